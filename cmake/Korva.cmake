@@ -1,0 +1,70 @@
+# Shared build rules: warnings, sanitizers and the helpers every folder uses.
+
+set(KORVA_WARNINGS -Wall -Wextra)
+
+if(KORVA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korva_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library whose headers are included from the repository root
+# ("platform/rtl/Variant.h").
+function(korva_library name)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${K_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
+  if(K_PUBLIC_DEPS)
+    target_link_libraries(${name} PUBLIC ${K_PUBLIC_DEPS})
+  endif()
+  if(K_DEPS)
+    target_link_libraries(${name} PRIVATE ${K_DEPS})
+  endif()
+endfunction()
+
+# korva_plugin(NAME SOURCES ... DEPS ...)
+# A plug-in shared object: only KORVA_EXPORT names are visible, and the
+# static libraries it carries keep their symbols to themselves.
+function(korva_plugin name)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} SHARED ${K_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endfunction()
+
+# korva_test(NAME SOURCES ... DEPS ...)
+# A GoogleTest executable registered with CTest, one CTest entry per test.
+function(korva_test name)
+  if(NOT KORVA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "KORVA_PLUGIN_DIR=${PROJECT_BINARY_DIR}/bin")
+endfunction()
+
+# korva_benchmark(NAME SOURCES ... DEPS ...)
+# A Google Benchmark executable; never part of the test run.
+function(korva_benchmark name)
+  if(NOT KORVA_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,76 @@
+#pragma once
+// The engine under the dataset layer: a SQLite connection that runs the
+// system's Oracle SQL texts (translated and cached) and its PL/SQL blocks.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Variant.h"
+
+struct sqlite3;
+
+namespace db {
+
+// What a column holds, as far as the dataset layer must know to build a field.
+// Dates travel as rtl::TDateTime (days since 1899-12-30), stored as REAL so
+// that Oracle date arithmetic holds.
+enum class ColumnKind { Unknown, Integer, Float, String, Date, Blob };
+
+struct OpenOptions {
+    std::string user = "KORVA";      // what USER answers
+    int busyTimeoutMs = 5000;
+    bool create = true;              // create the file when missing
+};
+
+class Statement;
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Opens (or creates) a database file; ":memory:" for tests. Registers the
+    // SQL functions and server routines on the new handle, WAL, foreign keys.
+    static std::unique_ptr<Connection> Open(const std::string& path, const OpenOptions& options = {});
+    // Works on a handle another module opened; never closes it. Leaves nothing
+    // on the handle that points into this module once destroyed.
+    static std::unique_ptr<Connection> Adopt(sqlite3* handle);
+
+    virtual sqlite3* Handle() const = 0;
+    virtual std::string Path() const = 0;
+    virtual std::string User() const = 0;
+
+    // Oracle text (SQL statement or PL/SQL anonymous block) to a runnable
+    // statement; translation and preparation are cached per text.
+    virtual std::unique_ptr<Statement> Prepare(const std::string& oracleSql) = 0;
+    // Prepare, bind by position (0-based, in ParamNames order) and run to the end.
+    virtual int64_t Execute(const std::string& oracleSql, const std::vector<rtl::Variant>& params = {}) = 0;
+
+    // Outside an explicit transaction every statement commits on its own.
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+};
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // Distinct parameter names in order of first appearance, upper case,
+    // without the colon ("EMPRESA", "1", "OLD_CHAVE").
+    virtual const std::vector<std::string>& ParamNames() const = 0;
+    virtual void Bind(int index, const rtl::Variant& value) = 0;
+    virtual void Bind(const std::string& name, const rtl::Variant& value) = 0;  // case-insensitive
+    // Runs to the next row; false when done. Raises rtl::EDatabaseError with
+    // the database's message on failure.
+    virtual bool Step() = 0;
+    virtual int ColumnCount() const = 0;
+    virtual std::string ColumnName(int index) const = 0;  // as the statement aliases it
+    virtual ColumnKind ColumnKindOf(int index) const = 0;
+    virtual rtl::Variant Column(int index) const = 0;     // Null for SQL NULL
+    virtual int64_t RowsAffected() const = 0;
+    // Value of an output parameter of a PL/SQL block after Step().
+    virtual rtl::Variant OutParam(const std::string& name) const = 0;
+    virtual void Reset() = 0;  // keeps the bindings
+};
+
+}  // namespace db
