@@ -1,0 +1,48 @@
+#include "platform/rtl/Currency.h"
+
+#include <limits>
+
+#include "platform/rtl/Decimal.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace rtl {
+
+namespace {
+
+// Reads "[-]digits[.digits]" from FixedDecimal as an integer of its digits.
+int64_t ScaledDigits(const std::string& fixed, double original) {
+    int64_t result = 0;
+    bool negative = false;
+    for (char c : fixed) {
+        if (c == '-') { negative = true; continue; }
+        if (c == '.') continue;
+        if (result > (std::numeric_limits<int64_t>::max() - 9) / 10)
+            throw EConvertError("Amount out of range: " + FixedDecimal(original, 2));
+        result = result * 10 + (c - '0');
+    }
+    return negative ? -result : result;
+}
+
+}  // namespace
+
+Currency Currency::FromRaw(int64_t tenThousandths) {
+    Currency c;
+    c.raw_ = tenThousandths;
+    return c;
+}
+
+Currency Currency::FromDouble(double value) { return FromRaw(ScaledDigits(FixedDecimal(value, 4), value)); }
+
+double Currency::ToDouble() const { return static_cast<double>(raw_) / 10000.0; }
+
+int64_t Currency::Cents() const {
+    // Half away from zero on the exact integer count.
+    int64_t q = raw_ / 100, r = raw_ % 100;
+    if (r >= 50) ++q;
+    else if (r <= -50) --q;
+    return q;
+}
+
+int64_t AmountToCents(double amount) { return ScaledDigits(FixedDecimal(amount, 2), amount); }
+
+}  // namespace rtl

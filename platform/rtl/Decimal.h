@@ -1,0 +1,14 @@
+#pragma once
+// The one decimal rounding primitive: money and formatted numbers go through
+// the shortest decimal text of a double, so 2.675 rounds as it reads.
+#include <string>
+
+namespace rtl {
+
+// The value as "[-]digits[.fraction]" with exactly `decimals` fraction digits,
+// rounded half away from zero on the shortest text that reads back as the
+// same double. No sign when every digit is zero. Raises EConvertError for
+// NaN and infinities.
+std::string FixedDecimal(double value, int decimals);
+
+}  // namespace rtl
