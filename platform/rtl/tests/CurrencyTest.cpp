@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace rtl;
+
+TEST(Currency, AmountToCents) {
+    struct Row {
+        double amount;
+        int64_t cents;
+    } rows[] = {
+        {0.125, 13},    {1.005, 101},   {2.675, 268},   {-0.125, -13}, {-2.675, -268}, {0.1 + 0.2, 30},
+        {1.15, 115},    {4.35, 435},    {8.345, 835},   {0.285, 29},   {1234567.895, 123456790},
+        {0.004999, 0},  {0.005, 1},     {-0.005, -1},   {0, 0},        {19.99, 1999},  {1e12 + 0.01, 100000000000001},
+        {100.0 * 1.1, 11000}, {0.07 * 100 / 100, 7},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.amount);
+        EXPECT_EQ(AmountToCents(r.amount), r.cents);
+    }
+}
+
+TEST(Currency, AmountToCentsRejectsWhatIsNotAnAmount) {
+    EXPECT_THROW(AmountToCents(1e300), EConvertError);
+    EXPECT_THROW(AmountToCents(std::numeric_limits<double>::quiet_NaN()), EConvertError);
+    EXPECT_THROW(AmountToCents(std::numeric_limits<double>::infinity()), EConvertError);
+}
+
+TEST(Currency, FromDoubleKeepsFourDecimalsAsTheyRead) {
+    struct Row {
+        double value;
+        int64_t raw;
+        int64_t cents;
+    } rows[] = {
+        {1.00005, 10001, 100}, {2.675, 26750, 268}, {-0.125, -1250, -13}, {1234.5678, 12345678, 123457},
+        {0.00004, 0, 0},       {-1.00005, -10001, -100},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.value);
+        Currency c = Currency::FromDouble(r.value);
+        EXPECT_EQ(c.Raw(), r.raw);
+        EXPECT_EQ(c.Cents(), r.cents);
+    }
+    Currency sum;
+    for (int i = 0; i < 10; ++i) sum += Currency::FromDouble(0.1);
+    EXPECT_EQ(sum, Currency::FromRaw(10000));
+    EXPECT_EQ((Currency::FromRaw(15000) - Currency::FromRaw(5000)).ToDouble(), 1.0);
+    EXPECT_LT(Currency::FromRaw(-1), Currency());
+}
