@@ -1,0 +1,63 @@
+#include "paymentfiles/CamposRemessa.h"
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+std::string Preenche(std::string_view texto, int tamanho, char com, bool aEsquerda) {
+    const int falta = tamanho - rtl::Length(texto);
+    if (falta <= 0) return std::string(texto);
+    std::string enchimento(static_cast<size_t>(falta), com);
+    return aEsquerda ? enchimento + std::string(texto) : std::string(texto) + enchimento;
+}
+
+}  // namespace
+
+std::string PreencheZeros(std::string_view Texto, int Tamanho) { return Preenche(Texto, Tamanho, '0', true); }
+
+std::string PreencheBrancos(std::string_view Texto, int Tamanho) { return Preenche(Texto, Tamanho, ' ', false); }
+
+std::string SomenteAlfanumericos(std::string_view Texto) {
+    std::string out;
+    for (char c : Texto)
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) out += c;
+    return out;
+}
+
+namespace remessa {
+
+std::string MaiusculasAZ(std::string_view texto) {
+    std::string out(texto);
+    // Bytes of multi-byte UTF-8 sequences are all >= 0x80, so they pass untouched.
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string Corta(std::string_view texto, int n) { return rtl::Copy(texto, 1, n); }
+
+std::string Caractere(std::string_view texto, int i) { return rtl::Copy(texto, i, 1); }
+
+std::string Centavos(double valor, int tamanho) {
+    const int64_t centavos = rtl::AmountToCents(valor);
+    if (centavos < 0)
+        throw rtl::Exception("Valor negativo não pode ser gravado no arquivo de remessa: " +
+                             rtl::FormatFloat("0.00", valor));
+    return PreencheZeros(rtl::IntToStr(centavos), tamanho);
+}
+
+std::string Inteiro(int64_t valor, int tamanho) {
+    if (valor < 0) throw rtl::Exception("Número negativo não pode ser gravado no arquivo de remessa: " + rtl::IntToStr(valor));
+    return PreencheZeros(rtl::IntToStr(valor), tamanho);
+}
+
+std::string DataDDMMAAAA(rtl::TDateTime data) { return rtl::FormatDateTime("ddmmyyyy", data); }
+
+std::string DataAAAAMMDD(rtl::TDateTime data) { return rtl::FormatDateTime("yyyymmdd", data); }
+
+std::string HoraHHNNSS(rtl::TDateTime hora) { return rtl::FormatDateTime("hhnnss", hora); }
+
+}  // namespace remessa

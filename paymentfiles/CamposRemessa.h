@@ -1,0 +1,39 @@
+#pragma once
+// Field formatting of the remittance files: every fixed-width field of every
+// bank layout is written through these few routines.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/DateTime.h"
+
+// Texto preceded by "0" up to Tamanho characters; never cuts.
+std::string PreencheZeros(std::string_view Texto, int Tamanho);
+// Texto followed by blanks up to Tamanho characters; never cuts.
+std::string PreencheBrancos(std::string_view Texto, int Tamanho);
+// The characters 0-9, A-Z and a-z of Texto, in order.
+std::string SomenteAlfanumericos(std::string_view Texto);
+
+namespace remessa {
+
+// Upper case of the letters a to z only: accented letters keep their case,
+// so a field never changes width and "ação" becomes "AçãO".
+std::string MaiusculasAZ(std::string_view texto);
+// The first n characters of texto (all of it when shorter).
+std::string Corta(std::string_view texto, int n);
+// The character at 1-based position i of texto, "" past its end.
+std::string Caractere(std::string_view texto, int i);
+
+// An amount as cents zero-filled to the width (correct decimal rounding,
+// halves away from zero). A negative amount has no field form: it raises,
+// so that it never reaches a file as a broken field.
+std::string Centavos(double valor, int tamanho);
+// A whole number (a counter) zero-filled to the width; raises when negative.
+std::string Inteiro(int64_t valor, int tamanho);
+
+// Dates of the run and of the batch as the layouts write them.
+std::string DataDDMMAAAA(rtl::TDateTime data);
+std::string DataAAAAMMDD(rtl::TDateTime data);
+std::string HoraHHNNSS(rtl::TDateTime hora);
+
+}  // namespace remessa

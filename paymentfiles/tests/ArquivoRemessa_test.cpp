@@ -1,0 +1,88 @@
+#include "paymentfiles/ArquivoRemessa.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "paymentfiles/ValidaArquivoRemessa.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArquivoRemessaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    static std::string Conteudo(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    fs::path dir_;
+};
+
+TEST(JuntaCaminho, OneSeparator) {
+    const struct {
+        const char* dir;
+        const char* nome;
+        const char* caminho;
+    } casos[] = {
+        {"/srv/remessa", "PG010100.REM", "/srv/remessa/PG010100.REM"},
+        {"/srv/remessa/", "PG010100.REM", "/srv/remessa/PG010100.REM"},
+        {"/srv/remessa//", "PG010100.REM", "/srv/remessa/PG010100.REM"},
+        {"/", "PG010100.REM", "/PG010100.REM"},
+        {"/srv/Remessa Banco", "pg010100.REM", "/srv/Remessa Banco/pg010100.REM"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(JuntaCaminho(c.dir, c.nome), c.caminho) << c.dir;
+}
+
+TEST_F(ArquivoRemessaTest, WritesCp1252WithCrLfUnderTemporaryNameUntilPublished) {
+    const std::string final = JuntaCaminho(dir_.string(), "PG010100.REM");
+    TArquivoRemessa arq(final, 5);
+    arq.Grava("Header", "AÇÃO ");
+    arq.Grava("Trailer", "12345");
+    arq.Fecha();
+    EXPECT_FALSE(fs::exists(final));
+    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "A\xC7\xC3O \r\n12345\r\n");
+    EXPECT_EQ(LeLinhasArquivo(arq.CaminhoTemporario()), (std::vector<std::string>{"A\xC7\xC3O ", "12345"}));
+    arq.Publica(false);
+    EXPECT_TRUE(fs::exists(final));
+    EXPECT_FALSE(fs::exists(arq.CaminhoTemporario()));
+    EXPECT_EQ(arq.Linhas(), 2);
+}
+
+TEST_F(ArquivoRemessaTest, RecordOfWrongLengthFailsNamingIt) {
+    TArquivoRemessa arq(JuntaCaminho(dir_.string(), "PG010100.REM"), 240);
+    try {
+        arq.Grava("Segmento A", std::string(241, 'X'));
+        FAIL() << "a 241-character record was written";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Registro Segmento A (linha 1) com 241 posições; o leiaute exige 240. Arquivo não gerado.");
+    }
+    arq.Fecha();
+    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "");
+}
+
+TEST_F(ArquivoRemessaTest, NeverReplacesAFileThatAppearedUnlessTold) {
+    const std::string final = JuntaCaminho(dir_.string(), "PG010100.REM");
+    std::ofstream(final) << "outro";
+    TArquivoRemessa arq(final, 3);
+    arq.Grava("R", "abc");
+    EXPECT_THROW(arq.Publica(false), rtl::Exception);
+    EXPECT_EQ(Conteudo(final), "outro");
+    arq.Publica(true);
+    EXPECT_EQ(Conteudo(final), "abc\r\n");
+}
+
+TEST_F(ArquivoRemessaTest, MissingFolderIsAnError) {
+    EXPECT_THROW(TArquivoRemessa((dir_ / "nao-existe" / "PG.REM").string(), 240), rtl::Exception);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "paymentfiles/ValidaArquivoRemessa.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// A CNAB 240 style line: bank code at 1-3, record type at 8.
+std::string Cnab(const std::string& banco, char tipo, size_t tamanho = 240) {
+    std::string l = banco + "0000" + tipo;
+    l.resize(tamanho, ' ');
+    return l;
+}
+
+// A line with its record type at 1 and a six-digit sequence at its end.
+std::string ComSequencia(char tipo, const std::string& seq, size_t tamanho) {
+    std::string l(tamanho, ' ');
+    l[0] = tipo;
+    l.replace(tamanho - 6, 6, seq);
+    return l;
+}
+
+std::string Citi(const std::string& marca, const std::string& qtde = "", size_t tamanho = 0) {
+    std::string l = marca + qtde;
+    l.resize(tamanho ? tamanho : (marca == "PAY" ? 600 : 100), ' ');
+    return l;
+}
+
+std::vector<std::string> Itau(int linhas, char ultimoTipo) {
+    std::vector<std::string> v{Cnab("341", '0'), Cnab("341", '1')};
+    while (static_cast<int>(v.size()) < linhas - 1) v.push_back(Cnab("341", '3'));
+    v.push_back(Cnab("341", ultimoTipo));
+    return v;
+}
+
+const char* const kTamanho3 = "Arquivo com erro na linha 3 (Tamanho inválido).\rTente gerá-lo novamente!";
+const char* const kTamanho1 = "Arquivo com erro na linha 1 (Tamanho inválido).\rTente gerá-lo novamente!";
+const char* const kSemTrailler =
+    "Problemas com o final do arquivo, faltando o registro Trailler! Tente gerá-lo novamente!";
+const char* const kFaltando = "Faltando linhas no arquivo, tente gerá-lo novamente!";
+const char* const kHeader = "Problemas com o Header do arquivo, tente gerá-lo novamente!";
+const char* const kQtdeTitulos =
+    "A quantidade de títulos que deveriam ser enviados ao banco,\rnão confere com a quantidade gerada!";
+const char* const kTotal = "O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!";
+
+struct Caso {
+    const char* nome;
+    ControleRemessa controle;
+    std::vector<std::string> linhas;
+    std::vector<std::string> esperado;
+};
+
+TEST(ValidaArquivoRemessa, TableOfFiles) {
+    const std::vector<Caso> casos = {
+        {"itau good file", {341, "", 0, 0, 4, 4, 0}, {Cnab("341", '0'), Cnab("341", '1'), Cnab("341", '5'), Cnab("341", '9')}, {}},
+        {"line 3 short, line 5 not reported",
+         {341, "", 0, 0, 6, 4, 2},
+         {Cnab("341", '0'), Cnab("341", '1'), Cnab("341", '3', 239), Cnab("341", '3'), Cnab("341", '5', 238), Cnab("341", '9')},
+         {kTamanho3}},
+        {"short line and a missing trailer both reported",
+         {341, "", 0, 0, 5, 3, 2},
+         {Cnab("341", '0'), Cnab("341", '1'), Cnab("341", '3', 239), Cnab("341", '3'), Cnab("341", '5')},
+         {kTamanho3, "Problemas com o registro Trailler(linha 5)! Tente gerá-lo novamente!"}},
+        {"banco do brasil ends with a lote trailer",
+         {1, "", 0, 0, 3, 2, 1},
+         {Cnab("001", '0'), Cnab("001", '1'), Cnab("001", '3'), Cnab("001", '5')},
+         {kSemTrailler}},
+        {"itau 12 lines ending in type 5", {341, "", 0, 0, 12, 2, 10}, Itau(12, '5'),
+         {"Problemas com o registro Trailler(linha 12)! Tente gerá-lo novamente!"}},
+        {"bank 1 header with 002 stops the check",
+         {1, "", 1, 2, 9, 9, 9},
+         {Cnab("002", '0'), Cnab("001", '1', 10), Cnab("001", '5')},
+         {"Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!", kHeader}},
+        {"lote header missing",
+         {237, "CNAB 240", 0, 0, 0, 0, 0},
+         {Cnab("237", '0'), Cnab("237", '3'), Cnab("237", '9')},
+         {"Problemas com o Header do Lote, tente gerá-lo novamente!"}},
+        {"pagfor 500 of 7 lines numbered up to 8",
+         {237, "CNAB 500", 0, 0, 0, 0, 5},
+         {ComSequencia('0', "000001", 500), ComSequencia('1', "000002", 500), ComSequencia('1', "000003", 500),
+          ComSequencia('1', "000004", 500), ComSequencia('1', "000005", 500), ComSequencia('1', "000006", 500),
+          ComSequencia('9', "000008", 500)},
+         {kFaltando}},
+        {"pagfor 500 good",
+         {237, "CNAB 500", 0, 0, 0, 0, 1},
+         {ComSequencia('0', "000001", 500), ComSequencia('1', "000002", 500), ComSequencia('9', "000003", 500)},
+         {}},
+        {"unibanco counts add up", {409, "", 0, 0, 1, 2, 3},
+         {ComSequencia('0', "000001", 320), ComSequencia('1', "000002", 320), ComSequencia('9', "000003", 320)}, {}},
+        {"unibanco header",
+         {409, "", 0, 0, 1, 2, 3},
+         {ComSequencia('1', "000001", 320), ComSequencia('9', "000002", 320)},
+         {"Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!"}},
+        {"citibank three payments", {745, "", 0, 0, 0, 0, 0},
+         {Citi("PAY"), Citi("PAY"), Citi("PAY"), Citi("TRL", "000000000000003")}, {}},
+        {"citibank trailer counting four", {745, "", 0, 0, 0, 0, 0},
+         {Citi("PAY"), Citi("PAY"), Citi("PAY"), Citi("TRL", "000000000000004")}, {kFaltando}},
+        {"citibank under cnab 240 lengths",
+         {745, "CNAB 240", 0, 0, 0, 0, 0},
+         {Citi("PAY", "", 240), Citi("TRL", "000000000000001")},
+         {"Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!"}},
+        {"bank without rules and unknown layout", {999, "XYZ", 0, 0, 0, 0, 0}, {"", "ABC"},
+         {"Arquivo com erro na linha 2 (Tamanho inválido).\rTente gerá-lo novamente!"}},
+        {"bank without rules, first line not empty", {999, "", 0, 0, 0, 0, 0}, {"A"}, {kTamanho1}},
+        {"santander gets no header, trailer or count test", {33, "", 0, 0, 7, 1, 1},
+         {Cnab("999", '7'), Cnab("033", '3')}, {}},
+        {"count differs", {341, "", 0, 0, 5, 4, 2},
+         {Cnab("341", '0'), Cnab("341", '1'), Cnab("341", '3'), Cnab("341", '5'), Cnab("341", '9')}, {kQtdeTitulos}},
+        {"totals equal as two-decimal texts", {33, "", 100.004, 100.001, 0, 0, 0}, {Cnab("033", '0')}, {}},
+        {"totals differ", {33, "", 100.006, 100.001, 0, 0, 0}, {Cnab("033", '0')}, {kTotal}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ValidaLinhasRemessa(c.linhas, c.controle), c.esperado) << c.nome;
+}
+
+TEST(ValidaArquivoRemessa, PositionThatIsNoNumberEndsTheCheck) {
+    const ControleRemessa itau{341, "", 0, 0, 0, 0, 0};
+    EXPECT_THROW(ValidaLinhasRemessa({Cnab("341", ' ')}, itau), rtl::EConvertError);
+    EXPECT_THROW(ValidaLinhasRemessa({}, itau), rtl::EConvertError);
+}
+
+}  // namespace
