@@ -1,0 +1,48 @@
+// finplug, the finance library: the entry points the host calls.
+#include "finplug/frame/LibraryFrame.h"
+#include "platform/rtl/Export.h"
+
+KORVA_FRAME_EXPORTS
+
+// Screens, each with the modal flag.
+KORVA_PENDING_SCREEN_EXPORT(ex_titulo_pagar)
+KORVA_PENDING_SCREEN_EXPORT(ex_titulo_receber)
+KORVA_PENDING_SCREEN_EXPORT(Ex_F_Liquidacao_Titulo)
+KORVA_PENDING_SCREEN_EXPORT(ex_pagamento_titulo)
+KORVA_PENDING_SCREEN_EXPORT(ex_impressao_cheque_tirvane)
+
+// Remittance generators over the host's payment-sending screen and its password screen.
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_bradesco)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_bradescocnab240)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_brasil)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_citibank)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_cnab240)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_hsbc)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_itau)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_real)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_safra)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_santander)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_unibanco)
+
+// Slip printers over the host's titles dataset and dot-matrix print component.
+KORVA_PENDING_ROUTINE_EXPORT2(ex_impressao_boleto_resquino)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_banco_do_brasil)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_bradesco)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_credinosp)
+KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_real)
+
+// Duplicate printers over the host's screen.
+KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_duplicata_morvenel)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_duplicata_yostrela)
+
+// Return parsers over the host's return screen.
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_bradesco)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_bradescocnab240)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_brasil)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_cnab240)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_hsbc)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_itau)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_real)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_safra)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_santander)
+KORVA_PENDING_ROUTINE_EXPORT1(ex_processar_retorno_unibanco)
