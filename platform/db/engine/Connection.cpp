@@ -1,0 +1,475 @@
+#include "platform/db/engine/Connection.h"
+
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "platform/db/engine/Engine.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+void Check(sqlite3* db, int rc, const char* what) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (what) msg = std::string(what) + ": " + msg;
+    throw rtl::EDatabaseError(msg);
+}
+
+void ExecDirect(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw rtl::EDatabaseError(msg);
+    }
+}
+
+void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& v) {
+    int rc = SQLITE_OK;
+    switch (v.Type()) {
+    case rtl::VarType::Empty:
+    case rtl::VarType::Null:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+    case rtl::VarType::SmallInt:
+    case rtl::VarType::Integer:
+    case rtl::VarType::Byte:
+    case rtl::VarType::Int64:
+        rc = sqlite3_bind_int64(stmt, index, v.AsInt64());
+        break;
+    case rtl::VarType::Boolean:
+        rc = sqlite3_bind_int64(stmt, index, v.AsBoolean() ? 1 : 0);
+        break;
+    case rtl::VarType::Single:
+    case rtl::VarType::Double:
+    case rtl::VarType::Currency:
+        rc = sqlite3_bind_double(stmt, index, v.AsFloat());
+        break;
+    case rtl::VarType::Date:
+        rc = sqlite3_bind_double(stmt, index, v.AsDateTime());
+        break;
+    case rtl::VarType::String: {
+        const std::string s = v.AsString();
+        // Oracle keeps no empty text: '' is NULL.
+        rc = s.empty() ? sqlite3_bind_null(stmt, index)
+                       : sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case rtl::VarType::Blob: {
+        const rtl::Blob& b = v.AsBlob();
+        rc = sqlite3_bind_blob(stmt, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    Check(sqlite3_db_handle(stmt), rc, "bind");
+}
+
+void PrepareHandle(sqlite3* db) {
+    ExecDirect(db,
+               "CREATE TABLE IF NOT EXISTS korva_sequence(name TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL,"
+               " increment INTEGER NOT NULL DEFAULT 1);"
+               "CREATE TABLE IF NOT EXISTS korva_temp_table(ddl TEXT PRIMARY KEY);"
+               "CREATE TEMP VIEW IF NOT EXISTS \"KORVA.DUAL\" AS SELECT 'X' AS DUMMY;"
+               "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);");
+    // Private tables declared as GLOBAL TEMPORARY: every connection gets its own.
+    std::vector<std::string> ddls;
+    sqlite3_stmt* st = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "SELECT ddl FROM korva_temp_table", -1, &st, nullptr));
+    while (sqlite3_step(st) == SQLITE_ROW) ddls.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const auto& ddl : ddls) ExecDirect(db, ddl);
+}
+
+namespace {
+
+ColumnKind KindOfDeclared(const char* decl) {
+    if (!decl) return ColumnKind::Unknown;
+    const std::string d = UpperAscii(decl);
+    if (d.find("DATE") != std::string::npos || d.find("TIMESTAMP") != std::string::npos) return ColumnKind::Date;
+    if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+        d.find("TEXT") != std::string::npos)
+        return ColumnKind::String;
+    if (d.find("BLOB") != std::string::npos || d.find("RAW") != std::string::npos) return ColumnKind::Blob;
+    if (d.find("INT") != std::string::npos) return ColumnKind::Integer;
+    if (d.find("NUMBER") != std::string::npos || d.find("NUMERIC") != std::string::npos ||
+        d.find("DECIMAL") != std::string::npos) {
+        // NUMBER(p) and NUMBER(p,0) hold whole numbers; NUMBER and NUMBER(p,s) may not.
+        const size_t open = d.find('(');
+        if (open == std::string::npos) return ColumnKind::Float;
+        const size_t comma = d.find(',', open);
+        if (comma == std::string::npos) return ColumnKind::Integer;
+        return std::atoi(d.c_str() + comma + 1) == 0 ? ColumnKind::Integer : ColumnKind::Float;
+    }
+    if (d.find("FLOAT") != std::string::npos || d.find("REAL") != std::string::npos ||
+        d.find("DOUBLE") != std::string::npos)
+        return ColumnKind::Float;
+    return ColumnKind::Unknown;
+}
+
+struct CacheEntry {
+    Translation tr;
+    sqlite3_stmt* idle = nullptr;   // a prepared statement ready for reuse
+    std::vector<ColumnKind> kinds;  // known column kinds (Unknown until a row tells)
+    bool cached = true;             // false once dropped from the cache
+};
+
+class SqliteConnection;
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry);
+    ~SqliteStatement() override;
+
+    const std::vector<std::string>& ParamNames() const override { return entry_->tr.params; }
+    void Bind(int index, const rtl::Variant& value) override;
+    void Bind(const std::string& name, const rtl::Variant& value) override;
+    bool Step() override;
+    int ColumnCount() const override { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    std::string ColumnName(int index) const override;
+    ColumnKind ColumnKindOf(int index) const override;
+    rtl::Variant Column(int index) const override;
+    int64_t RowsAffected() const override { return rows_; }
+    rtl::Variant OutParam(const std::string& name) const override;
+    void Reset() override;
+
+private:
+    int IndexOf(const std::string& name) const;
+
+    SqliteConnection& conn_;
+    std::shared_ptr<CacheEntry> entry_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::vector<rtl::Variant> values_;  // bound values of blocks and scripts
+    bool done_ = false;
+    int64_t rows_ = 0;
+};
+
+class SqliteConnection : public Connection, public BlockRunner {
+public:
+    SqliteConnection(sqlite3* db, bool owned, std::string user) : db_(db), owned_(owned), user_(std::move(user)) {}
+    ~SqliteConnection() override {
+        ForgetTranslations();
+        if (owned_) sqlite3_close_v2(db_);
+    }
+
+    sqlite3* Handle() const override { return db_; }
+    std::string Path() const override {
+        const char* f = sqlite3_db_filename(db_, "main");
+        return f && *f ? f : ":memory:";
+    }
+    std::string User() const override { return user_; }
+
+    std::unique_ptr<Statement> Prepare(const std::string& oracleSql) override {
+        return std::make_unique<SqliteStatement>(*this, Entry(oracleSql));
+    }
+
+    int64_t Execute(const std::string& oracleSql, const std::vector<rtl::Variant>& params) override {
+        auto st = Prepare(oracleSql);
+        for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+        while (st->Step()) {
+        }
+        return st->RowsAffected();
+    }
+
+    void StartTransaction() override {
+        if (InTransaction()) throw rtl::EDatabaseError("A transaction is already active");
+        ExecDirect(db_, "BEGIN");
+    }
+    void Commit() override {
+        if (InTransaction()) ExecDirect(db_, "COMMIT");
+    }
+    void Rollback() override {
+        if (InTransaction()) ExecDirect(db_, "ROLLBACK");
+    }
+    bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+
+    // Statement cache: a statement taken from the cache comes back on release.
+    std::shared_ptr<CacheEntry> Entry(const std::string& text) {
+        auto it = cache_.find(text);
+        if (it != cache_.end()) return it->second;
+        auto entry = std::make_shared<CacheEntry>();
+        entry->tr = Translate(text, Catalog());
+        if (entry->tr.kind == Translation::Kind::Block) {
+            for (const Token& t : entry->tr.tokens)
+                if (t.kind == TokenKind::Param) {
+                    const std::string n = UpperAscii(t.text);
+                    bool seen = false;
+                    for (const auto& p : entry->tr.params) seen = seen || p == n;
+                    if (!seen) entry->tr.params.push_back(n);
+                }
+        }
+        cache_.emplace(text, entry);
+        return entry;
+    }
+    sqlite3_stmt* Take(CacheEntry& entry) {
+        if (entry.idle) {
+            sqlite3_stmt* s = entry.idle;
+            entry.idle = nullptr;
+            return s;
+        }
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v3(db_, entry.tr.sql.c_str(), static_cast<int>(entry.tr.sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            Check(db_, rc);
+        }
+        if (!s) throw rtl::EDatabaseError("Empty SQL statement");
+        entry.kinds.assign(static_cast<size_t>(sqlite3_column_count(s)), ColumnKind::Unknown);
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            ColumnKind k = KindOfDeclared(sqlite3_column_decltype(s, i));
+            if (k == ColumnKind::Unknown && static_cast<size_t>(i) < entry.tr.dateItems.size() && entry.tr.dateItems[i])
+                k = ColumnKind::Date;
+            entry.kinds[i] = k;
+        }
+        return s;
+    }
+    void Give(CacheEntry& entry, sqlite3_stmt* s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (!entry.idle && entry.cached) entry.idle = s;
+        else sqlite3_finalize(s);
+    }
+    // After DDL the owners' names may resolve differently: translate again.
+    void ForgetTranslations() {
+        for (auto& [text, entry] : cache_) {
+            entry->cached = false;
+            if (entry->idle) {
+                sqlite3_finalize(entry->idle);
+                entry->idle = nullptr;
+            }
+        }
+        cache_.clear();
+        routines_.reset();
+    }
+
+    // BlockRunner
+    TranslatorCatalog Catalog() override {
+        TranslatorCatalog c;
+        c.isTable = [this](const std::string& name) { return IsTable(name); };
+        c.isRoutine = [this](const std::string& name) { return IsRoutine(name); };
+        return c;
+    }
+    sqlite3* Db() override { return db_; }
+    Connection& Conn() override { return *this; }
+    bool IsRoutine(const std::string& name) override {
+        LoadRoutines();
+        return routines_->count(UpperAscii(name)) > 0;
+    }
+    std::string RoutineModes(const std::string& name) override {
+        LoadRoutines();
+        auto it = routines_->find(UpperAscii(name));
+        return it == routines_->end() ? "" : it->second;
+    }
+
+private:
+    bool IsTable(const std::string& name) {
+        sqlite3_stmt* s = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_,
+                                      "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN "
+                                      "('table','view') UNION ALL SELECT 1 FROM sqlite_temp_master WHERE name = ?1 "
+                                      "COLLATE NOCASE AND type IN ('table','view')",
+                                      -1, &s, nullptr));
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
+        return found;
+    }
+    void LoadRoutines() {
+        if (routines_) return;
+        routines_ = std::make_unique<std::unordered_map<std::string, std::string>>();
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name, modes FROM temp.korva_routine", -1, &s, nullptr) != SQLITE_OK) {
+            // A handle no module of ours prepared has no routines.
+            sqlite3_finalize(s);
+            return;
+        }
+        while (sqlite3_step(s) == SQLITE_ROW)
+            (*routines_)[UpperAscii(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)))] =
+                sqlite3_column_text(s, 1) ? reinterpret_cast<const char*>(sqlite3_column_text(s, 1)) : "";
+        sqlite3_finalize(s);
+    }
+
+    sqlite3* db_;
+    bool owned_;
+    std::string user_;
+    std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
+    std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
+};
+
+SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry)
+    : conn_(conn), entry_(std::move(entry)) {
+    if (entry_->tr.kind == Translation::Kind::Query) stmt_ = conn_.Take(*entry_);
+    values_.assign(entry_->tr.params.size(), rtl::Variant::Null());
+}
+
+SqliteStatement::~SqliteStatement() {
+    if (stmt_) conn_.Give(*entry_, stmt_);
+}
+
+int SqliteStatement::IndexOf(const std::string& name) const {
+    const std::string n = UpperAscii(name.size() && name[0] == ':' ? name.substr(1) : name);
+    const auto& p = entry_->tr.params;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i] == n) return static_cast<int>(i);
+    throw rtl::EDatabaseError("Parameter '" + name + "' not found");
+}
+
+void SqliteStatement::Bind(int index, const rtl::Variant& value) {
+    if (index < 0 || static_cast<size_t>(index) >= entry_->tr.params.size())
+        throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
+    values_[index] = value;
+    if (stmt_) BindVariant(stmt_, index + 1, value);
+}
+
+void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) { Bind(IndexOf(name), value); }
+
+bool SqliteStatement::Step() {
+    const Translation& tr = entry_->tr;
+    switch (tr.kind) {
+    case Translation::Kind::Query: {
+        if (done_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < static_cast<int>(entry_->kinds.size()); ++i)
+                if (entry_->kinds[i] == ColumnKind::Unknown) {
+                    switch (sqlite3_column_type(stmt_, i)) {
+                    case SQLITE_INTEGER: entry_->kinds[i] = ColumnKind::Integer; break;
+                    case SQLITE_FLOAT: entry_->kinds[i] = ColumnKind::Float; break;
+                    case SQLITE_TEXT: entry_->kinds[i] = ColumnKind::String; break;
+                    case SQLITE_BLOB: entry_->kinds[i] = ColumnKind::Blob; break;
+                    default: break;
+                    }
+                }
+            return true;
+        }
+        done_ = true;
+        if (rc != SQLITE_DONE) {
+            const std::string msg = sqlite3_errmsg(conn_.Handle());
+            sqlite3_reset(stmt_);
+            throw rtl::EDatabaseError(msg);
+        }
+        rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
+        const char* head = tr.sql.c_str();
+        while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
+        if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
+            sqlite3_strnicmp(head, "ALTER", 5) == 0) {
+            // keep this entry alive for this statement; others translate again
+            auto keep = entry_;
+            conn_.ForgetTranslations();
+        }
+        return false;
+    }
+    case Translation::Kind::Script:
+        if (!done_) {
+            for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
+            done_ = true;
+            conn_.ForgetTranslations();
+        }
+        return false;
+    case Translation::Kind::SetRole:
+        if (!done_) {
+            CheckRole(tr.roleName, tr.rolePassword);
+            done_ = true;
+        }
+        return false;
+    case Translation::Kind::Block:
+        if (!done_) {
+            done_ = true;
+            RunBlock(conn_, tr.tokens, tr.params, values_, rows_);
+        }
+        return false;
+    }
+    return false;
+}
+
+std::string SqliteStatement::ColumnName(int index) const {
+    const char* n = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
+    if (!n) throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    const std::string name = n;
+    for (const auto& q : entry_->tr.quotedAliases)
+        if (q == name) return name;
+    return UpperAscii(name);
+}
+
+ColumnKind SqliteStatement::ColumnKindOf(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= entry_->kinds.size())
+        throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    return entry_->kinds[index];
+}
+
+rtl::Variant SqliteStatement::Column(int index) const {
+    const ColumnKind kind = ColumnKindOf(index);
+    switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_NULL:
+        return rtl::Variant::Null();
+    case SQLITE_INTEGER:
+        if (kind == ColumnKind::Date) return rtl::Variant::FromDate(static_cast<double>(sqlite3_column_int64(stmt_, index)));
+        if (kind == ColumnKind::Float) return rtl::Variant(sqlite3_column_double(stmt_, index));
+        return rtl::Variant(static_cast<int64_t>(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt_, index);
+        if (kind == ColumnKind::Date) return rtl::Variant::FromDate(d);
+        return rtl::Variant(d);
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, index));
+        return rtl::Variant::FromBlob(rtl::Blob(p, p + sqlite3_column_bytes(stmt_, index)));
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        return rtl::Variant(std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, index))));
+    }
+    }
+}
+
+rtl::Variant SqliteStatement::OutParam(const std::string& name) const { return values_[IndexOf(name)]; }
+
+void SqliteStatement::Reset() {
+    done_ = false;
+    rows_ = 0;
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::Open(const std::string& path, const OpenOptions& options) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    if (options.create) flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw rtl::EDatabaseError("Cannot open database " + path + ": " + msg);
+    }
+    try {
+        sqlite3_busy_timeout(db, options.busyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+        if (path != ":memory:") ExecDirect(db, "PRAGMA journal_mode=WAL");
+        ExecDirect(db, "PRAGMA foreign_keys=ON");
+        PrepareHandle(db);
+        auto session = std::make_unique<Session>();
+        session->user = options.user;
+        RegisterFunctions(db, std::move(session), Routines());
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return std::make_unique<SqliteConnection>(db, true, options.user);
+}
+
+std::unique_ptr<Connection> Connection::Adopt(sqlite3* handle) {
+    if (!handle) throw rtl::EDatabaseError("No database handle to adopt");
+    // The user is the one the opening module registered on the handle.
+    std::string user = "KORVA";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT ora_user()", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+        sqlite3_column_text(s, 0))
+        user = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return std::make_unique<SqliteConnection>(handle, false, user);
+}
+
+}  // namespace db

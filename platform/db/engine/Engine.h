@@ -1,0 +1,50 @@
+#pragma once
+// Internals shared by the engine's units (not for the dataset layer).
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Routines.h"
+#include "platform/db/engine/Translator.h"
+
+namespace db {
+
+// Raises rtl::EDatabaseError with the handle's message when rc is an error.
+void Check(sqlite3* db, int rc, const char* what = nullptr);
+// Runs SQLite text (one or more statements, no parameters).
+void ExecDirect(sqlite3* db, const std::string& sql);
+
+void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& value);
+rtl::Variant ValueToVariant(sqlite3_value* value);
+void ResultVariant(sqlite3_context* ctx, const rtl::Variant& value);
+
+// The engine's own tables, temp views and private tables of a new handle.
+void PrepareHandle(sqlite3* db);
+// SQL functions (ora_*) and the routines of `registry` on a handle; the
+// Session is owned by the handle from then on.
+void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const RoutineRegistry& registry);
+
+// Routine call results travel between modules as text.
+std::string EncodeValues(const std::vector<rtl::Variant>& values);
+std::vector<rtl::Variant> DecodeValues(const std::string& text);
+
+// Runs a PL/SQL anonymous block on a connection; returns the output parameters.
+class BlockRunner {
+public:
+    virtual ~BlockRunner() = default;
+    virtual TranslatorCatalog Catalog() = 0;
+    virtual sqlite3* Db() = 0;
+    virtual Connection& Conn() = 0;
+    virtual bool IsRoutine(const std::string& name) = 0;
+    virtual std::string RoutineModes(const std::string& name) = 0;  // "I", "O", "B" per parameter
+};
+void RunBlock(BlockRunner& runner, const std::vector<Token>& tokens, const std::vector<std::string>& paramNames,
+              std::vector<rtl::Variant>& paramValues, int64_t& rowsAffected);
+
+// Checks a role password against the configured one; never echoes either.
+void CheckRole(const std::string& role, const std::string& password);
+
+}  // namespace db

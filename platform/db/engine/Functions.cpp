@@ -1,0 +1,698 @@
+// The SQL functions a connection gets from the module that opens it.
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/db/engine/Engine.h"
+#include "platform/db/engine/OracleFunctions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+void RoutineRegistry::Add(RoutineDef def) {
+    def.name = UpperAscii(def.name);
+    defs_[def.name] = std::move(def);
+}
+
+const RoutineDef* RoutineRegistry::Find(const std::string& name) const {
+    auto it = defs_.find(UpperAscii(name));
+    return it == defs_.end() ? nullptr : &it->second;
+}
+
+RoutineRegistry& Routines() {
+    static RoutineRegistry registry;
+    return registry;
+}
+
+std::string ConfiguredRolePassword() {
+    if (const char* env = std::getenv("KORVA_ROLE_PASSWORD")) return env;
+    if (const char* file = std::getenv("KORVA_ROLE_PASSWORD_FILE")) {
+        std::ifstream in(file);
+        std::string line;
+        if (in && std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            return line;
+        }
+        throw rtl::EDatabaseError("The role password file cannot be read");
+    }
+    return "KORVA";
+}
+
+void CheckRole(const std::string& role, const std::string& password) {
+    if (role != "KORVA_USER") throw rtl::EDatabaseError("ORA-01924: role '" + role + "' not granted or does not exist");
+    const std::string expected = ConfiguredRolePassword();
+    // Compare without an early exit; neither text ever reaches a message.
+    unsigned diff = expected.size() == password.size() ? 0u : 1u;
+    for (size_t i = 0; i < password.size(); ++i) diff |= static_cast<unsigned char>(password[i]) ^
+                                                     static_cast<unsigned char>(expected[i % (expected.size() + 1)]);
+    if (diff) throw rtl::EDatabaseError("ORA-01979: missing or invalid password for role '" + role + "'");
+}
+
+rtl::Variant ValueToVariant(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return rtl::Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return rtl::Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return rtl::Variant(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                        static_cast<size_t>(sqlite3_value_bytes(v))));
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
+        return rtl::Variant::FromBlob(rtl::Blob(p, p + sqlite3_value_bytes(v)));
+    }
+    default: return rtl::Variant::Null();
+    }
+}
+
+void ResultVariant(sqlite3_context* ctx, const rtl::Variant& v) {
+    switch (v.Type()) {
+    case rtl::VarType::Empty:
+    case rtl::VarType::Null: sqlite3_result_null(ctx); break;
+    case rtl::VarType::SmallInt:
+    case rtl::VarType::Integer:
+    case rtl::VarType::Byte:
+    case rtl::VarType::Int64: sqlite3_result_int64(ctx, v.AsInt64()); break;
+    case rtl::VarType::Boolean: sqlite3_result_int64(ctx, v.AsBoolean() ? 1 : 0); break;
+    case rtl::VarType::Single:
+    case rtl::VarType::Double:
+    case rtl::VarType::Currency: sqlite3_result_double(ctx, v.AsFloat()); break;
+    case rtl::VarType::Date: sqlite3_result_double(ctx, v.AsDateTime()); break;
+    case rtl::VarType::String: {
+        const std::string s = v.AsString();
+        if (s.empty()) sqlite3_result_null(ctx);
+        else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case rtl::VarType::Blob:
+        sqlite3_result_blob(ctx, v.AsBlob().data(), static_cast<int>(v.AsBlob().size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+std::string EncodeValues(const std::vector<rtl::Variant>& values) {
+    std::string out;
+    char buf[40];
+    for (const auto& v : values) {
+        std::string payload;
+        char type = 'N';
+        if (v.IsNullOrEmpty()) type = 'N';
+        else if (v.IsDate()) { type = 'D'; std::snprintf(buf, sizeof buf, "%.17g", v.AsDateTime()); payload = buf; }
+        else if (v.IsOrdinal() || v.IsBoolean()) { type = 'I'; payload = std::to_string(v.AsInt64()); }
+        else if (v.IsNumeric()) { type = 'F'; std::snprintf(buf, sizeof buf, "%.17g", v.AsFloat()); payload = buf; }
+        else if (v.Type() == rtl::VarType::Blob) { type = 'B'; payload.assign(v.AsBlob().begin(), v.AsBlob().end()); }
+        else { type = 'S'; payload = v.AsString(); }
+        out += type + std::to_string(payload.size()) + ":" + payload;
+    }
+    return out;
+}
+
+std::vector<rtl::Variant> DecodeValues(const std::string& text) {
+    std::vector<rtl::Variant> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char type = text[i++];
+        const size_t colon = text.find(':', i);
+        if (colon == std::string::npos) throw rtl::EDatabaseError("Malformed routine result");
+        const size_t len = std::stoul(text.substr(i, colon - i));
+        const std::string p = text.substr(colon + 1, len);
+        i = colon + 1 + len;
+        switch (type) {
+        case 'N': out.push_back(rtl::Variant::Null()); break;
+        case 'D': out.push_back(rtl::Variant::FromDate(std::strtod(p.c_str(), nullptr))); break;
+        case 'I': out.push_back(rtl::Variant(static_cast<int64_t>(std::strtoll(p.c_str(), nullptr, 10)))); break;
+        case 'F': out.push_back(rtl::Variant(std::strtod(p.c_str(), nullptr))); break;
+        case 'B': out.push_back(rtl::Variant::FromBlob(rtl::Blob(p.begin(), p.end()))); break;
+        default: out.push_back(rtl::Variant(p)); break;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+Session& SessionOf(sqlite3_context* ctx) { return *static_cast<Session*>(sqlite3_user_data(ctx)); }
+
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool IsNumber(sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+std::string Text(sqlite3_value* v) {
+    const unsigned char* p = sqlite3_value_text(v);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
+}
+void ResultText(sqlite3_context* ctx, const std::string& s) {
+    if (s.empty()) sqlite3_result_null(ctx);  // Oracle's empty text is NULL
+    else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+void ResultNumber(sqlite3_context* ctx, double d) {
+    if (std::fabs(d) < 9e15 && d == std::floor(d)) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else sqlite3_result_double(ctx, d);
+}
+
+// Number in a text the NLS way: decimal separator of the session, '.' also taken
+// when the text holds no decimal separator of the session.
+bool ParseNumber(const std::string& raw, char decimalSep, double& out) {
+    std::string s = rtl::Trim(raw);
+    if (s.empty()) return false;
+    if (decimalSep != '.') {
+        if (s.find(decimalSep) != std::string::npos) {
+            std::string t;
+            for (char c : s) {
+                if (c == decimalSep) t += '.';
+                else if (c == '.') continue;  // group separator
+                else t += c;
+            }
+            s = t;
+        }
+    }
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+double NumberArg(sqlite3_context* ctx, sqlite3_value* v) {
+    if (IsNumber(v)) return sqlite3_value_double(v);
+    double d = 0;
+    if (!ParseNumber(Text(v), SessionOf(ctx).decimalSeparator, d))
+        throw rtl::EDatabaseError("ORA-01722: invalid number");
+    return d;
+}
+
+// Wraps a function body so that no exception crosses into SQLite.
+template <typename F>
+void Guard(sqlite3_context* ctx, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+void FnNvl2(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, IsNull(a[0]) ? a[2] : a[1]); }
+
+bool SameValue(sqlite3_value* a, sqlite3_value* b) {
+    if (IsNull(a) || IsNull(b)) return IsNull(a) && IsNull(b);  // DECODE matches NULL with NULL
+    if (IsNumber(a) && IsNumber(b)) return sqlite3_value_double(a) == sqlite3_value_double(b);
+    return Text(a) == Text(b);
+}
+
+void FnDecode(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    if (n < 3) return sqlite3_result_error(ctx, "DECODE needs at least three arguments", -1);
+    int i = 1;
+    for (; i + 1 < n; i += 2)
+        if (SameValue(a[0], a[i])) return sqlite3_result_value(ctx, a[i + 1]);
+    if (i < n) return sqlite3_result_value(ctx, a[i]);
+    sqlite3_result_null(ctx);
+}
+
+double TruncDate(double d, const std::string& unitRaw) {
+    const std::string unit = UpperAscii(unitRaw);
+    const double day = std::floor(d);
+    if (unit == "DD" || unit == "DDD" || unit == "J") return day;
+    int y, m, dd;
+    rtl::DecodeDate(day, y, m, dd);
+    if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM") return rtl::EncodeDate(y, m, 1);
+    if (unit == "YYYY" || unit == "YEAR" || unit == "Y" || unit == "YY" || unit == "RRRR") return rtl::EncodeDate(y, 1, 1);
+    if (unit == "D" || unit == "DAY" || unit == "DY") return day - (rtl::DayOfWeek(day) - 1);
+    if (unit == "HH" || unit == "HH24") return std::floor(d * 24 + 1e-9) / 24;
+    if (unit == "MI") return std::floor(d * 1440 + 1e-9) / 1440;
+    throw rtl::EDatabaseError("TRUNC: unsupported date unit '" + unitRaw + "'");
+}
+
+void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const double x = NumberArg(ctx, a[0]);
+        if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, TruncDate(x, Text(a[1])));
+        const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
+        const double f = std::pow(10.0, dec);
+        ResultNumber(ctx, std::trunc(x * f + (x >= 0 ? 1e-9 : -1e-9)) / f);
+    });
+}
+
+void FnRound(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const double x = NumberArg(ctx, a[0]);
+        const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
+        if (dec >= 0) {
+            const double r = rtl::RoundTo(std::fabs(x), dec);
+            return ResultNumber(ctx, x < 0 ? -r : r);
+        }
+        const double f = std::pow(10.0, -dec);
+        ResultNumber(ctx, std::round(x / f) * f);
+    });
+}
+
+void FnMod(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+        if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+            const sqlite3_int64 x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
+            return sqlite3_result_int64(ctx, y == 0 ? x : x % y);
+        }
+        const double x = NumberArg(ctx, a[0]), y = NumberArg(ctx, a[1]);
+        ResultNumber(ctx, y == 0 ? x : x - y * std::trunc(x / y));
+    });
+}
+
+std::string NumberText(double d, char decimalSep) {
+    char buf[64];
+    if (std::fabs(d) < 9e15 && d == std::floor(d)) std::snprintf(buf, sizeof buf, "%.0f", d);
+    else std::snprintf(buf, sizeof buf, "%.15g", d);
+    std::string s = buf;
+    for (char& c : s)
+        if (c == '.') c = decimalSep;
+    if (s.size() > 1 && s[0] == '0' && s[1] == decimalSep) s = s.substr(1);  // Oracle writes ,5
+    if (s.size() > 2 && s[0] == '-' && s[1] == '0' && s[2] == decimalSep) s = "-" + s.substr(2);
+    return s;
+}
+
+void FnToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const Session& s = SessionOf(ctx);
+        if (!IsNumber(a[0])) return ResultText(ctx, Text(a[0]));
+        const double x = sqlite3_value_double(a[0]);
+        if (n < 2 || IsNull(a[1])) return ResultText(ctx, NumberText(x, s.decimalSeparator));
+        const std::string fmt = Text(a[1]);
+        if (IsNumberFormat(fmt)) return ResultText(ctx, OracleFormatNumber(x, fmt, s.decimalSeparator, s.groupSeparator));
+        ResultText(ctx, OracleFormatDate(x, fmt));
+    });
+}
+
+void FnToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        if (IsNumber(a[0])) return sqlite3_result_double(ctx, sqlite3_value_double(a[0]));
+        std::string fmt = n > 1 && !IsNull(a[1]) ? Text(a[1]) : "DD/MM/YYYY HH24:MI:SS";
+        sqlite3_result_double(ctx, OracleParseDate(Text(a[0]), fmt));
+    });
+}
+
+void FnToNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        ResultNumber(ctx, NumberArg(ctx, a[0]));
+    });
+}
+
+void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+        sqlite3_result_double(ctx, OracleAddMonths(NumberArg(ctx, a[0]), static_cast<int>(NumberArg(ctx, a[1]))));
+    });
+}
+
+void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const double d = NumberArg(ctx, a[0]);
+        int y, m, dd;
+        rtl::DecodeDate(d, y, m, dd);
+        sqlite3_result_double(ctx, rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)) + (d - std::floor(d)));
+    });
+}
+
+void FnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+        const double d1 = NumberArg(ctx, a[0]), d2 = NumberArg(ctx, a[1]);
+        int y1, m1, dd1, y2, m2, dd2;
+        rtl::DecodeDate(d1, y1, m1, dd1);
+        rtl::DecodeDate(d2, y2, m2, dd2);
+        double months = (y1 - y2) * 12.0 + (m1 - m2);
+        const bool bothLast = dd1 == rtl::DaysInMonth(y1, m1) && dd2 == rtl::DaysInMonth(y2, m2);
+        if (dd1 != dd2 && !bothLast)
+            months += ((dd1 - dd2) + ((d1 - std::floor(d1)) - (d2 - std::floor(d2)))) / 31.0;
+        ResultNumber(ctx, months);
+    });
+}
+
+std::u32string U32(sqlite3_value* v) { return rtl::ToUtf32(Text(v)); }
+
+void Pad(sqlite3_context* ctx, int n, sqlite3_value** a, bool left) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+        const long width = static_cast<long>(NumberArg(ctx, a[1]));
+        if (width <= 0) return sqlite3_result_null(ctx);
+        std::u32string s = IsNumber(a[0]) ? rtl::ToUtf32(NumberText(sqlite3_value_double(a[0]), SessionOf(ctx).decimalSeparator)) : U32(a[0]);
+        std::u32string pad = n > 2 ? U32(a[2]) : U"";
+        if (n > 2 && IsNull(a[2])) return sqlite3_result_null(ctx);
+        if (n <= 2) pad = U" ";
+        if (static_cast<long>(s.size()) >= width) return ResultText(ctx, rtl::FromUtf32(s.substr(0, width)));
+        std::u32string fill;
+        while (static_cast<long>(fill.size() + s.size()) < width) fill += pad[fill.size() % pad.size()];
+        ResultText(ctx, rtl::FromUtf32(left ? fill + s : s + fill));
+    });
+}
+void FnLpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, true); }
+void FnRpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, false); }
+
+std::u32string TextArg(sqlite3_context* ctx, sqlite3_value* v) {
+    if (IsNumber(v)) return rtl::ToUtf32(NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator));
+    return U32(v);
+}
+
+void FnSubstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1]) || (n > 2 && IsNull(a[2]))) return sqlite3_result_null(ctx);
+        const std::u32string s = TextArg(ctx, a[0]);
+        long pos = static_cast<long>(NumberArg(ctx, a[1]));
+        const long size = static_cast<long>(s.size());
+        if (pos == 0) pos = 1;
+        if (pos < 0) pos = size + pos + 1;  // from the end
+        if (pos < 1 || pos > size) return sqlite3_result_null(ctx);
+        long len = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : size;
+        if (len < 1) return sqlite3_result_null(ctx);
+        ResultText(ctx, rtl::FromUtf32(s.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len))));
+    });
+}
+
+void FnInstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        for (int i = 0; i < n; ++i)
+            if (IsNull(a[i])) return sqlite3_result_null(ctx);
+        const std::u32string s = TextArg(ctx, a[0]), sub = TextArg(ctx, a[1]);
+        long pos = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : 1;
+        long occ = n > 3 ? static_cast<long>(NumberArg(ctx, a[3])) : 1;
+        if (pos == 0 || occ < 1) return sqlite3_result_int64(ctx, 0);
+        const long size = static_cast<long>(s.size());
+        if (pos > 0) {
+            size_t from = static_cast<size_t>(pos - 1);
+            while (from <= s.size()) {
+                const size_t f = s.find(sub, from);
+                if (f == std::u32string::npos) break;
+                if (--occ == 0) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(f + 1));
+                from = f + 1;
+            }
+            return sqlite3_result_int64(ctx, 0);
+        }
+        // negative: search backwards, starting at that position from the end
+        long start = size + pos;
+        while (start >= 0) {
+            const size_t f = s.rfind(sub, static_cast<size_t>(start));
+            if (f == std::u32string::npos) break;
+            if (--occ == 0) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(f + 1));
+            start = static_cast<long>(f) - 1;
+        }
+        sqlite3_result_int64(ctx, 0);
+    });
+}
+
+void FnLength(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        const std::u32string s = IsNull(a[0]) ? U"" : TextArg(ctx, a[0]);
+        if (s.empty()) return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s.size()));
+    });
+}
+
+void FnUpper(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return sqlite3_result_null(ctx);
+    Guard(ctx, [&] { ResultText(ctx, rtl::UpperCase(Text(a[0]))); });
+}
+void FnLower(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return sqlite3_result_null(ctx);
+    Guard(ctx, [&] { ResultText(ctx, rtl::LowerCase(Text(a[0]))); });
+}
+void FnInitcap(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return sqlite3_result_null(ctx);
+    Guard(ctx, [&] {
+        std::u32string s = U32(a[0]), out;
+        bool start = true;
+        for (char32_t c : s) {
+            const std::string one = rtl::FromUtf32(std::u32string(1, c));
+            const std::string conv = start ? rtl::UpperCase(one) : rtl::LowerCase(one);
+            out += rtl::ToUtf32(conv);
+            start = !(std::iswalnum(static_cast<wint_t>(c)) || c > 0x7f);
+        }
+        ResultText(ctx, rtl::FromUtf32(out));
+    });
+}
+
+void TrimSet(sqlite3_context* ctx, int n, sqlite3_value** a, bool left, bool right) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || (n > 1 && IsNull(a[1]))) return sqlite3_result_null(ctx);
+        const std::u32string s = TextArg(ctx, a[0]);
+        const std::u32string set = n > 1 ? U32(a[1]) : U" ";
+        size_t b = 0, e = s.size();
+        if (left)
+            while (b < e && set.find(s[b]) != std::u32string::npos) ++b;
+        if (right)
+            while (e > b && set.find(s[e - 1]) != std::u32string::npos) --e;
+        ResultText(ctx, rtl::FromUtf32(s.substr(b, e - b)));
+    });
+}
+void FnTrim(sqlite3_context* ctx, int n, sqlite3_value** a) { TrimSet(ctx, n, a, true, true); }
+void FnLtrim(sqlite3_context* ctx, int n, sqlite3_value** a) { TrimSet(ctx, n, a, true, false); }
+void FnRtrim(sqlite3_context* ctx, int n, sqlite3_value** a) { TrimSet(ctx, n, a, false, true); }
+
+void FnReplace(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const std::string s = rtl::FromUtf32(TextArg(ctx, a[0]));
+        if (IsNull(a[1])) return ResultText(ctx, s);
+        const std::string from = Text(a[1]);
+        const std::string to = n > 2 && !IsNull(a[2]) ? Text(a[2]) : "";
+        std::string out;
+        size_t i = 0;
+        for (;;) {
+            const size_t f = s.find(from, i);
+            if (f == std::string::npos) break;
+            out += s.substr(i, f - i) + to;
+            i = f + from.size();
+        }
+        ResultText(ctx, out + s.substr(i));
+    });
+}
+
+void FnTranslate(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1]) || IsNull(a[2])) return sqlite3_result_null(ctx);
+        const std::u32string s = TextArg(ctx, a[0]), from = U32(a[1]), to = U32(a[2]);
+        std::u32string out;
+        for (char32_t c : s) {
+            const size_t k = from.find(c);
+            if (k == std::u32string::npos) out += c;
+            else if (k < to.size()) out += to[k];
+        }
+        ResultText(ctx, rtl::FromUtf32(out));
+    });
+}
+
+void Extreme(sqlite3_context* ctx, int n, sqlite3_value** a, bool greatest) {
+    bool numeric = true;
+    for (int i = 0; i < n; ++i) {
+        if (IsNull(a[i])) return sqlite3_result_null(ctx);
+        numeric = numeric && IsNumber(a[i]);
+    }
+    int best = 0;
+    for (int i = 1; i < n; ++i) {
+        const bool better = numeric ? (greatest ? sqlite3_value_double(a[i]) > sqlite3_value_double(a[best])
+                                                : sqlite3_value_double(a[i]) < sqlite3_value_double(a[best]))
+                                    : (greatest ? Text(a[i]) > Text(a[best]) : Text(a[i]) < Text(a[best]));
+        if (better) best = i;
+    }
+    sqlite3_result_value(ctx, a[best]);
+}
+void FnGreatest(sqlite3_context* ctx, int n, sqlite3_value** a) { Extreme(ctx, n, a, true); }
+void FnLeast(sqlite3_context* ctx, int n, sqlite3_value** a) { Extreme(ctx, n, a, false); }
+
+template <double (*Op)(double)>
+void Unary(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        ResultNumber(ctx, Op(NumberArg(ctx, a[0])));
+    });
+}
+double SignOf(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+double Ceil(double x) { return std::ceil(x); }
+double Floor(double x) { return std::floor(x); }
+
+void FnPower(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+        ResultNumber(ctx, std::pow(NumberArg(ctx, a[0]), NumberArg(ctx, a[1])));
+    });
+}
+
+void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+    // Oracle's SYSDATE has whole seconds.
+    const double now = rtl::Now();
+    sqlite3_result_double(ctx, std::floor(now) + std::round((now - std::floor(now)) * 86400.0) / 86400.0);
+}
+void FnUser(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).user); }
+void FnUid(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int64(ctx, SessionOf(ctx).uid); }
+
+std::string SequenceName(sqlite3* db, const std::string& raw) {
+    // An unqualified name is looked up among the owners' sequences.
+    const std::string name = UpperAscii(raw);
+    sqlite3_stmt* s = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "SELECT name FROM korva_sequence WHERE name = ?1 OR name LIKE '%.' || ?1", -1, &s,
+                                 nullptr));
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::string> found;
+    while (sqlite3_step(s) == SQLITE_ROW) found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const auto& f : found)
+        if (UpperAscii(f) == name) return f;
+    if (found.size() == 1) return found[0];
+    throw rtl::EDatabaseError("ORA-02289: sequence " + raw + " does not exist");
+}
+
+void FnNextval(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        const std::string name = SequenceName(db, Text(a[0]));
+        sqlite3_stmt* s = nullptr;
+        Check(db, sqlite3_prepare_v2(db, "UPDATE korva_sequence SET value = value + increment WHERE name = ?1 "
+                                         "RETURNING value", -1, &s, nullptr));
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+            const std::string msg = sqlite3_errmsg(db);
+            sqlite3_finalize(s);
+            throw rtl::EDatabaseError(msg);
+        }
+        const sqlite3_int64 v = sqlite3_column_int64(s, 0);
+        sqlite3_step(s);
+        sqlite3_finalize(s);
+        SessionOf(ctx).currval[UpperAscii(name)] = v;
+        sqlite3_result_int64(ctx, v);
+    });
+}
+
+void FnCurrval(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        const std::string name = UpperAscii(SequenceName(sqlite3_context_db_handle(ctx), Text(a[0])));
+        auto& cv = SessionOf(ctx).currval;
+        auto it = cv.find(name);
+        if (it == cv.end())
+            throw rtl::EDatabaseError("ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session");
+        sqlite3_result_int64(ctx, it->second);
+    });
+}
+
+struct RoutineBinding {
+    Session* session;
+    const RoutineDef* def;
+};
+
+std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
+    std::vector<rtl::Variant> args;
+    for (int i = 0; i < n; ++i) args.push_back(ValueToVariant(a[i]));
+    while (args.size() < want) args.push_back(rtl::Variant::Null());
+    return args;
+}
+
+rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args) {
+    auto conn = Connection::Adopt(sqlite3_context_db_handle(ctx));
+    RoutineCall call{session, *conn, args};
+    return def.body(call);
+}
+
+void FnRoutine(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        auto* b = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
+        std::vector<rtl::Variant> args = Args(n, a, b->def->params.size());
+        const rtl::Variant r = Invoke(ctx, *b->session, *b->def, args);
+        ResultVariant(ctx, b->def->isFunction ? r : rtl::Variant::Null());
+    });
+}
+
+struct CallBinding {
+    Session* session;
+    const RoutineRegistry* registry;
+};
+
+// korva_call('NAME', args...): runs a routine for a block and answers the
+// result and every argument after the call, out parameters included.
+void FnCall(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        auto* b = static_cast<CallBinding*>(sqlite3_user_data(ctx));
+        const std::string name = Text(a[0]);
+        const RoutineDef* def = b->registry->Find(name);
+        if (!def) throw rtl::EDatabaseError("Unknown server routine " + name);
+        std::vector<rtl::Variant> args = Args(n - 1, a + 1, def->params.size());
+        std::vector<rtl::Variant> all{Invoke(ctx, *b->session, *def, args)};
+        all.insert(all.end(), args.begin(), args.end());
+        const std::string enc = EncodeValues(all);
+        sqlite3_result_text(ctx, enc.data(), static_cast<int>(enc.size()), SQLITE_TRANSIENT);
+    });
+}
+
+template <typename T>
+void DeleteBinding(void* p) {
+    delete static_cast<T*>(p);
+}
+
+}  // namespace
+
+void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const RoutineRegistry& registry) {
+    Session* session = owned.get();
+    const int flags = SQLITE_UTF8;
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // The first registration owns the session: it goes when the handle closes.
+    Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, owned.release(), FnUser, nullptr, nullptr,
+                                         DeleteBinding<Session>));
+    struct Def {
+        const char* name;
+        int args;
+        Fn fn;
+        bool deterministic;
+    };
+    static const Def defs[] = {
+        {"ora_uid", 0, FnUid, false},         {"ora_sysdate", 0, FnSysdate, false},
+        {"ora_nvl2", 3, FnNvl2, true},        {"ora_decode", -1, FnDecode, true},
+        {"ora_trunc", 1, FnTrunc, true},      {"ora_trunc", 2, FnTrunc, true},
+        {"ora_round", 1, FnRound, true},      {"ora_round", 2, FnRound, true},
+        {"ora_mod", 2, FnMod, true},          {"ora_to_char", 1, FnToChar, false},
+        {"ora_to_char", 2, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
+        {"ora_to_date", 2, FnToDate, true},   {"ora_to_number", 1, FnToNumber, false},
+        {"ora_to_number", 2, FnToNumber, false}, {"ora_add_months", 2, FnAddMonths, true},
+        {"ora_last_day", 1, FnLastDay, true}, {"ora_months_between", 2, FnMonthsBetween, true},
+        {"ora_lpad", 2, FnLpad, false},       {"ora_lpad", 3, FnLpad, false},
+        {"ora_rpad", 2, FnRpad, false},       {"ora_rpad", 3, FnRpad, false},
+        {"ora_substr", 2, FnSubstr, false},   {"ora_substr", 3, FnSubstr, false},
+        {"ora_instr", -1, FnInstr, false},    {"ora_length", 1, FnLength, false},
+        {"ora_upper", 1, FnUpper, true},      {"ora_lower", 1, FnLower, true},
+        {"ora_initcap", 1, FnInitcap, true},  {"ora_trim", 1, FnTrim, false},
+        {"ora_ltrim", 1, FnLtrim, false},     {"ora_ltrim", 2, FnLtrim, false},
+        {"ora_rtrim", 1, FnRtrim, false},     {"ora_rtrim", 2, FnRtrim, false},
+        {"ora_replace", 2, FnReplace, true},  {"ora_replace", 3, FnReplace, true},
+        {"ora_translate", 3, FnTranslate, false}, {"ora_greatest", -1, FnGreatest, true},
+        {"ora_least", -1, FnLeast, true},     {"ora_ceil", 1, Unary<Ceil>, true},
+        {"ora_floor", 1, Unary<Floor>, true}, {"ora_sign", 1, Unary<SignOf>, true},
+        {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
+        {"ora_currval", 1, FnCurrval, false},
+    };
+    for (const Def& d : defs)
+        Check(db, sqlite3_create_function_v2(db, d.name, d.args, d.deterministic ? det : flags, session, d.fn, nullptr,
+                                             nullptr, nullptr));
+    Check(db, sqlite3_create_function_v2(db, "korva_call", -1, flags, new CallBinding{session, &registry}, FnCall,
+                                         nullptr, nullptr, DeleteBinding<CallBinding>));
+    sqlite3_stmt* ins = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO temp.korva_routine(name, modes) VALUES (?1, ?2)", -1, &ins,
+                                 nullptr));
+    for (const auto& [name, def] : registry.All()) {
+        Check(db, sqlite3_create_function_v2(db, name.c_str(), -1, flags, new RoutineBinding{session, &def}, FnRoutine,
+                                             nullptr, nullptr, DeleteBinding<RoutineBinding>));
+        std::string modes;
+        for (ParamMode m : def.params) modes += m == ParamMode::In ? 'I' : (m == ParamMode::Out ? 'O' : 'B');
+        sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, modes.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+}
+
+}  // namespace db

@@ -1,0 +1,63 @@
+#pragma once
+// Server routines: C++ stand-ins for the database's PL/SQL packages, callable
+// by their qualified names from SQL expressions and from blocks.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Variant.h"
+
+namespace db {
+
+class Connection;
+
+// What belongs to one database connection (one sqlite3 handle). It lives in
+// the handle, so every module working on the handle sees the same state.
+struct Session {
+    std::string user = "KORVA";
+    int64_t uid = 1;
+    rtl::Variant company = rtl::Variant::Null();
+    std::string form;                  // screen whose rights the rights getters answer
+    char decimalSeparator = ',';       // NLS_NUMERIC_CHARACTERS
+    char groupSeparator = '.';
+    std::map<std::string, int64_t> currval;  // last NEXTVAL per sequence on this connection
+};
+
+enum class ParamMode { In, Out, InOut };
+
+struct RoutineCall {
+    Session& session;
+    Connection& connection;          // the caller's connection, for the routine's own SQL
+    std::vector<rtl::Variant>& args; // Out and InOut arguments are written back here
+};
+
+struct RoutineDef {
+    std::string name;                // qualified, upper case: "KORVA.PKG_KORVA.GET_EMPRESA"
+    std::vector<ParamMode> params;
+    bool isFunction = true;          // a procedure answers Null in SQL
+    std::function<rtl::Variant(RoutineCall&)> body;
+};
+
+// The routines this module knows; a connection opened by the module gets them
+// all. Filled explicitly at start-up (database::RegisterRoutines).
+class RoutineRegistry {
+public:
+    void Add(RoutineDef def);
+    const RoutineDef* Find(const std::string& name) const;  // case-insensitive
+    const std::map<std::string, RoutineDef>& All() const { return defs_; }
+
+private:
+    std::map<std::string, RoutineDef> defs_;
+};
+
+// The module's registry (routine definitions are code, never connection state).
+RoutineRegistry& Routines();
+
+// Where the role password comes from: the environment variable
+// KORVA_ROLE_PASSWORD, else the first line of the file named by
+// KORVA_ROLE_PASSWORD_FILE, else the built-in default "KORVA".
+std::string ConfiguredRolePassword();
+
+}  // namespace db

@@ -1,0 +1,529 @@
+#include "platform/db/engine/Translator.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void Unsupported(const std::string& construct) {
+    throw rtl::EDatabaseError("Unsupported Oracle construct: " + construct);
+}
+
+const std::map<std::string, std::string>& FunctionNames() {
+    static const std::map<std::string, std::string> names = {
+        {"NVL", "ifnull"},          {"NVL2", "ora_nvl2"},         {"DECODE", "ora_decode"},
+        {"TRUNC", "ora_trunc"},     {"ROUND", "ora_round"},       {"MOD", "ora_mod"},
+        {"TO_CHAR", "ora_to_char"}, {"TO_DATE", "ora_to_date"},   {"TO_NUMBER", "ora_to_number"},
+        {"ADD_MONTHS", "ora_add_months"}, {"LAST_DAY", "ora_last_day"}, {"LPAD", "ora_lpad"},
+        {"RPAD", "ora_rpad"},       {"SUBSTR", "ora_substr"},     {"INSTR", "ora_instr"},
+        {"LENGTH", "ora_length"},   {"UPPER", "ora_upper"},       {"LOWER", "ora_lower"},
+        {"TRIM", "ora_trim"},       {"LTRIM", "ora_ltrim"},       {"RTRIM", "ora_rtrim"},
+        {"REPLACE", "ora_replace"}, {"TRANSLATE", "ora_translate"}, {"GREATEST", "ora_greatest"},
+        {"LEAST", "ora_least"},     {"WM_CONCAT", "group_concat"}, {"LISTAGG", "group_concat"},
+        {"MONTHS_BETWEEN", "ora_months_between"}, {"CEIL", "ora_ceil"}, {"FLOOR", "ora_floor"},
+        {"POWER", "ora_power"},     {"SIGN", "ora_sign"},         {"CHR", "char"},
+        {"ASCII", "unicode"},       {"INITCAP", "ora_initcap"},
+    };
+    return names;
+}
+
+// Words that start a construct the engine does not emulate.
+const std::map<std::string, std::string>& UnsupportedWords() {
+    static const std::map<std::string, std::string> words = {
+        {"CONNECT", "CONNECT BY"}, {"PRIOR", "PRIOR"}, {"MERGE", "MERGE"}, {"PIVOT", "PIVOT"},
+        {"UNPIVOT", "UNPIVOT"},    {"ROWID", "ROWID"}, {"LEVEL", "LEVEL"}, {"SYSTIMESTAMP", "SYSTIMESTAMP"},
+    };
+    return words;
+}
+
+bool IsDateFunction(const std::string& w) {
+    return w == "TO_DATE" || w == "ADD_MONTHS" || w == "LAST_DAY" || w == "NEXT_DAY";
+}
+bool PassesDateThrough(const std::string& w) {
+    return w == "TRUNC" || w == "ROUND" || w == "NVL" || w == "GREATEST" || w == "LEAST" || w == "MAX" ||
+           w == "MIN" || w == "COALESCE";
+}
+
+class Translator {
+public:
+    Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params)
+        : t_(tokens), catalog_(catalog), params_(params) {
+        Index();
+    }
+
+    std::string Run();
+    std::vector<bool> DateItems(std::vector<std::string>& quotedAliases) const;
+
+private:
+    size_t Next(size_t i) const {
+        for (++i; i < t_.size(); ++i)
+            if (t_[i].IsSignificant()) return i;
+        return t_.size();
+    }
+    long Prev(long i) const {
+        for (--i; i >= 0; --i)
+            if (t_[i].IsSignificant()) return i;
+        return -1;
+    }
+    bool SigIs(size_t i, const char* w) const { return i < t_.size() && t_[i].Is(w); }
+    bool SigIsName(size_t i) const {
+        return i < t_.size() && (t_[i].kind == TokenKind::Word || t_[i].kind == TokenKind::QuotedName);
+    }
+    std::string NameOf(size_t i) const {
+        return t_[i].kind == TokenKind::QuotedName ? t_[i].text.substr(1, t_[i].text.size() - 2) : UpperAscii(t_[i].text);
+    }
+    void Index();
+    void MarkConcat();
+    size_t OperandStart(size_t end) const;
+    size_t OperandEnd(size_t start) const;
+    bool IsDateStart(size_t i) const;
+    std::string Param(const std::string& name);
+    size_t EmitWord(size_t i, std::string& out);
+
+    const std::vector<Token>& t_;
+    const TranslatorCatalog& catalog_;
+    std::vector<std::string>& params_;
+    std::vector<long> match_;  // matching paren / CASE-END of significant tokens
+    std::vector<std::string> prefix_, suffix_;
+    std::vector<std::pair<int, long>> limits_;  // ROWNUM limit per paren depth
+    std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
+    int depth_ = 0;
+};
+
+void Translator::Index() {
+    match_.assign(t_.size(), -1);
+    prefix_.assign(t_.size(), "");
+    suffix_.assign(t_.size(), "");
+    std::vector<size_t> parens, cases;
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].Is("(")) parens.push_back(i);
+        else if (t_[i].Is(")")) {
+            if (parens.empty()) throw rtl::EDatabaseError("Unbalanced parentheses in SQL text");
+            match_[i] = static_cast<long>(parens.back());
+            match_[parens.back()] = static_cast<long>(i);
+            parens.pop_back();
+        } else if (t_[i].Is("CASE")) cases.push_back(i);
+        else if (t_[i].Is("END") && !cases.empty()) {
+            // "END IF", "END LOOP" and a block's END do not close a CASE.
+            const size_t n = Next(i);
+            if (n < t_.size() && (t_[n].Is("IF") || t_[n].Is("LOOP"))) continue;
+            match_[i] = static_cast<long>(cases.back());
+            match_[cases.back()] = static_cast<long>(i);
+            cases.pop_back();
+        }
+    }
+    if (!parens.empty()) throw rtl::EDatabaseError("Unbalanced parentheses in SQL text");
+    MarkConcat();
+}
+
+// Start of the primary expression that ends at significant token `end`.
+size_t Translator::OperandStart(size_t end) const {
+    long i = static_cast<long>(end);
+    if ((t_[i].Is(")") || t_[i].Is("END")) && match_[i] >= 0) {
+        i = match_[i];
+        if (t_[i].Is("CASE")) return static_cast<size_t>(i);
+        const long p = Prev(i);
+        if (p >= 0 && (t_[p].kind == TokenKind::Word || t_[p].kind == TokenKind::QuotedName)) i = p;
+        else return static_cast<size_t>(i);
+    }
+    // dotted name chain backwards: A . B . C
+    for (;;) {
+        const long p = Prev(i);
+        if (p >= 1 && t_[p].Is(".")) {
+            const long q = Prev(p);
+            if (q >= 0 && SigIsName(q)) { i = q; continue; }
+        }
+        break;
+    }
+    return static_cast<size_t>(i);
+}
+
+// End (inclusive) of the primary expression that starts at significant token `start`.
+size_t Translator::OperandEnd(size_t start) const {
+    size_t i = start;
+    if (t_[i].Is("-") || t_[i].Is("+")) i = Next(i);
+    if (i >= t_.size()) return start;
+    if ((t_[i].Is("(") || t_[i].Is("CASE")) && match_[i] >= 0) return static_cast<size_t>(match_[i]);
+    if (SigIsName(i)) {
+        for (;;) {
+            const size_t d = Next(i);
+            if (d < t_.size() && t_[d].Is(".") && SigIsName(Next(d))) { i = Next(d); continue; }
+            break;
+        }
+        const size_t p = Next(i);
+        if (p < t_.size() && t_[p].Is("(")) return static_cast<size_t>(match_[p]);
+    }
+    return i;
+}
+
+// Oracle's || treats NULL as empty text (and an all-empty result is NULL again).
+void Translator::MarkConcat() {
+    size_t chainStart = 0;
+    bool inChain = false;
+    std::vector<bool> wrapped(t_.size(), false);
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("||")) continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size()) throw rtl::EDatabaseError("Operand missing around ||");
+        const size_t ls = OperandStart(static_cast<size_t>(l));
+        const size_t re = OperandEnd(r);
+        if (!wrapped[ls]) {
+            prefix_[ls] += "coalesce(";
+            suffix_[l] = ",'')" + suffix_[l];
+            wrapped[ls] = true;
+        }
+        prefix_[r] += "coalesce(";
+        suffix_[re] = ",'')" + suffix_[re];
+        wrapped[r] = true;
+        if (!inChain) { chainStart = ls; inChain = true; }
+        const size_t after = Next(re);
+        if (after >= t_.size() || !t_[after].Is("||")) {
+            prefix_[chainStart] = "nullif(" + prefix_[chainStart];
+            suffix_[re] += ",'')";
+            inChain = false;
+        }
+    }
+}
+
+bool Translator::IsDateStart(size_t i) const {
+    if (i >= t_.size() || t_[i].kind != TokenKind::Word) return false;
+    const std::string w = UpperAscii(t_[i].text);
+    if (w == "SYSDATE") return true;
+    const size_t p = Next(i);
+    if (p >= t_.size() || !t_[p].Is("(")) return false;
+    if (IsDateFunction(w)) return true;
+    if (PassesDateThrough(w)) return IsDateStart(Next(p));
+    return false;
+}
+
+std::vector<bool> Translator::DateItems(std::vector<std::string>& quotedAliases) const {
+    std::vector<bool> items;
+    size_t i = 0;
+    int depth = 0;
+    for (; i < t_.size(); ++i) {
+        if (t_[i].Is("(")) ++depth;
+        else if (t_[i].Is(")")) --depth;
+        else if (depth == 0 && t_[i].Is("SELECT")) break;
+    }
+    if (i >= t_.size()) return items;
+    i = Next(i);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
+    size_t itemStart = i;
+    long last = -1;
+    depth = 0;
+    auto closeItem = [&](size_t startIdx, long lastIdx) {
+        items.push_back(IsDateStart(startIdx));
+        if (lastIdx > static_cast<long>(startIdx) && t_[lastIdx].kind == TokenKind::QuotedName)
+            quotedAliases.push_back(NameOf(lastIdx));
+    };
+    for (; i < t_.size(); i = Next(i)) {
+        if (t_[i].Is("(")) ++depth;
+        else if (t_[i].Is(")")) --depth;
+        if (depth == 0 && (t_[i].Is(",") || t_[i].Is("FROM"))) {
+            closeItem(itemStart, last);
+            if (t_[i].Is("FROM")) return items;
+            itemStart = Next(i);
+            continue;
+        }
+        if (depth < 0) break;
+        last = static_cast<long>(i);
+    }
+    if (last >= 0) closeItem(itemStart, last);
+    return items;
+}
+
+std::string Translator::Param(const std::string& rawName) {
+    const std::string name = UpperAscii(rawName);
+    for (size_t k = 0; k < params_.size(); ++k)
+        if (params_[k] == name) return "?" + std::to_string(k + 1);
+    params_.push_back(name);
+    return "?" + std::to_string(params_.size());
+}
+
+// Emits a word (and what it owns of the following tokens); returns the last token index consumed.
+size_t Translator::EmitWord(size_t i, std::string& out) {
+    const std::string w = UpperAscii(t_[i].text);
+    const long prev = Prev(static_cast<long>(i));
+    const bool afterDot = prev >= 0 && t_[prev].Is(".");
+    const size_t n1 = Next(i);
+    const bool beforeDot = SigIs(n1, ".");
+    const bool beforeParen = SigIs(n1, "(");
+    if (afterDot) {
+        out += t_[i].text;
+        return i;
+    }
+    auto routineCall = [&](const std::string& name, size_t last) {
+        out += "\"" + name + "\"";
+        if (!SigIs(Next(last), "(")) out += "()";
+        return last;
+    };
+    if (beforeDot) {
+        const size_t n2 = Next(n1);
+        if (n2 < t_.size() && SigIsName(n2)) {
+            const std::string second = NameOf(n2);
+            const size_t n3 = Next(n2);
+            if (second == "NEXTVAL" || second == "CURRVAL") {
+                out += std::string(second == "NEXTVAL" ? "ora_nextval('" : "ora_currval('") + w + "')";
+                return n2;
+            }
+            if (IsSchemaName(w)) {
+                const std::string flat = FlatName(w, second);
+                if (SigIs(n3, ".") && Next(n3) < t_.size() && SigIsName(Next(n3))) {
+                    const size_t n4 = Next(n3);
+                    const std::string third = NameOf(n4);
+                    if (third == "NEXTVAL" || third == "CURRVAL") {
+                        out += std::string(third == "NEXTVAL" ? "ora_nextval('" : "ora_currval('") + flat + "')";
+                        return n4;
+                    }
+                    if (catalog_.isTable && catalog_.isTable(flat)) {
+                        out += "\"" + flat + "\"." + t_[n4].text;
+                        return n4;
+                    }
+                    return routineCall(flat + "." + third, n4);
+                }
+                const std::string prevWord = prev >= 0 ? UpperAscii(t_[prev].text) : "";
+                const bool tableContext = prevWord == "TABLE" || prevWord == "INTO" || prevWord == "VIEW" ||
+                                          prevWord == "ON" || prevWord == "REFERENCES" || prevWord == "UPDATE" ||
+                                          prevWord == "FROM" || prevWord == "JOIN" || prevWord == "EXISTS" ||
+                                          prevWord == "INDEX" || prevWord == "DELETE";
+                const bool routine = catalog_.isRoutine && catalog_.isRoutine(flat);
+                if (!tableContext && (routine || (SigIs(n3, "(") && !(catalog_.isTable && catalog_.isTable(flat)))))
+                    return routineCall(flat, n2);
+                out += "\"" + flat + "\"";
+                return n2;
+            }
+        }
+        out += t_[i].text;
+        return i;
+    }
+    if (w == "DUAL") { out += "\"KORVA.DUAL\""; return i; }
+    if (!beforeParen) {
+        if (w == "SYSDATE") { out += "ora_sysdate()"; return i; }
+        if (w == "USER") { out += "ora_user()"; return i; }
+        if (w == "UID") { out += "ora_uid()"; return i; }
+        if (w == "MINUS") { out += "EXCEPT"; return i; }
+    }
+    if (w == "ROWNUM") {
+        const size_t op = n1;
+        const size_t num = Next(op);
+        if (op < t_.size() && num < t_.size() && t_[num].kind == TokenKind::Number &&
+            (t_[op].Is("=") || t_[op].Is("<=") || t_[op].Is("<"))) {
+            long n = std::atol(t_[num].text.c_str());
+            if (t_[op].Is("<")) n -= 1;
+            else if (t_[op].Is("=") && n != 1) n = 0;  // ROWNUM = 2 is never true
+            limits_.push_back({depth_, n < 0 ? 0 : n});
+            out += "1 = 1";
+            return num;
+        }
+        Unsupported("ROWNUM outside a comparison with a number");
+    }
+    if (w == "DELETE" && n1 < t_.size() && t_[n1].kind == TokenKind::Word && !t_[n1].Is("FROM")) {
+        out += t_[i].text + " FROM";
+        return i;
+    }
+    if (w == "FOR" && SigIs(n1, "UPDATE")) {
+        // Writers are serialised by the database file; there are no row locks to take.
+        size_t j = n1;
+        for (size_t k = Next(j); k < t_.size(); k = Next(k)) {
+            if (t_[k].Is("NOWAIT") || t_[k].Is("OF") || t_[k].Is(",") || t_[k].kind == TokenKind::Word) j = k;
+            else break;
+            if (t_[k].Is("WAIT")) Unsupported("FOR UPDATE WAIT");
+        }
+        return j;
+    }
+    if (beforeParen) {
+        if (w == "LISTAGG") {
+            // LISTAGG(x, sep) WITHIN GROUP (ORDER BY ...): the order of the list is not kept.
+            const long close = match_[n1];
+            size_t after = Next(static_cast<size_t>(close));
+            out += "group_concat";
+            if (SigIs(after, "WITHIN") && SigIs(Next(after), "GROUP") && SigIs(Next(Next(after)), "(")) {
+                skip_.push_back({after, static_cast<size_t>(match_[Next(Next(after))])});
+            }
+            return i;
+        }
+        const auto f = FunctionNames().find(w);
+        if (f != FunctionNames().end()) {
+            out += f->second;
+            return i;
+        }
+    }
+    const auto u = UnsupportedWords().find(w);
+    if (u != UnsupportedWords().end()) Unsupported(u->second);
+    out += t_[i].text;
+    return i;
+}
+
+}  // namespace
+
+namespace {
+
+std::string Translator::Run() {
+    std::string out;
+    for (size_t i = 0; i < t_.size(); ++i) {
+        bool skipped = false;
+        for (const auto& range : skip_)
+            if (i >= range.first && i <= range.second) skipped = true;
+        if (skipped) continue;
+        const Token& tok = t_[i];
+        out += prefix_[i];
+        size_t last = i;
+        switch (tok.kind) {
+        case TokenKind::Space:
+        case TokenKind::Comment:
+        case TokenKind::QuotedName:
+        case TokenKind::Number:
+            out += tok.text;
+            break;
+        case TokenKind::String:
+            out += tok.text == "''" ? "NULL" : tok.text;
+            break;
+        case TokenKind::Param:
+            out += Param(tok.text);
+            break;
+        case TokenKind::Word:
+            last = EmitWord(i, out);
+            break;
+        case TokenKind::Symbol:
+            if (tok.Is("(")) {
+                ++depth_;
+                out += tok.text;
+            } else if (tok.Is(")")) {
+                if (!limits_.empty() && limits_.back().first == depth_) {
+                    out += " LIMIT " + std::to_string(limits_.back().second);
+                    limits_.pop_back();
+                }
+                --depth_;
+                out += tok.text;
+            } else if (tok.Is("(+)")) {
+                Unsupported("(+) outer join");
+            } else {
+                if (tok.Is("(") == false && tok.text == "+" && i > 0 && t_[i - 1].Is("(") && i + 1 < t_.size() &&
+                    t_[i + 1].Is(")"))
+                    Unsupported("(+) outer join");
+                out += tok.text;
+            }
+            break;
+        }
+        for (size_t k = i + 1; k <= last; ++k) {
+            // tokens a word consumed keep their decorations
+            (void)k;
+        }
+        out += suffix_[last];
+        if (last != i && suffix_[i].size() && last != i) out += "";
+        i = last;
+    }
+    if (!limits_.empty()) out += " LIMIT " + std::to_string(limits_.back().second);
+    return out;
+}
+
+// Drops a trailing ";" or "/" and surrounding blanks.
+std::vector<Token> StripEnd(std::vector<Token> tokens) {
+    while (!tokens.empty() && (!tokens.back().IsSignificant() || tokens.back().Is(";") || tokens.back().Is("/")))
+        tokens.pop_back();
+    return tokens;
+}
+
+size_t FirstSig(const std::vector<Token>& t, size_t from = 0) {
+    for (size_t i = from; i < t.size(); ++i)
+        if (t[i].IsSignificant()) return i;
+    return t.size();
+}
+
+// CREATE SEQUENCE owner.name [START WITH n] [INCREMENT BY n] [other options ignored]
+Translation CreateSequence(const std::vector<Token>& t, size_t nameAt) {
+    std::vector<size_t> sig;
+    for (size_t i = nameAt; i < t.size(); ++i)
+        if (t[i].IsSignificant()) sig.push_back(i);
+    std::string name = UpperAscii(t[sig[0]].text);
+    size_t k = 1;
+    if (sig.size() > 2 && t[sig[1]].Is(".")) {
+        name = FlatName(name, UpperAscii(t[sig[2]].text));
+        k = 3;
+    }
+    long long start = 1, increment = 1;
+    for (; k < sig.size(); ++k) {
+        if (t[sig[k]].Is("START") && k + 2 < sig.size()) start = std::atoll(t[sig[k + 2]].text.c_str());
+        if (t[sig[k]].Is("INCREMENT") && k + 2 < sig.size()) increment = std::atoll(t[sig[k + 2]].text.c_str());
+    }
+    Translation tr;
+    tr.kind = Translation::Kind::Script;
+    tr.script.push_back("INSERT OR IGNORE INTO korva_sequence(name, value, increment) VALUES ('" + name + "', " +
+                        std::to_string(start - increment) + ", " + std::to_string(increment) + ")");
+    return tr;
+}
+
+}  // namespace
+
+bool IsSchemaName(const std::string& w) {
+    return w == "KORVA" || (w.size() > 6 && w.compare(0, 6, "KORVA_") == 0);
+}
+
+std::string TranslateTokens(const std::vector<Token>& tokens, const TranslatorCatalog& catalog,
+                            std::vector<std::string>& params) {
+    Translator tr(tokens, catalog, params);
+    return tr.Run();
+}
+
+Translation Translate(const std::string& text, const TranslatorCatalog& catalog) {
+    std::vector<Token> tokens = StripEnd(Tokenize(text));
+    Translation tr;
+    const size_t f = FirstSig(tokens);
+    if (f >= tokens.size()) throw rtl::EDatabaseError("Empty SQL text");
+    if (tokens[f].Is("BEGIN") || tokens[f].Is("DECLARE")) {
+        tr.kind = Translation::Kind::Block;
+        tr.tokens = Tokenize(text);
+        return tr;
+    }
+    const size_t s = FirstSig(tokens, f + 1);
+    if (tokens[f].Is("SET") && s < tokens.size() && tokens[s].Is("ROLE")) {
+        tr.kind = Translation::Kind::SetRole;
+        std::vector<const Token*> sig;
+        for (size_t i = s + 1; i < tokens.size(); ++i)
+            if (tokens[i].IsSignificant()) sig.push_back(&tokens[i]);
+        if (sig.empty()) throw rtl::EDatabaseError("SET ROLE without a role name");
+        tr.roleName = UpperAscii(sig[0]->text);
+        if (sig.size() >= 4 && sig[1]->Is("IDENTIFIED") && sig[2]->Is("BY"))
+            tr.rolePassword = sig[3]->kind == TokenKind::QuotedName ? sig[3]->text.substr(1, sig[3]->text.size() - 2)
+                                                                    : sig[3]->text;
+        else if (sig.size() != 1)
+            throw rtl::EDatabaseError("SET ROLE: expected IDENTIFIED BY");
+        return tr;
+    }
+    if (tokens[f].Is("CREATE")) {
+        std::vector<size_t> sig;
+        for (size_t i = s; i < tokens.size() && sig.size() < 4; ++i)
+            if (tokens[i].IsSignificant()) sig.push_back(i);
+        if (!sig.empty() && tokens[sig[0]].Is("SEQUENCE") && sig.size() > 1) return CreateSequence(tokens, sig[1]);
+        if (sig.size() >= 3 && tokens[sig[0]].Is("GLOBAL") && tokens[sig[1]].Is("TEMPORARY") &&
+            tokens[sig[2]].Is("TABLE")) {
+            // A private table per connection: kept in the file as a recipe and
+            // created in the temporary schema of every connection that opens it.
+            std::vector<Token> body(tokens.begin() + static_cast<long>(sig[2]) + 1, tokens.end());
+            // drop "ON COMMIT ... ROWS"
+            for (size_t i = 0; i < body.size(); ++i)
+                if (body[i].Is("ON") && FirstSig(body, i + 1) < body.size() && body[FirstSig(body, i + 1)].Is("COMMIT")) {
+                    body.resize(i);
+                    break;
+                }
+            std::vector<std::string> noParams;
+            TranslatorCatalog plain;  // the name is new: never a routine
+            const std::string ddl = "CREATE TEMP TABLE IF NOT EXISTS " + TranslateTokens(body, plain, noParams);
+            tr.kind = Translation::Kind::Script;
+            tr.script.push_back(ddl);
+            tr.script.push_back("INSERT OR REPLACE INTO korva_temp_table(ddl) VALUES (" + QuoteString(ddl) + ")");
+            return tr;
+        }
+    }
+    Translator translator(tokens, catalog, tr.params);
+    tr.sql = translator.Run();
+    tr.dateItems = translator.DateItems(tr.quotedAliases);
+    return tr;
+}
+
+}  // namespace db

@@ -1,0 +1,54 @@
+#pragma once
+// Oracle SQL text to SQLite SQL text.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/engine/Tokenizer.h"
+
+namespace db {
+
+struct Translation {
+    enum class Kind {
+        Query,      // one SQLite statement in `sql`
+        Block,      // PL/SQL anonymous block: `tokens` go to the block interpreter
+        SetRole,    // SET ROLE ... IDENTIFIED BY ...: `roleName`, `rolePassword`
+        Script,     // several SQLite statements in `script`, run in order (DDL the engine emulates)
+    };
+    Kind kind = Kind::Query;
+    std::string sql;
+    std::vector<std::string> script;
+    std::vector<Token> tokens;
+    // Distinct parameter names in order of first appearance, upper case;
+    // ?N in `sql` is parameter N (1-based) of this list.
+    std::vector<std::string> params;
+    // Per item of the outer select list: true when the expression is known to give a date.
+    std::vector<bool> dateItems;
+    // Aliases written in double quotes keep their case; other names come back in upper case.
+    std::vector<std::string> quotedAliases;
+    std::string roleName;
+    std::string rolePassword;
+};
+
+// What the translator asks of the database it translates for.
+struct TranslatorCatalog {
+    // "KORVA_FIN.TITULO_PAGAR" (upper case): a table or view in the main or temp schema.
+    std::function<bool(const std::string&)> isTable;
+    // "KORVA.PKG_KORVA.GET_EMPRESA" (upper case): a routine registered on the connection.
+    std::function<bool(const std::string&)> isRoutine;
+};
+
+// True for the owners of the system's objects (KORVA, KORVA_FIN, ...).
+bool IsSchemaName(const std::string& upperWord);
+
+// Raises rtl::EDatabaseError naming a construct it cannot run.
+Translation Translate(const std::string& oracleText, const TranslatorCatalog& catalog);
+// Translates a piece of a block (statement or expression) that shares the
+// block's parameter list: new names are appended to `params`.
+std::string TranslateTokens(const std::vector<Token>& tokens, const TranslatorCatalog& catalog,
+                            std::vector<std::string>& params);
+
+// The name a table, view or sequence of an owner has inside the SQLite file.
+inline std::string FlatName(const std::string& owner, const std::string& name) { return owner + "." + name; }
+
+}  // namespace db

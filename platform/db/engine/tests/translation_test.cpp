@@ -1,0 +1,207 @@
+// Oracle texts run on the embedded database: expressions, dates, names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Translator.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+using db::Connection;
+
+rtl::Variant One(Connection& c, const std::string& sql, const std::vector<rtl::Variant>& params = {}) {
+    auto st = c.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+    if (!st->Step()) throw rtl::EDatabaseError("no row: " + sql);
+    return st->Column(0);
+}
+
+std::string Text(const rtl::Variant& v) { return v.IsNull() ? "<null>" : v.AsString(); }
+
+struct ExprCase {
+    const char* expr;
+    const char* expected;  // "<null>" for NULL
+};
+
+TEST(Translation, OracleExpressionsGiveOracleResults) {
+    auto c = Connection::Open(":memory:");
+    const ExprCase cases[] = {
+        {"NVL('', 'x')", "x"},
+        {"NVL(NULL, 3)", "3"},
+        {"'a' || NULL", "a"},
+        {"NULL || NULL", "<null>"},
+        {"'a' || 'b' || NULL || 'c'", "abc"},
+        {"TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2024', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY')", "29/02/2024"},
+        {"TO_CHAR(ADD_MONTHS(TO_DATE('29/02/2024', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY')", "31/03/2024"},
+        {"TO_CHAR(ADD_MONTHS(TO_DATE('15/03/2024', 'DD/MM/YYYY'), -3), 'DD/MM/YYYY')", "15/12/2023"},
+        {"TO_CHAR(LAST_DAY(TO_DATE('10/02/2023', 'DD/MM/YYYY')), 'dd/mm/rrrr')", "28/02/2023"},
+        {"TO_CHAR(1234.5, 'FM99G999G990D00')", "1.234,50"},
+        {"TO_CHAR(0.5, 'FM9990D000')", "0,500"},
+        {"TO_CHAR(12.3456, 'FM9990D000')", "12,346"},
+        {"TO_CHAR(-1234567.891, 'FM99G999G990D00')", "-1.234.567,89"},
+        {"TO_CHAR(5, '09')", " 05"},
+        {"TO_CHAR(5, 'FM09')", "05"},
+        {"TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')", "05/03/2024 14:07:09"},
+        {"TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'YYYYMMDD')", "20240305"},
+        {"TO_CHAR(TO_DATE('05/03/2024 08:30', 'DD/MM/YYYY HH24:MI'), 'HH24MI')", "0830"},
+        {"TO_CHAR(TO_DATE('03/03/2024', 'DD/MM/YYYY'), 'D')", "1"},  // a Sunday
+        {"TO_CHAR(TO_DATE('09/03/2024', 'DD/MM/YYYY'), 'D')", "7"},
+        {"SUBSTR('abcdef', -2)", "ef"},
+        {"SUBSTR('abcdef', 2, 3)", "bcd"},
+        {"SUBSTR('abcdef', 0, 2)", "ab"},
+        {"SUBSTR('abc', 5)", "<null>"},
+        {"SUBSTR('ação', 2, 2)", "çã"},
+        {"INSTR('a,b,c', ',')", "2"},
+        {"INSTR('a,b,c', ',', 1, 2)", "4"},
+        {"INSTR('a,b,c', ',', -1)", "4"},
+        {"INSTR('abc', 'z')", "0"},
+        {"LENGTH('')", "<null>"},
+        {"LENGTH('ação')", "4"},
+        {"DECODE(2, 1, 'a', 2, 'b', 'c')", "b"},
+        {"DECODE(9, 1, 'a', 2, 'b', 'c')", "c"},
+        {"DECODE(9, 1, 'a')", "<null>"},
+        {"DECODE(NULL, NULL, 'n', 'x')", "n"},
+        {"NVL2(NULL, 'a', 'b')", "b"},
+        {"NVL2(1, 'a', 'b')", "a"},
+        {"TRUNC(12.789)", "12"},
+        {"TRUNC(-12.789, 1)", "-12,7"},
+        {"ROUND(2.675, 2)", "2,68"},
+        {"ROUND(-2.5)", "-3"},
+        {"MOD(10, 3)", "1"},
+        {"MOD(10, 0)", "10"},
+        {"LPAD('7', 3, '0')", "007"},
+        {"LPAD('12345', 3)", "123"},
+        {"RPAD('ab', 4, '*')", "ab**"},
+        {"UPPER('ação')", "AÇÃO"},
+        {"LOWER('ÁGUA')", "água"},
+        {"TRIM('  x  ')", "x"},
+        {"LTRIM('000120', '0')", "120"},
+        {"RTRIM('abc  ')", "abc"},
+        {"REPLACE('a.b.c', '.')", "abc"},
+        {"REPLACE('a.b.c', '.', '-')", "a-b-c"},
+        {"TRANSLATE('a-b/c', '-/', '  ')", "a b c"},
+        {"TRANSLATE('12.345-6', '0.-', '0')", "123456"},
+        {"GREATEST(1, 5, 3)", "5"},
+        {"LEAST('b', 'a', 'c')", "a"},
+        {"GREATEST(1, NULL)", "<null>"},
+        {"TO_NUMBER('1234,5') * 2", "2469"},
+        {"TO_CHAR(TRUNC(TO_DATE('17/05/2024 13:00', 'DD/MM/YYYY HH24:MI'), 'MM'), 'DD/MM/YYYY')", "01/05/2024"},
+        {"TO_CHAR(TO_DATE('10/01/2024', 'DD/MM/YYYY') - TO_DATE('01/01/2024', 'DD/MM/YYYY'))", "9"},
+        {"CASE WHEN 'x' || '' = 'x' THEN 'yes' ELSE 'no' END", "yes"},
+        {"(SELECT COUNT(*) FROM DUAL)", "1"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.expr);
+        std::string got;
+        try {
+            got = Text(One(*c, std::string("SELECT ") + row.expr + " FROM DUAL"));
+        } catch (const std::exception& e) {
+            got = std::string("error: ") + e.what();
+        }
+        EXPECT_EQ(got, row.expected);
+    }
+}
+
+TEST(Translation, ServerClockAndUser) {
+    db::OpenOptions o;
+    o.user = "JOAO";
+    auto c = Connection::Open(":memory:", o);
+    auto st = c->Prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->ColumnName(0), "Data");
+    EXPECT_EQ(st->ColumnKindOf(0), db::ColumnKind::Date);
+    EXPECT_NEAR(st->Column(0).AsDateTime(), rtl::Now(), 2.0 / 86400);
+    EXPECT_EQ(Text(One(*c, "select user \"USER\" from dual")), "JOAO");
+    auto yesterday = c->Prepare("SELECT SYSDATE - 1 ONTEM, TRUNC(SYSDATE) HOJE, 1 UM FROM DUAL");
+    ASSERT_TRUE(yesterday->Step());
+    EXPECT_EQ(yesterday->ColumnName(0), "ONTEM");
+    EXPECT_EQ(yesterday->ColumnKindOf(0), db::ColumnKind::Date);
+    EXPECT_EQ(yesterday->ColumnKindOf(1), db::ColumnKind::Date);
+    EXPECT_EQ(yesterday->ColumnKindOf(2), db::ColumnKind::Integer);
+}
+
+TEST(Translation, SequencesCountUpPerCall) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE SEQUENCE KORVA_FIN.SQ_TITULO_PAGAR START WITH 10");
+    const char* sql = "SELECT KORVA_FIN.SQ_TITULO_PAGAR.NEXTVAL SEQUENCIAL FROM DUAL";
+    EXPECT_EQ(One(*c, sql).AsInt64(), 10);
+    EXPECT_EQ(One(*c, sql).AsInt64(), 11);
+    EXPECT_EQ(One(*c, "SELECT SQ_TITULO_PAGAR.NEXTVAL FROM DUAL").AsInt64(), 12);
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_TITULO_PAGAR.CURRVAL FROM DUAL").AsInt64(), 12);
+    EXPECT_THROW(One(*c, "SELECT KORVA_FIN.SQ_NAO_EXISTE.NEXTVAL FROM DUAL"), rtl::EDatabaseError);
+}
+
+TEST(Translation, OwnersTablesRownumAndDeleteWithoutFrom) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA_FIN.BANCO (CODIGO_BANCO NUMBER(5) PRIMARY KEY, NOME VARCHAR2(60), "
+               "DATA_CADASTRO DATE, TAXA NUMBER(15,2))");
+    for (int i = 1; i <= 5; ++i)
+        c->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, DATA_CADASTRO, TAXA) VALUES (:1, :2, SYSDATE, 1.5)",
+                   {i, "Banco " + std::to_string(i)});
+    auto st = c->Prepare("SELECT b.codigo_banco, b.nome, b.data_cadastro, b.taxa FROM KORVA_FIN.BANCO b "
+                         "WHERE ROWNUM <= 3 ORDER BY 1");
+    int rows = 0;
+    while (st->Step()) ++rows;
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(st->ColumnName(0), "CODIGO_BANCO");
+    EXPECT_EQ(st->ColumnKindOf(0), db::ColumnKind::Integer);
+    EXPECT_EQ(st->ColumnKindOf(1), db::ColumnKind::String);
+    EXPECT_EQ(st->ColumnKindOf(2), db::ColumnKind::Date);
+    EXPECT_EQ(st->ColumnKindOf(3), db::ColumnKind::Float);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_FIN.BANCO WHERE ROWNUM = 1)").AsInt64(), 1);
+    EXPECT_EQ(c->Execute("DELETE KORVA_FIN.BANCO WHERE CODIGO_BANCO > :c", {3}), 2);
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.BANCO.NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 1").AsString(), "Banco 1");
+}
+
+TEST(Translation, EmptyTextBoundIsStoredAsNull) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5), NOME VARCHAR2(20))");
+    c->Execute("INSERT INTO KORVA.T VALUES (1, :nome)", {std::string()});
+    c->Execute("INSERT INTO KORVA.T VALUES (2, '')");
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T WHERE NOME IS NULL").AsInt64(), 2);
+}
+
+TEST(Translation, BoundValuesNeverChangeTheStatement) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5), NOME VARCHAR2(200))");
+    const char* values[] = {"O'Neil", "x'; DROP TABLE KORVA.T; --", "/* nada */ 1", "a -- b", ":outro", "' OR '1'='1"};
+    int id = 0;
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:id, :nome)", {++id, std::string(v)});
+        EXPECT_EQ(One(*c, "SELECT NOME FROM KORVA.T WHERE ID = :id", {id}).AsString(), v);
+        EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T WHERE NOME = :nome", {std::string(v)}).AsInt64(), 1);
+    }
+}
+
+TEST(Translation, ParametersAreNamedOnceInOrder) {
+    std::vector<std::string> params;
+    db::TranslatorCatalog none;
+    auto tr = db::Translate("SELECT :a, :B, :a, :1, '::x', x::y FROM DUAL WHERE c := 1", none);
+    EXPECT_EQ(tr.params, (std::vector<std::string>{"A", "B", "1"}));
+}
+
+TEST(Translation, UnsupportedConstructsAreNamed) {
+    auto c = Connection::Open(":memory:");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "LEVEL"},
+        {"SELECT 1 FROM DUAL a, DUAL b WHERE a.DUMMY = b.DUMMY(+)", "(+) outer join"},
+        {"MERGE INTO KORVA.T USING DUAL ON (1=1)", "MERGE"},
+        {"BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;", "FOR"},
+        {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+    };
+    for (const auto& [sql, construct] : cases) {
+        SCOPED_TRACE(sql);
+        try {
+            auto st = c->Prepare(sql);
+            st->Step();
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(construct), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
