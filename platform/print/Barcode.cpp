@@ -1,5 +1,7 @@
 #include "platform/print/Barcode.h"
 
+#include <qrencode.h>
+
 namespace print {
 
 std::string Interleaved2of5Pattern(std::string_view digits) {
@@ -20,6 +22,85 @@ std::string Interleaved2of5Pattern(std::string_view digits) {
     }
     out += "100";
     return out;
+}
+
+namespace {
+
+void CheckDigits(std::string_view digits) {
+    if (digits.empty()) throw EPrintError("Código de barras vazio");
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            throw EPrintError("Código de barras inválido: \"" + std::string(digits) + "\" contém caracteres que não são dígitos");
+}
+
+}  // namespace
+
+double Interleaved2of5Width(std::string_view digits, double narrow, double ratio) {
+    CheckDigits(digits);
+    double w = 0;
+    for (char e : Interleaved2of5Pattern(digits)) w += e == '1' ? narrow * ratio : narrow;
+    return w;
+}
+
+void DrawInterleaved2of5(TPage& page, double left, double top, std::string_view digits, double narrow,
+                         double ratio, double height) {
+    CheckDigits(digits);
+    std::string pattern = Interleaved2of5Pattern(digits);
+    double x = left;
+    for (size_t j = 0; j < pattern.size(); ++j) {
+        double w = pattern[j] == '1' ? narrow * ratio : narrow;
+        if (j % 2 == 0) {  // even elements are bars
+            TRectOp bar;
+            bar.Left = x;
+            bar.Top = top;
+            bar.Width = w;
+            bar.Height = height;
+            bar.Filled = true;
+            bar.FillColor = clBlack;
+            bar.PenWidth = 0;
+            page.Ops.emplace_back(bar);
+        }
+        x += w;
+    }
+}
+
+TQrMatrix QrCodeMatrix(std::string_view text) {
+    std::string s(text);
+    QRcode* code = QRcode_encodeString8bit(s.c_str(), 0, QR_ECLEVEL_M);
+    if (!code) throw EPrintError("Não foi possível gerar o QR Code do texto informado");
+    TQrMatrix m;
+    m.Size = code->width;
+    m.Dark.resize(static_cast<size_t>(m.Size) * m.Size);
+    for (size_t i = 0; i < m.Dark.size(); ++i) m.Dark[i] = code->data[i] & 1;
+    QRcode_free(code);
+    return m;
+}
+
+void DrawQrCode(TPage& page, double left, double top, double size, std::string_view text) {
+    TQrMatrix m = QrCodeMatrix(text);
+    const int quiet = 4;
+    double module = size / (m.Size + 2 * quiet);
+    for (int y = 0; y < m.Size; ++y) {
+        int x = 0;
+        while (x < m.Size) {
+            if (!m.At(x, y)) {
+                ++x;
+                continue;
+            }
+            int run = x;
+            while (run < m.Size && m.At(run, y)) ++run;
+            // one rectangle per run of dark modules keeps the page small
+            TRectOp r;
+            r.Left = left + (quiet + x) * module;
+            r.Top = top + (quiet + y) * module;
+            r.Width = (run - x) * module;
+            r.Height = module;
+            r.Filled = true;
+            r.PenWidth = 0;
+            page.Ops.emplace_back(r);
+            x = run;
+        }
+    }
 }
 
 }  // namespace print

@@ -1,0 +1,88 @@
+#pragma once
+// A laid-out document: pages of drawing operations in millimetres, measured
+// from the top-left corner of the page. Reports, slips and the dot-matrix
+// preview all end here; the renderers turn it into PDF, PNG or print jobs.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace print {
+
+// Every failure of the print layer (bad input, a file that cannot be
+// written, a missing print command).
+class EPrintError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+struct TColor {
+    uint8_t R = 0, G = 0, B = 0;
+    bool operator==(const TColor&) const = default;
+};
+inline constexpr TColor clBlack{0, 0, 0};
+inline constexpr TColor clWhite{255, 255, 255};
+inline constexpr TColor clSilver{192, 192, 192};
+
+struct TFont {
+    std::string Name = "Liberation Sans";
+    double Size = 10;  // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    TColor Color = clBlack;
+    // Horizontal stretch of every glyph (the dot-matrix double width).
+    double Stretch = 1.0;
+    bool operator==(const TFont&) const = default;
+};
+
+enum class TAlignment { Left, Center, Right };
+
+// Text inside the box (Left, Top, Width, Height); the first line's top is
+// the box top. Width 0 means no box: the text starts at Left.
+struct TTextOp {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    std::string Text;  // UTF-8, one line
+    TFont Font;
+    TAlignment Alignment = TAlignment::Left;
+};
+
+struct TLineOp {
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    double Weight = 0.25;  // mm
+    TColor Color = clBlack;
+};
+
+struct TRectOp {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Filled = false;
+    TColor FillColor = clBlack;
+    double PenWidth = 0.25;  // 0: no outline
+    TColor PenColor = clBlack;
+    double Radius = 0;       // rounded corners
+};
+
+// A PNG picture stretched over the box.
+struct TImageOp {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    std::vector<uint8_t> Png;
+};
+
+using TDrawOp = std::variant<TTextOp, TLineOp, TRectOp, TImageOp>;
+
+struct TPage {
+    double Width = 210, Height = 297;  // mm
+    std::vector<TDrawOp> Ops;
+};
+
+struct TDocument {
+    std::vector<TPage> Pages;
+};
+
+// All text of a page in drawing order, one operation a line (for search and
+// tests).
+std::string PageText(const TPage& page);
+
+}  // namespace print

@@ -1,0 +1,404 @@
+#include "platform/print/Render.h"
+
+// qpdf 11: the smart-pointer transition is complete for our use
+#define POINTERHOLDER_TRANSITION 4
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <numbers>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+extern char** environ;
+
+namespace print {
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+// cairo's toy faces are looked up through fontconfig; one face per family and
+// style serves every page and every document.
+// The faces live until the process ends; then they are released together
+// with cairo's and fontconfig's caches, so leak checkers see a clean exit.
+struct FontFaces {
+    std::mutex mutex;
+    std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
+    ~FontFaces() {
+        for (auto& [key, face] : faces) cairo_font_face_destroy(face);
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
+cairo_font_face_t* FontFace(const TFont& font) {
+    static FontFaces cache;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto& faces = cache.faces;
+    auto key = std::make_tuple(font.Name, font.Bold, font.Italic);
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    cairo_font_face_t* face = cairo_toy_font_face_create(
+        font.Name.c_str(), font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        font.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    faces.emplace(key, face);
+    return face;
+}
+
+// Selects the font on a context whose unit is the millimetre.
+void SelectFont(cairo_t* cr, const TFont& font) {
+    cairo_set_font_face(cr, FontFace(font));
+    double size = font.Size * kMmPerPoint;
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, size * font.Stretch, size);
+    cairo_set_font_matrix(cr, &m);
+}
+
+// A scratch context for measuring, one per thread.
+cairo_t* MeasureContext() {
+    struct Holder {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        ~Holder() {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+    };
+    thread_local Holder holder;
+    return holder.cr;
+}
+
+void SetColor(cairo_t* cr, TColor c) { cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0); }
+
+struct PngReader {
+    const std::vector<uint8_t>* bytes;
+    size_t pos = 0;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->pos + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, r->bytes->data() + r->pos, length);
+    r->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void DrawText(cairo_t* cr, const TTextOp& op) {
+    if (op.Text.empty()) return;
+    SelectFont(cr, op.Font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, op.Text.c_str(), &te);
+    double x = op.Left;
+    if (op.Width > 0 && op.Alignment == TAlignment::Right) x = op.Left + op.Width - te.x_advance;
+    if (op.Width > 0 && op.Alignment == TAlignment::Center) x = op.Left + (op.Width - te.x_advance) / 2;
+    double baseline = op.Top + fe.ascent;
+    SetColor(cr, op.Font.Color);
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, op.Text.c_str());
+    if (op.Font.Underline) {
+        double y = baseline + fe.descent / 2;
+        cairo_set_line_width(cr, op.Font.Size * kMmPerPoint / 14);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + te.x_advance, y);
+        cairo_stroke(cr);
+    }
+}
+
+void DrawImage(cairo_t* cr, const TImageOp& op) {
+    if (op.Png.empty() || op.Width <= 0 || op.Height <= 0) return;
+    PngReader reader{&op.Png};
+    cairo_surface_t* img = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        throw EPrintError("Imagem inválida: o conteúdo não é um PNG legível");
+    }
+    int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    cairo_save(cr);
+    cairo_translate(cr, op.Left, op.Top);
+    cairo_scale(cr, op.Width / w, op.Height / h);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(img);
+}
+
+void DrawPage(cairo_t* cr, const TPage& page) {
+    for (const TDrawOp& any : page.Ops) {
+        if (const auto* t = std::get_if<TTextOp>(&any)) {
+            DrawText(cr, *t);
+        } else if (const auto* l = std::get_if<TLineOp>(&any)) {
+            SetColor(cr, l->Color);
+            cairo_set_line_width(cr, l->Weight);
+            cairo_move_to(cr, l->X1, l->Y1);
+            cairo_line_to(cr, l->X2, l->Y2);
+            cairo_stroke(cr);
+        } else if (const auto* r = std::get_if<TRectOp>(&any)) {
+            if (r->Radius > 0) {
+                double x = r->Left, y = r->Top, w = r->Width, h = r->Height, rad = r->Radius;
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x + w - rad, y + rad, rad, -std::numbers::pi / 2, 0);
+                cairo_arc(cr, x + w - rad, y + h - rad, rad, 0, std::numbers::pi / 2);
+                cairo_arc(cr, x + rad, y + h - rad, rad, std::numbers::pi / 2, std::numbers::pi);
+                cairo_arc(cr, x + rad, y + rad, rad, std::numbers::pi, 3 * std::numbers::pi / 2);
+                cairo_close_path(cr);
+            } else {
+                cairo_rectangle(cr, r->Left, r->Top, r->Width, r->Height);
+            }
+            if (r->Filled) {
+                SetColor(cr, r->FillColor);
+                if (r->PenWidth > 0) cairo_fill_preserve(cr); else cairo_fill(cr);
+            }
+            if (r->PenWidth > 0) {
+                SetColor(cr, r->PenColor);
+                cairo_set_line_width(cr, r->PenWidth);
+                cairo_stroke(cr);
+            }
+            cairo_new_path(cr);
+        } else if (const auto* i = std::get_if<TImageOp>(&any)) {
+            DrawImage(cr, *i);
+        }
+    }
+}
+
+std::string TempNameBeside(const std::string& path) {
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd < 0) throw EPrintError("Não foi possível criar o arquivo " + path + ": " + std::strerror(errno));
+    // mkstemp makes the file private; the finished file gets the usual mode.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return std::string(buf.data());
+}
+
+void RenameInto(const std::string& tmp, const std::string& path) {
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        std::remove(tmp.c_str());
+        throw EPrintError("Não foi possível gravar o arquivo " + path + ": " + std::strerror(err));
+    }
+}
+
+bool FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        std::string dir = all.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string PageText(const TPage& page) {
+    std::string out;
+    for (const TDrawOp& op : page.Ops)
+        if (const auto* t = std::get_if<TTextOp>(&op)) {
+            out += t->Text;
+            out += '\n';
+        }
+    return out;
+}
+
+double TextWidth(const std::string& text, const TFont& font) {
+    cairo_t* cr = MeasureContext();
+    SelectFont(cr, font);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, text.c_str(), &te);
+    return te.x_advance;
+}
+
+double LineHeight(const TFont& font) {
+    cairo_t* cr = MeasureContext();
+    SelectFont(cr, font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    return fe.ascent + fe.descent;
+}
+
+void SavePdf(const TDocument& doc, const std::string& path) {
+    SavePdf(doc, path, 0, static_cast<int>(doc.Pages.size()) - 1);
+}
+
+void SavePdf(const TDocument& doc, const std::string& path, int first, int last) {
+    if (doc.Pages.empty() || first < 0 || last >= static_cast<int>(doc.Pages.size()) || first > last)
+        throw EPrintError("Intervalo de páginas inválido para o arquivo " + path);
+    std::string tmp = TempNameBeside(path);
+    const TPage& p0 = doc.Pages[first];
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create(tmp.c_str(), p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
+    cairo_t* cr = cairo_create(surface);
+    std::string failure;
+    try {
+        for (int i = first; i <= last; ++i) {
+            const TPage& page = doc.Pages[i];
+            cairo_pdf_surface_set_size(surface, page.Width * kPointsPerMm, page.Height * kPointsPerMm);
+            cairo_save(cr);
+            cairo_scale(cr, kPointsPerMm, kPointsPerMm);
+            DrawPage(cr, page);
+            cairo_restore(cr);
+            cairo_show_page(cr);
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (failure.empty() && status != CAIRO_STATUS_SUCCESS) failure = cairo_status_to_string(status);
+    if (!failure.empty()) {
+        std::remove(tmp.c_str());
+        throw EPrintError("Erro ao gerar o PDF " + path + ": " + failure);
+    }
+    RenameInto(tmp, path);
+}
+
+TRaster RenderPage(const TPage& page, double zoom) {
+    if (zoom <= 0) throw EPrintError("Zoom inválido");
+    double pxPerMm = 96.0 / 25.4 * zoom;
+    int w = std::max(1, static_cast<int>(page.Width * pxPerMm + 0.5));
+    int h = std::max(1, static_cast<int>(page.Height * pxPerMm + 0.5));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, pxPerMm, pxPerMm);
+    std::string failure;
+    try {
+        DrawPage(cr, page);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    TRaster r;
+    if (failure.empty()) {
+        r.Width = w;
+        r.Height = h;
+        r.Stride = cairo_image_surface_get_stride(surface);
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        r.Pixels.assign(data, data + static_cast<size_t>(r.Stride) * h);
+    }
+    cairo_surface_destroy(surface);
+    if (!failure.empty()) throw EPrintError(failure);
+    return r;
+}
+
+namespace {
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+std::vector<uint8_t> RenderPagePng(const TPage& page, double zoom) {
+    TRaster r = RenderPage(page, zoom);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(r.Pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                                   r.Width, r.Height, r.Stride);
+    std::vector<uint8_t> png;
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendBytes, &png);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) throw EPrintError(std::string("Erro ao gerar o PNG: ") + cairo_status_to_string(status));
+    return png;
+}
+
+void SavePagePng(const TPage& page, double zoom, const std::string& path) {
+    std::vector<uint8_t> png = RenderPagePng(page, zoom);
+    WriteFileAtomic(path, std::string(png.begin(), png.end()));
+}
+
+void WriteFileAtomic(const std::string& path, const std::string& bytes) {
+    std::string tmp = TempNameBeside(path);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(tmp.c_str());
+            throw EPrintError("Não foi possível gravar o arquivo " + path);
+        }
+    }
+    RenameInto(tmp, path);
+}
+
+void PrintFile(const std::string& path, const std::string& printer, int copies) {
+    if (!FindOnPath("lp"))
+        throw EPrintError("Impressão indisponível: o comando lp não foi encontrado neste computador");
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) throw EPrintError("O arquivo " + path + " não foi localizado");
+    std::vector<std::string> args = {"lp"};
+    if (!printer.empty()) args.insert(args.end(), {"-d", printer});
+    if (copies > 1) args.insert(args.end(), {"-n", std::to_string(copies)});
+    args.push_back("--");  // a file name starting with "-" stays a file name
+    args.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "lp", nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) throw EPrintError(std::string("Não foi possível executar o comando lp: ") + std::strerror(rc));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw EPrintError("Falha ao aguardar o comando lp");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw EPrintError("O comando lp recusou a impressão do arquivo " + path);
+}
+
+void MergePdf(const std::vector<std::string>& inputs, const std::string& output) {
+    if (inputs.empty()) throw EPrintError("Nenhum arquivo PDF para juntar");
+    std::string tmp = TempNameBeside(output);
+    try {
+        QPDF out;
+        out.emptyPDF();
+        QPDFPageDocumentHelper outPages(out);
+        std::vector<std::unique_ptr<QPDF>> sources;  // must outlive the write
+        for (const std::string& in : inputs) {
+            auto src = std::make_unique<QPDF>();
+            src->processFile(in.c_str());
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*src).getAllPages())
+                outPages.addPage(page, false);
+            sources.push_back(std::move(src));
+        }
+        QPDFWriter writer(out, tmp.c_str());
+        writer.write();
+    } catch (const std::exception& e) {
+        std::remove(tmp.c_str());
+        throw EPrintError("Erro ao juntar arquivos PDF: " + std::string(e.what()));
+    }
+    RenameInto(tmp, output);
+}
+
+}  // namespace print

@@ -1,0 +1,476 @@
+#include "platform/print/Report.h"
+
+#include <algorithm>
+
+#include "platform/print/Render.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
+namespace print {
+
+namespace {
+
+// The page-count placeholder: page N of M is known only when all pages exist.
+const std::string kPageCountMark = "\x01";
+
+void AddText(TPage& page, double left, double top, double width, double height, std::string text,
+             const TFont& font, TAlignment alignment) {
+    if (text.empty()) return;
+    TTextOp op;
+    op.Left = left;
+    op.Top = top;
+    op.Width = width;
+    op.Height = height;
+    op.Text = std::move(text);
+    op.Font = font;
+    op.Alignment = alignment;
+    page.Ops.emplace_back(std::move(op));
+}
+
+std::string FieldKey(const std::string& name) { return rtl::UpperCase(name); }
+
+// Byte length of the UTF-8 sequence that starts with c.
+size_t Utf8Len(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 0x6) return 2;
+    if ((c >> 4) == 0xE) return 3;
+    if ((c >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+}  // namespace
+
+double TPageSetup::PageWidth() const {
+    double w = PaperSize == TPaperSize::A4 ? 210.0 : 215.9;
+    double h = PaperSize == TPaperSize::A4 ? 297.0 : 279.4;
+    return Orientation == TOrientation::Portrait ? w : h;
+}
+
+double TPageSetup::PageHeight() const {
+    double w = PaperSize == TPaperSize::A4 ? 210.0 : 215.9;
+    double h = PaperSize == TPaperSize::A4 ? 297.0 : 279.4;
+    return Orientation == TOrientation::Portrait ? h : w;
+}
+
+std::string FormatValue(const rtl::Variant& value, const std::string& displayFormat) {
+    if (value.IsNullOrEmpty()) return "";
+    if (value.IsDate()) {
+        return displayFormat.empty() ? rtl::DateToStr(value.AsDateTime())
+                                     : rtl::FormatDateTime(displayFormat, value.AsDateTime());
+    }
+    if (value.IsNumeric() && !displayFormat.empty()) return rtl::FormatFloat(displayFormat, value.AsFloat());
+    return value.AsString();
+}
+
+std::vector<std::string> WrapText(const std::string& text, const TFont& font, double width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string para = text.substr(start, end - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        std::string line;
+        size_t p = 0;
+        bool any = false;
+        while (p <= para.size()) {
+            size_t q = para.find(' ', p);
+            if (q == std::string::npos) q = para.size();
+            std::string word = para.substr(p, q - p);
+            p = q + 1;
+            if (word.empty() && q < para.size()) continue;
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (TextWidth(candidate, font) <= width || candidate == word) {
+                line = candidate;
+            } else {
+                lines.push_back(line);
+                any = true;
+                line = word;
+            }
+            // A word wider than the line is broken between characters.
+            while (TextWidth(line, font) > width && Utf8Len(line[0]) < line.size()) {
+                size_t cut = Utf8Len(line[0]);
+                while (cut < line.size()) {
+                    size_t next = cut + Utf8Len(line[cut]);
+                    if (TextWidth(line.substr(0, next), font) > width) break;
+                    cut = next;
+                }
+                lines.push_back(line.substr(0, cut));
+                any = true;
+                line = line.substr(cut);
+            }
+            if (q >= para.size()) break;
+        }
+        if (!line.empty() || !any) lines.push_back(line);
+        start = end + 1;
+        if (end == text.size()) break;
+    }
+    return lines;
+}
+
+// ---- components ----
+
+void TLabel::Print(TReport&, TPage& page, double left, double top) {
+    AddText(page, left + Left, top + Top, Width, Height, Caption, Font, Alignment);
+}
+
+std::string TDBText::Text(const TReport& report) const {
+    if (DataField.empty()) return "";
+    rtl::Variant v = DataPipeline ? DataPipeline->FieldValue(DataField) : report.FieldValue(DataField);
+    return FormatValue(v, DisplayFormat);
+}
+
+void TDBText::Print(TReport& report, TPage& page, double left, double top) {
+    AddText(page, left + Left, top + Top, Width, Height, Text(report), Font, Alignment);
+}
+
+double TDBCalc::Value() const {
+    switch (CalcType) {
+        case TCalcType::Sum: return sum_;
+        case TCalcType::Count: return count_;
+        case TCalcType::Minimum: return min_;
+        case TCalcType::Maximum: return max_;
+        case TCalcType::Average: return count_ ? sum_ / count_ : 0;
+    }
+    return 0;
+}
+
+void TDBCalc::Accumulate(const rtl::Variant& v) {
+    if (v.IsNullOrEmpty()) return;
+    double d = CalcType == TCalcType::Count ? 0 : v.AsFloat();
+    if (count_ == 0 || d < min_) min_ = d;
+    if (count_ == 0 || d > max_) max_ = d;
+    sum_ += d;
+    ++count_;
+}
+
+void TDBCalc::Reset() {
+    sum_ = min_ = max_ = 0;
+    count_ = 0;
+}
+
+void TDBCalc::Print(TReport&, TPage& page, double left, double top) {
+    std::string text = DisplayFormat.empty() ? rtl::FloatToStr(Value()) : rtl::FormatFloat(DisplayFormat, Value());
+    AddText(page, left + Left, top + Top, Width, Height, text, Font, Alignment);
+}
+
+std::vector<std::string> TMemo::Lines(const TReport& report) const {
+    std::string text = DataField.empty() ? Text : report.FieldValue(DataField).AsString();
+    if (WordWrap) return WrapText(text, Font, Width);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+double TMemo::PrintHeight(const TReport& report) const {
+    if (!Stretch) return Height;
+    return std::max(Height, static_cast<double>(Lines(report).size()) * LineHeight(Font));
+}
+
+void TMemo::Print(TReport& report, TPage& page, double left, double top) {
+    double lh = LineHeight(Font);
+    std::vector<std::string> lines = Lines(report);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double y = i * lh;
+        if (!Stretch && y + lh > Height + 0.01) break;  // a fixed memo clips
+        AddText(page, left + Left, top + Top + y, Width, lh, lines[i], Font, Alignment);
+    }
+}
+
+void TImage::Print(TReport& report, TPage& page, double left, double top) {
+    TImageOp op;
+    op.Left = left + Left;
+    op.Top = top + Top;
+    op.Width = Width;
+    op.Height = Height;
+    if (!DataField.empty()) {
+        rtl::Variant v = report.FieldValue(DataField);
+        if (v.IsNullOrEmpty()) return;
+        op.Png = v.AsBlob();
+    } else {
+        op.Png = Picture;
+    }
+    if (op.Png.empty()) return;
+    page.Ops.emplace_back(std::move(op));
+}
+
+void TLine::Print(TReport&, TPage& page, double left, double top) {
+    TLineOp op;
+    op.X1 = left + Left;
+    op.Y1 = top + Top;
+    op.X2 = Vertical ? op.X1 : op.X1 + Width;
+    op.Y2 = Vertical ? op.Y1 + Height : op.Y1;
+    op.Weight = Weight;
+    op.Color = Color;
+    page.Ops.emplace_back(op);
+}
+
+void TShape::Print(TReport&, TPage& page, double left, double top) {
+    TRectOp op;
+    op.Left = left + Left;
+    op.Top = top + Top;
+    op.Width = Width;
+    op.Height = Height;
+    op.Filled = Filled;
+    op.FillColor = Brush;
+    op.PenWidth = PenWidth;
+    op.PenColor = PenColor;
+    op.Radius = Shape == TShapeType::RoundRect ? std::min(Width, Height) / 8 : 0;
+    page.Ops.emplace_back(op);
+}
+
+void TSystemVariable::Print(TReport& report, TPage& page, double left, double top) {
+    std::string text;
+    std::string n = std::to_string(report.PageNo());
+    std::string pattern = DisplayFormat;
+    switch (VarType) {
+        case TSystemVariableType::Date:
+            text = rtl::FormatDateTime(DisplayFormat.empty() ? "dd/mm/yyyy" : DisplayFormat, report.RunDateTime());
+            break;
+        case TSystemVariableType::Time:
+            text = rtl::FormatDateTime(DisplayFormat.empty() ? "hh:nn:ss" : DisplayFormat, report.RunDateTime());
+            break;
+        case TSystemVariableType::DateTime:
+            text = rtl::FormatDateTime(DisplayFormat.empty() ? "dd/mm/yyyy hh:nn:ss" : DisplayFormat,
+                                       report.RunDateTime());
+            break;
+        case TSystemVariableType::PageNumber: text = pattern.empty() ? n : rtl::StringReplace(pattern, "{N}", n, true); break;
+        case TSystemVariableType::PageCount:
+            text = pattern.empty() ? kPageCountMark : rtl::StringReplace(pattern, "{M}", kPageCountMark, true);
+            break;
+        case TSystemVariableType::PageNofM:
+            if (pattern.empty()) pattern = "Página {N} de {M}";
+            text = rtl::StringReplace(rtl::StringReplace(pattern, "{N}", n, true), "{M}", kPageCountMark, true);
+            break;
+    }
+    AddText(page, left + Left, top + Top, Width, Height, text, Font, Alignment);
+}
+
+TSubReport::TSubReport() : report_(std::make_unique<TReport>()) {}
+TSubReport::~TSubReport() = default;
+void TSubReport::Print(TReport&, TPage&, double, double) {}  // laid out by the band's owner
+
+// ---- bands ----
+
+void TBand::Remove(const TReportComponent& component) {
+    std::erase_if(components_, [&](const auto& c) { return c.get() == &component; });
+}
+
+TReportComponent* TBand::FindComponent(const std::string& name) const {
+    for (const auto& c : components_)
+        if (c->Name == name) return c.get();
+    return nullptr;
+}
+
+double TBand::RightmostEdge() const {
+    double right = 0;
+    for (const auto& c : components_) right = std::max(right, c->Left + c->Width);
+    return right;
+}
+
+// ---- the engine ----
+
+struct TReport::Run {
+    TReport* root = nullptr;
+    TDocument doc;
+    double y = 0;
+    bool bodyOnPage = false;  // a band other than the page header is on the page
+    bool inPageBand = false;
+    rtl::TDateTime when = 0;
+
+    TPage& Page() { return doc.Pages.back(); }
+    double BottomLimit() const {
+        const TPageSetup& ps = root->PageSetup;
+        double footer = root->PageFooter.Visible ? root->PageFooter.Height : 0;
+        return ps.PageHeight() - ps.MarginBottom - footer;
+    }
+};
+
+TReport::TReport() = default;
+
+TGroup& TReport::AddGroup(const std::string& breakField) {
+    groups_.push_back(std::make_unique<TGroup>(breakField));
+    return *groups_.back();
+}
+
+std::vector<TBand*> TReport::AllBands() {
+    std::vector<TBand*> bands = {&Title, &PageHeader, &ColumnHeader, &Detail, &Summary, &PageFooter};
+    for (auto& g : groups_) {
+        bands.push_back(&g->Header);
+        bands.push_back(&g->Footer);
+    }
+    return bands;
+}
+
+TReportComponent* TReport::FindComponent(const std::string& name) const {
+    for (TBand* b : const_cast<TReport*>(this)->AllBands())
+        if (TReportComponent* c = b->FindComponent(name)) return c;
+    return nullptr;
+}
+
+rtl::Variant TReport::FieldValue(const std::string& name) const {
+    auto it = row_.find(FieldKey(name));
+    if (it != row_.end()) return it->second;
+    if (DataPipeline && !DataPipeline->Eof()) return DataPipeline->FieldValue(name);
+    throw EPrintError("Campo não encontrado: " + name);
+}
+
+int TReport::PageNo() const { return run_ ? static_cast<int>(run_->doc.Pages.size()) : 0; }
+
+rtl::TDateTime TReport::RunDateTime() const { return run_ ? run_->when : PrintDateTime; }
+
+void TReport::Snapshot() {
+    row_.clear();
+    if (!DataPipeline || DataPipeline->Eof()) return;
+    for (const std::string& f : DataPipeline->FieldNames()) row_[FieldKey(f)] = DataPipeline->FieldValue(f);
+}
+
+void TReport::AccumulateCalcs() {
+    std::vector<TBand*> bands = {&Summary, &run_->root->PageFooter};
+    for (auto& g : groups_) bands.push_back(&g->Footer);
+    for (TBand* b : bands)
+        for (const auto& c : b->Components())
+            if (auto* calc = dynamic_cast<TDBCalc*>(c.get()); calc && !calc->DataField.empty())
+                calc->Accumulate(FieldValue(calc->DataField));
+}
+
+namespace {
+void ResetCalcs(TBand& band) {
+    for (const auto& c : band.Components())
+        if (auto* calc = dynamic_cast<TDBCalc*>(c.get())) calc->Reset();
+}
+}  // namespace
+
+void TReport::PrintBand(Run& run, TBand& band) {
+    if (band.BeforePrint) band.BeforePrint(band);
+    if (!band.Visible) return;
+    double h = band.Height;
+    for (const auto& c : band.Components())
+        if (c->Visible) h = std::max(h, c->Top + c->PrintHeight(*this));
+    bool pageBand = band.Kind == TBandKind::PageHeader || band.Kind == TBandKind::ColumnHeader ||
+                    band.Kind == TBandKind::PageFooter;
+    if (!pageBand && run.bodyOnPage && run.y + h > run.BottomLimit() + 1e-6) {
+        TReport& root = *run.root;
+        // finish this page and start the next
+        TBand& footer = root.PageFooter;
+        if (footer.Visible) {
+            double saveY = run.y;
+            run.y = root.PageSetup.PageHeight() - root.PageSetup.MarginBottom - footer.Height;
+            root.PrintBand(run, footer);
+            ResetCalcs(footer);
+            run.y = saveY;
+        }
+        run.doc.Pages.push_back(TPage{root.PageSetup.PageWidth(), root.PageSetup.PageHeight(), {}});
+        run.y = root.PageSetup.MarginTop;
+        run.bodyOnPage = false;
+        root.PrintBand(run, root.PageHeader);
+        root.PrintBand(run, root.ColumnHeader);
+    }
+    double top = run.y;
+    double left = run.root->PageSetup.MarginLeft;
+    for (const auto& c : band.Components())
+        if (c->Visible) c->Print(*this, run.Page(), left, top);
+    if (band.Kind != TBandKind::PageFooter) run.y += h;
+    if (!pageBand) run.bodyOnPage = true;
+    for (const auto& c : band.Components()) {
+        auto* sub = dynamic_cast<TSubReport*>(c.get());
+        if (!sub || !sub->Visible) continue;
+        TReport& child = sub->Report();
+        child.run_ = &run;
+        try {
+            child.PrintBand(run, child.Title);
+            child.PrintBody(run);
+        } catch (...) {
+            child.run_ = nullptr;
+            throw;
+        }
+        child.run_ = nullptr;
+    }
+}
+
+void TReport::PrintBody(Run& run) {
+    for (TBand* b : AllBands()) ResetCalcs(*b);
+    TDataPipeline* pipe = DataPipeline;
+    if (!pipe) {
+        row_.clear();
+        PrintBand(run, Detail);
+        PrintBand(run, Summary);
+        return;
+    }
+    pipe->First();
+    if (!pipe->Eof()) {
+        Snapshot();
+        for (auto& g : groups_) PrintBand(run, g->Header);
+    }
+    while (!pipe->Eof()) {
+        PrintBand(run, Detail);
+        AccumulateCalcs();
+        pipe->Next();
+        size_t level = groups_.size();
+        if (pipe->Eof()) {
+            level = 0;
+        } else {
+            for (size_t i = 0; i < groups_.size(); ++i) {
+                if (!(pipe->FieldValue(groups_[i]->BreakField) == FieldValue(groups_[i]->BreakField))) {
+                    level = i;
+                    break;
+                }
+            }
+        }
+        // footers close with the values of the group's last row
+        for (size_t i = groups_.size(); i-- > level;) {
+            PrintBand(run, groups_[i]->Footer);
+            ResetCalcs(groups_[i]->Footer);
+        }
+        if (pipe->Eof()) break;
+        Snapshot();
+        for (size_t i = level; i < groups_.size(); ++i) {
+            if (groups_[i]->NewPage && run.bodyOnPage) run.y = run.BottomLimit() + 1;  // forces the break
+            PrintBand(run, groups_[i]->Header);
+        }
+    }
+    PrintBand(run, Summary);
+}
+
+TDocument TReport::Generate() {
+    Run run;
+    run.root = this;
+    run.when = PrintDateTime != 0 ? PrintDateTime : rtl::Now();
+    run_ = &run;
+    try {
+        if (BeforePrint) BeforePrint(*this);
+        run.doc.Pages.push_back(TPage{PageSetup.PageWidth(), PageSetup.PageHeight(), {}});
+        run.y = PageSetup.MarginTop;
+        PrintBand(run, PageHeader);
+        PrintBand(run, ColumnHeader);
+        PrintBand(run, Title);
+        PrintBody(run);
+        if (PageFooter.Visible) {
+            run.y = PageSetup.PageHeight() - PageSetup.MarginBottom - PageFooter.Height;
+            PrintBand(run, PageFooter);
+            ResetCalcs(PageFooter);
+        }
+    } catch (...) {
+        run_ = nullptr;
+        row_.clear();
+        throw;
+    }
+    run_ = nullptr;
+    row_.clear();
+    std::string total = std::to_string(run.doc.Pages.size());
+    for (TPage& page : run.doc.Pages)
+        for (TDrawOp& op : page.Ops)
+            if (auto* t = std::get_if<TTextOp>(&op); t && t->Text.find(kPageCountMark) != std::string::npos)
+                t->Text = rtl::StringReplace(t->Text, kPageCountMark, total, true);
+    return std::move(run.doc);
+}
+
+}  // namespace print

@@ -1,0 +1,252 @@
+#pragma once
+// The banded report engine: page set-up, bands (title, page header, column
+// header, group header and footer, detail, summary, page footer), the
+// components placed on them, and the layout of all pages into a TDocument.
+// Handlers set from code (BeforePrint) change captions, values and
+// visibility while the report is produced; components may be added at run
+// time (column listings).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/print/Page.h"
+#include "platform/print/Pipeline.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+
+namespace print {
+
+enum class TPaperSize { A4, Letter };
+enum class TOrientation { Portrait, Landscape };
+
+struct TPageSetup {
+    TPaperSize PaperSize = TPaperSize::A4;
+    TOrientation Orientation = TOrientation::Portrait;
+    double MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;  // mm
+    double PageWidth() const;
+    double PageHeight() const;
+    double PrintableWidth() const { return PageWidth() - MarginLeft - MarginRight; }
+};
+
+class TReport;
+class TBand;
+
+class TReportComponent {
+public:
+    virtual ~TReportComponent() = default;
+    std::string Name;
+    double Left = 0, Top = 0, Width = 30, Height = 5;  // mm, inside the band
+    bool Visible = true;
+    TFont Font;
+    // The height the component takes when printed (a stretching memo grows).
+    virtual double PrintHeight(const TReport&) const { return Height; }
+    virtual void Print(TReport& report, TPage& page, double left, double top) = 0;
+};
+
+class TLabel : public TReportComponent {
+public:
+    std::string Caption;
+    TAlignment Alignment = TAlignment::Left;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+// A field of the report's pipeline (or of its own DataPipeline), shown with
+// DisplayFormat: a number mask ("#,0.00") for numbers, a date mask
+// ("dd/mm/yyyy") for dates.
+class TDBText : public TReportComponent {
+public:
+    std::string DataField;
+    std::string DisplayFormat;
+    TAlignment Alignment = TAlignment::Left;
+    TDataPipeline* DataPipeline = nullptr;
+    std::string Text(const TReport& report) const;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+enum class TCalcType { Sum, Count, Minimum, Maximum, Average };
+
+// A running calculation over the detail rows: on a group footer it restarts
+// after the footer prints, on the summary it covers the whole report.
+class TDBCalc : public TReportComponent {
+public:
+    std::string DataField;
+    TCalcType CalcType = TCalcType::Sum;
+    std::string DisplayFormat;
+    TAlignment Alignment = TAlignment::Right;
+    double Value() const;
+    void Accumulate(const rtl::Variant& v);
+    void Reset();
+    void Print(TReport& report, TPage& page, double left, double top) override;
+
+private:
+    double sum_ = 0, min_ = 0, max_ = 0;
+    int count_ = 0;
+};
+
+// Text on several lines: the lines of Text (or of DataField), wrapped at the
+// width when WordWrap is set; with Stretch the band grows to hold them all.
+class TMemo : public TReportComponent {
+public:
+    std::string Text;
+    std::string DataField;
+    bool WordWrap = true;
+    bool Stretch = true;
+    TAlignment Alignment = TAlignment::Left;
+    std::vector<std::string> Lines(const TReport& report) const;
+    double PrintHeight(const TReport& report) const override;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+// A PNG picture from Picture or from a blob field, stretched over the box.
+class TImage : public TReportComponent {
+public:
+    std::vector<uint8_t> Picture;
+    std::string DataField;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+// A line along the top edge of the box (or the left edge when Vertical).
+class TLine : public TReportComponent {
+public:
+    bool Vertical = false;
+    double Weight = 0.25;
+    TColor Color = clBlack;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+enum class TShapeType { Rectangle, RoundRect };
+
+class TShape : public TReportComponent {
+public:
+    TShapeType Shape = TShapeType::Rectangle;
+    bool Filled = false;
+    TColor Brush = clWhite;
+    double PenWidth = 0.25;
+    TColor PenColor = clBlack;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+enum class TSystemVariableType { Date, Time, DateTime, PageNumber, PageCount, PageNofM };
+
+// Date and time of the run, page number, page count. DisplayFormat is a date
+// mask for the date kinds and a pattern with {N} and {M} for the page kinds
+// (default "Página {N} de {M}").
+class TSystemVariable : public TReportComponent {
+public:
+    TSystemVariableType VarType = TSystemVariableType::Date;
+    std::string DisplayFormat;
+    TAlignment Alignment = TAlignment::Left;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
+// A report printed inside the band that holds it: its title, detail rows
+// (over its own pipeline), groups and summary follow the band in the
+// parent's pages. Its page header and footer are not used.
+class TSubReport : public TReportComponent {
+public:
+    TSubReport();
+    ~TSubReport() override;
+    TReport& Report() { return *report_; }
+    void Print(TReport& report, TPage& page, double left, double top) override;
+
+private:
+    std::unique_ptr<TReport> report_;
+};
+
+enum class TBandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+
+class TBand {
+public:
+    explicit TBand(TBandKind kind, double height = 0) : Kind(kind), Height(height) {}
+    TBand(const TBand&) = delete;
+    TBand& operator=(const TBand&) = delete;
+
+    TBandKind Kind;
+    double Height;  // mm
+    bool Visible = true;
+    std::function<void(TBand&)> BeforePrint;
+
+    template <class T>
+    T& Add(const std::string& name = "") {
+        auto c = std::make_unique<T>();
+        c->Name = name;
+        T& ref = *c;
+        components_.push_back(std::move(c));
+        return ref;
+    }
+    void Remove(const TReportComponent& component);
+    const std::vector<std::unique_ptr<TReportComponent>>& Components() const { return components_; }
+    TReportComponent* FindComponent(const std::string& name) const;
+    // Right edge of the rightmost component (0 when the band is empty).
+    double RightmostEdge() const;
+
+private:
+    std::vector<std::unique_ptr<TReportComponent>> components_;
+};
+
+class TGroup {
+public:
+    explicit TGroup(std::string breakField) : BreakField(std::move(breakField)) {}
+    std::string BreakField;
+    TBand Header{TBandKind::GroupHeader};
+    TBand Footer{TBandKind::GroupFooter};
+    bool NewPage = false;  // each group starts on a new page
+};
+
+class TReport {
+public:
+    TReport();
+    TReport(const TReport&) = delete;
+    TReport& operator=(const TReport&) = delete;
+
+    TPageSetup PageSetup;
+    TDataPipeline* DataPipeline = nullptr;  // none: the detail prints once
+    TBand Title{TBandKind::Title};
+    TBand PageHeader{TBandKind::PageHeader};
+    TBand ColumnHeader{TBandKind::ColumnHeader};
+    TBand Detail{TBandKind::Detail};
+    TBand Summary{TBandKind::Summary};
+    TBand PageFooter{TBandKind::PageFooter};
+    std::function<void(TReport&)> BeforePrint;
+    // The moment the date and time variables show; 0 takes the clock.
+    rtl::TDateTime PrintDateTime = 0;
+
+    TGroup& AddGroup(const std::string& breakField);
+    const std::vector<std::unique_ptr<TGroup>>& Groups() const { return groups_; }
+    TReportComponent* FindComponent(const std::string& name) const;
+
+    // Lays out every page.
+    TDocument Generate();
+
+    // While printing: the row being printed (of this report's pipeline), the
+    // page number and the run's moment.
+    rtl::Variant FieldValue(const std::string& name) const;
+    int PageNo() const;
+    rtl::TDateTime RunDateTime() const;
+
+private:
+    friend class TSubReport;
+    struct Run;
+    void PrintBody(Run& run);
+    void PrintBand(Run& run, TBand& band);
+    void Snapshot();
+    void AccumulateCalcs();
+    std::vector<TBand*> AllBands();
+
+    std::vector<std::unique_ptr<TGroup>> groups_;
+    std::map<std::string, rtl::Variant> row_;
+    Run* run_ = nullptr;  // set while Generate runs (shared with sub-reports)
+};
+
+// Splits text into lines that fit the width in the font (words kept whole
+// unless a single word is wider than the line). Line breaks in the text
+// start new lines.
+std::vector<std::string> WrapText(const std::string& text, const TFont& font, double width);
+
+// The text a value shows under a display format (numbers and dates; other
+// values as text; null as "").
+std::string FormatValue(const rtl::Variant& value, const std::string& displayFormat);
+
+}  // namespace print

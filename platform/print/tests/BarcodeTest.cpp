@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/print/Barcode.h"
+
+namespace print {
+namespace {
+
+// Reads the drawn bars back: bar widths from the rectangles, space widths
+// from the gaps, narrow/wide by a threshold, then the digit pairs.
+std::string DecodeInterleaved2of5(const TPage& page, double narrow) {
+    std::vector<double> elements;
+    double lastRight = -1;
+    for (const TDrawOp& op : page.Ops) {
+        const auto* r = std::get_if<TRectOp>(&op);
+        if (!r) continue;
+        if (lastRight >= 0) elements.push_back(r->Left - lastRight);
+        elements.push_back(r->Width);
+        lastRight = r->Left + r->Width;
+    }
+    std::string wide;
+    for (double w : elements) wide.push_back(w > 2 * narrow ? '1' : '0');
+    if (wide.size() < 7 || wide.substr(0, 4) != "0000" || wide.substr(wide.size() - 3) != "100")
+        return "bad start/stop";
+    std::string body = wide.substr(4, wide.size() - 7);
+    if (body.size() % 10 != 0) return "bad length";
+    static const char* const kDigit[10] = {"00110", "10001", "01001", "11000", "00101",
+                                           "10100", "01100", "00011", "10010", "01010"};
+    auto digitOf = [&](const std::string& five) -> char {
+        for (int d = 0; d < 10; ++d)
+            if (five == kDigit[d]) return static_cast<char>('0' + d);
+        return '?';
+    };
+    std::string out;
+    for (size_t i = 0; i < body.size(); i += 10) {
+        std::string bars, spaces;
+        for (int e = 0; e < 5; ++e) {
+            bars.push_back(body[i + 2 * e]);
+            spaces.push_back(body[i + 2 * e + 1]);
+        }
+        out.push_back(digitOf(bars));
+        out.push_back(digitOf(spaces));
+    }
+    return out;
+}
+
+size_t ElementCount(const TPage& page) {
+    size_t bars = 0;
+    for (const TDrawOp& op : page.Ops) bars += std::holds_alternative<TRectOp>(op);
+    return bars * 2 - 1;  // spaces lie between the bars
+}
+
+TEST(Interleaved2of5, DrawnCodeDecodesBack) {
+    struct Case {
+        const char* name;
+        std::string digits;
+        std::string decoded;
+        size_t elements;
+    };
+    const Case cases[] = {
+        {"slip bar code", "23793381286000782713695000063305975520000370", "23793381286000782713695000063305975520000370", 227},
+        {"43 digits padded", "2379338128600078271369500006330597552000037", "02379338128600078271369500006330597552000037", 227},
+        {"two digits", "12", "12", 17},
+    };
+    for (const Case& c : cases) {
+        TPage page;
+        DrawInterleaved2of5(page, 10, 20, c.digits);
+        EXPECT_EQ(ElementCount(page), c.elements) << c.name;
+        EXPECT_EQ(DecodeInterleaved2of5(page, kSlipNarrowModule), c.decoded) << c.name;
+    }
+}
+
+TEST(Interleaved2of5, SlipCodeIs103By13Millimetres) {
+    TPage page;
+    std::string code = "23793381286000782713695000063305975520000370";
+    DrawInterleaved2of5(page, 5, 7, code);
+    const auto& first = std::get<TRectOp>(page.Ops.front());
+    const auto& last = std::get<TRectOp>(page.Ops.back());
+    EXPECT_NEAR(last.Left + last.Width - first.Left, 103.0, 1e-6);
+    EXPECT_NEAR(first.Height, 13.0, 1e-9);
+    EXPECT_NEAR(first.Left, 5.0, 1e-9);
+    EXPECT_NEAR(first.Top, 7.0, 1e-9);
+    EXPECT_NEAR(Interleaved2of5Width(code), 103.0, 1e-6);
+}
+
+TEST(Interleaved2of5, RefusesNonDigits) {
+    const char* bad[] = {"12a4", "", "1234 5678", "١٢"};
+    for (const char* text : bad) {
+        TPage page;
+        EXPECT_THROW(DrawInterleaved2of5(page, 0, 0, text), EPrintError) << "\"" << text << "\"";
+        EXPECT_TRUE(page.Ops.empty()) << "\"" << text << "\"";
+    }
+}
+
+TEST(Interleaved2of5, PatternOfTheSlipEngine) {
+    EXPECT_EQ(Interleaved2of5Pattern(""), "0000100");
+    EXPECT_EQ(Interleaved2of5Pattern("12"), "00001001000011100");
+    EXPECT_EQ(Interleaved2of5Pattern("2379338128600078271369500006330597552000037").size(), 227u);
+}
+
+TEST(QrCode, MatrixHasFinderPatterns) {
+    TQrMatrix m = QrCodeMatrix("00020126580014BR.GOV.BCB.PIX0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR5913Fulano de Tal6008BRASILIA62070503***63041D3D");
+    ASSERT_GE(m.Size, 21);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(m.At(i, 0)) << "top-left finder, column " << i;
+        EXPECT_TRUE(m.At(m.Size - 1 - i, 0)) << "top-right finder, column " << i;
+        EXPECT_TRUE(m.At(0, m.Size - 1 - i)) << "bottom-left finder, row " << i;
+    }
+    EXPECT_FALSE(m.At(7, 7)) << "separator";
+    TPage page;
+    DrawQrCode(page, 0, 0, 30, "PIX");
+    ASSERT_FALSE(page.Ops.empty());
+    for (const TDrawOp& op : page.Ops) {
+        const auto& r = std::get<TRectOp>(op);
+        EXPECT_GE(r.Left, 0);
+        EXPECT_LE(r.Left + r.Width, 30 + 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace print
