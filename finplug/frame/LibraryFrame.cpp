@@ -12,8 +12,8 @@ namespace {
 sqlite3* hostHandle = nullptr;
 ErrorHandler errorHandler = nullptr;
 
-void WriteToStandardError(const char* exportName, const char* message) noexcept {
-    std::fprintf(stderr, "%s: %s\n", exportName, message);
+void WriteToStandardError(const char* message) noexcept {
+    std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
 }
 
@@ -27,7 +27,7 @@ void DropHostHandle() { hostHandle = nullptr; }
 
 void SetErrorHandler(ErrorHandler handler) { errorHandler = handler; }
 
-void ReportExportError(const char* exportName, const std::exception& error) noexcept {
+void ReportExportError(const std::exception& error) noexcept {
     // The silent abort ends an action without a message, by design.
     if (dynamic_cast<const rtl::EAbort*>(&error)) return;
     if (errorHandler) {
@@ -36,15 +36,16 @@ void ReportExportError(const char* exportName, const std::exception& error) noex
             return;
         } catch (const std::exception& inner) {
             // The handler itself failed: the original message must still reach someone.
-            WriteToStandardError(exportName, inner.what());
+            WriteToStandardError(inner.what());
         } catch (...) {
         }
     }
-    WriteToStandardError(exportName, error.what());
+    WriteToStandardError(error.what());
 }
 
 void ReportUnknownExportError(const char* exportName) noexcept {
-    WriteToStandardError(exportName, "unknown error");
+    std::fprintf(stderr, "%s: unknown error\n", exportName);
+    std::fflush(stderr);
 }
 
 void NotAvailableYet(const char* exportName) { throw rtl::Exception(std::string(exportName) + ": not available yet"); }

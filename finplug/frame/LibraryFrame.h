@@ -19,7 +19,8 @@ void DropHostHandle();
 // standard error.
 using ErrorHandler = void (*)(const std::exception& error);
 void SetErrorHandler(ErrorHandler handler);  // nullptr restores standard error
-void ReportExportError(const char* exportName, const std::exception& error) noexcept;
+void ReportExportError(const std::exception& error) noexcept;
+// A failure that is no std::exception: named by the export that met it.
 void ReportUnknownExportError(const char* exportName) noexcept;
 
 // Raises rtl::Exception "<name>: not available yet" for an entry point whose
@@ -32,7 +33,7 @@ void RunExport(const char* exportName, Body&& body) noexcept {
     try {
         body();
     } catch (const std::exception& e) {
-        ReportExportError(exportName, e);
+        ReportExportError(e);
     } catch (...) {
         ReportUnknownExportError(exportName);
     }

@@ -26,8 +26,8 @@ TEST_F(FrameTest, ExportFailuresStayInsideAndReachStandardError) {
         const char* stderrText;
     } rows[] = {
         {"pending", [] { frame::NotAvailableYet("ex_gera_pagamento_eletronico_itau"); },
-         "ex_x: ex_gera_pagamento_eletronico_itau: not available yet\n"},
-        {"database error", [] { throw rtl::EDatabaseError("ORA-00942"); }, "ex_x: ORA-00942\n"},
+         "ex_gera_pagamento_eletronico_itau: not available yet\n"},
+        {"database error", [] { throw rtl::EDatabaseError("ORA-00942"); }, "ORA-00942\n"},
         {"silent abort", [] { rtl::Abort(); }, ""},
         {"foreign exception", [] { throw 42; }, "ex_x: unknown error\n"},
         {"no failure", [] {}, ""},
@@ -50,12 +50,12 @@ TEST_F(FrameTest, InstalledHandlerTakesTheErrorsUntilLibExit) {
     frame::SetErrorHandler(FailingHandler);
     testing::internal::CaptureStderr();
     frame::RunExport("ex_x", [] { throw rtl::Exception("original"); });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ex_x: handler broke\nex_x: original\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "handler broke\noriginal\n");
 
     frame::LibExit();
     testing::internal::CaptureStderr();
     frame::RunExport("ex_x", [] { throw rtl::Exception("after exit"); });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ex_x: after exit\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after exit\n");
 }
 
 TEST_F(FrameTest, DBSyncKeepsTheHostHandleUntilLibExit) {

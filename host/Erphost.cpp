@@ -1,0 +1,111 @@
+#include "host/Erphost.h"
+
+#include <ostream>
+
+#include "host/Plugins.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+std::string Options::PluginDir() const { return pluginDir.empty() ? ExecutableDir() : pluginDir; }
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"init", "[--demo] [--force]", "create the database with the KORVA schemas (and demo data)", RunInit},
+        {"exports", "[--plugin NAME]", "load each plug-in and list its entry points", RunExports},
+        {"sync", "[--plugin NAME] [--param NAME=VALUE ...]",
+         "hand the session and the database over to the plug-ins (DBSync, then LibExit)", RunSync},
+        {"tour", "[--out DIR]", "run what works today and show what it produced", RunTour},
+    };
+    return commands;
+}
+
+namespace {
+
+void PrintUsage(std::ostream& os) {
+    os << "usage: erphost [--db FILE] [--plugins DIR] COMMAND ...\n\ncommands:\n";
+    for (const auto& c : Commands()) os << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+}
+
+}  // namespace
+
+bool Arguments::Flag(const std::string& name) {
+    for (size_t i = 0; i < args_.size(); ++i)
+        if (args_[i] == name) {
+            args_.erase(args_.begin() + static_cast<long>(i));
+            return true;
+        }
+    return false;
+}
+
+std::string Arguments::Value(const std::string& name, const std::string& fallback) {
+    std::vector<std::string> all = Values(name);
+    if (all.size() > 1) throw UsageError{name + " given more than once"};
+    return all.empty() ? fallback : all.front();
+}
+
+std::vector<std::string> Arguments::Values(const std::string& name) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args_.size();) {
+        if (args_[i] != name) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= args_.size()) throw UsageError{name + " needs a value"};
+        out.push_back(args_[i + 1]);
+        args_.erase(args_.begin() + static_cast<long>(i), args_.begin() + static_cast<long>(i) + 2);
+    }
+    return out;
+}
+
+std::vector<std::string> SelectedPlugins(Arguments& args) {
+    std::string only = args.Value("--plugin");
+    if (only.empty()) return PluginNames();
+    for (const auto& name : PluginNames())
+        if (name == only) return {name};
+    throw UsageError{"unknown plug-in '" + only + "' (finplug, salesplug or reportplug)"};
+}
+
+void Arguments::ExpectNoMore() const {
+    if (!args_.empty()) throw UsageError{"unexpected argument '" + args_.front() + "'"};
+}
+
+int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options options;
+    size_t i = 0;
+    try {
+        for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+            if (args[i] == "--help") {
+                PrintUsage(out);
+                return 0;
+            }
+            if (args[i] != "--db" && args[i] != "--plugins") throw UsageError{"unknown option '" + args[i] + "'"};
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{args[i] + " needs a value"};
+            (args[i] == "--db" ? options.db : options.pluginDir) = args[i + 1];
+            ++i;
+        }
+        if (i >= args.size()) throw UsageError{"no command given"};
+        for (const auto& command : Commands()) {
+            if (args[i] != command.name) continue;
+            CommandContext context{options, {args.begin() + static_cast<long>(i) + 1, args.end()}, out, err};
+            try {
+                return command.run(context);
+            } catch (const UsageError& e) {
+                err << "erphost " << command.name << ": " << e.message << "\nusage: erphost " << command.name
+                    << " " << command.usage << "\n";
+                return 2;
+            }
+        }
+        throw UsageError{"unknown command '" + args[i] + "'"};
+    } catch (const UsageError& e) {
+        err << "erphost: " << e.message << "\n";
+        PrintUsage(err);
+        return 2;
+    } catch (const std::exception& e) {
+        out.flush();
+        err << "erphost: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace erphost

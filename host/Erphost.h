@@ -1,0 +1,63 @@
+#pragma once
+// erphost: the stand-in for the host ERP. It loads the plug-ins, hands them
+// the embedded database and calls their entry points, one command a file.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace erphost {
+
+struct Options {
+    std::string db = "erp.db";  // in the working directory
+    std::string pluginDir;      // empty: beside the executable
+    std::string PluginDir() const;
+};
+
+struct CommandContext {
+    Options options;
+    std::vector<std::string> args;  // after the command name
+    std::ostream& out;
+    std::ostream& err;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;  // arguments after the name
+    const char* summary;
+    int (*run)(CommandContext& context);
+};
+
+const std::vector<Command>& Commands();
+
+// Runs a command line (without the program name); returns the exit status:
+// 0 done, 1 the command failed, 2 the command line is wrong.
+int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A command line that cannot be run as given; RunErphost prints it with the usage.
+struct UsageError {
+    std::string message;
+};
+
+// Argument helpers for the commands: "--name VALUE" options and flags.
+class Arguments {
+public:
+    explicit Arguments(const std::vector<std::string>& args) : args_(args) {}
+    bool Flag(const std::string& name);
+    // The value after `name`, or `fallback` when the option is absent.
+    std::string Value(const std::string& name, const std::string& fallback = {});
+    std::vector<std::string> Values(const std::string& name);  // every occurrence
+    void ExpectNoMore() const;  // raises UsageError on an unknown argument
+
+private:
+    std::vector<std::string> args_;
+};
+
+// The plug-ins named by "--plugin NAME", or all of them.
+std::vector<std::string> SelectedPlugins(Arguments& args);
+
+int RunInit(CommandContext& context);
+int RunExports(CommandContext& context);
+int RunSync(CommandContext& context);
+int RunTour(CommandContext& context);
+
+}  // namespace erphost

@@ -1,0 +1,93 @@
+#include "host/HostDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "host/Erphost.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+std::unique_ptr<db::Connection> OpenDatabase(const std::string& path) {
+    if (!std::filesystem::exists(path))
+        throw rtl::Exception("database " + path + " does not exist; create it with 'erphost --db " + path + " init'");
+    db::OpenOptions options;
+    options.create = false;
+    return db::Connection::Open(path, options);
+}
+
+SessionParameters BuildSessionParameters(const std::string& dbPath, const std::string& user,
+                                         const std::vector<std::string>& overrides) {
+    SessionParameters params = {
+        {"SERVER NAME", dbPath}, {"USER NAME", user}, {"DEFAULT COMPANY", "1"}, {"LANGUAGE", "1"}};
+    for (const auto& item : overrides) {
+        size_t eq = item.find('=');
+        if (eq == std::string::npos || rtl::Trim(item.substr(0, eq)).empty())
+            throw UsageError{"--param wants NAME=VALUE, got '" + item + "'"};
+        std::string name = item.substr(0, eq), value = item.substr(eq + 1);
+        bool replaced = false;
+        for (auto& p : params)
+            if (rtl::SameText(p.first, name)) {
+                p.second = value;
+                replaced = true;
+            }
+        if (!replaced) params.emplace_back(name, value);
+    }
+    return params;
+}
+
+void WriteSessionRows(db::Connection& connection, const SessionParameters& params) {
+    connection.StartTransaction();
+    try {
+        // The table is to hold only this hand-over's rows.
+        DeleteSessionRows(connection);
+        int order = 1;
+        for (const auto& [name, value] : params)
+            connection.Execute(
+                "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)",
+                {rtl::Variant("*BDE*" + name), rtl::Variant(value), rtl::Variant(order++)});
+        connection.Commit();
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+}
+
+int64_t CountSessionRows(db::Connection& connection) {
+    auto statement = connection.Prepare("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'");
+    return statement->Step() ? statement->Column(0).AsInt64() : 0;
+}
+
+void DeleteSessionRows(db::Connection& connection) {
+    connection.Execute("DELETE FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'");
+}
+
+DatabaseSummary Summarise(db::Connection& connection) {
+    // Straight to SQLite: the catalogue is not Oracle SQL.
+    sqlite3* handle = connection.Handle();
+    std::vector<std::string> tables;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &list,
+                           nullptr) != SQLITE_OK)
+        throw rtl::EDatabaseError(sqlite3_errmsg(handle));
+    while (sqlite3_step(list) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    DatabaseSummary summary;
+    summary.tables = static_cast<int64_t>(tables.size());
+    for (const auto& table : tables) {
+        std::string sql = "SELECT COUNT(*) FROM \"";
+        for (char c : table) sql += c == '"' ? std::string("\"\"") : std::string(1, c);
+        sql += "\"";
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &count, nullptr) != SQLITE_OK)
+            throw rtl::EDatabaseError(sqlite3_errmsg(handle));
+        if (sqlite3_step(count) == SQLITE_ROW) summary.rows += sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+    }
+    return summary;
+}
+
+}  // namespace erphost

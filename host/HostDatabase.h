@@ -1,0 +1,47 @@
+#pragma once
+// The host's side of the embedded database: opening the file the plug-ins
+// will work on and writing the session hand-over rows.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/engine/Connection.h"
+
+namespace erphost {
+
+// Opens an existing database file; raises rtl::Exception saying how to create
+// it when the file is missing.
+std::unique_ptr<db::Connection> OpenDatabase(const std::string& path);
+
+using SessionParameters = std::vector<std::pair<std::string, std::string>>;
+
+// The parameters the host hands over: SERVER NAME (the database file),
+// USER NAME, DEFAULT COMPANY and LANGUAGE, then each "NAME=VALUE" override
+// in order (a name given again replaces the earlier value in place).
+// Raises UsageError on an override without a name or "=".
+SessionParameters BuildSessionParameters(const std::string& dbPath, const std::string& user,
+                                         const std::vector<std::string>& overrides);
+
+// Replaces the hand-over rows of KORVA.KORVA_SESSION by `params`
+// ("*BDE*" + name, value, order from 1), in one transaction.
+void WriteSessionRows(db::Connection& connection, const SessionParameters& params);
+// Hand-over rows still in the table.
+int64_t CountSessionRows(db::Connection& connection);
+// Deletes what a plug-in left unread, so that no parameter outlives the hand-over.
+void DeleteSessionRows(db::Connection& connection);
+
+// One plug-in's hand-over: load it, write the session rows, DBSync with the
+// native handle, LibExit, unload. Reports the steps on `out`.
+void SyncPlugin(db::Connection& connection, const std::string& path, const SessionParameters& params,
+                std::ostream& out);
+
+// Tables and rows of the database, for the host's reports.
+struct DatabaseSummary {
+    int64_t tables = 0;
+    int64_t rows = 0;
+};
+DatabaseSummary Summarise(db::Connection& connection);
+
+}  // namespace erphost

@@ -1,0 +1,81 @@
+// erphost tour: runs what the system does today on the database and ends by
+// listing what it produced. Later builds add their steps here.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/Erphost.h"
+#include "host/HostDatabase.h"
+#include "host/Plugins.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    // Written beside and renamed, so a failed run leaves no half file.
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file) throw rtl::Exception("cannot write " + temp.string());
+    }
+    std::filesystem::rename(temp, path);
+}
+
+}  // namespace
+
+int RunTour(CommandContext& context) {
+    Arguments args(context.args);
+    std::filesystem::path outDir = args.Value("--out", ".");
+    args.ExpectNoMore();
+    std::filesystem::create_directories(outDir);
+    auto connection = OpenDatabase(context.options.db);
+    std::ostringstream log;
+    auto step = [&](const std::string& title) {
+        context.out << "\n== " << title << "\n";
+        log << "\n== " << title << "\n";
+    };
+
+    step("Plug-ins and their entry points");
+    std::ostringstream exportList;
+    CommandContext exportsContext{context.options, {}, exportList, context.err};
+    RunExports(exportsContext);
+    WriteFile(outDir / "exports.txt", exportList.str());
+    for (const auto& name : PluginNames()) {
+        std::string path = PluginPath(context.options.PluginDir(), name);
+        std::string line = name + ": " + std::to_string(ExportedNames(path).size()) + " entry points\n";
+        context.out << line;
+        log << line;
+    }
+
+    step("Session hand-over (DBSync, LibExit)");
+    std::ostringstream syncLog;
+    SessionParameters params = BuildSessionParameters(context.options.db, connection->User(), {});
+    for (const auto& name : PluginNames()) {
+        syncLog << name << ":\n";
+        SyncPlugin(*connection, PluginPath(context.options.PluginDir(), name), params, syncLog);
+    }
+    context.out << syncLog.str();
+    log << syncLog.str();
+
+    step("Database");
+    DatabaseSummary summary = Summarise(*connection);
+    std::string dbLine = context.options.db + ": " + std::to_string(summary.tables) + " tables, " +
+                         std::to_string(summary.rows) + " rows\n";
+    context.out << dbLine;
+    log << dbLine;
+    WriteFile(outDir / "tour.txt", log.str());
+
+    context.out << "\nProduced:\n"
+                << "  " << context.options.db << " (" << summary.tables << " tables, " << summary.rows << " rows)\n"
+                << "  " << (outDir / "exports.txt").string() << " (the plug-ins' entry points)\n"
+                << "  " << (outDir / "tour.txt").string() << " (this tour's transcript)\n";
+    return 0;
+}
+
+}  // namespace erphost
