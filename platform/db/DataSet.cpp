@@ -1,0 +1,792 @@
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+namespace {
+
+const rtl::Variant& NullValue() {
+    static const rtl::Variant null = rtl::Variant::Null();
+    return null;
+}
+
+std::vector<std::string> SplitFieldList(const std::string& list) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : list) {
+        if (c == ';' || c == ',') {
+            if (!rtl::Trim(cur).empty()) out.push_back(rtl::Trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!rtl::Trim(cur).empty()) out.push_back(rtl::Trim(cur));
+    return out;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Locate's comparison: numbers by value, everything else as text.
+bool Matches(const rtl::Variant& have, const rtl::Variant& want, TLocateOptions options) {
+    if (want.IsNullOrEmpty() || have.IsNullOrEmpty()) return want.IsNullOrEmpty() && have.IsNullOrEmpty();
+    if (have.IsNumeric() && want.IsNumeric()) return have == want;
+    if (have.IsDate() && (want.IsDate() || want.IsNumeric())) return have.AsFloat() == want.AsFloat();
+    std::string a = have.AsString(), b = want.AsString();
+    if (options & loCaseInsensitive) {
+        a = rtl::UpperCase(a);
+        b = rtl::UpperCase(b);
+    }
+    return (options & loPartialKey) ? StartsWith(a, b) : a == b;
+}
+
+}  // namespace
+
+TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
+
+TDataSet::~TDataSet() {
+    for (TDataSource* s : sources_) s->DataSetGone();
+}
+
+void TDataSet::Error(const std::string& message) const {
+    throw rtl::EDatabaseError(name_.empty() ? message : name_ + ": " + message);
+}
+
+void TDataSet::CheckActive() const {
+    if (state_ == dsInactive) Error("Cannot perform this operation on a closed dataset");
+}
+
+// ---------------------------------------------------------------- fields
+
+TField& TDataSet::FieldByName(const std::string& name) const {
+    if (TField* f = fields_.FindField(name)) return *f;
+    Error("Field '" + name + "' not found");
+}
+
+void TDataSet::AdoptField(std::unique_ptr<TField> field) {
+    if (Active()) Error("Cannot add field '" + field->FieldName() + "' to an open dataset");
+    if (fields_.FindField(field->FieldName())) Error("Duplicate field name '" + field->FieldName() + "'");
+    field->dataSet_ = this;
+    field->persistent_ = true;
+    field->index_ = field->slot_ = fields_.Count();
+    fields_.fields_.push_back(std::move(field));
+}
+
+TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, TFieldKind kind) {
+    auto f = CreateField(name, type, size);
+    f->SetFieldKind(kind);
+    TField& ref = *f;
+    AdoptField(std::move(f));
+    return ref;
+}
+
+TField& TDataSet::BindColumn(const std::string& name, TFieldType type, int size) {
+    for (auto& f : fields_.fields_) {
+        if (!f || !rtl::SameText(f->FieldName(), name) || f->Calculated()) continue;
+        if (f->persistent_ || f->DataType() == type) {
+            building_.push_back(std::move(f));
+            return *building_.back();
+        }
+        f.reset();  // a column that changed its type gets a new field
+        break;
+    }
+    auto created = CreateField(name, type, size);
+    created->dataSet_ = this;
+    building_.push_back(std::move(created));
+    return *building_.back();
+}
+
+void TDataSet::FinishFieldLayout() {
+    for (auto& f : fields_.fields_) {
+        if (!f || !f->persistent_) continue;
+        if (!f->Calculated()) {
+            std::string missing = f->FieldName();
+            building_.clear();
+            Error("Field '" + missing + "' not found");
+        }
+        building_.push_back(std::move(f));
+    }
+    fields_.fields_ = std::move(building_);
+    building_.clear();
+    for (int i = 0; i < fields_.Count(); ++i) fields_.fields_[i]->index_ = fields_.fields_[i]->slot_ = i;
+}
+
+void TDataSet::RemoveDynamicFields() {
+    auto& v = fields_.fields_;
+    v.erase(std::remove_if(v.begin(), v.end(), [](const auto& f) { return !f->persistent_; }), v.end());
+    for (int i = 0; i < fields_.Count(); ++i) v[i]->index_ = v[i]->slot_ = i;
+}
+
+void TDataSet::RemoveAllFields() {
+    if (Active()) Error("Cannot remove the fields of an open dataset");
+    fields_.fields_.clear();
+}
+
+bool TDataSet::HasCalcFields() const {
+    if (!OnCalcFields) return false;
+    for (const auto& f : fields_)
+        if (f->Calculated()) return true;
+    return false;
+}
+
+TRecord* TDataSet::ActiveRecord() const {
+    if (cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return nullptr;
+    return rows_[cur_].get();
+}
+
+const rtl::Variant& TDataSet::FieldSlot(const TField& field) const {
+    int slot = field.slot_;
+    if (state_ == dsCalcFields && calcRecord_) return calcRecord_->values[slot];
+    if ((state_ == dsEdit || state_ == dsInsert) && slot < static_cast<int>(editBuffer_.size()))
+        return editBuffer_[slot];
+    TRecord* r = ActiveRecord();
+    if (!r || slot >= static_cast<int>(r->values.size())) return NullValue();
+    return r->values[slot];
+}
+
+rtl::Variant TDataSet::OldFieldSlot(const TField& field) const {
+    TRecord* r = ActiveRecord();
+    if (!r) return NullValue();
+    if (r->status == usInserted || (state_ == dsInsert)) return NullValue();
+    const auto& src = r->original.empty() ? r->values : r->original;
+    return field.slot_ < static_cast<int>(src.size()) ? src[field.slot_] : NullValue();
+}
+
+void TDataSet::SetFieldSlot(TField& field, const rtl::Variant& value) {
+    if (state_ == dsCalcFields && calcRecord_) {
+        if (!field.Calculated()) Error("Field '" + field.FieldName() + "' cannot be modified");
+        calcRecord_->values[field.slot_] = value;
+        return;
+    }
+    if (state_ != dsEdit && state_ != dsInsert) Error("Dataset not in edit or insert mode");
+    if (field.ReadOnly()) Error("Field '" + field.FieldName() + "' cannot be modified");
+    editBuffer_[field.slot_] = value;
+    if (field.DataType() == ftBlob || field.DataType() == ftMemo || field.DataType() == ftGraphic) {
+        editBlobModified_.resize(editBuffer_.size());
+        editBlobModified_[field.slot_] = true;
+    }
+    modified_ = true;
+    Notify(deFieldChange, &field);
+}
+
+bool TDataSet::BlobModified(const TField& field) const {
+    const std::vector<bool>* flags = nullptr;
+    if (state_ == dsEdit || state_ == dsInsert) {
+        flags = &editBlobModified_;
+    } else if (TRecord* r = ActiveRecord()) {
+        flags = &r->blobModified;
+    }
+    return flags && field.slot_ < static_cast<int>(flags->size()) && (*flags)[field.slot_];
+}
+
+void TDataSet::SetBlobModified(const TField& field, bool v) {
+    std::vector<bool>* flags = nullptr;
+    if (state_ == dsEdit || state_ == dsInsert) {
+        flags = &editBlobModified_;
+    } else if (TRecord* r = ActiveRecord()) {
+        flags = &r->blobModified;
+    }
+    if (!flags) return;
+    flags->resize(std::max<size_t>(flags->size(), fields_.Count()));
+    (*flags)[field.slot_] = v;
+}
+
+// ---------------------------------------------------------------- open/close
+
+void TDataSet::Open() {
+    if (Active()) return;
+    Fire(BeforeOpen);
+    ClearRows();
+    try {
+        InternalOpen();
+    } catch (...) {
+        building_.clear();
+        ClearRows();
+        throw;
+    }
+    state_ = dsBrowse;
+    Position(0);
+    CalcAllRecords();
+    Notify(deUpdateState);
+    Notify(deDataSetChange);
+    Fire(AfterOpen);
+    if (!rows_.empty()) Fire(AfterScroll);
+}
+
+void TDataSet::Close() {
+    if (!Active()) return;
+    Fire(BeforeClose);
+    if (state_ == dsInsert) rows_.erase(rows_.begin() + cur_);
+    editBuffer_.clear();
+    state_ = dsBrowse;
+    InternalClose();
+    ClearRows();
+    state_ = dsInactive;
+    modified_ = false;
+    Notify(deUpdateState);
+    Notify(deDataSetChange);
+    Fire(AfterClose);
+}
+
+void TDataSet::ClearRows() {
+    rows_.clear();
+    deleted_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+}
+
+TRecord& TDataSet::AppendRow() {
+    auto r = std::make_unique<TRecord>();
+    r->values.resize(fields_.Count());
+    r->id = nextId_++;
+    rows_.push_back(std::move(r));
+    return *rows_.back();
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    CheckBrowseMode();
+    if (cachedUpdates_ && UpdatesPending()) Error("Cannot refresh a dataset with pending updates");
+    Fire(BeforeRefresh);
+    int keep = cur_;
+    InternalRefresh();
+    Position(keep);
+    CalcAllRecords();
+    Notify(deDataSetChange);
+    Fire(AfterRefresh);
+}
+
+void TDataSet::InternalRefresh() {}
+
+// ---------------------------------------------------------------- navigation
+
+void TDataSet::Position(int index) {
+    int n = static_cast<int>(rows_.size());
+    if (n == 0) {
+        cur_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    cur_ = std::clamp(index, 0, n - 1);
+    bof_ = eof_ = false;
+}
+
+void TDataSet::ScrollTo(int index) {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    Position(index);
+    Notify(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::First() {
+    ScrollTo(0);
+    bof_ = true;
+}
+
+void TDataSet::Last() {
+    ScrollTo(static_cast<int>(rows_.size()) - 1);
+    eof_ = true;
+}
+
+void TDataSet::Next() {
+    CheckActive();
+    CheckBrowseMode();
+    if (cur_ + 1 >= static_cast<int>(rows_.size())) {
+        eof_ = true;
+        return;
+    }
+    Fire(BeforeScroll);
+    ++cur_;
+    bof_ = eof_ = false;
+    Notify(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Prior() {
+    CheckActive();
+    CheckBrowseMode();
+    if (cur_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    Fire(BeforeScroll);
+    --cur_;
+    bof_ = eof_ = false;
+    Notify(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::MoveBy(int distance) {
+    CheckActive();
+    int n = static_cast<int>(rows_.size());
+    int target = cur_ + distance;
+    ScrollTo(target);
+    if (target >= n) eof_ = true;
+    if (target < 0) bof_ = true;
+}
+
+int TDataSet::RecordCount() const { return Active() ? static_cast<int>(rows_.size()) : 0; }
+
+int TDataSet::RecNo() const { return Active() && cur_ >= 0 ? cur_ + 1 : 0; }
+
+void TDataSet::SetRecNo(int recNo) { ScrollTo(recNo - 1); }
+
+bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Variant>& values,
+                      TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    std::vector<TField*> keys;
+    for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
+    if (keys.size() != values.size()) Error("Locate: " + std::to_string(keys.size()) + " fields but " +
+                                            std::to_string(values.size()) + " values");
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        bool ok = true;
+        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(rows_[i]->values[keys[k]->slot_], values[k], options);
+        if (ok) {
+            ScrollTo(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+rtl::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<rtl::Variant>& values,
+                              const std::string& resultField) {
+    CheckActive();
+    std::vector<TField*> keys;
+    for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
+    TField& result = FieldByName(resultField);
+    if (keys.size() != values.size()) Error("Lookup: field and value counts differ");
+    for (const auto& row : rows_) {
+        bool ok = true;
+        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(row->values[keys[k]->slot_], values[k], 0);
+        if (ok) return row->values[result.slot_];
+    }
+    return rtl::Variant::Null();
+}
+
+TBookmark TDataSet::GetBookmark() const {
+    TRecord* r = ActiveRecord();
+    return r ? r->id : 0;
+}
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) const {
+    for (const auto& r : rows_)
+        if (r->id == bookmark) return true;
+    return false;
+}
+
+void TDataSet::GotoBookmark(TBookmark bookmark) {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i]->id == bookmark) {
+            ScrollTo(static_cast<int>(i));
+            return;
+        }
+    Error("Record not found");
+}
+
+void TDataSet::DisableControls() { ++disableCount_; }
+
+void TDataSet::EnableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0 && pendingChange_) {
+        pendingChange_ = false;
+        Notify(deDataSetChange);
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+void TDataSet::CheckBrowseMode() {
+    if (state_ == dsEdit || state_ == dsInsert) {
+        Notify(deUpdateRecord);
+        if (modified_) {
+            Post();
+        } else {
+            Cancel();
+        }
+    }
+}
+
+void TDataSet::DoInsert(bool append) {
+    CheckActive();
+    if (readOnly_) Error("Cannot modify a read-only dataset");
+    CheckBrowseMode();
+    Fire(BeforeInsert);
+    int before = cur_;
+    int at = append || rows_.empty() ? static_cast<int>(rows_.size()) : std::max(cur_, 0);
+    auto r = std::make_unique<TRecord>();
+    r->values.resize(fields_.Count());
+    r->id = nextId_++;
+    rows_.insert(rows_.begin() + at, std::move(r));
+    cur_ = at;
+    bof_ = eof_ = false;
+    editBuffer_.assign(fields_.Count(), rtl::Variant::Null());
+    editBlobModified_.assign(fields_.Count(), false);
+    state_ = dsInsert;
+    modified_ = false;
+    try {
+        Fire(OnNewRecord);
+    } catch (...) {
+        rows_.erase(rows_.begin() + at);
+        editBuffer_.clear();
+        state_ = dsBrowse;
+        Position(before);
+        throw;
+    }
+    Notify(deUpdateState);
+    Notify(deDataSetChange);
+    Fire(AfterInsert);
+}
+
+void TDataSet::Insert() { DoInsert(false); }
+
+void TDataSet::Append() { DoInsert(true); }
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    if (rows_.empty()) {
+        Insert();
+        return;
+    }
+    if (readOnly_) Error("Cannot modify a read-only dataset");
+    Fire(BeforeEdit);
+    TRecord& r = *rows_[cur_];
+    editBuffer_ = r.values;
+    editBlobModified_ = r.blobModified;
+    editBlobModified_.resize(fields_.Count());
+    state_ = dsEdit;
+    modified_ = false;
+    Notify(deUpdateState);
+    Fire(AfterEdit);
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    Notify(deUpdateRecord);
+    Fire(BeforePost);
+    for (const auto& f : fields_)
+        if (f->Required() && !f->Calculated() && editBuffer_[f->slot_].IsNullOrEmpty())
+            Error("Field '" + f->FieldName() + "' must have a value");
+    TRecord& rec = *rows_[cur_];
+    TUpdateKind kind = state_ == dsInsert ? ukInsert : ukModify;
+    if (!cachedUpdates_) {
+        // The write runs on a candidate so that a refusal leaves the record as it was.
+        TRecord candidate;
+        candidate.values = editBuffer_;
+        candidate.original = rec.original.empty() ? rec.values : rec.original;
+        candidate.status = kind == ukInsert ? usInserted : usModified;
+        InternalPost(candidate, kind);
+        rec.values = std::move(candidate.values);
+        rec.original.clear();
+        rec.status = usUnmodified;
+        rec.blobModified.clear();
+    } else {
+        if (kind == ukInsert) {
+            rec.status = usInserted;
+            rec.changeOrder = nextChange_++;
+        } else if (rec.status == usUnmodified) {
+            rec.original = rec.values;
+            rec.status = usModified;
+            rec.changeOrder = nextChange_++;
+        }
+        rec.values = editBuffer_;
+        rec.blobModified = editBlobModified_;
+    }
+    editBuffer_.clear();
+    editBlobModified_.clear();
+    state_ = dsBrowse;
+    modified_ = false;
+    CalcRecord(rec);
+    Notify(deUpdateState);
+    Notify(deRecordChange);
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel() {
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    Fire(BeforeCancel);
+    if (state_ == dsInsert) {
+        rows_.erase(rows_.begin() + cur_);
+        Position(cur_);
+    }
+    editBuffer_.clear();
+    editBlobModified_.clear();
+    state_ = dsBrowse;
+    modified_ = false;
+    Notify(deUpdateState);
+    Notify(deDataSetChange);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (rows_.empty()) Error("Cannot perform this operation on an empty dataset");
+    if (readOnly_) Error("Cannot modify a read-only dataset");
+    Fire(BeforeDelete);
+    TRecord& rec = *rows_[cur_];
+    if (!cachedUpdates_) {
+        InternalDelete(rec);
+        rows_.erase(rows_.begin() + cur_);
+    } else if (rec.status == usInserted) {
+        rows_.erase(rows_.begin() + cur_);  // never reached the database
+    } else {
+        if (rec.status == usUnmodified) rec.changeOrder = nextChange_++;
+        if (rec.original.empty()) rec.original = rec.values;
+        rec.status = usDeleted;
+        rec.deletedAt = cur_;
+        deleted_.push_back(std::move(rows_[cur_]));
+        rows_.erase(rows_.begin() + cur_);
+    }
+    editBuffer_.clear();
+    state_ = dsBrowse;
+    modified_ = false;
+    Position(cur_);
+    Notify(deUpdateState);
+    Notify(deDataSetChange);
+    Fire(AfterDelete);
+}
+
+void TDataSet::InternalPost(TRecord&, TUpdateKind) {}
+
+void TDataSet::InternalDelete(TRecord&) {}
+
+// ---------------------------------------------------------------- cached updates
+
+void TDataSet::SetCachedUpdates(bool v) {
+    if (v == cachedUpdates_) return;
+    if (!v && UpdatesPending()) Error("Cannot turn cached updates off with pending updates");
+    cachedUpdates_ = v;
+}
+
+bool TDataSet::UpdatesPending() const {
+    if (!deleted_.empty()) return true;
+    for (const auto& r : rows_)
+        if (r->status != usUnmodified) return true;
+    return false;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+    TRecord* r = ActiveRecord();
+    return r ? r->status : usUnmodified;
+}
+
+std::vector<TRecord*> TDataSet::PendingRecords() {
+    std::vector<TRecord*> out;
+    for (auto& r : rows_)
+        if (r->status != usUnmodified) out.push_back(r.get());
+    for (auto& r : deleted_) out.push_back(r.get());
+    std::stable_sort(out.begin(), out.end(), [](TRecord* a, TRecord* b) { return a->changeOrder < b->changeOrder; });
+    return out;
+}
+
+void TDataSet::MarkApplied(TRecord& record) {
+    record.updateError.clear();
+    if (record.status == usDeleted) {
+        deleted_.erase(std::remove_if(deleted_.begin(), deleted_.end(), [&](const auto& r) { return r.get() == &record; }),
+                       deleted_.end());
+        return;
+    }
+    record.status = usUnmodified;
+    record.original.clear();
+    record.blobModified.clear();
+}
+
+void TDataSet::CommitUpdates() {
+    for (auto& r : rows_) {
+        r->status = usUnmodified;
+        r->original.clear();
+        r->blobModified.clear();
+        r->updateError.clear();
+    }
+    deleted_.clear();
+}
+
+void TDataSet::CancelUpdates() {
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    TBookmark keep = GetBookmark();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usInserted; }),
+                rows_.end());
+    for (auto& r : rows_) {
+        if (r->status == usModified && !r->original.empty()) r->values = r->original;
+        r->status = usUnmodified;
+        r->original.clear();
+        r->blobModified.clear();
+        r->updateError.clear();
+    }
+    // Later deletes go back first so that each lands where it stood.
+    std::sort(deleted_.begin(), deleted_.end(), [](const auto& a, const auto& b) { return a->changeOrder > b->changeOrder; });
+    for (auto& r : deleted_) {
+        r->values = r->original;
+        r->original.clear();
+        r->status = usUnmodified;
+        int at = std::clamp(r->deletedAt, 0, static_cast<int>(rows_.size()));
+        rows_.insert(rows_.begin() + at, std::move(r));
+    }
+    deleted_.clear();
+    int index = 0;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i]->id == keep) index = static_cast<int>(i);
+    if (Active()) {
+        Position(index);
+        CalcAllRecords();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::RevertRecord() {
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    TRecord* r = ActiveRecord();
+    if (!r) return;
+    if (r->status == usInserted) {
+        rows_.erase(rows_.begin() + cur_);
+        Position(cur_);
+    } else if (r->status == usModified) {
+        r->values = r->original;
+        r->original.clear();
+        r->status = usUnmodified;
+        r->blobModified.clear();
+        CalcRecord(*r);
+    }
+    Notify(deDataSetChange);
+}
+
+// ---------------------------------------------------------------- calculated fields
+
+void TDataSet::CalcRecord(TRecord& record) {
+    if (!HasCalcFields()) return;
+    for (const auto& f : fields_)
+        if (f->Calculated()) record.values[f->slot_] = rtl::Variant::Null();
+    TDataSetState saved = state_;
+    state_ = dsCalcFields;
+    calcRecord_ = &record;
+    try {
+        Fire(OnCalcFields);
+    } catch (...) {
+        state_ = saved;
+        calcRecord_ = nullptr;
+        throw;
+    }
+    state_ = saved;
+    calcRecord_ = nullptr;
+}
+
+void TDataSet::CalcAllRecords() {
+    if (!HasCalcFields()) return;
+    for (auto& r : rows_) CalcRecord(*r);
+}
+
+// ---------------------------------------------------------------- notification
+
+void TDataSet::SetState(TDataSetState s) {
+    if (state_ == s) return;
+    state_ = s;
+    Notify(deUpdateState);
+}
+
+void TDataSet::Notify(TDataEvent event, TField* field) {
+    if (sources_.empty()) return;
+    if (disableCount_ > 0) {
+        // A state change still reaches the sources; data events wait.
+        if (event != deUpdateState) {
+            pendingChange_ = true;
+            return;
+        }
+    }
+    std::vector<TDataSource*> copy = sources_;
+    for (TDataSource* s : copy) s->DataEvent(event, field);
+}
+
+void TDataSet::AttachDataSource(TDataSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void TDataSet::DetachDataSource(TDataSource* source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+// ---------------------------------------------------------------- data source and links
+
+TDataLink::~TDataLink() {
+    if (source_) source_->RemoveLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource* source) {
+    if (source_ == source) return;
+    if (source_) source_->RemoveLink(this);
+    if (source) source->AddLink(this);
+}
+
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+bool TDataLink::Active() const {
+    TDataSet* ds = DataSet();
+    return ds && ds->Active();
+}
+
+TDataSource::TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+
+TDataSource::~TDataSource() {
+    if (dataSet_) dataSet_->DetachDataSource(this);
+    for (TDataLink* l : links_) l->source_ = nullptr;
+}
+
+void TDataSource::SetDataSet(TDataSet* dataSet) {
+    if (dataSet_ == dataSet) return;
+    if (dataSet_) dataSet_->DetachDataSource(this);
+    dataSet_ = dataSet;
+    if (dataSet_) dataSet_->AttachDataSource(this);
+    DataEvent(deDataSetChange, nullptr);
+}
+
+void TDataSource::Edit() {
+    if (dataSet_ && autoEdit_ && dataSet_->State() == dsBrowse) dataSet_->Edit();
+}
+
+void TDataSource::AddLink(TDataLink* link) {
+    if (link->source_) link->source_->RemoveLink(link);
+    link->source_ = this;
+    links_.push_back(link);
+}
+
+void TDataSource::RemoveLink(TDataLink* link) {
+    links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+    if (link->source_ == this) link->source_ = nullptr;
+}
+
+void TDataSource::DataEvent(TDataEvent event, TField* field) {
+    if (!enabled_) return;
+    switch (event) {
+        case deUpdateState:
+            if (OnStateChange) OnStateChange(*this);
+            break;
+        case deUpdateRecord:
+            if (OnUpdateData) OnUpdateData(*this);
+            break;
+        case deFieldChange:
+            if (OnDataChange) OnDataChange(*this, field);
+            break;
+        default:
+            if (OnDataChange) OnDataChange(*this, nullptr);
+            break;
+    }
+    std::vector<TDataLink*> copy = links_;
+    for (TDataLink* l : copy)
+        if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->DataEvent(event, field);
+}
+
+}  // namespace db

@@ -1,0 +1,287 @@
+#pragma once
+// TDataSet: rows held in memory with a current record, states, events,
+// navigation, bookmarks and the cached-update bookkeeping; TDataSource and
+// the link list through which data-aware controls follow a dataset.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Fields.h"
+#include "platform/rtl/Variant.h"
+
+namespace db {
+
+class TDataSource;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+using enum TDataSetState;
+
+enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+using enum TUpdateStatus;
+
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+using enum TUpdateKind;
+
+enum class TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+constexpr TLocateOptions loCaseInsensitive = 1;
+constexpr TLocateOptions loPartialKey = 2;
+
+// What a dataset tells its data sources (and they their links).
+enum class TDataEvent {
+    deFieldChange,     // a field of the active record was assigned (field given)
+    deRecordChange,    // the active record's values changed as a whole (post, cancel)
+    deDataSetChange,   // open, refresh, insert, delete: redraw everything
+    deDataSetScroll,   // another record became current
+    deUpdateState,     // the state changed (browse, edit, insert, inactive)
+    deUpdateRecord,    // about to post: controls write their pending text
+};
+using enum TDataEvent;
+
+// One record of a dataset.
+struct TRecord {
+    std::vector<rtl::Variant> values;    // one slot per field (calculated ones too)
+    std::vector<rtl::Variant> original;  // as read, or as of the last CommitUpdates
+    TUpdateStatus status = usUnmodified;
+    int64_t id = 0;            // bookmark
+    int64_t changeOrder = 0;   // order in which cached changes are applied
+    std::vector<bool> blobModified;
+    std::string updateError;   // message of the last failed apply of this record
+    int deletedAt = -1;        // position before a cached delete
+};
+
+using TBookmark = int64_t;
+using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+
+class TDataSet {
+public:
+    explicit TDataSet(std::string name = {});
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // Component name, used in error messages.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string v) { name_ = std::move(v); }
+
+    // ---- opening
+    void Open();
+    void Close();
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool v) { v ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+    // Re-reads the rows, keeping the current record by its key where possible.
+    virtual void Refresh();
+
+    // ---- fields
+    TFields& Fields() { return fields_; }
+    const TFields& Fields() const { return fields_; }
+    int FieldCount() const { return fields_.Count(); }
+    // Raises EDatabaseError "<dataset>: Field '<name>' not found".
+    TField& FieldByName(const std::string& name) const;
+    TField* FindField(const std::string& name) const { return fields_.FindField(name); }
+    // Defines a field in code before opening (display label, format, calculated
+    // fields). A query binds it to the column of the same name.
+    template <class F, class... A>
+    F& AddField(A&&... args) {
+        auto f = std::make_unique<F>(std::forward<A>(args)...);
+        F& ref = *f;
+        AdoptField(std::move(f));
+        return ref;
+    }
+    TField& AddField(const std::string& name, TFieldType type, int size = 0, TFieldKind kind = fkData);
+    rtl::Variant FieldValues(const std::string& name) const { return FieldByName(name).Value(); }
+
+    // ---- navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    virtual int RecordCount() const;
+    int RecNo() const;                // 1-based; 0 when empty
+    void SetRecNo(int recNo);
+    bool Locate(const std::string& keyFields, const std::vector<rtl::Variant>& values, TLocateOptions options = 0);
+    bool Locate(const std::string& keyFields, const rtl::Variant& value, TLocateOptions options = 0) {
+        return Locate(keyFields, std::vector<rtl::Variant>{value}, options);
+    }
+    rtl::Variant Lookup(const std::string& keyFields, const std::vector<rtl::Variant>& values,
+                        const std::string& resultField);
+    TBookmark GetBookmark() const;
+    void GotoBookmark(TBookmark bookmark);  // raises when the record is gone
+    bool BookmarkValid(TBookmark bookmark) const;
+    void FreeBookmark(TBookmark) {}
+    // Stops notifying the data sources; counted, EnableControls sends one
+    // full change when the count returns to zero.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // ---- editing
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool CanModify() const { return !readOnly_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    // True when the active record holds an assigned field since Edit/Insert.
+    bool Modified() const { return modified_; }
+    // Posts when editing, as a scroll does.
+    void CheckBrowseMode();
+
+    // ---- cached updates
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool v);
+    bool UpdatesPending() const;
+    TUpdateStatus UpdateStatus() const;   // of the current record
+    // Forgets the applied changes: old values become the current ones.
+    void CommitUpdates();
+    // Gives every changed record its old values back and restores deleted ones.
+    void CancelUpdates();
+    void RevertRecord();
+
+    // ---- events (an rtl::EAbort thrown by a Before* event stops the action,
+    // leaves the dataset as it was and propagates as the silent abort)
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord;
+    TDataSetNotifyEvent BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost;
+    TDataSetNotifyEvent BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent OnCalcFields;
+
+    // ---- plumbing for fields and data sources
+    const rtl::Variant& FieldSlot(const TField& field) const;
+    rtl::Variant OldFieldSlot(const TField& field) const;
+    void SetFieldSlot(TField& field, const rtl::Variant& value);
+    bool BlobModified(const TField& field) const;
+    void SetBlobModified(const TField& field, bool v);
+    void AttachDataSource(TDataSource* source);
+    void DetachDataSource(TDataSource* source);
+
+protected:
+    // Subclasses fill fields and rows: called by Open with fields already
+    // cleared of non-persistent ones.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    // Live (non-cached) writes; the in-memory datasets accept them as they are.
+    virtual void InternalPost(TRecord& record, TUpdateKind kind);
+    virtual void InternalDelete(TRecord& record);
+    virtual void InternalRefresh();
+
+    // For subclasses building the rows.
+    void ClearRows();
+    TRecord& AppendRow();  // new row with one slot per field
+    TField& BindColumn(const std::string& name, TFieldType type, int size);  // reuses a persistent field
+    void FinishFieldLayout();  // numbers the slots; calculated fields last
+    void RemoveDynamicFields();
+    void RemoveAllFields();  // closed datasets only
+    std::vector<std::unique_ptr<TRecord>>& Rows() { return rows_; }
+    std::vector<std::unique_ptr<TRecord>>& DeletedRows() { return deleted_; }
+    // Changed records (deleted ones too) in the order of their first change.
+    std::vector<TRecord*> PendingRecords();
+    void MarkApplied(TRecord& record);  // merges one record into the committed state
+    TRecord* CurrentRecord() const { return ActiveRecord(); }
+    void CalcAllRecords();
+    void Notify(TDataEvent event, TField* field = nullptr);
+    void SetState(TDataSetState s);
+    [[noreturn]] void Error(const std::string& message) const;
+
+private:
+    void AdoptField(std::unique_ptr<TField> field);
+    void Fire(const TDataSetNotifyEvent& e) {
+        if (e) e(*this);
+    }
+    void ScrollTo(int index);  // with scroll events
+    void Position(int index);  // sets cur_, bof_, eof_
+    void CalcRecord(TRecord& record);
+    TRecord* ActiveRecord() const;
+    void CheckActive() const;
+    void DoInsert(bool append);
+    bool HasCalcFields() const;
+
+    std::string name_;
+    TFields fields_;
+    std::vector<std::unique_ptr<TRecord>> rows_;
+    std::vector<std::unique_ptr<TRecord>> deleted_;
+    TDataSetState state_ = dsInactive;
+    int cur_ = -1;
+    bool bof_ = true, eof_ = true;
+    int disableCount_ = 0;
+    bool pendingChange_ = false;
+    bool readOnly_ = false;
+    bool cachedUpdates_ = false;
+    bool modified_ = false;
+    int64_t nextId_ = 1;
+    int64_t nextChange_ = 1;
+    // While editing: the active values; the record keeps the posted ones.
+    std::vector<rtl::Variant> editBuffer_;
+    std::vector<bool> editBlobModified_;
+    std::vector<std::unique_ptr<TField>> building_;  // field layout being bound by InternalOpen
+    TRecord* calcRecord_ = nullptr;  // record being calculated (dsCalcFields)
+    TDataSetState stateBeforeCalc_ = dsInactive;
+    std::vector<TDataSource*> sources_;
+};
+
+// Whatever follows a data source: data-aware controls, master-detail links.
+// Receives every event of the source's dataset while controls are enabled.
+class TDataLink {
+public:
+    virtual ~TDataLink();
+    TDataSource* DataSource() const { return source_; }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+    bool Active() const;  // the dataset is open
+    virtual void DataEvent(TDataEvent event, TField* field) = 0;
+
+private:
+    friend class TDataSource;
+    TDataSource* source_ = nullptr;
+};
+
+class TDataSource {
+public:
+    explicit TDataSource(TDataSet* dataSet = nullptr);
+    ~TDataSource();
+    TDataSource(const TDataSource&) = delete;
+    TDataSource& operator=(const TDataSource&) = delete;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* dataSet);
+    TDataSetState State() const { return dataSet_ ? dataSet_->State() : dsInactive; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v) { enabled_ = v; }
+    bool AutoEdit() const { return autoEdit_; }
+    void SetAutoEdit(bool v) { autoEdit_ = v; }
+    // Puts the dataset in edit state when browsing and AutoEdit allows.
+    void Edit();
+
+    // Field is null unless one field changed.
+    std::function<void(TDataSource&, TField*)> OnDataChange;
+    std::function<void(TDataSource&)> OnStateChange;
+    std::function<void(TDataSource&)> OnUpdateData;
+
+    void AddLink(TDataLink* link);
+    void RemoveLink(TDataLink* link);
+
+private:
+    friend class TDataSet;
+    void DataEvent(TDataEvent event, TField* field);
+    void DataSetGone() { dataSet_ = nullptr; }
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    bool autoEdit_ = true;
+    std::vector<TDataLink*> links_;
+};
+
+}  // namespace db

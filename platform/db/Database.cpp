@@ -1,0 +1,127 @@
+#include "platform/db/Database.h"
+
+#include <algorithm>
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+namespace {
+
+// The module's session: every TDatabase by name. One per module, as each
+// plug-in carries its own copy of this layer.
+std::vector<TDatabase*>& SessionDatabases() {
+    static std::vector<TDatabase*> list;
+    return list;
+}
+
+}  // namespace
+
+TCustomConnection::~TCustomConnection() {
+    // Datasets must not keep a pointer to a component that is gone.
+    std::vector<TDataSet*> copy = dataSets_;
+    for (TDataSet* ds : copy) ds->Close();
+    dataSets_.clear();
+}
+
+void TCustomConnection::Open() {
+    if (conn_) return;
+    conn_ = OpenOwnConnection();
+    adopted_ = false;
+    if (!AfterConnect) return;
+    try {
+        AfterConnect(*this);
+    } catch (...) {
+        // A failing after-connect step leaves no usable connection behind.
+        conn_.reset();
+        throw;
+    }
+}
+
+void TCustomConnection::Close() {
+    if (!conn_) return;
+    if (BeforeDisconnect) BeforeDisconnect(*this);
+    std::vector<TDataSet*> copy = dataSets_;
+    for (TDataSet* ds : copy) ds->Close();
+    dataSets_.clear();
+    if (!adopted_ && conn_->InTransaction()) conn_->Rollback();
+    conn_.reset();
+    adopted_ = false;
+}
+
+void TCustomConnection::AdoptHandle(sqlite3* handle) {
+    if (!handle) throw rtl::EDatabaseError("Cannot adopt an empty database handle");
+    Close();
+    conn_ = Connection::Adopt(handle);
+    adopted_ = true;
+}
+
+void TCustomConnection::DropHandle() {
+    if (!adopted_) return;
+    Close();
+}
+
+sqlite3* TCustomConnection::Handle() const { return conn_ ? conn_->Handle() : nullptr; }
+
+Connection& TCustomConnection::Engine() const {
+    if (!conn_) throw rtl::EDatabaseError((name_.empty() ? std::string("Database") : name_) + ": not connected");
+    return *conn_;
+}
+
+void TCustomConnection::StartTransaction() { Engine().StartTransaction(); }
+void TCustomConnection::Commit() { Engine().Commit(); }
+void TCustomConnection::Rollback() { Engine().Rollback(); }
+bool TCustomConnection::InTransaction() const { return conn_ && conn_->InTransaction(); }
+
+int64_t TCustomConnection::ExecSQL(const std::string& sql, const std::vector<rtl::Variant>& params) {
+    return Engine().Execute(sql, params);
+}
+
+void TCustomConnection::AttachDataSet(TDataSet* ds) {
+    if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
+}
+
+void TCustomConnection::DetachDataSet(TDataSet* ds) {
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
+}
+
+TDatabase::TDatabase() = default;
+
+TDatabase::~TDatabase() {
+    auto& list = SessionDatabases();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TDatabase::SetDatabaseName(const std::string& name) {
+    if (rtl::SameText(name, databaseName_)) {
+        databaseName_ = name;
+        return;
+    }
+    if (Connected()) throw rtl::EDatabaseError("Cannot change the name of a connected database");
+    if (!name.empty() && Find(name))
+        throw rtl::EDatabaseError("Duplicate database name '" + name + "'");
+    auto& list = SessionDatabases();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    databaseName_ = name;
+    if (!name.empty()) list.push_back(this);
+}
+
+TDatabase* TDatabase::Find(const std::string& databaseName) {
+    for (TDatabase* d : SessionDatabases())
+        if (rtl::SameText(d->databaseName_, databaseName)) return d;
+    return nullptr;
+}
+
+std::unique_ptr<Connection> TDatabase::OpenOwnConnection() {
+    std::string path = params_.Values("SERVER NAME");
+    if (path.empty()) throw rtl::EDatabaseError("Database '" + databaseName_ + "': no SERVER NAME parameter");
+    OpenOptions options;
+    options.create = false;  // a mistyped path must not become a new, empty database
+    std::string user = params_.Values("USER NAME");
+    if (!user.empty()) options.user = rtl::UpperCase(user);
+    return Connection::Open(path, options);
+}
+
+}  // namespace db

@@ -1,0 +1,105 @@
+#pragma once
+// The database components: a connection to the engine that datasets work
+// on, opened from parameters or adopted from a native handle.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/engine/Connection.h"
+#include "platform/rtl/StringList.h"
+
+struct sqlite3;
+
+namespace db {
+
+class TDataSet;
+
+// What TDatabase and TFDConnection share: one engine connection, the
+// datasets attached to it, transactions and the after-connect handler.
+class TCustomConnection {
+public:
+    TCustomConnection() = default;
+    virtual ~TCustomConnection();
+    TCustomConnection(const TCustomConnection&) = delete;
+    TCustomConnection& operator=(const TCustomConnection&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string v) { name_ = std::move(v); }
+
+    bool Connected() const { return conn_ != nullptr; }
+    void SetConnected(bool v) { v ? Open() : Close(); }
+    // Opens a connection of its own from the parameters, then runs
+    // AfterConnect; a failing handler closes the connection again and raises.
+    void Open();
+    // Closes every attached dataset, then the connection (an adopted native
+    // handle is left open for its owner).
+    void Close();
+
+    // Works on a native handle another module opened; AfterConnect does not run.
+    void AdoptHandle(sqlite3* handle);
+    // Lets go of an adopted handle without closing it.
+    void DropHandle();
+    sqlite3* Handle() const;
+    bool HandleAdopted() const { return adopted_; }
+
+    // Raises EDatabaseError when not connected.
+    Connection& Engine() const;
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs a statement with positional values; rows affected.
+    int64_t ExecSQL(const std::string& sql, const std::vector<rtl::Variant>& params = {});
+
+    std::function<void(TCustomConnection&)> AfterConnect;
+    std::function<void(TCustomConnection&)> BeforeDisconnect;
+
+    // Datasets register while open so that closing the connection closes them.
+    void AttachDataSet(TDataSet* ds);
+    void DetachDataSet(TDataSet* ds);
+    int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
+
+protected:
+    // Path and options of the connection this component opens itself.
+    virtual std::unique_ptr<Connection> OpenOwnConnection() = 0;
+
+private:
+    std::string name_;
+    std::unique_ptr<Connection> conn_;
+    bool adopted_ = false;
+    std::vector<TDataSet*> dataSets_;
+};
+
+// The first-generation database component. Datasets find it by its
+// DatabaseName, compared without regard to case ("Data_Base" = "data_base").
+// Own connections read the parameters "SERVER NAME" (the database file) and
+// "USER NAME"; "PASSWORD" is accepted and never stored elsewhere.
+class TDatabase : public TCustomConnection {
+public:
+    TDatabase();
+    ~TDatabase() override;
+
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const std::string& name);
+    rtl::TStringList& Params() { return params_; }
+    const rtl::TStringList& Params() const { return params_; }
+    bool LoginPrompt() const { return false; }
+    std::string DriverName() const { return driverName_; }
+    void SetDriverName(std::string v) { driverName_ = std::move(v); }
+
+    // The database registered under that name in this module, or nullptr.
+    static TDatabase* Find(const std::string& databaseName);
+
+protected:
+    std::unique_ptr<Connection> OpenOwnConnection() override;
+
+private:
+    std::string databaseName_;
+    std::string driverName_ = "ORACLE";
+    rtl::TStringList params_;
+};
+
+}  // namespace db

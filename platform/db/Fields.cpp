@@ -1,0 +1,258 @@
+#include "platform/db/Fields.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void BadValue(const TField& f, const std::string& text, const char* what) {
+    throw rtl::EConvertError("'" + text + "' is not a valid " + what + " for field '" + f.FieldName() + "'");
+}
+
+}  // namespace
+
+TField::TField(std::string fieldName, TFieldType type, int size)
+    : fieldName_(std::move(fieldName)), dataType_(type), size_(size) {}
+
+rtl::Variant TField::Value() const {
+    if (!dataSet_) return rtl::Variant::Null();
+    return dataSet_->FieldSlot(*this);
+}
+
+rtl::Variant TField::OldValue() const {
+    if (!dataSet_) return rtl::Variant::Null();
+    return dataSet_->OldFieldSlot(*this);
+}
+
+std::string TField::AsString() const { return Value().AsString(); }
+
+double TField::AsFloat() const {
+    rtl::Variant v = Value();
+    return v.IsNullOrEmpty() ? 0.0 : v.AsFloat();
+}
+
+int TField::AsInteger() const {
+    rtl::Variant v = Value();
+    return v.IsNullOrEmpty() ? 0 : v.AsInteger();
+}
+
+int64_t TField::AsLargeInt() const {
+    rtl::Variant v = Value();
+    return v.IsNullOrEmpty() ? 0 : v.AsInt64();
+}
+
+rtl::TDateTime TField::AsDateTime() const {
+    rtl::Variant v = Value();
+    return v.IsNullOrEmpty() ? 0.0 : v.AsDateTime();
+}
+
+bool TField::AsBoolean() const {
+    rtl::Variant v = Value();
+    return v.IsNullOrEmpty() ? false : v.AsBoolean();
+}
+
+rtl::Currency TField::AsCurrency() const {
+    rtl::Variant v = Value();
+    return v.IsNullOrEmpty() ? rtl::Currency() : v.AsCurrency();
+}
+
+std::string TField::DisplayText() const { return AsString(); }
+
+void TField::SetValue(const rtl::Variant& v) {
+    if (!dataSet_) throw rtl::EDatabaseError("Field '" + fieldName_ + "' has no dataset");
+    dataSet_->SetFieldSlot(*this, v.IsNullOrEmpty() ? rtl::Variant::Null() : Coerce(v));
+}
+
+void TField::SetAsString(const std::string& v) {
+    // An empty text is a null value, as the database stores it.
+    SetValue(v.empty() ? rtl::Variant::Null() : rtl::Variant(v));
+}
+
+rtl::Variant TField::Coerce(const rtl::Variant& v) const { return v; }
+
+rtl::Variant TStringField::Coerce(const rtl::Variant& v) const {
+    if (v.IsString()) return v;
+    return rtl::Variant(v.AsString());
+}
+
+rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
+    if (v.IsOrdinal()) return v;
+    if (v.IsString()) {
+        int64_t n;
+        if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(*this, v.AsString(), "integer value");
+        return rtl::Variant(n);
+    }
+    try {
+        return rtl::Variant(v.AsInt64());
+    } catch (const rtl::EConvertError&) {
+        BadValue(*this, v.AsString(), "integer value");
+    }
+}
+
+rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
+    if (v.Type() == rtl::VarType::Double) return v;
+    if (v.IsString()) {
+        double d;
+        if (!rtl::TryStrToFloat(rtl::Trim(v.AsString()), d)) BadValue(*this, v.AsString(), "floating point value");
+        return rtl::Variant(d);
+    }
+    try {
+        return rtl::Variant(v.AsFloat());
+    } catch (const rtl::EConvertError&) {
+        BadValue(*this, v.AsString(), "floating point value");
+    }
+}
+
+std::string TFloatField::DisplayText() const {
+    if (IsNull()) return "";
+    if (DisplayFormat().empty()) return rtl::FloatToStr(AsFloat());
+    return rtl::FormatFloat(DisplayFormat(), AsFloat());
+}
+
+rtl::Variant TBooleanField::Coerce(const rtl::Variant& v) const {
+    try {
+        return rtl::Variant(v.AsBoolean());
+    } catch (const rtl::EConvertError&) {
+        BadValue(*this, v.AsString(), "boolean value");
+    }
+}
+
+rtl::Variant TDateTimeField::Coerce(const rtl::Variant& v) const {
+    if (v.IsDate()) return v;
+    if (v.IsString()) {
+        rtl::TDateTime d;
+        std::string text = rtl::Trim(v.AsString());
+        if (rtl::TryStrToDate(text, d)) return rtl::Variant::FromDate(d);
+        BadValue(*this, v.AsString(), "date");
+    }
+    try {
+        return rtl::Variant::FromDate(v.AsDateTime());
+    } catch (const rtl::EConvertError&) {
+        BadValue(*this, v.AsString(), "date");
+    }
+}
+
+std::string TDateTimeField::AsString() const {
+    if (IsNull()) return "";
+    rtl::TDateTime d = AsDateTime();
+    if (DataType() == ftDate || d == std::floor(d)) return rtl::DateToStr(d);
+    return rtl::DateTimeToStr(d);
+}
+
+std::string TDateTimeField::DisplayText() const {
+    if (IsNull()) return "";
+    if (DisplayFormat().empty()) return AsString();
+    return rtl::FormatDateTime(DisplayFormat(), AsDateTime());
+}
+
+bool TBlobField::Modified() const { return DataSet() && DataSet()->BlobModified(*this); }
+
+void TBlobField::SetModified(bool v) {
+    if (DataSet()) DataSet()->SetBlobModified(*this, v);
+}
+
+rtl::Blob TBlobField::AsBytes() const {
+    rtl::Variant v = Value();
+    if (v.IsNullOrEmpty()) return {};
+    if (v.Type() == rtl::VarType::Blob) return v.AsBlob();
+    std::string s = v.AsString();
+    return rtl::Blob(s.begin(), s.end());
+}
+
+void TBlobField::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw rtl::Exception("Cannot open file \"" + path + "\"");
+    rtl::Blob bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SetAsBytes(std::move(bytes));
+}
+
+void TBlobField::SaveToFile(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw rtl::Exception("Cannot create file \"" + path + "\"");
+    rtl::Blob bytes = AsBytes();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw rtl::Exception("Cannot write file \"" + path + "\"");
+}
+
+rtl::Variant TBlobField::Coerce(const rtl::Variant& v) const {
+    if (v.Type() == rtl::VarType::Blob) return v;
+    std::string s = v.AsString();
+    return rtl::Variant::FromBlob(rtl::Blob(s.begin(), s.end()));
+}
+
+rtl::Variant TMemoField::Coerce(const rtl::Variant& v) const {
+    if (v.Type() == rtl::VarType::Blob) {
+        const rtl::Blob& b = v.AsBlob();
+        return rtl::Variant(std::string(b.begin(), b.end()));
+    }
+    return rtl::Variant(v.AsString());
+}
+
+std::unique_ptr<TField> CreateField(const std::string& name, TFieldType type, int size) {
+    switch (type) {
+        case ftString: return std::make_unique<TStringField>(name, size);
+        case ftSmallint:
+        case ftInteger: return std::make_unique<TIntegerField>(name, type);
+        case ftLargeint: return std::make_unique<TLargeintField>(name);
+        case ftBoolean: return std::make_unique<TBooleanField>(name);
+        case ftFloat: return std::make_unique<TFloatField>(name);
+        case ftCurrency: return std::make_unique<TCurrencyField>(name);
+        case ftDate: return std::make_unique<TDateField>(name);
+        case ftTime:
+        case ftDateTime: return std::make_unique<TDateTimeField>(name, type);
+        case ftBlob: return std::make_unique<TBlobField>(name);
+        case ftMemo: return std::make_unique<TMemoField>(name);
+        case ftGraphic: return std::make_unique<TGraphicField>(name);
+        case ftUnknown: break;
+    }
+    // A column whose type the database does not tell (all nulls, say).
+    return std::make_unique<TField>(name, ftUnknown, size);
+}
+
+const char* FieldTypeName(TFieldType type) {
+    switch (type) {
+        case ftString: return "String";
+        case ftSmallint: return "Smallint";
+        case ftInteger: return "Integer";
+        case ftLargeint: return "Largeint";
+        case ftBoolean: return "Boolean";
+        case ftFloat: return "Float";
+        case ftCurrency: return "Currency";
+        case ftDate: return "Date";
+        case ftTime: return "Time";
+        case ftDateTime: return "DateTime";
+        case ftBlob: return "Blob";
+        case ftMemo: return "Memo";
+        case ftGraphic: return "Graphic";
+        case ftUnknown: break;
+    }
+    return "Unknown";
+}
+
+TField& TFields::operator[](int index) const {
+    if (index < 0 || index >= Count())
+        throw rtl::EDatabaseError("Field index out of range: " + std::to_string(index));
+    return *fields_[index];
+}
+
+int TFields::IndexOf(const std::string& name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (rtl::SameText(fields_[i]->FieldName(), name)) return i;
+    return -1;
+}
+
+TField* TFields::FindField(const std::string& name) const {
+    int i = IndexOf(name);
+    return i < 0 ? nullptr : fields_[i].get();
+}
+
+}  // namespace db

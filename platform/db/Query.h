@@ -1,0 +1,178 @@
+#pragma once
+// Queries over the engine: SQL text as lines, typed parameters that survive
+// a change of the text, master-detail, live and cached writes through
+// generated statements or an update object.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Params.h"
+#include "platform/rtl/StringList.h"
+
+namespace db {
+
+class Statement;
+
+// Lines of an SQL text; every change is reported to the owner (a query closes
+// and re-reads its parameters).
+class TSQLStrings {
+public:
+    explicit TSQLStrings(std::function<void()> onChange = {}) : onChange_(std::move(onChange)) {}
+    int Count() const { return lines_.Count(); }
+    const std::string& operator[](int index) const { return lines_[index]; }
+    const std::string& Strings(int index) const { return lines_[index]; }
+    void SetStrings(int index, const std::string& line);
+    int Add(const std::string& line);
+    void Insert(int index, const std::string& line);
+    void Delete(int index);
+    void Clear();
+    int IndexOf(const std::string& line) const { return lines_.IndexOf(line); }
+    std::string Text() const { return lines_.Text(); }
+    void SetText(const std::string& text);
+    void Assign(const rtl::TStringList& lines);
+    const rtl::TStringList& List() const { return lines_; }
+    const std::vector<std::string>& Lines() const { return lines_.Lines(); }
+    // Several changes, one notification.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+
+private:
+    void Changed();
+    rtl::TStringList lines_;
+    std::function<void()> onChange_;
+    int updating_ = 0;
+    bool dirty_ = false;
+};
+
+// Insert, modify and delete statements of a cached query. Parameters named
+// like a field take its new value; "OLD_" + field name its old value.
+class TUpdateSQL {
+public:
+    explicit TUpdateSQL(std::string name = {}) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+    rtl::TStringList& InsertSQL() { return insertSQL_; }
+    rtl::TStringList& ModifySQL() { return modifySQL_; }
+    rtl::TStringList& DeleteSQL() { return deleteSQL_; }
+    rtl::TStringList& SQL(TUpdateKind kind);
+
+private:
+    std::string name_;
+    rtl::TStringList insertSQL_, modifySQL_, deleteSQL_;
+};
+
+enum class TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
+using enum TUpdateMode;
+
+// What TQuery and TFDQuery share.
+class TCustomQuery : public TDataSet {
+public:
+    explicit TCustomQuery(std::string name = {});
+    ~TCustomQuery() override;
+
+    TSQLStrings& SQL() { return sql_; }
+    const TSQLStrings& SQL() const { return sql_; }
+    TParams& Params() { return params_; }
+    TParam& ParamByName(const std::string& name) { return params_.ParamByName(name); }
+    int ParamCount() const { return params_.Count(); }
+
+    // Runs a statement that returns no rows; RowsAffected tells how many changed.
+    void ExecSQL();
+    int64_t RowsAffected() const { return rowsAffected_; }
+    void Prepare();
+    void UnPrepare();
+    bool Prepared() const { return statement_ != nullptr; }
+
+    // Master-detail: parameters not bound by the program take the master's
+    // fields of the same name; the detail reopens when the master scrolls.
+    TDataSource* DataSource() const { return masterLink_.DataSource(); }
+    void SetDataSource(TDataSource* source) { masterLink_.SetDataSource(source); }
+
+    // Insert/update/delete generation for live and cached writes.
+    TUpdateMode UpdateMode() const { return updateMode_; }
+    void SetUpdateMode(TUpdateMode m) { updateMode_ = m; }
+    // Table the generated statements write; by default the single table
+    // after FROM of the query text.
+    std::string UpdateTableName() const;
+    void SetUpdateTableName(std::string v) { updateTableName_ = std::move(v); }
+    TUpdateSQL* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TUpdateSQL* u) { updateObject_ = u; }
+
+    // The statement and values the current record would be written with.
+    struct Command {
+        std::string sql;
+        std::vector<std::string> names;
+        std::vector<rtl::Variant> values;
+    };
+    Command UpdateCommand(TUpdateKind kind) const;
+
+    // The connection the query runs on; raises when there is none.
+    virtual TCustomConnection& Connection() const = 0;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalPost(TRecord& record, TUpdateKind kind) override;
+    void InternalDelete(TRecord& record) override;
+    void InternalRefresh() override;
+    // Refuses kinds of writes the query does not allow (raises).
+    virtual void CheckCanApply(TUpdateKind kind) const;
+    // Applies the pending records in the order they changed. Each record runs
+    // inside a savepoint; everything inside a savepoint of the whole apply,
+    // or a transaction of its own when none is open. stopOnError: the first
+    // failure rolls all back and raises; otherwise failures are counted.
+    int ApplyPending(bool stopOnError, int maxErrors);
+    // Generated UPDATEs set only the fields whose value changed.
+    bool changedOnly_ = true;
+
+public:
+    // Messages of the records that failed in the last apply.
+    std::vector<std::string> UpdateErrors();
+
+private:
+    void SQLChanged();
+    void BindParams(Statement& st);
+    Command BuildCommand(const TRecord& record, TUpdateKind kind) const;
+    void RunCommand(const TRecord& record, TUpdateKind kind);
+    void MasterChanged();
+
+    class MasterLink : public TDataLink {
+    public:
+        explicit MasterLink(TCustomQuery& owner) : owner_(owner) {}
+        void DataEvent(TDataEvent event, TField* field) override;
+
+    private:
+        TCustomQuery& owner_;
+    };
+
+    TSQLStrings sql_;
+    TParams params_;
+    std::unique_ptr<Statement> statement_;
+    TCustomConnection* attachedTo_ = nullptr;
+    int64_t rowsAffected_ = 0;
+    MasterLink masterLink_{*this};
+    TUpdateMode updateMode_ = upWhereAll;
+    std::string updateTableName_;
+    TUpdateSQL* updateObject_ = nullptr;
+};
+
+// The first-generation query, on the TDatabase named by DatabaseName.
+class TQuery : public TCustomQuery {
+public:
+    explicit TQuery(std::string name = {}) : TCustomQuery(std::move(name)) {}
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(std::string v);
+    TDatabase* Database() const { return TDatabase::Find(databaseName_); }
+    TCustomConnection& Connection() const override;
+    // Writes every cached change in one transaction (a savepoint inside the
+    // caller's); the first failure rolls all back, keeps the cache and the
+    // values as they are, and raises. The cache stays until CommitUpdates.
+    void ApplyUpdates();
+
+private:
+    std::string databaseName_;
+};
+
+}  // namespace db
