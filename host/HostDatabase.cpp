@@ -5,12 +5,34 @@
 #include <filesystem>
 
 #include "host/Erphost.h"
+#if KORVA_HAVE_DATABASE
+#include "database/Database.h"
+#endif
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
 
+namespace {
+
+// The server routines are code of this module; connections it opens get them.
+void RegisterServerRoutines() {
+#if KORVA_HAVE_DATABASE
+    static const bool registered = (database::RegisterRoutines(), true);
+    (void)registered;
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path) {
+    if (std::filesystem::exists(path)) throw rtl::Exception("database " + path + " already exists");
+    RegisterServerRoutines();
+    return db::Connection::Open(path);
+}
+
 std::unique_ptr<db::Connection> OpenDatabase(const std::string& path) {
+    RegisterServerRoutines();
     if (!std::filesystem::exists(path))
         throw rtl::Exception("database " + path + " does not exist; create it with 'erphost --db " + path + " init'");
     db::OpenOptions options;

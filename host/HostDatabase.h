@@ -15,6 +15,9 @@ namespace erphost {
 // it when the file is missing.
 std::unique_ptr<db::Connection> OpenDatabase(const std::string& path);
 
+// Creates a new, empty database file (the file must not exist).
+std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path);
+
 using SessionParameters = std::vector<std::pair<std::string, std::string>>;
 
 // The parameters the host hands over: SERVER NAME (the database file),

@@ -38,17 +38,14 @@ int RunInit(CommandContext& context) {
     args.ExpectNoMore();
 #if KORVA_HAVE_DATABASE
     const fs::path target = context.options.db;
-    const bool exists = fs::exists(target);
-    if (exists && demo && !force)
-        throw rtl::Exception("database " + target.string() +
-                             " already exists; add --force to replace it with a new demo database");
-    if (exists && !force) {
+    if (fs::exists(target) && !force) {
         // An existing database gets what it lacks; its rows stay.
         auto connection = OpenDatabase(target.string());
-        database::CreateOrUpgrade(*connection);
+        size_t scripts = database::CreateOrUpgrade(*connection).size();
+        if (demo) scripts += database::LoadDemo(*connection).size();
         DatabaseSummary summary = Summarise(*connection);
-        context.out << "upgraded " << target.string() << ": " << summary.tables << " tables, " << summary.rows
-                    << " rows\n";
+        context.out << "upgraded " << target.string() << " (" << scripts << " new scripts): " << summary.tables
+                    << " tables, " << summary.rows << " rows\n";
         return 0;
     }
     fs::path building = target;
@@ -56,7 +53,7 @@ int RunInit(CommandContext& context) {
     RemoveDatabaseFiles(building);
     DatabaseSummary summary;
     try {
-        auto connection = db::Connection::Open(building.string());
+        auto connection = OpenNewDatabase(building.string());
         database::CreateOrUpgrade(*connection);
         if (demo) database::LoadDemo(*connection);
         summary = Summarise(*connection);

@@ -33,8 +33,8 @@ int RunTour(CommandContext& context) {
     Arguments args(context.args);
     std::filesystem::path outDir = args.Value("--out", ".");
     args.ExpectNoMore();
-    std::filesystem::create_directories(outDir);
     auto connection = OpenDatabase(context.options.db);
+    std::filesystem::create_directories(outDir);
     std::ostringstream log;
     auto step = [&](const std::string& title) {
         context.out << "\n== " << title << "\n";
