@@ -1,0 +1,119 @@
+#include "returnfiles/ReturnFields.h"
+
+#include <limits>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        if (extra == 9 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int TwoDigits(std::string_view s, std::size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+
+int WindowYear(int yy) {
+    int y, m, d;
+    rtl::DecodeDate(rtl::Date(), y, m, d);
+    int year = (y / 100) * 100 + yy;
+    if (year > y + 50) year -= 100;
+    else if (year <= y - 50) year += 100;
+    return year;
+}
+
+}  // namespace
+
+std::string_view ReturnRecord::Raw(int pos, int width) const {
+    if (pos < 1 || width <= 0) return {};
+    const std::size_t start = static_cast<std::size_t>(pos - 1);
+    if (start >= line_.size()) return {};
+    return line_.substr(start, static_cast<std::size_t>(width));
+}
+
+std::string ReturnRecord::Field(int pos, int width) const {
+    const std::string_view raw = Raw(pos, width);
+    std::string text = IsValidUtf8(raw) ? std::string(raw) : rtl::FromCp1252(raw);
+    return rtl::Trim(text);
+}
+
+char ReturnRecord::At(int pos) const {
+    const std::string_view r = Raw(pos, 1);
+    return r.empty() ? ' ' : r[0];
+}
+
+double CentsToAmount(std::string_view digits) {
+    const std::string t = rtl::Trim(digits);
+    if (!AllDigits(t) || t.size() > 17) throw rtl::EConvertError("\"" + t + "\" não é um valor válido");
+    // Whole cents stay exact in an integer; the division gives the nearest double.
+    return static_cast<double>(std::stoll(t)) / 100.0;
+}
+
+std::string OnlyDigits(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+
+namespace {
+// Digits to a number; leading zeros never make a key too long to hold.
+std::optional<int64_t> DigitsToNumber(std::string_view digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return 0;
+    if (digits.size() - first > 18) return std::nullopt;
+    return std::stoll(std::string(digits.substr(first)));
+}
+}  // namespace
+
+int64_t NumberFromDigits(std::string_view text) { return DigitsToNumber(OnlyDigits(text)).value_or(0); }
+
+std::optional<int64_t> WholeNumber(std::string_view text) {
+    const std::string t = rtl::Trim(text);
+    if (!AllDigits(t)) return std::nullopt;
+    return DigitsToNumber(t);
+}
+
+bool IsNoDate(std::string_view text) {
+    for (char c : text)
+        if (c != '0' && c != ' ') return false;
+    return true;
+}
+
+std::optional<rtl::TDateTime> ReadDate(std::string_view text, DateOrder order) {
+    const std::string t = rtl::Trim(text);
+    const bool longYear = order == DateOrder::DDMMYYYY || order == DateOrder::YYYYMMDD;
+    if (!AllDigits(t) || t.size() != (longYear ? 8u : 6u) || IsNoDate(t)) return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    switch (order) {
+        case DateOrder::DDMMYYYY: d = TwoDigits(t, 0); m = TwoDigits(t, 2); y = TwoDigits(t, 4) * 100 + TwoDigits(t, 6); break;
+        case DateOrder::YYYYMMDD: y = TwoDigits(t, 0) * 100 + TwoDigits(t, 2); m = TwoDigits(t, 4); d = TwoDigits(t, 6); break;
+        case DateOrder::DDMMYY: d = TwoDigits(t, 0); m = TwoDigits(t, 2); y = 2000 + TwoDigits(t, 4); break;
+        case DateOrder::YYMMDD: y = WindowYear(TwoDigits(t, 0)); m = TwoDigits(t, 2); d = TwoDigits(t, 4); break;
+        case DateOrder::DDMMYYw: d = TwoDigits(t, 0); m = TwoDigits(t, 2); y = WindowYear(TwoDigits(t, 4)); break;
+    }
+    rtl::TDateTime out = 0;
+    if (!rtl::TryEncodeDate(y, m, d, out)) return std::nullopt;
+    return out;
+}
+
+rtl::TDateTime StrictDate(std::string_view text, DateOrder order) {
+    if (auto d = ReadDate(text, order)) return *d;
+    throw rtl::EConvertError("\"" + rtl::Trim(text) + "\" não é uma data válida");
+}
