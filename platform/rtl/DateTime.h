@@ -21,7 +21,7 @@ TDateTime IncMonth(TDateTime value, int months = 1);
 
 TDateTime Date();  // today at midnight, local time
 TDateTime Now();   // local date and time
-// Whole days, dropping the time part (towards the earlier day for negatives).
+// The value's calendar day, the time dropped (-1.25, 29/12/1899 06:00, gives -1).
 TDateTime DateOf(TDateTime value);
 
 // Delphi masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm,

@@ -77,6 +77,7 @@ Variant Variant::FromBlob(Blob x) {
 
 Variant::Variant(int v) : type_(VarType::Integer), i_(v) {}
 Variant::Variant(int64_t v) : type_(VarType::Int64), i_(v) {}
+Variant::Variant(long long v) : type_(VarType::Int64), i_(static_cast<int64_t>(v)) {}
 Variant::Variant(double v) : type_(VarType::Double), d_(v) {}
 Variant::Variant(bool v) : type_(VarType::Boolean), i_(v ? 1 : 0) {}
 Variant::Variant(const char* v) : type_(VarType::String), s_(v ? v : "") {}

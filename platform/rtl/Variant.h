@@ -40,6 +40,7 @@ public:
     static Variant FromBlob(Blob v);
     Variant(int v);
     Variant(int64_t v);
+    Variant(long long v);  // sqlite3_int64 and literals like 5LL: a type apart from int64_t here
     Variant(double v);
     Variant(bool v);
     Variant(const char* v);

@@ -18,6 +18,7 @@ TEST(Variant, TypeTests) {
         {"integer", Variant(5), VarType::Integer, true, true, false},
         {"byte", Variant::Byte(200), VarType::Byte, true, true, false},
         {"int64", Variant(int64_t{1} << 40), VarType::Int64, true, true, false},
+        {"long long", Variant(7LL), VarType::Int64, true, true, false},
         {"single", Variant::Single(1.5f), VarType::Single, true, false, true},
         {"double", Variant(2.5), VarType::Double, true, false, true},
         {"currency", Variant(Currency::FromRaw(12345)), VarType::Currency, true, false, true},
