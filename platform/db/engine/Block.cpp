@@ -76,13 +76,13 @@ private:
         int depth = 0;
         while (p_ < sig_.size()) {
             const Token& tok = t_[sig_[p_]];
-            if (tok.Is("(") || tok.Is("CASE")) ++depth;
-            else if (tok.Is(")") || (tok.Is("END") && depth > 0)) --depth;
             if (depth == 0) {
                 bool stop = false;
                 for (const char* w : stops) stop = stop || tok.Is(w);
                 if (stop) break;
             }
+            if (tok.Is("(") || tok.Is("CASE")) ++depth;
+            else if (tok.Is(")") || (tok.Is("END") && depth > 0)) --depth;
             ++p_;
         }
         if (p_ >= sig_.size()) throw rtl::EDatabaseError("PL/SQL block ends unexpectedly");

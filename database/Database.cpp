@@ -1,0 +1,80 @@
+#include "database/Database.h"
+
+#include <algorithm>
+
+#include "database/Scripts.h"
+#include "platform/db/engine/Tokenizer.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace database {
+
+std::vector<std::string> SplitStatements(const std::string& script) {
+    std::vector<std::string> out;
+    std::string current;
+    bool significant = false;
+    for (const db::Token& t : db::Tokenize(script)) {
+        if (t.kind == db::TokenKind::Symbol && t.text == ";") {
+            if (significant) out.push_back(current);
+            current.clear();
+            significant = false;
+            continue;
+        }
+        // a bind-looking word in a script is text of the script, not a parameter
+        current += t.kind == db::TokenKind::Param ? ":" + t.text : t.text;
+        significant = significant || t.IsSignificant();
+    }
+    if (significant) out.push_back(current);
+    return out;
+}
+
+namespace {
+
+void EnsureVersionTable(db::Connection& c) {
+    c.Execute("CREATE TABLE IF NOT EXISTS KORVA.VERSAO_SCRIPT (SCRIPT VARCHAR2(100) PRIMARY KEY, "
+              "APLICADO_EM DATE NOT NULL)");
+}
+
+bool Applied(db::Connection& c, const std::string& name) {
+    auto st = c.Prepare("SELECT 1 FROM KORVA.VERSAO_SCRIPT WHERE SCRIPT = :script");
+    st->Bind(0, name);
+    return st->Step();
+}
+
+std::vector<std::string> ApplyMissing(db::Connection& c, const std::vector<Script>& scripts, const std::string& prefix) {
+    EnsureVersionTable(c);
+    std::vector<const Script*> ordered;
+    for (const auto& s : scripts) ordered.push_back(&s);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Script* a, const Script* b) { return std::string(a->name) < b->name; });
+    std::vector<std::string> done;
+    for (const Script* s : ordered) {
+        const std::string key = prefix + s->name;
+        if (Applied(c, key)) continue;
+        const bool own = !c.InTransaction();
+        if (own) c.StartTransaction();
+        try {
+            for (const auto& stmt : SplitStatements(s->text)) {
+                try {
+                    c.Execute(stmt);
+                } catch (const rtl::EDatabaseError& e) {
+                    throw rtl::EDatabaseError(std::string(s->name) + ": " + e.what());
+                }
+            }
+            c.Execute("INSERT INTO KORVA.VERSAO_SCRIPT (SCRIPT, APLICADO_EM) VALUES (:script, SYSDATE)", {key});
+            if (own) c.Commit();
+        } catch (...) {
+            if (own) c.Rollback();
+            throw;
+        }
+        done.push_back(key);
+    }
+    return done;
+}
+
+}  // namespace
+
+std::vector<std::string> CreateOrUpgrade(db::Connection& c) { return ApplyMissing(c, SchemaScripts(), ""); }
+
+std::vector<std::string> LoadDemo(db::Connection& c) { return ApplyMissing(c, DemoScripts(), "demo/"); }
+
+}  // namespace database

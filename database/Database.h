@@ -1,0 +1,28 @@
+#pragma once
+// What stands in for the database's own content: the owners' tables and
+// sequences, the server routines of their packages and the demo data.
+#include <string>
+#include <vector>
+
+#include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Routines.h"
+
+namespace database {
+
+// Puts the server routines into a registry; call once at module start-up,
+// before the module opens a connection (db::Routines() is the module's registry).
+void RegisterRoutines(db::RoutineRegistry& registry = db::Routines());
+
+// A new database gets every schema script; an older one gets the scripts it
+// has not seen yet, in order, each in its own transaction. Rows are kept.
+// Returns the names of the scripts applied now.
+std::vector<std::string> CreateOrUpgrade(db::Connection& connection);
+
+// Loads the demo data scripts not loaded before (companies, banks, accounts,
+// suppliers, clients). Needs the schema.
+std::vector<std::string> LoadDemo(db::Connection& connection);
+
+// Statements of a script, split at the semicolons outside strings and comments.
+std::vector<std::string> SplitStatements(const std::string& script);
+
+}  // namespace database

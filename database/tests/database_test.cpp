@@ -1,0 +1,246 @@
+// Schema creation, session state per connection, blocks and server routines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "database/Database.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+using db::Connection;
+using rtl::Variant;
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { database::RegisterRoutines(); }
+    static std::unique_ptr<Connection> Fresh(const std::string& path = ":memory:", const std::string& user = "KORVA") {
+        db::OpenOptions o;
+        o.user = user;
+        auto c = Connection::Open(path, o);
+        database::CreateOrUpgrade(*c);
+        return c;
+    }
+    static Variant One(Connection& c, const std::string& sql, const std::vector<Variant>& params = {}) {
+        auto st = c.Prepare(sql);
+        for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+        return st->Step() ? st->Column(0) : Variant::Null();
+    }
+    static std::string TempFile(const char* tag) {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("korva_db_" + std::string(tag) + "_" + std::to_string(::getpid()) + ".db");
+        std::filesystem::remove(p);
+        std::filesystem::remove(p.string() + "-wal");
+        std::filesystem::remove(p.string() + "-shm");
+        return p.string();
+    }
+};
+
+TEST_F(DatabaseTest, NewDatabaseGetsEverythingAndAnUpgradeKeepsRows) {
+    const std::string path = TempFile("upgrade");
+    {
+        auto c = Fresh(path);
+        EXPECT_TRUE(database::CreateOrUpgrade(*c).empty()) << "nothing left to apply";
+        EXPECT_FALSE(database::LoadDemo(*c).empty());
+        EXPECT_TRUE(database::LoadDemo(*c).empty()) << "demo loads once";
+        // an older file: forget the last script and its table, keep the rows elsewhere
+        c->Execute("DROP TABLE KORVA_FIN.PARAMETRO_IMPRESSAO_CHEQUE");
+        c->Execute("DELETE KORVA.VERSAO_SCRIPT WHERE SCRIPT = '0140_korva_fin.sql'");
+        c->Execute("DROP TABLE KORVA_FIN.HOMOLOGACAO_BOLETO");
+        c->Execute("DROP TABLE KORVA_FIN.CONTA_CORRENTE");
+        c->Execute("DROP TABLE KORVA_FIN.BANCO");
+        c->Execute("DROP TABLE KORVA_FIN.PARAMETROS");
+        c->Execute("DELETE FROM korva_sequence WHERE name LIKE 'KORVA_FIN.%'");
+    }
+    auto c = Connection::Open(path);
+    EXPECT_EQ(database::CreateOrUpgrade(*c), (std::vector<std::string>{"0140_korva_fin.sql"}));
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_FIS.EMPRESA").AsInt64(), 2);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_FIN.BANCO").AsInt64(), 0);
+    c.reset();
+    std::filesystem::remove(path);
+}
+
+TEST_F(DatabaseTest, DemoDataIsCoherent) {
+    auto c = Fresh();
+    database::LoadDemo(*c);
+    const std::pair<const char*, int64_t> cases[] = {
+        {"SELECT COUNT(*) FROM KORVA_FIS.EMPRESA", 2},
+        {"SELECT COUNT(*) FROM KORVA_FIN.PARAMETROS p, KORVA_FIS.EMPRESA e WHERE e.CODIGO_EMPRESA = p.CODIGO_EMPRESA", 2},
+        {"SELECT COUNT(*) FROM KORVA_VEN.ENTIDADE WHERE FORNECEDOR = 1", 3},
+        {"SELECT COUNT(*) FROM KORVA_VEN.ENTIDADE WHERE CLIENTE = 1", 3},
+        {"SELECT COUNT(*) FROM KORVA_FIN.CONTA_CORRENTE c, KORVA_FIN.BANCO b WHERE b.CODIGO_BANCO = c.CODIGO_BANCO", 4},
+        {"SELECT COUNT(*) FROM KORVA.CONFIG_KORVA", 1},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(One(*c, sql).AsInt64(), expected) << sql;
+    EXPECT_EQ(One(*c, "select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa", {1.0}).AsString(),
+              "Frigorífico Vale do Sertão Ltda");
+}
+
+TEST_F(DatabaseTest, CompanyBelongsToItsConnection) {
+    const std::string path = TempFile("company");
+    auto a = Fresh(path);
+    auto b = Connection::Open(path);
+    a->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {5.0});
+    EXPECT_EQ(One(*a, "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual").AsInt64(), 5);
+    EXPECT_TRUE(One(*b, "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual").IsNull());
+    // another module working on the same handle sees the same session
+    auto adopted = Connection::Adopt(a->Handle());
+    EXPECT_EQ(One(*adopted, "select KORVA.PKG_KORVA.GET_EMPRESA from KORVA.dual").AsInt64(), 5);
+    adopted.reset();
+    EXPECT_EQ(One(*a, "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual").AsInt64(), 5);
+    a.reset();
+    b.reset();
+    std::filesystem::remove(path);
+}
+
+TEST_F(DatabaseTest, KeyListRowsArePrivateToTheConnection) {
+    const std::string path = TempFile("clausula");
+    auto a = Fresh(path);
+    auto b = Connection::Open(path);
+    a->Execute("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )", {0, "123"});
+    EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0").AsInt64(), 1);
+    EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0").AsInt64(), 0);
+    b->Execute("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave", {0});
+    EXPECT_EQ(One(*a, "SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0").AsInt64(), 123);
+    a.reset();
+    b.reset();
+    std::filesystem::remove(path);
+}
+
+TEST_F(DatabaseTest, ScreenRightsPerUserAndForm) {
+    auto setup = Fresh(":memory:", "MARIA");
+    database::LoadDemo(*setup);
+    const char* rights =
+        "SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT, NVL(korva.pkg_korva.get_NO_UPDATE,0) NO_UPDATE, "
+        "NVL(korva.pkg_korva.get_NO_DELETE,0) NO_DELETE from DUAL";
+    struct Case {
+        const char* form;
+        int64_t noInsert, noUpdate, noDelete;
+    } cases[] = {{"", 0, 0, 1}, {"F_TITULO_PAGAR", 1, 1, 1}, {"F_OUTRA", 0, 0, 1}};
+    for (const auto& row : cases) {
+        setup->Execute("BEGIN KORVA.PKG_KORVA.SET_FORMULARIO(:f); END;", {std::string(row.form)});
+        auto st = setup->Prepare(rights);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->ColumnName(0), "NO_INSERT");
+        EXPECT_EQ(st->Column(0).AsInt64(), row.noInsert) << row.form;
+        EXPECT_EQ(st->Column(1).AsInt64(), row.noUpdate) << row.form;
+        EXPECT_EQ(st->Column(2).AsInt64(), row.noDelete) << row.form;
+    }
+}
+
+TEST_F(DatabaseTest, InsertOrUpdateBlock) {
+    auto c = Fresh();
+    const char* block =
+        "BEGIN\n"
+        "  UPDATE KORVA.KORVA_SESSION SET C_VALUE = :valor WHERE NAME = :nome;\n"
+        "  IF SQL%NOTFOUND THEN\n"
+        "    INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:nome, :valor, 1);\n"
+        "  END IF;\n"
+        "END;";
+    c->Execute(block, {"novo", "*BDE*LANGUAGE"});
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInt64(), 1);
+    c->Execute(block, {"2", "*BDE*LANGUAGE"});
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInt64(), 1);
+    EXPECT_EQ(One(*c, "SELECT C_VALUE FROM KORVA.KORVA_SESSION WHERE NAME = '*BDE*LANGUAGE'").AsString(), "2");
+}
+
+TEST_F(DatabaseTest, AuditBlockSwallowsErrorsAndCommits) {
+    auto c = Fresh();
+    const char* audit =
+        "begin\n begin\n  insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+        "    values (USER, sysdate, :form, :action, :log ); \n  commit;\n EXCEPTION WHEN others THEN\n   null;\n end;\nend;";
+    c->StartTransaction();
+    c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('pendente', 'x', 1)");
+    c->Execute(audit, {"F_TITULO_PAGAR", "Exclusão", "Título 123"});
+    EXPECT_FALSE(c->InTransaction()) << "the block's COMMIT commits the open transaction";
+    c->Rollback();
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInt64(), 1);
+    EXPECT_EQ(One(*c, "SELECT FORM || '/' || ACTION || '/' || USUARIO FROM KORVA.LOG_KORVA").AsString(),
+              "F_TITULO_PAGAR/Exclusão/KORVA");
+    // a failing insert inside is swallowed
+    c->Execute("DROP TABLE KORVA.LOG_KORVA");
+    EXPECT_NO_THROW(c->Execute(audit, {"F", "A", "L"}));
+}
+
+TEST_F(DatabaseTest, FailingBlockUndoesItsWork) {
+    auto c = Fresh();
+    EXPECT_THROW(c->Execute("BEGIN INSERT INTO KORVA.KORVA_SESSION (NAME) VALUES ('a'); "
+                            "INSERT INTO KORVA.KORVA_SESSION (NAME) VALUES (NULL); END;"),
+                 rtl::EDatabaseError);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInt64(), 0);
+    EXPECT_FALSE(c->InTransaction());
+}
+
+TEST_F(DatabaseTest, OutputParameters) {
+    db::RoutineRegistry& r = db::Routines();
+    r.Add({"KORVA_FIN.PKG_TESTE.DOBRA", {db::ParamMode::In, db::ParamMode::Out}, false, [](db::RoutineCall& call) {
+               call.args[1] = Variant(call.args[0].AsInt64() * 2);
+               return Variant::Null();
+           }});
+    auto c = Fresh();
+    auto st = c->Prepare("BEGIN KORVA_FIN.PKG_TESTE.DOBRA(:valor, :resultado); :texto := 'ok' || :valor; END;");
+    st->Bind("valor", 21);
+    st->Step();
+    EXPECT_EQ(st->OutParam("RESULTADO").AsInt64(), 42);
+    EXPECT_EQ(st->OutParam("texto").AsString(), "ok21");
+}
+
+TEST_F(DatabaseTest, ErrorMessageForTheUser) {
+    auto c = Fresh();
+    const std::pair<const char*, const char*> cases[] = {
+        {"ORA-20001: Título já baixado\nORA-06512: at \"KORVA_FIN.PKG_TITULO_PAGAR\", line 10", "Título já baixado"},
+        {"General SQL error.\nORA-00001: unique constraint violated", "unique constraint violated"},
+        {"General SQL error. ORA-01400: cannot insert NULL", "cannot insert NULL"},
+        {"[FireDAC][Phys][Ora] ORA-20100: Saldo insuficiente", "Saldo insuficiente"},
+        {"Mensagem simples", "Mensagem simples"},
+    };
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(One(*c, "select KORVA.pkg_erro.mensagem_erro(:1) mensagem from dual", {std::string(raw)}).AsString(),
+                  expected)
+            << raw;
+}
+
+TEST_F(DatabaseTest, AccountingInconsistencies) {
+    auto c = Fresh();
+    c->Execute("INSERT INTO KORVA_FIS.INCONSISTENCIA_PENDENTE (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
+               "DESCRICAO_ERRO) VALUES (1, SYSDATE, '77', 'NF', '123', 'Conta contábil não informada')");
+    c->Execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+    EXPECT_EQ(One(*c, "select count(*) from KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i").AsInt64(), 1);
+    c->Execute("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+               "DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+    EXPECT_EQ(One(*c, "select count(*) from KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO").AsInt64(), 0);
+    EXPECT_EQ(One(*c, "select count(*) from KORVA_FIS.INCONSISTENCIA_PENDENTE").AsInt64(), 0);
+}
+
+TEST_F(DatabaseTest, SmallRoutinesAndNls) {
+    auto c = Fresh();
+    c->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    const std::pair<const char*, const char*> cases[] = {
+        {"KORVA.SO_NUMERO('11.222.333/0001-81')", "11222333000181"},
+        {"KORVA.SO_NUMERO('abc')", "<null>"},
+        {"TO_CHAR(1234.5, 'FM99G999G990D00')", "1.234,50"},
+    };
+    for (const auto& [expr, expected] : cases) {
+        const Variant v = One(*c, std::string("SELECT ") + expr + " FROM DUAL");
+        EXPECT_EQ(v.IsNull() ? "<null>" : v.AsString(), expected) << expr;
+    }
+}
+
+TEST_F(DatabaseTest, RolePasswordComesFromTheSetting) {
+    auto c = Fresh();
+    ::setenv("KORVA_ROLE_PASSWORD", "S3GREDO", 1);
+    EXPECT_NO_THROW(c->Execute("SET ROLE KORVA_USER IDENTIFIED BY S3GREDO"));
+    try {
+        c->Execute("SET ROLE KORVA_USER IDENTIFIED BY ERRADA");
+        ADD_FAILURE() << "wrong password accepted";
+    } catch (const rtl::EDatabaseError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.find("ERRADA"), std::string::npos);
+        EXPECT_EQ(msg.find("S3GREDO"), std::string::npos);
+    }
+    ::unsetenv("KORVA_ROLE_PASSWORD");
+}
+
+}  // namespace
