@@ -71,3 +71,8 @@ void TArquivoRemessa::Publica(bool substituir) {
     }
     throw rtl::Exception("Não foi possível gravar o arquivo " + final_ + ": " + std::strerror(errno));
 }
+
+void TArquivoRemessa::Despublica() {
+    if (std::rename(final_.c_str(), temporario_.c_str()) != 0)
+        throw rtl::Exception("Não foi possível retirar o arquivo " + final_ + ": " + std::strerror(errno));
+}

@@ -31,6 +31,9 @@ public:
     // Renames the closed file to its final name. Unless substituir is set an
     // existing file of that name is never replaced (raises instead).
     void Publica(bool substituir);
+    // Takes the sendable name away again (the batch update failed after
+    // Publica); the file goes back to its temporary name.
+    void Despublica();
 
     const std::string& CaminhoFinal() const { return final_; }
     const std::string& CaminhoTemporario() const { return temporario_; }

@@ -1,5 +1,6 @@
 #include "paymentfiles/CamposRemessa.h"
 
+#include "common/routines/Rotinas.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -7,18 +8,20 @@
 
 namespace {
 
-std::string Preenche(std::string_view texto, int tamanho, char com, bool aEsquerda) {
-    const int falta = tamanho - rtl::Length(texto);
-    if (falta <= 0) return std::string(texto);
-    std::string enchimento(static_cast<size_t>(falta), com);
-    return aEsquerda ? enchimento + std::string(texto) : std::string(texto) + enchimento;
+// ReplicaCaracter gives nothing for a count of 0 or less, so a longer text is never cut.
+std::string Enchimento(std::string_view texto, int tamanho, char32_t com) {
+    return ReplicaCaracter(com, tamanho - rtl::Length(texto));
 }
 
 }  // namespace
 
-std::string PreencheZeros(std::string_view Texto, int Tamanho) { return Preenche(Texto, Tamanho, '0', true); }
+std::string PreencheZeros(std::string_view Texto, int Tamanho) {
+    return Enchimento(Texto, Tamanho, U'0') + std::string(Texto);
+}
 
-std::string PreencheBrancos(std::string_view Texto, int Tamanho) { return Preenche(Texto, Tamanho, ' ', false); }
+std::string PreencheBrancos(std::string_view Texto, int Tamanho) {
+    return std::string(Texto) + Enchimento(Texto, Tamanho, U' ');
+}
 
 std::string SomenteAlfanumericos(std::string_view Texto) {
     std::string out;
@@ -53,6 +56,36 @@ std::string Inteiro(int64_t valor, int tamanho) {
     if (valor < 0) throw rtl::Exception("Número negativo não pode ser gravado no arquivo de remessa: " + rtl::IntToStr(valor));
     return PreencheZeros(rtl::IntToStr(valor), tamanho);
 }
+
+Registro& Registro::N(std::string_view valor, int largura) {
+    texto_ += PreencheZeros(valor, largura);
+    return *this;
+}
+
+Registro& Registro::X(std::string_view valor, int largura) {
+    texto_ += PreencheBrancos(valor, largura);
+    return *this;
+}
+
+Registro& Registro::L(std::string_view literal) {
+    texto_ += literal;
+    return *this;
+}
+
+Registro& Registro::S(int largura) {
+    texto_ += Espacos(largura);
+    return *this;
+}
+
+std::string CortaMaiusculaSemAcento(std::string_view texto, int n) {
+    return RemoveAcentos(MaiusculasAZ(Corta(texto, n)));
+}
+
+std::string SemAcentoCortaMaiuscula(std::string_view texto, int n) {
+    return MaiusculasAZ(Corta(RemoveAcentos(texto), n));
+}
+
+std::string DigitosCorta(std::string_view texto, int n) { return Corta(SomenteNumeros(texto), n); }
 
 std::string DataDDMMAAAA(rtl::TDateTime data) { return rtl::FormatDateTime("ddmmyyyy", data); }
 

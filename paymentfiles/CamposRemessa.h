@@ -36,4 +36,27 @@ std::string DataDDMMAAAA(rtl::TDateTime data);
 std::string DataAAAAMMDD(rtl::TDateTime data);
 std::string HoraHHNNSS(rtl::TDateTime hora);
 
+// A record built field by field in layout order: 9 zero-filled, X
+// blank-filled, L a literal, S blanks. Nothing is cut here; the writer
+// checks the record's length against its layout.
+class Registro {
+public:
+    Registro& N(std::string_view valor, int largura);
+    Registro& X(std::string_view valor, int largura);
+    Registro& L(std::string_view literal);
+    Registro& S(int largura);
+    const std::string& Texto() const { return texto_; }
+
+private:
+    std::string texto_;
+};
+
+// Texts as the layouts take them: cut to n, then upper case (a-z), then
+// accents removed ("João" -> "JOaO")...
+std::string CortaMaiusculaSemAcento(std::string_view texto, int n);
+// ...or accents removed first, then cut and upper case ("João" -> "JOAO").
+std::string SemAcentoCortaMaiuscula(std::string_view texto, int n);
+// The digits of texto cut to n.
+std::string DigitosCorta(std::string_view texto, int n);
+
 }  // namespace remessa

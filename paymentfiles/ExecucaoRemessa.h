@@ -1,0 +1,106 @@
+#pragma once
+// The remittance run shared by every bank layout: validation pass, log check,
+// file naming, writing, file check and the batch update. A bank layout
+// supplies its own checks and records through GeradorRemessa; everything the
+// run needs of the host's screens and the database comes through
+// AmbienteRemessa, so the run can be driven without a screen.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "paymentfiles/ArquivoRemessa.h"
+#include "paymentfiles/LinhaDados.h"
+#include "paymentfiles/ValidaArquivoRemessa.h"
+
+enum class TipoMensagem { Informacao, Aviso, Erro };
+
+// The answer to a proposed file name that already exists.
+struct RespostaArquivoExistente {
+    enum Acao { Cancelar, OutroCaminho, Substituir } acao = Cancelar;
+    std::string caminho;  // for OutroCaminho
+};
+
+// What a sent batch changes, written in one transaction.
+struct AtualizacaoRemessa {
+    double SequencialContaCorrente = 0;
+    double SequencialPagamento = 0;
+    std::string NomeArquivo;  // without directory and extension
+};
+
+class AmbienteRemessa {
+public:
+    virtual ~AmbienteRemessa() = default;
+
+    // Batch row (Q_Pagamento) and parameter row (Q_Parametro); nullptr when
+    // the account has no parameter row.
+    virtual const LinhaDados& Pagamento() = 0;
+    virtual const LinhaDados* Parametro() = 0;
+    // All items of the batch (Q_Arquivo over the saved item SQL).
+    virtual std::vector<LinhaDados> Itens() = 0;
+    // Lotes (Q_Lote) and the items of one lote.
+    virtual std::vector<LinhaDados> Lotes() = 0;
+    virtual std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) = 0;
+
+    // The settled title's key and supplier when the title has DATA_BAIXA.
+    struct TituloLiquidado {
+        double SequencialTituloPagar = 0;
+        double CodigoFornecedor = 0;
+    };
+    virtual std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) = 0;
+
+    // The validation log: one committed row per failed check.
+    virtual void GravaLogRemessa(const std::string& mensagem, double sequencialTituloPagar, double codigoFornecedor) = 0;
+    virtual void EsvaziaLogRemessa() = 0;
+    virtual bool LogRemessaTemLinhas() = 0;
+    virtual void MostraRelatorioLog() = 0;
+
+    // Number of the next file among the batches of the payment date (Q_Remessa).
+    virtual int64_t NumeroArquivoDoDia(rtl::TDateTime dataPagamento) = 0;
+    virtual void Mensagem(const std::string& texto, TipoMensagem tipo) = 0;
+    // OpenDialog1: asked after the warning that caminho exists.
+    virtual RespostaArquivoExistente ArquivoExistente(const std::string& caminho) = 0;
+    // Runs the batch update and publica in one transaction: publica gives the
+    // file its sendable name before the commit, and an error in either undoes
+    // the update.
+    virtual void AtualizaRemessa(const AtualizacaoRemessa& atualizacao, const std::function<void()>& publica) = 0;
+    // The clock of the run (file name and header date and time).
+    virtual rtl::TDateTime Agora() = 0;
+};
+
+// What differs between layouts in the frame.
+struct LeiauteRemessa {
+    std::string Programa;                // "/*PRG #7863*/"
+    std::string Extensao = ".REM";
+    int TamanhoRegistro = 240;
+    bool EsvaziaLogAntes = false;        // the layouts that empty the log themselves
+    std::string MensagemGerado = " gerado !";
+};
+
+// The bank layout's part of the run.
+class GeradorRemessa {
+public:
+    virtual ~GeradorRemessa() = default;
+    // Logs each failed check of one item through log(mensagem); the shared
+    // settled-title check has already run.
+    using Log = std::function<void(const std::string& mensagem)>;
+    virtual void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) = 0;
+    // Writes the records; fills the counters and totals the file check reads.
+    virtual void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) = 0;
+};
+
+struct ResultadoRemessa {
+    enum Situacao { Enviada, Cancelada, Recusada } situacao = Cancelada;
+    std::string caminho;                // the file's path (temporary one when refused)
+    std::string nomeArquivo;            // without directory and extension
+    ControleRemessa controle;
+    std::vector<std::string> conferencia;  // messages of the file check
+};
+
+// "PG" + day and month of the run + the file number, at least two digits.
+std::string NomeArquivoRemessa(rtl::TDateTime dataExecucao, int64_t numero);
+
+// Runs one remittance. Errors (database, file, a record of the wrong length)
+// leave as exceptions: nothing is then checked, published or updated.
+ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador);

@@ -1,0 +1,91 @@
+#pragma once
+// An in-memory stand-in for the host's screens and the database, recording
+// what a remittance run logs, shows and updates.
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "paymentfiles/ExecucaoRemessa.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+
+struct LogRemessa {
+    std::string mensagem;
+    double sequencialTituloPagar;
+    double codigoFornecedor;
+    bool operator==(const LogRemessa&) const = default;
+};
+
+class AmbienteFalso : public AmbienteRemessa {
+public:
+    LinhaDados pagamento;
+    std::optional<LinhaDados> parametro;
+    std::vector<LinhaDados> itens;
+    std::set<double> titulosLiquidados;  // keys of settled titles (supplier 77)
+    std::vector<LogRemessa> log;
+    std::vector<std::pair<std::string, TipoMensagem>> mensagens;
+    std::vector<AtualizacaoRemessa> atualizacoes;
+    std::deque<RespostaArquivoExistente> respostas;
+    int64_t numeroDoDia = 0;
+    int relatoriosMostrados = 0;
+    bool falhaAtualizacao = false;
+    rtl::TDateTime agora = rtl::EncodeDate(2025, 3, 5) + rtl::EncodeTime(14, 30, 15);
+
+    const LinhaDados& Pagamento() override { return pagamento; }
+    const LinhaDados* Parametro() override { return parametro ? &*parametro : nullptr; }
+    std::vector<LinhaDados> Itens() override { return itens; }
+
+    // One lote per distinct pair in the order of first appearance, pairs
+    // without FINALIDADE_DOC left out, as the lote query gives them.
+    std::vector<LinhaDados> Lotes() override {
+        std::vector<std::pair<std::string, std::string>> pares;
+        for (const LinhaDados& i : itens) {
+            if (i.Nulo("FINALIDADE_DOC")) continue;
+            std::pair<std::string, std::string> par{i.Texto("FINALIDADE_DOC"), i.Texto("MODALIDADE_PAGAMENTO")};
+            bool novo = true;
+            for (const auto& p : pares) novo = novo && p != par;
+            if (novo) pares.push_back(par);
+        }
+        std::vector<LinhaDados> lotes;
+        for (size_t n = 0; n < pares.size(); ++n)
+            lotes.push_back(LinhaDados{{"NUMERO_LOTE", static_cast<int64_t>(n + 1)},
+                                       {"FINALIDADE_DOC", pares[n].first},
+                                       {"MODALIDADE_PAGAMENTO", pares[n].second},
+                                       {"QTDE_LOTES", static_cast<int64_t>(pares.size())}});
+        return lotes;
+    }
+
+    std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) override {
+        std::vector<LinhaDados> v;
+        for (const LinhaDados& i : itens)
+            if (i.Texto("MODALIDADE_PAGAMENTO") == lote.Texto("MODALIDADE_PAGAMENTO") && !i.Nulo("FINALIDADE_DOC") &&
+                i.Texto("FINALIDADE_DOC") == lote.Texto("FINALIDADE_DOC"))
+                v.push_back(i);
+        return v;
+    }
+
+    std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencial) override {
+        if (!titulosLiquidados.count(sequencial)) return std::nullopt;
+        return TituloLiquidado{sequencial, 77};
+    }
+    void GravaLogRemessa(const std::string& m, double s, double f) override { log.push_back({m, s, f}); }
+    void EsvaziaLogRemessa() override { log.clear(); }
+    bool LogRemessaTemLinhas() override { return !log.empty(); }
+    void MostraRelatorioLog() override { ++relatoriosMostrados; }
+    int64_t NumeroArquivoDoDia(rtl::TDateTime) override { return numeroDoDia; }
+    void Mensagem(const std::string& texto, TipoMensagem tipo) override { mensagens.emplace_back(texto, tipo); }
+    RespostaArquivoExistente ArquivoExistente(const std::string&) override {
+        if (respostas.empty()) return {};
+        RespostaArquivoExistente r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    void AtualizaRemessa(const AtualizacaoRemessa& a, const std::function<void()>& publica) override {
+        publica();
+        if (falhaAtualizacao) throw rtl::Exception("falha simulada na atualização");
+        atualizacoes.push_back(a);
+    }
+    rtl::TDateTime Agora() override { return agora; }
+};
