@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <string_view>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -212,67 +213,32 @@ std::string FormatDateTime(const std::string& mask, TDateTime value) {
             i += 4;
             continue;
         }
-        size_t n;
-        switch (lc) {
-            case 'd':
-                n = run('d');
-                if (n == 1) out += std::to_string(day);
-                else if (n == 2) out += Pad(day, 2);
-                else if (n == 3) out += kShortDays[dow];
-                else if (n == 4) out += kLongDays[dow];
-                else out += FormatDateTime(fs.ShortDateFormat, value);
-                i += n;
-                lastWasHour = false;
-                break;
-            case 'm':
-                n = run('m');
-                if (lastWasHour && n <= 2) out += n == 1 ? std::to_string(minute) : Pad(minute, 2);
-                else if (n == 1) out += std::to_string(month);
-                else if (n == 2) out += Pad(month, 2);
-                else if (n == 3) out += kShortMonths[month - 1];
-                else out += kLongMonths[month - 1];
-                i += n;
-                lastWasHour = false;
-                break;
-            case 'y':
-                n = run('y');
-                out += n <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
-                i += n;
-                lastWasHour = false;
-                break;
-            case 'h': {
-                n = run('h');
-                int h = hour;
-                if (twelve) h = hour % 12 == 0 ? 12 : hour % 12;
-                out += n == 1 ? std::to_string(h) : Pad(h, 2);
-                i += n;
-                lastWasHour = true;
-                break;
+        if (std::string_view("dmyhnszt").find(lc) != std::string_view::npos) {
+            size_t n = run(lc);
+            auto number = [n](int v) { return n == 1 ? std::to_string(v) : Pad(v, 2); };
+            switch (lc) {
+                case 'd':
+                    if (n <= 2) out += number(day);
+                    else if (n == 3) out += kShortDays[dow];
+                    else if (n == 4) out += kLongDays[dow];
+                    else out += FormatDateTime(fs.ShortDateFormat, value);
+                    break;
+                case 'm':
+                    if (n <= 2) out += number(lastWasHour ? minute : month);
+                    else out += n == 3 ? kShortMonths[month - 1] : kLongMonths[month - 1];
+                    break;
+                case 'y': out += n <= 2 ? Pad(year % 100, 2) : Pad(year, 4); break;
+                case 'h': out += number(twelve ? (hour % 12 == 0 ? 12 : hour % 12) : hour); break;
+                case 'n': out += number(minute); break;
+                case 's': out += number(second); break;
+                case 'z': out += n >= 3 ? Pad(milli, 3) : std::to_string(milli); break;
+                default: out += FormatDateTime(n == 1 ? "hh:nn" : fs.LongTimeFormat, value); break;  // 't'
             }
-            case 'n':
-                n = run('n');
-                out += n == 1 ? std::to_string(minute) : Pad(minute, 2);
-                i += n;
-                lastWasHour = false;
-                break;
-            case 's':
-                n = run('s');
-                out += n == 1 ? std::to_string(second) : Pad(second, 2);
-                i += n;
-                lastWasHour = false;
-                break;
-            case 'z':
-                n = run('z');
-                out += n >= 3 ? Pad(milli, 3) : std::to_string(milli);
-                i += n;
-                lastWasHour = false;
-                break;
-            case 't':
-                n = run('t');
-                out += FormatDateTime(n == 1 ? "hh:nn" : fs.LongTimeFormat, value);
-                i += n;
-                lastWasHour = false;
-                break;
+            i += n;
+            lastWasHour = lc == 'h';
+            continue;
+        }
+        switch (lc) {
             case 'c':
                 out += FormatDateTime(fs.ShortDateFormat, value);
                 if (dt.ms != 0) out += " " + FormatDateTime(fs.LongTimeFormat, value);

@@ -32,45 +32,24 @@ const char* TypeName(VarType t) {
 
 }  // namespace
 
-Variant Variant::Null() {
+Variant Variant::Make(VarType type, int64_t i, double d) {
     Variant v;
-    v.type_ = VarType::Null;
+    v.type_ = type;
+    v.i_ = i;
+    v.d_ = d;
     return v;
 }
 
-Variant Variant::SmallInt(int16_t x) {
-    Variant v;
-    v.type_ = VarType::SmallInt;
-    v.i_ = x;
-    return v;
-}
-
-Variant Variant::Byte(uint8_t x) {
-    Variant v;
-    v.type_ = VarType::Byte;
-    v.i_ = x;
-    return v;
-}
-
-Variant Variant::Single(float x) {
-    Variant v;
-    v.type_ = VarType::Single;
-    v.d_ = x;
-    return v;
-}
-
-Variant Variant::FromDate(TDateTime x) {
-    Variant v;
-    v.type_ = VarType::Date;
-    v.d_ = x;
-    return v;
-}
+Variant Variant::Null() { return Make(VarType::Null); }
+Variant Variant::SmallInt(int16_t x) { return Make(VarType::SmallInt, x); }
+Variant Variant::Byte(uint8_t x) { return Make(VarType::Byte, x); }
+Variant Variant::Single(float x) { return Make(VarType::Single, 0, x); }
+Variant Variant::FromDate(TDateTime x) { return Make(VarType::Date, 0, x); }
 
 Variant Variant::FromCurrency(Currency x) { return Variant(x); }
 
 Variant Variant::FromBlob(Blob x) {
-    Variant v;
-    v.type_ = VarType::Blob;
+    Variant v = Make(VarType::Blob);
     v.b_ = std::move(x);
     return v;
 }

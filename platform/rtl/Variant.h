@@ -74,6 +74,7 @@ public:
     bool operator==(const Variant& o) const;
 
 private:
+    static Variant Make(VarType type, int64_t i = 0, double d = 0);
     VarType type_ = VarType::Empty;
     int64_t i_ = 0;
     double d_ = 0;
