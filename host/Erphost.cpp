@@ -1,5 +1,6 @@
 #include "host/Erphost.h"
 
+#include <cstdlib>
 #include <ostream>
 
 #include "host/Plugins.h"
@@ -7,7 +8,11 @@
 
 namespace erphost {
 
-std::string Options::PluginDir() const { return pluginDir.empty() ? ExecutableDir() : pluginDir; }
+std::string Options::PluginDir() const {
+    if (!pluginDir.empty()) return pluginDir;
+    const char* fromEnvironment = std::getenv("KORVA_PLUGIN_DIR");
+    return fromEnvironment && *fromEnvironment ? fromEnvironment : ExecutableDir();
+}
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {

@@ -9,7 +9,8 @@ namespace erphost {
 
 struct Options {
     std::string db = "erp.db";  // in the working directory
-    std::string pluginDir;      // empty: beside the executable
+    std::string pluginDir;      // --plugins
+    // --plugins, else $KORVA_PLUGIN_DIR, else the executable's folder.
     std::string PluginDir() const;
 };
 
