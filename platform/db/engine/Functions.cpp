@@ -350,7 +350,9 @@ void Pad(sqlite3_context* ctx, int n, sqlite3_value** a, bool left) {
         if (static_cast<long>(s.size()) >= width) return ResultText(ctx, rtl::FromUtf32(s.substr(0, width)));
         std::u32string fill;
         while (static_cast<long>(fill.size() + s.size()) < width) fill += pad[fill.size() % pad.size()];
-        ResultText(ctx, rtl::FromUtf32(left ? fill + s : s + fill));
+        if (left) fill.append(s);
+        else fill.insert(0, s);
+        ResultText(ctx, rtl::FromUtf32(fill));
     });
 }
 void FnLpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, true); }

@@ -31,17 +31,17 @@ const std::map<std::string, std::string>& FunctionNames() {
     return names;
 }
 
-// Words that start a construct the engine does not emulate.
-const std::map<std::string, std::string>& UnsupportedWords() {
-    static const std::map<std::string, std::string> words = {
-        {"CONNECT", "CONNECT BY"}, {"PRIOR", "PRIOR"}, {"MERGE", "MERGE"}, {"PIVOT", "PIVOT"},
-        {"UNPIVOT", "UNPIVOT"},    {"ROWID", "ROWID"}, {"LEVEL", "LEVEL"}, {"SYSTIMESTAMP", "SYSTIMESTAMP"},
-    };
-    return words;
+// Words that start a construct the engine does not emulate, when followed by `next`.
+const char* UnsupportedConstruct(const std::string& w, const Token* next) {
+    if (w == "CONNECT" && next && next->Is("BY")) return "CONNECT BY";
+    if ((w == "PIVOT" || w == "UNPIVOT") && next && next->Is("(")) return w == "PIVOT" ? "PIVOT" : "UNPIVOT";
+    if (w == "MERGE" && next && next->Is("INTO")) return "MERGE";
+    if (w == "LEVEL" && !(next && next->Is("("))) return "LEVEL";
+    return nullptr;
 }
 
 bool IsDateFunction(const std::string& w) {
-    return w == "TO_DATE" || w == "ADD_MONTHS" || w == "LAST_DAY" || w == "NEXT_DAY";
+    return w == "TO_DATE" || w == "SYSTIMESTAMP" || w == "ADD_MONTHS" || w == "LAST_DAY" || w == "NEXT_DAY";
 }
 bool PassesDateThrough(const std::string& w) {
     return w == "TRUNC" || w == "ROUND" || w == "NVL" || w == "GREATEST" || w == "LEAST" || w == "MAX" ||
@@ -239,10 +239,12 @@ std::vector<bool> Translator::DateItems(std::vector<std::string>& quotedAliases)
 
 std::string Translator::Param(const std::string& rawName) {
     const std::string name = UpperAscii(rawName);
-    for (size_t k = 0; k < params_.size(); ++k)
-        if (params_[k] == name) return "?" + std::to_string(k + 1);
-    params_.push_back(name);
-    return "?" + std::to_string(params_.size());
+    size_t k = 0;
+    while (k < params_.size() && params_[k] != name) ++k;
+    if (k == params_.size()) params_.push_back(name);
+    std::string marker = "?";
+    marker += std::to_string(k + 1);
+    return marker;
 }
 
 // Emits a word (and what it owns of the following tokens); returns the last token index consumed.
@@ -307,6 +309,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         if (w == "USER") { out += "ora_user()"; return i; }
         if (w == "UID") { out += "ora_uid()"; return i; }
         if (w == "MINUS") { out += "EXCEPT"; return i; }
+        if (w == "SYSTIMESTAMP" || w == "CURRENT_DATE") { out += "ora_sysdate()"; return i; }
     }
     if (w == "ROWNUM") {
         const size_t op = n1;
@@ -320,7 +323,9 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
             out += "1 = 1";
             return num;
         }
-        Unsupported("ROWNUM outside a comparison with a number");
+        // the row's number in the result, as a select-list value
+        out += "row_number() OVER ()";
+        return i;
     }
     if (w == "DELETE" && n1 < t_.size() && t_[n1].kind == TokenKind::Word && !t_[n1].Is("FROM")) {
         out += t_[i].text + " FROM";
@@ -353,8 +358,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
             return i;
         }
     }
-    const auto u = UnsupportedWords().find(w);
-    if (u != UnsupportedWords().end()) Unsupported(u->second);
+    if (const char* construct = UnsupportedConstruct(w, n1 < t_.size() ? &t_[n1] : nullptr)) Unsupported(construct);
     out += t_[i].text;
     return i;
 }
@@ -400,22 +404,14 @@ std::string Translator::Run() {
                 }
                 --depth_;
                 out += tok.text;
-            } else if (tok.Is("(+)")) {
-                Unsupported("(+) outer join");
             } else {
-                if (tok.Is("(") == false && tok.text == "+" && i > 0 && t_[i - 1].Is("(") && i + 1 < t_.size() &&
-                    t_[i + 1].Is(")"))
+                if (tok.text == "+" && i > 0 && t_[i - 1].Is("(") && i + 1 < t_.size() && t_[i + 1].Is(")"))
                     Unsupported("(+) outer join");
                 out += tok.text;
             }
             break;
         }
-        for (size_t k = i + 1; k <= last; ++k) {
-            // tokens a word consumed keep their decorations
-            (void)k;
-        }
         out += suffix_[last];
-        if (last != i && suffix_[i].size() && last != i) out += "";
         i = last;
     }
     if (!limits_.empty()) out += " LIMIT " + std::to_string(limits_.back().second);
