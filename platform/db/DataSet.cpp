@@ -165,7 +165,7 @@ void TDataSet::SetFieldSlot(TField& field, const rtl::Variant& value) {
         return;
     }
     if (state_ != dsEdit && state_ != dsInsert) Error("Dataset not in edit or insert mode");
-    if (field.ReadOnly()) Error("Field '" + field.FieldName() + "' cannot be modified");
+    if (field.ReadOnly() || field.Calculated()) Error("Field '" + field.FieldName() + "' cannot be modified");
     editBuffer_[field.slot_] = value;
     if (field.DataType() == ftBlob || field.DataType() == ftMemo || field.DataType() == ftGraphic) {
         editBlobModified_.resize(editBuffer_.size());

@@ -1,0 +1,517 @@
+// Queries, database components and cached updates on the real engine.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/db/Database.h"
+#include "platform/db/FireDAC.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace db;
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE KORVA_FIN.TITULO (CODIGO_EMPRESA NUMBER(5) NOT NULL, CHAVE NUMBER(10) PRIMARY KEY, "
+    "NOME VARCHAR2(40) NOT NULL, VALOR NUMBER(12,2), VENCIMENTO DATE)",
+    "CREATE TABLE KORVA_FIN.PARCELA (CHAVE NUMBER(10), PARCELA NUMBER(3), VALOR NUMBER(12,2))",
+    "INSERT INTO KORVA_FIN.TITULO VALUES (1, 10, 'Alfa', 100.5, TO_DATE('31/01/2024', 'DD/MM/YYYY'))",
+    "INSERT INTO KORVA_FIN.TITULO VALUES (1, 20, 'Beta', 200, TO_DATE('29/02/2024', 'DD/MM/YYYY'))",
+    "INSERT INTO KORVA_FIN.TITULO VALUES (2, 30, 'Gama', 300, NULL)",
+    "INSERT INTO KORVA_FIN.PARCELA VALUES (10, 1, 50)",
+    "INSERT INTO KORVA_FIN.PARCELA VALUES (10, 2, 50.5)",
+    "INSERT INTO KORVA_FIN.PARCELA VALUES (20, 1, 200)",
+};
+
+// A database file per test, so that a second connection can reach it.
+struct DbFile {
+    std::string path;
+    DbFile() {
+        path = (std::filesystem::temp_directory_path() /
+                ("korva_db_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
+                   .string();
+        Remove();
+        auto c = Connection::Open(path);
+        for (const char* sql : kSchema) c->Execute(sql);
+    }
+    ~DbFile() { Remove(); }
+    void Remove() {
+        for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(path + ext);
+    }
+};
+
+struct Db : ::testing::Test {
+    DbFile file;
+    TDatabase database;
+    void SetUp() override {
+        database.SetDatabaseName("Data_Base");
+        database.Params().Add("SERVER NAME=" + file.path);
+        database.Params().Add("USER NAME=korva_test");
+        database.Open();
+    }
+    // Reads the table as stored, on the same connection.
+    std::vector<std::string> Stored(const std::string& table = "KORVA_FIN.TITULO") {
+        TQuery q;
+        q.SetDatabaseName("data_base");
+        q.SQL().SetText("SELECT * FROM " + table + " ORDER BY CHAVE");
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next()) {
+            std::string row;
+            for (const auto& f : q.Fields()) row += (row.empty() ? "" : "|") + f->AsString();
+            out.push_back(row);
+        }
+        return out;
+    }
+    std::unique_ptr<TQuery> Titles(const std::string& where = {}) {
+        auto q = std::make_unique<TQuery>("Q_Titulo");
+        q->SetDatabaseName("Data_Base");
+        q->SQL().Add("SELECT /*PRG# 1*/ T.CODIGO_EMPRESA, T.CHAVE, T.NOME, T.VALOR, T.VENCIMENTO");
+        q->SQL().Add("FROM KORVA_FIN.TITULO T");
+        if (!where.empty()) q->SQL().Add(where);
+        q->SQL().Add("ORDER BY T.CHAVE");
+        return q;
+    }
+};
+
+TEST_F(Db, OpenGivesTypedFields) {
+    auto q = Titles();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 3);
+    struct Row {
+        const char* field;
+        TFieldType type;
+        const char* first;
+    } rows[] = {
+        {"CODIGO_EMPRESA", ftInteger, "1"},
+        {"CHAVE", ftInteger, "10"},
+        {"NOME", ftString, "Alfa"},
+        {"VALOR", ftFloat, "100,5"},
+        {"VENCIMENTO", ftDateTime, "31/01/2024"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(q->FieldByName(r.field).DataType(), r.type) << r.field;
+        EXPECT_EQ(q->FieldByName(r.field).AsString(), r.first) << r.field;
+    }
+    q->Last();
+    EXPECT_TRUE(q->FieldByName("VENCIMENTO").IsNull());
+    try {
+        q->FieldByName("SALDO");
+        FAIL();
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Q_Titulo: Field 'SALDO' not found");
+    }
+}
+
+TEST_F(Db, ParametersSurviveARewriteOfTheText) {
+    auto q = Titles("WHERE T.CODIGO_EMPRESA = :EMPRESA AND T.CHAVE >= :CHAVE");
+    q->ParamByName("empresa").SetAsInteger(1);
+    q->ParamByName("CHAVE").SetAsFloat(20);
+    // A before-open handler rewrites the text, as the criteria blocks do.
+    q->BeforeOpen = [](TDataSet& ds) {
+        auto& query = static_cast<TQuery&>(ds);
+        query.SQL().SetStrings(2, "WHERE T.CHAVE >= :CHAVE /* sem empresa */ AND T.CODIGO_EMPRESA = :EMPRESA");
+    };
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Beta");
+    EXPECT_EQ(q->ParamByName("EMPRESA").DataType(), ftInteger);
+}
+
+TEST_F(Db, ChangingTheTextClosesTheQuery) {
+    auto q = Titles();
+    q->Open();
+    q->SQL().Add("");
+    EXPECT_FALSE(q->Active());
+    q->Open();
+    q->SQL().Delete(q->SQL().Count() - 1);
+    EXPECT_FALSE(q->Active());
+}
+
+TEST_F(Db, UnsetParameterRaisesNamingIt) {
+    auto q = Titles("WHERE T.CHAVE = :CHAVE");
+    try {
+        q->Open();
+        FAIL();
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Q_Titulo: No value for parameter 'CHAVE'");
+    }
+    EXPECT_FALSE(q->Active());
+}
+
+TEST_F(Db, LiteralColonsAreNoParameters) {
+    TQuery q("Q_Texto");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT '10::30' HORA, NOME FROM KORVA_FIN.TITULO WHERE CHAVE = :CHAVE");
+    EXPECT_EQ(q.ParamCount(), 1);
+    q.ParamByName("CHAVE").SetAsInteger(10);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("HORA").AsString(), "10::30");
+}
+
+TEST_F(Db, ExecSQLCountsRowsAndBindsTextSafely) {
+    TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("UPDATE KORVA_FIN.TITULO SET NOME = :NOME WHERE CODIGO_EMPRESA = :EMPRESA");
+    q.ParamByName("NOME").SetAsString("x'; DELETE FROM KORVA_FIN.TITULO; --");
+    q.ParamByName("EMPRESA").SetAsInteger(1);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_EQ(Stored().size(), 3u);
+}
+
+TEST_F(Db, LiveEditingWritesThroughGeneratedStatements) {
+    auto q = Titles();
+    q->Open();
+    q->Edit();
+    q->FieldByName("VALOR").SetAsFloat(111);
+    q->Post();
+    q->Append();
+    q->FieldByName("CODIGO_EMPRESA").SetAsInteger(3);
+    q->FieldByName("CHAVE").SetAsInteger(40);
+    q->FieldByName("NOME").SetAsString("Delta");
+    q->Post();
+    q->Locate("CHAVE", 20);
+    q->Delete();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|10|Alfa|111|31/01/2024", "2|30|Gama|300|", "3|40|Delta||"}));
+}
+
+TEST_F(Db, RefusedLivePostKeepsEditStateAndValues) {
+    auto q = Titles();
+    q->Open();
+    q->Edit();
+    q->FieldByName("NOME").Clear();  // NOT NULL in the table
+    q->FieldByName("VALOR").SetAsFloat(7);
+    EXPECT_THROW(q->Post(), rtl::EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(q->FieldByName("VALOR").AsFloat(), 7.0);
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Alfa");
+}
+
+struct Cached : Db {
+    TUpdateSQL upd{"UPD_Titulo"};
+    std::unique_ptr<TQuery> q;
+    void SetUp() override {
+        Db::SetUp();
+        upd.InsertSQL().SetText(
+            "INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME, VALOR) VALUES (:CODIGO_EMPRESA, :CHAVE, :NOME, "
+            ":VALOR)");
+        upd.ModifySQL().SetText(
+            "UPDATE KORVA_FIN.TITULO SET CHAVE = :CHAVE, NOME = :NOME, VALOR = :VALOR WHERE CHAVE = :OLD_CHAVE");
+        upd.DeleteSQL().SetText("DELETE KORVA_FIN.TITULO WHERE CHAVE = :OLD_CHAVE");
+        q = Titles();
+        q->SetCachedUpdates(true);
+        q->SetUpdateObject(&upd);
+        q->Open();
+    }
+    // Insert 40, change 10 (key too) and delete 20, all in the cache.
+    void ThreeChanges(const char* newName) {
+        q->Append();
+        q->FieldByName("CODIGO_EMPRESA").SetAsInteger(1);
+        q->FieldByName("CHAVE").SetAsInteger(40);
+        q->FieldByName("NOME").SetAsString("Delta");
+        q->Post();
+        q->Locate("CHAVE", 10);
+        q->Edit();
+        q->FieldByName("CHAVE").SetAsInteger(11);
+        if (newName) {
+            q->FieldByName("NOME").SetAsString(newName);
+        } else {
+            q->FieldByName("NOME").Clear();
+        }
+        q->Post();
+        q->Locate("CHAVE", 20);
+        q->Delete();
+    }
+};
+
+TEST_F(Cached, InsertModifyDeleteAppliedWithOldParameters) {
+    ThreeChanges("Alfa 2");
+    EXPECT_EQ(Stored().size(), 3u) << "nothing written before the apply";
+    q->ApplyUpdates();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|11|Alfa 2|100,5|31/01/2024", "2|30|Gama|300|", "1|40|Delta||"}));
+    EXPECT_TRUE(q->UpdatesPending()) << "the cache stays until CommitUpdates";
+    q->CommitUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_FALSE(database.InTransaction());
+}
+
+TEST_F(Cached, FailingModifyRollsAllBackAndKeepsTheCache) {
+    ThreeChanges(nullptr);  // NOME null breaks NOT NULL on the modify
+    EXPECT_THROW(q->ApplyUpdates(), rtl::EDatabaseError);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|10|Alfa|100,5|31/01/2024", "1|20|Beta|200|29/02/2024",
+                                                  "2|30|Gama|300|"}));
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_TRUE(q->UpdatesPending());
+    std::vector<std::string> cache;
+    for (q->First(); !q->Eof(); q->Next())
+        cache.push_back(q->FieldByName("CHAVE").AsString() + ":" + q->FieldByName("NOME").AsString());
+    EXPECT_EQ(cache, (std::vector<std::string>{"11:", "30:Gama", "40:Delta"}));
+    // The user mends the value and saves again.
+    q->Locate("CHAVE", 11);
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Alfa 3");
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|11|Alfa 3|100,5|31/01/2024", "2|30|Gama|300|", "1|40|Delta||"}));
+}
+
+TEST_F(Cached, FailureInsideTheCallersTransactionUndoesOnlyTheApply) {
+    database.StartTransaction();
+    database.ExecSQL("INSERT INTO KORVA_FIN.PARCELA VALUES (30, 1, 300)");
+    ThreeChanges(nullptr);
+    EXPECT_THROW(q->ApplyUpdates(), rtl::EDatabaseError);
+    EXPECT_TRUE(database.InTransaction()) << "the caller decides about its own transaction";
+    EXPECT_EQ(Stored().size(), 3u);
+    EXPECT_EQ(Stored("KORVA_FIN.PARCELA").size(), 4u);
+    database.Rollback();
+}
+
+TEST_F(Cached, SwappedModifyTextRefreshesWithoutWriting) {
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Only on screen");
+    q->Post();
+    rtl::TStringList saved = upd.ModifySQL();
+    upd.ModifySQL().SetText("UPDATE KORVA_FIN.TITULO SET NOME = NOME WHERE CHAVE = :OLD_CHAVE");
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    upd.ModifySQL() = saved;
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Only on screen");
+    EXPECT_EQ(Stored()[0], "1|10|Alfa|100,5|31/01/2024");
+}
+
+TEST_F(Cached, UpdateObjectParameterWithoutFieldRaises) {
+    upd.ModifySQL().SetText("UPDATE KORVA_FIN.TITULO SET NOME = :APELIDO WHERE CHAVE = :OLD_CHAVE");
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("x");
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL();
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("'APELIDO'"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(Db, MasterScrollReopensTheDetailWithTheNewKey) {
+    auto master = Titles();
+    TDataSource dsMaster(master.get());
+    TQuery detail("Q_Parcela");
+    detail.SetDatabaseName("Data_Base");
+    detail.SQL().SetText("SELECT PARCELA, VALOR FROM KORVA_FIN.PARCELA WHERE CHAVE = :CHAVE ORDER BY PARCELA");
+    detail.SetDataSource(&dsMaster);
+    master->Open();
+    detail.Open();
+    struct Row {
+        int chave;
+        int parcelas;
+    } rows[] = {{10, 2}, {20, 1}, {30, 0}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(master->Locate("CHAVE", r.chave));
+        EXPECT_TRUE(detail.Active());
+        EXPECT_EQ(detail.RecordCount(), r.parcelas) << "CHAVE " << r.chave;
+    }
+    // A parameter the program set is not taken from the master.
+    detail.ParamByName("CHAVE").SetAsInteger(10);
+    master->First();
+    master->Next();
+    EXPECT_EQ(detail.RecordCount(), 2);
+}
+
+TEST_F(Db, DatabaseNamesAndClosingDatasets) {
+    EXPECT_EQ(TDatabase::Find("DATA_BASE"), &database);
+    TDatabase other;
+    EXPECT_THROW(other.SetDatabaseName("data_base"), rtl::EDatabaseError);
+    auto q = Titles();
+    q->Open();
+    EXPECT_EQ(database.DataSetCount(), 1);
+    database.Close();
+    EXPECT_FALSE(q->Active());
+    q.reset();
+    EXPECT_EQ(database.DataSetCount(), 0);
+}
+
+TEST_F(Db, QueryOnAnUnknownDatabaseRaises) {
+    TQuery q("Q_X");
+    q.SetDatabaseName("Outra_Base");
+    q.SQL().SetText("SELECT 1 X FROM DUAL");
+    EXPECT_THROW(q.Open(), rtl::EDatabaseError);
+}
+
+TEST(Database, AfterConnectRunsOnlyOnItsOwnConnection) {
+    DbFile file;
+    TDatabase d;
+    d.SetDatabaseName("Base_Propria");
+    d.Params().Add("SERVER NAME=" + file.path);
+    int afterConnect = 0;
+    d.AfterConnect = [&](TCustomConnection&) { ++afterConnect; };
+    d.Open();
+    EXPECT_EQ(afterConnect, 1);
+    sqlite3* handle = d.Handle();
+
+    TDatabase adopter;
+    adopter.SetDatabaseName("Base_Adotada");
+    adopter.AfterConnect = [&](TCustomConnection&) { ++afterConnect; };
+    adopter.AdoptHandle(handle);
+    EXPECT_TRUE(adopter.Connected());
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_EQ(adopter.ExecSQL("UPDATE KORVA_FIN.TITULO SET VALOR = 1 WHERE CHAVE = 10"), 1);
+    adopter.DropHandle();
+    EXPECT_FALSE(adopter.Connected());
+    // The handle still belongs to its owner and works.
+    EXPECT_EQ(d.ExecSQL("UPDATE KORVA_FIN.TITULO SET VALOR = 2 WHERE CHAVE = 10"), 1);
+}
+
+TEST(Database, FailingAfterConnectLeavesNoConnection) {
+    DbFile file;
+    TDatabase d;
+    d.SetDatabaseName("Base_Falha");
+    d.Params().Add("SERVER NAME=" + file.path);
+    d.AfterConnect = [](TCustomConnection&) { throw rtl::EDatabaseError("role refused"); };
+    EXPECT_THROW(d.Open(), rtl::EDatabaseError);
+    EXPECT_FALSE(d.Connected());
+}
+
+TEST(Database, MissingFileIsNotCreated) {
+    TDatabase d;
+    d.SetDatabaseName("Base_Inexistente");
+    std::string path = (std::filesystem::temp_directory_path() / "korva_db_test_missing.db").string();
+    std::filesystem::remove(path);
+    d.Params().Add("SERVER NAME=" + path);
+    EXPECT_THROW(d.Open(), rtl::EDatabaseError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+struct FireDAC : ::testing::Test {
+    DbFile file;
+    TFDConnection conn;
+    TFDQuery q{"MainTable"};
+    void SetUp() override {
+        conn.SetDatabase(file.path);
+        conn.SetUserName("korva");
+        conn.SetPassword("secret");
+        conn.Params().SetValue("DEFAULT COMPANY", "1");
+        conn.Open();
+        q.SetConnection(&conn);
+        q.SQL().SetText("SELECT CODIGO_EMPRESA, CHAVE, NOME, VALOR, VENCIMENTO FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        q.SetCachedUpdates(true);
+        q.Open();
+        // The screens' SetFlagKey / SetFlagField.
+        for (const auto& f : q.Fields()) f->SetProviderFlags(0);
+        q.FieldByName("CHAVE").SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+        q.FieldByName("NOME").SetProviderFlags(pfInUpdate);
+        q.FieldByName("VALOR").SetProviderFlags(pfInUpdate);
+    }
+};
+
+TEST_F(FireDAC, FlagsShapeTheGeneratedStatements) {
+    q.Edit();
+    q.FieldByName("NOME").SetAsString("Alfa 2");
+    q.FieldByName("VALOR").SetAsFloat(1);
+    q.FieldByName("CODIGO_EMPRESA").SetAsInteger(9);  // not in update: never written
+    q.Post();
+    struct Row {
+        TUpdateKind kind;
+        const char* sql;
+    } rows[] = {
+        {ukModify, "UPDATE KORVA_FIN.TITULO SET NOME = :NOME, VALOR = :VALOR WHERE CHAVE = :OLD_CHAVE"},
+        {ukDelete, "DELETE FROM KORVA_FIN.TITULO WHERE CHAVE = :OLD_CHAVE"},
+        {ukInsert, "INSERT INTO KORVA_FIN.TITULO (CHAVE, NOME, VALOR) VALUES (:CHAVE, :NOME, :VALOR)"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(q.UpdateCommand(r.kind).sql, r.sql) << static_cast<int>(r.kind);
+    EXPECT_EQ(q.ApplyUpdates(), 0);
+    q.CommitUpdates();
+
+    TFDConnection second;
+    second.SetDatabase(file.path);
+    second.Open();
+    TFDQuery check;
+    check.SetConnection(&second);
+    check.SQL().SetText("SELECT CODIGO_EMPRESA, NOME, VALOR FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("CODIGO_EMPRESA").AsInteger(), 1);
+    EXPECT_EQ(check.FieldByName("NOME").AsString(), "Alfa 2");
+    EXPECT_EQ(check.FieldByName("VALOR").AsFloat(), 1.0);
+}
+
+TEST_F(FireDAC, ApplyCountsFailingRows) {
+    q.Edit();
+    q.FieldByName("NOME").Clear();  // refused by NOT NULL
+    q.Post();
+    q.Next();
+    q.Edit();
+    q.FieldByName("VALOR").SetAsFloat(222);
+    q.Post();
+    EXPECT_EQ(q.ApplyUpdates(), 1);
+    EXPECT_EQ(q.UpdateErrors().size(), 1u);
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_FALSE(conn.InTransaction());
+    TFDQuery check;
+    check.SetConnection(&conn);
+    check.SQL().SetText("SELECT NOME, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("NOME").AsString(), "Alfa");
+    check.Next();
+    EXPECT_EQ(check.FieldByName("VALOR").AsFloat(), 222.0) << "the good row is written";
+}
+
+TEST_F(FireDAC, MaxErrorsExceededRollsEverythingBack) {
+    q.Edit();
+    q.FieldByName("VALOR").SetAsFloat(5);
+    q.Post();
+    q.Next();
+    q.Edit();
+    q.FieldByName("NOME").Clear();
+    q.Post();
+    EXPECT_EQ(q.ApplyUpdates(0), 1);
+    TFDQuery check;
+    check.SetConnection(&conn);
+    check.SQL().SetText("SELECT VALOR FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("VALOR").AsFloat(), 100.5);
+}
+
+TEST_F(FireDAC, KeyFieldsOptionAndNoKeyRefusal) {
+    TFDQuery keyed;
+    keyed.SetConnection(&conn);
+    keyed.UpdateOptions().KeyFields = "CHAVE";
+    keyed.SQL().SetText("SELECT CHAVE, NOME FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+    keyed.SetCachedUpdates(true);
+    keyed.Open();
+    keyed.Edit();
+    keyed.FieldByName("NOME").SetAsString("k");
+    keyed.Post();
+    EXPECT_EQ(keyed.UpdateCommand(ukModify).sql, "UPDATE KORVA_FIN.TITULO SET NOME = :NOME WHERE CHAVE = :OLD_CHAVE");
+
+    TFDQuery joined;
+    joined.SetConnection(&conn);
+    joined.SQL().SetText("SELECT T.CHAVE, P.PARCELA FROM KORVA_FIN.TITULO T, KORVA_FIN.PARCELA P WHERE T.CHAVE = P.CHAVE");
+    joined.Open();
+    joined.Edit();
+    joined.FieldByName("PARCELA").SetAsInteger(9);
+    EXPECT_THROW(joined.Post(), rtl::EDatabaseError);
+    EXPECT_EQ(joined.State(), dsEdit);
+}
+
+TEST_F(FireDAC, TransactionsOnTheConnection) {
+    conn.StartTransaction();
+    conn.ExecSQL("DELETE FROM KORVA_FIN.PARCELA");
+    conn.Rollback();
+    TFDQuery check;
+    check.SetConnection(&conn);
+    check.SQL().SetText("SELECT * FROM KORVA_FIN.PARCELA");
+    check.Open();
+    EXPECT_EQ(check.RecordCount(), 3);
+}
+
+}  // namespace
