@@ -1,0 +1,36 @@
+#include "slips/engine/BolBancos.h"
+#include "slips/engine/BolRegras.h"
+
+using namespace bolregras;
+
+namespace {
+
+class TBolBanco329 final : public TBolRegraBanco {
+public:
+    TBolBanco329() : TBolRegraBanco({TArquivos::Nenhum, "329"}) {}
+    std::string GetNomeBanco() const override { return "QI SCD"; }
+
+    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
+        return DigitoCarteiraNossoNumero11(TCampos(t));
+    }
+
+    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
+        return CampoLivreCarteiraNossoNumero11(TCampos(t), t.Cedente.ContaBancaria.NumeroConta);
+    }
+
+    void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
+                        std::string& Esp, std::string& Uso) const override {
+        const TCampos c(t);
+        AgCed = F(c.Ag, 4) + "/" + W(c.CC) + "-" + c.DCC;
+        NNd = F(Inicio(c.NN, 11), 11) + "-" + CalcularDigitoNossoNumero(t);
+        Cart = F(c.Cart, 3);
+        Esp = "DM";
+        if (!Trim(c.Uso).empty()) Uso = F(c.Uso, 7);
+    }
+};
+
+}  // namespace
+
+void RegistrarBolBanco329(TBolRegistroBancos& registro) {
+    registro.RegisterClass("TBolBanco329", [] { return std::make_unique<TBolBanco329>(); });
+}

@@ -1,0 +1,43 @@
+#include "slips/engine/BolBancos.h"
+#include "slips/engine/BolRegras.h"
+
+using namespace bolregras;
+
+namespace {
+
+class TBolBanco409 final : public TBolRegraBanco {
+public:
+    TBolBanco409() : TBolRegraBanco({TArquivos::Indisponivel, "409"}) {}
+    std::string GetNomeBanco() const override { return "UNIBANCO"; }
+
+    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
+        return Modulo11(F(t.NossoNumero, 10), 9);
+    }
+
+    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
+        const TCampos c(t);
+        const std::string dv = CalcularDigitoNossoNumero(t);
+        return "04" + rtl::FormatDateTime("yymmdd", t.DataVencimento) + F(c.Ag, 4) + F(c.DAg, 1) + F(c.NN, 10) + dv +
+               SegundoDigito(c, dv);
+    }
+
+    void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
+                        std::string& Esp, std::string& Uso) const override {
+        const TCampos c(t);
+        const std::string dv = CalcularDigitoNossoNumero(t);
+        AgCed = R(c.Ag, 4, U' ') + "-" + F(c.DAg, 1) + "/" + F(c.CC, 6) + "-" + F(c.DCC, 1);
+        NNd = "1/" + F(c.NN, 10) + dv + "/" + SegundoDigito(c, dv);
+        Cart = L(c.Cart, 3, U' ');
+        Esp = "DM";
+        Uso = Trim(c.Uso);
+    }
+
+private:
+    static std::string SegundoDigito(const TCampos& c, const std::string& dv) { return Modulo11("1" + F(c.NN, 10) + dv, 9); }
+};
+
+}  // namespace
+
+void RegistrarBolBanco409(TBolRegistroBancos& registro) {
+    registro.RegisterClass("TBolBanco409", [] { return std::make_unique<TBolBanco409>(); });
+}

@@ -1,0 +1,37 @@
+#include "slips/engine/BolBancos.h"
+#include "slips/engine/BolRegras.h"
+
+using namespace bolregras;
+
+namespace {
+
+class TBolBanco707 final : public TBolRegraBanco {
+public:
+    TBolBanco707() : TBolRegraBanco({TArquivos::Nenhum, "707"}) {}
+    std::string GetNomeBanco() const override { return "DAYCOVAL"; }
+
+    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
+        return DigitoAgenciaCarteira(TCampos(t));
+    }
+
+    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
+        const TCampos c(t);
+        return CampoLivreAgenciaCarteira(c, CalcularDigitoNossoNumero(t));
+    }
+
+    void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
+                        std::string& Esp, std::string& Uso) const override {
+        const TCampos c(t);
+        AgCed = F(c.Ag, 4) + "-" + c.DAg + "/" + F(c.CC, 7) + "-" + c.DCC;
+        NNd = F(c.Ag, 4) + c.DAg + "/" + F(c.Cart, 3) + "/" + F(c.NN, 10) + "-" + CalcularDigitoNossoNumero(t);
+        Cart = F(c.Cart, 3);
+        Esp = "DM";
+        Uso = c.Uso;
+    }
+};
+
+}  // namespace
+
+void RegistrarBolBanco707(TBolRegistroBancos& registro) {
+    registro.RegisterClass("TBolBanco707", [] { return std::make_unique<TBolBanco707>(); });
+}

@@ -1,0 +1,37 @@
+#include "slips/engine/BolBancos.h"
+#include "slips/engine/BolRegras.h"
+
+using namespace bolregras;
+
+namespace {
+
+class TBolBanco745 final : public TBolRegraBanco {
+public:
+    TBolBanco745() : TBolRegraBanco({TArquivos::Indisponivel, "745"}) {}
+    std::string GetNomeBanco() const override { return "CITIBANK"; }
+
+    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
+        return Modulo11Padrao(F(t.NossoNumero, 11));
+    }
+
+    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
+        const TCampos c(t);
+        return "3" + F(c.Cart, 3) + F(Trim(c.Conv), 9) + F(c.NN, 11) + CalcularDigitoNossoNumero(t);
+    }
+
+    void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& /*Cart*/,
+                        std::string& Esp, std::string& Uso) const override {
+        const TCampos c(t);
+        AgCed = F(c.Ag, 4) + "/" + F(Trim(c.Conv), 9);
+        NNd = F(c.NN, 10) + "-" + CalcularDigitoNossoNumero(t);
+        if (t.EspecieDocumento == edDuplicataMercantil) Esp = "DM";
+        else if (t.EspecieDocumento == edDuplicataMercantialIndicacao) Esp = "DMI";
+        Uso = Trim(c.Uso);
+    }
+};
+
+}  // namespace
+
+void RegistrarBolBanco745(TBolRegistroBancos& registro) {
+    registro.RegisterClass("TBolBanco745", [] { return std::make_unique<TBolBanco745>(); });
+}

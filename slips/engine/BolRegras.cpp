@@ -1,0 +1,44 @@
+#include "slips/engine/BolRegras.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+
+namespace bolregras {
+
+std::string W(std::string_view x) {
+    const int tamanho = rtl::Length(x);
+    return tamanho < 8 ? F(x, 7) : F(x, tamanho);
+}
+
+std::string AnoAtual2() {
+    int ano, mes, dia;
+    rtl::DecodeDate(rtl::Date(), ano, mes, dia);
+    return F(std::to_string(ano % 100), 2);
+}
+
+std::string Trim(std::string_view x) { return rtl::Trim(x); }
+
+int Tam(std::string_view x) { return rtl::Length(x); }
+
+std::string Inicio(std::string_view x, size_t n) { return rtl::Copy(x, 1, static_cast<int>(n)); }
+
+std::string DigitoRestoBase7(std::string_view t) {
+    const std::string r = Modulo11(t, 7, true);
+    if (r == "1") return "P";
+    if (r == "0") return "0";
+    return std::to_string(11 - std::stoi(r));
+}
+
+std::string DigitoCarteiraNossoNumero11(const TCampos& c) { return DigitoRestoBase7(F(c.Cart, 2) + F(c.NN, 11)); }
+
+std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta) {
+    return F(c.Ag, 4) + F(c.Cart, 2) + F(c.NN, 11) + F(conta, 7) + "0";
+}
+
+std::string DigitoAgenciaCarteira(const TCampos& c) { return Modulo10(F(c.Ag, 4) + F(c.Cart, 3) + F(c.NN, 10)); }
+
+std::string CampoLivreAgenciaCarteira(const TCampos& c, const std::string& dv) {
+    return F(c.Ag, 4) + F(c.Cart, 3) + F(c.Conv, 7) + F(c.NN, 10) + dv;
+}
+
+}  // namespace bolregras

@@ -1,0 +1,69 @@
+#pragma once
+// Shared notation of the per-bank rule units (not for use outside the engine).
+#include <string>
+#include <string_view>
+
+#include "slips/engine/BolFormatar.h"
+#include "slips/engine/BolModulos.h"
+#include "slips/engine/BolRegraBanco.h"
+#include "slips/engine/BolTitulo.h"
+
+namespace bolregras {
+
+// The title's fields under the short names the bank rules use.
+struct TCampos {
+    explicit TCampos(const TBolTitulo& t)
+        : Ag(t.Cedente.ContaBancaria.CodigoAgencia),
+          DAg(t.Cedente.ContaBancaria.DigitoAgencia),
+          Posto(t.Cedente.ContaBancaria.PostoAgencia),
+          Cc(t.Cedente.ContaBancaria.NumeroConta),
+          DCc(t.Cedente.ContaBancaria.DigitoConta),
+          TC(t.Cedente.ContaBancaria.TipoContrato),
+          NC(t.Cedente.ContaBancaria.NumeroContrato),
+          DC(t.Cedente.ContaBancaria.DigitoContrato),
+          Corr(t.Cedente.ContaBancaria.BancoCorrespondente),
+          AgCorr(t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente),
+          Uso(t.Cedente.ContaBancaria.UsoBanco),
+          TipoConta(t.Cedente.ContaBancaria.TipoConta),
+          CC(t.Cedente.CodigoCedente),
+          DCC(t.Cedente.DigitoCodigoCedente),
+          Conv(t.Cedente.CodigoConvenio),
+          Emp(t.Cedente.CodigoEmpresaBanco),
+          NN(t.NossoNumero),
+          Cart(t.Carteira) {}
+    const std::string &Ag, &DAg, &Posto, &Cc, &DCc, &TC, &NC, &DC, &Corr, &AgCorr, &Uso, &TipoConta;
+    const std::string &CC, &DCC, &Conv, &Emp, &NN, &Cart;
+};
+
+// Right-aligned, zero-filled.
+inline std::string F(std::string_view x, int n) { return Formatar(x, n); }
+// Left-aligned with a fill.
+inline std::string L(std::string_view x, int n, char32_t c) { return Formatar(x, n, true, c); }
+// Right-aligned with a fill.
+inline std::string R(std::string_view x, int n, char32_t c) { return Formatar(x, n, false, c); }
+// F(x, 7) below 8 characters; longer texts keep their own length.
+std::string W(std::string_view x);
+// The current year in two digits.
+std::string AnoAtual2();
+std::string Trim(std::string_view x);
+// Length in characters.
+int Tam(std::string_view x);
+// The first n characters of a text.
+std::string Inicio(std::string_view x, size_t n);
+
+// The digit family of banks 094, 237, 329 and 457: the rest of modulo 11
+// base 7 of t gives "P" for 1, "0" for 0, else 11 - rest.
+std::string DigitoRestoBase7(std::string_view t);
+
+// Bank 237 without correspondent, and banks 329 and 457: the digit over
+// wallet and 11-digit our number, and the free field over agency, wallet,
+// our number and an account (`conta`).
+std::string DigitoCarteiraNossoNumero11(const TCampos& c);
+std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta);
+
+// Banks 224, 246, 604, 643 and 707: digit and free field over agency,
+// wallet, agreement and our number.
+std::string DigitoAgenciaCarteira(const TCampos& c);
+std::string CampoLivreAgenciaCarteira(const TCampos& c, const std::string& dv);
+
+}  // namespace bolregras
