@@ -249,6 +249,9 @@ public:
         TranslatorCatalog c;
         c.isTable = [this](const std::string& name) { return IsTable(name); };
         c.isRoutine = [this](const std::string& name) { return IsRoutine(name); };
+        c.isDateColumn = [this](const std::string& table, const std::string& column) {
+            return IsDateColumn(table, column);
+        };
         return c;
     }
     sqlite3* Db() override { return db_; }
@@ -275,6 +278,21 @@ private:
         const bool found = sqlite3_step(s) == SQLITE_ROW;
         sqlite3_finalize(s);
         return found;
+    }
+    bool IsDateColumn(const std::string& table, const std::string& column) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", -1, &s,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return false;
+        }
+        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, column.c_str(), -1, SQLITE_TRANSIENT);
+        bool date = false;
+        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+            date = KindOfDeclared(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == ColumnKind::Date;
+        sqlite3_finalize(s);
+        return date;
     }
     void LoadRoutines() {
         if (routines_) return;

@@ -91,6 +91,7 @@ private:
     std::vector<std::string> prefix_, suffix_;
     std::vector<std::pair<int, long>> limits_;  // ROWNUM limit per paren depth
     std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
+    std::vector<std::string> tables_;              // owners' tables the statement names
     int depth_ = 0;
 };
 
@@ -195,7 +196,16 @@ bool Translator::IsDateStart(size_t i) const {
     const std::string w = UpperAscii(t_[i].text);
     if (w == "SYSDATE") return true;
     const size_t p = Next(i);
-    if (p >= t_.size() || !t_[p].Is("(")) return false;
+    if (p >= t_.size() || !t_[p].Is("(")) {
+        // a column of a table the statement reads: alias.COLUMN or COLUMN
+        size_t last = i;
+        while (SigIs(Next(last), ".") && SigIsName(Next(Next(last)))) last = Next(Next(last));
+        if (!catalog_.isDateColumn) return false;
+        const std::string column = NameOf(last);
+        for (const auto& table : tables_)
+            if (catalog_.isDateColumn(table, column)) return true;
+        return false;
+    }
     if (IsDateFunction(w)) return true;
     if (PassesDateThrough(w)) return IsDateStart(Next(p));
     return false;
@@ -297,6 +307,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
                 if (!tableContext && (routine || (SigIs(n3, "(") && !(catalog_.isTable && catalog_.isTable(flat)))))
                     return routineCall(flat, n2);
                 out += "\"" + flat + "\"";
+                tables_.push_back(flat);
                 return n2;
             }
         }

@@ -36,6 +36,8 @@ struct TranslatorCatalog {
     std::function<bool(const std::string&)> isTable;
     // "KORVA.PKG_KORVA.GET_EMPRESA" (upper case): a routine registered on the connection.
     std::function<bool(const std::string&)> isRoutine;
+    // A column declared DATE in that table (flat name, upper case).
+    std::function<bool(const std::string& table, const std::string& column)> isDateColumn;
 };
 
 // True for the owners of the system's objects (KORVA, KORVA_FIN, ...).

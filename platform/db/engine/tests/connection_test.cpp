@@ -1,0 +1,145 @@
+// The connection under the dataset layer: transactions, cache, hand-over of
+// the handle, private tables, column kinds.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/db/engine/Connection.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+using db::Connection;
+using rtl::Variant;
+
+Variant One(Connection& c, const std::string& sql, const std::vector<Variant>& params = {}) {
+    auto st = c.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+    return st->Step() ? st->Column(0) : Variant::Null();
+}
+
+std::string TempFile(const char* tag) {
+    const auto p = std::filesystem::temp_directory_path() /
+                   ("korva_engine_" + std::string(tag) + "_" + std::to_string(::getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(p.string() + suffix);
+    return p.string();
+}
+
+std::unique_ptr<Connection> WithTable(const std::string& path = ":memory:") {
+    auto c = Connection::Open(path);
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(20), DATA DATE)");
+    return c;
+}
+
+TEST(Connection, AutocommitAndExplicitTransactions) {
+    auto c = WithTable();
+    EXPECT_FALSE(c->InTransaction());
+    c->Execute("INSERT INTO KORVA.T (ID) VALUES (1)");
+    EXPECT_FALSE(c->InTransaction()) << "a statement outside a transaction commits on its own";
+    c->StartTransaction();
+    EXPECT_TRUE(c->InTransaction());
+    EXPECT_THROW(c->StartTransaction(), rtl::EDatabaseError);
+    c->Execute("INSERT INTO KORVA.T (ID) VALUES (2)");
+    c->Rollback();
+    EXPECT_FALSE(c->InTransaction());
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T").AsInt64(), 1);
+    c->StartTransaction();
+    c->Execute("INSERT INTO KORVA.T (ID) VALUES (3)");
+    c->Commit();
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T").AsInt64(), 2);
+    EXPECT_THROW(c->Execute("INSERT INTO KORVA.T (ID) VALUES (3)"), rtl::EDatabaseError);
+}
+
+TEST(Connection, CachedStatementsKeepWorkingAndResetKeepsBindings) {
+    auto c = WithTable();
+    for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:id, :nome)", {i, "n" + std::to_string(i)});
+    auto a = c->Prepare("SELECT NOME FROM KORVA.T WHERE ID = :id");
+    auto b = c->Prepare("SELECT NOME FROM KORVA.T WHERE ID = :id");  // same text while the first is open
+    a->Bind("ID", 1);
+    b->Bind(":id", 2);
+    ASSERT_TRUE(a->Step());
+    ASSERT_TRUE(b->Step());
+    EXPECT_EQ(a->Column(0).AsString(), "n1");
+    EXPECT_EQ(b->Column(0).AsString(), "n2");
+    a->Reset();
+    ASSERT_TRUE(a->Step());
+    EXPECT_EQ(a->Column(0).AsString(), "n1");
+    EXPECT_FALSE(a->Step());
+    EXPECT_THROW(a->Bind("NAO_EXISTE", 1), rtl::EDatabaseError);
+}
+
+TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
+    auto c = WithTable();
+    c->Execute("INSERT INTO KORVA.T (ID, NOME, DATA) VALUES (1, 'x', :d)", {Variant::FromDate(rtl::EncodeDate(2024, 1, 31))});
+    auto st = c->Prepare(
+        "SELECT ID, NOME, DATA, DATA + 1 AMANHA, TO_DATE('01/02/2024', 'DD/MM/YYYY') D2, "
+        "ADD_MONTHS(DATA, 1) D3, LAST_DAY(DATA) D4, NVL(DATA, SYSDATE) D5, 2.5 F, "
+        "TO_CHAR(DATA, 'DD/MM/YYYY') T FROM KORVA.T");
+    ASSERT_TRUE(st->Step());
+    const db::ColumnKind expected[] = {db::ColumnKind::Integer, db::ColumnKind::String, db::ColumnKind::Date,
+                                       db::ColumnKind::Date,    db::ColumnKind::Date,   db::ColumnKind::Date,
+                                       db::ColumnKind::Date,    db::ColumnKind::Date,   db::ColumnKind::Float,
+                                       db::ColumnKind::String};
+    for (int i = 0; i < st->ColumnCount(); ++i)
+        EXPECT_EQ(static_cast<int>(st->ColumnKindOf(i)), static_cast<int>(expected[i])) << st->ColumnName(i);
+    EXPECT_TRUE(st->Column(2).IsDate());
+    EXPECT_EQ(st->Column(2).AsDateTime(), rtl::EncodeDate(2024, 1, 31));
+    EXPECT_EQ(st->Column(9).AsString(), "31/01/2024");
+}
+
+TEST(Connection, AdoptedHandleIsLeftAsFound) {
+    auto owner = WithTable();
+    {
+        auto adopted = Connection::Adopt(owner->Handle());
+        adopted->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'via adopted')");
+        auto open = adopted->Prepare("SELECT NOME FROM KORVA.T");
+        ASSERT_TRUE(open->Step());
+    }
+    // nothing of the adopting side is left on the handle
+    EXPECT_EQ(sqlite3_next_stmt(owner->Handle(), nullptr), nullptr);
+    EXPECT_EQ(One(*owner, "SELECT NOME FROM KORVA.T").AsString(), "via adopted");
+    EXPECT_EQ(One(*owner, "SELECT user FROM dual").AsString(), "KORVA");
+}
+
+TEST(Connection, SecondConnectionToTheSameFileAndPrivateTables) {
+    const std::string path = TempFile("second");
+    auto a = WithTable(path);
+    a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.CHAVES (CHAVE NUMBER(10), NUMERO NUMBER) ON COMMIT PRESERVE ROWS");
+    auto b = Connection::Open(path);
+    a->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'compartilhado')");
+    a->Execute("INSERT INTO KORVA.CHAVES (CHAVE, NUMERO) VALUES (0, 10)");
+    b->Execute("INSERT INTO KORVA.CHAVES (CHAVE, NUMERO) VALUES (0, 20)");
+    EXPECT_EQ(One(*b, "SELECT NOME FROM KORVA.T WHERE ID = 1").AsString(), "compartilhado");
+    EXPECT_EQ(One(*a, "SELECT SUM(NUMERO) FROM KORVA.CHAVES").AsInt64(), 10);
+    EXPECT_EQ(One(*b, "SELECT SUM(NUMERO) FROM KORVA.CHAVES").AsInt64(), 20);
+    EXPECT_EQ(a->Path(), path);
+    a.reset();
+    b.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
+TEST(Connection, ListsWindowsAndRowNumbers) {
+    auto c = WithTable();
+    for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:1, :2)", {i, "n" + std::to_string(i)});
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT WM_CONCAT(NOME) FROM (SELECT NOME FROM KORVA.T ORDER BY ID)", "n1,n2,n3"},
+        {"SELECT LISTAGG(NOME, ';') WITHIN GROUP (ORDER BY ID) FROM (SELECT NOME, ID FROM KORVA.T ORDER BY ID)", "n1;n2;n3"},
+        {"SELECT MAX(SOMA) FROM (SELECT SUM(ID) OVER () SOMA FROM KORVA.T)", "6"},
+        {"SELECT MAX(N) FROM (SELECT ROWNUM N, NOME FROM KORVA.T)", "3"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ROWNUM < 3)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T MINUS SELECT 2 FROM DUAL)", "2"},
+        {"SELECT 'it''s' || NOME FROM KORVA.T WHERE ID = 1", "it'sn1"},
+        {"SELECT LOWER(t.NOME) || '-' || TO_CHAR(t.ID) FROM KORVA.T t WHERE t.ID = 2", "n2-2"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE NOME = :1 || ''", "1"},
+    };
+    for (const auto& [sql, expected] : cases) {
+        SCOPED_TRACE(sql);
+        std::vector<Variant> params;
+        if (std::string(sql).find(":1") != std::string::npos) params.push_back("n3");
+        EXPECT_EQ(One(*c, sql, params).AsString(), expected);
+    }
+}
+
+}  // namespace
