@@ -1,0 +1,211 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/rtl/SysUtils.h"
+
+namespace ui {
+
+std::string MsgDlgTypeToText(TMsgDlgType type) {
+    switch (type) {
+        case TMsgDlgType::mtWarning: return "Warning";
+        case TMsgDlgType::mtError: return "Error";
+        case TMsgDlgType::mtInformation: return "Information";
+        case TMsgDlgType::mtConfirmation: return "Confirmation";
+        case TMsgDlgType::mtCustom: return "Message";
+    }
+    return "Message";
+}
+
+std::string DialogKindToText(TDialogKind kind) {
+    switch (kind) {
+        case TDialogKind::Message: return "message";
+        case TDialogKind::InputQuery: return "input";
+        case TDialogKind::OpenFile: return "open-file";
+        case TDialogKind::SaveFile: return "save-file";
+        case TDialogKind::Print: return "print";
+    }
+    return "message";
+}
+
+std::string TDialogRequest::Describe() const {
+    std::string out;
+    if (Kind == TDialogKind::Message) out = "[" + MsgDlgTypeToText(Icon) + "] ";
+    else out = "[" + DialogKindToText(Kind) + "] ";
+    if (!Caption.empty()) out += Caption + ": ";
+    out += Text;
+    if (!Buttons.empty()) {
+        out += " (";
+        for (size_t i = 0; i < Buttons.size(); ++i) {
+            if (i) out += "/";
+            out += ModalResultToText(Buttons[i]);
+        }
+        out += ")";
+    }
+    if (TimeoutMs > 0) out += " closes after " + std::to_string(TimeoutMs) + " ms";
+    return out;
+}
+
+namespace {
+
+class TNoInteraction : public TInteraction {
+public:
+    TDialogAnswer Ask(const TDialogRequest& request) override {
+        throw EInteractionFailure("No interaction to answer " + request.Describe());
+    }
+    void RunModal(TCustomForm& form) override {
+        throw EInteractionFailure("No interaction to run the form " + form.Name());
+    }
+};
+
+TNoInteraction& NoInteraction() {
+    static TNoInteraction none;
+    return none;
+}
+
+TInteraction*& Current() {
+    static TInteraction* current = nullptr;
+    return current;
+}
+
+TDialogRequest MessageRequest(const std::string& text, const std::string& caption, TMsgDlgType icon,
+                              std::vector<TModalResult> buttons, TModalResult defaultButton) {
+    TDialogRequest r;
+    r.Kind = TDialogKind::Message;
+    r.Caption = caption;
+    r.Text = text;
+    r.Icon = icon;
+    r.Buttons = std::move(buttons);
+    r.DefaultButton = defaultButton ? defaultButton : (r.Buttons.empty() ? mrOk : r.Buttons.front());
+    return r;
+}
+
+TModalResult AskChecked(const TDialogRequest& r) {
+    TDialogAnswer a = Interaction().Ask(r);
+    if (a.Result == IDTIMEOUT && r.TimeoutMs > 0) return a.Result;
+    for (TModalResult b : r.Buttons)
+        if (b == a.Result) return a.Result;
+    throw EInteractionFailure("Answer " + ModalResultToText(a.Result) + " is not a button of " + r.Describe());
+}
+
+std::vector<TModalResult> BoxButtons(unsigned flags) {
+    switch (flags & 0xF) {
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+        default: return {IDOK};
+    }
+}
+
+TMsgDlgType BoxIcon(unsigned flags) {
+    switch (flags & 0xF0) {
+        case MB_ICONERROR: return TMsgDlgType::mtError;
+        case MB_ICONQUESTION: return TMsgDlgType::mtConfirmation;
+        case MB_ICONWARNING: return TMsgDlgType::mtWarning;
+        case MB_ICONINFORMATION: return TMsgDlgType::mtInformation;
+        default: return TMsgDlgType::mtCustom;
+    }
+}
+
+TDialogRequest BoxRequest(const std::string& text, const std::string& caption, unsigned flags) {
+    auto buttons = BoxButtons(flags);
+    size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
+    if (def >= buttons.size()) def = 0;
+    return MessageRequest(text, caption, BoxIcon(flags), buttons, buttons[def]);
+}
+
+}  // namespace
+
+TInteraction& Interaction() {
+    TInteraction* c = Current();
+    return c ? *c : NoInteraction();
+}
+
+TInteraction* SetInteraction(TInteraction* interaction) {
+    TInteraction* previous = Current();
+    Current() = interaction;
+    return previous;
+}
+
+void ShowMessage(const std::string& text) {
+    AskChecked(MessageRequest(text, Application().Title, TMsgDlgType::mtCustom, {mrOk}, mrOk));
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+    static const std::pair<TMsgDlgBtn, TModalResult> order[] = {
+        {mbYes, mrYes},     {mbNo, mrNo},         {mbOK, mrOk},           {mbCancel, mrCancel},
+        {mbAbort, mrAbort}, {mbRetry, mrRetry},   {mbIgnore, mrIgnore},   {mbAll, mrAll},
+        {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll}, {mbClose, mrClose}};
+    std::vector<TModalResult> offered;
+    for (auto& [bit, result] : order)
+        if (buttons & bit) offered.push_back(result);
+    if (offered.empty()) offered.push_back(mrOk);
+    std::string caption = type == TMsgDlgType::mtCustom ? Application().Title : MsgDlgTypeToText(type);
+    return AskChecked(MessageRequest(text, caption, type, offered, offered.front()));
+}
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return AskChecked(BoxRequest(text, caption, flags));
+}
+
+int MessageBoxTimeout(const std::string& text, const std::string& caption, unsigned flags, int timeoutMs) {
+    TDialogRequest r = BoxRequest(text, caption, flags);
+    r.TimeoutMs = timeoutMs;
+    return AskChecked(r);
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+    TDialogRequest r;
+    r.Kind = TDialogKind::InputQuery;
+    r.Caption = caption;
+    r.Text = prompt;
+    r.Value = value;
+    r.Buttons = {mrOk, mrCancel};
+    r.DefaultButton = mrOk;
+    TDialogAnswer a = Interaction().Ask(r);
+    if (a.Result != mrOk) return false;
+    value = a.Value;
+    return true;
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
+    std::string value = defaultValue;
+    return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+bool TOpenDialog::Execute() {
+    TDialogRequest r;
+    r.Kind = Kind();
+    r.Caption = Title;
+    r.Text = Title;
+    r.Value = FileName;
+    r.Filter = Filter;
+    r.DefaultExt = DefaultExt;
+    r.InitialDir = InitialDir;
+    r.Buttons = {mrOk, mrCancel};
+    r.DefaultButton = mrOk;
+    TDialogAnswer a = Interaction().Ask(r);
+    if (a.Result != mrOk) return false;
+    std::string name = a.Value;
+    // The save dialog adds the default extension to a name that has none.
+    if (Kind() == TDialogKind::SaveFile && !DefaultExt.empty()) {
+        size_t slash = name.find_last_of("/\\");
+        size_t dot = name.find_last_of('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+            name += "." + DefaultExt;
+    }
+    FileName = name;
+    return true;
+}
+
+bool TPrintDialog::Execute() {
+    TDialogRequest r;
+    r.Kind = TDialogKind::Print;
+    r.Caption = "Print";
+    r.Text = "Print";
+    r.Buttons = {mrOk, mrCancel};
+    r.DefaultButton = mrOk;
+    return Interaction().Ask(r).Result == mrOk;
+}
+
+}  // namespace ui

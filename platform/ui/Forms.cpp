@@ -1,0 +1,390 @@
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace ui {
+
+namespace {
+constexpr const char* kResultNames[] = {"None", "OK", "Cancel", "Abort", "Retry", "Ignore",
+                                        "Yes",  "No", "All",    "NoToAll", "YesToAll", "Close"};
+}
+
+std::string ModalResultToText(TModalResult result) {
+    if (result >= 0 && result <= mrClose) return kResultNames[result];
+    if (result == IDTIMEOUT) return "Timeout";
+    return std::to_string(result);
+}
+
+TModalResult TextToModalResult(const std::string& text) {
+    for (int i = 0; i <= mrClose; ++i)
+        if (rtl::SameText(text, kResultNames[i])) return i;
+    if (rtl::SameText(text, "Ok")) return mrOk;
+    if (rtl::SameText(text, "Timeout")) return IDTIMEOUT;
+    int64_t n = 0;
+    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        for (char c : text) n = n * 10 + (c - '0');
+        if (n <= mrClose || n == IDTIMEOUT) return static_cast<TModalResult>(n);
+    }
+    throw rtl::EConvertError("'" + text + "' is not a modal result");
+}
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm() {
+    SetVisible(false);
+    Screen().forms_.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+    DestroyComponents();
+    auto& forms = Screen().forms_;
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    auto& shown = Screen().shown_;
+    shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+}
+
+void TCustomForm::AfterConstruction() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::BeforeDestruction() {
+    if (destroyFired_) return;
+    destroyFired_ = true;
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == active_) active_ = nullptr;
+}
+
+void TCustomForm::DropFocus(TWinControl* control) {
+    if (control && (control == active_ || control->ContainsControl(active_))) active_ = nullptr;
+}
+
+bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+    if (control == active_) return;
+    if (control && (control == this || !ContainsControl(control) || !control->CanFocus()))
+        throw rtl::Exception("Cannot focus a disabled or invisible window");
+    if (TWinControl* old = active_) {
+        // An exit that raises keeps the focus where it was.
+        old->DoExit();
+        if (active_ != old) return;  // the exit handler moved the focus itself
+    }
+    active_ = control;
+    if (control) control->DoEnter();
+}
+
+void TCustomForm::SelectFirst() {
+    if (TWinControl* first = FindNextControl(nullptr, true, true)) first->SetFocus();
+}
+
+void TCustomForm::SetVisible(bool v) {
+    if (v == Visible()) return;
+    TWinControl::SetVisible(v);
+    auto& shown = Screen().shown_;
+    shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+    if (v) shown.push_back(this);
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TCustomForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Show() {
+    if (Visible()) {
+        Activate();
+        return;
+    }
+    SetVisible(true);
+    DoShow();
+    Activate();
+    if (!active_) SelectFirst();
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (Visible() || modal_) throw rtl::Exception("Cannot make a visible window modal");
+    modal_ = true;
+    modalResult_ = mrNone;
+    struct Done {
+        TCustomForm& f;
+        ~Done() {
+            f.modal_ = false;
+            if (f.Visible()) {
+                f.SetVisible(false);
+                if (f.OnHide) f.OnHide(&f);
+            }
+        }
+    } done{*this};
+    SetVisible(true);
+    DoShow();
+    Activate();
+    if (!active_) SelectFirst();
+    // A show handler may already have decided the result.
+    if (modalResult_ == mrNone || !CheckModalClose()) {
+        Interaction().RunModal(*this);
+        if (modalResult_ == mrNone)
+            throw EInteractionFailure("The form " + Name() + " was left open by the interaction");
+    }
+    Deactivate();
+    return modalResult_;
+}
+
+bool TCustomForm::CheckModalClose() {
+    if (modalResult_ == mrNone) return false;
+    TCloseAction action = TCloseAction::caHide;
+    if (!CloseQuery()) action = TCloseAction::caNone;
+    else DoClose(action);
+    if (action == TCloseAction::caNone) {
+        modalResult_ = mrNone;
+        return false;
+    }
+    if (action == TCloseAction::caFree) Release();
+    return true;
+}
+
+bool TCustomForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = TCloseAction::caHide;
+    DoClose(action);
+    switch (action) {
+        case TCloseAction::caNone: return;
+        case TCloseAction::caHide:
+        case TCloseAction::caMinimize:
+            if (Visible()) {
+                SetVisible(false);
+                if (OnHide) OnHide(this);
+            }
+            return;
+        case TCloseAction::caFree:
+            if (Visible()) SetVisible(false);
+            Release();
+            return;
+    }
+}
+
+void TCustomForm::Release() {
+    if (released_) return;
+    released_ = true;
+    Application().QueueRelease(*this);
+}
+
+bool TCustomForm::IsShortCut(TWinControl* target, TShortCut shortcut) {
+    for (TControl* c = target; c; c = c->Parent())
+        if (c->PopupMenu() && c->PopupMenu()->IsShortCut(shortcut)) return true;
+    return false;
+}
+
+bool TCustomForm::DialogKey(TWinControl* target, Word key, TShiftState shift) {
+    if (target && target != this && target->WantsKey(key, shift)) return false;
+    if (key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
+        SelectNext(target == this ? nullptr : target, !(shift & ssShift), true);
+        return true;
+    }
+    if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0) {
+        // A focused button takes Enter itself; otherwise the default
+        // button takes Enter and the cancel button Esc.
+        if (key == VK_RETURN) {
+            if (auto* b = dynamic_cast<TButton*>(target)) {
+                b->Click();
+                return true;
+            }
+        }
+        std::vector<TWinControl*> list;
+        GetTabOrderList(list);
+        for (TWinControl* c : list) {
+            auto* b = dynamic_cast<TButton*>(c);
+            if (!b || !b->Showing() || !b->Enabled()) continue;
+            if ((key == VK_RETURN && b->Default()) || (key == VK_ESCAPE && b->Cancel())) {
+                b->Click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TCustomForm::PressKey(Word key, TShiftState shift) {
+    TWinControl* target = active_ ? active_ : this;
+    if (IsShortCut(target, ShortCut(key, shift))) return;
+    if (DialogKey(target, key, shift)) return;
+    Word k = key;
+    if (keyPreview_ && target != this) {
+        KeyDown(k, shift);
+        if (k == 0) return;
+    }
+    target->KeyDown(k, shift);
+    if (k == 0) return;
+    target->WndKeyDown(k, shift);
+    // Keys that also produce a character.
+    char32_t ch = 0;
+    if (k == VK_RETURN) ch = U'\r';
+    else if (k == VK_ESCAPE) ch = 27;
+    else if (k == VK_BACK) ch = 8;
+    else if (k == VK_SPACE) ch = U' ';
+    if (ch && !(shift & (ssCtrl | ssAlt))) PressChar(ch);
+}
+
+void TCustomForm::PressChar(char32_t ch) {
+    // The character goes to the control that has the focus when it arrives.
+    TWinControl* target = active_ ? active_ : this;
+    char32_t k = ch;
+    if (keyPreview_ && target != this) {
+        KeyPress(k);
+        if (k == 0) return;
+        target = active_ ? active_ : this;  // the preview may have moved the focus
+    }
+    target->KeyPress(k);
+    if (k == 0) return;
+    target->WndChar(k);
+}
+
+void TCustomForm::GetProperties(TPropertyList& list) const {
+    TWinControl::GetProperties(list);
+    list.push_back({"KeyPreview", BoolText(keyPreview_)});
+    list.push_back({"ActiveControl", active_ ? active_->Name() : std::string()});
+    list.push_back({"ModalResult", ModalResultToText(modalResult_)});
+}
+
+bool TCustomForm::SetProperty(std::string_view name, const std::string& value) {
+    if (rtl::SameText(name, "KeyPreview")) keyPreview_ = TextBool(value);
+    else if (rtl::SameText(name, "ModalResult")) modalResult_ = TextToModalResult(value);
+    else return TWinControl::SetProperty(name, value);
+    return true;
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() {
+    SetName("Application");
+    Screen();  // built first so that it outlives the forms freed here
+}
+
+TApplication::~TApplication() { DestroyComponents(); }
+
+void TApplication::HandleException(TObject* sender, const std::exception& e) {
+    if (dynamic_cast<const rtl::EAbort*>(&e)) return;
+    if (OnException) {
+        OnException(sender, e);
+        return;
+    }
+    ShowException(e);
+}
+
+void TApplication::Guard(TObject* sender, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const rtl::Exception& e) {
+        HandleException(sender, e);
+    }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    std::string text = e.what();
+    MessageBox(text, Title, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::QueueRelease(TCustomForm& form) {
+    if (std::find(released_.begin(), released_.end(), &form) == released_.end()) released_.push_back(&form);
+}
+
+void TApplication::ProcessMessages() {
+    auto pending = std::move(released_);
+    released_.clear();
+    for (TCustomForm* form : pending) {
+        // Only a form that has an owner can be freed here; one held by its
+        // caller is freed when the caller lets it go.
+        auto& forms = Screen().forms_;
+        if (std::find(forms.begin(), forms.end(), form) == forms.end()) continue;
+        if (TComponent* owner = form->Owner()) owner->FreeComponent(*form);
+    }
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return ui::MessageBox(text, caption, flags);
+}
+
+void TApplication::AddTicker(TTicker* ticker) { tickers_.push_back(ticker); }
+
+void TApplication::RemoveTicker(TTicker* ticker) {
+    tickers_.erase(std::remove(tickers_.begin(), tickers_.end(), ticker), tickers_.end());
+}
+
+void TApplication::AdvanceTime(int64_t milliseconds) {
+    const int64_t end = ticks_ + std::max<int64_t>(milliseconds, 0);
+    // Jump from one due time to the next so that every timer fires as often
+    // as its interval allows within the span.
+    for (;;) {
+        int64_t due = end + 1;
+        for (TTicker* t : tickers_) due = std::min(due, t->NextDue());
+        if (due > end) break;
+        ticks_ = std::max(ticks_, due);
+        auto tickers = tickers_;
+        for (TTicker* t : tickers)
+            if (std::find(tickers_.begin(), tickers_.end(), t) != tickers_.end() && t->NextDue() <= ticks_)
+                t->Tick(ticks_);
+        ProcessMessages();
+    }
+    ticks_ = end;
+}
+
+TApplication& Application() {
+    static TApplication app;
+    return app;
+}
+
+// ---- TScreen ----
+
+TCustomForm* TScreen::ActiveForm() const {
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+        if ((*it)->Modal()) return *it;
+    return shown_.empty() ? nullptr : shown_.back();
+}
+
+TWinControl* TScreen::ActiveControl() const {
+    TCustomForm* f = ActiveForm();
+    return f ? f->ActiveControl() : nullptr;
+}
+
+TCustomForm* TScreen::FindForm(std::string_view name) const {
+    for (TCustomForm* f : forms_)
+        if (rtl::SameText(f->Name(), name)) return f;
+    return nullptr;
+}
+
+TScreen& Screen() {
+    static TScreen screen;
+    return screen;
+}
+
+}  // namespace ui

@@ -1,0 +1,91 @@
+#include "platform/ui/Graphics.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace ui {
+namespace {
+
+struct NamedColor {
+    TColor color;
+    const char* name;
+};
+
+constexpr NamedColor kColors[] = {
+    {clBlack, "clBlack"},         {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},         {clOlive, "clOlive"},
+    {clNavy, "clNavy"},           {clPurple, "clPurple"},
+    {clTeal, "clTeal"},           {clGray, "clGray"},
+    {clSilver, "clSilver"},       {clRed, "clRed"},
+    {clLime, "clLime"},           {clYellow, "clYellow"},
+    {clBlue, "clBlue"},           {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},           {clWhite, "clWhite"},
+    {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
+    {clActiveCaption, "clActiveCaption"}, {clInactiveCaption, "clInactiveCaption"},
+    {clMenu, "clMenu"},           {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"}, {clMenuText, "clMenuText"},
+    {clWindowText, "clWindowText"}, {clCaptionText, "clCaptionText"},
+    {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"},     {clBtnShadow, "clBtnShadow"},
+    {clGrayText, "clGrayText"},   {clBtnText, "clBtnText"},
+    {clInfoBk, "clInfoBk"},
+};
+
+}  // namespace
+
+std::string ColorToString(TColor color) {
+    for (const auto& c : kColors)
+        if (c.color == color) return c.name;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(color));
+    return buf;
+}
+
+TColor StringToColor(const std::string& text) {
+    for (const auto& c : kColors)
+        if (rtl::SameText(c.name, text)) return c.color;
+    try {
+        size_t used = 0;
+        long long v = 0;
+        if (!text.empty() && text[0] == '$') {
+            v = std::stoll(text.substr(1), &used, 16);
+            ++used;
+        } else {
+            v = std::stoll(text, &used, 10);
+        }
+        if (used == text.size()) return static_cast<TColor>(static_cast<uint32_t>(v));
+    } catch (const std::exception&) {
+        // falls through to the conversion error below
+    }
+    throw rtl::EConvertError("'" + text + "' is not a valid colour");
+}
+
+std::string FontStylesToString(TFontStyles styles) {
+    std::string out = "[";
+    const std::pair<TFontStyle, const char*> names[] = {
+        {fsBold, "fsBold"}, {fsItalic, "fsItalic"}, {fsUnderline, "fsUnderline"}, {fsStrikeOut, "fsStrikeOut"}};
+    bool first = true;
+    for (auto& [flag, name] : names) {
+        if (!(styles & flag)) continue;
+        if (!first) out += ",";
+        out += name;
+        first = false;
+    }
+    return out + "]";
+}
+
+std::string CursorToString(TCursor cursor) {
+    switch (cursor) {
+        case TCursor::crDefault: return "crDefault";
+        case TCursor::crArrow: return "crArrow";
+        case TCursor::crHourGlass: return "crHourGlass";
+        case TCursor::crSQLWait: return "crSQLWait";
+        case TCursor::crHandPoint: return "crHandPoint";
+    }
+    return "crDefault";
+}
+
+}  // namespace ui

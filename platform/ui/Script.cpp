@@ -1,0 +1,239 @@
+#include "platform/ui/Script.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Driver.h"
+
+namespace ui {
+namespace {
+
+enum class Args { None, Target, TargetText, Text, Key, Result, ResultText, Number, TargetNumber, TargetSwitch };
+
+struct VerbInfo {
+    const char* verb;
+    Args args;
+};
+
+constexpr VerbInfo kVerbs[] = {
+    {"set", Args::TargetText},      {"type", Args::Text},     {"key", Args::Key},
+    {"click", Args::Target},        {"dblclick", Args::Target}, {"focus", Args::Target},
+    {"check", Args::TargetSwitch},  {"select", Args::TargetText}, {"row", Args::TargetNumber},
+    {"menu", Args::Target},         {"answer", Args::ResultText}, {"wait", Args::Number},
+    {"print", Args::None},          {"close", Args::Result},
+};
+
+[[noreturn]] void LineError(int lineNo, const std::string& message) {
+    throw EInteractionFailure("line " + std::to_string(lineNo) + ": " + message);
+}
+
+// Splits the first word off rest.
+std::string FirstWord(std::string& rest) {
+    rest = rtl::TrimLeft(rest);
+    size_t end = rest.find_first_of(" \t");
+    std::string word = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    return word;
+}
+
+std::string TextArg(const std::string& raw, int lineNo) {
+    std::string t = rtl::Trim(raw);
+    if (t.empty() || t[0] != '"') return t;
+    std::string out;
+    size_t i = 1;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '"') break;
+        if (c == '\\' && i + 1 < t.size()) {
+            char e = t[++i];
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            continue;
+        }
+        out += c;
+    }
+    if (i >= t.size()) LineError(lineNo, "unterminated quoted text");
+    if (i + 1 != t.size()) LineError(lineNo, "text after the closing quote");
+    return out;
+}
+
+bool IsNumber(const std::string& s) {
+    return !s.empty() && s.size() < 10 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool ParseScriptLine(const std::string& line, int lineNo, TScriptCommand& command) {
+    std::string rest = rtl::Trim(line);
+    if (rest.empty() || rest[0] == '#') return false;
+    command = TScriptCommand{};
+    command.Line = lineNo;
+    command.Verb = rtl::LowerCase(FirstWord(rest));
+    const VerbInfo* info = nullptr;
+    for (const auto& v : kVerbs)
+        if (command.Verb == v.verb) info = &v;
+    if (!info) LineError(lineNo, "unknown command '" + command.Verb + "'");
+    auto needTarget = [&] {
+        command.Target = FirstWord(rest);
+        if (command.Target.empty()) LineError(lineNo, command.Verb + " needs a control name");
+    };
+    try {
+        switch (info->args) {
+            case Args::None:
+                if (!rtl::Trim(rest).empty()) LineError(lineNo, command.Verb + " takes no argument");
+                break;
+            case Args::Target:
+                needTarget();
+                if (!rtl::Trim(rest).empty()) LineError(lineNo, "text after the control name");
+                break;
+            case Args::TargetText:
+                needTarget();
+                command.Text = TextArg(rest, lineNo);
+                break;
+            case Args::Text: command.Text = TextArg(rest, lineNo); break;
+            case Args::Key:
+                command.Target = rtl::Trim(rest);
+                if (command.Target.empty()) LineError(lineNo, "key needs a key name");
+                TextToShortCut(command.Target);
+                break;
+            case Args::Result:
+            case Args::ResultText:
+                command.Target = FirstWord(rest);
+                if (command.Target.empty()) LineError(lineNo, command.Verb + " needs a result (OK, Cancel, Yes, No, ...)");
+                TextToModalResult(command.Target);
+                if (info->args == Args::Result && !rtl::Trim(rest).empty())
+                    LineError(lineNo, "text after the result");
+                command.Text = TextArg(rest, lineNo);
+                break;
+            case Args::Number:
+                command.Target = rtl::Trim(rest);
+                if (!IsNumber(command.Target)) LineError(lineNo, command.Verb + " needs a number");
+                break;
+            case Args::TargetNumber:
+                needTarget();
+                command.Text = rtl::Trim(rest);
+                if (!IsNumber(command.Text) || command.Text == "0")
+                    LineError(lineNo, command.Verb + " needs a row number from 1");
+                break;
+            case Args::TargetSwitch: {
+                needTarget();
+                std::string v = rtl::LowerCase(rtl::Trim(rest));
+                if (v == "on" || v == "true" || v == "yes") command.Text = "on";
+                else if (v == "off" || v == "false" || v == "no") command.Text = "off";
+                else LineError(lineNo, "check needs on or off");
+                break;
+            }
+        }
+    } catch (const rtl::EConvertError& e) {
+        LineError(lineNo, e.what());
+    }
+    return true;
+}
+
+std::vector<TScriptCommand> ParseScript(const std::string& text) {
+    std::vector<TScriptCommand> commands;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        TScriptCommand c;
+        if (ParseScriptLine(line, lineNo, c)) commands.push_back(std::move(c));
+    }
+    return commands;
+}
+
+bool TListCommandSource::Next(TScriptCommand& command) {
+    if (next_ >= commands_.size()) return false;
+    command = commands_[next_++];
+    return true;
+}
+
+bool TStreamCommandSource::Next(TScriptCommand& command) {
+    std::string line;
+    for (;;) {
+        if (prompt_) *prompt_ << "> " << std::flush;
+        if (!std::getline(in_, line)) return false;
+        ++line_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (ParseScriptLine(line, line_, command)) return true;
+    }
+}
+
+void TScriptRunner::Fail(const TScriptCommand* command, const std::string& message) {
+    throw EInteractionFailure(command ? "line " + std::to_string(command->Line) + ": " + message : message);
+}
+
+bool TScriptRunner::Run(const std::function<void()>& openScreen) {
+    TInteractionScope scope(*this);
+    try {
+        Application().Guard(nullptr, openScreen);
+        Application().ProcessMessages();
+        TScriptCommand command;
+        while (source_.Next(command)) {
+            if (command.Verb == "answer") Fail(&command, "no message is shown to answer");
+            Apply(command, Screen().ActiveForm());
+        }
+        return true;
+    } catch (const EInteractionFailure& e) {
+        out_ << "error: " << e.what() << "\n";
+        return false;
+    }
+}
+
+TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
+    out_ << DialogKindToText(request.Kind) << ": " << request.Describe() << "\n";
+    TScriptCommand command;
+    if (!source_.Next(command)) Fail(nullptr, "the script ended before answering " + request.Describe());
+    if (command.Verb != "answer") Fail(&command, command.Verb + " given where an answer to " + request.Describe() + " was due");
+    TDialogAnswer answer{TextToModalResult(command.Target), command.Text};
+    out_ << "answer: " << ModalResultToText(answer.Result);
+    if (!answer.Value.empty()) out_ << " " << answer.Value;
+    out_ << "\n";
+    return answer;
+}
+
+void TScriptRunner::RunModal(TCustomForm& form) {
+    out_ << "modal: " << form.Name() << "\n";
+    TScriptCommand command;
+    while (form.ModalResult() == mrNone) {
+        if (!source_.Next(command)) Fail(nullptr, "the script ended while the form " + form.Name() + " was open");
+        if (command.Verb == "answer") Fail(&command, "no message is shown to answer");
+        Apply(command, &form);
+    }
+    out_ << "closed: " << form.Name() << " " << ModalResultToText(form.ModalResult()) << "\n";
+}
+
+void TScriptRunner::Apply(const TScriptCommand& c, TCustomForm* form) {
+    if (c.Verb == "wait") {
+        Application().AdvanceTime(std::stoll(c.Target));
+        return;
+    }
+    if (!form) Fail(&c, "no form is open for " + c.Verb);
+    TFormDriver d(*form);
+    try {
+        if (c.Verb == "set") d.SetText(c.Target, c.Text);
+        else if (c.Verb == "type") d.Type(c.Text);
+        else if (c.Verb == "key") d.Key(c.Target);
+        else if (c.Verb == "click") d.Click(c.Target);
+        else if (c.Verb == "dblclick") d.DblClick(c.Target);
+        else if (c.Verb == "focus") d.Focus(c.Target);
+        else if (c.Verb == "check") d.Check(c.Target, c.Text == "on");
+        else if (c.Verb == "select") d.Select(c.Target, c.Text);
+        else if (c.Verb == "row") d.ChooseRow(c.Target, std::stoi(c.Text));
+        else if (c.Verb == "menu") d.Menu(c.Target);
+        else if (c.Verb == "print") out_ << DescribeForm(*form);
+        else if (c.Verb == "close") d.Close(TextToModalResult(c.Target));
+        else Fail(&c, "unknown command '" + c.Verb + "'");
+    } catch (const rtl::Exception& e) {
+        // A control the form does not have is the script's fault, not the screen's.
+        Fail(&c, e.what());
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+#pragma once
+// Scripts that drive screens without a display, one command a line:
+//
+//   # a comment
+//   set E_Codigo 123            type a value into a control (focus, replace)
+//   set E_Nome "two  blanks"    quoted text keeps its blanks; \" \\ \n escapes
+//   type abc                    type into the focused control
+//   key Enter                   press a key: Tab, Esc, F3, Ctrl+S, Alt+Enter, Ins
+//   click B_Grava               click a button, check box or tab
+//   dblclick DBGrid1            double-click a control
+//   focus E_Codigo              click into a control
+//   check CheckBox1 on          tick (on) or untick (off) a check box
+//   select ComboBox1 Item text  choose an item of a combo, list, radio group or page control
+//   row DBGrid1 3               choose a row of a grid or list (1 = first)
+//   menu Novo1                  click a menu item
+//   answer Yes                  answer the message now shown; input and file
+//   answer OK some text         dialogs take the text after the result
+//   wait 5000                   let time pass (timers, self-closing boxes)
+//   print                       print the active form's visible state
+//   close OK                    close the active form with a result
+//
+// The runner prints every message and dialog shown, and fails with the line
+// number when a command does not fit what the screen does.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Dialogs.h"
+
+namespace ui {
+
+struct TScriptCommand {
+    int Line = 0;
+    std::string Verb;    // lower case
+    std::string Target;  // control name, result or key
+    std::string Text;    // the rest
+    bool operator==(const TScriptCommand&) const = default;
+};
+
+// One line; false for a blank or comment line. Raises EInteractionFailure
+// naming the line for an unknown command or a malformed argument.
+bool ParseScriptLine(const std::string& line, int lineNo, TScriptCommand& command);
+std::vector<TScriptCommand> ParseScript(const std::string& text);
+
+// Where commands come from: a parsed file, or standard input read as needed.
+class TCommandSource {
+public:
+    virtual ~TCommandSource() = default;
+    virtual bool Next(TScriptCommand& command) = 0;
+};
+
+class TListCommandSource : public TCommandSource {
+public:
+    explicit TListCommandSource(std::vector<TScriptCommand> commands) : commands_(std::move(commands)) {}
+    bool Next(TScriptCommand& command) override;
+
+private:
+    std::vector<TScriptCommand> commands_;
+    size_t next_ = 0;
+};
+
+class TStreamCommandSource : public TCommandSource {
+public:
+    // prompt: written before each line is read (interactive use), may be null.
+    TStreamCommandSource(std::istream& in, std::ostream* prompt = nullptr) : in_(in), prompt_(prompt) {}
+    bool Next(TScriptCommand& command) override;
+
+private:
+    std::istream& in_;
+    std::ostream* prompt_;
+    int line_ = 0;
+};
+
+class TScriptRunner : public TInteraction {
+public:
+    TScriptRunner(TCommandSource& source, std::ostream& out) : source_(source), out_(out) {}
+
+    // Installs itself as the interaction, opens the screen, then applies the
+    // remaining commands to the active form. True when the whole script ran;
+    // on a failure the reason is printed as "error: ..." and false returned.
+    bool Run(const std::function<void()>& openScreen);
+
+    TDialogAnswer Ask(const TDialogRequest& request) override;
+    void RunModal(TCustomForm& form) override;
+
+private:
+    void Apply(const TScriptCommand& command, TCustomForm* form);
+    [[noreturn]] void Fail(const TScriptCommand* command, const std::string& message);
+    TCommandSource& source_;
+    std::ostream& out_;
+};
+
+}  // namespace ui

@@ -1,0 +1,354 @@
+#pragma once
+// Standard controls: edits, memo, label, buttons, check box, radio group,
+// combo and list boxes, panels, group box, bevel, image and timer.
+#include <string>
+#include <vector>
+
+#include "platform/rtl/StringList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+
+namespace ui {
+
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// One typed character applied to a text with a selection (code points):
+// backspace deletes the selection or the character before the caret, any
+// other control character does nothing, a printable one replaces the
+// selection. False when the text did not change. maxLength 0 is no limit;
+// a character beyond it is refused (false, beep).
+bool ApplyTypedChar(std::string& text, int& selStart, int& selLength, char32_t ch, int maxLength = 0,
+                    TEditCharCase charCase = TEditCharCase::ecNormal);
+
+// A one-line text editor; typing replaces the selection, as the native edit does.
+class TCustomEdit : public TWinControl {
+public:
+    TCustomEdit();
+
+    bool ReadOnly() const { return readOnly_; }
+    virtual void SetReadOnly(bool v) { readOnly_ = v; }
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int v) { maxLength_ = v; }
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase c);
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool v) { autoSelect_ = v; }
+    char PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char c) { passwordChar_ = c; }
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a) { alignment_ = a; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool v) { modified_ = v; }
+
+    // Selection in code points.
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    void SetSelStart(int v);
+    void SetSelLength(int v);
+    std::string SelText() const;
+    // Replaces the selection by text, the caret after it.
+    void SetSelText(const std::string& text);
+    void SelectAll();
+    void ClearSelection() { SetSelText(""); }
+    void Clear() { SetText(""); }
+
+    void DoEnter() override;
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void WndChar(char32_t ch) override;
+
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+protected:
+    void TextChanged() override;
+    // Whether typing may change the text (read-only edits refuse it).
+    virtual bool CanModify() const { return !readOnly_; }
+    // A change made by the user's typing.
+    virtual void UserEdited() {}
+    int TextLength() const;
+
+private:
+    bool readOnly_ = false;
+    int maxLength_ = 0;
+    TEditCharCase charCase_ = TEditCharCase::ecNormal;
+    bool autoSelect_ = true;
+    char passwordChar_ = 0;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+    bool modified_ = false;
+    int selStart_ = 0;
+    int selLength_ = 0;
+};
+
+class TEdit : public TCustomEdit {
+public:
+};
+
+// An edit with an input mask ("99/99/9999;1;_"). The mask is kept for the
+// screens; literal characters of the mask are not typed by the user.
+class TCustomMaskEdit : public TCustomEdit {
+public:
+    const std::string& EditMask() const { return editMask_; }
+    void SetEditMask(const std::string& m) { editMask_ = m; }
+    // The text without the mask's literals and blanks ("12/__/____" -> "12").
+    std::string UnmaskedText() const;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+private:
+    std::string editMask_;
+};
+
+class TMaskEdit : public TCustomMaskEdit {
+public:
+};
+
+// A multi-line editor; lines are separated by CR LF in Text.
+class TCustomMemo : public TCustomEdit {
+public:
+    TCustomMemo();
+    std::vector<std::string> Lines() const;
+    void SetLines(const std::vector<std::string>& lines);
+    void AddLine(const std::string& line);
+    bool WantReturns() const { return wantReturns_; }
+    void SetWantReturns(bool v) { wantReturns_ = v; }
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { wantTabs_ = v; }
+    bool WantsKey(Word key, TShiftState shift) const override;
+    void WndChar(char32_t ch) override;
+
+private:
+    bool wantReturns_ = true;
+    bool wantTabs_ = false;
+};
+
+class TMemo : public TCustomMemo {
+public:
+};
+
+class TLabel : public TGraphicControl {
+public:
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* c) { focusControl_ = c; }
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a) { alignment_ = a; }
+    bool Transparent = true;
+    bool WordWrap = false;
+
+private:
+    TWinControl* focusControl_ = nullptr;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+class TButtonControl : public TWinControl {
+public:
+    TButtonControl();
+};
+
+class TButton : public TButtonControl {
+public:
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r) { modalResult_ = r; }
+    bool Default() const { return default_; }
+    void SetDefault(bool v) { default_ = v; }
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool v) { cancel_ = v; }
+    // Sets the form's ModalResult when the button has one, then runs OnClick.
+    void Click() override;
+    void WndChar(char32_t ch) override;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    TModalResult modalResult_ = mrNone;
+    bool default_ = false;
+    bool cancel_ = false;
+};
+
+enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
+
+class TBitBtn : public TButton {
+public:
+    TBitBtnKind Kind() const { return kind_; }
+    // Standard kinds bring their modal result (OK, Cancel, Yes, ...).
+    void SetKind(TBitBtnKind k);
+    std::string Glyph;
+
+private:
+    TBitBtnKind kind_ = TBitBtnKind::bkCustom;
+};
+
+// A flat button without a window: clicking it never moves the focus.
+class TSpeedButton : public TGraphicControl {
+public:
+    bool Flat = false;
+    std::string Glyph;
+    int GroupIndex = 0;
+    bool AllowAllUp = false;
+    bool Down() const { return down_; }
+    void SetDown(bool v);
+    void Click() override;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    bool down_ = false;
+};
+
+enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TButtonControl {
+public:
+    bool Checked() const { return state_ == TCheckBoxState::cbChecked; }
+    // A change runs OnClick, as in the original platform.
+    void SetChecked(bool v) { SetState(v ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked); }
+    TCheckBoxState State() const { return state_; }
+    virtual void SetState(TCheckBoxState s);
+    bool AllowGrayed = false;
+    // What a user's click does: the next state.
+    virtual void Toggle();
+    void WndChar(char32_t ch) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+private:
+    TCheckBoxState state_ = TCheckBoxState::cbUnchecked;
+};
+
+class TCheckBox : public TCustomCheckBox {
+public:
+};
+
+class TCustomGroupBox : public TWinControl {
+public:
+};
+
+class TGroupBox : public TCustomGroupBox {
+public:
+};
+
+// Radio buttons in a group; a change of ItemIndex runs OnClick.
+class TCustomRadioGroup : public TCustomGroupBox {
+public:
+    TCustomRadioGroup();
+    rtl::TStringList& Items() { return items_; }
+    const rtl::TStringList& Items() const { return items_; }
+    int ItemIndex() const { return itemIndex_; }
+    virtual void SetItemIndex(int index);
+    int Columns = 1;
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+private:
+    rtl::TStringList items_;
+    int itemIndex_ = -1;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+public:
+};
+
+class TCustomPanel : public TCustomControl {
+public:
+    TAlignment Alignment = TAlignment::taCenter;
+    bool BevelOuter = true;
+};
+
+class TPanel : public TCustomPanel {
+public:
+};
+
+class TBevel : public TGraphicControl {
+public:
+};
+
+enum class TComboBoxStyle { csDropDown, csDropDownList };
+
+class TCustomComboBox : public TWinControl {
+public:
+    TCustomComboBox();
+    rtl::TStringList& Items() { return items_; }
+    const rtl::TStringList& Items() const { return items_; }
+    int ItemIndex() const { return itemIndex_; }
+    // Programmatic: the text follows, no event.
+    void SetItemIndex(int index);
+    TComboBoxStyle Style = TComboBoxStyle::csDropDown;
+    int DropDownCount = 8;
+    // A user's choice from the list: OnChange then OnSelect.
+    virtual void UserSelect(int index);
+    TNotifyEvent OnSelect;
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void WndChar(char32_t ch) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+protected:
+    void TextChanged() override;
+
+private:
+    rtl::TStringList items_;
+    int itemIndex_ = -1;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+};
+
+class TCustomListBox : public TWinControl, public TRowChooser {
+public:
+    TCustomListBox();
+    rtl::TStringList& Items() { return items_; }
+    const rtl::TStringList& Items() const { return items_; }
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    bool MultiSelect = false;
+    bool Selected(int index) const;
+    void SetSelected(int index, bool v);
+    int SelCount() const;
+    // A user's click on an item: selects it and runs OnClick.
+    void UserSelect(int index);
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void GetProperties(TPropertyList& list) const override;
+    int ChooserRowCount() const override { return items_.Count(); }
+    void ChooseRow(int row) override { UserSelect(row - 1); }
+
+private:
+    rtl::TStringList items_;
+    std::vector<bool> selected_;
+    int itemIndex_ = -1;
+};
+
+class TListBox : public TCustomListBox {
+public:
+};
+
+class TImage : public TGraphicControl {
+public:
+    std::vector<uint8_t> Picture;  // the image's bytes as loaded
+    std::string PictureFile;
+    bool Stretch = false;
+    bool Center = false;
+    void GetProperties(TPropertyList& list) const override;
+};
+
+// A timer on the application's clock (Application().AdvanceTime).
+class TTimer : public TComponent, public TTicker {
+public:
+    TTimer();
+    ~TTimer() override;
+    int Interval() const { return interval_; }
+    void SetInterval(int ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
+    TNotifyEvent OnTimer;
+    int64_t NextDue() const override;
+    void Tick(int64_t now) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+private:
+    void Restart();
+    int interval_ = 1000;
+    bool enabled_ = true;
+    int64_t due_ = 0;
+};
+
+}  // namespace ui

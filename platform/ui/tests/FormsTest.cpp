@@ -1,0 +1,242 @@
+// Focus, keys, modal runs and the life of forms.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Driver.h"
+#include "platform/ui/ScriptedInteraction.h"
+#include "platform/ui/tests/TestForms.h"
+
+using namespace ui;
+using uitest::TF_TresCampos;
+
+namespace {
+
+class FormsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Application().ProcessMessages();
+        Application().DestroyComponents();
+        Application().OnException = nullptr;
+    }
+    TScriptedInteraction script;
+};
+
+TEST_F(FormsTest, EnterMovesFocusToNextEdit) {
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    f.Show();
+    TFormDriver d(f);
+    ASSERT_EQ(f.ActiveControl(), f.E_Um);
+    d.SetText("E_Um", "1");
+    d.Key("Enter");
+    EXPECT_EQ(f.ActiveControl(), f.E_Dois);
+    d.Key("Enter");
+    EXPECT_EQ(f.ActiveControl(), f.E_Tres);
+    EXPECT_EQ(f.E_Um->Text(), "1");
+    script.Verify();
+}
+
+TEST_F(FormsTest, RejectedExitShowsMessageAndKeepsFocus) {
+    script.Message("Código inválido");
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int exits = 0;
+    f.E_Um->OnExit = [&](TObject*) {
+        ++exits;
+        if (f.E_Um->Text() == "X") throw rtl::Exception("Código inválido");
+    };
+    f.Show();
+    TFormDriver d(f);
+    d.SetText("E_Um", "X");
+    d.Key("Enter");
+    EXPECT_EQ(f.ActiveControl(), f.E_Um);
+    EXPECT_EQ(exits, 1);
+    // A corrected value lets the focus go.
+    d.SetText("E_Um", "7");
+    d.Key("Enter");
+    EXPECT_EQ(f.ActiveControl(), f.E_Dois);
+    script.Verify();
+}
+
+TEST_F(FormsTest, SettingNoActiveControlRunsTheExit) {
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    std::vector<std::string> events;
+    f.E_Dois->OnEnter = [&](TObject*) { events.push_back("enter"); };
+    f.E_Dois->OnExit = [&](TObject*) { events.push_back("exit"); };
+    f.Show();
+    f.E_Dois->SetFocus();
+    f.SetActiveControl(nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_EQ(f.ActiveControl(), nullptr);
+}
+
+TEST_F(FormsTest, TabOrderSkipsDisabledHiddenAndNoTabStop) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    f.E_Dois->SetEnabled(false);
+    f.E_Tres->SetTabOrder(0);  // now first
+    f.Show();
+    EXPECT_EQ(f.ActiveControl(), f.E_Tres);
+    f.SelectNext(f.ActiveControl(), true, true);
+    EXPECT_EQ(f.ActiveControl(), f.E_Um);
+    f.SelectNext(f.ActiveControl(), true, true);
+    EXPECT_EQ(f.ActiveControl(), f.B_OK);
+    f.B_Cancela->SetTabStop(false);
+    f.SelectNext(f.ActiveControl(), true, true);
+    EXPECT_EQ(f.ActiveControl(), f.E_Tres);  // wraps
+    f.SelectNext(f.ActiveControl(), false, true);
+    EXPECT_EQ(f.ActiveControl(), f.B_OK);
+    EXPECT_THROW(f.E_Dois->SetFocus(), rtl::Exception);
+}
+
+TEST_F(FormsTest, ModalFormClosedWithOkReturnsOk) {
+    script.Modal("F_TresCampos", [](TFormDriver& d) {
+        d.SetText("E_Um", "abc");
+        d.Click("B_OK");
+    });
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    EXPECT_EQ(f.ShowModal(), mrOk);
+    EXPECT_EQ(f.E_Um->Text(), "abc");
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(f.log, (std::vector<std::string>{"create", "show"}));
+    TF_TresCampos::destroyed().clear();
+    Application().FreeComponent(f);
+    EXPECT_EQ(TF_TresCampos::destroyed(), (std::vector<std::string>{"F_TresCampos"}));
+    EXPECT_EQ(Screen().FindForm("F_TresCampos"), nullptr);
+    script.Verify();
+}
+
+TEST_F(FormsTest, CloseQueryCanKeepModalFormOpen) {
+    script.Modal("F_TresCampos", [](TFormDriver& d) {
+        d.Key("Esc");  // the popup menu's Esc: Close -> Cancel, refused once
+        EXPECT_EQ(d.Form().ModalResult(), mrNone);
+        d.Key("Esc");
+    });
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int asked = 0;
+    f.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
+    EXPECT_EQ(f.ShowModal(), mrCancel);
+    EXPECT_EQ(asked, 2);
+    script.Verify();
+}
+
+TEST_F(FormsTest, CloseActionFreeReleasesTheForm) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    f.OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+    TF_TresCampos::destroyed().clear();
+    f.Show();
+    f.Close();
+    EXPECT_TRUE(TF_TresCampos::destroyed().empty());  // freed only when messages are processed
+    Application().ProcessMessages();
+    EXPECT_EQ(TF_TresCampos::destroyed(), (std::vector<std::string>{"F_TresCampos"}));
+}
+
+TEST_F(FormsTest, KeyPreviewSeesKeysBeforeTheControl) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    std::vector<std::string> order;
+    f.OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        order.push_back("form");
+        if (key == VK_F3) key = 0;
+    };
+    f.E_Um->OnKeyDown = [&](TObject*, Word&, TShiftState) { order.push_back("edit"); };
+    f.Show();
+    TFormDriver d(f);
+    d.Key("F9");
+    d.Key("F3");
+    EXPECT_EQ(order, (std::vector<std::string>{"form", "edit", "form"}));
+    f.SetKeyPreview(false);
+    d.Key("F3");
+    EXPECT_EQ(order.back(), "edit");
+}
+
+TEST_F(FormsTest, MenuShortcutsReachTheItems) {
+    struct Row {
+        const char* key;
+        const char* item;
+    };
+    const Row rows[] = {{"Ins", "Novo1"}, {"Ctrl+S", "Grava1"}, {"Ctrl+Del", "Exclui1"},
+                        {"Alt+Enter", "Altera1"}, {"F3", "Pesquisar1"}, {"F9", "Atualiza1"},
+                        {"F10", "Imprime1"}};
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    std::vector<std::string> clicked;
+    for (const Row& r : rows) {
+        TMenuItem& item = f.PopupMenu1->AddItem(f, r.item, r.item, TextToShortCut(r.key));
+        item.OnClick = [&clicked, name = std::string(r.item)](TObject*) { clicked.push_back(name); };
+    }
+    f.Show();
+    TFormDriver d(f);
+    for (const Row& r : rows) {
+        clicked.clear();
+        d.Key(r.key);
+        EXPECT_EQ(clicked, std::vector<std::string>{r.item}) << r.key;
+    }
+    f.FindComponent("Novo1")->SetProperty("Enabled", "False");
+    clicked.clear();
+    d.Key("Ins");
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(FormsTest, ErrorInHandlerGoesToApplicationHook) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    std::string seen;
+    Application().OnException = [&](TObject*, const std::exception& e) { seen = e.what(); };
+    f.B_OK->SetModalResult(mrNone);
+    f.B_OK->OnClick = [](TObject*) { throw rtl::Exception("ORA-00001: unique constraint"); };
+    f.Show();
+    TFormDriver d(f);
+    d.Click("B_OK");
+    EXPECT_EQ(seen, "ORA-00001: unique constraint");
+    seen.clear();
+    f.B_OK->OnClick = [](TObject*) { rtl::Abort(); };
+    d.Click("B_OK");
+    EXPECT_EQ(seen, "");  // the silent abort shows nothing
+}
+
+TEST_F(FormsTest, FreeingTheFocusedControlForgetsIt) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    f.Show();
+    f.E_Dois->SetFocus();
+    f.FreeComponent(*f.E_Dois);
+    EXPECT_EQ(f.ActiveControl(), nullptr);
+    EXPECT_EQ(f.ControlCount(), 4);
+}
+
+TEST_F(FormsTest, ComponentNamesAreUniquePerOwner) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    EXPECT_THROW(Create<TEdit>(f, "e_um"), rtl::Exception);
+    EXPECT_EQ(f.FindComponent("e_DOIS"), f.E_Dois);
+    auto names = std::vector<std::string>{};
+    for (TComponent* c : f.ComponentList()) names.push_back(c->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"E_Um", "E_Dois", "E_Tres", "B_OK", "B_Cancela", "PopupMenu1",
+                                               "Sair1"}));
+}
+
+TEST_F(FormsTest, ExactClassTellsDerivedControlsApart) {
+    class TNumericEdit : public TEdit {};
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    auto& n = CreateControl<TNumericEdit>(f, "NumEdit1", &f);
+    EXPECT_TRUE(IsExactly<TEdit>(*f.E_Um));
+    EXPECT_FALSE(IsExactly<TEdit>(n));
+    EXPECT_NE(dynamic_cast<TCustomEdit*>(&n), nullptr);
+    EXPECT_EQ(n.ClassName(), "TNumericEdit");
+    EXPECT_EQ(f.E_Um->ClassName(), "TEdit");
+    EXPECT_EQ(f.ClassName(), "TF_TresCampos");
+}
+
+TEST_F(FormsTest, TimersRunOnTheApplicationClock) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    auto& timer = Create<TTimer>(f, "Timer1");
+    int fired = 0;
+    timer.SetInterval(1000);
+    timer.OnTimer = [&](TObject*) { ++fired; };
+    Application().AdvanceTime(999);
+    EXPECT_EQ(fired, 0);
+    Application().AdvanceTime(2001);
+    EXPECT_EQ(fired, 3);
+    timer.SetEnabled(false);
+    Application().AdvanceTime(5000);
+    EXPECT_EQ(fired, 3);
+}
+
+}  // namespace
