@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoBradesco.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "platform/rtl/SysUtils.h"
 #include "returnfiles/ReturnCodes.h"
 #include "returnfiles/ReturnRun.h"
@@ -106,4 +108,8 @@ void ProcessarRetornoBradesco(ReturnScreen& tela) {
         // A scheduling confirmation whose lines were all accepted leaves nothing to process.
         run.SetProcessEnabled(!(mode == 1 && !rejectedScheduling));
     });
+}
+
+void ProcessarRetornoBradesco(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoBradesco));
 }

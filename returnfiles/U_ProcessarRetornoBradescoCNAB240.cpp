@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoBradescoCNAB240.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 void ProcessarRetornoBradescoCNAB240(ReturnScreen& tela) {
@@ -9,4 +11,8 @@ void ProcessarRetornoBradescoCNAB240(ReturnScreen& tela) {
                                       J52Rule::Only52, true, ItemQuery("/*PRG #8027*/"),
                                       TransferQuery("/*PRG #8027*/"), GenericCnab240Segments()};
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoBradescoCNAB240(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoBradescoCNAB240));
 }

@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoBrasil.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 // The generic layout, on files of Banco do Brasil only.
@@ -8,4 +10,8 @@ void ProcessarRetornoBrasil(ReturnScreen& tela) {
                                       true, ItemQuery("/*PRG #8027*/"), TransferQuery("/*PRG #8027*/"),
                                       GenericCnab240Segments()};
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoBrasil(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoBrasil));
 }

@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoCNAB240.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 void ProcessarRetornoCNAB240(ReturnScreen& tela) {
@@ -7,4 +9,8 @@ void ProcessarRetornoCNAB240(ReturnScreen& tela) {
                                       true, ItemQuery("/*PRG #8027*/"), TransferQuery("/*PRG #8027*/"),
                                       GenericCnab240Segments()};
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoCNAB240(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoCNAB240));
 }

@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoHSBC.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 namespace {
@@ -21,4 +23,8 @@ Cnab240Member HsbcMember() {
 void ProcessarRetornoHSBC(ReturnScreen& tela) {
     static const Cnab240Member member = HsbcMember();
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoHSBC(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoHSBC));
 }

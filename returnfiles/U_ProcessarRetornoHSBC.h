@@ -2,4 +2,10 @@
 // Return routine of the host's return screen: HSBC, CNAB 240.
 #include "returnfiles/ReturnScreen.h"
 
+namespace hostscreens {
+class TF_Processar_Retorno;
+}
+
 void ProcessarRetornoHSBC(ReturnScreen& tela);
+// The same on the host's return screen: the body of ex_processar_retorno_hsbc.
+void ProcessarRetornoHSBC(hostscreens::TF_Processar_Retorno& tela);

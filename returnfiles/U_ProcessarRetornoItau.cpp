@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoItau.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 namespace {
@@ -30,4 +32,8 @@ Cnab240Member ItauMember() {
 void ProcessarRetornoItau(ReturnScreen& tela) {
     static const Cnab240Member member = ItauMember();
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoItau(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoItau));
 }

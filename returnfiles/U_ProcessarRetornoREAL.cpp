@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoREAL.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 namespace {
@@ -16,4 +18,8 @@ Cnab240Member RealMember() {
 void ProcessarRetornoReal(ReturnScreen& tela) {
     static const Cnab240Member member = RealMember();
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoReal(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoReal));
 }

@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoSafra.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "platform/rtl/Strings.h"
 #include "returnfiles/ReturnCodes.h"
 #include "returnfiles/ReturnRun.h"
@@ -118,4 +120,8 @@ void ProcessarRetornoSafra(ReturnScreen& tela) {
         });
         run.SetProcessEnabled(run.Screen().Mode() != 1);
     });
+}
+
+void ProcessarRetornoSafra(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoSafra));
 }

@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoSantander.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include "returnfiles/Cnab240Return.h"
 
 namespace {
@@ -32,4 +34,8 @@ Cnab240Member SantanderMember() {
 void ProcessarRetornoSantander(ReturnScreen& tela) {
     static const Cnab240Member member = SantanderMember();
     ProcessarRetornoCnab240Member(tela, member);
+}
+
+void ProcessarRetornoSantander(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoSantander));
 }

@@ -1,5 +1,7 @@
 #include "returnfiles/U_ProcessarRetornoUnibanco.h"
 
+#include "returnfiles/HostReturnScreen.h"
+
 #include <cstring>
 
 #include "returnfiles/ReturnCodes.h"
@@ -129,4 +131,8 @@ void ProcessarRetornoUnibanco(ReturnScreen& tela) {
         });
         run.SetProcessEnabled(true);
     });
+}
+
+void ProcessarRetornoUnibanco(hostscreens::TF_Processar_Retorno& tela) {
+    ProcessarRetornoNaTela(tela, static_cast<ReturnRoutine>(&ProcessarRetornoUnibanco));
 }
