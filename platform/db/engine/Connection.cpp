@@ -466,7 +466,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         sqlite3_busy_timeout(db, options.busyTimeoutMs);
         sqlite3_extended_result_codes(db, 1);
         if (path != ":memory:") ExecDirect(db, "PRAGMA journal_mode=WAL");
-        ExecDirect(db, "PRAGMA foreign_keys=ON");
+        // Oracle's LIKE tells upper from lower case.
+        ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");
         PrepareHandle(db);
         auto session = std::make_unique<Session>();
         session->user = options.user;

@@ -78,6 +78,7 @@ private:
     }
     void Index();
     void MarkConcat();
+    void MarkDivision();
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -118,6 +119,7 @@ void Translator::Index() {
         }
     }
     if (!parens.empty()) throw rtl::EDatabaseError("Unbalanced parentheses in SQL text");
+    MarkDivision();
     MarkConcat();
 }
 
@@ -159,6 +161,19 @@ size_t Translator::OperandEnd(size_t start) const {
         if (p < t_.size() && t_[p].Is("(")) return static_cast<size_t>(match_[p]);
     }
     return i;
+}
+
+// Oracle divides numbers exactly (10 / 4 = 2.5); SQLite would divide two
+// integers as integers, so the divisor is made a real number.
+void Translator::MarkDivision() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].kind != TokenKind::Symbol || t_[i].text != "/") continue;
+        const size_t r = Next(i);
+        if (r >= t_.size() || Prev(static_cast<long>(i)) < 0) continue;
+        const size_t re = OperandEnd(r);
+        prefix_[r] = "(" + prefix_[r];
+        suffix_[re] += " * 1.0)";
+    }
 }
 
 // Oracle's || treats NULL as empty text (and an all-empty result is NULL again).

@@ -91,6 +91,11 @@ TEST(Translation, OracleExpressionsGiveOracleResults) {
         {"TO_CHAR(TO_DATE('10/01/2024', 'DD/MM/YYYY') - TO_DATE('01/01/2024', 'DD/MM/YYYY'))", "9"},
         {"CASE WHEN 'x' || '' = 'x' THEN 'yes' ELSE 'no' END", "yes"},
         {"(SELECT COUNT(*) FROM DUAL)", "1"},
+        {"10 / 4", "2,5"},
+        {"TRUNC(7 / 2)", "3"},
+        {"100 / -(2 + 2) * 2", "-50"},
+        {"CASE WHEN 'Abc' LIKE 'a%' THEN 'sim' ELSE 'não' END", "não"},
+        {"CASE WHEN '*BDE*USER NAME' LIKE '*BDE*%' THEN 'sim' ELSE 'não' END", "sim"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.expr);
