@@ -107,7 +107,7 @@ void TDataSet::FinishFieldLayout() {
         if (!f || !f->persistent_) continue;
         if (!f->Calculated()) {
             std::string missing = f->FieldName();
-            building_.clear();
+            AbandonFieldLayout();
             Error("Field '" + missing + "' not found");
         }
         building_.push_back(std::move(f));
@@ -115,6 +115,16 @@ void TDataSet::FinishFieldLayout() {
     fields_.fields_ = std::move(building_);
     building_.clear();
     for (int i = 0; i < fields_.Count(); ++i) fields_.fields_[i]->index_ = fields_.fields_[i]->slot_ = i;
+}
+
+void TDataSet::AbandonFieldLayout() {
+    // Fields defined in code outlive a failed open: callers hold them.
+    auto& v = fields_.fields_;
+    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    for (auto& f : building_)
+        if (f->persistent_) v.push_back(std::move(f));
+    building_.clear();
+    for (int i = 0; i < fields_.Count(); ++i) v[i]->index_ = v[i]->slot_ = i;
 }
 
 void TDataSet::RemoveDynamicFields() {
@@ -206,7 +216,7 @@ void TDataSet::Open() {
     try {
         InternalOpen();
     } catch (...) {
-        building_.clear();
+        AbandonFieldLayout();
         ClearRows();
         throw;
     }

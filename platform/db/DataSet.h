@@ -168,6 +168,9 @@ public:
     void SetBlobModified(const TField& field, bool v);
     void AttachDataSource(TDataSource* source);
     void DetachDataSource(TDataSource* source);
+    // The connection under the dataset is closing or going away: close and
+    // drop everything that points into it.
+    virtual void ConnectionClosing() { Close(); }
 
 protected:
     // Subclasses fill fields and rows: called by Open with fields already
@@ -184,6 +187,7 @@ protected:
     TRecord& AppendRow();  // new row with one slot per field
     TField& BindColumn(const std::string& name, TFieldType type, int size);  // reuses a persistent field
     void FinishFieldLayout();  // numbers the slots; calculated fields last
+    void AbandonFieldLayout();  // after a failed open
     void RemoveDynamicFields();
     void RemoveAllFields();  // closed datasets only
     std::vector<std::unique_ptr<TRecord>>& Rows() { return rows_; }

@@ -22,7 +22,7 @@ std::vector<TDatabase*>& SessionDatabases() {
 TCustomConnection::~TCustomConnection() {
     // Datasets must not keep a pointer to a component that is gone.
     std::vector<TDataSet*> copy = dataSets_;
-    for (TDataSet* ds : copy) ds->Close();
+    for (TDataSet* ds : copy) ds->ConnectionClosing();
     dataSets_.clear();
 }
 
@@ -44,7 +44,7 @@ void TCustomConnection::Close() {
     if (!conn_) return;
     if (BeforeDisconnect) BeforeDisconnect(*this);
     std::vector<TDataSet*> copy = dataSets_;
-    for (TDataSet* ds : copy) ds->Close();
+    for (TDataSet* ds : copy) ds->ConnectionClosing();
     dataSets_.clear();
     if (!adopted_ && conn_->InTransaction()) conn_->Rollback();
     conn_.reset();

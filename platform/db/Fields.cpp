@@ -23,45 +23,47 @@ namespace {
 TField::TField(std::string fieldName, TFieldType type, int size)
     : fieldName_(std::move(fieldName)), dataType_(type), size_(size) {}
 
-rtl::Variant TField::Value() const {
-    if (!dataSet_) return rtl::Variant::Null();
-    return dataSet_->FieldSlot(*this);
+const rtl::Variant& TField::Ref() const {
+    static const rtl::Variant null = rtl::Variant::Null();
+    return dataSet_ ? dataSet_->FieldSlot(*this) : null;
 }
+
+rtl::Variant TField::Value() const { return Ref(); }
 
 rtl::Variant TField::OldValue() const {
     if (!dataSet_) return rtl::Variant::Null();
     return dataSet_->OldFieldSlot(*this);
 }
 
-std::string TField::AsString() const { return Value().AsString(); }
+std::string TField::AsString() const { return Ref().AsString(); }
 
 double TField::AsFloat() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     return v.IsNullOrEmpty() ? 0.0 : v.AsFloat();
 }
 
 int TField::AsInteger() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     return v.IsNullOrEmpty() ? 0 : v.AsInteger();
 }
 
 int64_t TField::AsLargeInt() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     return v.IsNullOrEmpty() ? 0 : v.AsInt64();
 }
 
 rtl::TDateTime TField::AsDateTime() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     return v.IsNullOrEmpty() ? 0.0 : v.AsDateTime();
 }
 
 bool TField::AsBoolean() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     return v.IsNullOrEmpty() ? false : v.AsBoolean();
 }
 
 rtl::Currency TField::AsCurrency() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     return v.IsNullOrEmpty() ? rtl::Currency() : v.AsCurrency();
 }
 
@@ -161,7 +163,7 @@ void TBlobField::SetModified(bool v) {
 }
 
 rtl::Blob TBlobField::AsBytes() const {
-    rtl::Variant v = Value();
+    const rtl::Variant& v = Ref();
     if (v.IsNullOrEmpty()) return {};
     if (v.Type() == rtl::VarType::Blob) return v.AsBlob();
     std::string s = v.AsString();

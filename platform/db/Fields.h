@@ -80,7 +80,7 @@ public:
     // Value of the active record (edit buffer while editing). Null reads as
     // 0, "" or false through the typed getters.
     rtl::Variant Value() const;
-    bool IsNull() const { return Value().IsNullOrEmpty(); }
+    bool IsNull() const { return Ref().IsNullOrEmpty(); }
     virtual std::string AsString() const;
     virtual double AsFloat() const;
     virtual int AsInteger() const;
@@ -112,6 +112,10 @@ public:
 
     // Converts a value to what this field stores (raises EConvertError).
     virtual rtl::Variant Coerce(const rtl::Variant& v) const;
+
+protected:
+    // The active record's value without a copy.
+    const rtl::Variant& Ref() const;
 
 private:
     friend class TDataSet;

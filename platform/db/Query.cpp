@@ -138,13 +138,12 @@ TCustomQuery::TCustomQuery(std::string name) : TDataSet(std::move(name)), sql_([
     params_.SetOwnerName(Name());
 }
 
-TCustomQuery::~TCustomQuery() {
-    if (attachedTo_) attachedTo_->DetachDataSet(this);
-}
+TCustomQuery::~TCustomQuery() { Detach(); }
 
 void TCustomQuery::SQLChanged() {
     Close();
     statement_.reset();
+    Detach();
     params_.SetOwnerName(Name());
     try {
         params_.Rebuild(ParseParamNames(sql_.Text()));
@@ -158,9 +157,31 @@ void TCustomQuery::Prepare() {
     TCustomConnection& c = Connection();
     if (!c.Connected()) c.Open();
     statement_ = c.Engine().Prepare(sql_.Text());
+    // Registered so that a closing connection takes the statement away.
+    Attach(c);
 }
 
-void TCustomQuery::UnPrepare() { statement_.reset(); }
+void TCustomQuery::UnPrepare() {
+    statement_.reset();
+    if (!Active()) Detach();
+}
+
+void TCustomQuery::Attach(TCustomConnection& c) {
+    if (attachedTo_ && attachedTo_ != &c) Detach();
+    attachedTo_ = &c;
+    c.AttachDataSet(this);
+}
+
+void TCustomQuery::Detach() {
+    if (attachedTo_) attachedTo_->DetachDataSet(this);
+    attachedTo_ = nullptr;
+}
+
+void TCustomQuery::ConnectionClosing() {
+    Close();
+    statement_.reset();
+    Detach();
+}
 
 void TCustomQuery::BindParams(Statement& st) {
     // The text is final now: a parse that failed while it was being built
@@ -188,16 +209,8 @@ void TCustomQuery::BindParams(Statement& st) {
 }
 
 void TCustomQuery::InternalOpen() {
-    TCustomConnection& c = Connection();
-    if (!c.Connected()) c.Open();
     std::unique_ptr<Statement> own;
-    Statement* st = statement_.get();
-    if (!st) {
-        own = c.Engine().Prepare(sql_.Text());
-        st = own.get();
-    } else {
-        st->Reset();
-    }
+    Statement* st = &StatementFor(own);
     BindParams(*st);
     bool hasRow = st->Step();
     const int n = st->ColumnCount();
@@ -224,13 +237,10 @@ void TCustomQuery::InternalOpen() {
         for (int i = 0; i < n; ++i) r.values[slots[i]] = st->Column(i);
         hasRow = st->Step();
     }
-    attachedTo_ = &c;
-    c.AttachDataSet(this);
 }
 
 void TCustomQuery::InternalClose() {
-    if (attachedTo_) attachedTo_->DetachDataSet(this);
-    attachedTo_ = nullptr;
+    if (!statement_) Detach();
 }
 
 void TCustomQuery::InternalRefresh() {
@@ -238,17 +248,30 @@ void TCustomQuery::InternalRefresh() {
     InternalOpen();
 }
 
-void TCustomQuery::ExecSQL() {
+Statement& TCustomQuery::StatementFor(std::unique_ptr<Statement>& own) {
     TCustomConnection& c = Connection();
     if (!c.Connected()) c.Open();
-    std::unique_ptr<Statement> own;
-    Statement* st = statement_.get();
-    if (!st) {
-        own = c.Engine().Prepare(sql_.Text());
-        st = own.get();
-    } else {
-        st->Reset();
+    if (statement_ && attachedTo_ == &c) {
+        statement_->Reset();
+        return *statement_;
     }
+    statement_.reset();  // prepared on another connection
+    own = c.Engine().Prepare(sql_.Text());
+    Attach(c);
+    return *own;
+}
+
+void TCustomQuery::ExecSQL() {
+    std::unique_ptr<Statement> own;
+    Statement& st0 = StatementFor(own);
+    // An unprepared statement leaves no registration behind.
+    struct Release {
+        TCustomQuery& q;
+        ~Release() {
+            if (!q.statement_ && !q.Active()) q.Detach();
+        }
+    } release{*this};
+    Statement* st = &st0;
     BindParams(*st);
     while (st->Step()) {
     }
@@ -512,7 +535,7 @@ void TCustomQuery::MasterChanged() {
 // ---------------------------------------------------------------- TQuery
 
 void TQuery::SetDatabaseName(std::string v) {
-    if (Active()) Close();
+    ConnectionClosing();
     databaseName_ = std::move(v);
 }
 

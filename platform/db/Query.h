@@ -110,6 +110,7 @@ public:
 
     // The connection the query runs on; raises when there is none.
     virtual TCustomConnection& Connection() const = 0;
+    void ConnectionClosing() override;
 
 protected:
     void InternalOpen() override;
@@ -133,6 +134,10 @@ public:
 
 private:
     void SQLChanged();
+    void Attach(TCustomConnection& c);
+    void Detach();
+    // The prepared statement, or a new one held in own.
+    Statement& StatementFor(std::unique_ptr<Statement>& own);
     void BindParams(Statement& st);
     Command BuildCommand(const TRecord& record, TUpdateKind kind) const;
     void RunCommand(const TRecord& record, TUpdateKind kind);

@@ -341,6 +341,61 @@ TEST_F(Db, DatabaseNamesAndClosingDatasets) {
     EXPECT_EQ(database.DataSetCount(), 0);
 }
 
+TEST_F(Db, PreparedStatementDoesNotOutliveItsConnection) {
+    TQuery q("Q_Upd");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("UPDATE KORVA_FIN.TITULO SET VALOR = :V WHERE CHAVE = 10");
+    q.ParamByName("V").SetAsFloat(1);
+    q.Prepare();
+    EXPECT_TRUE(q.Prepared());
+    database.Close();
+    EXPECT_FALSE(q.Prepared());
+    q.ExecSQL();  // opens the database again from its parameters
+    EXPECT_EQ(q.RowsAffected(), 1);
+}
+
+TEST_F(Db, FieldsDefinedInCodeKeepTheirSettings) {
+    auto q = Titles();
+    TField& valor = q->AddField<TFloatField>("VALOR");
+    valor.SetDisplayLabel("Valor");
+    valor.SetDisplayFormat("#,##0.00");
+    q->Open();
+    EXPECT_EQ(&q->FieldByName("VALOR"), &valor);
+    EXPECT_EQ(valor.DisplayText(), "100,50");
+    EXPECT_EQ(q->FieldByName("NOME").Index(), 2) << "columns keep their order";
+    q->Close();
+    q->AddField<TStringField>("SALDO");
+    try {
+        q->Open();
+        FAIL();
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Q_Titulo: Field 'SALDO' not found");
+    }
+    EXPECT_EQ(q->FindField("VALOR"), &valor) << "a failed open keeps the fields defined in code";
+    EXPECT_EQ(valor.DisplayLabel(), "Valor");
+}
+
+TEST_F(Db, RefreshReadsTheDatabaseAgainAndKeepsThePosition) {
+    auto q = Titles();
+    q->Open();
+    q->SetRecNo(2);
+    database.ExecSQL("UPDATE KORVA_FIN.TITULO SET NOME = 'Beta 2' WHERE CHAVE = 20");
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Beta");
+    q->Refresh();
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Beta 2");
+}
+
+TEST_F(Db, ColumnsOfTheSameNameGetDistinctFields) {
+    TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT T.CHAVE, P.CHAVE, P.PARCELA FROM KORVA_FIN.TITULO T, KORVA_FIN.PARCELA P "
+                    "WHERE P.CHAVE = T.CHAVE AND T.CHAVE = 20");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].FieldName(), "CHAVE");
+    EXPECT_EQ(q.Fields()[1].FieldName(), "CHAVE_1");
+}
+
 TEST_F(Db, QueryOnAnUnknownDatabaseRaises) {
     TQuery q("Q_X");
     q.SetDatabaseName("Outra_Base");
