@@ -46,21 +46,22 @@ void DrawInterleaved2of5(TPage& page, double left, double top, std::string_view 
                          double ratio, double height) {
     CheckDigits(digits);
     std::string pattern = Interleaved2of5Pattern(digits);
-    double x = left;
-    for (size_t j = 0; j < pattern.size(); ++j) {
-        double w = pattern[j] == '1' ? narrow * ratio : narrow;
-        if (j % 2 == 0) {  // even elements are bars
-            TRectOp bar;
-            bar.Left = x;
-            bar.Top = top;
-            bar.Width = w;
-            bar.Height = height;
-            bar.Filled = true;
-            bar.FillColor = clBlack;
-            bar.PenWidth = 0;
-            page.Ops.emplace_back(bar);
+    // Each bar is a vertical line as wide as the bar; narrow bars first, then
+    // wide ones, so that the renderer strokes each width as one path.
+    for (char kind : {'0', '1'}) {
+        double x = left;
+        for (size_t j = 0; j < pattern.size(); ++j) {
+            double w = pattern[j] == '1' ? narrow * ratio : narrow;
+            if (j % 2 == 0 && pattern[j] == kind) {  // even elements are bars
+                TLineOp bar;
+                bar.X1 = bar.X2 = x + w / 2;
+                bar.Y1 = top;
+                bar.Y2 = top + height;
+                bar.Weight = w;
+                page.Ops.emplace_back(bar);
+            }
+            x += w;
         }
-        x += w;
     }
 }
 

@@ -48,16 +48,23 @@ void TPreviewModel::SaveRange(const std::string& path, int first, int last) cons
 }
 
 void TPreviewModel::PrintRange(int first, int last, const std::string& printer, int copies) const {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/korva-print-" + std::to_string(getpid()) + ".pdf";
-    SaveRange(path, first, last);
+    // a private directory: nobody else can plant or read the job's file
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/korva-print-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw EPrintError("Não foi possível criar a pasta temporária de impressão");
+    std::string path = tmpl + "/relatorio.pdf";
+    auto cleanUp = [&] {
+        std::remove(path.c_str());
+        rmdir(tmpl.c_str());
+    };
     try {
+        SaveRange(path, first, last);
         PrintFile(path, printer, copies);
     } catch (...) {
-        std::remove(path.c_str());
+        cleanUp();
         throw;
     }
-    std::remove(path.c_str());
+    cleanUp();
 }
 
 }  // namespace print

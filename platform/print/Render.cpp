@@ -100,29 +100,6 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
     return CAIRO_STATUS_SUCCESS;
 }
 
-void DrawText(cairo_t* cr, const TTextOp& op) {
-    if (op.Text.empty()) return;
-    SelectFont(cr, op.Font);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    cairo_text_extents_t te;
-    cairo_text_extents(cr, op.Text.c_str(), &te);
-    double x = op.Left;
-    if (op.Width > 0 && op.Alignment == TAlignment::Right) x = op.Left + op.Width - te.x_advance;
-    if (op.Width > 0 && op.Alignment == TAlignment::Center) x = op.Left + (op.Width - te.x_advance) / 2;
-    double baseline = op.Top + fe.ascent;
-    SetColor(cr, op.Font.Color);
-    cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, op.Text.c_str());
-    if (op.Font.Underline) {
-        double y = baseline + fe.descent / 2;
-        cairo_set_line_width(cr, op.Font.Size * kMmPerPoint / 14);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + te.x_advance, y);
-        cairo_stroke(cr);
-    }
-}
-
 void DrawImage(cairo_t* cr, const TImageOp& op) {
     if (op.Png.empty() || op.Width <= 0 || op.Height <= 0) return;
     PngReader reader{&op.Png};
@@ -141,42 +118,158 @@ void DrawImage(cairo_t* cr, const TImageOp& op) {
     cairo_surface_destroy(img);
 }
 
+void DrawShape(cairo_t* cr, const TRectOp& r) {
+    if (r.Radius > 0) {
+        double x = r.Left, y = r.Top, w = r.Width, h = r.Height, rad = r.Radius;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - rad, y + rad, rad, -std::numbers::pi / 2, 0);
+        cairo_arc(cr, x + w - rad, y + h - rad, rad, 0, std::numbers::pi / 2);
+        cairo_arc(cr, x + rad, y + h - rad, rad, std::numbers::pi / 2, std::numbers::pi);
+        cairo_arc(cr, x + rad, y + rad, rad, std::numbers::pi, 3 * std::numbers::pi / 2);
+        cairo_close_path(cr);
+    } else {
+        cairo_rectangle(cr, r.Left, r.Top, r.Width, r.Height);
+    }
+    if (r.Filled) {
+        SetColor(cr, r.FillColor);
+        if (r.PenWidth > 0) cairo_fill_preserve(cr); else cairo_fill(cr);
+    }
+    if (r.PenWidth > 0) {
+        SetColor(cr, r.PenColor);
+        cairo_set_line_width(cr, r.PenWidth);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+}
+
+// Lines of one pen (bar-code bars, rules) go out as one stroked path, and
+// the texts of one font as one run of glyphs: far fewer PDF operations for
+// the same page, which is what makes slips fast. Only a filled shape or a
+// picture (which may cover what came before) ends the runs.
+class Batch {
+public:
+    explicit Batch(cairo_t* cr) : cr_(cr) {}
+    ~Batch() { Release(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    void Line(const TLineOp& l) {
+        for (StrokeRun& run : strokes_) {
+            if (run.color == l.Color && run.width == l.Weight) {
+                run.lines.push_back(l);
+                return;
+            }
+        }
+        strokes_.push_back({l.Color, l.Weight, {l}});
+    }
+
+    void Text(const TTextOp& op) {
+        if (op.Text.empty()) return;
+        TextRun& run = RunFor(op.Font);
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(run.scaled, 0, 0, op.Text.c_str(), static_cast<int>(op.Text.size()),
+                                             &glyphs, &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            throw EPrintError("Texto inválido para impressão: " + op.Text);
+        double advance = 0;
+        if ((op.Width > 0 && op.Alignment != TAlignment::Left) || op.Font.Underline) {
+            cairo_text_extents_t te;
+            cairo_scaled_font_glyph_extents(run.scaled, glyphs, count, &te);
+            advance = te.x_advance;
+        }
+        double x = op.Left;
+        if (op.Width > 0 && op.Alignment == TAlignment::Right) x = op.Left + op.Width - advance;
+        if (op.Width > 0 && op.Alignment == TAlignment::Center) x = op.Left + (op.Width - advance) / 2;
+        double baseline = op.Top + run.extents.ascent;
+        for (int i = 0; i < count; ++i) {
+            glyphs[i].x += x;
+            glyphs[i].y += baseline;
+            run.glyphs.push_back(glyphs[i]);
+        }
+        cairo_glyph_free(glyphs);
+        if (op.Font.Underline) {
+            TLineOp u;
+            u.X1 = x;
+            u.X2 = x + advance;
+            u.Y1 = u.Y2 = baseline + run.extents.descent / 2;
+            u.Weight = op.Font.Size * kMmPerPoint / 14;
+            u.Color = op.Font.Color;
+            Line(u);
+        }
+    }
+
+    void Flush() {
+        for (const StrokeRun& run : strokes_) {
+            SetColor(cr_, run.color);
+            cairo_set_line_width(cr_, run.width);
+            for (const TLineOp& l : run.lines) {
+                cairo_move_to(cr_, l.X1, l.Y1);
+                cairo_line_to(cr_, l.X2, l.Y2);
+            }
+            cairo_stroke(cr_);
+        }
+        for (const TextRun& run : texts_) {
+            SelectFont(cr_, run.font);
+            SetColor(cr_, run.font.Color);
+            cairo_show_glyphs(cr_, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+        }
+        Release();
+    }
+
+private:
+    struct StrokeRun {
+        TColor color;
+        double width;
+        std::vector<TLineOp> lines;
+    };
+    struct TextRun {
+        TFont font;
+        cairo_scaled_font_t* scaled;
+        cairo_font_extents_t extents;
+        std::vector<cairo_glyph_t> glyphs;
+    };
+
+    TextRun& RunFor(const TFont& font) {
+        for (TextRun& run : texts_)
+            if (run.font == font) return run;
+        SelectFont(cr_, font);
+        TextRun run{font, cairo_scaled_font_reference(cairo_get_scaled_font(cr_)), {}, {}};
+        cairo_scaled_font_extents(run.scaled, &run.extents);
+        texts_.push_back(std::move(run));
+        return texts_.back();
+    }
+
+    void Release() {
+        for (TextRun& run : texts_) cairo_scaled_font_destroy(run.scaled);
+        texts_.clear();
+        strokes_.clear();
+    }
+
+    cairo_t* cr_;
+    std::vector<StrokeRun> strokes_;
+    std::vector<TextRun> texts_;
+};
+
 void DrawPage(cairo_t* cr, const TPage& page) {
+    Batch batch(cr);
     for (const TDrawOp& any : page.Ops) {
+        if (const auto* l = std::get_if<TLineOp>(&any)) {
+            batch.Line(*l);
+            continue;
+        }
         if (const auto* t = std::get_if<TTextOp>(&any)) {
-            DrawText(cr, *t);
-        } else if (const auto* l = std::get_if<TLineOp>(&any)) {
-            SetColor(cr, l->Color);
-            cairo_set_line_width(cr, l->Weight);
-            cairo_move_to(cr, l->X1, l->Y1);
-            cairo_line_to(cr, l->X2, l->Y2);
-            cairo_stroke(cr);
-        } else if (const auto* r = std::get_if<TRectOp>(&any)) {
-            if (r->Radius > 0) {
-                double x = r->Left, y = r->Top, w = r->Width, h = r->Height, rad = r->Radius;
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, x + w - rad, y + rad, rad, -std::numbers::pi / 2, 0);
-                cairo_arc(cr, x + w - rad, y + h - rad, rad, 0, std::numbers::pi / 2);
-                cairo_arc(cr, x + rad, y + h - rad, rad, std::numbers::pi / 2, std::numbers::pi);
-                cairo_arc(cr, x + rad, y + rad, rad, std::numbers::pi, 3 * std::numbers::pi / 2);
-                cairo_close_path(cr);
-            } else {
-                cairo_rectangle(cr, r->Left, r->Top, r->Width, r->Height);
-            }
-            if (r->Filled) {
-                SetColor(cr, r->FillColor);
-                if (r->PenWidth > 0) cairo_fill_preserve(cr); else cairo_fill(cr);
-            }
-            if (r->PenWidth > 0) {
-                SetColor(cr, r->PenColor);
-                cairo_set_line_width(cr, r->PenWidth);
-                cairo_stroke(cr);
-            }
-            cairo_new_path(cr);
+            batch.Text(*t);
+            continue;
+        }
+        if (const auto* r = std::get_if<TRectOp>(&any)) {
+            if (r->Filled) batch.Flush();
+            DrawShape(cr, *r);
         } else if (const auto* i = std::get_if<TImageOp>(&any)) {
+            batch.Flush();
             DrawImage(cr, *i);
         }
     }
+    batch.Flush();
 }
 
 std::string TempNameBeside(const std::string& path) {

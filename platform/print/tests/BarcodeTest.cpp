@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,17 +10,25 @@
 namespace print {
 namespace {
 
-// Reads the drawn bars back: bar widths from the rectangles, space widths
-// from the gaps, narrow/wide by a threshold, then the digit pairs.
+// Reads the drawn bars back: each bar is a vertical line as wide as the bar;
+// bars sorted by position give the bar widths, the gaps between them the
+// space widths, and a threshold tells narrow from wide.
+std::vector<TLineOp> Bars(const TPage& page) {
+    std::vector<TLineOp> bars;
+    for (const TDrawOp& op : page.Ops)
+        if (const auto* l = std::get_if<TLineOp>(&op)) bars.push_back(*l);
+    std::sort(bars.begin(), bars.end(), [](const TLineOp& a, const TLineOp& b) { return a.X1 < b.X1; });
+    return bars;
+}
+
 std::string DecodeInterleaved2of5(const TPage& page, double narrow) {
     std::vector<double> elements;
     double lastRight = -1;
-    for (const TDrawOp& op : page.Ops) {
-        const auto* r = std::get_if<TRectOp>(&op);
-        if (!r) continue;
-        if (lastRight >= 0) elements.push_back(r->Left - lastRight);
-        elements.push_back(r->Width);
-        lastRight = r->Left + r->Width;
+    for (const TLineOp& bar : Bars(page)) {
+        double left = bar.X1 - bar.Weight / 2;
+        if (lastRight >= 0) elements.push_back(left - lastRight);
+        elements.push_back(bar.Weight);
+        lastRight = left + bar.Weight;
     }
     std::string wide;
     for (double w : elements) wide.push_back(w > 2 * narrow ? '1' : '0');
@@ -48,9 +57,7 @@ std::string DecodeInterleaved2of5(const TPage& page, double narrow) {
 }
 
 size_t ElementCount(const TPage& page) {
-    size_t bars = 0;
-    for (const TDrawOp& op : page.Ops) bars += std::holds_alternative<TRectOp>(op);
-    return bars * 2 - 1;  // spaces lie between the bars
+    return Bars(page).size() * 2 - 1;  // spaces lie between the bars
 }
 
 TEST(Interleaved2of5, DrawnCodeDecodesBack) {
@@ -77,12 +84,13 @@ TEST(Interleaved2of5, SlipCodeIs103By13Millimetres) {
     TPage page;
     std::string code = "23793381286000782713695000063305975520000370";
     DrawInterleaved2of5(page, 5, 7, code);
-    const auto& first = std::get<TRectOp>(page.Ops.front());
-    const auto& last = std::get<TRectOp>(page.Ops.back());
-    EXPECT_NEAR(last.Left + last.Width - first.Left, 103.0, 1e-6);
-    EXPECT_NEAR(first.Height, 13.0, 1e-9);
-    EXPECT_NEAR(first.Left, 5.0, 1e-9);
-    EXPECT_NEAR(first.Top, 7.0, 1e-9);
+    std::vector<TLineOp> bars = Bars(page);
+    const TLineOp& first = bars.front();
+    const TLineOp& last = bars.back();
+    EXPECT_NEAR(last.X1 + last.Weight / 2 - (first.X1 - first.Weight / 2), 103.0, 1e-6);
+    EXPECT_NEAR(first.Y2 - first.Y1, 13.0, 1e-9);
+    EXPECT_NEAR(first.X1 - first.Weight / 2, 5.0, 1e-9);
+    EXPECT_NEAR(first.Y1, 7.0, 1e-9);
     EXPECT_NEAR(Interleaved2of5Width(code), 103.0, 1e-6);
 }
 

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/print/Barcode.h"
+#include "platform/print/Preview.h"
+#include "platform/print/Render.h"
+#include "platform/print/Xlsx.h"
+#include "platform/print/tests/TestFiles.h"
+
+namespace print {
+namespace {
+
+using print::testing::RunCommand;
+using print::testing::TempDir;
+
+TPage TextPage(const std::string& text) {
+    TPage p;
+    TTextOp t;
+    t.Left = 20;
+    t.Top = 20;
+    t.Text = text;
+    p.Ops.emplace_back(t);
+    TTextOp b = t;
+    b.Top = 30;
+    b.Font.Bold = true;
+    b.Text = "Negrito " + text;
+    p.Ops.emplace_back(b);
+    return p;
+}
+
+TDocument ThreePages() {
+    TDocument d;
+    d.Pages = {TextPage("Primeira página"), TextPage("Segunda página"), TextPage("Terceira página")};
+    return d;
+}
+
+int PdfPages(const std::string& path) {
+    std::string info = RunCommand("pdfinfo " + path);
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// Restores PATH when the test ends.
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& path) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathGuard() { setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+TEST(Output, PdfEmbedsEachFontOnce) {
+    TempDir dir;
+    std::string pdf = dir.File("tres.pdf");
+    SavePdf(ThreePages(), pdf);
+    EXPECT_EQ(PdfPages(pdf), 3);
+    std::string fonts = RunCommand("pdffonts " + pdf);
+    // header, rule, regular and bold faces: each listed once and embedded
+    int lines = 0;
+    size_t pos = 0;
+    while ((pos = fonts.find('\n', pos)) != std::string::npos) ++lines, ++pos;
+    EXPECT_EQ(lines, 4) << fonts;
+    EXPECT_EQ(fonts.find(" no  "), std::string::npos) << fonts;
+    std::string text = RunCommand("pdftotext " + pdf + " -");
+    EXPECT_NE(text.find("Segunda página"), std::string::npos) << text;
+}
+
+TEST(Output, PageRangeAndFailuresLeaveNoFile) {
+    TempDir dir;
+    SavePdf(ThreePages(), dir.File("dois.pdf"), 1, 2);
+    EXPECT_EQ(PdfPages(dir.File("dois.pdf")), 2);
+    EXPECT_THROW(SavePdf(ThreePages(), dir.File("x.pdf"), 2, 3), EPrintError);
+    EXPECT_THROW(SavePdf(TDocument{}, dir.File("vazio.pdf")), EPrintError);
+    EXPECT_THROW(SavePdf(ThreePages(), dir.File("nao/existe.pdf")), EPrintError);
+    TDocument bad;
+    bad.Pages.resize(1);
+    TImageOp img;
+    img.Width = img.Height = 10;
+    img.Png = {1, 2, 3};
+    bad.Pages[0].Ops.emplace_back(img);
+    EXPECT_THROW(SavePdf(bad, dir.File("ruim.pdf")), EPrintError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "only dois.pdf: no partial or temporary file stays behind";
+}
+
+TEST(Output, PngPages) {
+    TPage a4 = TextPage("PNG");
+    TRaster r = RenderPage(a4, 1.0);
+    EXPECT_EQ(r.Width, 794);
+    EXPECT_EQ(r.Height, 1123);
+    std::vector<uint8_t> png = RenderPagePng(a4, 0.5);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_THROW(RenderPage(a4, 0), EPrintError);
+}
+
+TEST(Output, PrintWithoutLpIsAClearError) {
+    TempDir dir;
+    SavePdf(ThreePages(), dir.File("a.pdf"));
+    PathGuard path(dir.Path());
+    try {
+        PrintFile(dir.File("a.pdf"));
+        FAIL() << "no error";
+    } catch (const EPrintError& e) {
+        EXPECT_NE(std::string(e.what()).find("lp"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Output, PrintPassesTheFileNameAsOneArgument) {
+    TempDir dir;
+    std::string log = dir.File("args.log");
+    std::string lp = dir.File("lp");
+    {
+        std::ofstream script(lp);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << "'; done\n";
+    }
+    chmod(lp.c_str(), 0755);
+    std::string odd = dir.File("-rel; rm -rf x $(id).pdf");
+    SavePdf(ThreePages(), odd);
+    PathGuard path(dir.Path() + ":/usr/bin:/bin");
+    PrintFile(odd, "Laser 1", 2);
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"-d", "Laser 1", "-n", "2", "--", odd}));
+}
+
+TEST(Output, MergeJoinsPagesInOrder) {
+    TempDir dir;
+    TDocument one;
+    one.Pages = {TextPage("Boleto 1")};
+    SavePdf(ThreePages(), dir.File("a.pdf"));
+    SavePdf(one, dir.File("b.pdf"));
+    MergePdf({dir.File("a.pdf"), dir.File("b.pdf")}, dir.File("junto.pdf"));
+    EXPECT_EQ(PdfPages(dir.File("junto.pdf")), 4);
+    std::string text = RunCommand("pdftotext " + dir.File("junto.pdf") + " -");
+    EXPECT_LT(text.find("Terceira"), text.find("Boleto 1"));
+    EXPECT_THROW(MergePdf({dir.File("a.pdf"), dir.File("falta.pdf")}, dir.File("erro.pdf")), EPrintError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("erro.pdf")));
+    EXPECT_THROW(MergePdf({}, dir.File("erro.pdf")), EPrintError);
+}
+
+TEST(Output, XlsxTypedCells) {
+    TempDir dir;
+    TMemoryPipeline rows({"NUMERO", "VALOR", "VENCIMENTO", "CLIENTE"});
+    rows.SetDisplayLabel("VALOR", "Valor");
+    rows.AddRow({rtl::Variant(42), rtl::Variant(12.5), rtl::Variant::FromDate(rtl::EncodeDate(2026, 3, 9)),
+                 rtl::Variant("ACME & Cia")});
+    rows.AddRow({rtl::Variant(43), rtl::Variant::Null(), rtl::Variant::FromDate(46090.5), rtl::Variant("12,5")});
+    std::string path = dir.File("titulos.xlsx");
+    ExportPipelineToXlsx(rows, path);
+    std::string sheet = RunCommand("unzip -p " + path + " xl/worksheets/sheet1.xml");
+    std::string book = RunCommand("unzip -p " + path + " xl/workbook.xml");
+    std::string styles = RunCommand("unzip -p " + path + " xl/styles.xml");
+    std::string strings = RunCommand("unzip -p " + path + " xl/sharedStrings.xml");
+    struct Case {
+        const char* name;
+        const std::string& part;
+        const char* snippet;
+    };
+    const Case cases[] = {
+        {"sheet name", book, "name=\"Relatório\""},
+        {"integer", sheet, "<c r=\"A2\"><v>42</v></c>"},
+        {"number", sheet, "<c r=\"B2\"><v>12.5</v></c>"},
+        {"date as serial with a format", sheet, "<v>46090</v>"},
+        {"date and time", sheet, "<v>46090.5</v>"},
+        {"text stays text", sheet, "<c r=\"D3\" t=\"s\">"},
+        {"label", strings, "<t>Valor</t>"},
+        {"escaped text", strings, "ACME &amp; Cia"},
+        {"date format", styles, "dd/mm/yyyy"},
+    };
+    for (const Case& c : cases) EXPECT_NE(c.part.find(c.snippet), std::string::npos) << c.name;
+    EXPECT_EQ(sheet.find("r=\"B3\""), std::string::npos) << "null stays blank";
+    EXPECT_THROW(ExportPipelineToXlsx(rows, dir.File("nao/existe.xlsx")), EPrintError);
+}
+
+TEST(Output, XlsxNotClosedLeavesNothing) {
+    TempDir dir;
+    {
+        TXlsxWriter xls(dir.File("parcial.xlsx"));
+        xls.WriteText(0, 0, "x");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 0);
+}
+
+TEST(Preview, NavigationSearchAndRanges) {
+    TPreviewModel preview(ThreePages());
+    EXPECT_EQ(preview.PageCount(), 3);
+    struct Find {
+        const char* text;
+        int from;
+        int page;
+    };
+    const Find finds[] = {{"segunda", 1, 2}, {"PÁGINA", 2, 2}, {"Primeira", 2, 0}, {"nada", 1, 0}};
+    for (const Find& f : finds) EXPECT_EQ(preview.FindPage(f.text, f.from), f.page) << f.text;
+    const int clamps[][2] = {{0, 1}, {2, 2}, {9, 3}};
+    for (const auto& c : clamps) EXPECT_EQ(preview.ClampPage(c[0]), c[1]) << c[0];
+    EXPECT_NEAR(preview.ZoomPageWidth(1, 794), 1.0, 0.001);
+    EXPECT_NEAR(preview.ZoomWholePage(1, 794, 561), 0.5, 0.001);
+    TRaster img = preview.PageImage(2, 0.25);
+    EXPECT_EQ(img.Width, 198);
+    EXPECT_THROW(preview.PageImage(4, 1), EPrintError);
+    TempDir dir;
+    preview.SaveRange(dir.File("faixa.pdf"), 2, 3);
+    EXPECT_EQ(PdfPages(dir.File("faixa.pdf")), 2);
+    EXPECT_THROW(preview.SaveRange(dir.File("x.pdf"), 3, 4), EPrintError);
+    PathGuard path(dir.Path());
+    EXPECT_THROW(preview.PrintRange(1, 1), EPrintError);
+}
+
+}  // namespace
+}  // namespace print
