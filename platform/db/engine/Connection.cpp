@@ -84,6 +84,34 @@ void PrepareHandle(sqlite3* db) {
 
 namespace {
 
+ColumnKind KindOfDeclared(const char* decl);
+
+// Oracle converts text written into a DATE or NUMBER column with the session's
+// NLS settings ('31/01/2024', '1234,5'); triggers do the same here.
+std::string ConversionTriggers(sqlite3* db, const std::string& table, bool temporary) {
+    sqlite3_stmt* st = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr));
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    std::string out;
+    const std::string quotedTable = "\"" + table + "\"";
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const ColumnKind kind = KindOfDeclared(type);
+        if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
+        const std::string fn = kind == ColumnKind::Date ? "ora_to_date" : "ora_to_number";
+        const std::string col = "\"" + column + "\"";
+        for (const char* event : {"INSERT", "UPDATE"}) {
+            out += std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table + "#" +
+                   column + "#" + event + "\" AFTER " + event + (std::string(event) == "UPDATE" ? " OF " + col : "") +
+                   " ON " + quotedTable + " FOR EACH ROW WHEN typeof(NEW." + col + ") = 'text' BEGIN UPDATE " +
+                   quotedTable + " SET " + col + " = " + fn + "(NEW." + col + ") WHERE rowid = NEW.rowid; END;\n";
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 ColumnKind KindOfDeclared(const char* decl) {
     if (!decl) return ColumnKind::Unknown;
     const std::string d = UpperAscii(decl);
@@ -369,6 +397,7 @@ bool SqliteStatement::Step() {
             throw rtl::EDatabaseError(msg);
         }
         rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
+        if (!tr.createdTable.empty()) ExecDirect(conn_.Handle(), ConversionTriggers(conn_.Handle(), tr.createdTable, false));
         const char* head = tr.sql.c_str();
         while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
         if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
@@ -382,6 +411,14 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Script:
         if (!done_) {
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
+            if (tr.temporary) {
+                // the recipe every connection that opens the file runs for itself
+                const std::string recipe =
+                    tr.script.front() + ";\n" + ConversionTriggers(conn_.Handle(), tr.createdTable, true);
+                ExecDirect(conn_.Handle(), recipe);
+                ExecDirect(conn_.Handle(),
+                           "INSERT OR REPLACE INTO korva_temp_table(ddl) VALUES (" + QuoteString(recipe) + ")");
+            }
             done_ = true;
             conn_.ForgetTranslations();
         }

@@ -480,6 +480,20 @@ Translation CreateSequence(const std::vector<Token>& t, size_t nameAt) {
     return tr;
 }
 
+// Flat name of the table named at token `at` (OWNER.NAME or NAME).
+std::string TableNameAt(const std::vector<Token>& t, size_t at) {
+    if (at >= t.size()) return "";
+    auto name = [&](size_t i) {
+        return t[i].kind == TokenKind::QuotedName ? t[i].text.substr(1, t[i].text.size() - 2) : UpperAscii(t[i].text);
+    };
+    const size_t dot = FirstSig(t, at + 1);
+    if (dot < t.size() && t[dot].Is(".")) {
+        const size_t second = FirstSig(t, dot + 1);
+        if (second < t.size()) return FlatName(name(at), name(second));
+    }
+    return name(at);
+}
+
 }  // namespace
 
 bool IsSchemaName(const std::string& w) {
@@ -538,9 +552,15 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
             const std::string ddl = "CREATE TEMP TABLE IF NOT EXISTS " + TranslateTokens(body, plain, noParams);
             tr.kind = Translation::Kind::Script;
             tr.script.push_back(ddl);
-            tr.script.push_back("INSERT OR REPLACE INTO korva_temp_table(ddl) VALUES (" + QuoteString(ddl) + ")");
+            tr.temporary = true;
+            tr.createdTable = TableNameAt(body, FirstSig(body));
             return tr;
         }
+    }
+    if (tokens[f].Is("CREATE") && s < tokens.size() && tokens[s].Is("TABLE")) {
+        size_t n = FirstSig(tokens, s + 1);
+        if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
+        tr.createdTable = TableNameAt(tokens, n);
     }
     Translator translator(tokens, catalog, tr.params);
     tr.sql = translator.Run();

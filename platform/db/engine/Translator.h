@@ -26,6 +26,9 @@ struct Translation {
     std::vector<bool> dateItems;
     // Aliases written in double quotes keep their case; other names come back in upper case.
     std::vector<std::string> quotedAliases;
+    // CREATE TABLE: the table made (flat name) and whether it is private to the connection.
+    std::string createdTable;
+    bool temporary = false;
     std::string roleName;
     std::string rolePassword;
 };

@@ -120,6 +120,27 @@ TEST(Connection, SecondConnectionToTheSameFileAndPrivateTables) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+TEST(Connection, TextWrittenIntoDateAndNumberColumnsIsConverted) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.CHAVES (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER "
+               "VARCHAR2(100)) ON COMMIT PRESERVE ROWS");
+    const char* insert = "INSERT INTO KORVA.CHAVES ( CHAVE , NUMERO, DATA, CARACTER ) VALUES ( :CHAVE , :N, :D, :C )";
+    c->Execute(insert, {"1", "1234,5", "31/01/2024", "31/01/2024"});
+    c->Execute(insert, {2, 7, Variant::FromDate(rtl::EncodeDate(2024, 2, 1)), "x"});
+    auto st = c->Prepare("SELECT CHAVE, NUMERO, DATA, CARACTER FROM KORVA.CHAVES ORDER BY CHAVE");
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(0).AsInt64(), 1);
+    EXPECT_DOUBLE_EQ(st->Column(1).AsFloat(), 1234.5);
+    EXPECT_EQ(st->Column(2).AsDateTime(), rtl::EncodeDate(2024, 1, 31));
+    EXPECT_EQ(st->Column(3).AsString(), "31/01/2024");
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(2).AsDateTime(), rtl::EncodeDate(2024, 2, 1));
+    EXPECT_THROW(c->Execute(insert, {3, "abc", Variant::Null(), Variant::Null()}), rtl::EDatabaseError);
+    c->Execute("UPDATE KORVA.CHAVES SET DATA = :d WHERE CHAVE = 2", {"15/03/2024 10:30:00"});
+    EXPECT_EQ(One(*c, "SELECT TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI') FROM KORVA.CHAVES WHERE CHAVE = 2").AsString(),
+              "15/03/2024 10:30");
+}
+
 TEST(Connection, ListsWindowsAndRowNumbers) {
     auto c = WithTable();
     for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:1, :2)", {i, "n" + std::to_string(i)});
