@@ -10,6 +10,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FireDAC.h"
+#include "platform/db/MemData.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -394,6 +395,27 @@ TEST_F(Db, ColumnsOfTheSameNameGetDistinctFields) {
     q.Open();
     EXPECT_EQ(q.Fields()[0].FieldName(), "CHAVE");
     EXPECT_EQ(q.Fields()[1].FieldName(), "CHAVE_1");
+}
+
+TEST_F(Db, ClientDataSetReadsThroughItsProvider) {
+    auto q = Titles("WHERE T.CODIGO_EMPRESA = :EMPRESA");
+    q->ParamByName("EMPRESA").SetAsInteger(1);
+    TDataSetProvider dsp(q.get());
+    TClientDataSet cds("cdsMain");
+    cds.SetProvider(&dsp);
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 2);
+    EXPECT_FALSE(q->Active()) << "the provider closes what it opened";
+    EXPECT_EQ(cds.FieldByName("VENCIMENTO").DataType(), ftDateTime);
+    cds.Close();
+    q->ParamByName("EMPRESA").SetAsInteger(2);
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Gama");
+    // Rows edited in memory never reach the table.
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Local");
+    cds.Post();
+    EXPECT_EQ(Stored()[2], "2|30|Gama|300|");
 }
 
 TEST_F(Db, QueryOnAnUnknownDatabaseRaises) {
