@@ -383,6 +383,13 @@ rtl::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<rt
     return rtl::Variant::Null();
 }
 
+const rtl::Variant& TDataSet::ValueAt(int row, const TField& field) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || field.DataSet() != this) return NullValue();
+    if (row == cur_) return FieldSlot(field);
+    const auto& values = rows_[row]->values;
+    return field.slot_ < static_cast<int>(values.size()) ? values[field.slot_] : NullValue();
+}
+
 TBookmark TDataSet::GetBookmark() const {
     TRecord* r = ActiveRecord();
     return r ? r->id : 0;

@@ -112,6 +112,9 @@ public:
     }
     rtl::Variant Lookup(const std::string& keyFields, const std::vector<rtl::Variant>& values,
                         const std::string& resultField);
+    // Value of a field in any row (0-based, as RecNo - 1) without scrolling,
+    // for grids; the current row shows what is being edited.
+    const rtl::Variant& ValueAt(int row, const TField& field) const;
     TBookmark GetBookmark() const;
     void GotoBookmark(TBookmark bookmark);  // raises when the record is gone
     bool BookmarkValid(TBookmark bookmark) const;
@@ -238,7 +241,17 @@ private:
 };
 
 // Whatever follows a data source: data-aware controls, master-detail links.
-// Receives every event of the source's dataset while controls are enabled.
+// A control derives from TDataLink, calls SetDataSource, and receives every
+// event of the source's dataset while its controls are enabled:
+//   deFieldChange   one field of the active record was assigned (field given)
+//   deRecordChange  the active record was posted: show its values again
+//   deDataSetScroll another record is current
+//   deDataSetChange open, close, insert, delete, refresh, EnableControls
+//   deUpdateState   the state changed (read DataSet()->State())
+//   deUpdateRecord  before a post: write pending typed text into the field
+// DisableControls holds back all but deUpdateState; EnableControls then sends
+// one deDataSetChange. A grid reads other rows with TDataSet::ValueAt and
+// TField::FormatValue.
 class TDataLink {
 public:
     virtual ~TDataLink();

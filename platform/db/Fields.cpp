@@ -67,7 +67,11 @@ rtl::Currency TField::AsCurrency() const {
     return v.IsNullOrEmpty() ? rtl::Currency() : v.AsCurrency();
 }
 
-std::string TField::DisplayText() const { return AsString(); }
+std::string TField::FormatValue(const rtl::Variant& v) const {
+    if (v.IsNullOrEmpty()) return "";
+    if (v.Type() == rtl::VarType::Blob) return "(" + std::string(FieldTypeName(DataType())) + ")";
+    return v.AsString();
+}
 
 void TField::SetValue(const rtl::Variant& v) {
     if (!dataSet_) throw rtl::EDatabaseError("Field '" + fieldName_ + "' has no dataset");
@@ -114,10 +118,10 @@ rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
     }
 }
 
-std::string TFloatField::DisplayText() const {
-    if (IsNull()) return "";
-    if (DisplayFormat().empty()) return rtl::FloatToStr(AsFloat());
-    return rtl::FormatFloat(DisplayFormat(), AsFloat());
+std::string TFloatField::FormatValue(const rtl::Variant& v) const {
+    if (v.IsNullOrEmpty()) return "";
+    double d = v.AsFloat();
+    return DisplayFormat().empty() ? rtl::FloatToStr(d) : rtl::FormatFloat(DisplayFormat(), d);
 }
 
 rtl::Variant TBooleanField::Coerce(const rtl::Variant& v) const {
@@ -143,17 +147,25 @@ rtl::Variant TDateTimeField::Coerce(const rtl::Variant& v) const {
     }
 }
 
-std::string TDateTimeField::AsString() const {
-    if (IsNull()) return "";
-    rtl::TDateTime d = AsDateTime();
-    if (DataType() == ftDate || d == std::floor(d)) return rtl::DateToStr(d);
+namespace {
+
+// A date without time shows as a date only.
+std::string DateText(TFieldType type, rtl::TDateTime d) {
+    if (type == ftDate || d == std::floor(d)) return rtl::DateToStr(d);
     return rtl::DateTimeToStr(d);
 }
 
-std::string TDateTimeField::DisplayText() const {
-    if (IsNull()) return "";
-    if (DisplayFormat().empty()) return AsString();
-    return rtl::FormatDateTime(DisplayFormat(), AsDateTime());
+}  // namespace
+
+std::string TDateTimeField::AsString() const {
+    const rtl::Variant& v = Ref();
+    return v.IsNullOrEmpty() ? "" : DateText(DataType(), v.AsDateTime());
+}
+
+std::string TDateTimeField::FormatValue(const rtl::Variant& v) const {
+    if (v.IsNullOrEmpty()) return "";
+    rtl::TDateTime d = v.AsDateTime();
+    return DisplayFormat().empty() ? DateText(DataType(), d) : rtl::FormatDateTime(DisplayFormat(), d);
 }
 
 bool TBlobField::Modified() const { return DataSet() && DataSet()->BlobModified(*this); }

@@ -90,7 +90,9 @@ public:
     rtl::Currency AsCurrency() const;
     rtl::Variant AsVariant() const { return Value(); }
     // The value as shown in a grid: DisplayFormat applied.
-    virtual std::string DisplayText() const;
+    std::string DisplayText() const { return FormatValue(Ref()); }
+    // Any value of this field (another row's, say) as DisplayText shows it.
+    virtual std::string FormatValue(const rtl::Variant& v) const;
 
     // Setters need the dataset in edit, insert or calc state; they convert to
     // the field's type and raise EConvertError naming the value.
@@ -159,7 +161,7 @@ public:
 class TFloatField : public TField {
 public:
     explicit TFloatField(std::string name, TFieldType type = ftFloat) : TField(std::move(name), type) {}
-    std::string DisplayText() const override;
+    std::string FormatValue(const rtl::Variant& v) const override;
     rtl::Variant Coerce(const rtl::Variant& v) const override;
 };
 
@@ -178,7 +180,7 @@ class TDateTimeField : public TField {
 public:
     explicit TDateTimeField(std::string name, TFieldType type = ftDateTime) : TField(std::move(name), type) {}
     std::string AsString() const override;
-    std::string DisplayText() const override;
+    std::string FormatValue(const rtl::Variant& v) const override;
     rtl::Variant Coerce(const rtl::Variant& v) const override;
 };
 

@@ -516,6 +516,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
     return std::make_unique<SqliteConnection>(db, true, options.user);
 }
 
+std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user) {
+    return std::make_unique<SqliteConnection>(db, false, user);
+}
+
 std::unique_ptr<Connection> Connection::Adopt(sqlite3* handle) {
     if (!handle) throw rtl::EDatabaseError("No database handle to adopt");
     // The user is the one the opening module registered on the handle.

@@ -27,6 +27,9 @@ void PrepareHandle(sqlite3* db);
 // Session is owned by the handle from then on.
 void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const RoutineRegistry& registry);
 
+// A connection on a handle whose user is known (routines run their SQL on it).
+std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);
+
 // Routine call results travel between modules as text.
 std::string EncodeValues(const std::vector<rtl::Variant>& values);
 std::vector<rtl::Variant> DecodeValues(const std::string& text);

@@ -596,7 +596,7 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
 }
 
 rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args) {
-    auto conn = Connection::Adopt(sqlite3_context_db_handle(ctx));
+    auto conn = AdoptHandle(sqlite3_context_db_handle(ctx), session.user);
     RoutineCall call{session, *conn, args};
     return def.body(call);
 }

@@ -79,6 +79,7 @@ private:
     void Index();
     void MarkConcat();
     void MarkDivision();
+    void MarkUpdateAlias();
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -121,6 +122,7 @@ void Translator::Index() {
     if (!parens.empty()) throw rtl::EDatabaseError("Unbalanced parentheses in SQL text");
     MarkDivision();
     MarkConcat();
+    MarkUpdateAlias();
 }
 
 // Start of the primary expression that ends at significant token `end`.
@@ -161,6 +163,42 @@ size_t Translator::OperandEnd(size_t start) const {
         if (p < t_.size() && t_[p].Is("(")) return static_cast<size_t>(match_[p]);
     }
     return i;
+}
+
+// UPDATE owner.table alias SET alias.col = ... and DELETE [FROM] owner.table alias:
+// SQLite wants "AS alias" and bare column names to assign.
+void Translator::MarkUpdateAlias() {
+    size_t i = Next(static_cast<size_t>(-1));
+    if (i >= t_.size() || !(t_[i].Is("UPDATE") || t_[i].Is("DELETE"))) return;
+    const bool update = t_[i].Is("UPDATE");
+    i = Next(i);
+    if (SigIs(i, "FROM")) i = Next(i);
+    // table name: NAME or OWNER . NAME
+    if (!SigIsName(i)) return;
+    if (SigIs(Next(i), ".")) i = Next(Next(i));
+    const size_t alias = Next(i);
+    if (alias >= t_.size() || t_[alias].kind != TokenKind::Word || t_[alias].Is("SET") || t_[alias].Is("WHERE") ||
+        t_[alias].Is("AS"))
+        return;
+    prefix_[alias] = "AS " + prefix_[alias];
+    if (!update) return;
+    const std::string name = UpperAscii(t_[alias].text);
+    int depth = 0;
+    bool target = false;
+    for (size_t k = Next(alias); k < t_.size(); k = Next(k)) {
+        if (t_[k].Is("(")) ++depth;
+        else if (t_[k].Is(")")) --depth;
+        if (depth != 0) continue;
+        if (t_[k].Is("WHERE")) break;
+        if (t_[k].Is("SET") || t_[k].Is(",")) {
+            target = true;
+            continue;
+        }
+        if (target && t_[k].kind == TokenKind::Word && UpperAscii(t_[k].text) == name && SigIs(Next(k), ".")) {
+            skip_.push_back({k, Next(k)});
+        }
+        target = false;
+    }
 }
 
 // Oracle divides numbers exactly (10 / 4 = 2.5); SQLite would divide two

@@ -435,6 +435,21 @@ TEST_F(Titles, LinksOutliveOrPrecedeTheirSource) {
     EXPECT_EQ(ds2.State(), dsInactive);
 }
 
+TEST_F(Titles, GridReadsOtherRowsWithoutScrolling) {
+    int scrolls = 0;
+    cds.AfterScroll = [&](TDataSet&) { ++scrolls; };
+    TField& valor = cds.FieldByName("VALOR");
+    cds.Edit();
+    valor.SetAsFloat(7);
+    struct Row {
+        int row;
+        const char* shown;
+    } rows[] = {{0, "7,00"}, {1, "10,00"}, {2, "0,50"}, {3, ""}, {-1, ""}};
+    for (const auto& r : rows) EXPECT_EQ(valor.FormatValue(cds.ValueAt(r.row, valor)), r.shown) << r.row;
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(cds.State(), dsEdit);
+}
+
 TEST(MemData, CopyFromAnotherDataSetAndEmpty) {
     TClientDataSet source;
     source.AddField("N", ftInteger);

@@ -141,6 +141,16 @@ TEST(Connection, TextWrittenIntoDateAndNumberColumnsIsConverted) {
               "15/03/2024 10:30");
 }
 
+TEST(Connection, UpdateAndDeleteWithTableAlias) {
+    auto c = WithTable();
+    c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'a')");
+    c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (2, 'b')");
+    EXPECT_EQ(c->Execute("UPDATE KORVA.T tr SET tr.NOME = tr.NOME || 'x', tr.DATA = SYSDATE WHERE tr.ID = :id", {1}), 1);
+    EXPECT_EQ(One(*c, "SELECT NOME FROM KORVA.T WHERE ID = 1").AsString(), "ax");
+    EXPECT_EQ(c->Execute("DELETE FROM KORVA.T t WHERE t.ID = 2"), 1);
+    EXPECT_EQ(c->Execute("DELETE KORVA.T t WHERE t.ID = 1"), 1);
+}
+
 TEST(Connection, ListsWindowsAndRowNumbers) {
     auto c = WithTable();
     for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:1, :2)", {i, "n" + std::to_string(i)});
