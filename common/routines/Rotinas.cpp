@@ -5,11 +5,14 @@
 
 namespace {
 
+[[noreturn, gnu::cold, gnu::noinline]] void NotANumber(std::string_view text) {
+    throw rtl::EConvertError("'" + std::string(text) + "' não é um número válido");
+}
+
 int DigitAt(std::string_view text, size_t index) {
-    const char c = text[index];
-    if (c < '0' || c > '9')
-        throw rtl::EConvertError("'" + std::string(text) + "' não é um número válido");
-    return c - '0';
+    const unsigned digit = static_cast<unsigned char>(text[index]) - unsigned{'0'};
+    if (digit > 9) NotANumber(text);
+    return static_cast<int>(digit);
 }
 
 
@@ -81,12 +84,14 @@ const char* AccentReplacement(char32_t c) {
 }  // namespace
 
 int SomaModulo10(std::string_view digitos) {
+    // A digit times 2, its two digits added (7 x 2 = 14 counts 5).
+    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     int soma = 0;
-    int peso = 2;
+    bool dobra = true;
     for (size_t i = digitos.size(); i-- > 0;) {
-        const int produto = DigitAt(digitos, i) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = 3 - peso;
+        const int digito = DigitAt(digitos, i);
+        soma += dobra ? kDobro[digito] : digito;
+        dobra = !dobra;
     }
     return soma;
 }
@@ -96,7 +101,7 @@ int SomaModulo11(std::string_view digitos, int base) {
     int peso = 2;
     for (size_t i = digitos.size(); i-- > 0;) {
         soma += DigitAt(digitos, i) * peso;
-        peso = peso >= base ? 2 : peso + 1;
+        if (++peso > base) peso = 2;
     }
     return soma;
 }

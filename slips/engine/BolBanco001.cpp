@@ -41,5 +41,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco001(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco001", [] { return std::make_unique<TBolBanco001>(); });
+    registro.RegisterClass("TBolBanco001", std::make_unique<TBolBanco001>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco004(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco004", [] { return std::make_unique<TBolBanco004>(); });
+    registro.RegisterClass("TBolBanco004", std::make_unique<TBolBanco004>());
 }

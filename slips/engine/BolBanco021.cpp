@@ -38,5 +38,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco021(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco021", [] { return std::make_unique<TBolBanco021>(); });
+    registro.RegisterClass("TBolBanco021", std::make_unique<TBolBanco021>());
 }

@@ -38,5 +38,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco033(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco033", [] { return std::make_unique<TBolBanco033>(); });
+    registro.RegisterClass("TBolBanco033", std::make_unique<TBolBanco033>());
 }

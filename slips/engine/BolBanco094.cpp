@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco094(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco094", [] { return std::make_unique<TBolBanco094>(); });
+    registro.RegisterClass("TBolBanco094", std::make_unique<TBolBanco094>());
 }

@@ -67,5 +67,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco104(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco104", [] { return std::make_unique<TBolBanco104>(); });
+    registro.RegisterClass("TBolBanco104", std::make_unique<TBolBanco104>());
 }

@@ -16,5 +16,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco212(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco212", [] { return std::make_unique<TBolBanco212>(); });
+    registro.RegisterClass("TBolBanco212", std::make_unique<TBolBanco212>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco224(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco224", [] { return std::make_unique<TBolBanco224>(); });
+    registro.RegisterClass("TBolBanco224", std::make_unique<TBolBanco224>());
 }

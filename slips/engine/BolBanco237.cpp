@@ -57,5 +57,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco237(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco237", [] { return std::make_unique<TBolBanco237>(); });
+    registro.RegisterClass("TBolBanco237", std::make_unique<TBolBanco237>());
 }

@@ -22,5 +22,5 @@ void TBolBanco246::FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::
 }
 
 void RegistrarBolBanco246(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco246", [] { return std::make_unique<TBolBanco246>(); });
+    registro.RegisterClass("TBolBanco246", std::make_unique<TBolBanco246>());
 }

@@ -35,5 +35,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco275(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco275", [] { return std::make_unique<TBolBanco275>(); });
+    registro.RegisterClass("TBolBanco275", std::make_unique<TBolBanco275>());
 }

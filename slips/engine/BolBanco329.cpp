@@ -32,5 +32,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco329(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco329", [] { return std::make_unique<TBolBanco329>(); });
+    registro.RegisterClass("TBolBanco329", std::make_unique<TBolBanco329>());
 }

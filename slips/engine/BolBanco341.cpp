@@ -35,5 +35,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco341(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco341", [] { return std::make_unique<TBolBanco341>(); });
+    registro.RegisterClass("TBolBanco341", std::make_unique<TBolBanco341>());
 }

@@ -45,5 +45,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco347(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco347", [] { return std::make_unique<TBolBanco347>(); });
+    registro.RegisterClass("TBolBanco347", std::make_unique<TBolBanco347>());
 }

@@ -34,5 +34,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco356(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco356", [] { return std::make_unique<TBolBanco356>(); });
+    registro.RegisterClass("TBolBanco356", std::make_unique<TBolBanco356>());
 }

@@ -46,5 +46,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco399(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco399", [] { return std::make_unique<TBolBanco399>(); });
+    registro.RegisterClass("TBolBanco399", std::make_unique<TBolBanco399>());
 }

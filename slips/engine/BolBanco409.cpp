@@ -39,5 +39,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco409(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco409", [] { return std::make_unique<TBolBanco409>(); });
+    registro.RegisterClass("TBolBanco409", std::make_unique<TBolBanco409>());
 }

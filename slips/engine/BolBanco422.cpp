@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco422(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco422", [] { return std::make_unique<TBolBanco422>(); });
+    registro.RegisterClass("TBolBanco422", std::make_unique<TBolBanco422>());
 }

@@ -37,5 +37,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco453(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco453", [] { return std::make_unique<TBolBanco453>(); });
+    registro.RegisterClass("TBolBanco453", std::make_unique<TBolBanco453>());
 }

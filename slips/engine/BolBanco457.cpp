@@ -32,5 +32,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco457(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco457", [] { return std::make_unique<TBolBanco457>(); });
+    registro.RegisterClass("TBolBanco457", std::make_unique<TBolBanco457>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco479(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco479", [] { return std::make_unique<TBolBanco479>(); });
+    registro.RegisterClass("TBolBanco479", std::make_unique<TBolBanco479>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco604(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco604", [] { return std::make_unique<TBolBanco604>(); });
+    registro.RegisterClass("TBolBanco604", std::make_unique<TBolBanco604>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco643(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco643", [] { return std::make_unique<TBolBanco643>(); });
+    registro.RegisterClass("TBolBanco643", std::make_unique<TBolBanco643>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco653(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco653", [] { return std::make_unique<TBolBanco653>(); });
+    registro.RegisterClass("TBolBanco653", std::make_unique<TBolBanco653>());
 }

@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco707(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco707", [] { return std::make_unique<TBolBanco707>(); });
+    registro.RegisterClass("TBolBanco707", std::make_unique<TBolBanco707>());
 }

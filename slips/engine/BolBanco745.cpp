@@ -33,5 +33,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco745(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco745", [] { return std::make_unique<TBolBanco745>(); });
+    registro.RegisterClass("TBolBanco745", std::make_unique<TBolBanco745>());
 }

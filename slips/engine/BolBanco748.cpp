@@ -45,5 +45,5 @@ private:
 }  // namespace
 
 void RegistrarBolBanco748(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco748", [] { return std::make_unique<TBolBanco748>(); });
+    registro.RegisterClass("TBolBanco748", std::make_unique<TBolBanco748>());
 }

@@ -37,5 +37,5 @@ public:
 }  // namespace
 
 void RegistrarBolBanco756(TBolRegistroBancos& registro) {
-    registro.RegisterClass("TBolBanco756", [] { return std::make_unique<TBolBanco756>(); });
+    registro.RegisterClass("TBolBanco756", std::make_unique<TBolBanco756>());
 }

@@ -7,28 +7,36 @@
 
 namespace {
 
-// Positions are 1-based and clamp at the end of the text, as Copy does.
-std::string Part(const std::string& text, size_t from, size_t count) {
-    if (from - 1 >= text.size()) return std::string();
+// Characters [from, from + count) of a text, 1-based, clamped at its end.
+std::string_view Part(std::string_view text, size_t from, size_t count) {
+    if (from - 1 >= text.size()) return {};
     return text.substr(from - 1, count);
 }
 
-// "first 5" + "." + the rest of a field.
-std::string Dotted(const std::string& field) {
-    return Part(field, 1, 5) + "." + Part(field, 6, field.size());
+// A field of the line: its digits with their modulo-10 digit, printed as
+// the first five, ".", the rest.
+void AppendField(std::string& linha, std::string_view a, std::string_view b = {}) {
+    char digits[16];
+    const size_t size = a.size() + b.size();
+    std::copy(a.begin(), a.end(), digits);
+    std::copy(b.begin(), b.end(), digits + a.size());
+    digits[size] = Modulo10(std::string_view(digits, size))[0];
+    const std::string_view field(digits, size + 1);
+    linha.append(field.substr(0, 5)).append(1, '.').append(field.substr(std::min<size_t>(5, field.size())));
 }
 
 }  // namespace
 
 std::string TBolCodBar::LinhaDigitavel() const {
-    std::string campo1 = Part(Codigo, 1, 4) + Part(Codigo, 20, 5);
-    campo1 += Modulo10(campo1);
-    std::string campo2 = Part(Codigo, 25, 10);
-    campo2 += Modulo10(campo2);
-    std::string campo3 = Part(Codigo, 35, 10);
-    campo3 += Modulo10(campo3);
-    return Dotted(campo1) + " " + Dotted(campo2) + " " + Dotted(campo3) + " " + Part(Codigo, 5, 1) + " " +
-           Part(Codigo, 6, 14);
+    std::string linha;
+    linha.reserve(54);
+    AppendField(linha, Part(Codigo, 1, 4), Part(Codigo, 20, 5));
+    linha.push_back(' ');
+    AppendField(linha, Part(Codigo, 25, 10));
+    linha.push_back(' ');
+    AppendField(linha, Part(Codigo, 35, 10));
+    linha.append(1, ' ').append(Part(Codigo, 5, 1)).append(1, ' ').append(Part(Codigo, 6, 14));
+    return linha;
 }
 
 std::string TBolCodBar::GerarPadraoBarras() const {

@@ -13,12 +13,21 @@ bool IsAsciiAlnum(char32_t c) {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The printable ASCII characters banks accept: all but "?".
-bool IsAllowedAscii(char32_t c) { return c >= 0x20 && c < 0x7F && c != U'?'; }
+// ASCII characters once upper-cased and folded, by code.
+struct AsciiFold {
+    char to[128];
+    constexpr AsciiFold() : to() {
+        for (int c = 0; c < 128; ++c) {
+            const bool allowed = c >= 0x20 && c < 0x7F && c != '?';
+            to[c] = !allowed ? ' ' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+        }
+    }
+};
+constexpr AsciiFold kAsciiFold;
 
 // What a character becomes once upper-cased and folded to the allowed set.
 char FoldCharacter(char32_t c) {
-    if (c < 0x80) return IsAllowedAscii(c) ? AsciiUpper(static_cast<char>(c)) : ' ';
+    if (c < 0x80) return kAsciiFold.to[c];
     // Lower-case accented letters fold like their capitals (0xE0 ... 0xFC).
     const char32_t upper = (c >= 0xE0 && c <= 0xFE && c != 0xF7) ? c - 0x20 : c;
     switch (upper) {
@@ -35,46 +44,39 @@ char FoldCharacter(char32_t c) {
 
 bool IsTrimmed(char32_t c) { return c <= 0x20; }
 
+// Lays the folded characters [first, last) of `text` into a field of `width`.
 template <typename Text>
-std::string FoldTrimmed(const Text& text) {
+std::string Lay(const Text& text, size_t width, bool left, char fill) {
     size_t first = 0, last = text.size();
-    while (first < last && IsTrimmed(static_cast<char32_t>(static_cast<unsigned char>(text[first])))) ++first;
-    while (last > first && IsTrimmed(static_cast<char32_t>(static_cast<unsigned char>(text[last - 1])))) --last;
-    std::string out;
-    out.reserve(last - first);
-    for (size_t i = first; i < last; ++i) out.push_back(FoldCharacter(static_cast<char32_t>(text[i])));
+    while (first < last && IsTrimmed(static_cast<char32_t>(text[first]))) ++first;
+    while (last > first && IsTrimmed(static_cast<char32_t>(text[last - 1]))) --last;
+    const size_t length = last - first;
+    std::string out(width, fill);
+    if (length >= width) {
+        // Left-aligned keeps the start, right-aligned the end.
+        const size_t from = left ? first : last - width;
+        for (size_t i = 0; i < width; ++i) out[i] = FoldCharacter(static_cast<char32_t>(text[from + i]));
+    } else {
+        const size_t to = left ? 0 : width - length;
+        for (size_t i = 0; i < length; ++i) out[to + i] = FoldCharacter(static_cast<char32_t>(text[first + i]));
+    }
     return out;
 }
 
-template <>
-std::string FoldTrimmed(const std::u32string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && IsTrimmed(text[first])) ++first;
-    while (last > first && IsTrimmed(text[last - 1])) --last;
-    std::string out;
-    out.reserve(last - first);
-    for (size_t i = first; i < last; ++i) out.push_back(FoldCharacter(text[i]));
-    return out;
+// Texts with accents or other non-ASCII characters go by code points.
+[[gnu::noinline]] std::string LayUnicode(std::string_view texto, size_t width, bool left, char fill) {
+    return Lay(rtl::ToUtf32(texto), width, left, fill);
 }
 
 }  // namespace
 
 std::string Formatar(std::string_view texto, int largura, bool esquerda, char32_t preenchimento) {
-    const char fill = IsAsciiAlnum(preenchimento) ? AsciiUpper(static_cast<char>(preenchimento)) : ' ';
-    const bool ascii = std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::string folded;
-    if (ascii) {
-        folded.reserve(texto.size());
-        folded = FoldTrimmed(texto);
-    } else {
-        folded = FoldTrimmed(rtl::ToUtf32(texto));
-    }
     if (largura <= 0) return std::string();
+    const char fill = IsAsciiAlnum(preenchimento) ? AsciiUpper(static_cast<char>(preenchimento)) : ' ';
     const size_t width = static_cast<size_t>(largura);
-    if (folded.size() >= width)
-        return esquerda ? folded.substr(0, width) : folded.substr(folded.size() - width);
-    return esquerda ? folded + std::string(width - folded.size(), fill)
-                    : std::string(width - folded.size(), fill) + folded;
+    for (char c : texto)
+        if (static_cast<unsigned char>(c) >= 0x80) return LayUnicode(texto, width, esquerda, fill);
+    return Lay(texto, width, esquerda, fill);
 }
 
 std::string TirarZerosEsquerda(std::string_view texto) {

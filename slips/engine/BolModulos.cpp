@@ -75,5 +75,7 @@ std::string CalcularFatorVencimento(rtl::TDateTime vencimento) {
                              " é anterior a 07/10/1997, início do fator de vencimento dos bancos");
     // After 9999 the banks start again at 1000 (2025-02-22) and every 9000 days after.
     const long fator = dias <= 9999 ? dias : (dias - 10000) % 9000 + 1000;
-    return Formatar(std::to_string(fator), 4);
+    const char digitos[4] = {static_cast<char>('0' + fator / 1000), static_cast<char>('0' + fator / 100 % 10),
+                             static_cast<char>('0' + fator / 10 % 10), static_cast<char>('0' + fator % 10)};
+    return std::string(digitos, 4);
 }

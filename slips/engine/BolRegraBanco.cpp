@@ -67,20 +67,44 @@ TBolRegistroBancos& TBolRegistroBancos::Instancia() {
     return *registro;
 }
 
-void TBolRegistroBancos::RegisterClass(const std::string& nome, TBolRegraBancoClass classe) {
-    if (classes_.emplace(nome, std::move(classe)).second) nomes_.push_back(nome);
+namespace {
+
+// The code of a class name "TBolBanco" + three digits; -1 for any other name.
+int CodigoDaChave(std::string_view chave) {
+    if (chave.size() != 3) return -1;
+    int codigo = 0;
+    for (char c : chave) {
+        if (c < '0' || c > '9') return -1;
+        codigo = codigo * 10 + (c - '0');
+    }
+    return codigo;
 }
 
-const TBolRegraBancoClass* TBolRegistroBancos::GetClass(std::string_view nome) const {
+constexpr std::string_view kPrefixo = "TBolBanco";
+
+}  // namespace
+
+void TBolRegistroBancos::RegisterClass(const std::string& nome, std::unique_ptr<const TBolRegraBanco> classe) {
+    if (classes_.count(nome) != 0) return;
+    const TBolRegraBanco* regra = classe.get();
+    classes_.emplace(nome, std::move(classe));
+    nomes_.push_back(nome);
+    if (nome.size() == kPrefixo.size() + 3 && std::string_view(nome).substr(0, kPrefixo.size()) == kPrefixo) {
+        const int codigo = CodigoDaChave(std::string_view(nome).substr(kPrefixo.size()));
+        if (codigo >= 0) porCodigo_[static_cast<size_t>(codigo)] = regra;
+    }
+}
+
+const TBolRegraBanco* TBolRegistroBancos::GetClass(std::string_view nome) const {
     const auto it = classes_.find(nome);
-    return it == classes_.end() ? nullptr : &it->second;
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+const TBolRegraBanco* TBolRegistroBancos::PorCodigo(std::string_view chave) const {
+    const int codigo = CodigoDaChave(chave);
+    return codigo < 0 ? nullptr : porCodigo_[static_cast<size_t>(codigo)];
 }
 
 void RegistrarClassesBolBanco() { TBolRegistroBancos::Instancia(); }
 
-std::unique_ptr<TBolRegraBanco> CriarRegraBanco(std::string_view chave) {
-    std::string nome = "TBolBanco";
-    nome.append(chave);
-    const TBolRegraBancoClass* classe = TBolRegistroBancos::Instancia().GetClass(nome);
-    return classe ? (*classe)() : nullptr;
-}
+const TBolRegraBanco* RegraBanco(std::string_view chave) { return TBolRegistroBancos::Instancia().PorCodigo(chave); }

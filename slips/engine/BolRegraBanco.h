@@ -1,7 +1,7 @@
 #pragma once
 // Per-bank slip rules: one stateless class per bank code ("TBolBanco" + the
 // three-digit code), registered by name once and created per call.
-#include <functional>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,22 +51,26 @@ private:
     TConfigArquivos arquivos_;
 };
 
-using TBolRegraBancoClass = std::function<std::unique_ptr<TBolRegraBanco>()>;
-
-// Class registry: name -> constructor, in registration order.
+// Class registry: one shared instance per bank class, found by the class
+// name or by the three-digit code. The classes keep no state, so sharing the
+// instance is the same as creating one per call.
 class TBolRegistroBancos {
 public:
     // The registry with every bank class registered (once, on first use).
     static TBolRegistroBancos& Instancia();
 
-    void RegisterClass(const std::string& nome, TBolRegraBancoClass classe);
+    // A name "TBolBanco" + three digits is also found by its code.
+    void RegisterClass(const std::string& nome, std::unique_ptr<const TBolRegraBanco> classe);
     // Nullptr when no class of that exact name is registered.
-    const TBolRegraBancoClass* GetClass(std::string_view nome) const;
+    const TBolRegraBanco* GetClass(std::string_view nome) const;
+    // Nullptr when the key is not three digits or no class serves it.
+    const TBolRegraBanco* PorCodigo(std::string_view chave) const;
     const std::vector<std::string>& Nomes() const { return nomes_; }
 
 private:
     TBolRegistroBancos() = default;
-    std::map<std::string, TBolRegraBancoClass, std::less<>> classes_;
+    std::map<std::string, std::unique_ptr<const TBolRegraBanco>, std::less<>> classes_;
+    std::array<const TBolRegraBanco*, 1000> porCodigo_{};
     std::vector<std::string> nomes_;
 };
 
@@ -74,5 +78,5 @@ private:
 // registry runs it on first use. Runs once.
 void RegistrarClassesBolBanco();
 
-// A new instance of the class "TBolBanco" + chave, or nullptr when there is none.
-std::unique_ptr<TBolRegraBanco> CriarRegraBanco(std::string_view chave);
+// The rules of the class "TBolBanco" + chave, or nullptr when there is none.
+const TBolRegraBanco* RegraBanco(std::string_view chave);

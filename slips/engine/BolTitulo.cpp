@@ -15,10 +15,17 @@ namespace {
 // The largest face value the 10-digit field of the bar code holds, in cents.
 constexpr int64_t kMaiorValorCentavos = 9'999'999'999;
 
-std::unique_ptr<TBolRegraBanco> RegraDoTitulo(const std::string& chave) {
-    std::unique_ptr<TBolRegraBanco> regra = CriarRegraBanco(chave);
+const TBolRegraBanco* RegraDoTitulo(const std::string& chave) {
+    const TBolRegraBanco* regra = RegraBanco(chave);
     if (!regra) throw rtl::Exception("Os boletos para o banco " + chave + " não estão disponíveis");
     return regra;
+}
+
+// A non-negative number written with exactly `width` digits (it fits).
+std::string ZeroFilled(int64_t value, size_t width) {
+    std::string out(width, '0');
+    for (size_t i = width; i-- > 0 && value > 0; value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    return out;
 }
 
 bool SoDigitos(std::string_view texto) {
@@ -53,7 +60,7 @@ std::string TBolBanco::Digito() const { return codigo_.empty() ? std::string() :
 
 std::string TBolBanco::Nome() const {
     const std::string chave = Formatar(codigo_, 3);
-    const std::unique_ptr<TBolRegraBanco> regra = CriarRegraBanco(chave);
+    const TBolRegraBanco* regra = TBolRegistroBancos::Instancia().GetClass("TBolBanco" + chave);
     if (!regra) throw rtl::Exception("O banco " + chave + " não está disponível");
     return regra->GetNomeBanco();
 }
@@ -137,8 +144,10 @@ void TBolTitulo::Assign(const TBolTitulo& source) {
 }
 
 std::string ChaveRegraBanco(const TBolTitulo& titulo) {
-    const std::string chave = Formatar(titulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
-    return chave == "229" ? std::string("237") : chave;
+    // The stored code is already three digits or empty (SetCodigo).
+    const std::string& codigo = titulo.Cedente.ContaBancaria.Banco.Codigo();
+    if (codigo.empty()) return "000";
+    return codigo == "229" ? std::string("237") : codigo;
 }
 
 std::string TBolTitulo::CalcularDigitoNossoNumero() const {
@@ -147,15 +156,15 @@ std::string TBolTitulo::CalcularDigitoNossoNumero() const {
 
 TBolCodBar TBolTitulo::CodigoBarra() {
     const std::string banco = ChaveRegraBanco(*this);
-    const std::unique_ptr<TBolRegraBanco> regra = RegraDoTitulo(banco);
-    const std::string fator = Formatar(CalcularFatorVencimento(DataVencimento), 4);
+    const TBolRegraBanco* regra = RegraDoTitulo(banco);
+    const std::string fator = CalcularFatorVencimento(DataVencimento);
 
-    const int64_t centavos = rtl::AmountToCents(ValorDocumento.ToDouble());
+    // Whole cents, half away from zero, on the exact fixed-point value.
+    const int64_t centavos = ValorDocumento.Cents();
     if (centavos < 0 || centavos > kMaiorValorCentavos)
         throw rtl::Exception("O valor do documento " + rtl::FormatFloat("#,##0.00", ValorDocumento.ToDouble()) +
                              " não cabe no código de barras do banco " + banco +
                              " (de 0,00 a 99.999.999,99)");
-    const std::string valor = Formatar(std::to_string(centavos), 10);
 
     const std::string campoLivre = regra->GetCampoLivreCodigoBarra(*this);
     if (campoLivre.size() != 25 || !SoDigitos(campoLivre))
@@ -163,10 +172,13 @@ TBolCodBar TBolTitulo::CodigoBarra() {
                              " deve ter 25 dígitos e ficou \"" + campoLivre +
                              "\"; verifique agência, conta, carteira e nosso número");
 
-    const std::string texto43 = banco + "9" + fator + valor + campoLivre;
-    ChaveASBACE = Formatar(Cedente.ContaBancaria.Banco.Codigo(), 3) == "021" ? campoLivre : std::string();
+    // bank, currency 9, [general digit], factor, value in cents, free field
     TBolCodBar codigoBarras;
-    codigoBarras.Codigo = texto43.substr(0, 4) + std::to_string(DigitoGeralCodigoBarras(texto43)) + texto43.substr(4);
+    std::string& codigo = codigoBarras.Codigo;
+    codigo.reserve(44);
+    codigo.append(banco).append(1, '9').append(fator).append(ZeroFilled(centavos, 10)).append(campoLivre);
+    codigo.insert(codigo.begin() + 4, static_cast<char>('0' + DigitoGeralCodigoBarras(codigo)));
+    ChaveASBACE = Cedente.ContaBancaria.Banco.Codigo() == "021" ? campoLivre : std::string();
     return codigoBarras;
 }
 

@@ -135,7 +135,7 @@ TEST(BolBancosTest, BankByBank) {
         Fill(t, c);
         const std::string chave = ChaveRegraBanco(t);
         EXPECT_EQ(t.DigitoNossoNumero(), c.digito);
-        EXPECT_EQ(CriarRegraBanco(chave)->GetCampoLivreCodigoBarra(t), c.campoLivre);
+        EXPECT_EQ(RegraBanco(chave)->GetCampoLivreCodigoBarra(t), c.campoLivre);
         const TBolCodBar codigo = t.CodigoBarra();
         EXPECT_EQ(codigo.Codigo, c.codigo);
         EXPECT_EQ(codigo.LinhaDigitavel(), c.linha);
@@ -161,10 +161,10 @@ TEST(BolBancosTest, Bradesco422UsesTheCurrentYear) {
     t.Carteira = "19";
     t.NossoNumero = "12345678";
     // Our number 12345678 has the Safra check 9 (rest 2).
-    const std::string campoLivre = CriarRegraBanco("237")->GetCampoLivreCodigoBarra(t);
+    const std::string campoLivre = RegraBanco("237")->GetCampoLivreCodigoBarra(t);
     EXPECT_EQ(campoLivre, "123419" + ano + "12345678" + "9" + "7654321" + "0");
     std::string agCed, nn, cart, esp, uso;
-    CriarRegraBanco("237")->FormatarBoleto(t, agCed, nn, cart, esp, uso);
+    RegraBanco("237")->FormatarBoleto(t, agCed, nn, cart, esp, uso);
     EXPECT_EQ(nn.substr(0, 15), "19/" + ano + "123456789-");
     EXPECT_EQ(uso, "CIP130");
 }

@@ -74,16 +74,17 @@ TEST(BolTituloTest, RegistryHoldsTheBanksInLoadOrder) {
         "TBolBanco604", "TBolBanco329", "TBolBanco457", "TBolBanco094"};
     EXPECT_EQ(TBolRegistroBancos::Instancia().Nomes(), expected);
     for (const std::string& nome : expected) {
-        const TBolRegraBancoClass* classe = TBolRegistroBancos::Instancia().GetClass(nome);
-        ASSERT_NE(classe, nullptr) << nome;
-        const std::unique_ptr<TBolRegraBanco> regra = (*classe)();
+        const TBolRegraBanco* regra = TBolRegistroBancos::Instancia().GetClass(nome);
+        ASSERT_NE(regra, nullptr) << nome;
+        EXPECT_EQ(RegraBanco(nome.substr(9)), regra) << nome;
         for (const char* operacao : {"GetNomeBanco", "CalcularDigitoNossoNumero", "GetCampoLivreCodigoBarra",
                                      "FormatarBoleto", "GerarRemessa", "LerRetorno"})
             EXPECT_TRUE(regra->TemOperacao(operacao)) << nome << '.' << operacao;
     }
     EXPECT_EQ(TBolRegistroBancos::Instancia().GetClass("TBolBanco229"), nullptr);
     EXPECT_EQ(TBolRegistroBancos::Instancia().GetClass("TBolBanco1"), nullptr);
-    EXPECT_EQ(CriarRegraBanco("01"), nullptr);
+    EXPECT_EQ(RegraBanco("01"), nullptr);
+    EXPECT_EQ(RegraBanco("229"), nullptr);
 }
 
 TEST(BolTituloTest, CollectionFilesByBank) {
@@ -109,7 +110,7 @@ TEST(BolTituloTest, CollectionFilesByBank) {
         {"104", "no error", "no error"},
     };
     for (const Case& c : cases) {
-        const std::unique_ptr<TBolRegraBanco> regra = CriarRegraBanco(c.banco);
+        const TBolRegraBanco* regra = RegraBanco(c.banco);
         EXPECT_EQ(MessageOf([&] { EXPECT_FALSE(regra->GerarRemessa(cobranca, linhas)); }), c.remessa) << c.banco;
         EXPECT_EQ(MessageOf([&] { EXPECT_FALSE(regra->LerRetorno(cobranca, linhas)); }), c.retorno) << c.banco;
     }
@@ -312,7 +313,7 @@ TEST(BolTituloTest, FormatarBoleto) {
     struct Saida { std::string agCed = "ag", nn = "nn", cart = "cart", esp = "esp", uso = "uso"; };
     auto formatar = [](const TBolTitulo& t) {
         Saida s;
-        CriarRegraBanco(ChaveRegraBanco(t))->FormatarBoleto(t, s.agCed, s.nn, s.cart, s.esp, s.uso);
+        RegraBanco(ChaveRegraBanco(t))->FormatarBoleto(t, s.agCed, s.nn, s.cart, s.esp, s.uso);
         return s;
     };
     {
