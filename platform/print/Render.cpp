@@ -302,9 +302,11 @@ bool FindOnPath(const std::string& name) {
     while (start <= all.size()) {
         size_t end = all.find(':', start);
         if (end == std::string::npos) end = all.size();
-        std::string dir = all.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        // an empty entry of PATH means the current directory
+        std::string candidate = end > start ? all.substr(start, end - start) : std::string(1, '.');
+        candidate.push_back('/');
+        candidate.append(name);
+        if (access(candidate.c_str(), X_OK) == 0) return true;
         start = end + 1;
     }
     return false;
