@@ -520,14 +520,18 @@ void TDataSet::Post() {
         rec.values = editBuffer_;
         rec.blobModified = editBlobModified_;
     }
-    editBuffer_.clear();
-    editBlobModified_.clear();
-    state_ = dsBrowse;
-    modified_ = false;
+    LeaveEditing();
     CalcRecord(rec);
     Notify(deUpdateState);
     Notify(deRecordChange);
     Fire(AfterPost);
+}
+
+void TDataSet::LeaveEditing() {
+    editBuffer_.clear();
+    editBlobModified_.clear();
+    state_ = dsBrowse;
+    modified_ = false;
 }
 
 void TDataSet::Cancel() {
@@ -537,10 +541,7 @@ void TDataSet::Cancel() {
         rows_.erase(rows_.begin() + cur_);
         Position(cur_);
     }
-    editBuffer_.clear();
-    editBlobModified_.clear();
-    state_ = dsBrowse;
-    modified_ = false;
+    LeaveEditing();
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterCancel);
@@ -569,9 +570,7 @@ void TDataSet::Delete() {
         deleted_.push_back(std::move(rows_[cur_]));
         rows_.erase(rows_.begin() + cur_);
     }
-    editBuffer_.clear();
-    state_ = dsBrowse;
-    modified_ = false;
+    LeaveEditing();
     Position(cur_);
     Notify(deUpdateState);
     Notify(deDataSetChange);

@@ -215,6 +215,7 @@ private:
     TRecord* ActiveRecord() const;
     void CheckActive() const;
     void DoInsert(bool append);
+    void LeaveEditing();  // back to browse, edit buffer dropped
     bool HasCalcFields() const;
 
     std::string name_;
