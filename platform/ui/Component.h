@@ -90,9 +90,12 @@ public:
     // Runs just before the component is freed (forms fire OnDestroy here).
     virtual void BeforeDestruction();
 
+    // Runs once the owner's definition is complete (a form's first show):
+    // data-aware controls read their field again with all settings in place.
+    virtual void Loaded() {}
+
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
-    virtual void Loaded() {}
 
 private:
     friend struct TComponentDeleter;

@@ -5,6 +5,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/GridSuite.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -162,12 +163,10 @@ void TFormDriver::Select(const std::string& name, const std::string& item) {
         Run([&] { list->UserSelect(i); });
     } else if (auto* radio = dynamic_cast<TCustomRadioGroup*>(&c)) {
         int i = indexIn(radio->Items());
-        Run([&] { radio->SetItemIndex(i); });
+        Run([&] { radio->UserSelect(i); });
     } else if (auto* cxRadio = dynamic_cast<TcxCustomRadioGroup*>(&c)) {
         int i = indexIn(cxRadio->Items());
-        Run([&] {
-            if (!cxRadio->ReadOnly()) cxRadio->SetItemIndex(i);
-        });
+        Run([&] { cxRadio->UserSelect(i); });
     } else if (auto* cxCombo = dynamic_cast<TcxCustomComboBox*>(&c)) {
         int i = indexIn(cxCombo->Items());
         Run([&] { cxCombo->UserSelect(i); });
@@ -186,6 +185,34 @@ void TFormDriver::ChooseRow(const std::string& name, int row) {
     Run([&] {
         if (c.CanFocus()) c.SetFocus();
         if (form_.ActiveControl() == &c || !c.CanFocus()) chooser->ChooseRow(row);
+    });
+}
+
+namespace {
+
+TCustomDBGrid& GridOf(TControl& c, const std::string& name, const std::string& form) {
+    auto* grid = dynamic_cast<TCustomDBGrid*>(&c);
+    if (!grid) throw rtl::Exception(name + " of " + form + " is not a data grid");
+    return *grid;
+}
+
+}  // namespace
+
+void TFormDriver::ClickTitle(const std::string& name, const std::string& column) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    int index = -1;
+    for (int i = 0; i < grid.ColumnCount() && index < 0; ++i)
+        if (rtl::SameText(grid.Columns(i).FieldName, column) || rtl::SameText(grid.Columns(i).Title(), column))
+            index = i;
+    if (index < 0) throw rtl::Exception(name + " of " + form_.Name() + " has no column " + column);
+    Run([&] { grid.TitleClick(index); });
+}
+
+void TFormDriver::MarkRow(const std::string& name, int row) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    Run([&] {
+        if (grid.CanFocus()) grid.SetFocus();
+        if (form_.ActiveControl() == &grid) grid.ToggleRowSelection(row);
     });
 }
 
@@ -223,8 +250,9 @@ std::string Quote(const std::string& s) {
 }
 
 // The properties worth a line of the visible state, in this order.
-constexpr const char* kShown[] = {"Caption", "Text",  "Checked", "ItemIndex", "ActivePage",
-                                  "Field",   "Row",   "Rows",    "Position",  "SimpleText"};
+constexpr const char* kShown[] = {"Caption", "Text", "Checked", "ItemIndex", "ActivePage", "DataField",
+                                  "KeyValue", "Rows", "Row", "Current", "SelectedRows", "Footer",
+                                  "Position", "SimpleText"};
 
 void DescribeControl(const TControl& c, const TCustomForm& form, int depth, std::string& out) {
     if (!c.Visible()) return;

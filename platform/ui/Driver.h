@@ -38,6 +38,10 @@ public:
     void Select(const std::string& name, const std::string& item);
     // Chooses a row (1 = first) of a grid, list view or list box.
     void ChooseRow(const std::string& name, int row);
+    // A click on a grid's column title, by field name or caption.
+    void ClickTitle(const std::string& name, const std::string& column);
+    // Ctrl+click on a row of a multi-select grid: adds or removes it.
+    void MarkRow(const std::string& name, int row);
     // Clicks a menu item by name.
     void Menu(const std::string& name);
     // Closes the form: a modal one with the result, another one with Close.

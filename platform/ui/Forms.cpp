@@ -111,7 +111,20 @@ void TCustomForm::DoClose(TCloseAction& action) {
     if (OnClose) OnClose(this, action);
 }
 
+void TCustomForm::LoadedOnce() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::function<void(TComponent&)> walk = [&](TComponent& c) {
+        for (TComponent* child : c.ComponentList()) {
+            child->Loaded();
+            walk(*child);
+        }
+    };
+    walk(*this);
+}
+
 void TCustomForm::Show() {
+    LoadedOnce();
     if (Visible()) {
         Activate();
         return;
@@ -124,6 +137,7 @@ void TCustomForm::Show() {
 
 TModalResult TCustomForm::ShowModal() {
     if (Visible() || modal_) throw rtl::Exception("Cannot make a visible window modal");
+    LoadedOnce();
     modal_ = true;
     modalResult_ = mrNone;
     struct Done {

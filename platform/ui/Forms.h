@@ -98,6 +98,8 @@ private:
     bool modal_ = false;
     bool released_ = false;
     bool destroyFired_ = false;
+    bool loaded_ = false;
+    void LoadedOnce();
     TModalResult modalResult_ = mrNone;
 };
 

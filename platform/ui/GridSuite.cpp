@@ -21,7 +21,7 @@ void TcxCustomEdit::DoEnter() {
 
 void TcxCustomEdit::WndChar(char32_t ch) {
     if (ch < 32 && ch != 8) return;
-    if (!CanModify()) return;
+    if (!EditCanModify()) return;
     std::string text = Text();
     if (!ApplyTypedChar(text, selStart_, selLength_, ch, MaxLength)) return;
     int start = selStart_;
@@ -82,7 +82,7 @@ bool TcxCustomMemo::WantsKey(Word key, TShiftState shift) const {
 
 void TcxCustomMemo::WndChar(char32_t ch) {
     if (ch == U'\r') {
-        if (!WantReturns || !CanModify()) return;
+        if (!WantReturns || !EditCanModify()) return;
         SetText(Text() + "\r\n");
         UserEdited();
         return;
@@ -103,7 +103,7 @@ void TcxCustomComboBox::SetItemIndex(int index) {
 void TcxCustomComboBox::UserSelect(int index) {
     if (index < 0 || index >= items_.Count())
         throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
-    if (!CanModify()) return;
+    if (!EditCanModify()) return;
     SetItemIndex(index);
     UserEdited();
 }
@@ -116,7 +116,7 @@ void TcxCustomCheckBox::SetChecked(bool v) {
 }
 
 void TcxCustomCheckBox::Toggle() {
-    if (!CanModify()) return;
+    if (!EditCanModify()) return;
     SetChecked(!checked_);
     UserEdited();
 }
@@ -138,12 +138,16 @@ void TcxCustomRadioGroup::SetItemIndex(int index) {
     Click();
 }
 
-void TcxCustomRadioGroup::WndKeyDown(Word key, TShiftState) {
-    if (items_.Count() == 0 || !CanModify()) return;
-    if (key == VK_DOWN || key == VK_RIGHT) SetItemIndex(std::min(itemIndex_ + 1, items_.Count() - 1));
-    else if (key == VK_UP || key == VK_LEFT) SetItemIndex(std::max(itemIndex_ - 1, 0));
-    else return;
+void TcxCustomRadioGroup::UserSelect(int index) {
+    if (!EditCanModify()) return;
+    SetItemIndex(index);
     UserEdited();
+}
+
+void TcxCustomRadioGroup::WndKeyDown(Word key, TShiftState) {
+    if (items_.Count() == 0) return;
+    if (key == VK_DOWN || key == VK_RIGHT) UserSelect(std::min(itemIndex_ + 1, items_.Count() - 1));
+    else if (key == VK_UP || key == VK_LEFT) UserSelect(std::max(itemIndex_ - 1, 0));
 }
 
 void TcxCustomRadioGroup::GetProperties(TPropertyList& list) const {

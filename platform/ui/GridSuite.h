@@ -33,7 +33,7 @@ public:
 
 protected:
     void TextChanged() override { Change(); }
-    virtual bool CanModify() const { return !readOnly_; }
+    virtual bool EditCanModify() { return !readOnly_; }
     virtual void UserEdited() {}
 
 private:
@@ -134,6 +134,8 @@ public:
     const rtl::TStringList& Items() const { return items_; }
     int ItemIndex() const { return itemIndex_; }
     virtual void SetItemIndex(int index);
+    // A user's choice of a button; nothing when the editor is read-only.
+    virtual void UserSelect(int index);
     void WndKeyDown(Word key, TShiftState shift) override;
     void GetProperties(TPropertyList& list) const override;
 

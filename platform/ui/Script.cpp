@@ -23,7 +23,7 @@ constexpr VerbInfo kVerbs[] = {
     {"set", Args::TargetText},      {"type", Args::Text},     {"key", Args::Key},
     {"click", Args::Target},        {"dblclick", Args::Target}, {"focus", Args::Target},
     {"check", Args::TargetSwitch},  {"select", Args::TargetText}, {"row", Args::TargetNumber},
-    {"menu", Args::Target},         {"answer", Args::ResultText}, {"wait", Args::Number},
+    {"menu", Args::Target},         {"mark", Args::TargetNumber}, {"title", Args::TargetText},         {"answer", Args::ResultText}, {"wait", Args::Number},
     {"print", Args::None},          {"close", Args::Result},
 };
 
@@ -227,6 +227,8 @@ void TScriptRunner::Apply(const TScriptCommand& c, TCustomForm* form) {
         else if (c.Verb == "select") d.Select(c.Target, c.Text);
         else if (c.Verb == "row") d.ChooseRow(c.Target, std::stoi(c.Text));
         else if (c.Verb == "menu") d.Menu(c.Target);
+        else if (c.Verb == "mark") d.MarkRow(c.Target, std::stoi(c.Text));
+        else if (c.Verb == "title") d.ClickTitle(c.Target, c.Text);
         else if (c.Verb == "print") out_ << DescribeForm(*form);
         else if (c.Verb == "close") d.Close(TextToModalResult(c.Target));
         else Fail(&c, "unknown command '" + c.Verb + "'");

@@ -12,6 +12,8 @@
 //   check CheckBox1 on          tick (on) or untick (off) a check box
 //   select ComboBox1 Item text  choose an item of a combo, list, radio group or page control
 //   row DBGrid1 3               choose a row of a grid or list (1 = first)
+//   mark DBGrid1 3              add or remove a row of a multi-select grid (Ctrl+click)
+//   title DBGrid1 NOME          click a grid's column title
 //   menu Novo1                  click a menu item
 //   answer Yes                  answer the message now shown; input and file
 //   answer OK some text         dialogs take the text after the result

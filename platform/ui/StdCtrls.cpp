@@ -69,7 +69,7 @@ void TCustomEdit::WndKeyDown(Word key, TShiftState shift) {
         case VK_END: SetSelStart(len); break;
         case VK_DELETE:
             if (shift != 0) break;
-            if (!CanModify()) break;
+            if (!EditCanModify()) break;
             if (selLength_ == 0) {
                 if (selStart_ >= len) break;
                 selLength_ = 1;
@@ -84,7 +84,7 @@ void TCustomEdit::WndKeyDown(Word key, TShiftState shift) {
 
 void TCustomEdit::WndChar(char32_t ch) {
     if (ch < 32 && ch != 8) return;
-    if (!CanModify()) {
+    if (!EditCanModify()) {
         if (ch != 8) Application().Beep();
         return;
     }
@@ -214,7 +214,7 @@ bool TCustomMemo::WantsKey(Word key, TShiftState shift) const {
 
 void TCustomMemo::WndChar(char32_t ch) {
     if (ch == U'\r') {
-        if (!wantReturns_ || !CanModify()) return;
+        if (!wantReturns_ || !EditCanModify()) return;
         SetSelText("\r\n");
         SetModified(true);
         UserEdited();
@@ -331,8 +331,8 @@ void TCustomRadioGroup::SetItemIndex(int index) {
 
 void TCustomRadioGroup::WndKeyDown(Word key, TShiftState) {
     if (items_.Count() == 0) return;
-    if (key == VK_DOWN || key == VK_RIGHT) SetItemIndex(std::min(itemIndex_ + 1, items_.Count() - 1));
-    else if (key == VK_UP || key == VK_LEFT) SetItemIndex(std::max(itemIndex_ - 1, 0));
+    if (key == VK_DOWN || key == VK_RIGHT) UserSelect(std::min(itemIndex_ + 1, items_.Count() - 1));
+    else if (key == VK_UP || key == VK_LEFT) UserSelect(std::max(itemIndex_ - 1, 0));
 }
 
 void TCustomRadioGroup::GetProperties(TPropertyList& list) const {

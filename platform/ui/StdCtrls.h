@@ -61,8 +61,9 @@ public:
 
 protected:
     void TextChanged() override;
-    // Whether typing may change the text (read-only edits refuse it).
-    virtual bool CanModify() const { return !readOnly_; }
+    // Asked before typing changes the text: read-only edits refuse, data-aware
+    // ones put their dataset into edit here.
+    virtual bool EditCanModify() { return !readOnly_; }
     // A change made by the user's typing.
     virtual void UserEdited() {}
     int TextLength() const;
@@ -232,6 +233,8 @@ public:
     const rtl::TStringList& Items() const { return items_; }
     int ItemIndex() const { return itemIndex_; }
     virtual void SetItemIndex(int index);
+    // A user's choice of a button (data-aware groups start editing here).
+    virtual void UserSelect(int index) { SetItemIndex(index); }
     int Columns = 1;
     void WndKeyDown(Word key, TShiftState shift) override;
     void GetProperties(TPropertyList& list) const override;

@@ -1,0 +1,300 @@
+#pragma once
+// Data-aware controls: each follows one field of the dataset behind a data
+// source. Typing (or a click) puts the dataset into edit; the control writes
+// its value to the field when it loses the focus or when the dataset posts.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/ExtEdits.h"
+#include "platform/ui/GridSuite.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace ui {
+
+// The link between one control and one field.
+class TFieldDataLink : public db::TDataLink {
+public:
+    const std::string& FieldName() const { return fieldName_; }
+    void SetFieldName(const std::string& name);
+    // The field of the dataset, or null (no dataset, closed, or no such field).
+    db::TField* Field() const;
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    // The dataset is in edit or insert state.
+    bool Editing() const;
+    // Whether the field may be changed: a field, not read-only, dataset modifiable.
+    bool CanModify() const;
+    // Puts the dataset into edit (when the data source allows); true when editing.
+    bool Edit();
+    // The control's value differs from the field's.
+    void Modified() { modified_ = true; }
+    bool IsModified() const { return modified_; }
+    // Reloads the control from the field, dropping what was typed.
+    void Reset();
+    // Writes a modified value to the field.
+    void UpdateRecord();
+
+    std::function<void()> OnDataChange;    // load the control from the field
+    std::function<void()> OnUpdateData;    // store the control's value into the field
+    std::function<void()> OnStateChange;   // editing state or activity changed
+
+    void DataEvent(db::TDataEvent event, db::TField* field) override;
+
+private:
+    std::string fieldName_;
+    bool readOnly_ = false;
+    bool modified_ = false;
+    bool updating_ = false;
+};
+
+// What every data-aware control offers: DataSource, DataField, Field.
+class TDataBinding {
+public:
+    virtual ~TDataBinding() = default;
+    db::TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(db::TDataSource* source);
+    const std::string& DataField() const { return link_.FieldName(); }
+    void SetDataField(const std::string& name);
+    db::TField* Field() const { return link_.Field(); }
+    TFieldDataLink& DataLink() { return link_; }
+
+protected:
+    TFieldDataLink link_;
+};
+
+class TDBEdit : public TCustomMaskEdit, public TDataBinding {
+public:
+    TDBEdit();
+    void Loaded() override { link_.Reset(); }
+    void SetReadOnly(bool v) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void KeyPress(char32_t& key) override;
+    void GetProperties(TPropertyList& list) const override;
+
+protected:
+    bool EditCanModify() override;
+    void UserEdited() override { link_.Modified(); }
+    virtual void LoadFromField();
+    virtual void StoreToField();
+};
+
+class TDBMemo : public TCustomMemo, public TDataBinding {
+public:
+    TDBMemo();
+    void Loaded() override { link_.Reset(); }
+    void SetReadOnly(bool v) override;
+    void DoExit() override;
+    void GetProperties(TPropertyList& list) const override;
+
+protected:
+    bool EditCanModify() override;
+    void UserEdited() override { link_.Modified(); }
+};
+
+// ValueChecked and ValueUnchecked may list several values separated by ";";
+// the first one is written.
+class TDBCheckBox : public TCustomCheckBox, public TDataBinding {
+public:
+    TDBCheckBox();
+    void Loaded() override { link_.Reset(); }
+    std::string ValueChecked = "True";
+    std::string ValueUnchecked = "False";
+    bool ReadOnly() const { return link_.ReadOnly(); }
+    void SetReadOnly(bool v) { link_.SetReadOnly(v); }
+    void Toggle() override;
+    void DoExit() override;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    void LoadFromField();
+    void StoreToField();
+    bool loading_ = false;
+};
+
+// Values holds the stored value of each button; when empty the captions are stored.
+class TDBRadioGroup : public TCustomRadioGroup, public TDataBinding {
+public:
+    TDBRadioGroup();
+    void Loaded() override { link_.Reset(); }
+    rtl::TStringList Values;
+    bool ReadOnly() const { return link_.ReadOnly(); }
+    void SetReadOnly(bool v) { link_.SetReadOnly(v); }
+    // The stored value of the chosen button ("" when none).
+    std::string Value() const;
+    void UserSelect(int index) override;
+    void DoExit() override;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    void LoadFromField();
+    void StoreToField();
+};
+
+class TDBComboBox : public TCustomComboBox, public TDataBinding {
+public:
+    TDBComboBox();
+    void Loaded() override { link_.Reset(); }
+    bool ReadOnly() const { return link_.ReadOnly(); }
+    void SetReadOnly(bool v) { link_.SetReadOnly(v); }
+    void UserSelect(int index) override;
+    void WndChar(char32_t ch) override;
+    void DoExit() override;
+    void GetProperties(TPropertyList& list) const override;
+};
+
+// Shows ListField of the row of ListSource whose KeyField equals the field;
+// choosing a row writes its key into the field at once.
+class TDBLookupComboBox : public TCustomControl, public TDataBinding, public TRowChooser {
+public:
+    TDBLookupComboBox();
+    void Loaded() override { link_.Reset(); }
+    db::TDataSource* ListSource = nullptr;
+    std::string KeyField;
+    std::string ListField;
+    bool ReadOnly() const { return link_.ReadOnly(); }
+    void SetReadOnly(bool v) { link_.SetReadOnly(v); }
+    rtl::Variant KeyValue() const { return keyValue_; }
+    void SetKeyValue(const rtl::Variant& key);
+    int ChooserRowCount() const override;
+    void ChooseRow(int row) override;
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    void LoadFromField();
+    std::string LookupText(const rtl::Variant& key) const;
+    rtl::Variant keyValue_;
+};
+
+class TDBDateEdit : public TCustomDateEdit, public TDataBinding {
+public:
+    TDBDateEdit();
+    void Loaded() override { link_.Reset(); }
+    void SetReadOnly(bool v) override;
+    void DoExit() override;
+    void GetProperties(TPropertyList& list) const override;
+
+protected:
+    bool EditCanModify() override;
+    void UserEdited() override { link_.Modified(); }
+};
+
+class TDBCalcEdit : public TCustomCalcEdit, public TDataBinding {
+public:
+    TDBCalcEdit();
+    void Loaded() override { link_.Reset(); }
+    void SetReadOnly(bool v) override;
+    void DoExit() override;
+    void GetProperties(TPropertyList& list) const override;
+
+protected:
+    bool EditCanModify() override;
+    void UserEdited() override { link_.Modified(); }
+};
+
+// ---- grid-suite data-aware editors ----
+
+// The suite's editors keep their binding in DataBinding; the same link here.
+template <class Base>
+class TcxDBEditOf : public Base, public TDataBinding {
+public:
+    TcxDBEditOf() {
+        link_.OnDataChange = [this] { Load(); };
+        link_.OnUpdateData = [this] { Store(); };
+    }
+    void SetReadOnly(bool v) override {
+        Base::SetReadOnly(v);
+        link_.SetReadOnly(v);
+    }
+    void Loaded() override { link_.Reset(); }
+    void DoExit() override {
+        link_.UpdateRecord();
+        Base::DoExit();
+    }
+    void GetProperties(TPropertyList& list) const override {
+        Base::GetProperties(list);
+        list.push_back({"DataField", link_.FieldName()});
+    }
+
+protected:
+    bool EditCanModify() override { return !Base::ReadOnly() && link_.Edit(); }
+    void UserEdited() override { link_.Modified(); }
+    // Text by default; editors with other values override.
+    virtual void Load() {
+        db::TField* f = link_.Field();
+        loading_ = true;
+        this->SetText(f ? f->AsString() : std::string());
+        loading_ = false;
+    }
+    virtual void Store() {
+        db::TField* f = link_.Field();
+        if (!f) return;
+        if (this->Text().empty()) f->Clear();
+        else f->SetAsString(this->Text());
+    }
+    bool loading_ = false;
+};
+
+class TcxDBTextEdit : public TcxDBEditOf<TcxTextEdit> {};
+class TcxDBMaskEdit : public TcxDBEditOf<TcxMaskEdit> {};
+class TcxDBMemo : public TcxDBEditOf<TcxMemo> {};
+class TcxDBSpinEdit : public TcxDBEditOf<TcxSpinEdit> {};
+
+class TcxDBDateEdit : public TcxDBEditOf<TcxDateEdit> {
+protected:
+    void Load() override;
+    void Store() override;
+};
+
+class TcxDBCalcEdit : public TcxDBEditOf<TcxCalcEdit> {
+protected:
+    void Load() override;
+    void Store() override;
+};
+
+class TcxDBCheckBox : public TcxDBEditOf<TcxCheckBox> {
+public:
+    std::string ValueChecked = "True";
+    std::string ValueUnchecked = "False";
+
+protected:
+    void Load() override;
+    void Store() override;
+};
+
+class TcxDBRadioGroup : public TcxDBEditOf<TcxRadioGroup> {
+public:
+    rtl::TStringList Values;  // stored value per button; captions when empty
+
+protected:
+    void Load() override;
+    void Store() override;
+};
+
+// ---- navigator ----
+
+enum class TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+
+class TDBNavigator : public TCustomPanel {
+public:
+    TDBNavigator();
+    ~TDBNavigator() override;
+    db::TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(db::TDataSource* source) { link_.SetDataSource(source); }
+    bool ConfirmDelete = true;
+    // Whether a button can act now (dataset open, state, position).
+    bool ButtonEnabled(TNavigateBtn button) const;
+    // A click on a button; delete asks "Delete record?" first when ConfirmDelete.
+    void BtnClick(TNavigateBtn button);
+    std::function<void(TObject* Sender, TNavigateBtn Button)> OnClick;
+
+private:
+    struct Link : db::TDataLink {
+        void DataEvent(db::TDataEvent, db::TField*) override {}
+    } link_;
+};
+
+}  // namespace ui

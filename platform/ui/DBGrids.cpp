@@ -1,0 +1,357 @@
+#include "platform/ui/DBGrids.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Language.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace ui {
+
+// ---- columns ----
+
+db::TField* TColumn::Field() const {
+    db::TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+    return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
+}
+
+std::string TColumn::Title() const {
+    if (!TitleCaption.empty()) return TitleCaption;
+    db::TField* f = Field();
+    return f ? f->DisplayLabel() : FieldName;
+}
+
+// ---- bookmarks ----
+
+db::TBookmark TBookmarkList::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return items_[static_cast<size_t>(index)];
+}
+
+int TBookmarkList::IndexOf(db::TBookmark bookmark) const {
+    auto it = std::find(items_.begin(), items_.end(), bookmark);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+bool TBookmarkList::CurrentRowSelected() const {
+    db::TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty()) return false;
+    return IndexOf(ds->GetBookmark()) >= 0;
+}
+
+void TBookmarkList::SetCurrentRowSelected(bool v) {
+    db::TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty()) return;
+    db::TBookmark b = ds->GetBookmark();
+    int i = IndexOf(b);
+    if (v && i < 0) items_.push_back(b);
+    else if (!v && i >= 0) items_.erase(items_.begin() + i);
+}
+
+bool TBookmarkList::Refresh() {
+    db::TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+    size_t before = items_.size();
+    if (!ds || !ds->Active()) items_.clear();
+    else
+        items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                    [ds](db::TBookmark b) { return !ds->BookmarkValid(b); }),
+                     items_.end());
+    return items_.size() != before;
+}
+
+// ---- grid ----
+
+TCustomDBGrid::TCustomDBGrid() {
+    SetTabStop(true);
+    SetColor(clWindow);
+    link_.grid = this;
+    rows_.grid_ = this;
+}
+
+TCustomDBGrid::~TCustomDBGrid() = default;
+
+void TCustomDBGrid::SetDataSource(db::TDataSource* source) {
+    link_.SetDataSource(source);
+    rows_.Clear();
+    if (autoColumns_) ClearColumns();
+}
+
+void TCustomDBGrid::Link::DataEvent(db::TDataEvent event, db::TField*) {
+    switch (event) {
+        case db::deUpdateRecord: grid->CommitEditor(); break;
+        case db::deDataSetChange:
+            if (grid->autoColumns_ && !Active()) grid->ClearColumns();
+            grid->rows_.Refresh();
+            [[fallthrough]];
+        case db::deDataSetScroll:
+        case db::deRecordChange:
+            grid->editorMode_ = false;
+            grid->editorText_.clear();
+            break;
+        default: break;
+    }
+}
+
+void TCustomDBGrid::Renumber() {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        columns_[i]->grid_ = this;
+        columns_[i]->index_ = static_cast<int>(i);
+    }
+}
+
+TColumn& TCustomDBGrid::AddColumn(const std::string& fieldName, const std::string& title, int width) {
+    if (autoColumns_) ClearColumns();
+    auto c = std::make_unique<TColumn>();
+    c->FieldName = fieldName;
+    c->TitleCaption = title;
+    c->Width = width;
+    columns_.push_back(std::move(c));
+    Renumber();
+    return *columns_.back();
+}
+
+void TCustomDBGrid::ClearColumns() {
+    columns_.clear();
+    autoColumns_ = false;
+    selected_ = 0;
+}
+
+void TCustomDBGrid::EnsureColumns() const {
+    if (!columns_.empty()) return;
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    // Without columns of its own the grid shows every field.
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        auto c = std::make_unique<TColumn>();
+        c->FieldName = ds->Fields()[i].FieldName();
+        columns_.push_back(std::move(c));
+    }
+    autoColumns_ = true;
+    const_cast<TCustomDBGrid*>(this)->Renumber();
+}
+
+int TCustomDBGrid::ColumnCount() const {
+    EnsureColumns();
+    return static_cast<int>(columns_.size());
+}
+
+TColumn& TCustomDBGrid::Columns(int index) {
+    EnsureColumns();
+    if (index < 0 || index >= static_cast<int>(columns_.size()))
+        throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return *columns_[static_cast<size_t>(index)];
+}
+
+const TColumn& TCustomDBGrid::Columns(int index) const { return const_cast<TCustomDBGrid*>(this)->Columns(index); }
+
+void TCustomDBGrid::SetSelectedIndex(int index) {
+    if (index < 0 || index >= ColumnCount() || index == selected_) return;
+    CommitEditor();
+    if (OnColExit) OnColExit(this);
+    selected_ = index;
+    if (OnColEnter) OnColEnter(this);
+}
+
+db::TField* TCustomDBGrid::SelectedField() const {
+    if (selected_ >= ColumnCount()) return nullptr;
+    return Columns(selected_).Field();
+}
+
+int TCustomDBGrid::FooterCount() const {
+    db::TDataSet* ds = DataSet();
+    return ds && ds->Active() ? ds->RecordCount() : 0;
+}
+
+std::string TCustomDBGrid::FooterText() const {
+    std::string label = "Count";
+    if (TcxLocalizer* loc = TcxLocalizer::Current()) label = loc->Translate("cxSGridCount", label);
+    return label + " = " + std::to_string(FooterCount());
+}
+
+int TCustomDBGrid::ChooserRowCount() const { return FooterCount(); }
+
+void TCustomDBGrid::ChooseRow(int row) {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row < 1 || row > ds->RecordCount())
+        throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
+    CommitEditor();
+    ds->SetRecNo(row);
+    if (Options & dgMultiSelect) {
+        rows_.Clear();
+        rows_.SetCurrentRowSelected(true);
+    }
+    Click();
+}
+
+void TCustomDBGrid::ToggleRowSelection(int row) {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row < 1 || row > ds->RecordCount())
+        throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
+    ds->SetRecNo(row);
+    if (Options & dgMultiSelect) rows_.SetCurrentRowSelected(!rows_.CurrentRowSelected());
+    Click();
+}
+
+void TCustomDBGrid::TitleClick(int column) {
+    TColumn& c = Columns(column);
+    if (OnTitleClick) OnTitleClick(c);
+}
+
+void TCustomDBGrid::CellClick(int column) {
+    SetSelectedIndex(column);
+    TColumn& c = Columns(column);
+    if (c.Kind == TColumnKind::ckCheck) ToggleCheck(column);
+    if (OnCellClick) OnCellClick(c);
+}
+
+std::string TCustomDBGrid::CellText(int column) const {
+    const TColumn& c = Columns(column);
+    db::TField* f = c.Field();
+    if (!f) return {};
+    if (column == selected_ && editorMode_) return editorText_;
+    if (c.Kind == TColumnKind::ckCheck) {
+        bool on = !f->IsNull() && (f->DataType() == db::TFieldType::ftBoolean ? f->AsBoolean()
+                                                                               : rtl::SameText(f->AsString(), c.ValueChecked));
+        return on ? "[X]" : "[ ]";
+    }
+    return c.Kind == TColumnKind::ckMemo ? f->AsString() : f->DisplayText();
+}
+
+bool TCustomDBGrid::CanEditCell(int column) const {
+    if (readOnly_ || !(Options & dgEditing) || (Options & dgRowSelect)) return false;
+    const TColumn& c = Columns(column);
+    db::TField* f = c.Field();
+    return !c.ReadOnly && f && !f->ReadOnly() && !f->Calculated() && f->DataSet()->CanModify();
+}
+
+void TCustomDBGrid::ToggleCheck(int column) {
+    if (!CanEditCell(column)) return;
+    TColumn& c = Columns(column);
+    db::TField* f = c.Field();
+    if (DataSource()) DataSource()->Edit();
+    if (f->DataType() == db::TFieldType::ftBoolean) f->SetAsBoolean(f->IsNull() || !f->AsBoolean());
+    else f->SetAsString(rtl::SameText(f->AsString(), c.ValueChecked) ? c.ValueUnchecked : c.ValueChecked);
+}
+
+void TCustomDBGrid::CommitEditor() {
+    if (!editorMode_) return;
+    db::TField* f = SelectedField();
+    std::string text = editorText_;
+    editorMode_ = false;
+    editorText_.clear();
+    if (!f) return;
+    if (text.empty()) f->Clear();
+    else f->SetAsString(text);
+}
+
+void TCustomDBGrid::DoExit() {
+    CommitEditor();
+    TCustomControl::DoExit();
+}
+
+bool TCustomDBGrid::WantsKey(Word key, TShiftState shift) const {
+    // With tabs on, Tab moves between columns instead of leaving the grid.
+    return key == VK_TAB && (Options & dgTabs) && !(shift & ssCtrl);
+}
+
+void TCustomDBGrid::WndKeyDown(Word key, TShiftState shift) {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    switch (key) {
+        case VK_UP:
+            CommitEditor();
+            ds->Prior();
+            break;
+        case VK_DOWN:
+            CommitEditor();
+            ds->Next();
+            break;
+        case VK_HOME:
+            if (shift & ssCtrl) ds->First();
+            else SetSelectedIndex(0);
+            break;
+        case VK_END:
+            if (shift & ssCtrl) ds->Last();
+            else SetSelectedIndex(ColumnCount() - 1);
+            break;
+        case VK_LEFT: SetSelectedIndex(selected_ - 1); break;
+        case VK_RIGHT: SetSelectedIndex(selected_ + 1); break;
+        case VK_TAB:
+            if (shift & ssShift) SetSelectedIndex(selected_ - 1);
+            else SetSelectedIndex(selected_ + 1);
+            break;
+        case VK_ESCAPE:
+            if (editorMode_) {
+                editorMode_ = false;
+                editorText_.clear();
+            } else if (ds->State() == db::dsEdit || ds->State() == db::dsInsert) {
+                ds->Cancel();
+            }
+            break;
+        case VK_DELETE:
+            if ((shift & ssCtrl) && !readOnly_ && ds->CanModify() && !ds->IsEmpty()) {
+                if ((Options & dgConfirmDelete) &&
+                    MessageDlg("Delete record?", TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk)
+                    break;
+                ds->Delete();
+            }
+            break;
+        default: break;
+    }
+}
+
+void TCustomDBGrid::WndChar(char32_t ch) {
+    if (ColumnCount() == 0) return;
+    TColumn& c = Columns(selected_);
+    if (c.Kind == TColumnKind::ckCheck) {
+        if (ch == U' ') ToggleCheck(selected_);
+        return;
+    }
+    if (ch == U'\r') {
+        CommitEditor();
+        return;
+    }
+    if (ch < 32 && ch != 8) return;
+    if (!CanEditCell(selected_)) return;
+    if (DataSource()) DataSource()->Edit();
+    if (!editorMode_) {
+        // Typing over a cell starts from an empty editor, as the grid does.
+        editorMode_ = true;
+        editorText_.clear();
+    }
+    int start = rtl::Length(editorText_), length = 0;
+    ApplyTypedChar(editorText_, start, length, ch);
+}
+
+void TCustomDBGrid::GetProperties(TPropertyList& list) const {
+    TCustomControl::GetProperties(list);
+    db::TDataSet* ds = DataSet();
+    const bool active = ds && ds->Active();
+    list.push_back({"Rows", std::to_string(FooterCount())});
+    list.push_back({"Row", std::to_string(active ? ds->RecNo() : 0)});
+    list.push_back({"SelectedIndex", std::to_string(selected_)});
+    list.push_back({"ReadOnly", BoolText(readOnly_)});
+    if (active && !ds->IsEmpty()) {
+        std::string row;
+        for (int i = 0; i < ColumnCount(); ++i) {
+            if (!Columns(i).Visible) continue;
+            if (!row.empty()) row += " | ";
+            row += CellText(i);
+        }
+        list.push_back({"Current", row});
+    }
+    if (Options & dgMultiSelect) list.push_back({"SelectedRows", std::to_string(rows_.Count())});
+    if (ShowFooter) list.push_back({"Footer", FooterText()});
+}
+
+bool TCustomDBGrid::SetProperty(std::string_view name, const std::string& value) {
+    if (rtl::SameText(name, "ReadOnly")) readOnly_ = TextBool(value);
+    else if (rtl::SameText(name, "SelectedIndex")) SetSelectedIndex(std::stoi(value));
+    else return TCustomControl::SetProperty(name, value);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,156 @@
+#pragma once
+// The data grid: columns over the fields of a dataset, the current row being
+// the dataset's current record, a selected column, title clicks, a row
+// selection kept as bookmarks, check and memo columns, and a footer with
+// the number of rows.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/Controls.h"
+
+namespace ui {
+
+class TCustomDBGrid;
+
+enum class TColumnKind { ckText, ckCheck, ckMemo };
+
+class TColumn {
+public:
+    std::string FieldName;
+    std::string TitleCaption;  // the field's display label when empty
+    int Width = 64;
+    bool Visible = true;
+    bool ReadOnly = false;
+    TAlignment Alignment = TAlignment::taLeftJustify;
+    TColumnKind Kind = TColumnKind::ckText;
+    // A check column shows the field as ticked when it holds one of these.
+    std::string ValueChecked = "S";
+    std::string ValueUnchecked = "N";
+    TColor Color = clWindow;
+
+    // The grid's field for this column (null when the dataset has none).
+    db::TField* Field() const;
+    std::string Title() const;
+    int Index() const { return index_; }
+    TCustomDBGrid* Grid() const { return grid_; }
+
+private:
+    friend class TCustomDBGrid;
+    TCustomDBGrid* grid_ = nullptr;
+    int index_ = 0;
+};
+
+// Rows chosen in a multi-select grid, by bookmark, in the order chosen.
+class TBookmarkList {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    db::TBookmark Items(int index) const;
+    bool CurrentRowSelected() const;
+    void SetCurrentRowSelected(bool v);
+    void Clear() { items_.clear(); }
+    int IndexOf(db::TBookmark bookmark) const;
+    // Drops bookmarks whose rows are gone; true when any was dropped.
+    bool Refresh();
+
+private:
+    friend class TCustomDBGrid;
+    TCustomDBGrid* grid_ = nullptr;
+    std::vector<db::TBookmark> items_;
+};
+
+enum TDBGridOption : unsigned {
+    dgEditing = 1, dgTitles = 2, dgIndicator = 4, dgColumnResize = 8, dgColLines = 16, dgRowLines = 32,
+    dgTabs = 64, dgRowSelect = 128, dgAlwaysShowSelection = 256, dgConfirmDelete = 512, dgCancelOnExit = 1024,
+    dgMultiSelect = 2048
+};
+using TDBGridOptions = unsigned;
+
+class TCustomDBGrid : public TCustomControl, public TRowChooser {
+public:
+    TCustomDBGrid();
+    ~TCustomDBGrid() override;
+
+    db::TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(db::TDataSource* source);
+    db::TDataSet* DataSet() const { return link_.DataSet(); }
+
+    // Columns: added in code; with none the grid shows every field.
+    TColumn& AddColumn(const std::string& fieldName, const std::string& title = {}, int width = 64);
+    int ColumnCount() const;
+    TColumn& Columns(int index);
+    const TColumn& Columns(int index) const;
+    void ClearColumns();
+
+    TDBGridOptions Options = dgEditing | dgTitles | dgIndicator | dgColLines | dgRowLines | dgTabs | dgConfirmDelete |
+                             dgCancelOnExit;
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+
+    // The selected column (0-based, over all columns).
+    int SelectedIndex() const { return selected_; }
+    void SetSelectedIndex(int index);
+    db::TField* SelectedField() const;
+    TBookmarkList& SelectedRows() { return rows_; }
+    // The footer shows the number of rows.
+    bool ShowFooter = false;
+    int FooterCount() const;
+    std::string FooterText() const;
+
+    // User actions.
+    void TitleClick(int column);
+    void CellClick(int column);
+    // Ctrl+click on a row of a multi-select grid: toggles its selection.
+    void ToggleRowSelection(int row);
+    int ChooserRowCount() const override;
+    void ChooseRow(int row) override;
+
+    // The text of a cell of the current row as shown ("[X]"/"[ ]" for check columns).
+    std::string CellText(int column) const;
+    // The pending text of the in-place editor ("" when not editing a cell).
+    const std::string& EditorText() const { return editorText_; }
+    bool EditorMode() const { return editorMode_; }
+
+    std::function<void(TColumn& Column)> OnTitleClick;
+    std::function<void(TColumn& Column)> OnCellClick;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+
+    void DoExit() override;
+    bool WantsKey(Word key, TShiftState shift) const override;
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void WndChar(char32_t ch) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+private:
+    struct Link : db::TDataLink {
+        TCustomDBGrid* grid = nullptr;
+        void DataEvent(db::TDataEvent event, db::TField* field) override;
+    };
+    std::vector<TColumn*> VisibleColumns();
+    void EnsureColumns() const;
+    bool CanEditCell(int column) const;
+    void CommitEditor();
+    void ToggleCheck(int column);
+    void Renumber();
+
+    Link link_;
+    mutable std::vector<std::unique_ptr<TColumn>> columns_;
+    mutable bool autoColumns_ = false;
+    bool readOnly_ = false;
+    int selected_ = 0;
+    TBookmarkList rows_;
+    bool editorMode_ = false;
+    std::string editorText_;
+};
+
+class TDBGrid : public TCustomDBGrid {};
+
+// The grid suite's grid over a data-controller table view; the same
+// behaviour as the data grid, under its own class.
+class TcxGrid : public TCustomDBGrid {};
+
+}  // namespace ui
