@@ -1,5 +1,6 @@
 #include "common/routines/Rotinas.h"
 
+#include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -268,4 +269,32 @@ std::string DigitoAgenciaConta(std::string_view numero) {
     // Weights 2, 7, 6, 5, 4, 3, 2 from the left are 2 ... 7 cycling from the right.
     const int r = SomaModulo11(ZerosEsquerda(limpo, 7), 7) % 11;
     return std::to_string((r == 0 || r == 1) ? 0 : 11 - r);
+}
+
+TParametrizacaoImpressoraCheque BuscaImpressoraCheque(std::string_view estacao) {
+    db::TQuery query;
+    query.SetDatabaseName("Data_Base");
+    for (const char* linha : {"SELECT TMP.MARCA_IMPRESSORA, ",
+                              "       TMP.PORTA_IMPRESSAO ",
+                              "  FROM (SELECT 1 PRIORIDADE, ",
+                              "               MARCA_IMPRESSORA, ",
+                              "               PORTA_IMPRESSAO ",
+                              "          FROM KORVA_FIN.PARAMETRO_IMPRESSAO_CHEQUE ",
+                              "         WHERE ESTACAO_TRABALHO = :ESTACAO_TRABALHO ",
+                              "        UNION ALL ",
+                              "        SELECT 2 PRIORIDADE, ",
+                              "               MARCA_IMPRESSORA_CHEQUE MARCA_IMPRESSORA, ",
+                              "               PORTA_IMPRESSAO_CHEQUE  PORTA_IMPRESSAO ",
+                              "          FROM KORVA.CONFIG_KORVA) TMP ",
+                              " ORDER BY TMP.PRIORIDADE ASC, TMP.MARCA_IMPRESSORA ASC, TMP.PORTA_IMPRESSAO "})
+        query.SQL().Add(linha);
+    query.ParamByName("ESTACAO_TRABALHO").SetAsString(TiraBrancos(estacao));
+    query.Open();
+    TParametrizacaoImpressoraCheque resultado;
+    if (!query.Eof()) {
+        resultado.MarcaImpressora = query.FieldByName("MARCA_IMPRESSORA").AsString();
+        resultado.PortaImpressao = query.FieldByName("PORTA_IMPRESSAO").AsString();
+    }
+    query.Close();
+    return resultado;
 }

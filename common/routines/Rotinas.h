@@ -79,3 +79,15 @@ bool ValidaLinhaDigitavel(std::string_view linha);
 int DigitoModulo(std::string_view texto, int modulo);
 // Check digit of a bank agency or account number of up to 7 digits.
 std::string DigitoAgenciaConta(std::string_view numero);
+
+// ---------------------------------------------------------------------------
+// Cheque printer of a workstation.
+
+struct TParametrizacaoImpressoraCheque {
+    std::string MarcaImpressora;  // brand
+    std::string PortaImpressao;   // port
+};
+
+// The workstation's own setting when it has one, else the system default of
+// the configuration; two empty texts when neither exists. Reads "Data_Base".
+TParametrizacaoImpressoraCheque BuscaImpressoraCheque(std::string_view estacao);
