@@ -202,8 +202,10 @@ void TRDprint::Put(int linha, int coluna, std::string_view texto, TFonte fonte) 
         return;
     }
     if (linha > job->Linhas) {
-        Report(linha, coluna, text, "linha além da última linha da página");
-        return;
+        // Kept: on continuous forms the text still lands below the form
+        // length, as the layouts that reach past the page expect; reported so
+        // the screen can tell.
+        Report(linha, coluna, text, "linha além da última linha da página (impressa)");
     }
     std::u32string cps = rtl::ToUtf32(text);
     if (job->Acentuacao == TAcentuacao::SemAcento)
@@ -214,7 +216,9 @@ void TRDprint::Put(int linha, int coluna, std::string_view texto, TFonte fonte) 
                "texto além da última coluna");
         cps.resize(room);
     }
-    std::vector<TRDprintCell>& row = job->Paginas.back()[static_cast<size_t>(linha - 1)];
+    auto& page = job->Paginas.back();
+    if (page.size() < static_cast<size_t>(linha)) page.resize(static_cast<size_t>(linha));
+    std::vector<TRDprintCell>& row = page[static_cast<size_t>(linha - 1)];
     size_t end = static_cast<size_t>(coluna - 1) + cps.size();
     if (row.size() < end) row.resize(end);
     for (size_t i = 0; i < cps.size(); ++i) {
@@ -317,7 +321,7 @@ TDocument TRDprint::Documento() const {
     for (const auto& page : job.Paginas) {
         TPage p;
         p.Width = job.Colunas * colMm;
-        p.Height = job.Linhas * rowMm;
+        p.Height = static_cast<double>(std::max<size_t>(job.Linhas, page.size())) * rowMm;
         for (size_t r = 0; r < page.size(); ++r) {
             const auto& row = page[r];
             size_t i = 0;

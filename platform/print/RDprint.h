@@ -69,8 +69,10 @@ struct TOpcoesPreview {
     TCor CorLetraPreview = 0;  // black
 };
 
-// A text that could not be printed whole: where it was asked for, the part
-// left out and why.
+// A text that could not be printed as asked: where it was asked for, the
+// text concerned and why. Texts at a row below the page's last row are
+// printed all the same (continuous forms); everything else reported is left
+// out.
 struct TRDprintErro {
     int Pagina = 0, Linha = 0, Coluna = 0;
     std::string Texto;

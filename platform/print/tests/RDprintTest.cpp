@@ -64,7 +64,6 @@ TEST(TRDprint, PositionsOffThePageAreReported) {
         {"column beyond the count", 1, 137, "X", "", 137, "X"},
         {"column 0", 1, 0, "X", "", 0, "X"},
         {"row 0", 0, 5, "X", "", 5, "X"},
-        {"row past the page", 45, 5, "X", "", 5, "X"},
         {"column 1000", 1, 1000, "X", "", 1000, "X"},
     };
     for (const Case& c : cases) {
@@ -83,6 +82,20 @@ TEST(TRDprint, PositionsOffThePageAreReported) {
         EXPECT_EQ(rd.Erros()[0].Pagina, 1) << c.name;
         rd.Fechar();
     }
+}
+
+TEST(TRDprint, RowsBelowThePageArePrintedAndReported) {
+    TRDprint rd;
+    SetUpCertificate(rd);
+    rd.Abrir();
+    rd.Imp(50, 3, "ANO");
+    std::vector<std::string> rows = Rows(rd.TextoPaginas()[0]);
+    ASSERT_EQ(rows.size(), 50u);
+    EXPECT_EQ(rows[49], "  ANO");
+    ASSERT_EQ(rd.Erros().size(), 1u);
+    EXPECT_EQ(rd.Erros()[0].Linha, 50);
+    EXPECT_NEAR(rd.Documento().Pages[0].Height, 50 * 25.4 / 6, 1e-6);
+    rd.Fechar();
 }
 
 TEST(TRDprint, BlanksDoNotEraseAndEmptyTextPrintsNothing) {
