@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/routines/Rotinas.h"
+#include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -570,3 +571,9 @@ const LeiauteRemessa& LeiauteCNAB240() {
 }
 
 }  // namespace cnab240
+
+void GeraPagamentoEletronicoCNAB240(hostscreens::TF_Enviar_Pagamento_Banco& F_Enviar_Pagamento_Banco,
+                                    hostscreens::TF_Enviar_Pagamento_Banco_Senha* F_Enviar_Pagamento_Banco_Senha) {
+    cnab240::GeradorCNAB240 gerador;
+    ExecutaRemessaTelas(F_Enviar_Pagamento_Banco, F_Enviar_Pagamento_Banco_Senha, cnab240::LeiauteCNAB240(), gerador);
+}

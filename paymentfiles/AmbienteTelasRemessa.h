@@ -1,0 +1,60 @@
+#pragma once
+// The remittance run over the host's payment-sending and password screens
+// and the database "Data_Base": the item, lote and file-number queries of
+// the screen, the validation log, the messages and the batch update.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "paymentfiles/ExecucaoRemessa.h"
+#include "platform/host/TF_Enviar_Pagamento_Banco.h"
+#include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
+
+namespace db {
+class TDataSet;
+}
+
+// The current row of a dataset as plain values.
+LinhaDados LinhaAtual(const db::TDataSet& dataSet);
+
+class AmbienteTelasRemessa : public AmbienteRemessa {
+public:
+    // programa is the mark every statement carries ("/*PRG #7863*/").
+    AmbienteTelasRemessa(hostscreens::TF_Enviar_Pagamento_Banco& tela,
+                         hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha, std::string programa);
+
+    const LinhaDados& Pagamento() override;
+    const LinhaDados* Parametro() override;
+    std::vector<LinhaDados> Itens() override;
+    std::vector<LinhaDados> Lotes() override;
+    std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) override;
+    std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) override;
+    void GravaLogRemessa(const std::string& mensagem, double sequencialTituloPagar, double codigoFornecedor) override;
+    void EsvaziaLogRemessa() override;
+    bool LogRemessaTemLinhas() override;
+    void MostraRelatorioLog() override;
+    int64_t NumeroArquivoDoDia(rtl::TDateTime dataPagamento) override;
+    void Mensagem(const std::string& texto, TipoMensagem tipo) override;
+    RespostaArquivoExistente ArquivoExistente(const std::string& caminho) override;
+    void AtualizaRemessa(const AtualizacaoRemessa& atualizacao, const std::function<void()>& publica) override;
+    rtl::TDateTime Agora() override;
+
+    // How the validation log is shown; by default the log report's preview.
+    std::function<void(AmbienteTelasRemessa&)> MostraLog;
+    hostscreens::TF_Enviar_Pagamento_Banco& Tela() { return tela_; }
+
+private:
+    std::vector<LinhaDados> AbreItens(const std::string& condicao, const LinhaDados* lote);
+
+    hostscreens::TF_Enviar_Pagamento_Banco& tela_;
+    hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha_;
+    std::string programa_;
+    std::optional<LinhaDados> pagamento_;
+    std::optional<std::optional<LinhaDados>> parametro_;
+};
+
+// Runs a layout's remittance over the host's screens and leaves the totals,
+// counters, failure flag and file on the password screen.
+ResultadoRemessa ExecutaRemessaTelas(hostscreens::TF_Enviar_Pagamento_Banco& tela,
+                                     hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha,
+                                     const LeiauteRemessa& leiaute, GeradorRemessa& gerador);
