@@ -244,3 +244,58 @@ TEST_F(DatabaseTest, RolePasswordComesFromTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statements the framework's routines send, as they send them, on the demo data.
+TEST_F(DatabaseTest, FrameworkStatementsRunAsWritten) {
+    auto c = Fresh(":memory:", "MARIA");
+    database::LoadDemo(*c);
+    c->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
+    c->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {1.0});
+    c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*USER NAME', 'MARIA', 2)");
+    c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '2', 1)");
+    c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*bde*outro', 'x', 3)");
+    struct Case {
+        const char* sql;
+        std::vector<Variant> params;
+        const char* expected;  // first column of the first row as text, "<none>" without a row
+    } cases[] = {
+        {"select user \"USER\" from dual", {}, "MARIA"},
+        {"select uid \"CODIGO_USER\" from dual", {}, "1"},
+        {"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual", {}, "1"},
+        {"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa", {2.0}, "Vale do Sertão Alimentos S.A."},
+        {"SELECT RAMO_ATIVIDADE FROM KORVA_FIS.EMPRESA   WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ", {1.0}, "Frigorífico"},
+        {"SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA", {}, "<null>"},
+        {" select ativa    from KORVA_VEN.entidade   where id_entidade = :id_entidade ", {6.0}, "0"},
+        {"SELECT ativa_log_auditoria FROM KORVA.CONFIG_KORVA", {}, "0"},
+        {"SELECT KORVA_VEN.SQ_ENTIDADE.NEXTVAL SEQUENCIAL FROM DUAL", {}, "1000"},
+        {"SELECT NOME FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :1\nAND (CLIENTE = 1)", {"4"}, "Supermercados Planalto Ltda"},
+        {"select * from KORVA.KORVA_SESSION where name like '*BDE*%' order by n_value", {}, "*BDE*LANGUAGE"},
+        {"SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE name like '*BDE*%'", {}, "2"},
+        {"select hb.versao_patch ,  nvl(hb.homologado,0)homologado ,  hb.chave_boleto from KORVA_fin.homologacao_boleto hb "
+         "where hb.id_especie_cobranca = :id_especie_cobranca and hb.sequencial_conta_corrente = :sequencial_conta_corrente",
+         {1.0, 101.0}, "1.0.0"},
+        {"SELECT 1 ORDEM, REMETENTE_DEFAULT FROM KORVA.PROCESSO_NOTIFICACAO WHERE ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO "
+         "UNION SELECT 2 ORDEM, EM.EMAIL REMETENTE_DEFAULT FROM KORVA_RH.FUNCIONARIO F, KORVA_VEN.ENTIDADE_EMAIL EM "
+         "WHERE F.ID_ENTIDADE = EM.ID_ENTIDADE AND TRIM(F.USERNAME) = TRIM(:USUARIO) ORDER BY 1",
+         {9.0, "MARIA"}, "2"},
+        {"SELECT DISTINCT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM KORVA.DUAL WHERE SYSDATE - 1 < SYSDATE", {}, nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sql);
+        auto st = c->Prepare(row.sql);
+        for (size_t i = 0; i < row.params.size(); ++i) st->Bind(static_cast<int>(i), row.params[i]);
+        const bool found = st->Step();
+        if (!row.expected) {
+            EXPECT_TRUE(found);
+            continue;
+        }
+        const std::string got = !found ? "<none>" : st->Column(0).IsNull() ? "<null>" : st->Column(0).AsString();
+        EXPECT_EQ(got, row.expected);
+    }
+    EXPECT_EQ(c->Execute("delete KORVA.KORVA_SESSION where name like '*BDE*%'"), 2);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInt64(), 1);
+}
+
+}  // namespace
