@@ -5,19 +5,10 @@ using namespace bolregras;
 
 namespace {
 
-class TBolBanco224 final : public TBolRegraBanco {
+class TBolBanco224 final : public TBolRegraAgenciaCarteira {
 public:
-    TBolBanco224() : TBolRegraBanco({TArquivos::Nenhum, "224"}) {}
+    TBolBanco224() : TBolRegraAgenciaCarteira({TArquivos::Nenhum, "224"}) {}
     std::string GetNomeBanco() const override { return "BANCO FIBRA"; }
-
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
-        return DigitoAgenciaCarteira(TCampos(t));
-    }
-
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
-        const TCampos c(t);
-        return CampoLivreAgenciaCarteira(c, CalcularDigitoNossoNumero(t));
-    }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {

@@ -1,15 +1,8 @@
 #include "slips/engine/BolBanco246.h"
 
 #include "slips/engine/BolBancos.h"
-#include "slips/engine/BolRegras.h"
 
 using namespace bolregras;
-
-std::string TBolBanco246::CalcularDigitoNossoNumero(const TBolTitulo& t) const { return DigitoAgenciaCarteira(TCampos(t)); }
-
-std::string TBolBanco246::GetCampoLivreCodigoBarra(const TBolTitulo& t) const {
-    return CampoLivreAgenciaCarteira(TCampos(t), CalcularDigitoNossoNumero(t));
-}
 
 void TBolBanco246::FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                                   std::string& Esp, std::string& Uso) const {

@@ -1,16 +1,14 @@
 #pragma once
 // Rules of bank 246, which bank 212 follows under its own code and name.
-#include "slips/engine/BolRegraBanco.h"
+#include "slips/engine/BolRegras.h"
 
-class TBolBanco246 : public TBolRegraBanco {
+class TBolBanco246 : public bolregras::TBolRegraAgenciaCarteira {
 public:
     TBolBanco246() : TBolBanco246({TArquivos::Indisponivel, "246"}) {}
     std::string GetNomeBanco() const override { return "ABC do Brasil"; }
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override;
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override;
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override;
 
 protected:
-    explicit TBolBanco246(TConfigArquivos arquivos) : TBolRegraBanco(std::move(arquivos)) {}
+    explicit TBolBanco246(TConfigArquivos arquivos) : TBolRegraAgenciaCarteira(std::move(arquivos)) {}
 };

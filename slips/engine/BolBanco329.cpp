@@ -5,18 +5,10 @@ using namespace bolregras;
 
 namespace {
 
-class TBolBanco329 final : public TBolRegraBanco {
+class TBolBanco329 final : public TBolRegraCarteiraNossoNumero11 {
 public:
-    TBolBanco329() : TBolRegraBanco({TArquivos::Nenhum, "329"}) {}
+    TBolBanco329() : TBolRegraCarteiraNossoNumero11({TArquivos::Nenhum, "329"}) {}
     std::string GetNomeBanco() const override { return "QI SCD"; }
-
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
-        return DigitoCarteiraNossoNumero11(TCampos(t));
-    }
-
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
-        return CampoLivreCarteiraNossoNumero11(TCampos(t), t.Cedente.ContaBancaria.NumeroConta);
-    }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {

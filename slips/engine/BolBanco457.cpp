@@ -5,18 +5,10 @@ using namespace bolregras;
 
 namespace {
 
-class TBolBanco457 final : public TBolRegraBanco {
+class TBolBanco457 final : public TBolRegraCarteiraNossoNumero11 {
 public:
-    TBolBanco457() : TBolRegraBanco({TArquivos::Nenhum, "457"}) {}
+    TBolBanco457() : TBolRegraCarteiraNossoNumero11({TArquivos::Nenhum, "457"}) {}
     std::string GetNomeBanco() const override { return "UY3"; }
-
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
-        return DigitoCarteiraNossoNumero11(TCampos(t));
-    }
-
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
-        return CampoLivreCarteiraNossoNumero11(TCampos(t), t.Cedente.ContaBancaria.NumeroConta);
-    }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {

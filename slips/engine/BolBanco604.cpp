@@ -5,19 +5,10 @@ using namespace bolregras;
 
 namespace {
 
-class TBolBanco604 final : public TBolRegraBanco {
+class TBolBanco604 final : public TBolRegraAgenciaCarteira {
 public:
-    TBolBanco604() : TBolRegraBanco({TArquivos::Indisponivel, "604", true}) {}
+    TBolBanco604() : TBolRegraAgenciaCarteira({TArquivos::Indisponivel, "604", true}) {}
     std::string GetNomeBanco() const override { return "BANCO INDUSTRIAL DO BRASIL"; }
-
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
-        return DigitoAgenciaCarteira(TCampos(t));
-    }
-
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
-        const TCampos c(t);
-        return CampoLivreAgenciaCarteira(c, CalcularDigitoNossoNumero(t));
-    }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {

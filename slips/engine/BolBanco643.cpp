@@ -5,19 +5,10 @@ using namespace bolregras;
 
 namespace {
 
-class TBolBanco643 final : public TBolRegraBanco {
+class TBolBanco643 final : public TBolRegraAgenciaCarteira {
 public:
-    TBolBanco643() : TBolRegraBanco({TArquivos::Indisponivel, "643"}) {}
+    TBolBanco643() : TBolRegraAgenciaCarteira({TArquivos::Indisponivel, "643"}) {}
     std::string GetNomeBanco() const override { return "Banco Pine S/A"; }
-
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
-        return DigitoAgenciaCarteira(TCampos(t));
-    }
-
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
-        const TCampos c(t);
-        return CampoLivreAgenciaCarteira(c, CalcularDigitoNossoNumero(t));
-    }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {

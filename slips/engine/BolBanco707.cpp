@@ -5,19 +5,10 @@ using namespace bolregras;
 
 namespace {
 
-class TBolBanco707 final : public TBolRegraBanco {
+class TBolBanco707 final : public TBolRegraAgenciaCarteira {
 public:
-    TBolBanco707() : TBolRegraBanco({TArquivos::Nenhum, "707"}) {}
+    TBolBanco707() : TBolRegraAgenciaCarteira({TArquivos::Nenhum, "707"}) {}
     std::string GetNomeBanco() const override { return "DAYCOVAL"; }
-
-    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override {
-        return DigitoAgenciaCarteira(TCampos(t));
-    }
-
-    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
-        const TCampos c(t);
-        return CampoLivreAgenciaCarteira(c, CalcularDigitoNossoNumero(t));
-    }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {

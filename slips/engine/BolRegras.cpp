@@ -35,10 +35,22 @@ std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view c
     return F(c.Ag, 4) + F(c.Cart, 2) + F(c.NN, 11) + F(conta, 7) + "0";
 }
 
-std::string DigitoAgenciaCarteira(const TCampos& c) { return Modulo10(F(c.Ag, 4) + F(c.Cart, 3) + F(c.NN, 10)); }
+std::string TBolRegraAgenciaCarteira::CalcularDigitoNossoNumero(const TBolTitulo& t) const {
+    const TCampos c(t);
+    return Modulo10(F(c.Ag, 4) + F(c.Cart, 3) + F(c.NN, 10));
+}
 
-std::string CampoLivreAgenciaCarteira(const TCampos& c, const std::string& dv) {
-    return F(c.Ag, 4) + F(c.Cart, 3) + F(c.Conv, 7) + F(c.NN, 10) + dv;
+std::string TBolRegraAgenciaCarteira::GetCampoLivreCodigoBarra(const TBolTitulo& t) const {
+    const TCampos c(t);
+    return F(c.Ag, 4) + F(c.Cart, 3) + F(c.Conv, 7) + F(c.NN, 10) + CalcularDigitoNossoNumero(t);
+}
+
+std::string TBolRegraCarteiraNossoNumero11::CalcularDigitoNossoNumero(const TBolTitulo& t) const {
+    return DigitoCarteiraNossoNumero11(TCampos(t));
+}
+
+std::string TBolRegraCarteiraNossoNumero11::GetCampoLivreCodigoBarra(const TBolTitulo& t) const {
+    return CampoLivreCarteiraNossoNumero11(TCampos(t), t.Cedente.ContaBancaria.NumeroConta);
 }
 
 }  // namespace bolregras

@@ -61,9 +61,25 @@ std::string DigitoRestoBase7(std::string_view t);
 std::string DigitoCarteiraNossoNumero11(const TCampos& c);
 std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta);
 
-// Banks 224, 246, 604, 643 and 707: digit and free field over agency,
-// wallet, agreement and our number.
-std::string DigitoAgenciaCarteira(const TCampos& c);
-std::string CampoLivreAgenciaCarteira(const TCampos& c, const std::string& dv);
+// Banks 224, 246 (and 212), 604, 643 and 707: the digit over agency, wallet
+// and our number, the free field over those and the agreement.
+class TBolRegraAgenciaCarteira : public TBolRegraBanco {
+public:
+    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override;
+    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override;
+
+protected:
+    using TBolRegraBanco::TBolRegraBanco;
+};
+
+// Banks 329 and 457: the digit and free field of bank 237 without correspondent.
+class TBolRegraCarteiraNossoNumero11 : public TBolRegraBanco {
+public:
+    std::string CalcularDigitoNossoNumero(const TBolTitulo& t) const override;
+    std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override;
+
+protected:
+    using TBolRegraBanco::TBolRegraBanco;
+};
 
 }  // namespace bolregras
