@@ -1,0 +1,161 @@
+// What the controls do with typing, keys and clicks.
+#include <gtest/gtest.h>
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/ExtEdits.h"
+#include "platform/ui/tests/TestForms.h"
+
+using namespace ui;
+
+namespace {
+
+TEST(TypedChar, EditsTextAtTheSelection) {
+    struct Row {
+        const char* text;
+        int selStart, selLength;
+        char32_t ch;
+        int maxLength;
+        TEditCharCase charCase;
+        const char* result;
+        int caret;
+    };
+    const Row rows[] = {
+        {"abc", 3, 0, U'd', 0, TEditCharCase::ecNormal, "abcd", 4},
+        {"abc", 0, 3, U'x', 0, TEditCharCase::ecNormal, "x", 1},
+        {"abc", 1, 1, U'X', 0, TEditCharCase::ecNormal, "aXc", 2},
+        {"abc", 3, 0, 8, 0, TEditCharCase::ecNormal, "ab", 2},
+        {"abc", 0, 0, 8, 0, TEditCharCase::ecNormal, "abc", 0},
+        {"abc", 0, 2, 8, 0, TEditCharCase::ecNormal, "c", 0},
+        {"ação", 4, 0, U'!', 0, TEditCharCase::ecNormal, "ação!", 5},
+        {"ação", 2, 0, 8, 0, TEditCharCase::ecNormal, "aão", 1},
+        {"ab", 2, 0, U'ç', 0, TEditCharCase::ecUpperCase, "abÇ", 3},
+        {"abc", 3, 0, U'd', 3, TEditCharCase::ecNormal, "abc", 3},
+        {"abc", 0, 1, U'd', 3, TEditCharCase::ecNormal, "dbc", 1},
+        {"abc", 3, 0, 27, 0, TEditCharCase::ecNormal, "abc", 3},
+    };
+    for (const Row& r : rows) {
+        std::string text = r.text;
+        int start = r.selStart, length = r.selLength;
+        ApplyTypedChar(text, start, length, r.ch, r.maxLength, r.charCase);
+        EXPECT_EQ(text, r.result) << r.text << " + " << static_cast<int>(r.ch);
+        EXPECT_EQ(start, r.caret) << r.text << " + " << static_cast<int>(r.ch);
+    }
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = &Application().CreateForm<uitest::TF_TresCampos>("F_TresCampos");
+    }
+    void TearDown() override { Application().DestroyComponents(); }
+    uitest::TF_TresCampos* form = nullptr;
+};
+
+TEST_F(ControlsTest, MemoTakesEnterAsNewLine) {
+    auto& memo = CreateControl<TMemo>(*form, "M_Obs", form);
+    memo.SetTabOrder(1);  // after E_Um
+    form->OnKeyPress = nullptr;  // no Enter rule of a base form here
+    form->Show();
+    TFormDriver d(*form);
+    d.Focus("M_Obs");
+    d.Type("linha 1");
+    d.Key("Enter");
+    d.Type("linha 2");
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"linha 1", "linha 2"}));
+    EXPECT_EQ(form->ActiveControl(), &memo);
+    memo.SetWantReturns(false);
+    d.Key("Enter");
+    EXPECT_EQ(memo.Text(), "linha 1\r\nlinha 2");
+}
+
+TEST_F(ControlsTest, ReadOnlyEditKeepsItsText) {
+    form->E_Um->SetText("fixo");
+    form->E_Um->SetReadOnly(true);
+    form->Show();
+    TFormDriver d(*form);
+    d.SetText("E_Um", "novo");
+    EXPECT_EQ(form->E_Um->Text(), "fixo");
+}
+
+TEST_F(ControlsTest, ChangeEventFollowsTheText) {
+    int changes = 0;
+    form->E_Um->OnChange = [&](TObject*) { ++changes; };
+    form->Show();
+    TFormDriver d(*form);
+    d.Type("ab");
+    form->E_Um->SetText("ab");  // same text: no change
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ControlsTest, SpeedButtonClickLeavesTheFocusAlone) {
+    auto& sb = CreateControl<TSpeedButton>(*form, "B_Grava", form);
+    int exits = 0, clicks = 0;
+    form->E_Um->OnExit = [&](TObject*) { ++exits; };
+    sb.OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    TFormDriver d(*form);
+    d.Click("B_Grava");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(form->ActiveControl(), form->E_Um);
+    sb.SetEnabled(false);
+    d.Click("B_Grava");
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, PageControlWithHiddenTab) {
+    auto& pc = CreateControl<TPageControl>(*form, "PageControl1", form);
+    auto& ts1 = Create<TTabSheet>(*form, "TS_Dados");
+    auto& ts2 = Create<TTabSheet>(*form, "TS_Custos");
+    auto& ts3 = Create<TTabSheet>(*form, "TS_Anexos");
+    for (TTabSheet* ts : {&ts1, &ts2, &ts3}) ts->SetPageControl(&pc);
+    ts2.SetCaption("Custos");
+    auto& e = CreateControl<TEdit>(*form, "E_Custo", &ts2);
+    EXPECT_EQ(pc.ActivePage(), &ts1);
+    EXPECT_FALSE(e.Showing());
+    form->Show();
+    TFormDriver d(*form);
+    d.Select("PageControl1", "Custos");
+    EXPECT_EQ(pc.ActivePage(), &ts2);
+    EXPECT_TRUE(e.Showing());
+    ts2.SetTabVisible(false);
+    EXPECT_EQ(pc.ActivePage(), &ts3);
+    EXPECT_THROW(pc.UserSelectPage(&ts2), rtl::Exception);
+    bool allow = false;
+    pc.OnChanging = [&](TObject*, bool& a) { a = allow; };
+    d.Select("PageControl1", "TS_Dados");
+    EXPECT_EQ(pc.ActivePage(), &ts3);
+}
+
+TEST_F(ControlsTest, DateAndCalcEditsReadTheirValues) {
+    auto& de = CreateControl<TDateEdit>(*form, "E_Data", form);
+    auto& ce = CreateControl<TCalcEdit>(*form, "E_Valor", form);
+    EXPECT_EQ(de.Date(), 0);
+    de.SetText("29/02/2024");
+    EXPECT_EQ(de.Date(), rtl::EncodeDate(2024, 2, 29));
+    de.SetText("31/02/2024");
+    EXPECT_THROW(de.Date(), rtl::EConvertError);
+    ce.SetText("1.234,50");
+    EXPECT_DOUBLE_EQ(ce.Value(), 1234.5);
+    ce.SetText("-12,5");
+    EXPECT_DOUBLE_EQ(ce.Value(), -12.5);
+    ce.SetValue(1234.5);
+    EXPECT_EQ(ce.Text(), "1.234,50");
+}
+
+TEST_F(ControlsTest, ToolbarLayoutIsIntrospectable) {
+    auto& tb = CreateControl<TToolBar>(*form, "ToolBar1", form);
+    auto& b = CreateControl<TToolButton>(*form, "B_Novo", &tb);
+    b.SetCaption("&Novo");
+    b.SetHint("Cria um novo registro");
+    b.SetTag(0);
+    EXPECT_EQ(b.GetProperty("Parent"), "ToolBar1");
+    EXPECT_EQ(b.GetProperty("Hint"), "Cria um novo registro");
+    EXPECT_TRUE(b.SetProperty("Visible", "False"));
+    EXPECT_FALSE(b.Visible());
+    EXPECT_FALSE(b.SetProperty("NoSuchProperty", "1"));
+    EXPECT_NE(DumpComponentTree(*form).find("TToolButton Name=\"B_Novo\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The script format and its runner.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/ui/Script.h"
+#include "platform/ui/tests/TestForms.h"
+
+using namespace ui;
+using uitest::TF_TresCampos;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("missing file " + path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ScriptParse, CommandsOfEachKind) {
+    struct Row {
+        const char* line;
+        TScriptCommand expected;
+    };
+    const Row rows[] = {
+        {"set E_Codigo 123", {1, "set", "E_Codigo", "123"}},
+        {"  SET E_Nome \"dois  espaços\"  ", {1, "set", "E_Nome", "dois  espaços"}},
+        {"set E_Obs \"linha\\num \\\"x\\\"\"", {1, "set", "E_Obs", "linha\num \"x\""}},
+        {"set E_Vazio", {1, "set", "E_Vazio", ""}},
+        {"type abc def", {1, "type", "", "abc def"}},
+        {"key Ctrl+S", {1, "key", "Ctrl+S", ""}},
+        {"key F3", {1, "key", "F3", ""}},
+        {"click B_Grava", {1, "click", "B_Grava", ""}},
+        {"check CheckBox1 on", {1, "check", "CheckBox1", "on"}},
+        {"check CheckBox1 False", {1, "check", "CheckBox1", "off"}},
+        {"select ComboBox1 Conta corrente", {1, "select", "ComboBox1", "Conta corrente"}},
+        {"row DBGrid1 12", {1, "row", "DBGrid1", "12"}},
+        {"mark DBGrid1 2", {1, "mark", "DBGrid1", "2"}},
+        {"title DBGrid1 NOME", {1, "title", "DBGrid1", "NOME"}},
+        {"answer Yes", {1, "answer", "Yes", ""}},
+        {"answer OK /tmp/arquivo.rem", {1, "answer", "OK", "/tmp/arquivo.rem"}},
+        {"wait 3000", {1, "wait", "3000", ""}},
+        {"print", {1, "print", "", ""}},
+        {"close Cancel", {1, "close", "Cancel", ""}},
+    };
+    for (const Row& r : rows) {
+        TScriptCommand c;
+        ASSERT_TRUE(ParseScriptLine(r.line, 1, c)) << r.line;
+        EXPECT_EQ(c, r.expected) << r.line;
+    }
+    TScriptCommand c;
+    EXPECT_FALSE(ParseScriptLine("   # só um comentário", 1, c));
+    EXPECT_FALSE(ParseScriptLine("", 1, c));
+}
+
+TEST(ScriptParse, ErrorsNameTheLine) {
+    struct Row {
+        const char* line;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"press Enter", "line 7: unknown command 'press'"},
+        {"key", "line 7: key needs a key name"},
+        {"key Ctrl+Hyper", "line 7: 'Ctrl+Hyper' is not a key"},
+        {"click", "line 7: click needs a control name"},
+        {"click B_OK agora", "line 7: text after the control name"},
+        {"row DBGrid1 0", "line 7: row needs a row number from 1"},
+        {"row DBGrid1 dois", "line 7: row needs a row number from 1"},
+        {"check CB sim?", "line 7: check needs on or off"},
+        {"answer Talvez", "line 7: 'Talvez' is not a modal result"},
+        {"close OK agora", "line 7: text after the result"},
+        {"set E_Um \"sem fim", "line 7: unterminated quoted text"},
+        {"set E_Um \"a\" b", "line 7: text after the closing quote"},
+        {"print E_Um", "line 7: print takes no argument"},
+        {"wait logo", "line 7: wait needs a number"},
+    };
+    for (const Row& r : rows) {
+        TScriptCommand c;
+        try {
+            ParseScriptLine(r.line, 7, c);
+            ADD_FAILURE() << "accepted: " << r.line;
+        } catch (const EInteractionFailure& e) {
+            EXPECT_EQ(std::string(e.what()), r.error) << r.line;
+        }
+    }
+}
+
+class ScriptRun : public ::testing::Test {
+protected:
+    void TearDown() override { Application().DestroyComponents(); }
+
+    // Opens the three-field screen modally, as a screen export does, and
+    // frees it afterwards.
+    static void OpenScreen(TModalResult* result) {
+        auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+        f.E_Um->OnExit = [&f](TObject*) {
+            if (f.E_Um->Text() == "X") throw rtl::Exception("Código inválido");
+        };
+        f.OnCloseQuery = [&f](TObject*, bool& canClose) {
+            if (f.ModalResult() == mrCancel)
+                canClose = MessageDlg("Deseja sair?", TMsgDlgType::mtConfirmation, mbYesNo) == mrYes;
+        };
+        *result = f.ShowModal();
+        Application().FreeComponent(f);
+    }
+};
+
+TEST_F(ScriptRun, GoldenOutput) {
+    const std::string script = ReadFile("tests/scripts/tres_campos.script");
+    const std::string expected = ReadFile("tests/scripts/tres_campos.expected");
+    TListCommandSource source(ParseScript(script));
+    std::ostringstream out;
+    TScriptRunner runner(source, out);
+    TModalResult result = mrNone;
+    EXPECT_TRUE(runner.Run([&] { OpenScreen(&result); }));
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(out.str(), expected);
+}
+
+TEST_F(ScriptRun, FailuresStopTheRunWithTheLine) {
+    struct Row {
+        const char* script;
+        const char* lastLine;
+    };
+    const Row rows[] = {
+        {"set E_Nada 1\n", "error: line 1: The form F_TresCampos has no component E_Nada\n"},
+        {"set E_Um 1\n", "error: the script ended while the form F_TresCampos was open\n"},
+        {"answer OK\n", "error: line 1: no message is shown to answer\n"},
+        {"set E_Um X\nkey Enter\nclick B_OK\n",
+         "error: line 3: click given where an answer to [Error] Korva: Código inválido (OK) was due\n"},
+        {"set E_Um X\nkey Enter\n", "error: the script ended before answering [Error] Korva: Código inválido (OK)\n"},
+    };
+    for (const Row& r : rows) {
+        TListCommandSource source(ParseScript(r.script));
+        std::ostringstream out;
+        TScriptRunner runner(source, out);
+        TModalResult result = mrNone;
+        EXPECT_FALSE(runner.Run([&] { OpenScreen(&result); })) << r.script;
+        std::string text = out.str();
+        size_t last = text.rfind("error: ");
+        ASSERT_NE(last, std::string::npos) << text;
+        EXPECT_EQ(text.substr(last), r.lastLine) << r.script;
+        Application().DestroyComponents();
+    }
+}
+
+TEST_F(ScriptRun, StandardInputDrivesTheScreen) {
+    std::istringstream in("set E_Dois 5\nclick B_OK\n");
+    TStreamCommandSource source(in);
+    std::ostringstream out;
+    TScriptRunner runner(source, out);
+    TModalResult result = mrNone;
+    EXPECT_TRUE(runner.Run([&] { OpenScreen(&result); }));
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(out.str(), "modal: F_TresCampos\nclosed: F_TresCampos OK\n");
+}
+
+}  // namespace
