@@ -45,24 +45,35 @@ double Interleaved2of5Width(std::string_view digits, double narrow, double ratio
 void DrawInterleaved2of5(TPage& page, double left, double top, std::string_view digits, double narrow,
                          double ratio, double height) {
     CheckDigits(digits);
-    std::string pattern = Interleaved2of5Pattern(digits);
-    // Each bar is a vertical line as wide as the bar; narrow bars first, then
-    // wide ones, so that the renderer strokes each width as one path.
-    for (char kind : {'0', '1'}) {
-        double x = left;
-        for (size_t j = 0; j < pattern.size(); ++j) {
-            double w = pattern[j] == '1' ? narrow * ratio : narrow;
-            if (j % 2 == 0 && pattern[j] == kind) {  // even elements are bars
-                TLineOp bar;
-                bar.X1 = bar.X2 = x + w / 2;
-                bar.Y1 = top;
-                bar.Y2 = top + height;
-                bar.Weight = w;
-                page.Ops.emplace_back(bar);
-            }
-            x += w;
+    TBarcodeOp op;
+    op.Left = left;
+    op.Top = top;
+    op.Height = height;
+    op.Narrow = narrow;
+    op.Ratio = ratio;
+    op.Pattern = Interleaved2of5Pattern(digits);
+    page.Ops.emplace_back(std::move(op));
+}
+
+std::vector<TRectOp> BarcodeBars(const TBarcodeOp& op) {
+    std::vector<TRectOp> bars;
+    double x = op.Left;
+    for (size_t j = 0; j < op.Pattern.size(); ++j) {
+        double w = op.Pattern[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
+        if (j % 2 == 0) {  // even elements are bars
+            TRectOp bar;
+            bar.Left = x;
+            bar.Top = op.Top;
+            bar.Width = w;
+            bar.Height = op.Height;
+            bar.Filled = true;
+            bar.FillColor = op.Color;
+            bar.PenWidth = 0;
+            bars.push_back(bar);
         }
+        x += w;
     }
+    return bars;
 }
 
 TQrMatrix QrCodeMatrix(std::string_view text) {

@@ -22,11 +22,14 @@ inline constexpr double kSlipBarHeight = 13.0;
 // Width in mm of the drawn code.
 double Interleaved2of5Width(std::string_view digits, double narrow = kSlipNarrowModule, double ratio = 3.0);
 
-// Draws the bars of the code as filled rectangles from (left, top), in mm.
+// Draws the bar code (one TBarcodeOp) from (left, top), in mm.
 // Raises EPrintError for an empty text or one with a character other than a
 // digit; an odd count of digits gets a leading zero.
 void DrawInterleaved2of5(TPage& page, double left, double top, std::string_view digits,
                          double narrow = kSlipNarrowModule, double ratio = 3.0, double height = kSlipBarHeight);
+
+// The bars of a drawn bar code as rectangles, left to right.
+std::vector<TRectOp> BarcodeBars(const TBarcodeOp& op);
 
 // The modules of a QR code (error correction level M), row by row.
 struct TQrMatrix {

@@ -70,7 +70,17 @@ struct TImageOp {
     std::vector<uint8_t> Png;
 };
 
-using TDrawOp = std::variant<TTextOp, TLineOp, TRectOp, TImageOp>;
+// Bars of a bar code: Pattern holds the elements from the first bar, "0"
+// narrow and "1" wide, bars and spaces alternating; wide elements are Ratio
+// times Narrow (mm).
+struct TBarcodeOp {
+    double Left = 0, Top = 0, Height = 0;
+    double Narrow = 0, Ratio = 3;
+    std::string Pattern;
+    TColor Color = clBlack;
+};
+
+using TDrawOp = std::variant<TTextOp, TLineOp, TRectOp, TImageOp, TBarcodeOp>;
 
 struct TPage {
     double Width = 210, Height = 297;  // mm

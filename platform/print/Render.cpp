@@ -41,15 +41,22 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 struct FontFaces {
     std::mutex mutex;
     std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
+    std::map<std::tuple<std::string, double, double, double, uint32_t>, cairo_surface_t*> barGroups;
     ~FontFaces() {
         for (auto& [key, face] : faces) cairo_font_face_destroy(face);
+        for (auto& [key, group] : barGroups) cairo_surface_destroy(group);
         cairo_debug_reset_static_data();
         FcFini();
     }
 };
 
-cairo_font_face_t* FontFace(const TFont& font) {
+FontFaces& Cache() {
     static FontFaces cache;
+    return cache;
+}
+
+cairo_font_face_t* FontFace(const TFont& font) {
+    FontFaces& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     auto& faces = cache.faces;
     auto key = std::make_tuple(font.Name, font.Bold, font.Italic);
@@ -98,6 +105,53 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
     std::memcpy(data, r->bytes->data() + r->pos, length);
     r->pos += length;
     return CAIRO_STATUS_SUCCESS;
+}
+
+// The bars of one group of elements (start, a digit pair, stop) drawn once
+// and reused: a PDF holds each group once and places it by reference, so a
+// bar code costs a few placements instead of a hundred rectangles per page.
+cairo_surface_t* BarGroup(const std::string& elements, const TBarcodeOp& op) {
+    FontFaces& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto key = std::make_tuple(elements, op.Narrow, op.Ratio, op.Height,
+                               uint32_t(op.Color.R) << 16 | uint32_t(op.Color.G) << 8 | op.Color.B);
+    auto it = cache.barGroups.find(key);
+    if (it != cache.barGroups.end()) return it->second;
+    double width = 0;
+    for (char e : elements) width += e == '1' ? op.Narrow * op.Ratio : op.Narrow;
+    cairo_rectangle_t extents{0, 0, width, op.Height};
+    cairo_surface_t* group = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cr = cairo_create(group);
+    SetColor(cr, op.Color);
+    double x = 0;
+    for (size_t j = 0; j < elements.size(); ++j) {
+        double w = elements[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
+        if (j % 2 == 0) cairo_rectangle(cr, x, 0, w, op.Height);
+        x += w;
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cache.barGroups.emplace(key, group);
+    return group;
+}
+
+void DrawBarcode(cairo_t* cr, const TBarcodeOp& op) {
+    if (op.Pattern.empty()) return;
+    // groups of even length, so each starts on a bar: the 4 start elements,
+    // then 10 (a digit pair of I2of5), the stop last
+    double x = op.Left;
+    size_t pos = 0;
+    while (pos < op.Pattern.size()) {
+        size_t len = pos == 0 ? std::min<size_t>(4, op.Pattern.size()) : std::min<size_t>(10, op.Pattern.size() - pos);
+        std::string elements = op.Pattern.substr(pos, len);
+        double width = 0;
+        for (char e : elements) width += e == '1' ? op.Narrow * op.Ratio : op.Narrow;
+        cairo_set_source_surface(cr, BarGroup(elements, op), x, op.Top);
+        cairo_rectangle(cr, x, op.Top, width, op.Height);
+        cairo_fill(cr);
+        x += width;
+        pos += len;
+    }
 }
 
 void DrawImage(cairo_t* cr, const TImageOp& op) {
@@ -267,6 +321,9 @@ void DrawPage(cairo_t* cr, const TPage& page) {
         } else if (const auto* i = std::get_if<TImageOp>(&any)) {
             batch.Flush();
             DrawImage(cr, *i);
+        } else if (const auto* b = std::get_if<TBarcodeOp>(&any)) {
+            batch.Flush();
+            DrawBarcode(cr, *b);
         }
     }
     batch.Flush();

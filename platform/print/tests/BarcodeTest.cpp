@@ -2,33 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/print/Barcode.h"
+#include "platform/print/Render.h"
 
 namespace print {
 namespace {
 
-// Reads the drawn bars back: each bar is a vertical line as wide as the bar;
-// bars sorted by position give the bar widths, the gaps between them the
-// space widths, and a threshold tells narrow from wide.
-std::vector<TLineOp> Bars(const TPage& page) {
-    std::vector<TLineOp> bars;
-    for (const TDrawOp& op : page.Ops)
-        if (const auto* l = std::get_if<TLineOp>(&op)) bars.push_back(*l);
-    std::sort(bars.begin(), bars.end(), [](const TLineOp& a, const TLineOp& b) { return a.X1 < b.X1; });
-    return bars;
-}
-
+// Reads a drawn bar code back from the page image: the widths of the dark
+// and light runs along a row through the bars, narrow or wide by a
+// threshold, then the digit pairs.
 std::string DecodeInterleaved2of5(const TPage& page, double narrow) {
+    const double zoom = 8;
+    TRaster r = RenderPage(page, zoom);
+    const double pxPerMm = 96.0 / 25.4 * zoom;
+    int y = static_cast<int>(r.Height / 2);
+    auto dark = [&](int x) {
+        uint32_t px;
+        std::memcpy(&px, &r.Pixels[static_cast<size_t>(y) * r.Stride + static_cast<size_t>(x) * 4], 4);
+        return (px & 0xFF) < 128;  // blue channel of an opaque grey
+    };
     std::vector<double> elements;
-    double lastRight = -1;
-    for (const TLineOp& bar : Bars(page)) {
-        double left = bar.X1 - bar.Weight / 2;
-        if (lastRight >= 0) elements.push_back(left - lastRight);
-        elements.push_back(bar.Weight);
-        lastRight = left + bar.Weight;
+    int x = 0;
+    while (x < r.Width && !dark(x)) ++x;
+    while (x < r.Width) {
+        bool d = dark(x);
+        int start = x;
+        while (x < r.Width && dark(x) == d) ++x;
+        if (x >= r.Width && !d) break;  // the light margin after the stop bar
+        elements.push_back((x - start) / pxPerMm);
     }
     std::string wide;
     for (double w : elements) wide.push_back(w > 2 * narrow ? '1' : '0');
@@ -56,8 +61,10 @@ std::string DecodeInterleaved2of5(const TPage& page, double narrow) {
     return out;
 }
 
+const TBarcodeOp& Code(const TPage& page) { return std::get<TBarcodeOp>(page.Ops.at(0)); }
+
 size_t ElementCount(const TPage& page) {
-    return Bars(page).size() * 2 - 1;  // spaces lie between the bars
+    return BarcodeBars(Code(page)).size() * 2 - 1;  // spaces lie between the bars
 }
 
 TEST(Interleaved2of5, DrawnCodeDecodesBack) {
@@ -73,8 +80,8 @@ TEST(Interleaved2of5, DrawnCodeDecodesBack) {
         {"two digits", "12", "12", 17},
     };
     for (const Case& c : cases) {
-        TPage page;
-        DrawInterleaved2of5(page, 10, 20, c.digits);
+        TPage page{130, 30, {}};
+        DrawInterleaved2of5(page, 10, 10, c.digits);
         EXPECT_EQ(ElementCount(page), c.elements) << c.name;
         EXPECT_EQ(DecodeInterleaved2of5(page, kSlipNarrowModule), c.decoded) << c.name;
     }
@@ -84,13 +91,14 @@ TEST(Interleaved2of5, SlipCodeIs103By13Millimetres) {
     TPage page;
     std::string code = "23793381286000782713695000063305975520000370";
     DrawInterleaved2of5(page, 5, 7, code);
-    std::vector<TLineOp> bars = Bars(page);
-    const TLineOp& first = bars.front();
-    const TLineOp& last = bars.back();
-    EXPECT_NEAR(last.X1 + last.Weight / 2 - (first.X1 - first.Weight / 2), 103.0, 1e-6);
-    EXPECT_NEAR(first.Y2 - first.Y1, 13.0, 1e-9);
-    EXPECT_NEAR(first.X1 - first.Weight / 2, 5.0, 1e-9);
-    EXPECT_NEAR(first.Y1, 7.0, 1e-9);
+    std::vector<TRectOp> bars = BarcodeBars(Code(page));
+    ASSERT_EQ(bars.size(), 114u);
+    const TRectOp& first = bars.front();
+    const TRectOp& last = bars.back();
+    EXPECT_NEAR(last.Left + last.Width - first.Left, 103.0, 1e-6);
+    EXPECT_NEAR(first.Height, 13.0, 1e-9);
+    EXPECT_NEAR(first.Left, 5.0, 1e-9);
+    EXPECT_NEAR(first.Top, 7.0, 1e-9);
     EXPECT_NEAR(Interleaved2of5Width(code), 103.0, 1e-6);
 }
 
