@@ -288,6 +288,37 @@ void FnToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
     });
 }
 
+// The session's date format (NLS_DATE_FORMAT).
+const char* const kDateFormat = "DD/MM/YYYY";
+
+void FnToCharDate(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        if (!IsNumber(a[0])) return ResultText(ctx, Text(a[0]));
+        ResultText(ctx, OracleFormatDate(sqlite3_value_double(a[0]), kDateFormat));
+    });
+}
+
+// An operand of ||: never NULL (Oracle's || skips NULL), numbers and dates as
+// Oracle turns them into text.
+void Concat(sqlite3_context* ctx, sqlite3_value* v, bool date) {
+    Guard(ctx, [&] {
+        std::string s;
+        if (IsNumber(v)) {
+            s = date ? OracleFormatDate(sqlite3_value_double(v), kDateFormat)
+                     : NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator);
+        } else if (!IsNull(v)) {
+            s = Text(v);
+        }
+        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    });
+}
+void FnCat(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT) return sqlite3_result_value(ctx, a[0]);
+    Concat(ctx, a[0], false);
+}
+void FnCatDate(sqlite3_context* ctx, int, sqlite3_value** a) { Concat(ctx, a[0], true); }
+
 void FnToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
@@ -658,6 +689,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_round", 1, FnRound, true},      {"ora_round", 2, FnRound, true},
         {"ora_mod", 2, FnMod, true},          {"ora_to_char", 1, FnToChar, false},
         {"ora_to_char", 2, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
+        {"ora_to_char_date", 1, FnToCharDate, false}, {"ora_cat", 1, FnCat, false},
+        {"ora_cat_date", 1, FnCatDate, false},
         {"ora_to_date", 2, FnToDate, true},   {"ora_to_number", 1, FnToNumber, false},
         {"ora_to_number", 2, FnToNumber, false}, {"ora_add_months", 2, FnAddMonths, true},
         {"ora_last_day", 1, FnLastDay, true}, {"ora_months_between", 2, FnMonthsBetween, true},

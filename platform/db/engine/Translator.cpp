@@ -83,6 +83,7 @@ private:
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
+    bool DateValued(size_t start, size_t last) const;
     std::string Param(const std::string& name);
     size_t EmitWord(size_t i, std::string& out);
 
@@ -120,6 +121,13 @@ void Translator::Index() {
         }
     }
     if (!parens.empty()) throw rtl::EDatabaseError("Unbalanced parentheses in SQL text");
+    // the owners' tables the statement names, for telling date columns
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].kind != TokenKind::Word || !IsSchemaName(UpperAscii(t_[i].text))) continue;
+        const size_t dot = Next(i), name = Next(dot);
+        if (SigIs(dot, ".") && SigIsName(name) && !SigIs(Next(name), ".") && !SigIs(Next(name), "("))
+            tables_.push_back(FlatName(UpperAscii(t_[i].text), NameOf(name)));
+    }
     MarkDivision();
     MarkConcat();
     MarkUpdateAlias();
@@ -224,16 +232,23 @@ void Translator::MarkConcat() {
         const long l = Prev(static_cast<long>(i));
         const size_t r = Next(i);
         if (l < 0 || r >= t_.size()) throw rtl::EDatabaseError("Operand missing around ||");
-        const size_t ls = OperandStart(static_cast<size_t>(l));
-        const size_t re = OperandEnd(r);
-        if (!wrapped[ls]) {
-            prefix_[ls] += "coalesce(";
-            suffix_[l] = ",'')" + suffix_[l];
-            wrapped[ls] = true;
-        }
-        prefix_[r] += "coalesce(";
-        suffix_[re] = ",'')" + suffix_[re];
-        wrapped[r] = true;
+        // * and / bind tighter than || in Oracle, looser in SQLite: take them into the operand.
+        size_t ls = OperandStart(static_cast<size_t>(l));
+        for (long p = Prev(static_cast<long>(ls)); p > 0 && (t_[p].Is("*") || t_[p].Is("/")); p = Prev(static_cast<long>(ls)))
+            ls = OperandStart(static_cast<size_t>(Prev(p)));
+        size_t re = OperandEnd(r);
+        for (size_t n = Next(re); n < t_.size() && (t_[n].Is("*") || t_[n].Is("/")) && Next(n) < t_.size(); n = Next(re))
+            re = OperandEnd(Next(n));
+        // Operands become text as Oracle writes them: numbers with the NLS
+        // decimal separator, dates as DD/MM/YYYY, NULL as nothing.
+        auto wrap = [&](size_t start, size_t end) {
+            if (wrapped[start] || (start == end && t_[start].kind == TokenKind::String && t_[start].text != "''")) return;
+            prefix_[start] = (DateValued(start, end) ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
+            suffix_[end] += ")";
+            wrapped[start] = true;
+        };
+        wrap(ls, static_cast<size_t>(l));
+        wrap(r, re);
         if (!inChain) { chainStart = ls; inChain = true; }
         const size_t after = Next(re);
         if (after >= t_.size() || !t_[after].Is("||")) {
@@ -264,6 +279,18 @@ bool Translator::IsDateStart(size_t i) const {
     return false;
 }
 
+// A date-valued start, unless a date is taken from it (date - date is a number of days).
+bool Translator::DateValued(size_t start, size_t last) const {
+    if (!IsDateStart(start)) return false;
+    int depth = 0;
+    for (size_t k = start; k <= last && k < t_.size(); k = Next(k)) {
+        if (t_[k].Is("(")) ++depth;
+        else if (t_[k].Is(")")) --depth;
+        else if (depth == 0 && t_[k].Is("-") && IsDateStart(Next(k))) return false;
+    }
+    return true;
+}
+
 std::vector<bool> Translator::DateItems(std::vector<std::string>& quotedAliases) const {
     std::vector<bool> items;
     size_t i = 0;
@@ -280,7 +307,7 @@ std::vector<bool> Translator::DateItems(std::vector<std::string>& quotedAliases)
     long last = -1;
     depth = 0;
     auto closeItem = [&](size_t startIdx, long lastIdx) {
-        items.push_back(IsDateStart(startIdx));
+        items.push_back(lastIdx >= 0 && DateValued(startIdx, static_cast<size_t>(lastIdx)));
         if (lastIdx > static_cast<long>(startIdx) && t_[lastIdx].kind == TokenKind::QuotedName)
             quotedAliases.push_back(NameOf(lastIdx));
     };
@@ -415,6 +442,20 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
                 skip_.push_back({after, static_cast<size_t>(match_[Next(Next(after))])});
             }
             return i;
+        }
+        if (w == "TO_CHAR" && DateValued(Next(n1), static_cast<size_t>(match_[n1]))) {
+            // one argument: the date in the session's date format
+            bool single = true;
+            int depth = 0;
+            for (size_t k = Next(n1); k < static_cast<size_t>(match_[n1]); k = Next(k)) {
+                if (t_[k].Is("(")) ++depth;
+                else if (t_[k].Is(")")) --depth;
+                else if (depth == 0 && t_[k].Is(",")) single = false;
+            }
+            if (single) {
+                out += "ora_to_char_date";
+                return i;
+            }
         }
         const auto f = FunctionNames().find(w);
         if (f != FunctionNames().end()) {

@@ -76,12 +76,12 @@ TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
     auto st = c->Prepare(
         "SELECT ID, NOME, DATA, DATA + 1 AMANHA, TO_DATE('01/02/2024', 'DD/MM/YYYY') D2, "
         "ADD_MONTHS(DATA, 1) D3, LAST_DAY(DATA) D4, NVL(DATA, SYSDATE) D5, 2.5 F, "
-        "TO_CHAR(DATA, 'DD/MM/YYYY') T FROM KORVA.T");
+        "TO_CHAR(DATA, 'DD/MM/YYYY') T, SYSDATE - DATA DIAS FROM KORVA.T");
     ASSERT_TRUE(st->Step());
     const db::ColumnKind expected[] = {db::ColumnKind::Integer, db::ColumnKind::String, db::ColumnKind::Date,
                                        db::ColumnKind::Date,    db::ColumnKind::Date,   db::ColumnKind::Date,
                                        db::ColumnKind::Date,    db::ColumnKind::Date,   db::ColumnKind::Float,
-                                       db::ColumnKind::String};
+                                       db::ColumnKind::String,  db::ColumnKind::Float};
     for (int i = 0; i < st->ColumnCount(); ++i)
         EXPECT_EQ(static_cast<int>(st->ColumnKindOf(i)), static_cast<int>(expected[i])) << st->ColumnName(i);
     EXPECT_TRUE(st->Column(2).IsDate());
