@@ -251,9 +251,15 @@ void TDataSet::ClearRows() {
     bof_ = eof_ = true;
 }
 
-TRecord& TDataSet::AppendRow() {
-    auto r = std::make_unique<TRecord>();
+TRecordPtr TDataSet::NewRecord() {
+    void* mem = pool_.allocate(sizeof(TRecord), alignof(TRecord));
+    auto* r = new (mem) TRecord(&pool_);
     r->values.resize(fields_.Count());
+    return TRecordPtr(r, TRecordDeleter{&pool_});
+}
+
+TRecord& TDataSet::AppendRow() {
+    TRecordPtr r = NewRecord();
     r->id = nextId_++;
     rows_.push_back(std::move(r));
     return *rows_.back();
@@ -440,8 +446,7 @@ void TDataSet::DoInsert(bool append) {
     Fire(BeforeInsert);
     int before = cur_;
     int at = append || rows_.empty() ? static_cast<int>(rows_.size()) : std::max(cur_, 0);
-    auto r = std::make_unique<TRecord>();
-    r->values.resize(fields_.Count());
+    TRecordPtr r = NewRecord();
     r->id = nextId_++;
     rows_.insert(rows_.begin() + at, std::move(r));
     cur_ = at;
@@ -478,7 +483,7 @@ void TDataSet::Edit() {
     if (readOnly_) Error("Cannot modify a read-only dataset");
     Fire(BeforeEdit);
     TRecord& r = *rows_[cur_];
-    editBuffer_ = r.values;
+    editBuffer_.assign(r.values.begin(), r.values.end());
     editBlobModified_ = r.blobModified;
     editBlobModified_.resize(fields_.Count());
     state_ = dsEdit;
@@ -500,7 +505,7 @@ void TDataSet::Post() {
     if (!cachedUpdates_) {
         // The write runs on a candidate so that a refusal leaves the record as it was.
         TRecord candidate;
-        candidate.values = editBuffer_;
+        candidate.values.assign(editBuffer_.begin(), editBuffer_.end());
         candidate.original = rec.original.empty() ? rec.values : rec.original;
         candidate.status = kind == ukInsert ? usInserted : usModified;
         InternalPost(candidate, kind);
@@ -517,7 +522,7 @@ void TDataSet::Post() {
             rec.status = usModified;
             rec.changeOrder = nextChange_++;
         }
-        rec.values = editBuffer_;
+        rec.values.assign(editBuffer_.begin(), editBuffer_.end());
         rec.blobModified = editBlobModified_;
     }
     LeaveEditing();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,14 @@ enum class TDataEvent {
 };
 using enum TDataEvent;
 
-// One record of a dataset.
+using TRowValues = std::pmr::vector<rtl::Variant>;
+
+// One record of a dataset. The dataset's rows live in a memory pool of their
+// own: opening a large query costs few allocations, and closing returns them.
 struct TRecord {
-    std::vector<rtl::Variant> values;    // one slot per field (calculated ones too)
-    std::vector<rtl::Variant> original;  // as read, or as of the last CommitUpdates
+    explicit TRecord(std::pmr::memory_resource* mr = std::pmr::get_default_resource()) : values(mr), original(mr) {}
+    TRowValues values;    // one slot per field (calculated ones too)
+    TRowValues original;  // as read, or as of the last CommitUpdates
     TUpdateStatus status = usUnmodified;
     int64_t id = 0;            // bookmark
     int64_t changeOrder = 0;   // order in which cached changes are applied
@@ -51,6 +56,16 @@ struct TRecord {
     std::string updateError;   // message of the last failed apply of this record
     int deletedAt = -1;        // position before a cached delete
 };
+
+// Gives a pooled record back to the pool it came from.
+struct TRecordDeleter {
+    std::pmr::memory_resource* pool = nullptr;
+    void operator()(TRecord* r) const noexcept {
+        r->~TRecord();
+        pool->deallocate(r, sizeof(TRecord), alignof(TRecord));
+    }
+};
+using TRecordPtr = std::unique_ptr<TRecord, TRecordDeleter>;
 
 using TBookmark = int64_t;
 using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
@@ -193,8 +208,8 @@ protected:
     void AbandonFieldLayout();  // after a failed open
     void RemoveDynamicFields();
     void RemoveAllFields();  // closed datasets only
-    std::vector<std::unique_ptr<TRecord>>& Rows() { return rows_; }
-    std::vector<std::unique_ptr<TRecord>>& DeletedRows() { return deleted_; }
+    std::vector<TRecordPtr>& Rows() { return rows_; }
+    std::vector<TRecordPtr>& DeletedRows() { return deleted_; }
     // Changed records (deleted ones too) in the order of their first change.
     std::vector<TRecord*> PendingRecords();
     void MarkApplied(TRecord& record);  // merges one record into the committed state
@@ -218,10 +233,13 @@ private:
     void LeaveEditing();  // back to browse, edit buffer dropped
     bool HasCalcFields() const;
 
+    TRecordPtr NewRecord();
     std::string name_;
     TFields fields_;
-    std::vector<std::unique_ptr<TRecord>> rows_;
-    std::vector<std::unique_ptr<TRecord>> deleted_;
+    // Declared before the rows: it must outlive them.
+    std::pmr::unsynchronized_pool_resource pool_;
+    std::vector<TRecordPtr> rows_;
+    std::vector<TRecordPtr> deleted_;
     TDataSetState state_ = dsInactive;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
