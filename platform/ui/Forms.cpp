@@ -71,13 +71,30 @@ void TCustomForm::DropFocus(TWinControl* control) {
 bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
-    if (control == active_) return;
+    if (control == active_) {
+        // A control that takes the focus back from inside its own exit keeps it.
+        if (control && exiting_ == control) refocused_ = true;
+        return;
+    }
     if (control && (control == this || !ContainsControl(control) || !control->CanFocus()))
         throw rtl::Exception("Cannot focus a disabled or invisible window");
     if (TWinControl* old = active_) {
-        // An exit that raises keeps the focus where it was.
-        old->DoExit();
-        if (active_ != old) return;  // the exit handler moved the focus itself
+        TWinControl* outer = exiting_;
+        bool outerRefocused = refocused_;
+        exiting_ = old;
+        refocused_ = false;
+        try {
+            // An exit that raises keeps the focus where it was.
+            old->DoExit();
+        } catch (...) {
+            exiting_ = outer;
+            refocused_ = outerRefocused;
+            throw;
+        }
+        bool keep = refocused_;
+        exiting_ = outer;
+        refocused_ = outerRefocused;
+        if (keep || active_ != old) return;  // kept, or the exit moved the focus itself
     }
     active_ = control;
     if (control) control->DoEnter();

@@ -29,8 +29,9 @@ public:
     // The control with the focus; null when none.
     TWinControl* ActiveControl() const { return active_; }
     // Moves the focus: the exit of the control that had it runs first (when it
-    // raises, the focus stays and the error propagates), then the enter of
-    // the new one. Setting null only runs the exit of the focused control.
+    // raises, the focus stays and the error propagates; when it focuses
+    // itself again, the focus stays silently), then the enter of the new
+    // one. Setting null only runs the exit of the focused control.
     void SetActiveControl(TWinControl* control);
     // Focuses the first control in tab order that can take the focus.
     void SelectFirst();
@@ -94,6 +95,8 @@ private:
     bool IsShortCut(TWinControl* target, TShortCut shortcut);
     bool DialogKey(TWinControl* target, Word key, TShiftState shift);
     TWinControl* active_ = nullptr;
+    TWinControl* exiting_ = nullptr;  // control whose exit is running
+    bool refocused_ = false;           // it took the focus back meanwhile
     bool keyPreview_ = false;
     bool modal_ = false;
     bool released_ = false;

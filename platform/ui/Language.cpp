@@ -11,14 +11,16 @@
 namespace ui {
 namespace {
 
+// Kept for the life of the process: components freed by the application
+// object at exit still unregister here.
 std::vector<TsiLangDispatcher*>& Dispatchers() {
-    static std::vector<TsiLangDispatcher*> list;
-    return list;
+    static auto* list = new std::vector<TsiLangDispatcher*>;
+    return *list;
 }
 
 std::vector<TcxLocalizer*>& Localizers() {
-    static std::vector<TcxLocalizer*> list;
-    return list;
+    static auto* list = new std::vector<TcxLocalizer*>;
+    return *list;
 }
 
 TComponent* FindInTree(TComponent& root, const std::string& name) {

@@ -148,6 +148,16 @@ std::vector<TScriptCommand> ParseScript(const std::string& text) {
     return commands;
 }
 
+std::vector<TScriptCommand> ParseScriptArguments(const std::vector<std::string>& arguments) {
+    std::vector<TScriptCommand> commands;
+    int n = 0;
+    for (const auto& a : arguments) {
+        TScriptCommand c;
+        if (ParseScriptLine(a, ++n, c)) commands.push_back(std::move(c));
+    }
+    return commands;
+}
+
 bool TListCommandSource::Next(TScriptCommand& command) {
     if (next_ >= commands_.size()) return false;
     command = commands_[next_++];

@@ -45,6 +45,8 @@ struct TScriptCommand {
 // naming the line for an unknown command or a malformed argument.
 bool ParseScriptLine(const std::string& line, int lineNo, TScriptCommand& command);
 std::vector<TScriptCommand> ParseScript(const std::string& text);
+// Commands given on a command line, one argument a command ("answer Yes").
+std::vector<TScriptCommand> ParseScriptArguments(const std::vector<std::string>& arguments);
 
 // Where commands come from: a parsed file, or standard input read as needed.
 class TCommandSource {

@@ -1,6 +1,7 @@
 // What the controls do with typing, keys and clicks.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ExtEdits.h"
@@ -156,6 +157,21 @@ TEST_F(ControlsTest, ToolbarLayoutIsIntrospectable) {
     EXPECT_FALSE(b.Visible());
     EXPECT_FALSE(b.SetProperty("NoSuchProperty", "1"));
     EXPECT_NE(DumpComponentTree(*form).find("TToolButton Name=\"B_Novo\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Clipboard, KeepsTheTextInTheProcess) {
+    TClipboard& c = Clipboard();
+    c.SetUseSystem(false);
+    c.SetAsText("Mensagem técnica: ORA-01403");
+    EXPECT_TRUE(c.HasText());
+    EXPECT_EQ(c.AsText(), "Mensagem técnica: ORA-01403");
+    EXPECT_FALSE(c.SystemCopied());
+    c.Clear();
+    EXPECT_FALSE(c.HasText());
 }
 
 }  // namespace

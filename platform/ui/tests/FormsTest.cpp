@@ -57,6 +57,28 @@ TEST_F(FormsTest, RejectedExitShowsMessageAndKeepsFocus) {
     script.Verify();
 }
 
+TEST_F(FormsTest, ExitThatTakesTheFocusBackKeepsIt) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int outOfRange = 0;
+    f.E_Um->OnExit = [&](TObject*) {
+        if (f.E_Um->Text() == "101") {
+            ++outOfRange;
+            f.E_Um->SelectAll();
+            f.E_Um->SetFocus();
+        }
+    };
+    f.Show();
+    TFormDriver d(f);
+    d.SetText("E_Um", "101");
+    d.Click("B_OK");
+    EXPECT_EQ(f.ActiveControl(), f.E_Um);
+    EXPECT_EQ(outOfRange, 1);
+    EXPECT_EQ(f.E_Um->SelLength(), 3);
+    d.SetText("E_Um", "100");
+    d.Key("Tab");
+    EXPECT_EQ(f.ActiveControl(), f.E_Dois);
+}
+
 TEST_F(FormsTest, SettingNoActiveControlRunsTheExit) {
     TInteractionScope scope(script);
     auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
