@@ -27,7 +27,7 @@ public:
         const TCampos c(t);
         AgCed = F(c.Ag, 4) + "-" + c.DAg + "/" + F(c.CC, 8) + "-" + c.DCC;
         NNd = NossoNumeroFormatado(c);
-        if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) NNd += "-" + CalcularDigitoNossoNumero(t);
+        if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) NNd.append("-").append(CalcularDigitoNossoNumero(t));
         Cart = F(c.Cart, 2);
         Esp = "DM";
         Uso = Trim(c.Uso);

@@ -17,8 +17,8 @@ public:
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
         const std::string dv = CalcularDigitoNossoNumero(t);
-        return "04" + rtl::FormatDateTime("yymmdd", t.DataVencimento) + F(c.Ag, 4) + F(c.DAg, 1) + F(c.NN, 10) + dv +
-               SegundoDigito(c, dv);
+        return Junta({"04", rtl::FormatDateTime("yymmdd", t.DataVencimento), F(c.Ag, 4), F(c.DAg, 1), F(c.NN, 10), dv,
+                  SegundoDigito(c, dv)});
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
@@ -26,14 +26,14 @@ public:
         const TCampos c(t);
         const std::string dv = CalcularDigitoNossoNumero(t);
         AgCed = R(c.Ag, 4, U' ') + "-" + F(c.DAg, 1) + "/" + F(c.CC, 6) + "-" + F(c.DCC, 1);
-        NNd = "1/" + F(c.NN, 10) + dv + "/" + SegundoDigito(c, dv);
+        NNd = Junta({"1/", F(c.NN, 10), dv, "/", SegundoDigito(c, dv)});
         Cart = L(c.Cart, 3, U' ');
         Esp = "DM";
         Uso = Trim(c.Uso);
     }
 
 private:
-    static std::string SegundoDigito(const TCampos& c, const std::string& dv) { return Modulo11("1" + F(c.NN, 10) + dv, 9); }
+    static std::string SegundoDigito(const TCampos& c, const std::string& dv) { return Modulo11(Junta({"1", F(c.NN, 10), dv}), 9); }
 };
 
 }  // namespace

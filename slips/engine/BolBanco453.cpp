@@ -19,8 +19,8 @@ public:
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
         // The agency keeps its last 3 digits here, while the check digit reads 4.
-        return "0" + F(c.Ag, 3) + F(c.TC, 2) + F(c.NC, 7) + F(c.DC, 1) + F(c.NN, 7) + F(CalcularDigitoNossoNumero(t), 1) +
-               "000";
+        return Junta({"0", F(c.Ag, 3), F(c.TC, 2), F(c.NC, 7), F(c.DC, 1), F(c.NN, 7), F(CalcularDigitoNossoNumero(t), 1),
+                  "000"});
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -27,7 +27,7 @@ public:
         const TCampos c(t);
         AgCed = F(c.Ag, 4) + "/" + F(TirarZerosEsquerda(c.CC), 6) + c.DCC;
         NNd = F(c.NN, 7);
-        if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) NNd += "-" + CalcularDigitoNossoNumero(t);
+        if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) NNd.append("-").append(CalcularDigitoNossoNumero(t));
         Cart = F(c.Cart, 1);
         Esp = "DM";
         Uso = Trim(c.Uso);

@@ -10,6 +10,15 @@ std::string W(std::string_view x) {
     return tamanho < 8 ? F(x, 7) : F(x, tamanho);
 }
 
+std::string Junta(std::initializer_list<std::string_view> partes) {
+    size_t tamanho = 0;
+    for (std::string_view parte : partes) tamanho += parte.size();
+    std::string texto;
+    texto.reserve(tamanho);
+    for (std::string_view parte : partes) texto.append(parte);
+    return texto;
+}
+
 std::string AnoAtual2() {
     int ano, mes, dia;
     rtl::DecodeDate(rtl::Date(), ano, mes, dia);

@@ -1,5 +1,6 @@
 #pragma once
 // Shared notation of the per-bank rule units (not for use outside the engine).
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ inline std::string L(std::string_view x, int n, char32_t c) { return Formatar(x,
 inline std::string R(std::string_view x, int n, char32_t c) { return Formatar(x, n, false, c); }
 // F(x, 7) below 8 characters; longer texts keep their own length.
 std::string W(std::string_view x);
+// The parts joined into one text (one allocation, no temporaries).
+std::string Junta(std::initializer_list<std::string_view> partes);
 // The current year in two digits.
 std::string AnoAtual2();
 std::string Trim(std::string_view x);
