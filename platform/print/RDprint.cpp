@@ -140,7 +140,11 @@ void TRDprint::Fechar() {
     for (int i = 0; i < std::max(NumeroDeCopias, 1); ++i) stream += EscP();
     std::string target = CaminhoPorta(PortaComunicacao);
     struct stat st {};
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    bool exists = stat(target.c_str(), &st) == 0;
+    // a port name stands for a device: never create a plain file in its place
+    if (target != PortaComunicacao && !exists)
+        throw EPrintError("Porta " + PortaComunicacao + " (" + target + ") não encontrada neste computador");
+    if (exists && !S_ISREG(st.st_mode)) {
         // a device: written in place, there is no half-written file to fear
         int fd = open(target.c_str(), O_WRONLY | O_NOCTTY);
         if (fd < 0) throw EPrintError("Não foi possível abrir a porta " + PortaComunicacao + ": " + std::strerror(errno));

@@ -334,7 +334,10 @@ void TReport::Snapshot() {
 }
 
 void TReport::AccumulateCalcs() {
-    std::vector<TBand*> bands = {&Summary, &run_->root->PageFooter};
+    std::vector<TBand*> bands = {&Summary};
+    // page totals count the main report's rows only; a sub-report's rows
+    // need not have the fields the page footer sums
+    if (run_->root == this) bands.push_back(&PageFooter);
     for (auto& g : groups_) bands.push_back(&g->Footer);
     for (TBand* b : bands)
         for (const auto& c : b->Components())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -203,6 +204,14 @@ TEST(TRDprint, WithoutPreviewFecharSendsTheStreamToThePort) {
     std::string one = rd.EscP();
     rd.Fechar();
     EXPECT_EQ(ReadFile(dir.File("porta.prn")), one + one);
+
+    TRDprint missing;
+    missing.OpcoesPreview.Preview = false;
+    missing.PortaComunicacao = "LPT9";
+    missing.Abrir();
+    missing.Imp(1, 1, "X");
+    EXPECT_THROW(missing.Fechar(), EPrintError) << "no /dev/lp8 here";
+    EXPECT_FALSE(std::filesystem::exists("/dev/lp8"));
 
     bool previewed = false;
     TRDprint shown;

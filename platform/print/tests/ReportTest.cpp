@@ -220,9 +220,17 @@ TEST(TReport, SubReportRowsFollowTheBand) {
     sub.Report().Summary.Height = 5;
     AddSum(sub.Report().Summary, "soma", 50);
     r.Summary.Add<TLabel>("fim").Caption = "fim";
+    // a page total over the main rows; the sub-report's rows have no such field
+    TMemoryPipeline notes({"NOTA"});
+    notes.AddRow({rtl::Variant(1)});
+    r.DataPipeline = &notes;
+    r.PageFooter.Height = 5;
+    auto& pageTotal = r.PageFooter.Add<TDBCalc>("totalPagina");
+    pageTotal.DataField = "NOTA";
+    pageTotal.CalcType = TCalcType::Count;
     TDocument doc = r.Generate();
     std::vector<std::string> texts = Texts(doc);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Nota Promissória", "T-1", "10,50", "T-2", "20,25", "30,75", "fim"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Nota Promissória", "T-1", "10,50", "T-2", "20,25", "30,75", "fim", "1"}));
 }
 
 TEST(TReport, ColumnsCreatedAtRunTime) {
