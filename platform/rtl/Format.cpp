@@ -171,9 +171,19 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
     // Fifteen significant digits, as the original run-time writes them.
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    for (char& c : s)
-        if (c == '.') c = fs.DecimalSeparator;
+    std::string s;
+    // Exponents read "1E20" and "1E-7", without the plus sign or leading zeros.
+    for (const char* p = buf; p < res.ptr; ++p) {
+        if (*p == '.') s += fs.DecimalSeparator;
+        else if (*p == 'e') {
+            s += 'E';
+            if (p[1] == '+' || p[1] == '-') {
+                if (p[1] == '-') s += '-';
+                ++p;
+            }
+            while (p + 1 < res.ptr - 1 && p[1] == '0') ++p;
+        } else s += *p;
+    }
     return s;
 }
 

@@ -68,7 +68,8 @@ TEST(Format, FloatToStr) {
     struct Row {
         double value;
         const char* expected;
-    } rows[] = {{1234.5, "1234,5"}, {0.1, "0,1"}, {-3, "-3"}, {0, "0"}, {2.675, "2,675"}, {1.0 / 3, "0,333333333333333"}};
+    } rows[] = {{1234.5, "1234,5"}, {0.1, "0,1"}, {-3, "-3"}, {0, "0"}, {2.675, "2,675"}, {1.0 / 3, "0,333333333333333"},
+                {1e20, "1E20"}, {-1.5e-7, "-1,5E-7"}, {1e-10, "1E-10"}, {123456789012345678.0, "1,23456789012346E17"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.expected);
         EXPECT_EQ(FloatToStr(r.value), r.expected);
