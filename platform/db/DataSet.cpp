@@ -237,6 +237,7 @@ void TDataSet::Close() {
     state_ = dsBrowse;
     InternalClose();
     ClearRows();
+    pool_.release();  // a closed dataset holds no memory for its rows
     state_ = dsInactive;
     modified_ = false;
     Notify(deUpdateState);

@@ -347,7 +347,7 @@ private:
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry)
     : conn_(conn), entry_(std::move(entry)) {
     if (entry_->tr.kind == Translation::Kind::Query) stmt_ = conn_.Take(*entry_);
-    values_.assign(entry_->tr.params.size(), rtl::Variant::Null());
+    else values_.assign(entry_->tr.params.size(), rtl::Variant::Null());
 }
 
 SqliteStatement::~SqliteStatement() {
@@ -365,8 +365,9 @@ int SqliteStatement::IndexOf(const std::string& name) const {
 void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     if (index < 0 || static_cast<size_t>(index) >= entry_->tr.params.size())
         throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
-    values_[index] = value;
+    // blocks and scripts read their values at Step; a query binds them at once
     if (stmt_) BindVariant(stmt_, index + 1, value);
+    else values_[index] = value;
 }
 
 void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) { Bind(IndexOf(name), value); }
@@ -479,7 +480,10 @@ rtl::Variant SqliteStatement::Column(int index) const {
     }
 }
 
-rtl::Variant SqliteStatement::OutParam(const std::string& name) const { return values_[IndexOf(name)]; }
+rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
+    const int index = IndexOf(name);
+    return values_.empty() ? rtl::Variant::Null() : values_[index];  // a query has no output parameters
+}
 
 void SqliteStatement::Reset() {
     done_ = false;
