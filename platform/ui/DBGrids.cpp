@@ -354,4 +354,12 @@ bool TCustomDBGrid::SetProperty(std::string_view name, const std::string& value)
     return true;
 }
 
+TcxGridDBTableView* TcxGrid::ActiveView() const {
+    for (TControl* c : ControlList())
+        if (c == active_) return active_;
+    for (TControl* c : ControlList())
+        if (auto* v = dynamic_cast<TcxGridDBTableView*>(c)) return v;
+    return nullptr;
+}
+
 }  // namespace ui

@@ -149,8 +149,24 @@ private:
 
 class TDBGrid : public TCustomDBGrid {};
 
-// The grid suite's grid over a data-controller table view; the same
-// behaviour as the data grid, under its own class.
-class TcxGrid : public TCustomDBGrid {};
+// The grid suite: a grid control that shows one view; the view holds the
+// columns (Caption, Width, the bound field) over its data controller's data
+// source and behaves as the data grid does.
+class TcxGridDBTableView : public TCustomDBGrid {
+public:
+    TcxGridDBTableView() { SetAlign(TAlign::alClient); }
+};
+
+class TcxGridDBBandedTableView : public TcxGridDBTableView {};
+
+class TcxGrid : public TCustomControl {
+public:
+    // The view shown (the first view placed on the grid unless set).
+    TcxGridDBTableView* ActiveView() const;
+    void SetActiveView(TcxGridDBTableView* view) { active_ = view; }
+
+private:
+    TcxGridDBTableView* active_ = nullptr;
+};
 
 }  // namespace ui

@@ -335,7 +335,9 @@ void TApplication::HandleException(TObject* sender, const std::exception& e) {
 void TApplication::Guard(TObject* sender, const std::function<void()>& fn) {
     try {
         fn();
-    } catch (const rtl::Exception& e) {
+    } catch (const EInteractionFailure&) {
+        throw;  // the test or script went wrong, not the screen
+    } catch (const std::exception& e) {
         HandleException(sender, e);
     }
 }

@@ -130,8 +130,8 @@ public:
     std::function<void(TObject* Sender, const std::exception& E)> OnException;
     // EAbort is silent; other errors go to OnException or to ShowException.
     void HandleException(TObject* sender, const std::exception& e);
-    // Runs fn and hands any error of the system's family to HandleException,
-    // as the message loop does for a user's action.
+    // Runs fn and hands any error to HandleException, as the message loop
+    // does for a user's action; a failure of the interaction itself passes.
     void Guard(TObject* sender, const std::function<void()>& fn);
     void ShowException(const std::exception& e);
 

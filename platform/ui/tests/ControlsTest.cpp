@@ -3,6 +3,7 @@
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/tests/TestForms.h"
@@ -172,6 +173,60 @@ TEST(Clipboard, KeepsTheTextInTheProcess) {
     EXPECT_FALSE(c.SystemCopied());
     c.Clear();
     EXPECT_FALSE(c.HasText());
+}
+
+}  // namespace
+
+namespace {
+
+// Locking a field by the exact class of its control, as the screens'
+// routine does: a class derived from the plain edit matches no row.
+void LockByExactClass(TControl& c) {
+    if (IsExactly<TEdit>(c) || IsExactly<TDBEdit>(c)) {
+        auto& e = static_cast<TCustomEdit&>(c);
+        e.SetReadOnly(true);
+        e.SetTabStop(false);
+        e.SetColor(clMenu);
+    } else if (IsExactly<TMemo>(c) || IsExactly<TDBMemo>(c)) {
+        auto& m = static_cast<TCustomMemo&>(c);
+        m.SetReadOnly(true);
+        m.SetColor(clMenu);
+    } else if (IsExactly<TcxDBMemo>(c)) {
+        auto& m = static_cast<TcxDBMemo&>(c);
+        m.SetReadOnly(true);
+        m.Style().Color = clMenu;
+    }
+}
+
+TEST(ExactClass, LockLeavesDerivedClassUntouched) {
+    class TNumEdit : public TCustomEdit {};
+    class TUpperEdit : public TEdit {};
+    auto& f = Application().CreateForm<uitest::TF_TresCampos>("F_Lock");
+    auto& num = CreateControl<TNumEdit>(f, "NumEdit1", &f);
+    auto& upper = CreateControl<TUpperEdit>(f, "E_Upper", &f);
+    auto& dbEdit = CreateControl<TDBEdit>(f, "DBE_Nome", &f);
+    auto& memo = CreateControl<TMemo>(f, "M_Obs", &f);
+    auto& cxMemo = CreateControl<TcxDBMemo>(f, "cxM_Obs", &f);
+    for (TControl* c : f.ControlList()) LockByExactClass(*c);
+    struct Row {
+        TControl* control;
+        const char* readOnly;
+        const char* tabStop;
+        const char* color;
+    };
+    const Row rows[] = {
+        {f.E_Um, "True", "False", "clMenu"},  {&dbEdit, "True", "False", "clMenu"},
+        {&memo, "True", "True", "clMenu"},    {&num, "False", "True", "clWindow"},
+        {&upper, "False", "True", "clWindow"}, {&cxMemo, "True", "True", "clWindow"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.control->GetProperty("ReadOnly"), r.readOnly) << r.control->Name();
+        EXPECT_EQ(r.control->GetProperty("TabStop"), r.tabStop) << r.control->Name();
+        EXPECT_EQ(r.control->GetProperty("Color"), r.color) << r.control->Name();
+        EXPECT_TRUE(r.control->Enabled()) << r.control->Name();
+    }
+    EXPECT_EQ(cxMemo.GetProperty("Style.Color"), "clMenu");
+    Application().DestroyComponents();
 }
 
 }  // namespace
