@@ -475,15 +475,65 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 }
 }  // namespace
 
-std::vector<uint8_t> RenderPagePng(const TPage& page, double zoom) {
-    TRaster r = RenderPage(page, zoom);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(r.Pixels.data(), CAIRO_FORMAT_ARGB32,
-                                                                   r.Width, r.Height, r.Stride);
+std::vector<uint8_t> RasterToPng(const TRaster& raster) {
+    TRaster copy = raster;  // cairo wants a writable buffer
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(copy.Pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                                   copy.Width, copy.Height, copy.Stride);
     std::vector<uint8_t> png;
     cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendBytes, &png);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) throw EPrintError(std::string("Erro ao gerar o PNG: ") + cairo_status_to_string(status));
     return png;
+}
+
+std::vector<uint8_t> RenderPagePng(const TPage& page, double zoom) { return RasterToPng(RenderPage(page, zoom)); }
+
+namespace {
+uint32_t PixelAt(const TRaster& r, int x, int y) {
+    uint32_t px;
+    std::memcpy(&px, &r.Pixels[static_cast<size_t>(y) * r.Stride + static_cast<size_t>(x) * 4], 4);
+    return px;
+}
+void SetPixel(TRaster& r, int x, int y, uint32_t px) {
+    std::memcpy(&r.Pixels[static_cast<size_t>(y) * r.Stride + static_cast<size_t>(x) * 4], &px, 4);
+}
+}  // namespace
+
+TRaster Monochrome(const TRaster& raster) {
+    TRaster out = raster;
+    for (int y = 0; y < raster.Height; ++y)
+        for (int x = 0; x < raster.Width; ++x) {
+            uint32_t px = PixelAt(raster, x, y);
+            // luminance of the premultiplied colour over white
+            double a = ((px >> 24) & 0xFF) / 255.0;
+            double r = ((px >> 16) & 0xFF) + 255 * (1 - a), g = ((px >> 8) & 0xFF) + 255 * (1 - a),
+                   b = (px & 0xFF) + 255 * (1 - a);
+            bool dark = 0.299 * r + 0.587 * g + 0.114 * b < 128;
+            SetPixel(out, x, y, dark ? 0xFF000000u : 0xFFFFFFFFu);
+        }
+    return out;
+}
+
+TRaster StretchRegion(const TRaster& raster, int left, int top, int right, int bottom, int width, int height) {
+    left = std::clamp(left, 0, raster.Width);
+    right = std::clamp(right, 0, raster.Width);
+    top = std::clamp(top, 0, raster.Height);
+    bottom = std::clamp(bottom, 0, raster.Height);
+    if (right <= left || bottom <= top || width <= 0 || height <= 0)
+        throw EPrintError("Região da imagem vazia");
+    TRaster out;
+    out.Width = width;
+    out.Height = height;
+    out.Stride = width * 4;
+    out.Pixels.assign(static_cast<size_t>(out.Stride) * height, 0xFF);
+    for (int y = 0; y < height; ++y) {
+        int sy = top + static_cast<int>(static_cast<int64_t>(y) * (bottom - top) / height);
+        for (int x = 0; x < width; ++x) {
+            int sx = left + static_cast<int>(static_cast<int64_t>(x) * (right - left) / width);
+            SetPixel(out, x, y, PixelAt(raster, sx, sy));
+        }
+    }
+    return out;
 }
 
 void SavePagePng(const TPage& page, double zoom, const std::string& path) {

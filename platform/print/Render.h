@@ -31,6 +31,15 @@ struct TRaster {
 TRaster RenderPage(const TPage& page, double zoom);
 std::vector<uint8_t> RenderPagePng(const TPage& page, double zoom);
 void SavePagePng(const TPage& page, double zoom, const std::string& path);
+std::vector<uint8_t> RasterToPng(const TRaster& raster);
+
+// Black and white: every pixel darker than mid-grey becomes black, the rest
+// white (the slip pictures are monochrome).
+TRaster Monochrome(const TRaster& raster);
+// The pixels of the rectangle [left, right) x [top, bottom) stretched into a
+// new raster of width x height (nearest pixel). The rectangle is clipped to
+// the raster; an empty one raises EPrintError.
+TRaster StretchRegion(const TRaster& raster, int left, int top, int right, int bottom, int width, int height);
 
 // Sends a file to the system print queue with "lp" (never through a shell:
 // the file name is one argument). Empty printer: the default destination.

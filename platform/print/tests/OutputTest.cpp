@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +100,35 @@ TEST(Output, PngPages) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     EXPECT_THROW(RenderPage(a4, 0), EPrintError);
+}
+
+TEST(Output, MonochromeAndStretchedRegions) {
+    TPage page{20, 20, {}};
+    TRectOp grey;
+    grey.Left = 0;
+    grey.Top = 0;
+    grey.Width = 10;
+    grey.Height = 20;
+    grey.Filled = true;
+    grey.FillColor = TColor{100, 100, 100};
+    grey.PenWidth = 0;
+    page.Ops.emplace_back(grey);
+    TRaster mono = Monochrome(RenderPage(page, 1.0));
+    auto pixel = [](const TRaster& r, int x, int y) {
+        uint32_t px;
+        std::memcpy(&px, &r.Pixels[static_cast<size_t>(y) * r.Stride + static_cast<size_t>(x) * 4], 4);
+        return px;
+    };
+    EXPECT_EQ(pixel(mono, 5, 5), 0xFF000000u) << "dark grey turns black";
+    EXPECT_EQ(pixel(mono, 70, 5), 0xFFFFFFFFu) << "white stays white";
+    TRaster right = StretchRegion(mono, 38, 0, 76, 76, 10, 20);
+    EXPECT_EQ(right.Width, 10);
+    EXPECT_EQ(right.Height, 20);
+    EXPECT_EQ(pixel(right, 0, 0), 0xFFFFFFFFu);
+    TRaster left = StretchRegion(mono, 0, 0, 30, 76, 60, 5);
+    EXPECT_EQ(pixel(left, 59, 4), 0xFF000000u);
+    EXPECT_THROW(StretchRegion(mono, 50, 0, 50, 10, 5, 5), EPrintError);
+    EXPECT_EQ(RasterToPng(right).at(1), 'P');
 }
 
 TEST(Output, PrintWithoutLpIsAClearError) {
