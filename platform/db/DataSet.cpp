@@ -445,6 +445,7 @@ void TDataSet::DoInsert(bool append) {
     if (readOnly_) Error("Cannot modify a read-only dataset");
     CheckBrowseMode();
     Fire(BeforeInsert);
+    Fire(BeforeScroll);
     int before = cur_;
     int at = append || rows_.empty() ? static_cast<int>(rows_.size()) : std::max(cur_, 0);
     TRecordPtr r = NewRecord();
@@ -468,6 +469,7 @@ void TDataSet::DoInsert(bool append) {
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterInsert);
+    Fire(AfterScroll);
 }
 
 void TDataSet::Insert() { DoInsert(false); }
@@ -562,6 +564,7 @@ void TDataSet::Delete() {
     if (rows_.empty()) Error("Cannot perform this operation on an empty dataset");
     if (readOnly_) Error("Cannot modify a read-only dataset");
     Fire(BeforeDelete);
+    Fire(BeforeScroll);
     TRecord& rec = *rows_[cur_];
     if (!cachedUpdates_) {
         InternalDelete(rec);
@@ -581,6 +584,7 @@ void TDataSet::Delete() {
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterDelete);
+    Fire(AfterScroll);
 }
 
 void TDataSet::InternalPost(TRecord&, TUpdateKind) {}

@@ -246,9 +246,10 @@ TEST_F(Titles, EventOrderOfInsertAndPost) {
     cds.Edit();
     cds.Cancel();
     cds.Delete();
-    EXPECT_EQ(log, (std::vector<std::string>{"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost",
-                                             "BeforeEdit", "AfterEdit", "BeforeCancel", "BeforeDelete",
-                                             "AfterDelete"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                             "AfterScroll", "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit",
+                                             "BeforeCancel", "BeforeDelete", "BeforeScroll", "AfterDelete",
+                                             "AfterScroll"}));
     EXPECT_EQ(cds.RecordCount(), 3);
 }
 

@@ -196,6 +196,29 @@ TEST(Translation, ParametersAreNamedOnceInOrder) {
     EXPECT_EQ(tr.params, (std::vector<std::string>{"A", "B", "1"}));
 }
 
+TEST(Translation, TextsTheTranslatorWrites) {
+    db::TranslatorCatalog catalog;
+    catalog.isTable = [](const std::string& name) { return name.find("PKG_") == std::string::npos; };
+    catalog.isRoutine = [](const std::string& name) { return name.find("PKG_") != std::string::npos; };
+    const std::pair<const char*, const char*> cases[] = {
+        {"DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM \"KORVA.CLAUSULA_IN\" WHERE CHAVE = ?1"},
+        {"select x from KORVA_FIN.T where a = :a and b = :b or c = :A",
+         "select x from \"KORVA_FIN.T\" where a = ?1 and b = ?2 or c = ?1"},
+        {"SELECT KORVA.SQ_X.NEXTVAL FROM DUAL", "SELECT ora_nextval('KORVA.SQ_X') FROM \"KORVA.DUAL\""},
+        {"SELECT * FROM KORVA_FIN.T FOR UPDATE NOWAIT", "SELECT * FROM \"KORVA_FIN.T\" "},
+        {"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual",
+         "select \"KORVA.PKG_KORVA.GET_EMPRESA\"() EMPRESA from \"KORVA.DUAL\""},
+        {"SELECT NVL(a, '') FROM KORVA.T /* Clausula WHERE */ WHERE 1 = 1 /* Clausula ORDER BY */",
+         "SELECT ifnull(a, NULL) FROM \"KORVA.T\" /* Clausula WHERE */ WHERE 1 = 1"},
+        {"SELECT 'it''s' FROM DUAL WHERE ROWNUM = 1", "SELECT 'it''s' FROM \"KORVA.DUAL\" WHERE 1 = 1 LIMIT 1"},
+        {"SELECT a FROM KORVA.T -- ::x\nWHERE a = '/*2(R)'", "SELECT a FROM \"KORVA.T\" -- ::x\nWHERE a = '/*2(R)'"},
+    };
+    for (const auto& [oracle, expected] : cases) {
+        SCOPED_TRACE(oracle);
+        EXPECT_EQ(db::Translate(oracle, catalog).sql, expected);
+    }
+}
+
 TEST(Translation, UnsupportedConstructsAreNamed) {
     auto c = Connection::Open(":memory:");
     const std::pair<const char*, const char*> cases[] = {
