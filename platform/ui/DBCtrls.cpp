@@ -24,13 +24,39 @@ bool InValues(const std::string& value, const std::string& list) {
     return false;
 }
 
-// An empty text clears the field (a null), as the original edits do.
-void StoreText(db::TField& field, const std::string& text) {
+}  // namespace
+
+void StoreFieldText(db::TField& field, const std::string& text) {
     if (text.empty()) field.Clear();
     else field.SetAsString(text);
 }
 
-}  // namespace
+bool FieldChecked(const db::TField& field, const std::string& valueChecked) {
+    if (field.IsNull()) return false;
+    if (field.DataType() == db::TFieldType::ftBoolean) return field.AsBoolean();
+    return InValues(field.AsString(), valueChecked);
+}
+
+void StoreFieldChecked(db::TField& field, bool checked, const std::string& valueChecked,
+                       const std::string& valueUnchecked) {
+    if (field.DataType() == db::TFieldType::ftBoolean) field.SetAsBoolean(checked);
+    else field.SetAsString(SplitValues(checked ? valueChecked : valueUnchecked).front());
+}
+
+int FieldButtonIndex(const db::TField* field, const rtl::TStringList& values, const rtl::TStringList& captions) {
+    if (!field || field->IsNull()) return -1;
+    const std::string v = field->AsString();
+    const rtl::TStringList& list = values.Count() > 0 ? values : captions;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] == v) return i;
+    return -1;
+}
+
+std::string ButtonValue(int index, const rtl::TStringList& values, const rtl::TStringList& captions) {
+    if (index < 0) return {};
+    if (values.Count() > 0) return index < values.Count() ? values[index] : std::string();
+    return index < captions.Count() ? captions[index] : std::string();
+}
 
 // ---- TFieldDataLink ----
 
@@ -113,87 +139,26 @@ void TDataBinding::SetDataField(const std::string& name) { link_.SetFieldName(na
 
 // ---- TDBEdit ----
 
-TDBEdit::TDBEdit() {
-    link_.OnDataChange = [this] { LoadFromField(); };
-    link_.OnUpdateData = [this] { StoreToField(); };
-}
-
-void TDBEdit::SetReadOnly(bool v) {
-    TCustomMaskEdit::SetReadOnly(v);
-    link_.SetReadOnly(v);
-}
-
-bool TDBEdit::EditCanModify() { return !ReadOnly() && link_.Edit(); }
-
-void TDBEdit::LoadFromField() {
+void TDBEdit::Load() {
     db::TField* f = link_.Field();
-    if (!f) {
-        SetText(std::string());
-        return;
-    }
     // While focused the edit shows the value to type over; otherwise as displayed.
-    SetText(Focused() ? f->AsString() : f->DisplayText());
+    SetText(!f ? std::string() : Focused() ? f->AsString() : f->DisplayText());
     SetModified(false);
 }
 
-void TDBEdit::StoreToField() {
-    if (db::TField* f = link_.Field()) StoreText(*f, Text());
-}
-
 void TDBEdit::DoEnter() {
-    if (!link_.IsModified()) LoadFromField();
-    TCustomMaskEdit::DoEnter();
-}
-
-void TDBEdit::DoExit() {
-    link_.UpdateRecord();
-    TCustomMaskEdit::DoExit();
+    if (!link_.IsModified()) Load();
+    TDBEditOf<TCustomMaskEdit>::DoEnter();
 }
 
 void TDBEdit::KeyPress(char32_t& key) {
-    TCustomMaskEdit::KeyPress(key);
-    if (key == 27) {
-        // Esc gives the field's value back.
-        if (link_.IsModified()) {
-            link_.Reset();
-            SelectAll();
-            key = 0;
-        }
+    TDBEditOf<TCustomMaskEdit>::KeyPress(key);
+    // Esc gives the field's value back.
+    if (key == 27 && link_.IsModified()) {
+        link_.Reset();
+        SelectAll();
+        key = 0;
     }
-}
-
-void TDBEdit::GetProperties(TPropertyList& list) const {
-    TCustomMaskEdit::GetProperties(list);
-    list.push_back({"DataField", DataField()});
-}
-
-// ---- TDBMemo ----
-
-TDBMemo::TDBMemo() {
-    link_.OnDataChange = [this] {
-        db::TField* f = link_.Field();
-        SetText(f ? f->AsString() : std::string());
-    };
-    link_.OnUpdateData = [this] {
-        if (db::TField* f = link_.Field()) StoreText(*f, Text());
-    };
-}
-
-void TDBMemo::SetReadOnly(bool v) {
-    TCustomMemo::SetReadOnly(v);
-    link_.SetReadOnly(v);
-}
-
-bool TDBMemo::EditCanModify() { return !ReadOnly() && link_.Edit(); }
-
-void TDBMemo::DoExit() {
-    link_.UpdateRecord();
-    TCustomMemo::DoExit();
-}
-
-void TDBMemo::GetProperties(TPropertyList& list) const {
-    TCustomMemo::GetProperties(list);
-    list.push_back({"DataField", DataField()});
 }
 
 // ---- TDBCheckBox ----
@@ -206,12 +171,11 @@ TDBCheckBox::TDBCheckBox() {
 void TDBCheckBox::LoadFromField() {
     db::TField* f = link_.Field();
     TCheckBoxState s = TCheckBoxState::cbUnchecked;
-    if (f && f->IsNull()) s = AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked;
-    else if (f && f->DataType() == db::TFieldType::ftBoolean)
-        s = f->AsBoolean() ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
-    else if (f && InValues(f->AsString(), ValueChecked)) s = TCheckBoxState::cbChecked;
-    else if (f && InValues(f->AsString(), ValueUnchecked)) s = TCheckBoxState::cbUnchecked;
-    else if (f) s = AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked;
+    if (f && (f->IsNull() || (f->DataType() != db::TFieldType::ftBoolean && !InValues(f->AsString(), ValueChecked) &&
+                              !InValues(f->AsString(), ValueUnchecked))))
+        s = AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked;
+    else if (f && FieldChecked(*f, ValueChecked))
+        s = TCheckBoxState::cbChecked;
     loading_ = true;
     SetState(s);
     loading_ = false;
@@ -221,8 +185,7 @@ void TDBCheckBox::StoreToField() {
     db::TField* f = link_.Field();
     if (!f) return;
     if (State() == TCheckBoxState::cbGrayed) f->Clear();
-    else if (f->DataType() == db::TFieldType::ftBoolean) f->SetAsBoolean(Checked());
-    else f->SetAsString(SplitValues(Checked() ? ValueChecked : ValueUnchecked).front());
+    else StoreFieldChecked(*f, Checked(), ValueChecked, ValueUnchecked);
 }
 
 void TDBCheckBox::Toggle() {
@@ -248,30 +211,12 @@ TDBRadioGroup::TDBRadioGroup() {
     link_.OnUpdateData = [this] { StoreToField(); };
 }
 
-std::string TDBRadioGroup::Value() const {
-    int i = ItemIndex();
-    if (i < 0) return {};
-    if (Values.Count() > 0) return i < Values.Count() ? Values[i] : std::string();
-    return Items()[i];
-}
+std::string TDBRadioGroup::Value() const { return ButtonValue(ItemIndex(), Values, Items()); }
 
-void TDBRadioGroup::LoadFromField() {
-    db::TField* f = link_.Field();
-    int index = -1;
-    if (f && !f->IsNull()) {
-        const std::string v = f->AsString();
-        const rtl::TStringList& list = Values.Count() > 0 ? Values : Items();
-        for (int i = 0; i < list.Count(); ++i)
-            if (list[i] == v) {
-                index = i;
-                break;
-            }
-    }
-    SetItemIndex(index);
-}
+void TDBRadioGroup::LoadFromField() { SetItemIndex(FieldButtonIndex(link_.Field(), Values, Items())); }
 
 void TDBRadioGroup::StoreToField() {
-    if (db::TField* f = link_.Field()) StoreText(*f, Value());
+    if (db::TField* f = link_.Field()) StoreFieldText(*f, Value());
 }
 
 void TDBRadioGroup::UserSelect(int index) {
@@ -306,7 +251,7 @@ TDBComboBox::TDBComboBox() {
         }
     };
     link_.OnUpdateData = [this] {
-        if (db::TField* f = link_.Field()) StoreText(*f, Text());
+        if (db::TField* f = link_.Field()) StoreFieldText(*f, Text());
     };
 }
 
@@ -403,133 +348,24 @@ void TDBLookupComboBox::GetProperties(TPropertyList& list) const {
     list.push_back({"KeyValue", keyValue_.AsString()});
 }
 
-// ---- TDBDateEdit ----
-
-TDBDateEdit::TDBDateEdit() {
-    link_.OnDataChange = [this] {
-        db::TField* f = link_.Field();
-        SetDate(f && !f->IsNull() ? f->AsDateTime() : 0);
-    };
-    link_.OnUpdateData = [this] {
-        db::TField* f = link_.Field();
-        if (!f) return;
-        if (IsEmpty()) f->Clear();
-        else f->SetAsDateTime(Date());  // a text that is no date raises here and keeps the focus
-    };
-}
-
-void TDBDateEdit::SetReadOnly(bool v) {
-    TCustomDateEdit::SetReadOnly(v);
-    link_.SetReadOnly(v);
-}
-
-bool TDBDateEdit::EditCanModify() { return !ReadOnly() && link_.Edit(); }
-
-void TDBDateEdit::DoExit() {
-    link_.UpdateRecord();
-    TCustomDateEdit::DoExit();
-}
-
-void TDBDateEdit::GetProperties(TPropertyList& list) const {
-    TCustomDateEdit::GetProperties(list);
-    list.push_back({"DataField", DataField()});
-}
-
-// ---- TDBCalcEdit ----
-
-TDBCalcEdit::TDBCalcEdit() {
-    link_.OnDataChange = [this] {
-        db::TField* f = link_.Field();
-        if (!f || f->IsNull()) SetText(std::string());
-        else SetValue(f->AsFloat());
-    };
-    link_.OnUpdateData = [this] {
-        db::TField* f = link_.Field();
-        if (!f) return;
-        if (rtl::Trim(Text()).empty()) f->Clear();
-        else f->SetAsFloat(Value());
-    };
-}
-
-void TDBCalcEdit::SetReadOnly(bool v) {
-    TCustomCalcEdit::SetReadOnly(v);
-    link_.SetReadOnly(v);
-}
-
-bool TDBCalcEdit::EditCanModify() { return !ReadOnly() && link_.Edit(); }
-
-void TDBCalcEdit::DoExit() {
-    link_.UpdateRecord();
-    TCustomCalcEdit::DoExit();
-}
-
-void TDBCalcEdit::GetProperties(TPropertyList& list) const {
-    TCustomCalcEdit::GetProperties(list);
-    list.push_back({"DataField", DataField()});
-}
-
 // ---- grid-suite editors ----
-
-void TcxDBDateEdit::Load() {
-    db::TField* f = link_.Field();
-    SetDate(f && !f->IsNull() ? f->AsDateTime() : 0);
-}
-
-void TcxDBDateEdit::Store() {
-    db::TField* f = link_.Field();
-    if (!f) return;
-    if (rtl::Trim(Text()).empty()) f->Clear();
-    else f->SetAsDateTime(Date());
-}
-
-void TcxDBCalcEdit::Load() {
-    db::TField* f = link_.Field();
-    if (!f || f->IsNull()) SetText(std::string());
-    else SetValue(f->AsFloat());
-}
-
-void TcxDBCalcEdit::Store() {
-    db::TField* f = link_.Field();
-    if (!f) return;
-    if (rtl::Trim(Text()).empty()) f->Clear();
-    else f->SetAsFloat(Value());
-}
 
 void TcxDBCheckBox::Load() {
     db::TField* f = link_.Field();
-    bool checked = false;
-    if (f && !f->IsNull())
-        checked = f->DataType() == db::TFieldType::ftBoolean ? f->AsBoolean() : InValues(f->AsString(), ValueChecked);
-    SetChecked(checked);
+    SetChecked(f && FieldChecked(*f, ValueChecked));
 }
 
 void TcxDBCheckBox::Store() {
-    db::TField* f = link_.Field();
-    if (!f) return;
-    if (f->DataType() == db::TFieldType::ftBoolean) f->SetAsBoolean(Checked());
-    else f->SetAsString(SplitValues(Checked() ? ValueChecked : ValueUnchecked).front());
+    if (db::TField* f = link_.Field()) StoreFieldChecked(*f, Checked(), ValueChecked, ValueUnchecked);
 }
 
-void TcxDBRadioGroup::Load() {
-    db::TField* f = link_.Field();
-    int index = -1;
-    if (f && !f->IsNull()) {
-        const rtl::TStringList& list = Values.Count() > 0 ? Values : Items();
-        for (int i = 0; i < list.Count(); ++i)
-            if (list[i] == f->AsString()) index = i;
-    }
-    SetItemIndex(index);
-}
+void TcxDBRadioGroup::Load() { SetItemIndex(FieldButtonIndex(link_.Field(), Values, Items())); }
 
 void TcxDBRadioGroup::Store() {
     db::TField* f = link_.Field();
     if (!f) return;
-    int i = ItemIndex();
-    if (i < 0) {
-        f->Clear();
-        return;
-    }
-    f->SetAsString(Values.Count() > 0 ? (i < Values.Count() ? Values[i] : std::string()) : Items()[i]);
+    if (ItemIndex() < 0) f->Clear();
+    else f->SetAsString(ButtonValue(ItemIndex(), Values, Items()));
 }
 
 // ---- TDBNavigator ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/GridSuite.h"
 #include "platform/ui/StdCtrls.h"
@@ -64,35 +65,96 @@ protected:
     TFieldDataLink link_;
 };
 
-class TDBEdit : public TCustomMaskEdit, public TDataBinding {
+// Field helpers shared by the edits, check boxes and radio groups of both suites.
+// An empty text clears the field (a null), as the original edits do.
+void StoreFieldText(db::TField& field, const std::string& text);
+// Whether the field holds one of the ";"-separated checked values (or true).
+bool FieldChecked(const db::TField& field, const std::string& valueChecked);
+void StoreFieldChecked(db::TField& field, bool checked, const std::string& valueChecked,
+                       const std::string& valueUnchecked);
+// The button whose stored value (or caption, when values is empty) the field holds; -1 for none.
+int FieldButtonIndex(const db::TField* field, const rtl::TStringList& values, const rtl::TStringList& captions);
+std::string ButtonValue(int index, const rtl::TStringList& values, const rtl::TStringList& captions);
+
+// An edit of either suite bound to a field: typing starts the edit of the
+// dataset (EditCanModify), the exit and the dataset's post write the text.
+template <class Base>
+class TDBEditOf : public Base, public TDataBinding {
 public:
-    TDBEdit();
+    TDBEditOf() {
+        link_.OnDataChange = [this] { Load(); };
+        link_.OnUpdateData = [this] { Store(); };
+    }
+    void SetReadOnly(bool v) override {
+        Base::SetReadOnly(v);
+        link_.SetReadOnly(v);
+    }
     void Loaded() override { link_.Reset(); }
-    void SetReadOnly(bool v) override;
+    void DoExit() override {
+        // A value the field refuses raises here and the focus stays.
+        link_.UpdateRecord();
+        Base::DoExit();
+    }
+    void GetProperties(TPropertyList& list) const override {
+        Base::GetProperties(list);
+        list.push_back({"DataField", link_.FieldName()});
+    }
+
+protected:
+    bool EditCanModify() override { return !Base::ReadOnly() && link_.Edit(); }
+    void UserEdited() override { link_.Modified(); }
+    virtual void Load() {
+        db::TField* f = link_.Field();
+        this->SetText(f ? f->AsString() : std::string());
+    }
+    virtual void Store() {
+        if (db::TField* f = link_.Field()) StoreFieldText(*f, this->Text());
+    }
+};
+
+// Date edits: a blank text is a null date.
+template <class Base>
+class TDBDateEditOf : public TDBEditOf<Base> {
+protected:
+    void Load() override {
+        db::TField* f = this->link_.Field();
+        this->SetDate(f && !f->IsNull() ? f->AsDateTime() : 0);
+    }
+    void Store() override {
+        db::TField* f = this->link_.Field();
+        if (!f) return;
+        if (this->IsEmpty()) f->Clear();
+        else f->SetAsDateTime(this->Date());  // a text that is no date raises here
+    }
+};
+
+// Calculator edits: a blank text is a null number.
+template <class Base>
+class TDBCalcEditOf : public TDBEditOf<Base> {
+protected:
+    void Load() override {
+        db::TField* f = this->link_.Field();
+        if (!f || f->IsNull()) this->SetText(std::string());
+        else this->SetValue(f->AsFloat());
+    }
+    void Store() override {
+        db::TField* f = this->link_.Field();
+        if (!f) return;
+        if (rtl::Trim(this->Text()).empty()) f->Clear();
+        else f->SetAsFloat(this->Value());
+    }
+};
+
+class TDBEdit : public TDBEditOf<TCustomMaskEdit> {
+public:
     void DoEnter() override;
-    void DoExit() override;
     void KeyPress(char32_t& key) override;
-    void GetProperties(TPropertyList& list) const override;
 
 protected:
-    bool EditCanModify() override;
-    void UserEdited() override { link_.Modified(); }
-    virtual void LoadFromField();
-    virtual void StoreToField();
+    void Load() override;
 };
 
-class TDBMemo : public TCustomMemo, public TDataBinding {
-public:
-    TDBMemo();
-    void Loaded() override { link_.Reset(); }
-    void SetReadOnly(bool v) override;
-    void DoExit() override;
-    void GetProperties(TPropertyList& list) const override;
-
-protected:
-    bool EditCanModify() override;
-    void UserEdited() override { link_.Modified(); }
-};
+class TDBMemo : public TDBEditOf<TCustomMemo> {};
 
 // ValueChecked and ValueUnchecked may list several values separated by ";";
 // the first one is written.
@@ -169,93 +231,20 @@ private:
     rtl::Variant keyValue_;
 };
 
-class TDBDateEdit : public TCustomDateEdit, public TDataBinding {
-public:
-    TDBDateEdit();
-    void Loaded() override { link_.Reset(); }
-    void SetReadOnly(bool v) override;
-    void DoExit() override;
-    void GetProperties(TPropertyList& list) const override;
-
-protected:
-    bool EditCanModify() override;
-    void UserEdited() override { link_.Modified(); }
-};
-
-class TDBCalcEdit : public TCustomCalcEdit, public TDataBinding {
-public:
-    TDBCalcEdit();
-    void Loaded() override { link_.Reset(); }
-    void SetReadOnly(bool v) override;
-    void DoExit() override;
-    void GetProperties(TPropertyList& list) const override;
-
-protected:
-    bool EditCanModify() override;
-    void UserEdited() override { link_.Modified(); }
-};
+class TDBDateEdit : public TDBDateEditOf<TCustomDateEdit> {};
+class TDBCalcEdit : public TDBCalcEditOf<TCustomCalcEdit> {};
 
 // ---- grid-suite data-aware editors ----
 
 // The suite's editors keep their binding in DataBinding; the same link here.
-template <class Base>
-class TcxDBEditOf : public Base, public TDataBinding {
-public:
-    TcxDBEditOf() {
-        link_.OnDataChange = [this] { Load(); };
-        link_.OnUpdateData = [this] { Store(); };
-    }
-    void SetReadOnly(bool v) override {
-        Base::SetReadOnly(v);
-        link_.SetReadOnly(v);
-    }
-    void Loaded() override { link_.Reset(); }
-    void DoExit() override {
-        link_.UpdateRecord();
-        Base::DoExit();
-    }
-    void GetProperties(TPropertyList& list) const override {
-        Base::GetProperties(list);
-        list.push_back({"DataField", link_.FieldName()});
-    }
+class TcxDBTextEdit : public TDBEditOf<TcxTextEdit> {};
+class TcxDBMaskEdit : public TDBEditOf<TcxMaskEdit> {};
+class TcxDBMemo : public TDBEditOf<TcxMemo> {};
+class TcxDBSpinEdit : public TDBEditOf<TcxSpinEdit> {};
+class TcxDBDateEdit : public TDBDateEditOf<TcxDateEdit> {};
+class TcxDBCalcEdit : public TDBCalcEditOf<TcxCalcEdit> {};
 
-protected:
-    bool EditCanModify() override { return !Base::ReadOnly() && link_.Edit(); }
-    void UserEdited() override { link_.Modified(); }
-    // Text by default; editors with other values override.
-    virtual void Load() {
-        db::TField* f = link_.Field();
-        loading_ = true;
-        this->SetText(f ? f->AsString() : std::string());
-        loading_ = false;
-    }
-    virtual void Store() {
-        db::TField* f = link_.Field();
-        if (!f) return;
-        if (this->Text().empty()) f->Clear();
-        else f->SetAsString(this->Text());
-    }
-    bool loading_ = false;
-};
-
-class TcxDBTextEdit : public TcxDBEditOf<TcxTextEdit> {};
-class TcxDBMaskEdit : public TcxDBEditOf<TcxMaskEdit> {};
-class TcxDBMemo : public TcxDBEditOf<TcxMemo> {};
-class TcxDBSpinEdit : public TcxDBEditOf<TcxSpinEdit> {};
-
-class TcxDBDateEdit : public TcxDBEditOf<TcxDateEdit> {
-protected:
-    void Load() override;
-    void Store() override;
-};
-
-class TcxDBCalcEdit : public TcxDBEditOf<TcxCalcEdit> {
-protected:
-    void Load() override;
-    void Store() override;
-};
-
-class TcxDBCheckBox : public TcxDBEditOf<TcxCheckBox> {
+class TcxDBCheckBox : public TDBEditOf<TcxCheckBox> {
 public:
     std::string ValueChecked = "True";
     std::string ValueUnchecked = "False";
@@ -265,7 +254,7 @@ protected:
     void Store() override;
 };
 
-class TcxDBRadioGroup : public TcxDBEditOf<TcxRadioGroup> {
+class TcxDBRadioGroup : public TDBEditOf<TcxRadioGroup> {
 public:
     rtl::TStringList Values;  // stored value per button; captions when empty
 

@@ -78,6 +78,17 @@ TDialogRequest MessageRequest(const std::string& text, const std::string& captio
     return r;
 }
 
+// An input, file or print dialog: answered with OK (and a value) or Cancel.
+TDialogRequest OkCancelRequest(TDialogKind kind, const std::string& caption, const std::string& text) {
+    TDialogRequest r;
+    r.Kind = kind;
+    r.Caption = caption;
+    r.Text = text;
+    r.Buttons = {mrOk, mrCancel};
+    r.DefaultButton = mrOk;
+    return r;
+}
+
 TModalResult AskChecked(const TDialogRequest& r) {
     TDialogAnswer a = Interaction().Ask(r);
     if (a.Result == IDTIMEOUT && r.TimeoutMs > 0) return a.Result;
@@ -155,13 +166,8 @@ int MessageBoxTimeout(const std::string& text, const std::string& caption, unsig
 }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    TDialogRequest r;
-    r.Kind = TDialogKind::InputQuery;
-    r.Caption = caption;
-    r.Text = prompt;
+    TDialogRequest r = OkCancelRequest(TDialogKind::InputQuery, caption, prompt);
     r.Value = value;
-    r.Buttons = {mrOk, mrCancel};
-    r.DefaultButton = mrOk;
     TDialogAnswer a = Interaction().Ask(r);
     if (a.Result != mrOk) return false;
     value = a.Value;
@@ -174,16 +180,11 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 }
 
 bool TOpenDialog::Execute() {
-    TDialogRequest r;
-    r.Kind = Kind();
-    r.Caption = Title;
-    r.Text = Title;
+    TDialogRequest r = OkCancelRequest(Kind(), Title, Title);
     r.Value = FileName;
     r.Filter = Filter;
     r.DefaultExt = DefaultExt;
     r.InitialDir = InitialDir;
-    r.Buttons = {mrOk, mrCancel};
-    r.DefaultButton = mrOk;
     TDialogAnswer a = Interaction().Ask(r);
     if (a.Result != mrOk) return false;
     std::string name = a.Value;
@@ -199,13 +200,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool TPrintDialog::Execute() {
-    TDialogRequest r;
-    r.Kind = TDialogKind::Print;
-    r.Caption = "Print";
-    r.Text = "Print";
-    r.Buttons = {mrOk, mrCancel};
-    r.DefaultButton = mrOk;
-    return Interaction().Ask(r).Result == mrOk;
+    return Interaction().Ask(OkCancelRequest(TDialogKind::Print, "Print", "Print")).Result == mrOk;
 }
 
 }  // namespace ui

@@ -45,6 +45,8 @@ bool TcxCustomEdit::SetProperty(std::string_view name, const std::string& value)
     return true;
 }
 
+bool TcxCustomDateEdit::IsEmpty() const { return rtl::Trim(Text()).empty(); }
+
 rtl::TDateTime TcxCustomDateEdit::Date() const {
     std::string t = rtl::Trim(Text());
     if (t.empty()) return 0;

@@ -56,6 +56,7 @@ class TcxCustomDateEdit : public TcxCustomEdit {
 public:
     // 0 when blank; raises EConvertError naming the text when it is not a date.
     rtl::TDateTime Date() const;
+    bool IsEmpty() const;
     void SetDate(rtl::TDateTime date);
 };
 
