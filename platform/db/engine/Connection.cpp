@@ -71,7 +71,9 @@ void PrepareHandle(sqlite3* db) {
                "CREATE TABLE IF NOT EXISTS korva_sequence(name TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL,"
                " increment INTEGER NOT NULL DEFAULT 1);"
                "CREATE TABLE IF NOT EXISTS korva_temp_table(ddl TEXT PRIMARY KEY);"
-               "CREATE TEMP VIEW IF NOT EXISTS \"KORVA.DUAL\" AS SELECT 'X' AS DUMMY;"
+               // a table, not a view: "UPDATE DUAL SET DUMMY = DUMMY" is how a row is refreshed without writing it
+               "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.DUAL\" (DUMMY VARCHAR2(1));"
+               "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
                "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);");
     // Private tables declared as GLOBAL TEMPORARY: every connection gets its own.
     std::vector<std::string> ddls;

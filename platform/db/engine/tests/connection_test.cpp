@@ -149,6 +149,7 @@ TEST(Connection, UpdateAndDeleteWithTableAlias) {
     EXPECT_EQ(One(*c, "SELECT NOME FROM KORVA.T WHERE ID = 1").AsString(), "ax");
     EXPECT_EQ(c->Execute("DELETE FROM KORVA.T t WHERE t.ID = 2"), 1);
     EXPECT_EQ(c->Execute("DELETE KORVA.T t WHERE t.ID = 1"), 1);
+    EXPECT_EQ(c->Execute("UPDATE DUAL SET DUMMY = DUMMY"), 1) << "the update that writes nothing";
 }
 
 TEST(Connection, ListsWindowsAndRowNumbers) {
