@@ -1,6 +1,6 @@
 #pragma once
 // Per-bank slip rules: one stateless class per bank code ("TBolBanco" + the
-// three-digit code), registered by name once and created per call.
+// three-digit code), registered by name once; callers share its one instance.
 #include <array>
 #include <map>
 #include <memory>
