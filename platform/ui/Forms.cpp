@@ -156,6 +156,7 @@ TModalResult TCustomForm::ShowModal() {
     if (Visible() || modal_) throw rtl::Exception("Cannot make a visible window modal");
     LoadedOnce();
     modal_ = true;
+    modalClosed_ = false;
     modalResult_ = mrNone;
     struct Done {
         TCustomForm& f;
@@ -183,6 +184,7 @@ TModalResult TCustomForm::ShowModal() {
 
 bool TCustomForm::CheckModalClose() {
     if (modalResult_ == mrNone) return false;
+    if (modalClosed_) return true;  // already closed; the close events ran once
     TCloseAction action = TCloseAction::caHide;
     if (!CloseQuery()) action = TCloseAction::caNone;
     else DoClose(action);
@@ -191,6 +193,7 @@ bool TCustomForm::CheckModalClose() {
         return false;
     }
     if (action == TCloseAction::caFree) Release();
+    modalClosed_ = true;
     return true;
 }
 

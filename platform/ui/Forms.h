@@ -42,7 +42,10 @@ public:
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     TModalResult ModalResult() const { return modalResult_; }
-    void SetModalResult(TModalResult r) { modalResult_ = r; }
+    void SetModalResult(TModalResult r) {
+        modalResult_ = r;
+        if (r == mrNone) modalClosed_ = false;
+    }
     bool Modal() const { return modal_; }
 
     void Show();
@@ -99,6 +102,7 @@ private:
     bool refocused_ = false;           // it took the focus back meanwhile
     bool keyPreview_ = false;
     bool modal_ = false;
+    bool modalClosed_ = false;
     bool released_ = false;
     bool destroyFired_ = false;
     bool loaded_ = false;
@@ -135,7 +139,7 @@ public:
     void Guard(TObject* sender, const std::function<void()>& fn);
     void ShowException(const std::exception& e);
 
-    // Frees released forms and fires timers that are due.
+    // Frees the forms released since the last call.
     void ProcessMessages();
     void QueueRelease(TCustomForm& form);
 

@@ -128,6 +128,20 @@ TEST_F(FormsTest, ModalFormClosedWithOkReturnsOk) {
     script.Verify();
 }
 
+TEST_F(FormsTest, CloseEventsRunOnceForAModalForm) {
+    script.Modal("F_TresCampos", [](TFormDriver& d) {
+        d.Click("B_OK");
+        d.Key("F9");  // nothing more happens to a closed form
+    });
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int closes = 0;
+    f.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    EXPECT_EQ(f.ShowModal(), mrOk);
+    EXPECT_EQ(closes, 1);
+    script.Verify();
+}
+
 TEST_F(FormsTest, CloseQueryCanKeepModalFormOpen) {
     script.Modal("F_TresCampos", [](TFormDriver& d) {
         d.Key("Esc");  // the popup menu's Esc: Close -> Cancel, refused once
