@@ -249,8 +249,8 @@ public:
         entry.kinds.assign(static_cast<size_t>(sqlite3_column_count(s)), ColumnKind::Unknown);
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
             ColumnKind k = KindOfDeclared(sqlite3_column_decltype(s, i));
-            if (k == ColumnKind::Unknown && static_cast<size_t>(i) < entry.tr.dateItems.size() && entry.tr.dateItems[i])
-                k = ColumnKind::Date;
+            if (k == ColumnKind::Unknown && static_cast<size_t>(i) < entry.tr.itemKinds.size())
+                k = entry.tr.itemKinds[i];
             entry.kinds[i] = k;
         }
         return s;

@@ -56,7 +56,8 @@ public:
     }
 
     std::string Run();
-    std::vector<bool> DateItems(std::vector<std::string>& quotedAliases) const;
+    std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases) const;
+    ColumnKind KindOfItem(size_t start, size_t last) const;
 
 private:
     size_t Next(size_t i) const {
@@ -291,8 +292,19 @@ bool Translator::DateValued(size_t start, size_t last) const {
     return true;
 }
 
-std::vector<bool> Translator::DateItems(std::vector<std::string>& quotedAliases) const {
-    std::vector<bool> items;
+ColumnKind Translator::KindOfItem(size_t start, size_t last) const {
+    if (DateValued(start, last)) return ColumnKind::Date;
+    const std::string w = t_[start].kind == TokenKind::Word ? UpperAscii(t_[start].text) : "";
+    const bool call = SigIs(Next(start), "(");
+    if (call && w == "COUNT") return ColumnKind::Integer;
+    if (call && (w == "SUM" || w == "AVG")) return ColumnKind::Float;
+    if (t_[start].kind == TokenKind::Number && (start == last || t_[last].kind == TokenKind::Word))
+        return t_[start].text.find('.') == std::string::npos ? ColumnKind::Integer : ColumnKind::Float;
+    return ColumnKind::Unknown;
+}
+
+std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAliases) const {
+    std::vector<ColumnKind> items;
     size_t i = 0;
     int depth = 0;
     for (; i < t_.size(); ++i) {
@@ -307,7 +319,7 @@ std::vector<bool> Translator::DateItems(std::vector<std::string>& quotedAliases)
     long last = -1;
     depth = 0;
     auto closeItem = [&](size_t startIdx, long lastIdx) {
-        items.push_back(lastIdx >= 0 && DateValued(startIdx, static_cast<size_t>(lastIdx)));
+        items.push_back(lastIdx >= 0 ? KindOfItem(startIdx, static_cast<size_t>(lastIdx)) : ColumnKind::Unknown);
         if (lastIdx > static_cast<long>(startIdx) && t_[lastIdx].kind == TokenKind::QuotedName)
             quotedAliases.push_back(NameOf(lastIdx));
     };
@@ -643,7 +655,7 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
     }
     Translator translator(tokens, catalog, tr.params);
     tr.sql = translator.Run();
-    tr.dateItems = translator.DateItems(tr.quotedAliases);
+    tr.itemKinds = translator.ItemKinds(tr.quotedAliases);
     return tr;
 }
 

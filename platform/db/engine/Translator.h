@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/engine/Connection.h"
 #include "platform/db/engine/Tokenizer.h"
 
 namespace db {
@@ -22,8 +23,9 @@ struct Translation {
     // Distinct parameter names in order of first appearance, upper case;
     // ?N in `sql` is parameter N (1-based) of this list.
     std::vector<std::string> params;
-    // Per item of the outer select list: true when the expression is known to give a date.
-    std::vector<bool> dateItems;
+    // Per item of the outer select list: what the expression is known to give
+    // (a date, a count, a sum), Unknown when only the column or the row can tell.
+    std::vector<ColumnKind> itemKinds;
     // Aliases written in double quotes keep their case; other names come back in upper case.
     std::vector<std::string> quotedAliases;
     // CREATE TABLE: the table made (flat name) and whether it is private to the connection.

@@ -89,6 +89,17 @@ TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
     EXPECT_EQ(st->Column(9).AsString(), "31/01/2024");
 }
 
+TEST(Connection, AggregatesOfAnEmptyTableKeepTheirKinds) {
+    auto c = WithTable();
+    auto st = c->Prepare("SELECT COUNT(*) QTDE, SUM(ID) TOTAL, MAX(DATA) ULTIMA, 0 ZERO, NVL(MAX(NOME), 'x') NOME FROM KORVA.T");
+    ASSERT_TRUE(st->Step());
+    const db::ColumnKind expected[] = {db::ColumnKind::Integer, db::ColumnKind::Float, db::ColumnKind::Date,
+                                       db::ColumnKind::Integer, db::ColumnKind::String};
+    for (int i = 0; i < st->ColumnCount(); ++i)
+        EXPECT_EQ(static_cast<int>(st->ColumnKindOf(i)), static_cast<int>(expected[i])) << st->ColumnName(i);
+    EXPECT_TRUE(st->Column(1).IsNull());
+}
+
 TEST(Connection, AdoptedHandleIsLeftAsFound) {
     auto owner = WithTable();
     {
