@@ -132,6 +132,14 @@ TEST(BolTituloTest, Defaults) {
     EXPECT_EQ(t.Instrucoes.Count(), 0);
 }
 
+TEST(BolTituloTest, ModuloHsbcAddsDecimalTexts) {
+    struct Case { const char* a; const char* b; const char* c; const char* expected; };
+    const Case cases[] = {{"1,5", "2,25", "0", "3,75"}, {"10", "-2,5", "0,1", "7,6"}, {"0", "0", "0", "0"}};
+    TBolTitulo t;
+    for (const Case& c : cases) EXPECT_EQ(t.ModuloHsbc(c.a, c.b, c.c), c.expected) << c.a << " + " << c.b << " + " << c.c;
+    EXPECT_THROW(t.ModuloHsbc("x", "1", "1"), rtl::EConvertError);
+}
+
 TEST(BolTituloTest, EnderecoCutsStateAndPostalCode) {
     TBolEndereco e;
     e.SetEstado("SCX");
