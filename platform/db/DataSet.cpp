@@ -1,7 +1,9 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/db/FilterExpression.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -152,7 +154,7 @@ TRecord* TDataSet::ActiveRecord() const {
 
 const rtl::Variant& TDataSet::FieldSlot(const TField& field) const {
     int slot = field.slot_;
-    if (state_ == dsCalcFields && calcRecord_) return calcRecord_->values[slot];
+    if ((state_ == dsCalcFields || state_ == dsFilter) && calcRecord_) return calcRecord_->values[slot];
     if ((state_ == dsEdit || state_ == dsInsert) && slot < static_cast<int>(editBuffer_.size()))
         return editBuffer_[slot];
     TRecord* r = ActiveRecord();
@@ -220,9 +222,15 @@ void TDataSet::Open() {
         ClearRows();
         throw;
     }
+    CalcAllRecords();
+    try {
+        HideRejected();
+    } catch (...) {
+        ClearRows();
+        throw;
+    }
     state_ = dsBrowse;
     Position(0);
-    CalcAllRecords();
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterOpen);
@@ -248,6 +256,7 @@ void TDataSet::Close() {
 void TDataSet::ClearRows() {
     rows_.clear();
     deleted_.clear();
+    hidden_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
 }
@@ -262,6 +271,7 @@ TRecordPtr TDataSet::NewRecord() {
 TRecord& TDataSet::AppendRow() {
     TRecordPtr r = NewRecord();
     r->id = nextId_++;
+    r->order = static_cast<double>(r->id);
     rows_.push_back(std::move(r));
     return *rows_.back();
 }
@@ -273,8 +283,9 @@ void TDataSet::Refresh() {
     Fire(BeforeRefresh);
     int keep = cur_;
     InternalRefresh();
-    Position(keep);
     CalcAllRecords();
+    HideRejected();
+    Position(keep);
     Notify(deDataSetChange);
     Fire(AfterRefresh);
 }
@@ -450,6 +461,10 @@ void TDataSet::DoInsert(bool append) {
     int at = append || rows_.empty() ? static_cast<int>(rows_.size()) : std::max(cur_, 0);
     TRecordPtr r = NewRecord();
     r->id = nextId_++;
+    // Between its neighbours, so that lifting a filter keeps it in place.
+    double prev = at > 0 ? rows_[at - 1]->order : (rows_.empty() ? 0.0 : rows_[0]->order - 1.0);
+    double next = at < static_cast<int>(rows_.size()) ? rows_[at]->order : prev + 2.0;
+    r->order = (prev + next) / 2;
     rows_.insert(rows_.begin() + at, std::move(r));
     cur_ = at;
     bof_ = eof_ = false;
@@ -601,8 +616,9 @@ void TDataSet::SetCachedUpdates(bool v) {
 
 bool TDataSet::UpdatesPending() const {
     if (!deleted_.empty()) return true;
-    for (const auto& r : rows_)
-        if (r->status != usUnmodified) return true;
+    for (const auto* list : {&rows_, &hidden_})
+        for (const auto& r : *list)
+            if (r->status != usUnmodified) return true;
     return false;
 }
 
@@ -614,6 +630,8 @@ TUpdateStatus TDataSet::UpdateStatus() const {
 std::vector<TRecord*> TDataSet::PendingRecords() {
     std::vector<TRecord*> out;
     for (auto& r : rows_)
+        if (r->status != usUnmodified) out.push_back(r.get());
+    for (auto& r : hidden_)
         if (r->status != usUnmodified) out.push_back(r.get());
     for (auto& r : deleted_) out.push_back(r.get());
     std::stable_sort(out.begin(), out.end(), [](TRecord* a, TRecord* b) { return a->changeOrder < b->changeOrder; });
@@ -633,6 +651,12 @@ void TDataSet::MarkApplied(TRecord& record) {
 }
 
 void TDataSet::CommitUpdates() {
+    for (auto& r : hidden_) {
+        r->status = usUnmodified;
+        r->original.clear();
+        r->blobModified.clear();
+        r->updateError.clear();
+    }
     for (auto& r : rows_) {
         r->status = usUnmodified;
         r->original.clear();
@@ -645,6 +669,7 @@ void TDataSet::CommitUpdates() {
 void TDataSet::CancelUpdates() {
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
     TBookmark keep = GetBookmark();
+    Unhide();
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usInserted; }),
                 rows_.end());
     for (auto& r : rows_) {
@@ -664,12 +689,15 @@ void TDataSet::CancelUpdates() {
         rows_.insert(rows_.begin() + at, std::move(r));
     }
     deleted_.clear();
+    if (Active()) {
+        CalcAllRecords();
+        HideRejected();
+    }
     int index = 0;
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i]->id == keep) index = static_cast<int>(i);
     if (Active()) {
         Position(index);
-        CalcAllRecords();
         Notify(deDataSetChange);
     }
 }
@@ -689,6 +717,93 @@ void TDataSet::RevertRecord() {
         CalcRecord(*r);
     }
     Notify(deDataSetChange);
+}
+
+// ---------------------------------------------------------------- filtering
+
+void TDataSet::SetFilter(const std::string& text) {
+    std::shared_ptr<FilterExpression> expr;
+    if (!rtl::Trim(text).empty()) expr = std::make_shared<FilterExpression>(text);
+    std::string oldText = std::exchange(filter_, text);
+    std::shared_ptr<FilterExpression> oldExpr = std::exchange(filterExpr_, std::move(expr));
+    if (!filtered_) return;
+    try {
+        ApplyFilter();
+    } catch (...) {
+        // A filter naming an unknown field leaves the previous one in force.
+        filter_ = std::move(oldText);
+        filterExpr_ = std::move(oldExpr);
+        ApplyFilter();
+        throw;
+    }
+}
+
+void TDataSet::SetFiltered(bool v) {
+    bool old = std::exchange(filtered_, v);
+    try {
+        ApplyFilter();
+    } catch (...) {
+        filtered_ = old;
+        ApplyFilter();
+        throw;
+    }
+}
+
+bool TDataSet::Accepts(TRecord& record) {
+    if (filterExpr_) {
+        bool ok = filterExpr_->Matches([&](const std::string& name) { return record.values[FieldByName(name).slot_]; });
+        if (!ok) return false;
+    }
+    if (!OnFilterRecord) return true;
+    TDataSetState saved = state_;
+    state_ = dsFilter;
+    calcRecord_ = &record;
+    bool ok;
+    try {
+        ok = OnFilterRecord(*this);
+    } catch (...) {
+        state_ = saved;
+        calcRecord_ = nullptr;
+        throw;
+    }
+    state_ = saved;
+    calcRecord_ = nullptr;
+    return ok;
+}
+
+void TDataSet::Unhide() {
+    if (hidden_.empty()) return;
+    for (auto& r : hidden_) rows_.push_back(std::move(r));
+    hidden_.clear();
+    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+}
+
+void TDataSet::HideRejected() {
+    if (!filtered_ || (!filterExpr_ && !OnFilterRecord)) return;
+    // Decide first: a failing filter leaves the rows as they were.
+    std::vector<bool> accepted;
+    for (auto& r : rows_) accepted.push_back(Accepts(*r));
+    std::vector<TRecordPtr> keep;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        auto& r = rows_[i];
+        if (accepted[i]) {
+            keep.push_back(std::move(r));
+        } else {
+            hidden_.push_back(std::move(r));
+        }
+    }
+    rows_ = std::move(keep);
+}
+
+void TDataSet::ApplyFilter() {
+    if (!Active()) return;
+    CheckBrowseMode();
+    Unhide();
+    HideRejected();
+    Position(0);
+    bof_ = true;
+    Notify(deDataSetChange);
+    if (!rows_.empty()) Fire(AfterScroll);
 }
 
 // ---------------------------------------------------------------- calculated fields

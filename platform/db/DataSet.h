@@ -15,8 +15,9 @@
 namespace db {
 
 class TDataSource;
+class FilterExpression;
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
 using enum TDataSetState;
 
 enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
@@ -55,6 +56,7 @@ struct TRecord {
     std::vector<bool> blobModified;
     std::string updateError;   // message of the last failed apply of this record
     int deletedAt = -1;        // position before a cached delete
+    double order = 0;          // place among all rows, filtered-out ones included
 };
 
 // Gives a pooled record back to the pool it came from.
@@ -139,6 +141,16 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // ---- filtering: with Filtered on, only the records that the Filter text
+    // and OnFilterRecord both accept are visible (navigation, RecordCount,
+    // Locate). Setting either property again re-applies; a record posted
+    // while filtered stays visible until then.
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(const std::string& text);  // raises on a text it cannot read
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool v);
+    std::function<bool(TDataSet&)> OnFilterRecord;  // reads the record's fields; true keeps it
 
     // ---- editing
     void Insert();
@@ -231,6 +243,10 @@ private:
     void CheckActive() const;
     void DoInsert(bool append);
     void LeaveEditing();  // back to browse, edit buffer dropped
+    void ApplyFilter();   // re-partitions and goes to the first record
+    void Unhide();
+    void HideRejected();
+    bool Accepts(TRecord& record);
     bool HasCalcFields() const;
 
     TRecordPtr NewRecord();
@@ -240,6 +256,10 @@ private:
     std::pmr::unsynchronized_pool_resource pool_;
     std::vector<TRecordPtr> rows_;
     std::vector<TRecordPtr> deleted_;
+    std::vector<TRecordPtr> hidden_;  // filtered out
+    std::string filter_;
+    bool filtered_ = false;
+    std::shared_ptr<FilterExpression> filterExpr_;
     TDataSetState state_ = dsInactive;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;

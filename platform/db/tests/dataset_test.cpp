@@ -476,3 +476,115 @@ TEST(MemData, NoFieldsNoDataSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cheques of two accounts, some marked for printing.
+struct Cheques : ::testing::Test {
+    TClientDataSet cds{"TB_Work_Cheque"};
+    void SetUp() override {
+        cds.AddField("DOCUMENTO", ftInteger);
+        cds.AddField("IMPRIME", ftInteger);
+        cds.AddField("CONTA", ftInteger);
+        cds.AddField("NOMINAL", ftString, 40);
+        cds.AddField("EMISSAO", ftDate);
+        cds.CreateDataSet();
+        struct Row {
+            int doc, imprime, conta;
+            const char* nominal;
+            int day;
+        } rows[] = {{1, 1, 12, "Ana", 1}, {2, 0, 12, "Bruno", 2}, {3, 1, 13, "Carla", 3},
+                    {4, 1, 12, nullptr, 4}, {5, 0, 13, "Davi", 5}};
+        for (const auto& r : rows) {
+            cds.Append();
+            cds.FieldByName("DOCUMENTO").SetAsInteger(r.doc);
+            cds.FieldByName("IMPRIME").SetAsInteger(r.imprime);
+            cds.FieldByName("CONTA").SetAsInteger(r.conta);
+            if (r.nominal) cds.FieldByName("NOMINAL").SetAsString(r.nominal);
+            cds.FieldByName("EMISSAO").SetAsDateTime(rtl::EncodeDate(2024, 3, r.day));
+            cds.Post();
+        }
+    }
+    std::string Docs() {
+        std::string out;
+        for (cds.First(); !cds.Eof(); cds.Next()) out += cds.FieldByName("DOCUMENTO").AsString();
+        return out;
+    }
+};
+
+TEST_F(Cheques, FilterTexts) {
+    struct Row {
+        const char* filter;
+        const char* docs;
+    } rows[] = {
+        {"(imprime = 1) and (conta = 12)", "14"},
+        {"IMPRIME = 1 OR CONTA = 13", "1345"},
+        {"not (imprime = 1)", "25"},
+        {"NOMINAL = 'Carla'", "3"},
+        {"NOMINAL <> 'Carla'", "125"},
+        {"NOMINAL = NULL", "4"},
+        {"NOMINAL IS NOT NULL", "1235"},
+        {"DOCUMENTO >= 2 and DOCUMENTO < 4", "23"},
+        {"DOCUMENTO > -1 and CONTA <= 12.5", "124"},
+        {"EMISSAO > '03/03/2024'", "45"},
+        {"[CONTA] = DOCUMENTO", ""},
+    };
+    cds.SetFiltered(true);
+    for (const auto& r : rows) {
+        cds.SetFilter(r.filter);
+        EXPECT_EQ(Docs(), r.docs) << r.filter;
+        EXPECT_EQ(cds.RecordCount(), static_cast<int>(std::string(r.docs).size())) << r.filter;
+    }
+    cds.SetFiltered(false);
+    EXPECT_EQ(Docs(), "12345");
+}
+
+TEST_F(Cheques, UnreadableFilterRaisesAndKeepsTheOldOne) {
+    cds.SetFilter("IMPRIME = 1");
+    cds.SetFiltered(true);
+    for (const char* bad : {"IMPRIME ==", "(IMPRIME = 1", "IMPRIME 1", "", "NOMINAL > NULL"}) {
+        if (!*bad) continue;
+        EXPECT_THROW(cds.SetFilter(bad), rtl::EDatabaseError) << bad;
+    }
+    EXPECT_EQ(Docs(), "134");
+    EXPECT_THROW(cds.SetFilter("SALDO = 1"), rtl::EDatabaseError);
+    EXPECT_EQ(cds.Filter(), "IMPRIME = 1");
+    EXPECT_EQ(Docs(), "134");
+    cds.SetFilter("");
+    cds.SetFiltered(true);
+    EXPECT_EQ(Docs(), "12345");
+}
+
+TEST_F(Cheques, OnFilterRecordAndChangesWhileFiltered) {
+    cds.OnFilterRecord = [](TDataSet& ds) { return ds.FieldByName("CONTA").AsInteger() == 13; };
+    cds.SetFiltered(true);
+    EXPECT_EQ(Docs(), "35");
+    cds.First();
+    cds.Insert();  // goes before 3, stays there when the filter is lifted
+    cds.FieldByName("DOCUMENTO").SetAsInteger(9);
+    cds.FieldByName("CONTA").SetAsInteger(12);
+    cds.Post();
+    EXPECT_EQ(Docs(), "935") << "a posted record stays visible";
+    cds.SetFiltered(false);
+    EXPECT_EQ(Docs(), "129345");
+}
+
+TEST_F(Cheques, CachedChangesOfHiddenRowsStayPending) {
+    cds.Close();
+    cds.SetCachedUpdates(true);
+    cds.Open();
+    cds.Append();
+    cds.FieldByName("DOCUMENTO").SetAsInteger(1);
+    cds.FieldByName("CONTA").SetAsInteger(12);
+    cds.Post();
+    cds.SetFilter("CONTA = 13");
+    cds.SetFiltered(true);
+    EXPECT_TRUE(cds.IsEmpty());
+    EXPECT_TRUE(cds.UpdatesPending());
+    cds.CancelUpdates();
+    EXPECT_FALSE(cds.UpdatesPending());
+    cds.SetFiltered(false);
+    EXPECT_TRUE(cds.IsEmpty());
+}
+
+}  // namespace

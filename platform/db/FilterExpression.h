@@ -1,0 +1,32 @@
+#pragma once
+// Filter texts of datasets: "(IMPRIME = 1) and (CONTA = 12)". Comparisons of a
+// field with a literal or another field (= <> < <= > >=, "= NULL", "IS [NOT]
+// NULL"), joined by AND, OR, NOT and parentheses. Texts compare exactly,
+// numbers by value, dates with literals written 'dd/mm/yyyy'.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/Variant.h"
+
+namespace db {
+
+class FilterExpression {
+public:
+    // Raises EDatabaseError naming what it could not read.
+    explicit FilterExpression(const std::string& text);
+    ~FilterExpression();
+    FilterExpression(FilterExpression&&) noexcept;
+    FilterExpression& operator=(FilterExpression&&) noexcept;
+
+    // Field values by name; the callback raises for an unknown field.
+    using FieldReader = std::function<rtl::Variant(const std::string& fieldName)>;
+    bool Matches(const FieldReader& read) const;
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> root_;
+};
+
+}  // namespace db
