@@ -1,49 +1,82 @@
 #include "returnfiles/EngineSentItems.h"
 
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace {
 
-// First row of a one-parameter query; the statement is prepared once per
-// text by the connection's cache.
-bool FirstRow(db::Connection& connection, const std::string& sql, const rtl::Variant& value,
-              std::unique_ptr<db::Statement>& statement) {
-    statement = connection.Prepare(sql);
-    statement->Bind(0, value);
-    return statement->Step();
-}
 
-int64_t ColumnNumber(const db::Statement& statement, const std::string& name) {
-    for (int i = 0; i < statement.ColumnCount(); ++i) {
-        std::string column = statement.ColumnName(i);
-        for (auto& c : column) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (column == name) {
-            const rtl::Variant v = statement.Column(i);
-            return v.IsNullOrEmpty() ? 0 : v.AsInt64();
-        }
-    }
-    return 0;
-}
+// Leaves the statement reset whatever happens, so that no read stays open
+// on the connection between look-ups.
+struct ResetOnExit {
+    db::Statement& statement;
+    ~ResetOnExit() { statement.Reset(); }
+};
 
 }  // namespace
 
+bool EngineSentItems::FirstRow(const std::string& sql, const rtl::Variant& value,
+                               std::initializer_list<const char*> columns, std::vector<int64_t>& out) {
+    Prepared& p = statements_[sql];
+    if (!p.statement) {
+        p.statement = connection_.Prepare(sql);
+        for (int i = 0; i < p.statement->ColumnCount(); ++i) p.columns[rtl::UpperCase(p.statement->ColumnName(i))] = i;
+    }
+    db::Statement& statement = *p.statement;
+    ResetOnExit reset{statement};
+    statement.Bind(0, value);
+    if (!statement.Step()) return false;
+    out.clear();
+    for (const char* c : columns) {
+        const auto it = p.columns.find(c);
+        const rtl::Variant v = it == p.columns.end() ? rtl::Variant::Null() : statement.Column(it->second);
+        out.push_back(v.IsNullOrEmpty() ? 0 : v.AsInt64());
+    }
+    return true;
+}
+
+EngineSentItems::~EngineSentItems() {
+    if (ownTransaction_) {
+        // A run that ended by an exception: its reads are over.
+        try {
+            connection_.Rollback();
+        } catch (const rtl::Exception&) {
+        }
+    }
+}
+
+void EngineSentItems::BeginRun() {
+    if (connection_.InTransaction()) return;
+    connection_.StartTransaction();
+    ownTransaction_ = true;
+}
+
+void EngineSentItems::EndRun() {
+    if (!ownTransaction_) return;
+    ownTransaction_ = false;
+    connection_.Commit();
+}
+
 std::optional<SentItem> EngineSentItems::PaymentItem(int64_t key, const std::string& sql) {
-    std::unique_ptr<db::Statement> st;
-    if (!FirstRow(connection_, sql, rtl::Variant(key), st)) return std::nullopt;
-    return SentItem{ColumnNumber(*st, "SEQUENCIAL_TITULO_PAGAR"), ColumnNumber(*st, "ID_TITULO_PAGAR_MODALIDADE")};
+    std::vector<int64_t> row;
+    if (!FirstRow(sql, rtl::Variant(key), {"SEQUENCIAL_TITULO_PAGAR", "ID_TITULO_PAGAR_MODALIDADE"}, row))
+        return std::nullopt;
+    return SentItem{row[0], row[1]};
 }
 
 bool EngineSentItems::TransferItem(int64_t key, const std::string& sql) {
-    std::unique_ptr<db::Statement> st;
-    return FirstRow(connection_, sql, rtl::Variant(key), st);
+    std::vector<int64_t> row;
+    return FirstRow(sql, rtl::Variant(key), {}, row);
 }
 
 std::optional<int64_t> EngineSentItems::ModalityByTrackingCode(const std::string& code, const std::string& sql) {
-    std::unique_ptr<db::Statement> st;
-    if (!FirstRow(connection_, sql, rtl::Variant(code), st)) return std::nullopt;
-    return ColumnNumber(*st, "ID_TITULO_PAGAR_MODALIDADE");
+    std::vector<int64_t> row;
+    if (!FirstRow(sql, rtl::Variant(code), {"ID_TITULO_PAGAR_MODALIDADE"}, row)) return std::nullopt;
+    return row[0];
 }
 
 std::optional<int64_t> EngineSentItems::ItemOfModality(int64_t id) {
-    std::unique_ptr<db::Statement> st;
-    if (!FirstRow(connection_, kLocalizaPagamentoSql, rtl::Variant(id), st)) return std::nullopt;
-    return ColumnNumber(*st, "SEQUENCIAL_ITEM_PAGAMENTO");
+    std::vector<int64_t> row;
+    if (!FirstRow(kLocalizaPagamentoSql, rtl::Variant(id), {"SEQUENCIAL_ITEM_PAGAMENTO"}, row)) return std::nullopt;
+    return row[0];
 }

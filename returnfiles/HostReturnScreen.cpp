@@ -62,12 +62,12 @@ HostReturnScreen::HostReturnScreen(hostscreens::TF_Processar_Retorno& tela) : te
 std::string HostReturnScreen::FileName() const { return tela_.Edit2->Text(); }
 void HostReturnScreen::ClearResults() { tela_.LimpaRetorno(); }
 
-void HostReturnScreen::AppendResult(const ReturnRow& row) {
+void HostReturnScreen::AppendResult(ReturnRow row) {
     db::TClientDataSet& q = *tela_.Q_Retorno;
     q.Append();
     for (std::size_t c = 0; c < kRetColumnCount; ++c) {
-        const rtl::Variant& v = row.Get(static_cast<RetCol>(c));
-        if (!v.IsNullOrEmpty()) q.FieldByName(kRetColumns[c].name).SetValue(v);
+        const RetCol col = static_cast<RetCol>(c);
+        if (!row.IsEmpty(col)) q.FieldByName(kRetColumns[c].name).SetValue(row.Get(col));
     }
     q.Post();
 }

@@ -15,7 +15,7 @@ public:
 
     std::string FileName() const override;
     void ClearResults() override;
-    void AppendResult(const ReturnRow& row) override;
+    void AppendResult(ReturnRow row) override;
     void FirstResult() override;
     std::string Caption() const override;
     void SetCaption(const std::string& caption) override;

@@ -9,20 +9,23 @@ void Fail(bool failing) {
 }  // namespace
 
 std::optional<SentItem> MemorySentItems::PaymentItem(int64_t key, const std::string& sql) {
-    queries.push_back(sql);
+    ++lookups;
+    lastQuery = sql;
     Fail(failing);
     const auto it = items.find(key);
     return it == items.end() ? std::nullopt : std::optional<SentItem>(it->second);
 }
 
 bool MemorySentItems::TransferItem(int64_t key, const std::string& sql) {
-    queries.push_back(sql);
+    ++lookups;
+    lastQuery = sql;
     Fail(failing);
     return transfers.count(key) != 0;
 }
 
 std::optional<int64_t> MemorySentItems::ModalityByTrackingCode(const std::string& code, const std::string& sql) {
-    queries.push_back(sql);
+    ++lookups;
+    lastQuery = sql;
     Fail(failing);
     const auto it = tracking.find(code);
     return it == tracking.end() ? std::nullopt : std::optional<int64_t>(it->second);

@@ -16,7 +16,7 @@ public:
     std::string FileName() const override { return fileName_; }
     void SetFileName(std::string name) { fileName_ = std::move(name); }
     void ClearResults() override { rows_.clear(); }
-    void AppendResult(const ReturnRow& row) override { rows_.push_back(row); }
+    void AppendResult(ReturnRow row) override { rows_.push_back(std::move(row)); }
     void FirstResult() override {}
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override { caption_ = caption; }
@@ -51,7 +51,8 @@ public:
     std::map<int64_t, bool> transfers;          // by ID_ITEM_PAGAMENTO_TRANSF
     std::map<std::string, int64_t> tracking;    // CODIGO_RASTREAMENTO -> modality
     std::map<int64_t, int64_t> itemOfModality;  // modality -> item
-    std::vector<std::string> queries;           // texts run, in order
+    int lookups = 0;                            // queries run
+    std::string lastQuery;                      // text of the last one
     bool failing = false;                       // every look-up raises a database error
 
     std::optional<SentItem> PaymentItem(int64_t key, const std::string& sql) override;

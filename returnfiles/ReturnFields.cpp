@@ -48,9 +48,12 @@ std::string_view ReturnRecord::Raw(int pos, int width) const {
 }
 
 std::string ReturnRecord::Field(int pos, int width) const {
-    const std::string_view raw = Raw(pos, width);
-    std::string text = IsValidUtf8(raw) ? std::string(raw) : rtl::FromCp1252(raw);
-    return rtl::Trim(text);
+    std::string_view raw = Raw(pos, width);
+    // Blanks and control characters are single bytes in both encodings.
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!raw.empty() && blank(raw.front())) raw.remove_prefix(1);
+    while (!raw.empty() && blank(raw.back())) raw.remove_suffix(1);
+    return IsValidUtf8(raw) ? std::string(raw) : rtl::Trim(rtl::FromCp1252(raw));
 }
 
 char ReturnRecord::At(int pos) const {
@@ -59,7 +62,7 @@ char ReturnRecord::At(int pos) const {
 }
 
 double CentsToAmount(std::string_view digits) {
-    const std::string t = rtl::Trim(digits);
+    const std::string t = ReturnRecord(digits, 0).Field(1, static_cast<int>(digits.size()));
     if (!AllDigits(t) || t.size() > 17) throw rtl::EConvertError("\"" + t + "\" não é um valor válido");
     // Whole cents stay exact in an integer; the division gives the nearest double.
     return static_cast<double>(std::stoll(t)) / 100.0;
@@ -85,7 +88,7 @@ std::optional<int64_t> DigitsToNumber(std::string_view digits) {
 int64_t NumberFromDigits(std::string_view text) { return DigitsToNumber(OnlyDigits(text)).value_or(0); }
 
 std::optional<int64_t> WholeNumber(std::string_view text) {
-    const std::string t = rtl::Trim(text);
+    const std::string t = ReturnRecord(text, 0).Field(1, static_cast<int>(text.size()));
     if (!AllDigits(t)) return std::nullopt;
     return DigitsToNumber(t);
 }
@@ -97,7 +100,7 @@ bool IsNoDate(std::string_view text) {
 }
 
 std::optional<rtl::TDateTime> ReadDate(std::string_view text, DateOrder order) {
-    const std::string t = rtl::Trim(text);
+    const std::string t = ReturnRecord(text, 0).Field(1, static_cast<int>(text.size()));
     const bool longYear = order == DateOrder::DDMMYYYY || order == DateOrder::YYYYMMDD;
     if (!AllDigits(t) || t.size() != (longYear ? 8u : 6u) || IsNoDate(t)) return std::nullopt;
     int y = 0, m = 0, d = 0;

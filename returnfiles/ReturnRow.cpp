@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "returnfiles/ReturnFields.h"
 
 const std::array<RetColumnDef, kRetColumnCount> kRetColumns = {{
     {"ID", RetColType::Number, 0},
@@ -40,17 +41,19 @@ const std::array<RetColumnDef, kRetColumnCount> kRetColumns = {{
 const RetColumnDef& ColumnDef(RetCol col) { return kRetColumns[static_cast<std::size_t>(col)]; }
 
 void ReturnRow::SetText(RetCol col, std::string_view text) {
-    auto& v = values_[static_cast<std::size_t>(col)];
+    Cell& cell = cells_[static_cast<std::size_t>(col)];
     if (text.empty()) {
-        v = rtl::Variant::Null();
+        cell = std::monostate{};
         return;
     }
     const int width = ColumnDef(col).width;
-    v = rtl::Length(text) > width ? rtl::Variant(rtl::Copy(text, 1, width)) : rtl::Variant(std::string(text));
+    // Only a text longer in bytes than the width can be longer in characters.
+    if (static_cast<int>(text.size()) > width && rtl::Length(text) > width) cell = rtl::Copy(text, 1, width);
+    else cell = std::string(text);
 }
 
 void ReturnRow::SetNumberText(RetCol col, std::string_view text) {
-    const std::string t = rtl::Trim(text);
+    const std::string t = ReturnRecord(text, 0).Field(1, static_cast<int>(text.size()));
     if (t.empty()) {
         Clear(col);
         return;
@@ -66,32 +69,36 @@ void ReturnRow::SetNumberText(RetCol col, std::string_view text) {
     SetNumber(col, std::strtod(t.c_str(), nullptr));
 }
 
-void ReturnRow::SetNumber(RetCol col, double value) { values_[static_cast<std::size_t>(col)] = rtl::Variant(value); }
+void ReturnRow::SetNumber(RetCol col, double value) { cells_[static_cast<std::size_t>(col)] = value; }
 
 void ReturnRow::SetDate(RetCol col, std::optional<rtl::TDateTime> value) {
-    values_[static_cast<std::size_t>(col)] = value ? rtl::Variant::FromDate(*value) : rtl::Variant::Null();
+    Cell& cell = cells_[static_cast<std::size_t>(col)];
+    if (value) cell = *value;
+    else cell = std::monostate{};
 }
 
-void ReturnRow::Clear(RetCol col) { values_[static_cast<std::size_t>(col)] = rtl::Variant::Null(); }
+void ReturnRow::Clear(RetCol col) { cells_[static_cast<std::size_t>(col)] = std::monostate{}; }
+
+rtl::Variant ReturnRow::Get(RetCol col) const {
+    const Cell& cell = cells_[static_cast<std::size_t>(col)];
+    if (const auto* text = std::get_if<std::string>(&cell)) return rtl::Variant(*text);
+    if (const auto* number = std::get_if<double>(&cell))
+        return ColumnDef(col).type == RetColType::Date ? rtl::Variant::FromDate(*number) : rtl::Variant(*number);
+    return rtl::Variant::Null();
+}
 
 std::string PlainNumber(double value) {
-    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::floor(value)) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", value);
-        return buf;
-    }
+    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::floor(value))
+        return std::to_string(static_cast<int64_t>(value));
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     return buf;
 }
 
 std::string ReturnRow::AsText(RetCol col) const {
-    const rtl::Variant& v = Get(col);
-    if (v.IsNullOrEmpty()) return {};
-    switch (ColumnDef(col).type) {
-        case RetColType::Number: return PlainNumber(v.AsFloat());
-        case RetColType::Date: return rtl::FormatDateTime("dd/mm/yyyy", v.AsDateTime());
-        case RetColType::Text: break;
-    }
-    return v.AsString();
+    const Cell& cell = cells_[static_cast<std::size_t>(col)];
+    if (const auto* text = std::get_if<std::string>(&cell)) return *text;
+    if (const auto* number = std::get_if<double>(&cell))
+        return ColumnDef(col).type == RetColType::Date ? rtl::FormatDateTime("dd/mm/yyyy", *number) : PlainNumber(*number);
+    return {};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
@@ -41,14 +42,18 @@ public:
     void SetDate(RetCol col, std::optional<rtl::TDateTime> value);
     void Clear(RetCol col);
 
-    const rtl::Variant& Get(RetCol col) const { return values_[static_cast<std::size_t>(col)]; }
-    bool IsEmpty(RetCol col) const { return Get(col).IsNullOrEmpty(); }
+    // The value as the column holds it: Null, a number, a date or a text.
+    rtl::Variant Get(RetCol col) const;
+    bool IsEmpty(RetCol col) const { return std::holds_alternative<std::monostate>(cells_[static_cast<std::size_t>(col)]); }
     // The value read back as text: numbers without leading zeros or needless
     // decimals ("." as the separator), dates dd/mm/yyyy, empty for an empty column.
     std::string AsText(RetCol col) const;
 
 private:
-    std::array<rtl::Variant, kRetColumnCount> values_{};
+    // Numbers and dates as doubles (the column says which), texts as texts:
+    // a return of many thousand rows stays small.
+    using Cell = std::variant<std::monostate, double, std::string>;
+    std::array<Cell, kRetColumnCount> cells_{};
 };
 
 // Number written the way a plain number reads back: 123, 123.45, -5.

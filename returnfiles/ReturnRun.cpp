@@ -50,6 +50,7 @@ void ReturnRun::Load() {
                                  std::to_string(expected) + ".");
         }
     }
+    rows_.reserve(lines_.size());
     screen_.Repaint();
 }
 
@@ -84,7 +85,8 @@ void ReturnRun::RefuseRemittance() {
 }
 
 void ReturnRun::Finish() {
-    for (const ReturnRow& row : rows_) screen_.AppendResult(row);
+    for (ReturnRow& row : rows_) screen_.AppendResult(std::move(row));
+    rows_.clear();
     screen_.FirstResult();
     if (mode_) screen_.SetMode(*mode_);
     if (caption_) screen_.SetCaption(*caption_);
@@ -96,7 +98,19 @@ void RunReturnRoutine(ReturnScreen& screen, ReturnFileShape shape, const std::fu
     ReturnRun run(screen, shape);
     try {
         run.Load();
-        body(run);
+        SentItems& items = screen.Items();
+        items.BeginRun();
+        try {
+            body(run);
+        } catch (...) {
+            // Ends the reads of the run before the failure goes on.
+            try {
+                items.EndRun();
+            } catch (const rtl::Exception&) {
+            }
+            throw;
+        }
+        items.EndRun();
         if (!run.Refused()) run.Finish();
     } catch (...) {
         // The rows read so far are not the file's result: show none of them.

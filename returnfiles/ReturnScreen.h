@@ -29,6 +29,9 @@ public:
     virtual std::optional<int64_t> ModalityByTrackingCode(const std::string& code, const std::string& sql) = 0;
     // The screen's Q_LocalizaPagamento: the item sent for a title payment modality.
     virtual std::optional<int64_t> ItemOfModality(int64_t idTituloPagarModalidade) = 0;
+    // Around the look-ups of one file (EndRun only when the file was read through).
+    virtual void BeginRun() {}
+    virtual void EndRun() {}
 };
 
 class ReturnScreen {
@@ -36,7 +39,7 @@ public:
     virtual ~ReturnScreen() = default;
     virtual std::string FileName() const = 0;              // Edit2
     virtual void ClearResults() = 0;                       // Q_Retorno emptied
-    virtual void AppendResult(const ReturnRow& row) = 0;   // Q_Retorno: insert, fill, post
+    virtual void AppendResult(ReturnRow row) = 0;   // Q_Retorno: insert, fill, post
     virtual void FirstResult() = 0;                        // Q_Retorno on its first row
     virtual std::string Caption() const = 0;               // Label8
     virtual void SetCaption(const std::string& caption) = 0;

@@ -122,7 +122,7 @@ void ProcessarRetornoUnibanco(ReturnScreen& tela) {
             if (!IsNoDate(payText)) {
                 if (!occ.codes[0].empty()) {
                     row.SetText(RetCol::SITUACAO, "REJEITADO");
-                } else if (row.Get(RetCol::PROCESSAR).AsInteger() == 1) {
+                } else if (row.AsText(RetCol::PROCESSAR) == "1") {
                     row.SetText(RetCol::SITUACAO, "OK");
                     row.SetDate(RetCol::DATA_PAGAMENTO, StrictDate(dueText, lay->dueOrder));
                 }

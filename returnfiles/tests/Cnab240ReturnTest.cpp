@@ -147,7 +147,7 @@ TEST(Cnab240Return, SupplementOfABarCodePayment) {
     ReturnCase r;
     r.items.items[7] = {70, 700};
     r.Go("bradescocnab240", File("237", {Rec(SegJ52("237")).Put(15, "X")}));
-    EXPECT_TRUE(r.items.queries.empty());
+    EXPECT_EQ(r.items.lookups, 0);
 }
 
 TEST(Cnab240Return, OtherSegmentsOfTheGenericLayout) {
