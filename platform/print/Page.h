@@ -3,6 +3,7 @@
 // from the top-left corner of the page. Reports, slips and the dot-matrix
 // preview all end here; the renderers turn it into PDF, PNG or print jobs.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -80,7 +81,17 @@ struct TBarcodeOp {
     TColor Color = clBlack;
 };
 
-using TDrawOp = std::variant<TTextOp, TLineOp, TRectOp, TImageOp, TBarcodeOp>;
+struct TPage;
+
+// A shared drawing (the fixed part of a form: frames, captions, logos)
+// placed with its top-left corner at (Left, Top). A PDF holds each form once
+// and places it by reference on every page that shows it.
+struct TFormOp {
+    std::shared_ptr<const TPage> Form;
+    double Left = 0, Top = 0;
+};
+
+using TDrawOp = std::variant<TTextOp, TLineOp, TRectOp, TImageOp, TBarcodeOp, TFormOp>;
 
 struct TPage {
     double Width = 210, Height = 297;  // mm
@@ -91,8 +102,8 @@ struct TDocument {
     std::vector<TPage> Pages;
 };
 
-// All text of a page in drawing order, one operation a line (for search and
-// tests).
+// All text of a page in drawing order, one operation a line, forms
+// included (for search and tests).
 std::string PageText(const TPage& page);
 
 }  // namespace print

@@ -69,8 +69,22 @@ cairo_font_face_t* FontFace(const TFont& font) {
     return face;
 }
 
+// Metrics never snapped to the device grid: our unit is the millimetre, and
+// snapped advances would put whole millimetres between letters. Measuring,
+// PDF, PNG and shared forms then agree on every position.
+const cairo_font_options_t* UnhintedMetrics() {
+    static cairo_font_options_t* options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        return o;
+    }();
+    return options;
+}
+
 // Selects the font on a context whose unit is the millimetre.
 void SelectFont(cairo_t* cr, const TFont& font) {
+    cairo_set_font_options(cr, UnhintedMetrics());
     cairo_set_font_face(cr, FontFace(font));
     double size = font.Size * kMmPerPoint;
     cairo_matrix_t m;
@@ -304,7 +318,41 @@ private:
     std::vector<TextRun> texts_;
 };
 
-void DrawPage(cairo_t* cr, const TPage& page) {
+// The forms of one document, each recorded once (see TFormOp).
+using FormCache = std::map<const TPage*, cairo_surface_t*>;
+
+void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms);
+
+void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms) {
+    if (!op.Form) return;
+    cairo_surface_t*& recorded = forms[op.Form.get()];
+    if (!recorded) {
+        cairo_rectangle_t extents{0, 0, op.Form->Width, op.Form->Height};
+        recorded = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* fcr = cairo_create(recorded);
+        try {
+            DrawPage(fcr, *op.Form, forms);
+        } catch (...) {
+            cairo_destroy(fcr);
+            throw;
+        }
+        cairo_destroy(fcr);
+    }
+    cairo_save(cr);
+    cairo_set_source_surface(cr, recorded, op.Left, op.Top);
+    cairo_rectangle(cr, op.Left, op.Top, op.Form->Width, op.Form->Height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+struct FormCacheOwner {
+    FormCache forms;
+    ~FormCacheOwner() {
+        for (auto& [page, surface] : forms) cairo_surface_destroy(surface);
+    }
+};
+
+void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
     Batch batch(cr);
     for (const TDrawOp& any : page.Ops) {
         if (const auto* l = std::get_if<TLineOp>(&any)) {
@@ -324,6 +372,9 @@ void DrawPage(cairo_t* cr, const TPage& page) {
         } else if (const auto* b = std::get_if<TBarcodeOp>(&any)) {
             batch.Flush();
             DrawBarcode(cr, *b);
+        } else if (const auto* f = std::get_if<TFormOp>(&any)) {
+            batch.Flush();
+            DrawForm(cr, *f, forms);
         }
     }
     batch.Flush();
@@ -373,11 +424,14 @@ bool FindOnPath(const std::string& name) {
 
 std::string PageText(const TPage& page) {
     std::string out;
-    for (const TDrawOp& op : page.Ops)
+    for (const TDrawOp& op : page.Ops) {
         if (const auto* t = std::get_if<TTextOp>(&op)) {
             out += t->Text;
             out += '\n';
+        } else if (const auto* f = std::get_if<TFormOp>(&op); f && f->Form) {
+            out += PageText(*f->Form);
         }
+    }
     return out;
 }
 
@@ -405,6 +459,7 @@ void SavePdf(const TDocument& doc, const std::string& path, int first, int last)
     if (doc.Pages.empty() || first < 0 || last >= static_cast<int>(doc.Pages.size()) || first > last)
         throw EPrintError("Intervalo de páginas inválido para o arquivo " + path);
     std::string tmp = TempNameBeside(path);
+    FormCacheOwner forms;  // outlives the surface that refers to the forms
     const TPage& p0 = doc.Pages[first];
     cairo_surface_t* surface =
         cairo_pdf_surface_create(tmp.c_str(), p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
@@ -416,7 +471,7 @@ void SavePdf(const TDocument& doc, const std::string& path, int first, int last)
             cairo_pdf_surface_set_size(surface, page.Width * kPointsPerMm, page.Height * kPointsPerMm);
             cairo_save(cr);
             cairo_scale(cr, kPointsPerMm, kPointsPerMm);
-            DrawPage(cr, page);
+            DrawPage(cr, page, forms.forms);
             cairo_restore(cr);
             cairo_show_page(cr);
         }
@@ -441,6 +496,7 @@ TRaster RenderPage(const TPage& page, double zoom) {
     double pxPerMm = 96.0 / 25.4 * zoom;
     int w = std::max(1, static_cast<int>(page.Width * pxPerMm + 0.5));
     int h = std::max(1, static_cast<int>(page.Height * pxPerMm + 0.5));
+    FormCacheOwner forms;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -448,7 +504,7 @@ TRaster RenderPage(const TPage& page, double zoom) {
     cairo_scale(cr, pxPerMm, pxPerMm);
     std::string failure;
     try {
-        DrawPage(cr, page);
+        DrawPage(cr, page, forms.forms);
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -73,6 +73,48 @@ TEST(Output, PdfEmbedsEachFontOnce) {
     EXPECT_NE(text.find("Segunda página"), std::string::npos) << text;
 }
 
+TEST(Output, TextMeasuresAreNotSnappedToMillimetres) {
+    struct Case {
+        const char* text;
+        double mm;  // advance of Liberation Sans at 10 pt
+    };
+    const Case cases[] = {{"i", 0.7838}, {"M", 2.9387}, {"iiii", 3.1351}};
+    TFont font;
+    for (const Case& c : cases) EXPECT_NEAR(TextWidth(c.text, font), c.mm, 0.002) << c.text;
+}
+
+TEST(Output, SharedFormStoredOnce) {
+    auto form = std::make_shared<TPage>(TextPage("Ficha de Compensação"));
+    TRectOp frame;
+    frame.Left = 10;
+    frame.Top = 10;
+    frame.Width = 150;
+    frame.Height = 40;
+    form->Ops.emplace_back(frame);
+    TDocument doc;
+    for (const char* value : {"R$ 10,00", "R$ 20,00", "R$ 30,00"}) {
+        TPage page = TextPage(value);
+        page.Ops.emplace_back(TFormOp{form, 0, 100});
+        doc.Pages.push_back(std::move(page));
+    }
+    EXPECT_EQ(PageText(doc.Pages[1]), "R$ 20,00\nNegrito R$ 20,00\nFicha de Compensação\nNegrito Ficha de Compensação\n");
+    TempDir dir;
+    std::string pdf = dir.File("fichas.pdf");
+    SavePdf(doc, pdf);
+    std::string text = RunCommand("pdftotext -f 3 -l 3 " + pdf + " -");
+    EXPECT_NE(text.find("R$ 30,00"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ficha de Compensação"), std::string::npos) << text;
+    std::ifstream in(pdf, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t forms = 0;
+    for (size_t at = 0; (at = bytes.find("/Subtype /Form", at)) != std::string::npos; ++at) ++forms;
+    EXPECT_EQ(forms, 1u);
+    TRaster r = RenderPage(doc.Pages[0], 1.0);
+    uint32_t px;  // the frame's left edge, drawn from the form: 10 mm, 110 to 150 mm down
+    std::memcpy(&px, &r.Pixels[static_cast<size_t>(130 * 96 / 25.4) * r.Stride + static_cast<size_t>(10 * 96 / 25.4) * 4], 4);
+    EXPECT_LT(px & 0xFF, 200u);
+}
+
 TEST(Output, PageRangeAndFailuresLeaveNoFile) {
     TempDir dir;
     SavePdf(ThreePages(), dir.File("dois.pdf"), 1, 2);
