@@ -220,6 +220,11 @@ public:
         if (it != cache_.end()) return it->second;
         auto entry = std::make_shared<CacheEntry>();
         entry->tr = Translate(text, Catalog());
+        if (entry->tr.kind == Translation::Kind::SetRole) {
+            // the text holds the role password: not kept once run
+            entry->cached = false;
+            return entry;
+        }
         if (entry->tr.kind == Translation::Kind::Block) {
             for (const Token& t : entry->tr.tokens)
                 if (t.kind == TokenKind::Param) {
@@ -413,6 +418,11 @@ bool SqliteStatement::Step() {
     }
     case Translation::Kind::Script:
         if (!done_) {
+            if (tr.endsTransaction) {
+                if (sqlite3_get_autocommit(conn_.Handle()) == 0) ExecDirect(conn_.Handle(), tr.script.front());
+                done_ = true;
+                return false;
+            }
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
             if (tr.temporary) {
                 // the recipe every connection that opens the file runs for itself

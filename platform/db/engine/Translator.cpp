@@ -608,6 +608,13 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         return tr;
     }
     const size_t s = FirstSig(tokens, f + 1);
+    if ((tokens[f].Is("COMMIT") || tokens[f].Is("ROLLBACK")) && (s >= tokens.size() || tokens[s].Is("WORK"))) {
+        // Oracle ends a transaction that may not exist; SQLite would refuse
+        tr.kind = Translation::Kind::Script;
+        tr.script.push_back(tokens[f].Is("COMMIT") ? "COMMIT" : "ROLLBACK");
+        tr.endsTransaction = true;
+        return tr;
+    }
     if (tokens[f].Is("SET") && s < tokens.size() && tokens[s].Is("ROLE")) {
         tr.kind = Translation::Kind::SetRole;
         std::vector<const Token*> sig;

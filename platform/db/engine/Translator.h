@@ -31,6 +31,7 @@ struct Translation {
     // CREATE TABLE: the table made (flat name) and whether it is private to the connection.
     std::string createdTable;
     bool temporary = false;
+    bool endsTransaction = false;  // a plain COMMIT or ROLLBACK
     std::string roleName;
     std::string rolePassword;
 };

@@ -50,6 +50,13 @@ TEST(Connection, AutocommitAndExplicitTransactions) {
     c->Commit();
     EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T").AsInt64(), 2);
     EXPECT_THROW(c->Execute("INSERT INTO KORVA.T (ID) VALUES (3)"), rtl::EDatabaseError);
+    EXPECT_NO_THROW(c->Execute("COMMIT")) << "no transaction to end is no error";
+    EXPECT_NO_THROW(c->Execute("ROLLBACK"));
+    c->StartTransaction();
+    c->Execute("INSERT INTO KORVA.T (ID) VALUES (4)");
+    c->Execute("COMMIT");
+    EXPECT_FALSE(c->InTransaction());
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T").AsInt64(), 3);
 }
 
 TEST(Connection, CachedStatementsKeepWorkingAndResetKeepsBindings) {
