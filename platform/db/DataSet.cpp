@@ -224,6 +224,7 @@ void TDataSet::Open() {
     }
     CalcAllRecords();
     try {
+        SortRows();
         HideRejected();
     } catch (...) {
         ClearRows();
@@ -284,6 +285,7 @@ void TDataSet::Refresh() {
     int keep = cur_;
     InternalRefresh();
     CalcAllRecords();
+    SortRows();
     HideRejected();
     Position(keep);
     Notify(deDataSetChange);
@@ -545,6 +547,7 @@ void TDataSet::Post() {
     }
     LeaveEditing();
     CalcRecord(rec);
+    if (!indexFieldNames_.empty()) SortRows();
     Notify(deUpdateState);
     Notify(deRecordChange);
     Fire(AfterPost);
@@ -804,6 +807,39 @@ void TDataSet::ApplyFilter() {
     bof_ = true;
     Notify(deDataSetChange);
     if (!rows_.empty()) Fire(AfterScroll);
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& names) {
+    for (const auto& name : SplitFieldList(names)) FieldByName(name);  // unknown names raise first
+    indexFieldNames_ = names;
+    if (!Active()) return;
+    CheckBrowseMode();
+    SortRows();
+    Notify(deDataSetChange);
+}
+
+void TDataSet::SortRows() {
+    if (indexFieldNames_.empty()) return;
+    std::vector<int> slots;
+    for (const auto& name : SplitFieldList(indexFieldNames_)) slots.push_back(FieldByName(name).slot_);
+    // Hidden rows take their place too, so that lifting a filter keeps the order.
+    std::vector<TRecord*> all;
+    for (const auto* list : {&rows_, &hidden_})
+        for (const auto& r : *list) all.push_back(r.get());
+    std::sort(all.begin(), all.end(), [&](const TRecord* a, const TRecord* b) {
+        for (int s : slots) {
+            int c = CompareFieldValues(a->values[s], b->values[s]);
+            if (c != 0) return c < 0;
+        }
+        return a->order < b->order;
+    });
+    for (size_t i = 0; i < all.size(); ++i) all[i]->order = static_cast<double>(i);
+    TBookmark keep = GetBookmark();
+    auto byOrder = [](const auto& a, const auto& b) { return a->order < b->order; };
+    std::sort(rows_.begin(), rows_.end(), byOrder);
+    std::sort(hidden_.begin(), hidden_.end(), byOrder);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i]->id == keep) cur_ = static_cast<int>(i);
 }
 
 // ---------------------------------------------------------------- calculated fields

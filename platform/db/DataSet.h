@@ -152,6 +152,11 @@ public:
     void SetFiltered(bool v);
     std::function<bool(TDataSet&)> OnFilterRecord;  // reads the record's fields; true keeps it
 
+    // ---- order: "A;B" sorts the rows ascending by those fields (nulls
+    // first) and keeps them sorted after each post; empty keeps the order read.
+    const std::string& IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const std::string& names);
+
     // ---- editing
     void Insert();
     void Append();
@@ -246,6 +251,7 @@ private:
     void ApplyFilter();   // re-partitions and goes to the first record
     void Unhide();
     void HideRejected();
+    void SortRows();  // by IndexFieldNames, all rows; keeps the current record
     bool Accepts(TRecord& record);
     bool HasCalcFields() const;
 
@@ -259,6 +265,7 @@ private:
     std::vector<TRecordPtr> hidden_;  // filtered out
     std::string filter_;
     bool filtered_ = false;
+    std::string indexFieldNames_;
     std::shared_ptr<FilterExpression> filterExpr_;
     TDataSetState state_ = dsInactive;
     int cur_ = -1;

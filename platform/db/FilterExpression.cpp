@@ -162,18 +162,6 @@ private:
     size_t pos_ = 0;
 };
 
-// -1, 0, 1; texts compare byte by byte, numbers and dates by value.
-int CompareValues(const rtl::Variant& a, const rtl::Variant& b) {
-    if ((a.IsNumeric() || a.IsDate()) && (b.IsNumeric() || b.IsDate())) {
-        double x = a.AsFloat(), y = b.AsFloat();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    if (a.IsDate() && b.IsString()) return CompareValues(a, rtl::Variant::FromDate(rtl::StrToDateTime(b.AsString())));
-    if (a.IsNumeric() && b.IsString()) return CompareValues(a, rtl::Variant(rtl::StrToFloat(b.AsString())));
-    std::string x = a.AsString(), y = b.AsString();
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 bool Eval(const Node& n, const FilterExpression::FieldReader& read) {
     switch (n.kind) {
         case Node::And: return Eval(*n.left, read) && Eval(*n.right, read);
@@ -186,7 +174,7 @@ bool Eval(const Node& n, const FilterExpression::FieldReader& read) {
     rtl::Variant b = n.rightField.empty() ? n.rightValue : read(n.rightField);
     if (b.IsNull() && n.rightField.empty()) return (n.op == "=") == a.IsNullOrEmpty();
     if (a.IsNullOrEmpty() || b.IsNullOrEmpty()) return false;  // as SQL: a null compares with nothing
-    int c = CompareValues(a, b);
+    int c = CompareFieldValues(a, b);
     if (n.op == "=") return c == 0;
     if (n.op == "<>") return c != 0;
     if (n.op == "<") return c < 0;
@@ -196,6 +184,20 @@ bool Eval(const Node& n, const FilterExpression::FieldReader& read) {
 }
 
 }  // namespace
+
+int CompareFieldValues(const rtl::Variant& a, const rtl::Variant& b) {
+    bool na = a.IsNullOrEmpty(), nb = b.IsNullOrEmpty();
+    if (na || nb) return na == nb ? 0 : na ? -1 : 1;
+    if ((a.IsNumeric() || a.IsDate()) && (b.IsNumeric() || b.IsDate())) {
+        double x = a.AsFloat(), y = b.AsFloat();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    // A literal written in a filter text takes the field's type.
+    if (a.IsDate() && b.IsString()) return CompareFieldValues(a, rtl::Variant::FromDate(rtl::StrToDateTime(b.AsString())));
+    if (a.IsNumeric() && b.IsString()) return CompareFieldValues(a, rtl::Variant(rtl::StrToFloat(b.AsString())));
+    std::string x = a.AsString(), y = b.AsString();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
 
 FilterExpression::FilterExpression(const std::string& text) : root_(Parser(text).Parse()) {}
 FilterExpression::~FilterExpression() = default;

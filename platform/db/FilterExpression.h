@@ -11,6 +11,10 @@
 
 namespace db {
 
+// Order of two field values for filters and sorting: null first, numbers and
+// dates by value, texts byte by byte. -1, 0 or 1.
+int CompareFieldValues(const rtl::Variant& a, const rtl::Variant& b);
+
 class FilterExpression {
 public:
     // Raises EDatabaseError naming what it could not read.

@@ -588,3 +588,36 @@ TEST_F(Cheques, CachedChangesOfHiddenRowsStayPending) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cheques, IndexFieldNamesSortsAndKeepsSorted) {
+    struct Row {
+        const char* index;
+        const char* docs;
+    } rows[] = {
+        {"NOMINAL", "41235"},  // null first
+        {"CONTA;DOCUMENTO", "12435"},
+        {"IMPRIME;EMISSAO", "25134"},
+        {"", "25134"},  // no index: the order stays as it is
+    };
+    for (const auto& r : rows) {
+        cds.SetIndexFieldNames(r.index);
+        EXPECT_EQ(Docs(), r.docs) << r.index;
+    }
+    cds.SetIndexFieldNames("DOCUMENTO");
+    cds.SetRecNo(2);
+    cds.Edit();
+    cds.FieldByName("DOCUMENTO").SetAsInteger(9);
+    cds.Post();
+    EXPECT_EQ(Docs(), "13459");
+    cds.SetFilter("CONTA = 13");
+    cds.SetFiltered(true);
+    cds.SetIndexFieldNames("NOMINAL");
+    EXPECT_EQ(Docs(), "35");
+    cds.SetFiltered(false);
+    EXPECT_EQ(Docs(), "41935");
+    EXPECT_THROW(cds.SetIndexFieldNames("SALDO"), rtl::EDatabaseError);
+}
+
+}  // namespace
