@@ -93,7 +93,7 @@ private:
     std::vector<std::string>& params_;
     std::vector<long> match_;  // matching paren / CASE-END of significant tokens
     std::vector<std::string> prefix_, suffix_;
-    std::vector<std::pair<int, long>> limits_;  // ROWNUM limit per paren depth
+    std::vector<std::pair<int, std::string>> limits_;  // ROWNUM limit per paren depth
     std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
     std::vector<std::string> tables_;              // owners' tables the statement names
     int depth_ = 0;
@@ -422,7 +422,13 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
             long n = std::atol(t_[num].text.c_str());
             if (t_[op].Is("<")) n -= 1;
             else if (t_[op].Is("=") && n != 1) n = 0;  // ROWNUM = 2 is never true
-            limits_.push_back({depth_, n < 0 ? 0 : n});
+            limits_.push_back({depth_, std::to_string(n < 0 ? 0 : n)});
+            out += "1 = 1";
+            return num;
+        }
+        if (op < t_.size() && num < t_.size() && t_[num].kind == TokenKind::Param && (t_[op].Is("<=") || t_[op].Is("<"))) {
+            const std::string p = Param(t_[num].text);
+            limits_.push_back({depth_, t_[op].Is("<") ? "(" + p + ") - 1" : p});
             out += "1 = 1";
             return num;
         }
@@ -516,7 +522,7 @@ std::string Translator::Run() {
                 out += tok.text;
             } else if (tok.Is(")")) {
                 if (!limits_.empty() && limits_.back().first == depth_) {
-                    out += " LIMIT " + std::to_string(limits_.back().second);
+                    out += " LIMIT " + limits_.back().second;
                     limits_.pop_back();
                 }
                 --depth_;
@@ -531,7 +537,7 @@ std::string Translator::Run() {
         out += suffix_[last];
         i = last;
     }
-    if (!limits_.empty()) out += " LIMIT " + std::to_string(limits_.back().second);
+    if (!limits_.empty()) out += " LIMIT " + limits_.back().second;
     return out;
 }
 

@@ -179,6 +179,7 @@ TEST(Connection, ListsWindowsAndRowNumbers) {
         {"SELECT MAX(SOMA) FROM (SELECT SUM(ID) OVER () SOMA FROM KORVA.T)", "6"},
         {"SELECT MAX(N) FROM (SELECT ROWNUM N, NOME FROM KORVA.T)", "3"},
         {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ROWNUM < 3)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ROWNUM <= :1)", "3"},
         {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T MINUS SELECT 2 FROM DUAL)", "2"},
         {"SELECT 'it''s' || NOME FROM KORVA.T WHERE ID = 1", "it'sn1"},
         {"SELECT LOWER(t.NOME) || '-' || TO_CHAR(t.ID) FROM KORVA.T t WHERE t.ID = 2", "n2-2"},
@@ -187,7 +188,8 @@ TEST(Connection, ListsWindowsAndRowNumbers) {
     for (const auto& [sql, expected] : cases) {
         SCOPED_TRACE(sql);
         std::vector<Variant> params;
-        if (std::string(sql).find(":1") != std::string::npos) params.push_back("n3");
+        if (std::string(sql).find("<= :1") != std::string::npos) params.push_back(5);
+        else if (std::string(sql).find(":1") != std::string::npos) params.push_back("n3");
         EXPECT_EQ(One(*c, sql, params).AsString(), expected);
     }
 }
