@@ -220,6 +220,19 @@ std::string TCustomDBGrid::CellText(int column) const {
     return c.Kind == TColumnKind::ckMemo ? f->AsString() : f->DisplayText();
 }
 
+TCellStyle TCustomDBGrid::CellStyle(int column) const {
+    const TColumn& c = Columns(column);
+    TCellStyle style;
+    style.Color = c.Color;
+    style.Selected = (Options & dgRowSelect) || column == selected_ || rows_.CurrentRowSelected();
+    if (style.Selected && (Focused() || (Options & dgAlwaysShowSelection))) {
+        style.Color = clHighlight;
+        style.FontColor = clHighlightText;
+    }
+    if (OnDrawCell) OnDrawCell(const_cast<TCustomDBGrid*>(this), const_cast<TColumn&>(c), style);
+    return style;
+}
+
 bool TCustomDBGrid::CanEditCell(int column) const {
     if (readOnly_ || !(Options & dgEditing) || (Options & dgRowSelect)) return false;
     const TColumn& c = Columns(column);

@@ -25,6 +25,7 @@ public:
     bool Visible = true;
     bool ReadOnly = false;
     TAlignment Alignment = TAlignment::taLeftJustify;
+    TAlignment TitleAlignment = TAlignment::taLeftJustify;
     TColumnKind Kind = TColumnKind::ckText;
     // A check column shows the field as ticked when it holds one of these.
     std::string ValueChecked = "S";
@@ -59,6 +60,14 @@ private:
     friend class TCustomDBGrid;
     TCustomDBGrid* grid_ = nullptr;
     std::vector<db::TBookmark> items_;
+};
+
+// How a cell of the current row is drawn; the grid's draw event may change it.
+struct TCellStyle {
+    TColor Color = clWindow;
+    TColor FontColor = clWindowText;
+    TFontStyles FontStyle = 0;
+    bool Selected = false;  // the focused cell or a chosen row
 };
 
 enum TDBGridOption : unsigned {
@@ -113,7 +122,11 @@ public:
     const std::string& EditorText() const { return editorText_; }
     bool EditorMode() const { return editorMode_; }
 
+    // The style of a cell of the current row after OnDrawCell had its say.
+    TCellStyle CellStyle(int column) const;
+
     std::function<void(TColumn& Column)> OnTitleClick;
+    std::function<void(TObject* Sender, TColumn& Column, TCellStyle& Style)> OnDrawCell;
     std::function<void(TColumn& Column)> OnCellClick;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;

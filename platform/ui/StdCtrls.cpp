@@ -318,6 +318,38 @@ bool TCustomCheckBox::SetProperty(std::string_view name, const std::string& valu
     return true;
 }
 
+// ---- radio button ----
+
+void TRadioButton::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    if (!v) return;
+    if (Parent())
+        for (TControl* c : Parent()->ControlList())
+            if (auto* other = dynamic_cast<TRadioButton*>(c); other && other != this) other->checked_ = false;
+    TButtonControl::Click();
+}
+
+void TRadioButton::Click() {
+    if (!checked_) SetChecked(true);
+    else TButtonControl::Click();
+}
+
+void TRadioButton::WndChar(char32_t ch) {
+    if (ch == U' ') Click();
+}
+
+void TRadioButton::GetProperties(TPropertyList& list) const {
+    TButtonControl::GetProperties(list);
+    list.push_back({"Checked", BoolText(checked_)});
+}
+
+bool TRadioButton::SetProperty(std::string_view name, const std::string& value) {
+    if (rtl::SameText(name, "Checked")) SetChecked(TextBool(value));
+    else return TButtonControl::SetProperty(name, value);
+    return true;
+}
+
 // ---- radio group ----
 
 TCustomRadioGroup::TCustomRadioGroup() { SetTabStop(true); }

@@ -217,6 +217,22 @@ class TCheckBox : public TCustomCheckBox {
 public:
 };
 
+// A radio button: checking one unchecks the other radio buttons of its parent.
+class TRadioButton : public TButtonControl {
+public:
+    bool Checked() const { return checked_; }
+    // A change runs OnClick when the button becomes checked.
+    void SetChecked(bool v);
+    // A user's click checks it.
+    void Click() override;
+    void WndChar(char32_t ch) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+private:
+    bool checked_ = false;
+};
+
 class TCustomGroupBox : public TWinControl {
 public:
 };

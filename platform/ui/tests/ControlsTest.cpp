@@ -230,3 +230,27 @@ TEST(ExactClass, LockLeavesDerivedClassUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RadioButton, OneCheckedPerParent) {
+    auto& f = Application().CreateForm<uitest::TF_TresCampos>("F_Radio");
+    auto& panel = CreateControl<TPanel>(f, "Panel1", &f);
+    auto& r1 = CreateControl<TRadioButton>(f, "RB_Conteudo", &panel);
+    auto& r2 = CreateControl<TRadioButton>(f, "RB_Iniciado", &panel);
+    auto& other = CreateControl<TRadioButton>(f, "RB_Outro", &f);
+    r1.SetChecked(true);
+    other.SetChecked(true);
+    int clicks = 0;
+    r2.OnClick = [&](TObject*) { ++clicks; };
+    f.Show();
+    TFormDriver d(f);
+    d.Click("RB_Iniciado");
+    EXPECT_FALSE(r1.Checked());
+    EXPECT_TRUE(r2.Checked());
+    EXPECT_TRUE(other.Checked());  // another parent, another group
+    EXPECT_EQ(clicks, 1);
+    Application().DestroyComponents();
+}
+
+}  // namespace

@@ -253,6 +253,24 @@ TEST_F(DBCtrlsTest, GridTypingEditsTheCell) {
     EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "DELTA");
 }
 
+TEST_F(DBCtrlsTest, DrawEventColoursTheCurrentRow) {
+    auto& g = *form->DBGrid1;
+    g.Options |= dgRowSelect;
+    g.OnDrawCell = [this](TObject*, TColumn&, TCellStyle& style) {
+        if (style.Selected) {
+            style.Color = RGB(10, 36, 106);
+            style.FontColor = clWhite;
+        } else if (form->Q_Titulo.FieldByName("APROVADO").AsString() != "S") {
+            style.FontColor = clRed;
+        }
+    };
+    EXPECT_EQ(g.CellStyle(1).Color, 6956042);
+    EXPECT_EQ(g.CellStyle(1).FontColor, clWhite);
+    g.Options &= ~dgRowSelect;
+    EXPECT_EQ(g.CellStyle(1).FontColor, clRed);  // row 1 is not approved
+    EXPECT_EQ(g.CellStyle(0).Color, 6956042);     // the focused column
+}
+
 TEST_F(DBCtrlsTest, NavigatorDeletesAfterConfirmation) {
     script.Message("Delete record?", mrCancel).Message("Delete record?", mrOk);
     TInteractionScope scope(script);
