@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -137,7 +138,7 @@ void TRDprint::Fechar() {
         return;
     }
     std::string stream;
-    for (int i = 0; i < std::max(NumeroDeCopias, 1); ++i) stream += EscP();
+    for (int i = 0; i < std::max(NumeroDeCopias, 1); ++i) stream += Fluxo();
     std::string target = CaminhoPorta(PortaComunicacao);
     struct stat st {};
     bool exists = stat(target.c_str(), &st) == 0;
@@ -264,15 +265,80 @@ std::vector<std::string> TRDprint::TextoPaginas() const {
     return pages;
 }
 
-std::string TRDprint::EscP() const {
-    const TRDprintJob& job = Job();
-    std::string out;
-    const double unitsPerColumn = 60.0 / Cpi(job.Padrao);  // ESC $ counts 1/60 inch
-    for (const auto& page : job.Paginas) {
-        out += "\x1B@";                                       // reset
-        out += job.Lpp == Oito ? "\x1B" "0" : "\x1B" "2";     // 1/8 or 1/6 inch lines
+namespace {
+
+// The control codes of a printer language around the shared walk of the
+// page cells.
+struct TPrinterCodes {
+    virtual ~TPrinterCodes() = default;
+    virtual void JobStart(std::string&, const TRDprintJob&) const {}
+    virtual void PageStart(std::string&, const TRDprintJob&) const {}
+    virtual void Position(std::string& out, size_t column, double defaultCpi) const = 0;
+    virtual void FontOn(std::string& out, TFonte f, TTamanhoFonte pitch) const = 0;
+    virtual void FontOff(std::string& out, TFonte f) const = 0;
+};
+
+struct TEscPCodes : TPrinterCodes {
+    void PageStart(std::string& out, const TRDprintJob& job) const override {
+        out += "\x1B@";                                    // reset
+        out += job.Lpp == Oito ? "\x1B" "0" : "\x1B" "2";  // 1/8 or 1/6 inch lines
         out += "\x1B" "C";
         out += static_cast<char>(std::min(std::max(job.Linhas, 1), 127));  // page length in lines
+    }
+    void Position(std::string& out, size_t column, double defaultCpi) const override {
+        int pos = static_cast<int>(column * 60.0 / defaultCpi + 0.5);  // ESC $ counts 1/60 inch
+        out += "\x1B$";
+        out += static_cast<char>(pos % 256);
+        out += static_cast<char>(pos / 256);
+    }
+    void FontOn(std::string& out, TFonte f, TTamanhoFonte pitch) const override {
+        AppendPitch(out, pitch);
+        if (f.Has(negrito)) out += "\x1B" "E";
+        if (f.Has(italico)) out += "\x1B" "4";
+        if (f.Has(sublinhado)) out += "\x1B-\x01";
+        if (f.Has(expandido)) out += "\x1BW\x01";
+    }
+    void FontOff(std::string& out, TFonte f) const override {
+        if (f.Has(expandido)) out += std::string("\x1BW\x00", 3);
+        if (f.Has(sublinhado)) out += std::string("\x1B-\x00", 3);
+        if (f.Has(italico)) out += "\x1B" "5";
+        if (f.Has(negrito)) out += "\x1B" "F";
+    }
+};
+
+// PCL for the laser printers the "HP" model names.
+struct TPclCodes : TPrinterCodes {
+    void JobStart(std::string& out, const TRDprintJob& job) const override {
+        out += "\x1B" "E";                                   // reset
+        out += "\x1B(12U";                                   // PC-850 symbol set
+        out += "\x1B&l0E";                                   // no top margin
+        out += job.Lpp == Oito ? "\x1B&l8D" : "\x1B&l6D";   // lines per inch
+    }
+    void Position(std::string& out, size_t column, double defaultCpi) const override {
+        out += "\x1B&a" + std::to_string(static_cast<int>(column * 720.0 / defaultCpi + 0.5)) + "H";  // decipoints
+    }
+    void FontOn(std::string& out, TFonte f, TTamanhoFonte pitch) const override {
+        double cpi = Cpi(pitch) / (f.Has(expandido) ? 2 : 1);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "\x1B(s%.2fH", cpi);
+        out += buf;
+        if (f.Has(negrito)) out += "\x1B(s3B";
+        if (f.Has(italico)) out += "\x1B(s1S";
+        if (f.Has(sublinhado)) out += "\x1B&d0D";
+    }
+    void FontOff(std::string& out, TFonte f) const override {
+        if (f.Has(sublinhado)) out += "\x1B&d@";
+        if (f.Has(italico)) out += "\x1B(s0S";
+        if (f.Has(negrito)) out += "\x1B(s0B";
+    }
+};
+
+std::string Stream(const TRDprintJob& job, const TPrinterCodes& codes) {
+    std::string out;
+    const double defaultCpi = Cpi(job.Padrao);
+    codes.JobStart(out, job);
+    for (const auto& page : job.Paginas) {
+        codes.PageStart(out, job);
         for (const auto& row : page) {
             size_t i = 0;
             while (i < row.size()) {
@@ -283,15 +349,8 @@ std::string TRDprint::EscP() const {
                 size_t j = i;
                 while (j < row.size() && row[j].Ch != 0 && row[j].Font == row[i].Font) ++j;
                 TFonte f = TFonte::FromBits(row[i].Font);
-                int pos = static_cast<int>(i * unitsPerColumn + 0.5);
-                out += "\x1B$";
-                out += static_cast<char>(pos % 256);
-                out += static_cast<char>(pos / 256);
-                AppendPitch(out, Pitch(f, job.Padrao));
-                if (f.Has(negrito)) out += "\x1B" "E";
-                if (f.Has(italico)) out += "\x1B" "4";
-                if (f.Has(sublinhado)) out += "\x1B-\x01";
-                if (f.Has(expandido)) out += "\x1BW\x01";
+                codes.Position(out, i, defaultCpi);
+                codes.FontOn(out, f, Pitch(f, job.Padrao));
                 for (size_t k = i; k < j; ++k) {
                     char32_t c = row[k].Ch;
                     if (c < 0x80) {
@@ -303,10 +362,7 @@ std::string TRDprint::EscP() const {
                         out += p < 0x80 ? static_cast<char>(p) : '?';
                     }
                 }
-                if (f.Has(expandido)) out += std::string("\x1BW\x00", 3);
-                if (f.Has(sublinhado)) out += std::string("\x1B-\x00", 3);
-                if (f.Has(italico)) out += "\x1B" "5";
-                if (f.Has(negrito)) out += "\x1B" "F";
+                codes.FontOff(out, f);
                 i = j;
             }
             out += "\r\n";
@@ -315,6 +371,14 @@ std::string TRDprint::EscP() const {
     }
     return out;
 }
+
+}  // namespace
+
+std::string TRDprint::EscP() const { return Stream(Job(), TEscPCodes{}); }
+
+std::string TRDprint::Pcl() const { return Stream(Job(), TPclCodes{}); }
+
+std::string TRDprint::Fluxo() const { return Impressora == TModeloImpressora::HP ? Pcl() : EscP(); }
 
 TDocument TRDprint::Documento() const {
     const TRDprintJob& job = Job();
@@ -370,7 +434,7 @@ void TRDprint::GravarTexto(const std::string& path) const {
     WriteFileAtomic(path, all);
 }
 
-void TRDprint::GravarEscP(const std::string& path) const { WriteFileAtomic(path, EscP()); }
+void TRDprint::GravarFluxo(const std::string& path) const { WriteFileAtomic(path, Fluxo()); }
 
 void TRDprint::GravarPdf(const std::string& path) const { SavePdf(Documento(), path); }
 

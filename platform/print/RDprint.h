@@ -1,8 +1,9 @@
 #pragma once
 // The dot-matrix page printer: a job of pages of rows x columns of
 // character cells, addressed from 1, filled with Imp/ImpF and emitted as
-// plain text, as an ESC/P byte stream for a device file or port, or as a
-// PDF preview in a monospaced font on the page size.
+// plain text, as an ESC/P (or, for the HP model, PCL) byte stream for a
+// device file or port, or as a PDF preview in a monospaced font on the page
+// size.
 //
 // As on the original platform, the process has one open job at a time: a
 // text given to a component that did not open the job lands on the current
@@ -103,6 +104,7 @@ public:
     std::function<void(TRDprint&, int pagina)> OnNewPage;
     std::function<void(const TRDprintErro&)> OnErro;
     // Called by Fechar when the preview is on (the screen shows the pages).
+    // With the preview off, Fechar sends Fluxo() to the port.
     std::function<void(TRDprint&)> OnPreview;
 
     // Starts a job on its first page with this component's page settings.
@@ -124,9 +126,12 @@ public:
     // Outputs of the last job (open or closed) this component took part in.
     std::vector<std::string> TextoPaginas() const;
     std::string EscP() const;
+    std::string Pcl() const;
+    // The stream for Impressora: PCL for HP, ESC/P otherwise.
+    std::string Fluxo() const;
     TDocument Documento() const;
     void GravarTexto(const std::string& path) const;
-    void GravarEscP(const std::string& path) const;
+    void GravarFluxo(const std::string& path) const;
     void GravarPdf(const std::string& path) const;
 
     // The device a port name stands for ("LPT1" -> "/dev/lp0").

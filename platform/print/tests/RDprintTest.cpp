@@ -163,6 +163,33 @@ TEST(TRDprint, EscPCodes) {
     rd.Fechar();
 }
 
+TEST(TRDprint, PclForTheHpModel) {
+    TRDprint rd;
+    rd.Impressora = TModeloImpressora::HP;
+    rd.TamanhoQteColunas = 92;
+    rd.TamanhoQteLinhas = 50;
+    rd.FonteTamanhoPadrao = S10cpp;
+    rd.Acentuacao = TAcentuacao::Transliterate;
+    rd.Abrir();
+    rd.ImpF(1, 11, "NEG", negrito);
+    rd.ImpF(2, 1, "Ação", comp17);
+    std::string pcl = rd.Fluxo();
+    EXPECT_EQ(pcl, rd.Pcl());
+    EXPECT_EQ(pcl.rfind("\x1B" "E\x1B(12U\x1B&l0E\x1B&l6D", 0), 0u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"column 11 at 10 cpi is 720 decipoints", "\x1B&a720H"},
+        {"bold on, text, bold off", "\x1B(s10.00H\x1B(s3BNEG\x1B(s0B"},
+        {"17 cpi in PC-850", "\x1B(s17.14HA\x87\xC6o"},
+        {"page ends with a form feed", "\r\n\f"},
+    };
+    for (const Case& c : cases) EXPECT_NE(pcl.find(c.bytes), std::string::npos) << c.name;
+    rd.Fechar();
+}
+
 TEST(TRDprint, NewPagesAndTheSharedJob) {
     TRDprint rd1, rd2;
     SetUpCertificate(rd1);
