@@ -724,6 +724,22 @@ void TDataSet::RevertRecord() {
 
 // ---------------------------------------------------------------- filtering
 
+template <class F>
+decltype(auto) TDataSet::OnRecord(TRecord& record, TDataSetState state, F&& action) {
+    // Fields read this record while the action runs, whatever happens in it.
+    struct Restore {
+        TDataSet& ds;
+        TDataSetState saved;
+        ~Restore() {
+            ds.state_ = saved;
+            ds.calcRecord_ = nullptr;
+        }
+    } restore{*this, state_};
+    state_ = state;
+    calcRecord_ = &record;
+    return action();
+}
+
 void TDataSet::SetFilter(const std::string& text) {
     std::shared_ptr<FilterExpression> expr;
     if (!rtl::Trim(text).empty()) expr = std::make_shared<FilterExpression>(text);
@@ -758,20 +774,7 @@ bool TDataSet::Accepts(TRecord& record) {
         if (!ok) return false;
     }
     if (!OnFilterRecord) return true;
-    TDataSetState saved = state_;
-    state_ = dsFilter;
-    calcRecord_ = &record;
-    bool ok;
-    try {
-        ok = OnFilterRecord(*this);
-    } catch (...) {
-        state_ = saved;
-        calcRecord_ = nullptr;
-        throw;
-    }
-    state_ = saved;
-    calcRecord_ = nullptr;
-    return ok;
+    return OnRecord(record, dsFilter, [&] { return OnFilterRecord(*this); });
 }
 
 void TDataSet::Unhide() {
@@ -848,18 +851,7 @@ void TDataSet::CalcRecord(TRecord& record) {
     if (!HasCalcFields()) return;
     for (const auto& f : fields_)
         if (f->Calculated()) record.values[f->slot_] = rtl::Variant::Null();
-    TDataSetState saved = state_;
-    state_ = dsCalcFields;
-    calcRecord_ = &record;
-    try {
-        Fire(OnCalcFields);
-    } catch (...) {
-        state_ = saved;
-        calcRecord_ = nullptr;
-        throw;
-    }
-    state_ = saved;
-    calcRecord_ = nullptr;
+    OnRecord(record, dsCalcFields, [&] { Fire(OnCalcFields); });
 }
 
 void TDataSet::CalcAllRecords() {

@@ -253,6 +253,8 @@ private:
     void HideRejected();
     void SortRows();  // by IndexFieldNames, all rows; keeps the current record
     bool Accepts(TRecord& record);
+    template <class F>
+    decltype(auto) OnRecord(TRecord& record, TDataSetState state, F&& action);
     bool HasCalcFields() const;
 
     TRecordPtr NewRecord();

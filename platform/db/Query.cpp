@@ -467,7 +467,8 @@ int TCustomQuery::ApplyPending(bool stopOnError, int maxErrors) {
     std::vector<TRecord*> pending = PendingRecords();
     if (pending.empty()) return 0;
     db::Connection& conn = Connection().Engine();
-    const bool own = !conn.InTransaction();
+    // A transaction the host opened on an adopted handle counts as the caller's.
+    const bool own = !conn.InTransaction() && sqlite3_get_autocommit(conn.Handle()) != 0;
     if (own) {
         conn.StartTransaction();
     } else {

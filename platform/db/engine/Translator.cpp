@@ -81,6 +81,7 @@ private:
     void MarkConcat();
     void MarkDivision();
     void MarkUpdateAlias();
+    void MarkOrderBy();
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -132,6 +133,38 @@ void Translator::Index() {
     MarkDivision();
     MarkConcat();
     MarkUpdateAlias();
+    MarkOrderBy();
+}
+
+// Oracle sorts NULL after every value (before them when descending); SQLite
+// the other way round.
+void Translator::MarkOrderBy() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("ORDER") || !SigIs(Next(i), "BY")) continue;
+        int depth = 0;
+        long last = -1;
+        bool hasNulls = false;
+        auto closeItem = [&]() {
+            if (last >= 0 && !hasNulls) suffix_[last] += t_[last].Is("DESC") ? " NULLS FIRST" : " NULLS LAST";
+            last = -1;
+            hasNulls = false;
+        };
+        size_t k = Next(Next(i));
+        for (; k < t_.size(); k = Next(k)) {
+            const Token& tok = t_[k];
+            if (depth == 0 && (tok.Is(",") || tok.Is(")") || tok.Is("LIMIT") || tok.Is("OFFSET") || tok.Is("FOR") ||
+                               tok.Is("UNION") || tok.Is("MINUS") || tok.Is("EXCEPT") || tok.Is("INTERSECT"))) {
+                closeItem();
+                if (!tok.Is(",")) break;
+                continue;
+            }
+            if (tok.Is("(")) ++depth;
+            else if (tok.Is(")")) --depth;
+            if (depth == 0 && tok.Is("NULLS")) hasNulls = true;
+            last = static_cast<long>(k);
+        }
+        if (k >= t_.size()) closeItem();
+    }
 }
 
 // Start of the primary expression that ends at significant token `end`.
