@@ -17,6 +17,10 @@ public:
     void SetFileName(std::string name) { fileName_ = std::move(name); }
     void ClearResults() override { rows_.clear(); }
     void AppendResult(ReturnRow row) override { rows_.push_back(std::move(row)); }
+    void AppendResults(std::vector<ReturnRow>&& rows) override {
+        if (rows_.empty()) rows_.swap(rows);
+        else ReturnScreen::AppendResults(std::move(rows));
+    }
     void FirstResult() override {}
     std::string Caption() const override { return caption_; }
     void SetCaption(const std::string& caption) override { caption_ = caption; }

@@ -64,13 +64,13 @@ void ReturnRun::RequireBank(const std::string& expected) const {
 void ReturnRun::EachLine(int first, int last, const std::function<void(const ReturnRecord&)>& body) const {
     for (int i = first; i < last && i < LineCount(); ++i) {
         const ReturnRecord rec = Line(i);
-        const std::string where = "Linha " + std::to_string(rec.Number()) + " do arquivo de retorno: ";
+        const auto where = [&] { return "Linha " + std::to_string(rec.Number()) + " do arquivo de retorno: "; };
         try {
             body(rec);
         } catch (const rtl::EConvertError& e) {
-            throw rtl::EConvertError(where + e.Message());
+            throw rtl::EConvertError(where() + e.Message());
         } catch (const rtl::EDatabaseError& e) {
-            throw rtl::EDatabaseError(where + e.Message());
+            throw rtl::EDatabaseError(where() + e.Message());
         }
     }
 }
@@ -85,7 +85,7 @@ void ReturnRun::RefuseRemittance() {
 }
 
 void ReturnRun::Finish() {
-    for (ReturnRow& row : rows_) screen_.AppendResult(std::move(row));
+    screen_.AppendResults(std::move(rows_));
     rows_.clear();
     screen_.FirstResult();
     if (mode_) screen_.SetMode(*mode_);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "returnfiles/ReturnRow.h"
 
@@ -40,6 +41,11 @@ public:
     virtual std::string FileName() const = 0;              // Edit2
     virtual void ClearResults() = 0;                       // Q_Retorno emptied
     virtual void AppendResult(ReturnRow row) = 0;   // Q_Retorno: insert, fill, post
+    // All the rows of a run, in order.
+    virtual void AppendResults(std::vector<ReturnRow>&& rows) {
+        for (ReturnRow& row : rows) AppendResult(std::move(row));
+        rows.clear();
+    }
     virtual void FirstResult() = 0;                        // Q_Retorno on its first row
     virtual std::string Caption() const = 0;               // Label8
     virtual void SetCaption(const std::string& caption) = 0;
