@@ -93,7 +93,7 @@ public:
         Q_Titulo.Post();
     }
 
-    // Data first: the controls below refer to them and go before them.
+    // Data as members, as screens declare them; the controls are freed after them.
     db::TClientDataSet Q_Titulo{"Q_Titulo"};
     db::TDataSource DS_Titulo;
     db::TClientDataSet Q_Banco{"Q_Banco"};
@@ -107,7 +107,7 @@ public:
     TDBLookupComboBox* LC_Banco;
     TDBGrid* DBGrid1;
 
-    ~TF_Titulo() override { DestroyComponents(); }
+
 };
 
 class DBCtrlsTest : public ::testing::Test {
