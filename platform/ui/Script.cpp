@@ -1,6 +1,8 @@
 #include "platform/ui/Script.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -245,6 +247,28 @@ void TScriptRunner::Apply(const TScriptCommand& c, TCustomForm* form) {
     } catch (const rtl::Exception& e) {
         // A control the form does not have is the script's fault, not the screen's.
         Fail(&c, e.what());
+    }
+}
+
+bool RunScreenScript(const std::string& fileName, const std::function<void()>& openScreen, std::ostream& out) {
+    try {
+        if (fileName == "-") {
+            TStreamCommandSource source(std::cin);
+            return TScriptRunner(source, out).Run(openScreen);
+        }
+        std::ifstream in(fileName, std::ios::binary);
+        if (!in) {
+            out << "error: cannot read the script " << fileName << "\n";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        TListCommandSource source(ParseScript(text.str()));
+        return TScriptRunner(source, out).Run(openScreen);
+    } catch (const EInteractionFailure& e) {
+        // A line that does not parse: the screen was never opened.
+        out << "error: " << e.what() << "\n";
+        return false;
     }
 }
 

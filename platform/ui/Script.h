@@ -96,4 +96,9 @@ private:
     std::ostream& out_;
 };
 
+// Runs a screen under the script in fileName ("-" reads standard input);
+// false, with "error: ..." printed, when the file cannot be read, a line does
+// not parse or the run fails.
+bool RunScreenScript(const std::string& fileName, const std::function<void()>& openScreen, std::ostream& out);
+
 }  // namespace ui

@@ -271,6 +271,40 @@ TEST_F(DBCtrlsTest, DrawEventColoursTheCurrentRow) {
     EXPECT_EQ(g.CellStyle(0).Color, 6956042);     // the focused column
 }
 
+TEST_F(DBCtrlsTest, GridSuiteEditorsReadAndWriteTheirFields) {
+    auto& data = form->Bind<TcxDBDateEdit>("cxE_Vencimento", "DATA_VENCIMENTO");
+    auto& valor = form->Bind<TcxDBCalcEdit>("cxE_Valor", "VALOR");
+    auto& aprovado = form->Bind<TcxDBCheckBox>("cxCB_Aprovado", "APROVADO");
+    aprovado.ValueChecked = "S";
+    aprovado.ValueUnchecked = "N";
+    auto& situacao = form->Bind<TcxDBRadioGroup>("cxRG_Situacao", "SITUACAO");
+    situacao.Items().SetCommaText("Aberto,Baixado");
+    situacao.Values.SetCommaText("A,B");
+    situacao.Loaded();
+    EXPECT_EQ(data.Text(), "15/03/2024");
+    EXPECT_EQ(valor.Text(), "100,50");
+    EXPECT_FALSE(aprovado.Checked());
+    EXPECT_EQ(situacao.ItemIndex(), 0);
+
+    TFormDriver d(*form);
+    d.SetText("cxE_Vencimento", "");
+    d.SetText("cxE_Valor", "2.500,75");
+    d.Check("cxCB_Aprovado", true);
+    d.Select("cxRG_Situacao", "Baixado");
+    d.Focus("E_Numero");
+    EXPECT_TRUE(form->Q_Titulo.FieldByName("DATA_VENCIMENTO").IsNull());
+    EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), 2500.75);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("APROVADO").AsString(), "S");
+    EXPECT_EQ(form->Q_Titulo.FieldByName("SITUACAO").AsString(), "B");
+
+    // Read-only editors refuse the user and leave the dataset alone.
+    form->Q_Titulo.Cancel();
+    situacao.SetReadOnly(true);
+    d.Select("cxRG_Situacao", "Baixado");
+    EXPECT_EQ(situacao.ItemIndex(), 0);
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
+}
+
 TEST_F(DBCtrlsTest, NavigatorDeletesAfterConfirmation) {
     script.Message("Delete record?", mrCancel).Message("Delete record?", mrOk);
     TInteractionScope scope(script);

@@ -1,6 +1,7 @@
 // The script format and its runner.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -145,6 +146,20 @@ TEST_F(ScriptRun, FailuresStopTheRunWithTheLine) {
         EXPECT_EQ(text.substr(last), r.lastLine) << r.script;
         Application().DestroyComponents();
     }
+}
+
+TEST_F(ScriptRun, ScriptFileThatCannotBeReadOrParsed) {
+    std::ostringstream out;
+    bool opened = false;
+    EXPECT_FALSE(RunScreenScript("tests/scripts/nao_existe.script", [&] { opened = true; }, out));
+    EXPECT_EQ(out.str(), "error: cannot read the script tests/scripts/nao_existe.script\n");
+    const std::string bad = ::testing::TempDir() + "korva_ui_bad.script";
+    std::ofstream(bad) << "set E_Um 1\nclik B_OK\n";
+    out.str("");
+    EXPECT_FALSE(RunScreenScript(bad, [&] { opened = true; }, out));
+    EXPECT_EQ(out.str(), "error: line 2: unknown command 'clik'\n");
+    EXPECT_FALSE(opened);
+    std::remove(bad.c_str());
 }
 
 TEST_F(ScriptRun, StandardInputDrivesTheScreen) {
