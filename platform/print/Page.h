@@ -65,10 +65,11 @@ struct TRectOp {
     double Radius = 0;       // rounded corners
 };
 
-// A PNG picture stretched over the box.
+// A picture stretched over the box: the bytes of a PNG or of a BMP file
+// (the company logos are bitmaps).
 struct TImageOp {
     double Left = 0, Top = 0, Width = 0, Height = 0;
-    std::vector<uint8_t> Png;
+    std::vector<uint8_t> Picture;
 };
 
 // Bars of a bar code: Pattern holds the elements from the first bar, "0"

@@ -168,14 +168,70 @@ void DrawBarcode(cairo_t* cr, const TBarcodeOp& op) {
     }
 }
 
-void DrawImage(cairo_t* cr, const TImageOp& op) {
-    if (op.Png.empty() || op.Width <= 0 || op.Height <= 0) return;
-    PngReader reader{&op.Png};
+uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+    if (at + bytes > b.size()) throw EPrintError("Imagem inválida: bitmap truncado");
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    return v;
+}
+
+// Uncompressed Windows bitmaps of 1, 4, 8, 24 or 32 bits.
+cairo_surface_t* DecodeBmp(const std::vector<uint8_t>& b) {
+    uint32_t dataAt = Le(b, 10, 4), headerSize = Le(b, 14, 4);
+    int32_t width = static_cast<int32_t>(Le(b, 18, 4)), height = static_cast<int32_t>(Le(b, 22, 4));
+    uint32_t bits = Le(b, 28, 2), compression = Le(b, 30, 4);
+    bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width > 20000 || height > 20000)
+        throw EPrintError("Imagem inválida: tamanho do bitmap");
+    if (!(compression == 0 || (compression == 3 && bits == 32)) ||
+        !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+        throw EPrintError("Imagem inválida: bitmap compactado ou de " + std::to_string(bits) + " bits não suportado");
+    std::vector<uint32_t> palette;
+    if (bits <= 8) {
+        uint32_t colours = Le(b, 46, 4);
+        if (colours == 0) colours = 1u << bits;
+        for (uint32_t i = 0; i < colours; ++i) palette.push_back(Le(b, 14 + headerSize + i * 4, 4) | 0xFF000000u);
+    }
+    size_t rowBytes = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+    Le(b, dataAt + rowBytes * (height - 1) + rowBytes - 1, 1);  // the pixels are all there
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = b.data() + dataAt + rowBytes * (topDown ? y : height - 1 - y);
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            uint32_t px;
+            if (bits == 24 || bits == 32) {
+                const uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+                px = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            } else {
+                size_t bit = static_cast<size_t>(x) * bits;
+                uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                px = index < palette.size() ? palette[index] : 0xFF000000u;
+            }
+            out[x] = px;
+        }
+    }
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
+cairo_surface_t* DecodePicture(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes);
+    PngReader reader{&bytes};
     cairo_surface_t* img = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(img);
-        throw EPrintError("Imagem inválida: o conteúdo não é um PNG legível");
+        throw EPrintError("Imagem inválida: o conteúdo não é um PNG nem um bitmap legível");
     }
+    return img;
+}
+
+void DrawImage(cairo_t* cr, const TImageOp& op) {
+    if (op.Picture.empty() || op.Width <= 0 || op.Height <= 0) return;
+    cairo_surface_t* img = DecodePicture(op.Picture);
     int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
     cairo_save(cr);
     cairo_translate(cr, op.Left, op.Top);

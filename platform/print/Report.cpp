@@ -194,11 +194,11 @@ void TImage::Print(TReport& report, TPage& page, double left, double top) {
     if (!DataField.empty()) {
         rtl::Variant v = report.FieldValue(DataField);
         if (v.IsNullOrEmpty()) return;
-        op.Png = v.AsBlob();
+        op.Picture = v.AsBlob();
     } else {
-        op.Png = Picture;
+        op.Picture = Picture;
     }
-    if (op.Png.empty()) return;
+    if (op.Picture.empty()) return;
     page.Ops.emplace_back(std::move(op));
 }
 

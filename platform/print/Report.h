@@ -99,7 +99,8 @@ public:
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 
-// A PNG picture from Picture or from a blob field, stretched over the box.
+// A PNG or BMP picture from Picture or from a blob field, stretched over the
+// box.
 class TImage : public TReportComponent {
 public:
     std::vector<uint8_t> Picture;

@@ -126,11 +126,49 @@ TEST(Output, PageRangeAndFailuresLeaveNoFile) {
     bad.Pages.resize(1);
     TImageOp img;
     img.Width = img.Height = 10;
-    img.Png = {1, 2, 3};
+    img.Picture = {1, 2, 3};
     bad.Pages[0].Ops.emplace_back(img);
     EXPECT_THROW(SavePdf(bad, dir.File("ruim.pdf")), EPrintError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
         << "only dois.pdf: no partial or temporary file stays behind";
+}
+
+// A bitmap file of 2 x 2 pixels, 24 bits, bottom row first: red, green /
+// blue, white.
+std::vector<uint8_t> Bitmap2x2() {
+    std::vector<uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                              40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                              16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t rows[] = {0, 0, 255, 0, 255, 0, 0, 0,          // bottom: red, green, padding
+                            255, 0, 0, 255, 255, 255, 0, 0};     // top: blue, white, padding
+    b.insert(b.end(), std::begin(rows), std::end(rows));
+    return b;
+}
+
+TEST(Output, BitmapPictures) {
+    TPage page{20, 20, {}};
+    TImageOp img;
+    img.Width = img.Height = 2 * 25.4 / 96;  // one pixel of the page image per bitmap pixel
+    img.Picture = Bitmap2x2();
+    page.Ops.emplace_back(img);
+    TRaster r = RenderPage(page, 1.0);
+    auto rgb = [&](int x, int y) {
+        uint32_t px;
+        std::memcpy(&px, &r.Pixels[static_cast<size_t>(y) * r.Stride + static_cast<size_t>(x) * 4], 4);
+        return px & 0xFFFFFF;
+    };
+    struct Case {
+        const char* name;
+        int x, y;
+        uint32_t colour;
+    };
+    const Case cases[] = {{"top left blue", 0, 0, 0x0000FF}, {"top right white", 1, 0, 0xFFFFFF},
+                          {"bottom left red", 0, 1, 0xFF0000}, {"bottom right green", 1, 1, 0x00FF00}};
+    for (const Case& c : cases) EXPECT_EQ(rgb(c.x, c.y), c.colour) << c.name;
+    std::vector<uint8_t> truncated = Bitmap2x2();
+    truncated.resize(60);
+    page.Ops[0] = TImageOp{0, 0, 20, 20, truncated};
+    EXPECT_THROW(RenderPage(page, 1.0), EPrintError);
 }
 
 TEST(Output, PngPages) {
