@@ -260,8 +260,9 @@ private:
     TRecordPtr NewRecord();
     std::string name_;
     TFields fields_;
-    // Declared before the rows: it must outlive them.
-    std::pmr::unsynchronized_pool_resource pool_;
+    // Declared before the rows: it must outlive them. Memory of rows removed
+    // while open is reused only after Close, which gives it all back.
+    std::pmr::monotonic_buffer_resource pool_;
     std::vector<TRecordPtr> rows_;
     std::vector<TRecordPtr> deleted_;
     std::vector<TRecordPtr> hidden_;  // filtered out
