@@ -1,5 +1,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 
+#include "paymentfiles/CamposRemessa.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Query.h"
@@ -8,19 +10,33 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
-LinhaDados LinhaAtual(const db::TDataSet& dataSet) {
-    LinhaDados linha;
-    for (const auto& campo : dataSet.Fields()) linha.Define(campo->FieldName(), campo->Value());
-    return linha;
-}
-
 namespace {
 
+std::shared_ptr<const LinhaDados::Colunas> ColunasDe(const db::TDataSet& dataSet) {
+    auto colunas = std::make_shared<LinhaDados::Colunas>();
+    for (const auto& campo : dataSet.Fields()) colunas->emplace(remessa::MaiusculasAZ(campo->FieldName()), colunas->size());
+    return colunas;
+}
+
+LinhaDados Linha(const db::TDataSet& dataSet, const std::shared_ptr<const LinhaDados::Colunas>& colunas) {
+    std::vector<rtl::Variant> valores;
+    valores.reserve(colunas->size());
+    for (const auto& campo : dataSet.Fields()) valores.push_back(campo->Value());
+    return LinhaDados(colunas, std::move(valores));
+}
+
 std::vector<LinhaDados> Linhas(db::TDataSet& dataSet) {
+    const auto colunas = ColunasDe(dataSet);
     std::vector<LinhaDados> linhas;
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) linhas.push_back(LinhaAtual(dataSet));
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) linhas.push_back(Linha(dataSet, colunas));
     return linhas;
 }
+
+}  // namespace
+
+LinhaDados LinhaAtual(const db::TDataSet& dataSet) { return Linha(dataSet, ColunasDe(dataSet)); }
+
+namespace {
 
 // A statement of the run on "Data_Base", its text carrying the program mark
 // right after its first word.
@@ -37,6 +53,8 @@ std::unique_ptr<db::TQuery> Comando(const std::string& programa, const std::stri
 AmbienteTelasRemessa::AmbienteTelasRemessa(hostscreens::TF_Enviar_Pagamento_Banco& tela,
                                            hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha, std::string programa)
     : tela_(tela), senha_(senha), programa_(std::move(programa)) {}
+
+AmbienteTelasRemessa::~AmbienteTelasRemessa() = default;
 
 const LinhaDados& AmbienteTelasRemessa::Pagamento() {
     if (!pagamento_) {
@@ -57,34 +75,36 @@ const LinhaDados* AmbienteTelasRemessa::Parametro() {
     return *parametro_ ? &**parametro_ : nullptr;
 }
 
-std::vector<LinhaDados> AmbienteTelasRemessa::AbreItens(const std::string& condicao, const LinhaDados* lote) {
+std::vector<LinhaDados> AmbienteTelasRemessa::AbreItens() {
     db::TQuery& q = tela_.Q_Arquivo;
     q.Close();
     q.SQL().Clear();
-    q.SQL().SetText(tela_.SQLArquivo + condicao);
+    q.SQL().SetText(tela_.SQLArquivo);
     const LinhaDados& pagamento = Pagamento();
-    if (lote) {
-        q.ParamByName("MODALIDADE_PAGAMENTO").SetAsString(lote->Texto("MODALIDADE_PAGAMENTO"));
-        if (!lote->Vazio("MODALIDADE_PAGAMENTO"))
-            q.ParamByName("FINALIDADE_DOC").SetAsString(lote->Texto("FINALIDADE_DOC"));
-    }
     q.ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(pagamento.Numero("SEQUENCIAL_PAGAMENTO"));
     q.ParamByName("DATA_PAGAMENTO").SetAsDateTime(pagamento.Data("DATA_PAGAMENTO"));
     q.Open();
     return Linhas(q);
 }
 
-std::vector<LinhaDados> AmbienteTelasRemessa::Itens() { return AbreItens("", nullptr); }
+const std::vector<LinhaDados>& AmbienteTelasRemessa::Itens() {
+    if (!itens_) itens_ = AbreItens();
+    return *itens_;
+}
 
 std::vector<LinhaDados> AmbienteTelasRemessa::ItensDoLote(const LinhaDados& lote) {
-    // The parameter stays in the text even when the lote has no modality,
-    // as the screen's lote loop always binds it.
-    const std::string condicao = lote.Vazio("MODALIDADE_PAGAMENTO")
-                                     ? "WHERE V.MODALIDADE_PAGAMENTO = :MODALIDADE_PAGAMENTO \n"
-                                       "  AND V.FINALIDADE_DOC is null \n"
-                                     : "WHERE V.MODALIDADE_PAGAMENTO = :MODALIDADE_PAGAMENTO \n"
-                                       "  AND V.FINALIDADE_DOC = :FINALIDADE_DOC \n";
-    return AbreItens(condicao, &lote);
+    // The lote's items are taken from the batch's items read once, as the
+    // item query filtered by modality and purpose would give them; a lote
+    // without modality matches nothing, as an empty text does in the database.
+    if (!itens_) itens_ = AbreItens();
+    std::vector<LinhaDados> doLote;
+    const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
+    if (modalidade.empty()) return doLote;
+    for (const LinhaDados& item : *itens_)
+        if (!item.Nulo("MODALIDADE_PAGAMENTO") && item.Texto("MODALIDADE_PAGAMENTO") == modalidade &&
+            !item.Nulo("FINALIDADE_DOC") && item.Texto("FINALIDADE_DOC") == lote.Texto("FINALIDADE_DOC"))
+            doLote.push_back(item);
+    return doLote;
 }
 
 std::vector<LinhaDados> AmbienteTelasRemessa::Lotes() {
@@ -96,10 +116,14 @@ std::vector<LinhaDados> AmbienteTelasRemessa::Lotes() {
 }
 
 std::optional<AmbienteRemessa::TituloLiquidado> AmbienteTelasRemessa::ConsultaTituloLiquidado(double sequencial) {
-    auto q = Comando(programa_, "SELECT",
-                     " sequencial_titulo_pagar, codigo_fornecedor from korva_fin.Titulo_Pagar \n"
-                     "  where sequencial_titulo_pagar = :sequencial\n"
-                     "    and data_baixa is not null");
+    // One query for the whole pass, opened again for each title.
+    if (!liquidado_)
+        liquidado_ = Comando(programa_, "SELECT",
+                             " sequencial_titulo_pagar, codigo_fornecedor from korva_fin.Titulo_Pagar \n"
+                             "  where sequencial_titulo_pagar = :sequencial\n"
+                             "    and data_baixa is not null");
+    db::TQuery* q = liquidado_.get();
+    q->Close();
     q->ParamByName("sequencial").SetAsFloat(sequencial);
     q->Open();
     if (q->IsEmpty()) return std::nullopt;

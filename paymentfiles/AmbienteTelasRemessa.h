@@ -12,6 +12,7 @@
 
 namespace db {
 class TDataSet;
+class TQuery;
 }
 
 // The current row of a dataset as plain values.
@@ -22,10 +23,11 @@ public:
     // programa is the mark every statement carries ("/*PRG #7863*/").
     AmbienteTelasRemessa(hostscreens::TF_Enviar_Pagamento_Banco& tela,
                          hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha, std::string programa);
+    ~AmbienteTelasRemessa() override;
 
     const LinhaDados& Pagamento() override;
     const LinhaDados* Parametro() override;
-    std::vector<LinhaDados> Itens() override;
+    const std::vector<LinhaDados>& Itens() override;
     std::vector<LinhaDados> Lotes() override;
     std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) override;
     std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) override;
@@ -44,13 +46,15 @@ public:
     hostscreens::TF_Enviar_Pagamento_Banco& Tela() { return tela_; }
 
 private:
-    std::vector<LinhaDados> AbreItens(const std::string& condicao, const LinhaDados* lote);
+    std::vector<LinhaDados> AbreItens();
 
     hostscreens::TF_Enviar_Pagamento_Banco& tela_;
     hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha_;
     std::string programa_;
     std::optional<LinhaDados> pagamento_;
     std::optional<std::optional<LinhaDados>> parametro_;
+    std::optional<std::vector<LinhaDados>> itens_;
+    std::unique_ptr<db::TQuery> liquidado_;
 };
 
 // Runs a layout's remittance over the host's screens and leaves the totals,

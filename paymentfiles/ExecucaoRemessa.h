@@ -38,7 +38,7 @@ public:
     virtual const LinhaDados& Pagamento() = 0;
     virtual const LinhaDados* Parametro() = 0;
     // All items of the batch (Q_Arquivo over the saved item SQL).
-    virtual std::vector<LinhaDados> Itens() = 0;
+    virtual const std::vector<LinhaDados>& Itens() = 0;
     // Lotes (Q_Lote) and the items of one lote.
     virtual std::vector<LinhaDados> Lotes() = 0;
     virtual std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) = 0;

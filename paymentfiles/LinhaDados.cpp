@@ -1,10 +1,12 @@
 #include "paymentfiles/LinhaDados.h"
 
+#include "paymentfiles/CamposRemessa.h"
 #include "platform/rtl/Strings.h"
 
 namespace {
 
-std::string Chave(std::string_view coluna) { return rtl::UpperCase(coluna); }
+// Column names are plain ASCII words.
+std::string Chave(std::string_view coluna) { return remessa::MaiusculasAZ(coluna); }
 
 const rtl::Variant& ValorNulo() {
     static const rtl::Variant nulo = rtl::Variant::Null();
@@ -17,13 +19,35 @@ LinhaDados::LinhaDados(std::initializer_list<std::pair<std::string, rtl::Variant
     for (const auto& [coluna, valor] : valores) Define(coluna, valor);
 }
 
-void LinhaDados::Define(std::string_view coluna, rtl::Variant valor) { valores_[Chave(coluna)] = std::move(valor); }
+LinhaDados::LinhaDados(std::shared_ptr<const Colunas> colunas, std::vector<rtl::Variant> valores)
+    : colunas_(std::move(colunas)), valores_(std::make_shared<std::vector<rtl::Variant>>(std::move(valores))) {
+    valores_->resize(colunas_ ? colunas_->size() : 0);
+}
 
-bool LinhaDados::Tem(std::string_view coluna) const { return valores_.count(Chave(coluna)) != 0; }
+void LinhaDados::Define(std::string_view coluna, rtl::Variant valor) {
+    const std::string chave = Chave(coluna);
+    if (!valores_) valores_ = std::make_shared<std::vector<rtl::Variant>>();
+    else if (valores_.use_count() > 1) valores_ = std::make_shared<std::vector<rtl::Variant>>(*valores_);
+    if (colunas_) {
+        auto it = colunas_->find(chave);
+        if (it != colunas_->end()) {
+            (*valores_)[it->second] = std::move(valor);
+            return;
+        }
+    }
+    // A new column: this row gets a table of its own.
+    auto proprias = colunas_ ? std::make_shared<Colunas>(*colunas_) : std::make_shared<Colunas>();
+    proprias->emplace(chave, valores_->size());
+    valores_->push_back(std::move(valor));
+    colunas_ = std::move(proprias);
+}
+
+bool LinhaDados::Tem(std::string_view coluna) const { return colunas_ && colunas_->count(Chave(coluna)) != 0; }
 
 const rtl::Variant& LinhaDados::Valor(std::string_view coluna) const {
-    auto it = valores_.find(Chave(coluna));
-    return it == valores_.end() ? ValorNulo() : it->second;
+    if (!colunas_) return ValorNulo();
+    auto it = colunas_->find(Chave(coluna));
+    return it == colunas_->end() ? ValorNulo() : (*valores_)[it->second];
 }
 
 bool LinhaDados::Nulo(std::string_view coluna) const { return Valor(coluna).IsNullOrEmpty(); }

@@ -2,19 +2,27 @@
 // The values of one dataset row by column name: what a generator reads of the
 // batch, the account parameters, a lote or an item. The host screens copy
 // their current rows into it, so record composition needs no open dataset.
+// Rows read from one dataset share one table of column names.
 #include <initializer_list>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
 class LinhaDados {
 public:
+    // Column names (upper case) and their positions, shared by the rows of a dataset.
+    using Colunas = std::unordered_map<std::string, size_t>;
+
     LinhaDados() = default;
     LinhaDados(std::initializer_list<std::pair<std::string, rtl::Variant>> valores);
+    // A row over a shared column table; valores in the table's positions.
+    LinhaDados(std::shared_ptr<const Colunas> colunas, std::vector<rtl::Variant> valores);
 
     void Define(std::string_view coluna, rtl::Variant valor);
     bool Tem(std::string_view coluna) const;
@@ -32,8 +40,8 @@ public:
     // A date column; 0 for null.
     rtl::TDateTime Data(std::string_view coluna) const;
 
-    const std::map<std::string, rtl::Variant>& Valores() const { return valores_; }
-
 private:
-    std::map<std::string, rtl::Variant> valores_;  // keys in upper case
+    // Copies of a row share its values until one of them is changed.
+    std::shared_ptr<const Colunas> colunas_;
+    std::shared_ptr<std::vector<rtl::Variant>> valores_;
 };

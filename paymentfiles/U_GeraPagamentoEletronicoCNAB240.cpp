@@ -443,6 +443,7 @@ void ValidaValores(const LinhaDados& item, const std::string& m, const GeradorRe
 void GeradorCNAB240::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const bool d = item.Texto("TIPO") == "D";
+    totalLote_ += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
     if (item.Vazio("MODALIDADE_PAGAMENTO")) log("Modalidade de pagamento inválida ou não preenchida!");
     if ((ModalidadeAB(m) || ModalidadeJ(m)) && item.Vazio("CODIGO_BANCO_FORNECEDOR"))
         log("Código banco fornecedor incorreto!");
@@ -492,9 +493,7 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
     const rtl::TDateTime agora = ambiente.Agora();
     const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
 
-    // The batch's total to pay, against which the file check compares what was written.
-    int64_t totalLote = 0, totalEscrito = 0;
-    for (const LinhaDados& item : ambiente.Itens()) totalLote += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+    int64_t totalEscrito = 0;
 
     controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
     const auto controleRegistro = [&] {
@@ -558,7 +557,8 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
     arquivo.Grava("Trailer de Arquivo", TrailerArquivo(p, qtdeLotes, controle.QtdeRegistros));
 
     controle.SomaValorPagamento = static_cast<double>(totalEscrito) / 100;
-    controle.ValorTotalPagar = static_cast<double>(totalLote) / 100;
+    // The batch's total to pay, against which the file check compares what was written.
+    controle.ValorTotalPagar = static_cast<double>(totalLote_) / 100;
 }
 
 const LeiauteRemessa& LeiauteCNAB240() {

@@ -61,6 +61,10 @@ class GeradorCNAB240 : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
+
+private:
+    // The batch's total to pay in cents, summed over the items as they are validated.
+    int64_t totalLote_ = 0;
 };
 
 // The frame's settings for this layout ("/*PRG #7863*/", ".REM", 240).

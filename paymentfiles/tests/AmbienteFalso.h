@@ -35,7 +35,7 @@ public:
 
     const LinhaDados& Pagamento() override { return pagamento; }
     const LinhaDados* Parametro() override { return parametro ? &*parametro : nullptr; }
-    std::vector<LinhaDados> Itens() override { return itens; }
+    const std::vector<LinhaDados>& Itens() override { return itens; }
 
     // One lote per distinct pair in the order of first appearance, pairs
     // without FINALIDADE_DOC left out, as the lote query gives them.

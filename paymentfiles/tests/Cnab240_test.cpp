@@ -203,7 +203,9 @@ TEST_F(Cnab240Test, LoteOfAModalityWithoutRecordsHasOnlyHeaderAndTrailer) {
     amb_.itens = {Item(1, 10, "45"), Item(2, 20, "45"), Item(3, 30, "45")};
     TArquivoRemessa arquivo((dir_ / "PG.REM").string(), 240);
     ControleRemessa controle;
-    GeradorCNAB240().Escreve(amb_, arquivo, controle);
+    GeradorCNAB240 gerador;
+    for (const auto& item : amb_.itens) gerador.ValidaItem(amb_, item, [](const std::string&) {});
+    gerador.Escreve(amb_, arquivo, controle);
     arquivo.Fecha();
     const auto l = LeLinhasArquivo(arquivo.CaminhoTemporario());
     EXPECT_EQ(Estrutura(l), "0 1 5 9");

@@ -70,7 +70,7 @@ const char* const kSQLLote =
 const std::string& SQLArquivoPagamentoEletronico() {
     // The digits of a CNPJ or CPF: all but the check digits right-filled to
     // 13, then the two check digits.
-#define KORVA_CGC(x) "REPLACE(REPLACE(REPLACE(" x ", '-', ''), '.', ''), '/', '')"
+#define KORVA_CGC(x) "TRANSLATE(" x ", '0-./', '0')"
 #define KORVA_CPF_13(x)                                                                     \
     "RPAD(SUBSTR(" KORVA_CGC(x) ", 1, LENGTH(" KORVA_CGC(x) ") - 2), 13, '0') || SUBSTR(" \
     KORVA_CGC(x) ", LENGTH(" KORVA_CGC(x) ") - 1, 2)"

@@ -1,0 +1,90 @@
+// A CNAB 240 remittance of a 10,000-item batch on the embedded database, end
+// to end: item query, validation, lotes, writing, file check, batch update.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "database/Database.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
+#include "platform/db/Database.h"
+#include "platform/host/TF_Enviar_Pagamento_Banco.h"
+#include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/Dialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every message box answered with OK.
+class SempreOk : public ui::TInteraction {
+public:
+    ui::TDialogAnswer Ask(const ui::TDialogRequest&) override { return {ui::mrOk, {}}; }
+    void RunModal(ui::TCustomForm&) override {}
+};
+
+void Remessa10000Itens(benchmark::State& state) {
+    const int itens = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / "korva_remessa_bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto conn = db::Connection::Open(":memory:");
+    database::CreateOrUpgrade(*conn);
+    const rtl::Variant dia = rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10));
+    conn->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_REMESSA, VERSAO_LEIAUTE_ARQUIVO_PAGFOR, "
+                  "DENSIDADE_GRAVACAO_PAGFOR) VALUES (756, 'Banco Cooperativo', 'CNAB 240', '089', '01600')");
+    conn->Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ, CEP) VALUES "
+                  "(1, 'Frigorífico Sertão Ltda', '11222333000181', '77800123')");
+    conn->Execute("INSERT INTO KORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, "
+                  "AGENCIA, NUMERO_CONTA, DIGITO_CONTA) VALUES (10, 1, 756, '3003', '12345', '7')");
+    conn->Execute("INSERT INTO KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
+                  "DIRETORIO_ARQUIVO_REMESSA) VALUES (10, :1)",
+                  {dir.string()});
+    conn->Execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CNPJ_CPF, TIPO_PESSOA) "
+                  "VALUES (1, 40, 'Agropecuária Boa Esperança', '12345678000195', 'J')");
+    conn->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, CODIGO_EMPRESA, "
+                  "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO) VALUES (500, 1, 1, 10, :1)",
+                  {dia});
+    conn->StartTransaction();
+    for (int i = 1; i <= itens; ++i) {
+        const char* modalidade = i % 2 ? "41" : "03";
+        conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, NUMERO_TITULO, "
+                      "TIPO_DOCUMENTO, DATA_VENCIMENTO, VALOR_TITULO) VALUES (:1, 40, :2, '05', :3, :4)",
+                      {i, "NF" + std::to_string(i), dia, 100.0 + i / 100.0});
+        conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
+                      "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO, "
+                      "CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, DIGITO_CONTA_CORRENTE, CODIGO_COMPENSACAO, "
+                      "RAZAO_SOCIAL_FAVORECIDO, CNPJ_CPF_FAVORECIDO) VALUES (:1, :1, :2, 1, :3, 341, '321', '9', "
+                      "'55555', '1', '018', 'Agropecuária Boa Esperança', '12345678000195')",
+                      {i, modalidade, 100.0 + i / 100.0});
+        conn->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+                      "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE) "
+                      "VALUES (:1, 500, :1, :1)",
+                      {i});
+    }
+    conn->Commit();
+
+    db::TDatabase base;
+    base.SetDatabaseName("Data_Base");
+    base.AdoptHandle(conn->Handle());
+    SempreOk ok;
+    ui::TInteractionScope escopo(ok);
+    for (auto _ : state) {
+        state.PauseTiming();
+        conn->Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        hostscreens::TF_Enviar_Pagamento_Banco tela;
+        hostscreens::TF_Enviar_Pagamento_Banco_Senha senha;
+        tela.PosicionaPagamento(500);
+        state.ResumeTiming();
+        GeraPagamentoEletronicoCNAB240(tela, &senha);
+        if (senha.ErroRemessa != 0 || senha.QtdeTitulos != 2.0 * itens) state.SkipWithError("the remittance failed");
+    }
+    base.DropHandle();
+    state.SetItemsProcessed(state.iterations() * itens);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(Remessa10000Itens)->Arg(10000)->Unit(benchmark::kMillisecond);
