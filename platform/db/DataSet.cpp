@@ -246,7 +246,6 @@ void TDataSet::Close() {
     state_ = dsBrowse;
     InternalClose();
     ClearRows();
-    pool_.release();  // a closed dataset holds no memory for its rows
     state_ = dsInactive;
     modified_ = false;
     Notify(deUpdateState);
@@ -258,6 +257,7 @@ void TDataSet::ClearRows() {
     rows_.clear();
     deleted_.clear();
     hidden_.clear();
+    pool_.release();  // no record is left: reopening or refreshing starts afresh
     cur_ = -1;
     bof_ = eof_ = true;
 }

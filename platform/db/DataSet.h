@@ -261,7 +261,7 @@ private:
     std::string name_;
     TFields fields_;
     // Declared before the rows: it must outlive them. Memory of rows removed
-    // while open is reused only after Close, which gives it all back.
+    // while open comes back when all rows go (close, refresh, reopen).
     std::pmr::monotonic_buffer_resource pool_;
     std::vector<TRecordPtr> rows_;
     std::vector<TRecordPtr> deleted_;
