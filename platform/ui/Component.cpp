@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -140,7 +142,7 @@ bool TComponent::SetProperty(std::string_view name, const std::string& value) {
         return true;
     }
     if (rtl::SameText(name, "Tag")) {
-        tag_ = static_cast<intptr_t>(std::stoll(value));
+        tag_ = static_cast<intptr_t>(TextInt(value));
         return true;
     }
     return false;
@@ -162,6 +164,13 @@ bool TComponent::HasProperty(std::string_view name) const {
 }
 
 std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+int TextInt(const std::string& text) {
+    int64_t v = 0;
+    if (!rtl::TryStrToInt(rtl::Trim(text), v) || v < INT32_MIN || v > INT32_MAX)
+        throw rtl::EConvertError("'" + text + "' is not a valid integer value");
+    return static_cast<int>(v);
+}
 
 bool TextBool(const std::string& text) {
     if (rtl::SameText(text, "True") || text == "1") return true;

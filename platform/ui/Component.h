@@ -131,5 +131,6 @@ T& Create(TComponent& owner, const std::string& name, Args&&... args) {
 // Helpers for property text.
 std::string BoolText(bool value);
 bool TextBool(const std::string& text);  // raises on anything but True/False/1/0
+int TextInt(const std::string& text);    // raises EConvertError naming the text
 
 }  // namespace ui

@@ -152,10 +152,10 @@ void TControl::GetProperties(TPropertyList& list) const {
 
 bool TControl::SetProperty(std::string_view name, const std::string& value) {
     auto is = [&](const char* n) { return rtl::SameText(name, n); };
-    if (is("Left")) left_ = std::stoi(value);
-    else if (is("Top")) top_ = std::stoi(value);
-    else if (is("Width")) width_ = std::stoi(value);
-    else if (is("Height")) height_ = std::stoi(value);
+    if (is("Left")) left_ = TextInt(value);
+    else if (is("Top")) top_ = TextInt(value);
+    else if (is("Width")) width_ = TextInt(value);
+    else if (is("Height")) height_ = TextInt(value);
     else if (is("Visible")) SetVisible(TextBool(value));
     else if (is("Enabled")) SetEnabled(TextBool(value));
     else if (is("Caption") || is("Text")) SetText(value);
@@ -264,7 +264,7 @@ void TWinControl::GetProperties(TPropertyList& list) const {
 }
 
 bool TWinControl::SetProperty(std::string_view name, const std::string& value) {
-    if (rtl::SameText(name, "TabOrder")) SetTabOrder(std::stoi(value));
+    if (rtl::SameText(name, "TabOrder")) SetTabOrder(TextInt(value));
     else if (rtl::SameText(name, "TabStop")) tabStop_ = TextBool(value);
     else return TControl::SetProperty(name, value);
     return true;

@@ -362,7 +362,7 @@ void TCustomDBGrid::GetProperties(TPropertyList& list) const {
 
 bool TCustomDBGrid::SetProperty(std::string_view name, const std::string& value) {
     if (rtl::SameText(name, "ReadOnly")) readOnly_ = TextBool(value);
-    else if (rtl::SameText(name, "SelectedIndex")) SetSelectedIndex(std::stoi(value));
+    else if (rtl::SameText(name, "SelectedIndex")) SetSelectedIndex(TextInt(value));
     else return TCustomControl::SetProperty(name, value);
     return true;
 }

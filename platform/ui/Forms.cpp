@@ -27,7 +27,8 @@ TModalResult TextToModalResult(const std::string& text) {
     if (rtl::SameText(text, "Ok")) return mrOk;
     if (rtl::SameText(text, "Timeout")) return IDTIMEOUT;
     int64_t n = 0;
-    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!text.empty() && text.size() <= 5 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         for (char c : text) n = n * 10 + (c - '0');
         if (n <= mrClose || n == IDTIMEOUT) return static_cast<TModalResult>(n);
     }

@@ -141,7 +141,7 @@ void TCustomEdit::GetProperties(TPropertyList& list) const {
 
 bool TCustomEdit::SetProperty(std::string_view name, const std::string& value) {
     if (rtl::SameText(name, "ReadOnly")) SetReadOnly(TextBool(value));
-    else if (rtl::SameText(name, "MaxLength")) maxLength_ = std::stoi(value);
+    else if (rtl::SameText(name, "MaxLength")) maxLength_ = TextInt(value);
     else return TWinControl::SetProperty(name, value);
     return true;
 }
@@ -374,7 +374,7 @@ void TCustomRadioGroup::GetProperties(TPropertyList& list) const {
 }
 
 bool TCustomRadioGroup::SetProperty(std::string_view name, const std::string& value) {
-    if (rtl::SameText(name, "ItemIndex")) SetItemIndex(std::stoi(value));
+    if (rtl::SameText(name, "ItemIndex")) SetItemIndex(TextInt(value));
     else if (rtl::SameText(name, "Items")) items_.SetCommaText(value);
     else return TCustomGroupBox::SetProperty(name, value);
     return true;
@@ -456,7 +456,7 @@ void TCustomComboBox::GetProperties(TPropertyList& list) const {
 }
 
 bool TCustomComboBox::SetProperty(std::string_view name, const std::string& value) {
-    if (rtl::SameText(name, "ItemIndex")) SetItemIndex(std::stoi(value));
+    if (rtl::SameText(name, "ItemIndex")) SetItemIndex(TextInt(value));
     else if (rtl::SameText(name, "Items")) items_.SetCommaText(value);
     else return TWinControl::SetProperty(name, value);
     return true;
@@ -566,7 +566,7 @@ void TTimer::GetProperties(TPropertyList& list) const {
 }
 
 bool TTimer::SetProperty(std::string_view name, const std::string& value) {
-    if (rtl::SameText(name, "Interval")) SetInterval(std::stoi(value));
+    if (rtl::SameText(name, "Interval")) SetInterval(TextInt(value));
     else if (rtl::SameText(name, "Enabled")) SetEnabled(TextBool(value));
     else return TComponent::SetProperty(name, value);
     return true;

@@ -254,3 +254,33 @@ TEST(RadioButton, OneCheckedPerParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Properties, SetFromTextAndReadBack) {
+    struct Row {
+        const char* name;
+        const char* value;
+        const char* readBack;  // null when the text must be refused
+    };
+    const Row rows[] = {
+        {"Left", "12", "12"},        {"Width", "70", "70"},          {"Visible", "False", "False"},
+        {"Enabled", "0", "False"},   {"Color", "clMenu", "clMenu"},  {"Color", "$00FFFFFF", "clWhite"},
+        {"Caption", "&Grava", "&Grava"}, {"Hint", "Grava e fecha a tela", "Grava e fecha a tela"},
+        {"TabOrder", "0", "0"},      {"ReadOnly", "True", "True"},   {"MaxLength", "10", "10"},
+        {"Tag", "3", "3"},           {"Left", "doze", nullptr},      {"Visible", "talvez", nullptr},
+        {"Color", "clAzul", nullptr}, {"Tag", "99999999999", nullptr},
+    };
+    auto& f = Application().CreateForm<uitest::TF_TresCampos>("F_Props");
+    for (const Row& r : rows) {
+        if (!r.readBack) {
+            EXPECT_THROW(f.E_Dois->SetProperty(r.name, r.value), rtl::EConvertError) << r.name << "=" << r.value;
+            continue;
+        }
+        EXPECT_TRUE(f.E_Dois->SetProperty(r.name, r.value)) << r.name;
+        EXPECT_EQ(f.E_Dois->GetProperty(r.name), r.readBack) << r.name << "=" << r.value;
+    }
+    Application().DestroyComponents();
+}
+
+}  // namespace
