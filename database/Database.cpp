@@ -40,7 +40,9 @@ bool Applied(db::Connection& c, const std::string& name) {
     return st->Step();
 }
 
-std::vector<std::string> ApplyMissing(db::Connection& c, const std::vector<Script>& scripts, const std::string& prefix) {
+}  // namespace
+
+std::vector<std::string> ApplyScripts(db::Connection& c, const std::vector<Script>& scripts, const std::string& prefix) {
     EnsureVersionTable(c);
     std::vector<const Script*> ordered;
     for (const auto& s : scripts) ordered.push_back(&s);
@@ -71,10 +73,8 @@ std::vector<std::string> ApplyMissing(db::Connection& c, const std::vector<Scrip
     return done;
 }
 
-}  // namespace
+std::vector<std::string> CreateOrUpgrade(db::Connection& c) { return ApplyScripts(c, SchemaScripts(), ""); }
 
-std::vector<std::string> CreateOrUpgrade(db::Connection& c) { return ApplyMissing(c, SchemaScripts(), ""); }
-
-std::vector<std::string> LoadDemo(db::Connection& c) { return ApplyMissing(c, DemoScripts(), "demo/"); }
+std::vector<std::string> LoadDemo(db::Connection& c) { return ApplyScripts(c, DemoScripts(), "demo/"); }
 
 }  // namespace database

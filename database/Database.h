@@ -22,6 +22,12 @@ std::vector<std::string> CreateOrUpgrade(db::Connection& connection);
 // suppliers, clients). Needs the schema.
 std::vector<std::string> LoadDemo(db::Connection& connection);
 
+struct Script;
+// Applies, in name order, the scripts not yet recorded under prefix + name;
+// each in its own transaction with its record. Returns the names applied now.
+std::vector<std::string> ApplyScripts(db::Connection& connection, const std::vector<Script>& scripts,
+                                      const std::string& prefix);
+
 // Statements of a script, split at the semicolons outside strings and comments.
 std::vector<std::string> SplitStatements(const std::string& script);
 

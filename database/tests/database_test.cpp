@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "database/Database.h"
+#include "database/Scripts.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -38,28 +39,40 @@ protected:
     }
 };
 
-TEST_F(DatabaseTest, NewDatabaseGetsEverythingAndAnUpgradeKeepsRows) {
+TEST_F(DatabaseTest, NewDatabaseGetsEverythingOnce) {
+    auto c = Fresh();
+    EXPECT_TRUE(database::CreateOrUpgrade(*c).empty()) << "nothing left to apply";
+    EXPECT_FALSE(database::LoadDemo(*c).empty());
+    EXPECT_TRUE(database::LoadDemo(*c).empty()) << "demo loads once";
+}
+
+TEST_F(DatabaseTest, AnOlderDatabaseGetsWhatIsMissingAndKeepsItsRows) {
     const std::string path = TempFile("upgrade");
+    const database::Script v1[] = {{"0001_a.sql", "CREATE TABLE KORVA.A (ID NUMBER(5) PRIMARY KEY);"}};
+    const database::Script v2[] = {
+        {"0002_b.sql", "CREATE TABLE KORVA.B (ID NUMBER(5)); INSERT INTO KORVA.B (ID) VALUES (7);"},
+        {"0001_a.sql", "CREATE TABLE KORVA.A (ID NUMBER(5) PRIMARY KEY);"},
+        {"0003_bad.sql", "CREATE TABLE KORVA.C (ID NUMBER(5)); INSERT INTO KORVA.NAO_EXISTE VALUES (1);"},
+    };
     {
-        auto c = Fresh(path);
-        EXPECT_TRUE(database::CreateOrUpgrade(*c).empty()) << "nothing left to apply";
-        EXPECT_FALSE(database::LoadDemo(*c).empty());
-        EXPECT_TRUE(database::LoadDemo(*c).empty()) << "demo loads once";
-        // an older file: forget the last script and its table, keep the rows elsewhere
-        c->Execute("DROP TABLE KORVA_FIN.PARAMETRO_IMPRESSAO_CHEQUE");
-        c->Execute("DELETE KORVA.VERSAO_SCRIPT WHERE SCRIPT = '0140_korva_fin.sql'");
-        c->Execute("DROP TABLE KORVA_FIN.HOMOLOGACAO_BOLETO");
-        c->Execute("DROP TABLE KORVA_FIN.CONTA_CORRENTE");
-        c->Execute("DROP TABLE KORVA_FIN.BANCO");
-        c->Execute("DROP TABLE KORVA_FIN.PARAMETROS");
-        c->Execute("DELETE FROM korva_sequence WHERE name LIKE 'KORVA_FIN.%'");
+        auto c = Connection::Open(path);
+        EXPECT_EQ(database::ApplyScripts(*c, {std::begin(v1), std::end(v1)}, ""), (std::vector<std::string>{"0001_a.sql"}));
+        c->Execute("INSERT INTO KORVA.A (ID) VALUES (1)");
     }
     auto c = Connection::Open(path);
-    EXPECT_EQ(database::CreateOrUpgrade(*c), (std::vector<std::string>{"0140_korva_fin.sql"}));
-    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_FIS.EMPRESA").AsInt64(), 2);
-    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_FIN.BANCO").AsInt64(), 0);
+    try {
+        database::ApplyScripts(*c, {std::begin(v2), std::end(v2)}, "");
+        ADD_FAILURE() << "the bad script went through";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("0003_bad.sql"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.A").AsInt64(), 1) << "rows kept";
+    EXPECT_EQ(One(*c, "SELECT ID FROM KORVA.B").AsInt64(), 7) << "the missing script ran";
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'KORVA.C'").AsInt64(), 0)
+        << "a failed script leaves nothing behind";
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.VERSAO_SCRIPT").AsInt64(), 2);
     c.reset();
-    std::filesystem::remove(path);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
 TEST_F(DatabaseTest, DemoDataIsCoherent) {
