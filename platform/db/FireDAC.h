@@ -57,7 +57,8 @@ public:
     // Applies the cached changes, counting the rows that fail (each failing
     // row is undone alone and keeps its change and its error). With
     // maxErrors >= 0 and more failures than that, everything is rolled back.
-    // Without an open transaction the apply runs in one of its own.
+    // Without an open transaction the apply runs in one of its own. The cache,
+    // written rows included, stays until CommitUpdates.
     int ApplyUpdates(int maxErrors = -1);
 
 protected:
