@@ -26,20 +26,6 @@ struct Lookup {
 
 }  // namespace
 
-std::string ItemQuery(const std::string& mark) {
-    return "Select " + mark +
-           " rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade from korva_fin.item_pagamento_eletronico\n"
-           " where sequencial_item_pagamento = :sequencial\n"
-           "   and (retorno <> 'O' or retorno is null)";
-}
-
-std::string TransferQuery(const std::string& mark) {
-    return "Select " + mark +
-           " rownum, id_item_pagamento_transf  from korva_fin.item_pagamento_transferencia\n"
-           " where id_item_pagamento_transf = :sequencial\n"
-           "   and (retorno <> 'O' or retorno is null)";
-}
-
 std::vector<Cnab240Segment> GenericCnab240Segments() {
     using T = Cnab240Segment::Total;
     Cnab240Segment a{'A', {74, 93}, {44, 73}, {21, 23}, {24, 28}, {29, 29}, {30, 41}, {42, 42},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "returnfiles/ReturnQueries.h"
 #include "returnfiles/ReturnScreen.h"
 
 struct FieldSpan {
@@ -48,6 +49,3 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& memb
 // The generic layout's segments, which the bank members start from.
 std::vector<Cnab240Segment> GenericCnab240Segments();
 Cnab240Segment& SegmentOf(std::vector<Cnab240Segment>& segments, char code);
-// "Select <mark> rownum, ..." look-up texts of the family.
-std::string ItemQuery(const std::string& mark);
-std::string TransferQuery(const std::string& mark);

@@ -4,20 +4,15 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "returnfiles/ReturnCodes.h"
+#include "returnfiles/ReturnQueries.h"
 #include "returnfiles/ReturnRun.h"
 
 namespace {
 
 const ReturnFileShape kPagfor{"PAGFOR 500", 500, 500};
 
-const std::string kItemSql =
-    "Select /*PRG# 7327*/ sequencial_titulo_pagar, id_titulo_pagar_modalidade from korva_fin.item_pagamento_eletronico\n"
-    " where sequencial_item_pagamento = :sequencial\n"
-    "   and (retorno <> 'O' or retorno is null)";
-const std::string kTransferSql =
-    "Select /*PRG# 7327*/ id_item_pagamento_transf from korva_fin.item_pagamento_transferencia\n"
-    " where id_item_pagamento_transf = :sequencial\n"
-    "   and (retorno <> 'O' or retorno is null)";
+const std::string kItemSql = ItemQuery("/*PRG# 7327*/");
+const std::string kTransferSql = TransferQuery("/*PRG# 7327*/");
 const std::string kTrackingSql =
     "Select /*PRG# 7327*/ id_titulo_pagar_modalidade from korva_fin.titulo_pagar_modalidade\n"
     " where codigo_rastreamento = :codigo";

@@ -5,16 +5,14 @@
 #include <cstring>
 
 #include "returnfiles/ReturnCodes.h"
+#include "returnfiles/ReturnQueries.h"
 #include "returnfiles/ReturnRun.h"
 
 namespace {
 
 const ReturnFileShape kUnibanco{"Unibanco", 0, 500};
 
-const std::string kItemSql =
-    "Select /*PRG #7973*/ rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade from korva_fin.item_pagamento_eletronico\n"
-    " where sequencial_item_pagamento = :sequencial\n"
-    "   and (retorno <> 'O' or retorno is null)";
+const std::string kItemSql = ItemQuery("/*PRG #7973*/");
 
 // Where a record keeps its fields, by record type and kind of payment.
 struct UnibancoLayout {

@@ -41,17 +41,6 @@ std::vector<std::string> File(const std::string& bank, const std::vector<std::st
     return lines;
 }
 
-struct ReturnCase {
-    MemorySentItems items;
-    MemoryReturnScreen screen{items};
-    void Go(const std::string& bank, const std::vector<std::string>& lines) {
-        TempReturnFile file(lines);
-        screen.SetFileName(file.Path());
-        FindReturnRoutine(bank)(screen);
-    }
-    std::string Col(std::size_t row, RetCol col) const { return screen.Rows().at(row).AsText(col); }
-};
-
 TEST(Cnab240Return, WorkedGenericExample) {
     ReturnCase r;
     r.items.items[123] = {555, 77};

@@ -5,28 +5,14 @@
 #include "returnfiles/EngineSentItems.h"
 #include "returnfiles/MemoryReturnScreen.h"
 #include "returnfiles/ReturnRoutines.h"
+#include "returnfiles/tests/ReturnTestDatabase.h"
 #include "returnfiles/tests/ReturnTestFiles.h"
 
 namespace {
 
 class EngineSentItemsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        database::RegisterRoutines();
-        connection = db::Connection::Open(":memory:");
-        database::CreateOrUpgrade(*connection);
-        connection->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
-                            "SEQUENCIAL_TITULO_PAGAR, CODIGO_RASTREAMENTO) VALUES (77, 555, '0000000000000044')");
-        const char* items[] = {
-            "(123, 555, 77, 'D', NULL)",
-            "(124, 556, 78, 'D', 'O')",
-        };
-        for (const char* v : items)
-            connection->Execute(std::string("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
-                                            "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, RETORNO) VALUES ") + v);
-        connection->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA (ID_ITEM_PAGAMENTO_TRANSF, RETORNO) "
-                            "VALUES (9, NULL)");
-    }
+    void SetUp() override { connection = OpenReturnTestDatabase(); }
     std::unique_ptr<db::Connection> connection;
 };
 

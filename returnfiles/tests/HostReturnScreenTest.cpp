@@ -7,6 +7,7 @@
 #include "returnfiles/HostReturnScreen.h"
 #include "returnfiles/ReturnRow.h"
 #include "returnfiles/U_ProcessarRetornoBradesco.h"
+#include "returnfiles/tests/ReturnTestDatabase.h"
 #include "returnfiles/tests/ReturnTestFiles.h"
 
 namespace {
@@ -14,13 +15,7 @@ namespace {
 class HostReturnScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database::RegisterRoutines();
-        connection = db::Connection::Open(":memory:");
-        database::CreateOrUpgrade(*connection);
-        connection->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
-                            "SEQUENCIAL_TITULO_PAGAR, CODIGO_RASTREAMENTO) VALUES (77, 555, '0000000000000044')");
-        connection->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
-                            "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE) VALUES (123, 555, 77)");
+        connection = OpenReturnTestDatabase();
         dataBase = std::make_unique<db::TDatabase>();
         dataBase->SetDatabaseName("Data_Base");
         dataBase->AdoptHandle(connection->Handle());

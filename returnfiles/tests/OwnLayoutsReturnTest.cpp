@@ -7,17 +7,6 @@
 
 namespace {
 
-struct ReturnCase {
-    MemorySentItems items;
-    MemoryReturnScreen screen{items};
-    void Go(const std::string& bank, const std::vector<std::string>& lines) {
-        TempReturnFile file(lines);
-        screen.SetFileName(file.Path());
-        FindReturnRoutine(bank)(screen);
-    }
-    std::string Col(std::size_t row, RetCol col) const { return screen.Rows().at(row).AsText(col); }
-};
-
 // Bradesco PAGFOR, 500 positions.
 std::string PagforHeader(const std::string& mode) { return Rec(500).Put(1, "0").Put(68, mode).Put(106, "2"); }
 std::string PagforTrailer() { return Rec(500).Put(1, "9"); }

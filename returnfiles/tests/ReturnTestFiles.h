@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include "returnfiles/MemoryReturnScreen.h"
+#include "returnfiles/ReturnRoutines.h"
+
 // A record of `width` blanks with fields put at 1-based positions.
 class Rec {
 public:
@@ -44,4 +47,16 @@ public:
 private:
     std::filesystem::path dir_;
     std::string path_;
+};
+
+// One run of a bank's routine over a file, with items held in memory.
+struct ReturnCase {
+    MemorySentItems items;
+    MemoryReturnScreen screen{items};
+    void Go(const std::string& bank, const std::vector<std::string>& lines) {
+        TempReturnFile file(lines);
+        screen.SetFileName(file.Path());
+        FindReturnRoutine(bank)(screen);
+    }
+    std::string Col(std::size_t row, RetCol col) const { return screen.Rows().at(row).AsText(col); }
 };
