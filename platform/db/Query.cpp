@@ -490,10 +490,10 @@ int TCustomQuery::ApplyPending(bool stopOnError, int maxErrors) {
             RunCommand(*rec, kind);
             RunNative(conn, "RELEASE korva_row");
             rec->updateError.clear();
-        } catch (const rtl::Exception& e) {
+        } catch (const std::exception& e) {
             RunNative(conn, "ROLLBACK TO korva_row");
             RunNative(conn, "RELEASE korva_row");
-            rec->updateError = e.Message();
+            rec->updateError = e.what();
             ++errors;
             if (stopOnError) {
                 undoAll();
