@@ -66,7 +66,10 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
 }
 
 void TCustomForm::DropFocus(TWinControl* control) {
-    if (control && (control == active_ || control->ContainsControl(active_))) active_ = nullptr;
+    if (control && (control == active_ || control->ContainsControl(active_))) {
+        active_ = nullptr;
+        pendingEnter_ = false;
+    }
 }
 
 bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
@@ -79,6 +82,14 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     }
     if (control && (control == this || !ContainsControl(control) || !control->CanFocus()))
         throw rtl::Exception("Cannot focus a disabled or invisible window");
+    if (!Visible()) {
+        // A form not yet shown only remembers its active control; the enter
+        // runs when the form shows.
+        active_ = control;
+        pendingEnter_ = control != nullptr;
+        return;
+    }
+    pendingEnter_ = false;
     if (TWinControl* old = active_) {
         TWinControl* outer = exiting_;
         bool outerRefocused = refocused_;
@@ -99,6 +110,18 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     }
     active_ = control;
     if (control) control->DoEnter();
+}
+
+void TCustomForm::FocusOnShow() {
+    if (active_ && pendingEnter_) {
+        pendingEnter_ = false;
+        if (active_->CanFocus()) {
+            active_->DoEnter();
+            return;
+        }
+        active_ = nullptr;
+    }
+    if (!active_) SelectFirst();
 }
 
 void TCustomForm::SelectFirst() {
@@ -150,7 +173,7 @@ void TCustomForm::Show() {
     SetVisible(true);
     DoShow();
     Activate();
-    if (!active_) SelectFirst();
+    FocusOnShow();
 }
 
 TModalResult TCustomForm::ShowModal() {
@@ -172,7 +195,7 @@ TModalResult TCustomForm::ShowModal() {
     SetVisible(true);
     DoShow();
     Activate();
-    if (!active_) SelectFirst();
+    FocusOnShow();
     // A show handler may already have decided the result.
     if (modalResult_ == mrNone || !CheckModalClose()) {
         Interaction().RunModal(*this);

@@ -31,7 +31,8 @@ public:
     // Moves the focus: the exit of the control that had it runs first (when it
     // raises, the focus stays and the error propagates; when it focuses
     // itself again, the focus stays silently), then the enter of the new
-    // one. Setting null only runs the exit of the focused control.
+    // one. Setting null only runs the exit of the focused control. A form not
+    // shown yet only remembers the control and runs its enter on showing.
     void SetActiveControl(TWinControl* control);
     // Focuses the first control in tab order that can take the focus.
     void SelectFirst();
@@ -106,7 +107,9 @@ private:
     bool released_ = false;
     bool destroyFired_ = false;
     bool loaded_ = false;
+    bool pendingEnter_ = false;  // active control set before the form showed
     void LoadedOnce();
+    void FocusOnShow();
     TModalResult modalResult_ = mrNone;
 };
 

@@ -92,6 +92,21 @@ TEST_F(FormsTest, SettingNoActiveControlRunsTheExit) {
     EXPECT_EQ(f.ActiveControl(), nullptr);
 }
 
+TEST_F(FormsTest, ActiveControlSetBeforeShowEntersOnShow) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int enters = 0, exits = 0;
+    f.E_Dois->OnEnter = [&](TObject*) { ++enters; };
+    f.E_Um->OnExit = [&](TObject*) { ++exits; };
+    f.SetActiveControl(f.E_Um);
+    f.SetActiveControl(f.E_Dois);  // design time: no events yet
+    EXPECT_EQ(enters, 0);
+    EXPECT_EQ(exits, 0);
+    f.Show();
+    EXPECT_EQ(f.ActiveControl(), f.E_Dois);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
+}
+
 TEST_F(FormsTest, TabOrderSkipsDisabledHiddenAndNoTabStop) {
     auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
     f.E_Dois->SetEnabled(false);
