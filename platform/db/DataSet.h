@@ -89,7 +89,8 @@ public:
     bool Active() const { return state_ != dsInactive; }
     void SetActive(bool v) { v ? Open() : Close(); }
     TDataSetState State() const { return state_; }
-    // Re-reads the rows, keeping the current record by its key where possible.
+    // Re-reads the rows and stays at the same record number; refused while
+    // cached updates are pending, which a re-read would lose.
     virtual void Refresh();
 
     // ---- fields
