@@ -374,6 +374,10 @@ void TApplication::ShowException(const std::exception& e) {
     MessageBox(text, Title, MB_OK | MB_ICONERROR);
 }
 
+TCursor TApplication::Cursor() const { return Screen().Cursor; }
+
+void TApplication::SetCursor(TCursor cursor) { Screen().Cursor = cursor; }
+
 void TApplication::QueueRelease(TCustomForm& form) {
     if (std::find(released_.begin(), released_.end(), &form) == released_.end()) released_.push_back(&form);
 }

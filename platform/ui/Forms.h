@@ -153,6 +153,9 @@ public:
     }
 
     std::string Title = "Korva";
+    // The mouse cursor of the whole application (the screen's).
+    TCursor Cursor() const;
+    void SetCursor(TCursor cursor);
     std::string ExeName;  // full path of the host program
 
     // Application.MessageBox: flags as MB_*; returns IDOK ... IDNO.

@@ -291,3 +291,18 @@ TEST_F(FormsTest, TimersRunOnTheApplicationClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cursor, ScopeRestoresTheCursorAlsoOnError) {
+    Application().SetCursor(TCursor::crDefault);
+    try {
+        TCursorScope wait(TCursor::crHourGlass);
+        EXPECT_EQ(Application().Cursor(), TCursor::crHourGlass);
+        throw rtl::Exception("falha ao abrir a consulta");
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_EQ(Screen().Cursor, TCursor::crDefault);
+}
+
+}  // namespace
