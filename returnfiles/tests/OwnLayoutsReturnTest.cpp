@@ -169,6 +169,15 @@ TEST(SafraReturn, KindsDatesAndCodes) {
     first.Go("safra", {Rec(400).Put(2, "2"), SafraLine('A', "0"), Rec(400).Put(1, "9")});
     EXPECT_TRUE(first.screen.Rows().empty());
 
+    // A transfer found among the transfers: listed without a modality.
+    ReturnCase transfer;
+    transfer.items.transfers[77] = true;
+    transfer.Go("safra", {Rec(400).Put(2, "2"), Rec(SafraLine('L', "0")).Put(38, "T").Put(121, "000000000000077"),
+                          Rec(400).Put(1, "9")});
+    ASSERT_EQ(transfer.screen.Rows().size(), 1u);
+    EXPECT_EQ(transfer.Col(0, RetCol::TIPO), "X");
+    EXPECT_EQ(transfer.Col(0, RetCol::ID_TITULO_PAGAR_MODALIDADE), "0");
+
     ReturnCase remessa;
     remessa.Go("safra", {Rec(400).Put(2, "1"), Rec(400).Put(1, "9")});
     EXPECT_EQ(remessa.screen.Warnings().size(), 1u);
