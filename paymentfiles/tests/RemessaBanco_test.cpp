@@ -242,3 +242,58 @@ TEST_F(RemessaBancoTest, CheckDigitValidators) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo batches of the generic layout: one is sent, the other stopped in validation.
+TEST(RemessaDemo, GenericLayoutBatches) {
+    const fs::path dir = fs::path(KORVA_BINARY_DIR) / "tmp" / "remessa_demo";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto conn = db::Connection::Open(":memory:");
+    database::CreateOrUpgrade(*conn);
+    database::LoadDemo(*conn);
+    conn->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1", {dir.string()});
+    db::TDatabase base;
+    base.SetDatabaseName("Data_Base");
+    base.AdoptHandle(conn->Handle());
+
+    const struct {
+        double lote;
+        bool enviado;
+        size_t linhas;
+    } casos[] = {{7001, true, 18}, {7002, false, 0}, {7003, true, 12}};
+    for (const auto& c : casos) {
+        conn->Execute("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+        TF_Enviar_Pagamento_Banco tela;
+        TF_Enviar_Pagamento_Banco_Senha senha;
+        senha.SubstituiArquivoExistente = true;
+        ASSERT_TRUE(tela.PosicionaPagamento(c.lote)) << c.lote;
+        ui::TScriptedInteraction script;
+        script.Message(c.enviado ? " gerado !" : "Envio do arquivo cancelado !");
+        AmbienteTelasRemessa amb(tela, &senha, cnab240::LeiauteCNAB240().Programa);
+        std::string log;
+        amb.MostraLog = [&](AmbienteTelasRemessa&) {
+            auto st = conn->Prepare("SELECT SEQUENCIAL_TITULO_PAGAR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+            while (st->Step()) log += st->Column(0).AsString() + " " + st->Column(1).AsString() + "\n";
+        };
+        cnab240::GeradorCNAB240 gerador;
+        ResultadoRemessa r;
+        {
+            ui::TInteractionScope escopo(script);
+            try {
+                r = ExecutaRemessa(amb, cnab240::LeiauteCNAB240(), gerador);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.lote << ": " << e.what() << "\n" << log;
+            }
+        }
+        script.Verify();
+        EXPECT_EQ(r.situacao == ResultadoRemessa::Enviada, c.enviado) << c.lote << "\n" << log;
+        if (c.enviado) {
+            EXPECT_EQ(LeLinhasArquivo(r.caminho).size(), c.linhas) << c.lote;
+        }
+    }
+    base.DropHandle();
+}
+
+}  // namespace
