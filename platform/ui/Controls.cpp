@@ -54,8 +54,9 @@ bool TControl::Showing() const {
 }
 
 void TControl::SetText(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
+    std::string t = NormalizeText(text);
+    if (t == text_) return;
+    text_ = std::move(t);
     TextChanged();
 }
 

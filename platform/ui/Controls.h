@@ -117,6 +117,8 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     // Called after the text changed; edits raise OnChange from here.
     virtual void TextChanged() {}
+    // The text as the control keeps it (a masked edit lays it into its mask).
+    virtual std::string NormalizeText(const std::string& text) const { return text; }
 
 private:
     friend class TWinControl;

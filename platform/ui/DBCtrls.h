@@ -108,7 +108,7 @@ protected:
         this->SetText(f ? f->AsString() : std::string());
     }
     virtual void Store() {
-        if (db::TField* f = link_.Field()) StoreFieldText(*f, this->Text());
+        if (db::TField* f = link_.Field()) StoreFieldText(*f, this->FieldText());
     }
 };
 

@@ -9,13 +9,13 @@
 
 namespace ui {
 
-TCustomDateEdit::TCustomDateEdit() { SetEditMask("!99/99/9999;1;_"); }
+TCustomDateEdit::TCustomDateEdit() { SetEditMask("!99/99/9999;1; "); }
 
 bool TCustomDateEdit::IsEmpty() const { return UnmaskedText().empty(); }
 
 rtl::TDateTime TCustomDateEdit::Date() const {
     if (IsEmpty()) return 0;
-    return rtl::StrToDate(rtl::Trim(Text()));
+    return rtl::StrToDate(rtl::Trim(Text()));  // a half-typed date raises naming the text
 }
 
 void TCustomDateEdit::SetDate(rtl::TDateTime date) { SetText(date == 0 ? std::string() : rtl::DateToStr(date)); }

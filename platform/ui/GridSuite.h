@@ -23,6 +23,8 @@ public:
     const TcxEditStyle& Style() const { return style_; }
     // The edited value as text (EditValue of the suite).
     const std::string& EditValue() const { return Text(); }
+    // The text a data-aware editor writes to its field.
+    virtual std::string FieldText() const { return Text(); }
     void SetEditValue(const std::string& v) { SetText(v); }
     int MaxLength = 0;
 

@@ -148,13 +148,100 @@ bool TCustomEdit::SetProperty(std::string_view name, const std::string& value) {
 
 // ---- TCustomMaskEdit ----
 
+void TCustomMaskEdit::SetEditMask(const std::string& m) {
+    editMask_ = m;
+    std::string typed = Masked() ? UnmaskedText() : Text();
+    spec_ = ParseEditMask(m);
+    SetText(typed);
+}
+
+std::string TCustomMaskEdit::NormalizeText(const std::string& text) const {
+    return Masked() ? FormatMaskText(spec_, text) : text;
+}
+
 std::string TCustomMaskEdit::UnmaskedText() const {
-    std::string out;
-    for (char c : Text())
-        if (c != '_' && c != ' ' && c != '/' && c != '.' && c != '-' && c != ':' && c != '(' && c != ')' &&
-            c != ',')
-            out += c;
-    return out;
+    return Masked() ? MaskInputText(spec_, Text()) : Text();
+}
+
+std::string TCustomMaskEdit::FieldText() const {
+    if (!Masked()) return Text();
+    if (UnmaskedText().empty()) return {};
+    if (!spec_.saveLiterals) return UnmaskedText();
+    std::u32string t = rtl::ToUtf32(Text());
+    for (auto& c : t)
+        if (c == spec_.blank) c = U' ';
+    return rtl::TrimRight(rtl::FromUtf32(t));
+}
+
+void TCustomMaskEdit::BlankSelection() {
+    std::u32string t = rtl::ToUtf32(Text());
+    const int end = std::min<int>(SelStart() + SelLength(), static_cast<int>(t.size()));
+    for (int i = SelStart(); i < end; ++i)
+        if (!spec_.positions[static_cast<size_t>(i)].literal) t[static_cast<size_t>(i)] = spec_.blank;
+    int caret = SelStart();
+    SetText(rtl::FromUtf32(t));
+    SetSelStart(caret);
+}
+
+void TCustomMaskEdit::WndKeyDown(Word key, TShiftState shift) {
+    if (!Masked() || key != VK_DELETE || shift != 0) {
+        TCustomEdit::WndKeyDown(key, shift);
+        return;
+    }
+    if (!EditCanModify()) return;
+    if (SelLength() == 0) SetSelLength(1);
+    BlankSelection();
+    SetModified(true);
+    UserEdited();
+}
+
+void TCustomMaskEdit::WndChar(char32_t ch) {
+    if (!Masked()) {
+        TCustomEdit::WndChar(ch);
+        return;
+    }
+    if (ch < 32 && ch != 8) return;
+    if (!EditCanModify()) {
+        if (ch != 8) Application().Beep();
+        return;
+    }
+    const auto& pos = spec_.positions;
+    const int n = static_cast<int>(pos.size());
+    if (ch == 8) {
+        if (SelLength() == 0) {
+            // The input position before the caret becomes blank.
+            int p = SelStart() - 1;
+            while (p >= 0 && pos[static_cast<size_t>(p)].literal) --p;
+            if (p < 0) return;
+            SetSelStart(p);
+            SetSelLength(1);
+        }
+        BlankSelection();
+        SetModified(true);
+        UserEdited();
+        return;
+    }
+    if (SelLength() > 0) BlankSelection();
+    int p = SelStart();
+    // The literal just passed (or under the caret) is taken as typed.
+    if ((p < n && pos[static_cast<size_t>(p)].literal && pos[static_cast<size_t>(p)].ch == ch) ||
+        (p > 0 && pos[static_cast<size_t>(p - 1)].literal && pos[static_cast<size_t>(p - 1)].ch == ch)) {
+        if (p < n && pos[static_cast<size_t>(p)].literal) SetSelStart(p + 1);
+        return;
+    }
+    while (p < n && pos[static_cast<size_t>(p)].literal) ++p;
+    if (p >= n || !TEditMaskSpec::Accepts(pos[static_cast<size_t>(p)].ch, ch)) {
+        Application().Beep();
+        return;
+    }
+    std::u32string t = rtl::ToUtf32(Text());
+    t[static_cast<size_t>(p)] = spec_.Convert(pos[static_cast<size_t>(p)], ch);
+    ++p;
+    while (p < n && pos[static_cast<size_t>(p)].literal) ++p;
+    SetText(rtl::FromUtf32(t));
+    SetSelStart(p);
+    SetModified(true);
+    UserEdited();
 }
 
 void TCustomMaskEdit::GetProperties(TPropertyList& list) const {
@@ -163,7 +250,7 @@ void TCustomMaskEdit::GetProperties(TPropertyList& list) const {
 }
 
 bool TCustomMaskEdit::SetProperty(std::string_view name, const std::string& value) {
-    if (rtl::SameText(name, "EditMask")) editMask_ = value;
+    if (rtl::SameText(name, "EditMask")) SetEditMask(value);
     else return TCustomEdit::SetProperty(name, value);
     return true;
 }

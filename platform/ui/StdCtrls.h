@@ -7,6 +7,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
 
 namespace ui {
 
@@ -51,6 +52,8 @@ public:
     void SelectAll();
     void ClearSelection() { SetSelText(""); }
     void Clear() { SetText(""); }
+    // The text a data-aware edit writes to its field.
+    virtual std::string FieldText() const { return Text(); }
 
     void DoEnter() override;
     void WndKeyDown(Word key, TShiftState shift) override;
@@ -84,19 +87,30 @@ class TEdit : public TCustomEdit {
 public:
 };
 
-// An edit with an input mask ("99/99/9999;1;_"). The mask is kept for the
-// screens; literal characters of the mask are not typed by the user.
+// An edit with an input mask (see Mask.h): the text always holds the mask's
+// literals, typing fills the input positions and skips the literals.
 class TCustomMaskEdit : public TCustomEdit {
 public:
     const std::string& EditMask() const { return editMask_; }
-    void SetEditMask(const std::string& m) { editMask_ = m; }
-    // The text without the mask's literals and blanks ("12/__/____" -> "12").
+    void SetEditMask(const std::string& m);
+    bool Masked() const { return !spec_.Empty(); }
+    // The typed characters without literals and blanks ("12/__/____" -> "12").
     std::string UnmaskedText() const;
+    // Empty when nothing was typed; else the text with or without the
+    // literals, as the mask's save-literals part says.
+    std::string FieldText() const override;
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void WndChar(char32_t ch) override;
     void GetProperties(TPropertyList& list) const override;
     bool SetProperty(std::string_view name, const std::string& value) override;
 
+protected:
+    std::string NormalizeText(const std::string& text) const override;
+
 private:
+    void BlankSelection();
     std::string editMask_;
+    TEditMaskSpec spec_;
 };
 
 class TMaskEdit : public TCustomMaskEdit {
