@@ -104,8 +104,9 @@ int ProcessaArquivoRetorno(std::string_view bank, const std::string& path, std::
     auto tela = ui::MakeOwned<hostscreens::TF_Processar_Retorno>("F_Processar_Retorno");
     tela->Edit2->SetText(path);
     int status = 0;
+    HostReturnScreen screen(*tela);
     try {
-        ProcessarRetornoNaTela(*tela, routine);
+        routine(screen);
     } catch (const rtl::Exception& e) {
         err << e.Message() << '\n';
         status = 1;
@@ -115,5 +116,6 @@ int ProcessaArquivoRetorno(std::string_view bank, const std::string& path, std::
         !messages.Asked().empty())
         status = 1;
     hostscreens::EscreveRetorno(*tela, out);
+    if (screen.IgnoredLines() > 0) err << "Linhas não lidas como detalhe: " << screen.IgnoredLines() << '\n';
     return status;
 }

@@ -25,11 +25,14 @@ public:
     void SetProcessEnabled(bool enabled) override;
     void Warning(const std::string& text) override;
     SentItems& Items() override;
+    void SetIgnoredLines(int count) override { ignored_ = count; }
+    int IgnoredLines() const { return ignored_; }
 
 private:
     class Items_;
     hostscreens::TF_Processar_Retorno& tela_;
     std::unique_ptr<SentItems> items_;
+    int ignored_ = 0;
 };
 
 // Runs a return routine on the host's screen.
