@@ -161,6 +161,20 @@ void TDBEdit::KeyPress(char32_t& key) {
     }
 }
 
+// ---- TDBText ----
+
+TDBText::TDBText() {
+    link_.OnDataChange = [this] {
+        db::TField* f = link_.Field();
+        SetCaption(f ? f->DisplayText() : std::string());
+    };
+}
+
+void TDBText::GetProperties(TPropertyList& list) const {
+    TLabel::GetProperties(list);
+    list.push_back({"DataField", DataField()});
+}
+
 // ---- TDBCheckBox ----
 
 TDBCheckBox::TDBCheckBox() {

@@ -155,6 +155,16 @@ protected:
 };
 
 class TDBMemo : public TDBEditOf<TCustomMemo> {};
+// Formatted text in the original; plain text here.
+class TDBRichEdit : public TDBEditOf<TCustomMemo> {};
+
+// A label showing a field as displayed.
+class TDBText : public TLabel, public TDataBinding {
+public:
+    TDBText();
+    void Loaded() override { link_.Reset(); }
+    void GetProperties(TPropertyList& list) const override;
+};
 
 // ValueChecked and ValueUnchecked may list several values separated by ";";
 // the first one is written.

@@ -134,6 +134,14 @@ TEST_F(DBCtrlsTest, ControlsShowTheCurrentRecord) {
     EXPECT_EQ(form->LC_Banco->Text(), "BRADESCO");
 }
 
+TEST_F(DBCtrlsTest, DataLabelFollowsTheRecord) {
+    auto& label = form->Bind<TDBText>("DBText1", "NOME");
+    label.Loaded();
+    EXPECT_EQ(label.Caption(), "ALFA");
+    form->Q_Titulo.Last();
+    EXPECT_EQ(label.Caption(), "GAMA");
+}
+
 TEST_F(DBCtrlsTest, TypingPutsDatasetIntoEditAndExitWritesTheField) {
     TInteractionScope scope(script);
     TFormDriver d(*form);
