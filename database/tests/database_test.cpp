@@ -78,15 +78,26 @@ TEST_F(DatabaseTest, AnOlderDatabaseGetsWhatIsMissingAndKeepsItsRows) {
 TEST_F(DatabaseTest, DemoDataIsCoherent) {
     auto c = Fresh();
     database::LoadDemo(*c);
+    // the demo grows with the system: check that it holds together, not how much of it there is
     const std::pair<const char*, int64_t> cases[] = {
-        {"SELECT COUNT(*) FROM KORVA_FIS.EMPRESA", 2},
-        {"SELECT COUNT(*) FROM KORVA_FIN.PARAMETROS p, KORVA_FIS.EMPRESA e WHERE e.CODIGO_EMPRESA = p.CODIGO_EMPRESA", 2},
-        {"SELECT COUNT(*) FROM KORVA_VEN.ENTIDADE WHERE FORNECEDOR = 1", 3},
-        {"SELECT COUNT(*) FROM KORVA_VEN.ENTIDADE WHERE CLIENTE = 1", 3},
-        {"SELECT COUNT(*) FROM KORVA_FIN.CONTA_CORRENTE c, KORVA_FIN.BANCO b WHERE b.CODIGO_BANCO = c.CODIGO_BANCO", 4},
+        {"SELECT COUNT(*) FROM KORVA_FIN.CONTA_CORRENTE c WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.BANCO b "
+         "WHERE b.CODIGO_BANCO = c.CODIGO_BANCO) OR NOT EXISTS (SELECT 1 FROM KORVA_FIS.EMPRESA e "
+         "WHERE e.CODIGO_EMPRESA = c.CODIGO_EMPRESA)", 0},
+        {"SELECT COUNT(*) FROM KORVA_FIS.EMPRESA e WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.PARAMETROS p "
+         "WHERE p.CODIGO_EMPRESA = e.CODIGO_EMPRESA)", 0},
+        {"SELECT CASE WHEN COUNT(*) > 0 THEN 1 ELSE 0 END FROM KORVA_VEN.ENTIDADE WHERE FORNECEDOR = 1", 1},
+        {"SELECT CASE WHEN COUNT(*) > 0 THEN 1 ELSE 0 END FROM KORVA_VEN.ENTIDADE WHERE CLIENTE = 1", 1},
         {"SELECT COUNT(*) FROM KORVA.CONFIG_KORVA", 1},
+        {"PRAGMA foreign_key_check", -1},
     };
-    for (const auto& [sql, expected] : cases) EXPECT_EQ(One(*c, sql).AsInt64(), expected) << sql;
+    for (const auto& [sql, expected] : cases) {
+        if (expected < 0) {
+            auto st = c->Prepare(sql);
+            EXPECT_FALSE(st->Step()) << "a row breaks a foreign key";
+            continue;
+        }
+        EXPECT_EQ(One(*c, sql).AsInt64(), expected) << sql;
+    }
     EXPECT_EQ(One(*c, "select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa", {1.0}).AsString(),
               "Frigorífico Vale do Sertão Ltda");
 }
@@ -266,6 +277,7 @@ TEST_F(DatabaseTest, FrameworkStatementsRunAsWritten) {
     database::LoadDemo(*c);
     c->Execute("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
     c->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {1.0});
+    c->Execute("CREATE SEQUENCE KORVA.SQ_TESTE START WITH 5");
     c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*USER NAME', 'MARIA', 2)");
     c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '2', 1)");
     c->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*bde*outro', 'x', 3)");
@@ -282,7 +294,7 @@ TEST_F(DatabaseTest, FrameworkStatementsRunAsWritten) {
         {"SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA", {}, "<null>"},
         {" select ativa    from KORVA_VEN.entidade   where id_entidade = :id_entidade ", {6.0}, "0"},
         {"SELECT ativa_log_auditoria FROM KORVA.CONFIG_KORVA", {}, "0"},
-        {"SELECT KORVA_VEN.SQ_ENTIDADE.NEXTVAL SEQUENCIAL FROM DUAL", {}, "1000"},
+        {"SELECT KORVA.SQ_TESTE.NEXTVAL SEQUENCIAL FROM DUAL", {}, "5"},
         {"SELECT NOME FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :1\nAND (CLIENTE = 1)", {"4"}, "Supermercados Planalto Ltda"},
         {"select * from KORVA.KORVA_SESSION where name like '*BDE*%' order by n_value", {}, "*BDE*LANGUAGE"},
         {"SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE name like '*BDE*%'", {}, "2"},

@@ -244,13 +244,21 @@ public:
             return s;
         }
         sqlite3_stmt* s = nullptr;
+        const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(db_, entry.tr.sql.c_str(), static_cast<int>(entry.tr.sql.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+                                          SQLITE_PREPARE_PERSISTENT, &s, &tail);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
             Check(db_, rc);
         }
         if (!s) throw rtl::EDatabaseError("Empty SQL statement");
+        // a second statement in the text would be ignored without a word
+        for (auto rest = Tokenize(tail ? tail : ""); const Token& t : rest)
+            if (t.IsSignificant() && !t.Is(";")) {
+                sqlite3_finalize(s);
+                throw rtl::EDatabaseError("Unsupported Oracle construct: several statements in one text "
+                                          "(use a BEGIN ... END block)");
+            }
         entry.kinds.assign(static_cast<size_t>(sqlite3_column_count(s)), ColumnKind::Unknown);
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
             ColumnKind k = KindOfDeclared(sqlite3_column_decltype(s, i));

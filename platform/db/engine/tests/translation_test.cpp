@@ -231,6 +231,7 @@ TEST(Translation, UnsupportedConstructsAreNamed) {
         {"MERGE INTO KORVA.T USING DUAL ON (1=1)", "MERGE"},
         {"BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;", "FOR"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+        {"UPDATE DUAL SET DUMMY = 'X'; UPDATE DUAL SET DUMMY = 'Y'", "several statements"},
     };
     for (const auto& [sql, construct] : cases) {
         SCOPED_TRACE(sql);
