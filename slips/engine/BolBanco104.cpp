@@ -1,3 +1,4 @@
+#include "slips/engine/BolArquivos.h"
 #include "slips/engine/BolBancos.h"
 #include "slips/engine/BolRegras.h"
 
@@ -32,6 +33,14 @@ public:
         Cart = L(c.Cart, 2, U' ');
         Esp = Especie(t.EspecieDocumento);
         Uso = Trim(c.Uso);
+    }
+
+    bool GerarRemessa(TBolCobranca& ACobranca, rtl::TStringList& Remessa) const override {
+        return bolarquivos::GerarRemessa104(*this, ACobranca, Remessa);
+    }
+
+    bool LerRetorno(TBolCobranca& ACobranca, rtl::TStringList& Retorno) const override {
+        return bolarquivos::LerRetorno104(*this, ACobranca, Retorno);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "slips/engine/BolArquivos.h"
 #include "slips/engine/BolBancos.h"
 #include "slips/engine/BolRegras.h"
 
@@ -29,6 +30,14 @@ public:
         Cart = F(c.Cart, 3);
         Esp = "DM";
         Uso = Trim(c.Uso);
+    }
+
+    bool GerarRemessa(TBolCobranca& ACobranca, rtl::TStringList& Remessa) const override {
+        return bolarquivos::GerarRemessaCNAB400Itau(*this, "341", ACobranca, Remessa);
+    }
+
+    bool LerRetorno(TBolCobranca& ACobranca, rtl::TStringList& Retorno) const override {
+        return bolarquivos::LerRetornoCNAB400Itau(*this, "341", ACobranca, Retorno);
     }
 };
 

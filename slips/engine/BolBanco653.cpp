@@ -1,3 +1,4 @@
+#include "slips/engine/BolArquivos.h"
 #include "slips/engine/BolBancos.h"
 #include "slips/engine/BolRegras.h"
 
@@ -27,6 +28,14 @@ public:
         Cart = F(c.Cart, 3);
         Esp = "DM";
         Uso = Trim(c.Uso);
+    }
+
+    bool GerarRemessa(TBolCobranca& ACobranca, rtl::TStringList& Remessa) const override {
+        return bolarquivos::GerarRemessaCNAB400Itau(*this, "653", ACobranca, Remessa);
+    }
+
+    bool LerRetorno(TBolCobranca& ACobranca, rtl::TStringList& Retorno) const override {
+        return bolarquivos::LerRetornoCNAB400Itau(*this, "653", ACobranca, Retorno);
     }
 };
 

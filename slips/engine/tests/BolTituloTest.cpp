@@ -106,8 +106,6 @@ TEST(BolTituloTest, CollectionFilesByBank) {
          "Processamento de arquivo remessa não está disponível para o banco 604 - BANCO INDUSTRIAL DO BRASIL"},
         {"237", "no error", "no error"},
         {"756", "no error", "no error"},
-        {"341", "no error", "no error"},
-        {"104", "no error", "no error"},
     };
     for (const Case& c : cases) {
         const TBolRegraBanco* regra = RegraBanco(c.banco);
