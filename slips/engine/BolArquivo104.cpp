@@ -320,28 +320,18 @@ void LerRetornoCNAB240(const TBolRegraBanco& banco, TBolCobranca& ACobranca, con
 void LerRetornoCNAB400(const TBolRegraBanco& banco, TBolCobranca& ACobranca, const rtl::TStringList& Retorno) {
     const std::string& header = HeaderRetorno400(banco, kCodigo, ACobranca, Retorno,
                                                  " não é um arquivo de retorno de cobrança com layout CNAB400");
-    const std::string nomeCedente = Trim(Campo(header, 47, 30));
-    ACobranca.DataArquivo = DataDdmmyy(header, 95);
     ACobranca.NumeroArquivo = static_cast<int>(Inteiro(header, 390, 5));
-
-    for (int i = 1; i < Retorno.Count() - 1; ++i) {
-        const std::string& linha = Retorno[i];
-        if (Campo(linha, 1, 1) != "1") continue;
-        auto t = std::make_unique<TBolTitulo>();
-        TBolContaBancaria& conta = t->Cedente.ContaBancaria;
-        LerCamposComuns400(linha, *t);
-        conta.Banco.SetCodigo(kCodigo);
-        t->Cedente.Nome = nomeCedente;
-        t->NossoNumero = Campo(linha, 63, 10);
+    LerTitulos400(ACobranca, Retorno, kCodigo, [](const std::string& linha, TBolTitulo& t) {
+        TBolContaBancaria& conta = t.Cedente.ContaBancaria;
+        t.NossoNumero = Campo(linha, 63, 10);
         conta.CodigoAgencia = Campo(linha, 18, 4);
         conta.NumeroConta = Campo(linha, 22, 11);
         conta.DigitoConta = Campo(linha, 33, 1);
-        t->TipoOcorrencia = OcorrenciaRetorno400(Inteiro(linha, 80, 3));
-        t->MotivoRejeicaoComando = Campo(linha, 80, 3);
-        t->Carteira = Campo(linha, 107, 2);
-        t->DataCredito = DataDdmmyy(linha, 294);
-        ACobranca.Titulos.Insert(ACobranca.Titulos.Count(), std::move(t));
-    }
+        t.TipoOcorrencia = OcorrenciaRetorno400(Inteiro(linha, 80, 3));
+        t.MotivoRejeicaoComando = Campo(linha, 80, 3);
+        t.Carteira = Campo(linha, 107, 2);
+        t.DataCredito = DataDdmmyy(linha, 294);
+    });
 }
 
 }  // namespace

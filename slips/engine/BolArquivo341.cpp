@@ -128,32 +128,21 @@ bool LerRetornoCNAB400Itau(const TBolRegraBanco& banco, std::string_view codigo,
                            const rtl::TStringList& Retorno) {
     const std::string& header =
         HeaderRetorno400(banco, codigo, ACobranca, Retorno, " não é um arquivo de retorno de cobrança");
-    const std::string nomeCedente = Trim(Campo(header, 47, 30));
-    ACobranca.DataArquivo = DataDdmmyy(header, 95);
     ACobranca.NumeroArquivo = static_cast<int>(Inteiro(header, 109, 5));
-
-    // Lines between the header and the trailer that are not titles are passed over.
-    for (int i = 1; i < Retorno.Count() - 1; ++i) {
-        const std::string& linha = Retorno[i];
-        if (Campo(linha, 1, 1) != "1") continue;
-        auto t = std::make_unique<TBolTitulo>();
-        TBolContaBancaria& conta = t->Cedente.ContaBancaria;
-        LerCamposComuns400(linha, *t);
-        conta.Banco.SetCodigo(codigo);
+    LerTitulos400(ACobranca, Retorno, codigo, [](const std::string& linha, TBolTitulo& t) {
+        TBolContaBancaria& conta = t.Cedente.ContaBancaria;
         conta.CodigoAgencia = Campo(linha, 18, 4);
         conta.NumeroConta = Campo(linha, 24, 5);
         conta.DigitoConta = Campo(linha, 29, 1);
-        t->Cedente.CodigoCedente = conta.NumeroConta;
-        t->Cedente.DigitoCodigoCedente = conta.DigitoConta;
-        t->Cedente.Nome = nomeCedente;
-        t->NossoNumero = Campo(linha, 63, 8);
-        t->Carteira = Campo(linha, 83, 3);
-        t->TipoOcorrencia = OcorrenciaRetorno(Inteiro(linha, 109, 2));
-        t->EspecieDocumento = EspecieRetorno(linha);
-        t->DataCredito = DataDdmmyy(linha, 296);
-        t->Sacado.TipoInscricao = tiOutro;
-        ACobranca.Titulos.Insert(ACobranca.Titulos.Count(), std::move(t));
-    }
+        t.Cedente.CodigoCedente = conta.NumeroConta;
+        t.Cedente.DigitoCodigoCedente = conta.DigitoConta;
+        t.NossoNumero = Campo(linha, 63, 8);
+        t.Carteira = Campo(linha, 83, 3);
+        t.TipoOcorrencia = OcorrenciaRetorno(Inteiro(linha, 109, 2));
+        t.EspecieDocumento = EspecieRetorno(linha);
+        t.DataCredito = DataDdmmyy(linha, 296);
+        t.Sacado.TipoInscricao = tiOutro;
+    });
     return true;
 }
 

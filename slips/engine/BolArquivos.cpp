@@ -106,22 +106,34 @@ const std::string& HeaderRetorno400(const TBolRegraBanco& banco, std::string_vie
     if (Campo(header, 77, 3) != codigo)
         throw rtl::Exception("Este não é um retorno de cobrança do banco " + std::string(codigo) + " - " +
                              banco.GetNomeBanco());
+    cobranca.DataArquivo = DataDdmmyy(header, 95);
     return header;
 }
 
-void LerCamposComuns400(const std::string& linha, TBolTitulo& t) {
-    const std::string inscricao = Campo(linha, 2, 2);
-    t.Cedente.TipoInscricao = inscricao == "01" ? tiPessoaFisica : inscricao == "02" ? tiPessoaJuridica : tiOutro;
-    t.Cedente.NumeroCPFCGC = Campo(linha, 4, 14);
-    t.SeuNumero = Campo(linha, 38, 25);
-    t.ValorDocumento = Valor(linha, 153, 13);
-    t.ValorDespesaCobranca = Valor(linha, 176, 13);
-    t.ValorIOF = Valor(linha, 215, 13);
-    t.ValorAbatimento = Valor(linha, 228, 13);
-    t.ValorDesconto = Valor(linha, 241, 13);
-    t.ValorMoraJuros = Valor(linha, 267, 13);
-    t.ValorOutrosCreditos = Valor(linha, 280, 13);
-    t.Sacado.Nome = Campo(linha, 325, 30);
+void LerTitulos400(TBolCobranca& cobranca, const rtl::TStringList& retorno, std::string_view codigo,
+                   const std::function<void(const std::string& linha, TBolTitulo& titulo)>& lerBanco) {
+    const std::string nomeCedente = rtl::Trim(Campo(retorno[0], 47, 30));
+    for (int i = 1; i < retorno.Count() - 1; ++i) {
+        const std::string& linha = retorno[i];
+        if (Campo(linha, 1, 1) != "1") continue;
+        auto t = std::make_unique<TBolTitulo>();
+        const std::string inscricao = Campo(linha, 2, 2);
+        t->Cedente.TipoInscricao = inscricao == "01" ? tiPessoaFisica : inscricao == "02" ? tiPessoaJuridica : tiOutro;
+        t->Cedente.NumeroCPFCGC = Campo(linha, 4, 14);
+        t->Cedente.Nome = nomeCedente;
+        t->Cedente.ContaBancaria.Banco.SetCodigo(codigo);
+        t->SeuNumero = Campo(linha, 38, 25);
+        t->ValorDocumento = Valor(linha, 153, 13);
+        t->ValorDespesaCobranca = Valor(linha, 176, 13);
+        t->ValorIOF = Valor(linha, 215, 13);
+        t->ValorAbatimento = Valor(linha, 228, 13);
+        t->ValorDesconto = Valor(linha, 241, 13);
+        t->ValorMoraJuros = Valor(linha, 267, 13);
+        t->ValorOutrosCreditos = Valor(linha, 280, 13);
+        t->Sacado.Nome = Campo(linha, 325, 30);
+        lerBanco(linha, *t);
+        cobranca.Titulos.Insert(cobranca.Titulos.Count(), std::move(t));
+    }
 }
 
 }  // namespace bolarquivos

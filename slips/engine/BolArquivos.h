@@ -2,6 +2,7 @@
 // Collection files of the banks that have them (remittance and return), and
 // the field notation their records share. Not for use outside the engine.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,11 +71,15 @@ rtl::TDateTime DataDdmmyyyy(const std::string& linha, int posicao);
 
 // Empties Titulos and checks the header of a CNAB 400 return: it begins with
 // "02RETORNO01COBRANCA" (else the file name and `recusa`) and carries the
-// bank's code at 77-79. Returns the header line.
+// bank's code at 77-79; sets DataArquivo. Returns the header line.
 const std::string& HeaderRetorno400(const TBolRegraBanco& banco, std::string_view codigo, TBolCobranca& cobranca,
                                     const rtl::TStringList& retorno, std::string_view recusa);
-// The fields the CNAB 400 returns keep at the same positions: the assignor's
-// inscription, your number, the amounts and the payer's name.
-void LerCamposComuns400(const std::string& linha, TBolTitulo& titulo);
+// Each title line of a CNAB 400 return ("1" at position 1, between the header
+// and the trailer; other lines are passed over) read into a new title: the
+// fields every bank keeps at the same positions (the assignor's inscription,
+// your number, the amounts, the payer's name), the bank code and the
+// assignor's name of the header, then the bank's own fields by `lerBanco`.
+void LerTitulos400(TBolCobranca& cobranca, const rtl::TStringList& retorno, std::string_view codigo,
+                   const std::function<void(const std::string& linha, TBolTitulo& titulo)>& lerBanco);
 
 }  // namespace bolarquivos
