@@ -1,6 +1,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 
 #include "paymentfiles/CamposRemessa.h"
+#include "paymentfiles/U_Relatorio_Log_Remessa_Pagfor.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -158,7 +159,16 @@ bool AmbienteTelasRemessa::LogRemessaTemLinhas() {
 }
 
 void AmbienteTelasRemessa::MostraRelatorioLog() {
-    if (MostraLog) MostraLog(*this);
+    if (MostraLog) {
+        MostraLog(*this);
+        return;
+    }
+    TF_Relatorio_Log_Remessa_Pagfor relatorio;
+    const LinhaDados& pagamento = Pagamento();
+    relatorio.QRLabel2.Caption = "Empresa: " + pagamento.Texto("RAZAO_SOCIAL_EMPRESA");
+    relatorio.QRLabel3.Caption = "Data Pagamento: " + rtl::FormatDateTime("dd/mm/yyyy", pagamento.Data("DATA_PAGAMENTO"));
+    relatorio.QRLabel11.Caption = "Número Pagamento: " + pagamento.Texto("SEQUENCIAL_PAGAMENTO");
+    relatorio.Preview();
 }
 
 int64_t AmbienteTelasRemessa::NumeroArquivoDoDia(rtl::TDateTime dataPagamento) {

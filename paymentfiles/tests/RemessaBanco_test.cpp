@@ -297,3 +297,33 @@ TEST(RemessaDemo, GenericLayoutBatches) {
 }
 
 }  // namespace
+
+#include "paymentfiles/U_Relatorio_Log_Remessa_Pagfor.h"
+#include "platform/print/Preview.h"
+
+namespace {
+
+TEST_F(RemessaBancoTest, LogReportListsEveryRowWithItsTitle) {
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (1000, 40, 'Título já está liquidado!')");
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Código banco fornecedor incorreto!')");
+    TF_Relatorio_Log_Remessa_Pagfor relatorio;
+    relatorio.QRLabel2.Caption = "Empresa: Frigorífico Sertão Ltda";
+    relatorio.QRLabel11.Caption = "Número Pagamento: 500";
+    relatorio.QRLabel3.Caption = "Data Pagamento: 10/03/2025";
+    print::TDocument vista;
+    TF_Relatorio_Log_Remessa_Pagfor::MostraPreview() = [&](const print::TDocument& d) { vista = d; };
+    relatorio.Preview();
+    TF_Relatorio_Log_Remessa_Pagfor::MostraPreview() = nullptr;
+    const print::TPreviewModel modelo(vista);
+    ASSERT_EQ(modelo.PageCount(), 1);
+    for (const char* texto : {"Inconsistências Arquivo Remessa Pag-For", "Empresa: Frigorífico Sertão Ltda",
+                              "Número Pagamento: 500", "Data Pagamento: 10/03/2025", "Observação", "NF1000",
+                              "João Batista", "Título já está liquidado!", "Código banco fornecedor incorreto!",
+                              "KORVA - Sistemas Corporativos"})
+        EXPECT_EQ(modelo.FindPage(texto), 1) << texto;
+    const fs::path pdf = dir_ / "log.pdf";
+    relatorio.SalvaPdf(pdf.string());
+    EXPECT_GT(fs::file_size(pdf), 1000u);
+}
+
+}  // namespace
