@@ -78,7 +78,7 @@ void ProcessarRetornoSafra(ReturnScreen& tela) {
                     break;
                 }
                 case 'K':
-                    row.SetText(RetCol::CAMPO_TOTAL, "/" + row.AsText(RetCol::FORNECEDOR));
+                    row.SetText(RetCol::CAMPO_TOTAL, std::string("/").append(row.AsText(RetCol::FORNECEDOR)));
                     docAmount = paidAmount = SafraAmount(rec, 358);
                     payText = rec.Field(371, 6);
                     break;
