@@ -32,6 +32,16 @@ void Campo(print::TBand& banda, const std::string& campo, double esquerda, doubl
     t.Alignment = alinhamento;
 }
 
+void Variavel(print::TBand& banda, print::TSystemVariableType tipo, const std::string& formato, double esquerda,
+              double largura) {
+    auto& v = banda.Add<print::TSystemVariable>();
+    v.VarType = tipo;
+    v.DisplayFormat = formato;
+    v.Left = esquerda;
+    v.Top = 1;
+    v.Width = largura;
+}
+
 }  // namespace
 
 TF_Relatorio_Log_Remessa_Pagfor::TF_Relatorio_Log_Remessa_Pagfor()
@@ -79,19 +89,9 @@ TF_Relatorio_Log_Remessa_Pagfor::TF_Relatorio_Log_Remessa_Pagfor()
     Linha(Report.PageFooter, 0, largura);
     Rotulo(Report.PageFooter, "", "KORVA - Sistemas Corporativos", 0, 1, 70);
     Rotulo(Report.PageFooter, "", "Emissão:", 80, 1, 15);
-    auto& emissao = Report.PageFooter.Add<print::TSystemVariable>();
-    emissao.VarType = print::TSystemVariableType::DateTime;
-    emissao.DisplayFormat = "dd/mm/yyyy hh:nn:ss";
-    emissao.Left = 96;
-    emissao.Top = 1;
-    emissao.Width = 45;
+    Variavel(Report.PageFooter, print::TSystemVariableType::DateTime, "dd/mm/yyyy hh:nn:ss", 96, 45);
     Rotulo(Report.PageFooter, "", "Página:", 160, 1, 14);
-    auto& pagina = Report.PageFooter.Add<print::TSystemVariable>();
-    pagina.VarType = print::TSystemVariableType::PageNumber;
-    pagina.DisplayFormat = "{N}";
-    pagina.Left = 175;
-    pagina.Top = 1;
-    pagina.Width = 15;
+    Variavel(Report.PageFooter, print::TSystemVariableType::PageNumber, "{N}", 175, 15);
 }
 
 TF_Relatorio_Log_Remessa_Pagfor::~TF_Relatorio_Log_Remessa_Pagfor() { Report.DataPipeline = nullptr; }
