@@ -359,6 +359,15 @@ TEST_F(BolCobrancaTest, RemittanceOfTheSet) {
     }
 }
 
+TEST_F(BolCobrancaTest, RemittanceIntoMissingFolderIsAnError) {
+    TBolCobranca cobranca;
+    Preparar(cobranca, "341", 1, "falta/cobranca.rem");
+    EXPECT_EQ(MessageOf([&] { cobranca.GerarRemessa(); }).rfind("Não foi possível criar o arquivo " +
+                                                                 cobranca.NomeArquivo, 0),
+              0u);
+    EXPECT_TRUE(Arquivos().empty());
+}
+
 TEST_F(BolCobrancaTest, RemittanceFileIsWindows1252WithCrLf) {
     TBolCobranca cobranca;
     Preparar(cobranca, "341", 1);
@@ -695,7 +704,7 @@ TEST_F(BolCobrancaTest, ReturnOfTheSet) {
         {"two lines", {header341, "9"}, laCNAB400, "false"},
         {"a 400 remittance", {"01REMESSA01COBRANCA" + std::string(381, ' '), "1", "9"}, laCNAB400,
          " não é um arquivo de retorno de cobrança com layout CNAB400"},
-        {"a 400 line of another file", {std::string(400, 'X'), "1", "9"}, laCNAB400,
+        {"a 400 line of another file with a known bank", {"XX" + header341.substr(2), "1", "9"}, laCNAB400,
          " não é um arquivo de retorno de cobrança com layout CNAB400"},
         {"a 240 remittance", {remessa240, "1", "9"}, laCNAB240,
          " não é um arquivo de retorno de cobrança com layout CNAB240"},
