@@ -292,6 +292,7 @@ public:
         TranslatorCatalog c;
         c.isTable = [this](const std::string& name) { return IsTable(name); };
         c.isRoutine = [this](const std::string& name) { return IsRoutine(name); };
+        c.resolveSynonym = [this](const std::string& name) { return ResolveSynonym(name); };
         c.isDateColumn = [this](const std::string& table, const std::string& column) {
             return IsDateColumn(table, column);
         };
@@ -321,6 +322,19 @@ private:
         const bool found = sqlite3_step(s) == SQLITE_ROW;
         sqlite3_finalize(s);
         return found;
+    }
+    std::string ResolveSynonym(const std::string& name) {
+        sqlite3_stmt* s = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_,
+                                      "SELECT name FROM (SELECT name, type FROM sqlite_master UNION ALL "
+                                      "SELECT name, type FROM sqlite_temp_master) WHERE type IN ('table','view') "
+                                      "AND upper(substr(name, length(name) - length(?1))) = '.' || upper(?1)",
+                                      -1, &s, nullptr));
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        std::vector<std::string> found;
+        while (sqlite3_step(s) == SQLITE_ROW) found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return found.size() == 1 ? found[0] : "";
     }
     bool IsDateColumn(const std::string& table, const std::string& column) {
         sqlite3_stmt* s = nullptr;

@@ -88,6 +88,7 @@ private:
     bool DateValued(size_t start, size_t last) const;
     std::string Param(const std::string& name);
     size_t EmitWord(size_t i, std::string& out);
+    bool InTableList(size_t i) const;
 
     const std::vector<Token>& t_;
     const TranslatorCatalog& catalog_;
@@ -382,6 +383,30 @@ std::string Translator::Param(const std::string& rawName) {
     return marker;
 }
 
+// Where a table name stands: right after FROM, JOIN, INTO, UPDATE or DELETE, or
+// after a comma of a FROM list.
+bool Translator::InTableList(size_t i) const {
+    const long prev = Prev(static_cast<long>(i));
+    if (prev < 0) return false;
+    const Token& p = t_[prev];
+    if (p.Is("FROM") || p.Is("JOIN") || p.Is("INTO") || p.Is("UPDATE") || p.Is("DELETE")) return true;
+    if (!p.Is(",")) return false;
+    int depth = 0;
+    for (long k = Prev(prev); k >= 0; k = Prev(k)) {
+        if (t_[k].Is(")")) ++depth;
+        else if (t_[k].Is("(")) {
+            if (depth == 0) return false;
+            --depth;
+        } else if (depth == 0 && t_[k].kind == TokenKind::Word) {
+            static const char* const clauses[] = {"FROM", "SELECT", "WHERE", "SET", "ON", "GROUP", "ORDER",
+                                                  "HAVING", "VALUES", "BY", "INTO", nullptr};
+            for (int c = 0; clauses[c]; ++c)
+                if (t_[k].Is(clauses[c])) return t_[k].Is("FROM");
+        }
+    }
+    return false;
+}
+
 // Emits a word (and what it owns of the following tokens); returns the last token index consumed.
 size_t Translator::EmitWord(size_t i, std::string& out) {
     const std::string w = UpperAscii(t_[i].text);
@@ -440,6 +465,15 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         return i;
     }
     if (w == "DUAL") { out += "\"KORVA.DUAL\""; return i; }
+    if ((!beforeParen || (prev >= 0 && t_[prev].Is("INTO"))) && catalog_.resolveSynonym && InTableList(i) &&
+        !(catalog_.isTable && catalog_.isTable(w))) {
+        const std::string flat = catalog_.resolveSynonym(w);
+        if (!flat.empty()) {
+            out += "\"" + flat + "\"";
+            tables_.push_back(flat);
+            return i;
+        }
+    }
     if (!beforeParen) {
         if (w == "SYSDATE") { out += "ora_sysdate()"; return i; }
         if (w == "USER") { out += "ora_user()"; return i; }

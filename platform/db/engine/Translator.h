@@ -42,6 +42,9 @@ struct TranslatorCatalog {
     std::function<bool(const std::string&)> isTable;
     // "KORVA.PKG_KORVA.GET_EMPRESA" (upper case): a routine registered on the connection.
     std::function<bool(const std::string&)> isRoutine;
+    // An unqualified table name to the one owner's table of that name (Oracle's
+    // public synonyms): "WORK_CHEQUE" to "KORVA_FIN.WORK_CHEQUE"; "" when none or several.
+    std::function<std::string(const std::string&)> resolveSynonym;
     // A column declared DATE in that table (flat name, upper case).
     std::function<bool(const std::string& table, const std::string& column)> isDateColumn;
 };

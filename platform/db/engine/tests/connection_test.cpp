@@ -170,6 +170,19 @@ TEST(Connection, UpdateAndDeleteWithTableAlias) {
     EXPECT_EQ(c->Execute("UPDATE DUAL SET DUMMY = DUMMY"), 1) << "the update that writes nothing";
 }
 
+TEST(Connection, UnqualifiedNamesReachTheOneOwnersTable) {
+    auto c = WithTable();
+    c->Execute("CREATE TABLE KORVA_FIN.WORK_CHEQUE (ID NUMBER(5), VALOR NUMBER(15,2))");
+    c->Execute("INSERT INTO KORVA.T (ID) VALUES (1)");
+    c->Execute("INSERT INTO WORK_CHEQUE (ID, VALOR) VALUES (1, 10.5)");
+    c->Execute("UPDATE WORK_CHEQUE SET VALOR = VALOR * 2");
+    EXPECT_EQ(One(*c, "SELECT w.VALOR FROM KORVA.T t, WORK_CHEQUE w WHERE w.ID = 1").AsFloat(), 21.0);
+    c->Execute("DELETE FROM WORK_CHEQUE");
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_FIN.WORK_CHEQUE").AsInt64(), 0);
+    c->Execute("CREATE TABLE KORVA_VEN.WORK_CHEQUE (ID NUMBER(5))");
+    EXPECT_THROW(c->Execute("DELETE FROM WORK_CHEQUE"), rtl::EDatabaseError) << "two owners: no guess";
+}
+
 TEST(Connection, ListsWindowsAndRowNumbers) {
     auto c = WithTable();
     for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:1, :2)", {i, "n" + std::to_string(i)});
