@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/routines/Rotinas.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "returnfiles/ReturnCodes.h"
@@ -138,7 +139,7 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
                     look = {true, true, {}, *key, field};
                 }
             } else if (markedTransfer) {
-                const std::string digits = OnlyDigits(field);
+                const std::string digits = SomenteNumeros(field);
                 if (auto key = WholeNumber(digits); key && run.Items().TransferItem(*key, m.transferSql)) {
                     look = {true, true, {}, *key, digits};
                 }
@@ -147,7 +148,7 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
                 std::string shown;
                 switch (m.key) {
                     case ItemKey::Digits:
-                        shown = OnlyDigits(field);
+                        shown = SomenteNumeros(field);
                         key = WholeNumber(shown);
                         break;
                     case ItemKey::DigitsNumber:

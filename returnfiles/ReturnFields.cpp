@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/routines/Rotinas.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -68,13 +69,6 @@ double CentsToAmount(std::string_view digits) {
     return static_cast<double>(std::stoll(t)) / 100.0;
 }
 
-std::string OnlyDigits(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c >= '0' && c <= '9') out += c;
-    return out;
-}
-
 namespace {
 // Digits to a number; leading zeros never make a key too long to hold.
 std::optional<int64_t> DigitsToNumber(std::string_view digits) {
@@ -85,7 +79,7 @@ std::optional<int64_t> DigitsToNumber(std::string_view digits) {
 }
 }  // namespace
 
-int64_t NumberFromDigits(std::string_view text) { return DigitsToNumber(OnlyDigits(text)).value_or(0); }
+int64_t NumberFromDigits(std::string_view text) { return DigitsToNumber(SomenteNumeros(text)).value_or(0); }
 
 std::optional<int64_t> WholeNumber(std::string_view text) {
     const std::string t = ReturnRecord(text, 0).Field(1, static_cast<int>(text.size()));

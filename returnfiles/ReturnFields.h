@@ -33,9 +33,7 @@ private:
 // EConvertError for an empty text or one with anything but digits.
 double CentsToAmount(std::string_view digits);
 
-// The characters "0" to "9" of a text, in order.
-std::string OnlyDigits(std::string_view text);
-// The number the digits of a text form, 0 when there are none (never fails;
+// The number the digits of a text (SomenteNumeros) form, 0 when there are none (never fails;
 // too many digits to hold also read as 0).
 int64_t NumberFromDigits(std::string_view text);
 // A trimmed text of digits converted as a whole; nothing for any other text.

@@ -47,19 +47,18 @@ TEST(ReturnFields, DatesInTheBanksOrders) {
 }
 
 TEST(ReturnFields, ItemKeys) {
-    struct Case { const char* field; const char* digits; int64_t number; std::optional<int64_t> whole; };
+    struct Case { const char* field; int64_t number; std::optional<int64_t> whole; };
     const Case cases[] = {
-        {"D000000000000123", "000000000000123", 123, std::nullopt},
-        {"123", "123", 123, 123},
-        {"  0042 ", "0042", 42, 42},
-        {"ABC", "", 0, std::nullopt},
-        {"", "", 0, std::nullopt},
-        {"12 34", "1234", 1234, std::nullopt},
-        {"9999999999999999999999", "9999999999999999999999", 0, std::nullopt},
-        {"000000000000000000000042", "000000000000000000000042", 42, 42},
+        {"D000000000000123", 123, std::nullopt},
+        {"123", 123, 123},
+        {"  0042 ", 42, 42},
+        {"ABC", 0, std::nullopt},
+        {"", 0, std::nullopt},
+        {"12 34", 1234, std::nullopt},
+        {"9999999999999999999999", 0, std::nullopt},
+        {"000000000000000000000042", 42, 42},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(OnlyDigits(c.field), c.digits) << c.field;
         EXPECT_EQ(NumberFromDigits(c.field), c.number) << c.field;
         EXPECT_EQ(WholeNumber(c.field), c.whole) << c.field;
     }
