@@ -493,3 +493,43 @@ TEST(Cnab240Registros, SegmentAFields) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string LeArquivo(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A batch of every kind of detail record, written byte for byte as the bank
+// receives it. On a difference the file written is left beside the build for
+// review; the expected file is only ever replaced by hand.
+TEST_F(Cnab240Test, GoldenFileOfAMixedBatch) {
+    amb_.itens = {
+        Item(1, 150.25),
+        Com(Item(2, 200, "41"), {{"TIPO", "T"}, {"SEQUENCIAL_TITULO_PAGAR", 0}, {"RAZAO_SOCIAL_FAVORECIDO", "Vale do Sertão S.A."}}),
+        Com(Item(3, 80, "31"), {{"CAMPO_LIVRE", "1234567890123456789012345"}, {"DIGITO_CODIGO_BARRA", "7"},
+                                {"FATOR_VENCIMENTO", "1000"}, {"CODIGO_INDICE", "9"}, {"VALOR_DOCUMENTO", 80},
+                                {"VALOR_MORA", 1.5}, {"MULTA", 2}, {"RAZAO_SOCIAL_PAGADOR", "Frigorífico São João"},
+                                {"CNPJ_CPF_PAGADOR", "12.345.678/0001-90"}}),
+        Com(Item(4, 55.1, "11"), {{"PAGAMENTO_FGTS", 1}, {"CODIGO_BARRA_BOLETO", "85890000000551012345678901234567890123456789"},
+                                  {"NUMERO_LACRE_CONECT_SOCIAL", "123456789"}, {"DIGITO_LACRE_CONECT_SOCIAL", "12"}}),
+        Com(Item(5, 1234.56, "16"), {{"NOME_CONTRIBUINTE", "Frigorífico São João"}, {"CODIGO_RECEITA_TRIBUTO", "5952"},
+                                     {"TIPO_CONTRIBUINTE", "2"}, {"ID_CONTRIBUINTE", "12.345.678/0001-90"},
+                                     {"EXERCICIO", "20250228"}, {"NUMERO_REFERENCIA_TRIBUTO", "REF1"}, {"MULTA", 10}}),
+        Com(Item(6, 300, "17"), {{"EXERCICIO", "022025"}, {"VALOR_OUTRAS_ENTIDADES", 12.5}}),
+        Com(Item(7, 450, "18"), {{"EXERCICIO", "20250228"}, {"VALOR_RECEITA_BRUTA_ACUMULADA", 10000}}),
+    };
+    const ResultadoRemessa r = Executa();
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada);
+    const fs::path esperado = fs::path(KORVA_SOURCE_DIR) / "paymentfiles/tests/golden/cnab240_lote_misto.rem";
+    ASSERT_TRUE(fs::exists(esperado)) << "missing golden file " << esperado;
+    const std::string obtido = LeArquivo(r.caminho);
+    if (obtido != LeArquivo(esperado)) {
+        const fs::path revisar = fs::path(KORVA_BINARY_DIR) / "tmp" / "cnab240_lote_misto.rem";
+        fs::copy_file(r.caminho, revisar, fs::copy_options::overwrite_existing);
+        FAIL() << "the file differs from " << esperado << "; written file left at " << revisar;
+    }
+}
+
+}  // namespace
