@@ -533,3 +533,33 @@ TEST_F(Cnab240Test, GoldenFileOfAMixedBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes a file whose last record is a lote trailer: the file check refuses it.
+class GeradorSemTrailer : public GeradorRemessa {
+public:
+    void ValidaItem(AmbienteRemessa&, const LinhaDados&, const Log&) override {}
+    void Escreve(AmbienteRemessa&, TArquivoRemessa& arquivo, ControleRemessa& controle) override {
+        for (const char* tipo : {"0", "1", "5"}) {
+            std::string linha = std::string("3410000") + tipo;
+            linha.resize(240, ' ');
+            arquivo.Grava(tipo, linha);
+        }
+        controle.QtdeRegistros = controle.QtdeRegistrosControle = 3;
+    }
+};
+
+TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
+    amb_.pagamento.Define("CODIGO_BANCO", 341);
+    GeradorSemTrailer gerador;
+    const ResultadoRemessa r = ExecutaRemessa(amb_, LeiauteCNAB240(), gerador);
+    EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada);
+    EXPECT_EQ(r.conferencia,
+              std::vector<std::string>{"Problemas com o registro Trailler(linha 3)! Tente gerá-lo novamente!"});
+    EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
+    EXPECT_TRUE(amb_.atualizacoes.empty());
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.tmp"});
+}
+
+}  // namespace
