@@ -51,6 +51,7 @@ ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa&
 
     ValidaItens(ambiente, gerador);
     if (CancelaPeloLog(ambiente)) return r;
+    if (leiaute.NadaSemItens && ambiente.Itens().empty()) return r;
 
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados* parametro = ambiente.Parametro();

@@ -76,6 +76,9 @@ struct LeiauteRemessa {
     int TamanhoRegistro = 240;
     bool EsvaziaLogAntes = false;        // the layouts that empty the log themselves
     std::string MensagemGerado = " gerado !";
+    // The banks' own layouts write nothing for a batch without items: no
+    // file, no message, the batch unchanged.
+    bool NadaSemItens = false;
 };
 
 // The bank layout's part of the run.
