@@ -132,6 +132,27 @@ std::optional<AmbienteRemessa::TituloLiquidado> AmbienteTelasRemessa::ConsultaTi
                            q->FieldByName("CODIGO_FORNECEDOR").AsFloat()};
 }
 
+std::string AmbienteTelasRemessa::ConfereCnpjCpfFornecedor(const LinhaDados& item) {
+    auto config = Comando(programa_, "SELECT", " VALIDAR_CNPJ_CPF FROM KORVA.CONFIG_KORVA");
+    config->Open();
+    // No configuration row, or a null value, counts as not switched on.
+    if (config->IsEmpty() || config->FieldByName("VALIDAR_CNPJ_CPF").IsNull() ||
+        config->FieldByName("VALIDAR_CNPJ_CPF").AsFloat() != 1)
+        return {};
+    const std::string cgc = item.Texto("CGC_FORNECEDOR");
+    // The item row carries the supplier's person type; a missing supplier counts as a company.
+    if (item.Texto("TIPO_PESSOA") == "F") {
+        hostscreens::TCheckCPF local;
+        hostscreens::TCheckCPF& cpf = senha_ ? senha_->CheckCPF1 : local;
+        cpf.Text = cgc;
+        return cpf.Valid() ? std::string() : "CPF " + cgc + " está inválido!";
+    }
+    hostscreens::TCheckCGC local;
+    hostscreens::TCheckCGC& cnpj = senha_ ? senha_->CheckCGC1 : local;
+    cnpj.Text = cgc;
+    return cnpj.Valid() ? std::string() : "CNPJ " + cgc + " está inválido!";
+}
+
 void AmbienteTelasRemessa::GravaLogRemessa(const std::string& mensagem, double sequencial, double fornecedor) {
     // The block commits each row itself, so the log survives whatever the run does next.
     db::TQuery q;

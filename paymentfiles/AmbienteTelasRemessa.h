@@ -40,6 +40,7 @@ public:
     RespostaArquivoExistente ArquivoExistente(const std::string& caminho) override;
     void AtualizaRemessa(const AtualizacaoRemessa& atualizacao, const std::function<void()>& publica) override;
     rtl::TDateTime Agora() override;
+    std::string ConfereCnpjCpfFornecedor(const LinhaDados& item) override;
 
     // How the validation log is shown; by default the log report's preview.
     std::function<void(AmbienteTelasRemessa&)> MostraLog;

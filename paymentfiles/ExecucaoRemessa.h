@@ -67,6 +67,13 @@ public:
     virtual void AtualizaRemessa(const AtualizacaoRemessa& atualizacao, const std::function<void()>& publica) = 0;
     // The clock of the run (file name and header date and time).
     virtual rtl::TDateTime Agora() = 0;
+    // The supplier CNPJ/CPF check of the layouts that make it: when the
+    // configuration value "validar_cnpj_cpf" is 1, the failure message for the
+    // item's CGC_FORNECEDOR by the supplier's person type; "" otherwise.
+    virtual std::string ConfereCnpjCpfFornecedor(const LinhaDados& item) {
+        (void)item;
+        return {};
+    }
 };
 
 // What differs between layouts in the frame.
