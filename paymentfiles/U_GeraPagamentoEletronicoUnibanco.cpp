@@ -377,6 +377,7 @@ std::string Trailer(int64_t qtdePagamentos, int64_t somaCentavos, int64_t sequen
 }
 
 void GeradorUnibanco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
+    LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const bool d = item.Texto("TIPO") == "D";
     const auto vazioOuPonto = [&](const char* c) {
