@@ -21,6 +21,8 @@ const std::vector<Command>& Commands() {
         {"sync", "[--plugin NAME] [--param NAME=VALUE ...]",
          "hand the session and the database over to the plug-ins (DBSync, then LibExit)", RunSync},
         {"tour", "[--out DIR]", "run what works today and show what it produced", RunTour},
+        {"screen", "EXPORT [--modal] --script FILE [--plugin NAME] [--param NAME=VALUE ...]",
+         "open a screen export after the hand-over and drive it with a script of user actions", RunScreen},
     };
     return commands;
 }

@@ -60,5 +60,6 @@ int RunInit(CommandContext& context);
 int RunExports(CommandContext& context);
 int RunSync(CommandContext& context);
 int RunTour(CommandContext& context);
+int RunScreen(CommandContext& context);
 
 }  // namespace erphost

@@ -1,9 +1,28 @@
 #include "finplug/frame/LibraryFrame.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "common/data/U_Datamodule_Library.h"
+#include "common/errors/U_Erro.h"
+#include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/C_PesquisaGlobal5Report.h"
+#include "common/routines/U_RotinasGlobais.h"
+#include "database/Database.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Script.h"
 
 namespace frame {
 
@@ -11,19 +30,53 @@ namespace {
 
 sqlite3* hostHandle = nullptr;
 ErrorHandler errorHandler = nullptr;
+std::function<rtl::TDateTime()> localClock;
 
 void WriteToStandardError(const char* message) noexcept {
     std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
 }
 
+// Every error that reaches the library goes to the application, whose
+// handler is the error form's Translate.
+void ToApplication(const std::exception& error) { ui::Application().HandleException(nullptr, error); }
+
+// Frees an object the start-up created and clears its global instance.
+template <class T>
+void Free(T*& instance) {
+    T* object = instance;
+    instance = nullptr;
+    if (!object) return;
+    if (ui::TComponent* owner = object->Owner()) owner->FreeComponent(*object);
+}
+
+void FreeForm(ui::TCustomForm& form) {
+    if (ui::TComponent* owner = form.Owner()) owner->FreeComponent(form);
+    else ui::TComponentDeleter()(&form);
+}
+
+// The language number of the "LANGUAGE" parameter; 1 when missing, not a
+// number or not one of the three languages.
+int Language(const std::string& text) {
+    double value = 0;
+    if (!rtl::TryStrToFloat(rtl::Trim(text), value)) return ui::LangPortuguese;
+    const int language = static_cast<int>(value);
+    if (language != value || language < ui::LangPortuguese || language > ui::LangEnglish) return ui::LangPortuguese;
+    return language;
+}
+
+// The drawing libraries under the print layer set up state when loaded that
+// they release only at process exit: unloading this library must not unload
+// them with it, so they stay for the process's life.
+const bool drawingLibrariesKept = [] {
+    for (const char* shared : {"libcairo.so.2", "libfontconfig.so.1"})
+        dlopen(shared, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return true;
+}();
+
 }  // namespace
 
 sqlite3* HostHandle() { return hostHandle; }
-
-void AdoptHostHandle(sqlite3* handle) { hostHandle = handle; }
-
-void DropHostHandle() { hostHandle = nullptr; }
 
 void SetErrorHandler(ErrorHandler handler) { errorHandler = handler; }
 
@@ -50,14 +103,120 @@ void ReportUnknownExportError(const char* exportName) noexcept {
 
 void NotAvailableYet(const char* exportName) { throw rtl::Exception(std::string(exportName) + ": not available yet"); }
 
+void CriaObjetosGlobais() {
+    static const bool registered = (database::RegisterRoutines(), true);
+    (void)registered;
+    // The module's list of databases must outlive the application object,
+    // whose components (the data module's Database1) leave it when the
+    // library is unloaded: made first, it is destroyed last.
+    (void)db::TDatabase::Find("Data_Base");
+    ui::TApplication& app = ui::Application();
+    F_PesquisaGlobal = &app.CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
+    F_PesquisaGlobal2 = &app.CreateForm<TF_PesquisaGlobal2>("F_PesquisaGlobal2");
+    F_PesquisaGlobal5 = &app.CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
+    F_PesquisaGlobal5Report = &app.CreateForm<TF_PesquisaGlobal5Report>("F_PesquisaGlobal5Report");
+    F_Erro = &app.CreateForm<TF_Erro>("F_Erro");
+    DataModule_Library = &ui::Create<TDataModule_Library>(app, "DataModule_Library");
+    rtl::FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+}
+
+void EnsureLoaded() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    CriaObjetosGlobais();
+}
+
 void DBSync(sqlite3* handle) {
     if (!handle) throw rtl::EDatabaseError("DBSync: the host gave no database handle");
-    AdoptHostHandle(handle);
+    if (!DataModule_Library || !F_Erro) throw rtl::Exception("DBSync: the library's start-up did not run");
+    ui::Application().OnException = [](ui::TObject* sender, const std::exception& e) {
+        if (!F_Erro) throw rtl::Exception(e.what());
+        F_Erro->Translate(sender, e);
+    };
+    SetErrorHandler(ToApplication);
+    db::TDatabase& database = *DataModule_Library->Database1;
+    database.Close();
+    database.AdoptHandle(handle);
+    hostHandle = handle;
+    const std::string parametros = LeParametrosSessaoBDE();
+    database.DropHandle();
+    database.Params().SetText(parametros);
+    database.AdoptHandle(handle);
+    DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(Language(database.Params().Values("LANGUAGE")));
 }
 
 void LibExit() {
-    DropHostHandle();
+    // In the order of creation.
+    Free(F_PesquisaGlobal);
+    Free(F_PesquisaGlobal2);
+    Free(F_PesquisaGlobal5);
+    Free(F_PesquisaGlobal5Report);
+    Free(F_Erro);
+    Free(DataModule_Library);
+    ui::Application().OnException = nullptr;
+    hostHandle = nullptr;
     SetErrorHandler(nullptr);
+}
+
+void SetLocalClock(std::function<rtl::TDateTime()> clock) { localClock = std::move(clock); }
+
+void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
+    rtl::TDateTime servidor = 0;
+    try {
+        servidor = DataHoraServidor();
+    } catch (...) {
+        FreeForm(Form);  // the form never shows: nothing else holds it
+        throw;
+    }
+    const rtl::TDateTime local = localClock ? localClock() : rtl::Now();
+    if (!Modal) {
+        Form.Show();
+        return;
+    }
+    struct Libera {
+        ui::TCustomForm& form;
+        ~Libera() { FreeForm(form); }
+    } libera{Form};
+    if (servidor - 0.125 > local || servidor + 0.125 < local) {
+        ui::MessageBox("Data/hora do servidor é muito diferente do computador local.", ui::Application().Title,
+                       ui::MB_OK | ui::MB_ICONWARNING);
+        return;
+    }
+    Form.ShowModal();
+}
+
+void RunScreen(const std::function<void()>& run) {
+    const char* scriptPath = std::getenv("KORVA_SCREEN_SCRIPT");
+    if (!scriptPath || !*scriptPath) {
+        run();
+        return;
+    }
+    const char* transcriptPath = std::getenv("KORVA_SCREEN_TRANSCRIPT");
+    std::ofstream file;
+    if (transcriptPath && *transcriptPath) {
+        file.open(transcriptPath, std::ios::binary | std::ios::trunc);
+        if (!file) throw rtl::Exception(std::string("Cannot write the screen transcript ") + transcriptPath);
+    }
+    std::ostream& out = file.is_open() ? static_cast<std::ostream&>(file) : std::cout;
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+        out << "error: cannot read the script " << scriptPath << "\n";
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ui::TScriptCommand> commands;
+    try {
+        commands = ui::ParseScript(text.str());
+    } catch (const ui::EInteractionFailure& e) {
+        out << "error: " << e.what() << "\n";
+        return;
+    }
+    ui::TListCommandSource source(std::move(commands));
+    ui::TScriptRunner runner(source, out);
+    runner.Run(run);
+    out.flush();
 }
 
 }  // namespace frame

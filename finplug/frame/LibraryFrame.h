@@ -1,22 +1,30 @@
 #pragma once
-// What the three plug-ins share of their frame: the host's database handle,
-// and the one place where an export's failure is reported. An exception
-// never crosses an export's C boundary into the host.
+// The frame the three libraries share: what the library creates when the
+// host loads it (CriaObjetosGlobais), the connection and session hand-over
+// (DBSync), the show routine of the screen exports (ExibeFormulario), what
+// it frees before the host unloads it (LibExit), and the one place where an
+// export's failure is reported. An exception never crosses an export's C
+// boundary into the host.
 #include <exception>
+#include <functional>
+
+#include "platform/rtl/DateTime.h"
 
 struct sqlite3;
+
+namespace ui {
+class TCustomForm;
+}
 
 namespace frame {
 
 // The host's open database handle as DBSync received it; nullptr before the
 // first DBSync and after LibExit. The host owns it: the library never closes it.
 sqlite3* HostHandle();
-void AdoptHostHandle(sqlite3* handle);
-void DropHostHandle();
 
 // Reports a failure that reached an export. The silent abort reports
-// nothing. Until the application's handler is installed the message goes to
-// standard error.
+// nothing. Until DBSync installs the application's handler the message goes
+// to standard error.
 using ErrorHandler = void (*)(const std::exception& error);
 void SetErrorHandler(ErrorHandler handler);  // nullptr restores standard error
 void ReportExportError(const std::exception& error) noexcept;
@@ -39,24 +47,67 @@ void RunExport(const char* exportName, Body&& body) noexcept {
     }
 }
 
-// The exports every plug-in has.
+// Runs the start-up once, before the library's first entry point runs. The
+// start-up waits for that first call rather than running among the static
+// initialisers at load, whose order across the library's units is not fixed.
+void EnsureLoaded();
+
+// An entry point of a library: the start-up, then the body, every failure reported.
+template <typename Body>
+void RunEntry(const char* exportName, Body&& body) noexcept {
+    RunExport(exportName, [&] {
+        EnsureLoaded();
+        body();
+    });
+}
+
+// Start-up: the search dialogs, the error form and the data module, owned
+// by the application object; the short date format "dd/mm/yyyy". Also
+// registers the server routines for connections the library opens itself.
+void CriaObjetosGlobais();
+// The hand-over: exception handler, Database1 on the host's handle with the
+// session parameters the host left in KORVA.KORVA_SESSION, active language.
 void DBSync(sqlite3* hostHandle);
+// Frees every object the start-up created, in the order of creation.
 void LibExit();
+
+// Shows a screen export's form. Modal: refuses with a warning when the
+// server clock and the local clock differ by more than 0.125 day, else shows
+// it modally; the form is freed in both cases. Not modal: shows it and
+// leaves it open. The server clock is read in both modes.
+void ExibeFormulario(ui::TCustomForm& Form, bool Modal);
+// The local clock the show routine compares with (tests set their own).
+void SetLocalClock(std::function<rtl::TDateTime()> clock);
+
+// Runs a screen export under the script named by the environment variable
+// KORVA_SCREEN_SCRIPT when the host set one (erphost screen), writing what
+// the user would see to the file named by KORVA_SCREEN_TRANSCRIPT (standard
+// output when unset); the script's runner then hands the screen's errors to
+// the application as a user's action does. Otherwise runs it as it is.
+void RunScreen(const std::function<void()>& run);
+
+// The screen export's body: create the form, then show it.
+template <typename Create>
+void RunScreenExport(const char* exportName, bool modal, Create&& create) noexcept {
+    RunEntry(exportName, [&] { RunScreen([&] { ExibeFormulario(create(), modal); }); });
+}
 
 }  // namespace frame
 
 // Entry points whose screen or routine a later build brings; each reports
 // "not available yet" through the frame. Signatures are the host's.
-#define KORVA_PENDING_SCREEN_EXPORT(name) \
-    KORVA_EXPORT void name(void*, bool) { frame::RunExport(#name, [] { frame::NotAvailableYet(#name); }); }
+#define KORVA_PENDING_SCREEN_EXPORT(name)                                                      \
+    KORVA_EXPORT void name(void*, bool modal) {                                                \
+        frame::RunScreenExport(#name, modal, []() -> ui::TCustomForm& { frame::NotAvailableYet(#name); }); \
+    }
 #define KORVA_PENDING_ROUTINE_EXPORT1(name) \
-    KORVA_EXPORT void name(void*) { frame::RunExport(#name, [] { frame::NotAvailableYet(#name); }); }
+    KORVA_EXPORT void name(void*) { frame::RunEntry(#name, [] { frame::NotAvailableYet(#name); }); }
 #define KORVA_PENDING_ROUTINE_EXPORT2(name) \
-    KORVA_EXPORT void name(void*, void*) { frame::RunExport(#name, [] { frame::NotAvailableYet(#name); }); }
+    KORVA_EXPORT void name(void*, void*) { frame::RunEntry(#name, [] { frame::NotAvailableYet(#name); }); }
 
-// DBSync and LibExit of a plug-in, over the shared frame.
+// Load, DBSync and LibExit of a library, over the shared frame.
 #define KORVA_FRAME_EXPORTS                                                                    \
     KORVA_EXPORT void DBSync(void*, sqlite3* hostHandle, void*) {                              \
-        frame::RunExport("DBSync", [hostHandle] { frame::DBSync(hostHandle); });               \
+        frame::RunEntry("DBSync", [hostHandle] { frame::DBSync(hostHandle); });                \
     }                                                                                          \
     KORVA_EXPORT void LibExit() { frame::RunExport("LibExit", [] { frame::LibExit(); }); }

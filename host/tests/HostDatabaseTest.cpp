@@ -63,7 +63,7 @@ TEST_F(SessionDatabase, SyncHandsOverToEachPluginAndLeavesNoParameterBehind) {
     EXPECT_EQ(status, 0) << err.str();
     EXPECT_EQ(out.str(),
               "salesplug:\n"
-              "  DBSync: 5 session parameters handed over, 5 left unread and removed by the host\n"
+              "  DBSync: 5 session parameters handed over\n"
               "  LibExit: done\n");
     EXPECT_EQ(out.str().find("secret"), std::string::npos);
     auto connection = OpenDatabase(path);

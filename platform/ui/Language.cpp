@@ -11,17 +11,31 @@
 namespace ui {
 namespace {
 
-// Kept for the life of the process: components freed by the application
-// object at exit still unregister here.
-std::vector<TsiLangDispatcher*>& Dispatchers() {
-    static auto* list = new std::vector<TsiLangDispatcher*>;
-    return *list;
-}
+// Every live dispatcher or localiser. The holder is a plain pointer, so
+// components freed by the application object at exit or when a plug-in is
+// unloaded still find their list whatever the order of destruction; the list
+// goes away with its last member, so an unloaded plug-in leaves nothing behind.
+template <class T>
+class Registry {
+public:
+    static void Add(T* item) {
+        if (!list_) list_ = new std::vector<T*>;
+        list_->push_back(item);
+    }
+    static void Remove(T* item) {
+        if (!list_) return;
+        list_->erase(std::remove(list_->begin(), list_->end(), item), list_->end());
+        if (list_->empty()) {
+            delete list_;
+            list_ = nullptr;
+        }
+    }
+    static T* First() { return list_ && !list_->empty() ? list_->front() : nullptr; }
+    static T* Last() { return list_ && !list_->empty() ? list_->back() : nullptr; }
 
-std::vector<TcxLocalizer*>& Localizers() {
-    static auto* list = new std::vector<TcxLocalizer*>;
-    return *list;
-}
+private:
+    static inline std::vector<T*>* list_ = nullptr;
+};
 
 TComponent* FindInTree(TComponent& root, const std::string& name) {
     if (rtl::SameText(root.Name(), name)) return &root;
@@ -48,18 +62,14 @@ bool ValidUtf8(const std::string& s) {
 
 // ---- dispatcher ----
 
-TsiLangDispatcher::TsiLangDispatcher() { Dispatchers().push_back(this); }
+TsiLangDispatcher::TsiLangDispatcher() { Registry<TsiLangDispatcher>::Add(this); }
 
 TsiLangDispatcher::~TsiLangDispatcher() {
-    auto& list = Dispatchers();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Registry<TsiLangDispatcher>::Remove(this);
     for (TsiLang* l : langs_) l->dispatcher_ = nullptr;
 }
 
-TsiLangDispatcher* TsiLangDispatcher::Default() {
-    auto& list = Dispatchers();
-    return list.empty() ? nullptr : list.front();
-}
+TsiLangDispatcher* TsiLangDispatcher::Default() { return Registry<TsiLangDispatcher>::First(); }
 
 std::string TsiLangDispatcher::LanguageName(int language) {
     switch (language) {
@@ -147,17 +157,11 @@ void TsiLang::SetLanguage(int language) {
 
 // ---- grid localiser ----
 
-TcxLocalizer::TcxLocalizer() { Localizers().push_back(this); }
+TcxLocalizer::TcxLocalizer() { Registry<TcxLocalizer>::Add(this); }
 
-TcxLocalizer::~TcxLocalizer() {
-    auto& list = Localizers();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-}
+TcxLocalizer::~TcxLocalizer() { Registry<TcxLocalizer>::Remove(this); }
 
-TcxLocalizer* TcxLocalizer::Current() {
-    auto& list = Localizers();
-    return list.empty() ? nullptr : list.back();
-}
+TcxLocalizer* TcxLocalizer::Current() { return Registry<TcxLocalizer>::Last(); }
 
 void TcxLocalizer::LoadFromFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);

@@ -1,9 +1,29 @@
+// The library frame: start-up and unload, the session hand-over, the show
+// routine's clock check, the error handler and the data module's connection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "common/data/U_Datamodule_Library.h"
+#include "common/errors/U_Erro.h"
+#include "common/errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/C_PesquisaGlobal5Report.h"
+#include "common/routines/U_RotinasGlobais.h"
+#include "common/routines/tests/BancoTeste.h"
 #include "finplug/frame/LibraryFrame.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/ScriptedInteraction.h"
+
+using testes::BancoTeste;
 
 namespace {
 
@@ -13,13 +33,28 @@ void RecordingHandler(const std::exception& e) { lastHandled = e.what(); }
 
 void FailingHandler(const std::exception&) { throw rtl::Exception("handler broke"); }
 
+// The library as the host sees it: loaded, and unloaded after each test.
 struct FrameTest : testing::Test {
-    void TearDown() override { frame::LibExit(); }
+    void SetUp() override { frame::CriaObjetosGlobais(); }
+    void TearDown() override {
+        frame::LibExit();
+        frame::SetLocalClock(nullptr);
+        ui::Application().ExeName.clear();
+    }
+    // The host's rows, then DBSync.
+    static void Sincroniza(BancoTeste& banco, const std::string& linhas) {
+        banco.Host().Execute("DELETE KORVA.KORVA_SESSION");
+        if (!linhas.empty()) banco.Host().Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES " + linhas);
+        frame::DBSync(banco.Handle());
+    }
+    static db::TDatabase& Database1() { return *DataModule_Library->Database1; }
 };
+
+class TF_Teste : public ui::TForm {};
 
 }  // namespace
 
-TEST_F(FrameTest, ExportFailuresStayInsideAndReachStandardError) {
+TEST(FrameErrors, ExportFailuresStayInsideAndReachStandardError) {
     struct Row {
         const char* name;
         void (*body)();
@@ -40,7 +75,7 @@ TEST_F(FrameTest, ExportFailuresStayInsideAndReachStandardError) {
     }
 }
 
-TEST_F(FrameTest, InstalledHandlerTakesTheErrorsUntilLibExit) {
+TEST(FrameErrors, InstalledHandlerTakesTheErrorsUntilLibExit) {
     frame::SetErrorHandler(RecordingHandler);
     testing::internal::CaptureStderr();
     frame::RunExport("ex_x", [] { throw rtl::Exception("Título já baixado"); });
@@ -58,13 +93,265 @@ TEST_F(FrameTest, InstalledHandlerTakesTheErrorsUntilLibExit) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "after exit\n");
 }
 
-TEST_F(FrameTest, DBSyncKeepsTheHostHandleUntilLibExit) {
-    auto* fake = reinterpret_cast<sqlite3*>(0x1000);
-    EXPECT_EQ(frame::HostHandle(), nullptr);
-    frame::DBSync(fake);
-    EXPECT_EQ(frame::HostHandle(), fake);
-    EXPECT_THROW(frame::DBSync(nullptr), rtl::EDatabaseError);
-    EXPECT_EQ(frame::HostHandle(), fake);
+TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
+    EXPECT_NE(F_PesquisaGlobal, nullptr);
+    EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_NE(F_Erro, nullptr);
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, "dd/mm/yyyy");
+    EXPECT_THROW(F_PesquisaGlobal2->Open("SELECT 1 FROM DUAL"), rtl::Exception);
+
     frame::LibExit();
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_EQ(DataModule_Library, nullptr);
+    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report",
+                             "F_Erro", "DataModule_Library"})
+        EXPECT_EQ(ui::Application().FindComponent(name), nullptr) << name;
+    EXPECT_EQ(db::TDatabase::Find("Data_Base"), nullptr);
     EXPECT_EQ(frame::HostHandle(), nullptr);
+}
+
+TEST_F(FrameTest, HandOverReadsAndConsumesTheSessionRows) {
+    BancoTeste banco("JOAO", false, false);
+    Sincroniza(banco,
+               "('*BDE*USER NAME', 'X', 2), ('*BDE*SERVER NAME', 'erp.db', 1), ('*BDE*DEFAULT *BDE*COMPANY', '3', 3), "
+               "('*BDE*LANGUAGE', '2', 4), ('OUTRA', 'fica', 0)");
+    EXPECT_EQ(Database1().Params().Text(), "SERVER NAME=erp.db\nUSER NAME=X\nDEFAULT COMPANY=3\nLANGUAGE=2\n");
+    EXPECT_TRUE(Database1().Connected());
+    EXPECT_TRUE(Database1().HandleAdopted());
+    EXPECT_EQ(frame::HostHandle(), banco.Handle());
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'").AsInteger(), 0);
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInteger(), 1);
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), ui::LangSpanish);
+    // Adopting the handle runs none of the after-connect steps.
+    EXPECT_TRUE(EmpresaAtual().IsNull());
+
+    // A second hand-over consumes what the host wrote since; none left: empty parameters.
+    Sincroniza(banco, "");
+    EXPECT_EQ(Database1().Params().Count(), 0);
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), ui::LangPortuguese);
+}
+
+TEST_F(FrameTest, HandOverLanguage) {
+    BancoTeste banco("JOAO", false, false);
+    struct Row {
+        const char* linha;  // nullptr: no LANGUAGE row
+        int idioma;
+    } rows[] = {
+        {"('*BDE*LANGUAGE', '2', 1)", ui::LangSpanish},  {"('*BDE*LANGUAGE', '3', 1)", ui::LangEnglish},
+        {"('*BDE*LANGUAGE', 'abc', 1)", ui::LangPortuguese}, {"('*BDE*LANGUAGE', '7', 1)", ui::LangPortuguese},
+        {"('*BDE*LANGUAGE', NULL, 1)", ui::LangPortuguese},  {nullptr, ui::LangPortuguese},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.linha ? r.linha : "none");
+        DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(ui::LangEnglish);
+        Sincroniza(banco, r.linha ? r.linha : "");
+        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), r.idioma);
+    }
+}
+
+TEST_F(FrameTest, HandOverFailureKeepsTheOldParameters) {
+    BancoTeste banco("JOAO", false, false);
+    Sincroniza(banco, "('*BDE*USER NAME', 'X', 1)");
+    banco.Host().Execute("DROP TABLE KORVA.KORVA_SESSION");
+    EXPECT_THROW(frame::DBSync(banco.Handle()), rtl::EDatabaseError);
+    EXPECT_EQ(Database1().Params().Text(), "USER NAME=X\n");
+    EXPECT_TRUE(Database1().Connected());
+    EXPECT_THROW(frame::DBSync(nullptr), rtl::EDatabaseError);
+}
+
+TEST_F(FrameTest, ShowRoutineChecksTheClockInModalMode) {
+    BancoTeste banco("JOAO", false, false);
+    Sincroniza(banco, "");
+    const double minuto = 1.0 / (24 * 60);
+    struct Row {
+        const char* caso;
+        double servidorAdiante;  // server clock minus local clock, in days
+        bool modal;
+        bool avisa;
+        bool mostra;
+    } rows[] = {
+        {"server 2 h 59 min ahead", 179 * minuto, true, false, true},
+        {"server 3 h 1 min behind", -181 * minuto, true, true, false},
+        {"server 3 h 1 min ahead", 181 * minuto, true, true, false},
+        {"same time", 0, true, false, true},
+        {"non-modal never warns", -600 * minuto, false, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caso);
+        const rtl::TDateTime servidor = DataHoraServidor();
+        frame::SetLocalClock([&] { return servidor - r.servidorAdiante; });
+        ui::TScriptedInteraction interaction;
+        ui::TInteractionScope scope(interaction);
+        if (r.avisa) interaction.Message("Data/hora do servidor é muito diferente do computador local.");
+        if (r.mostra && r.modal) interaction.Modal("F_Teste", [](ui::TFormDriver& d) { d.Close(ui::mrOk); });
+        auto& form = ui::Application().CreateForm<TF_Teste>("F_Teste");
+        frame::ExibeFormulario(form, r.modal);
+        interaction.Verify();
+        ui::TComponent* aberto = ui::Application().FindComponent("F_Teste");
+        if (r.modal) {
+            EXPECT_EQ(aberto, nullptr);  // freed, shown or not
+        } else {
+            ASSERT_NE(aberto, nullptr);
+            EXPECT_TRUE(form.Visible());
+            ui::Application().FreeComponent(form);
+        }
+    }
+}
+
+TEST_F(FrameTest, ExactlyAnEighthOfADayPasses) {
+    BancoTeste banco("JOAO", false, false);
+    Sincroniza(banco, "");
+    ui::TScriptedInteraction interaction;
+    ui::TInteractionScope scope(interaction);
+    interaction.Modal("F_Teste", [](ui::TFormDriver& d) { d.Close(ui::mrOk); });
+    // Server ahead by exactly 0.125 day. The server clock may tick between the
+    // two reads; a later tick only brings the local clock closer.
+    frame::SetLocalClock([] { return DataHoraServidor() - 0.125; });
+    frame::ExibeFormulario(ui::Application().CreateForm<TF_Teste>("F_Teste"), true);
+    interaction.Verify();
+}
+
+TEST_F(FrameTest, AccountingFailureShowsAndClearsTheInconsistencies) {
+    BancoTeste banco("JOAO", true, false);
+    Sincroniza(banco, "");
+    ui::Clipboard().SetUseSystem(false);
+    struct Row {
+        const char* caso;
+        const char* mensagem;
+        int pendentes;
+        const char* tela;  // the modal form expected, nullptr for none
+    } rows[] = {
+        {"CTB_ONLINE with rows", "ORA-20000: falha CTB_ONLINE na conta 1.1", 2, "F_ProcessarContabilizacaoInconsistencia"},
+        {"CTB_ONLINE without rows", "CTB_ONLINE", 0, nullptr},
+        {"lower case is another error", "ctb_online falhou", 1, "F_Erro"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caso);
+        banco.Host().Execute("DELETE KORVA_FIS.INCONSISTENCIA_PENDENTE");
+        banco.Host().Execute("DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO");
+        for (int i = 0; i < r.pendentes; ++i)
+            banco.Host().Execute(
+                "INSERT INTO KORVA_FIS.INCONSISTENCIA_PENDENTE (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
+                "DESCRICAO_ERRO) VALUES (1, SYSDATE, :1, 'NF', 'DOC', 'Conta sem contrapartida')",
+                {rtl::Variant(std::to_string(i))});
+        ui::TScriptedInteraction interaction;
+        ui::TInteractionScope scope(interaction);
+        int linhasNaTela = -1;
+        if (r.tela)
+            interaction.Modal(r.tela, [&](ui::TFormDriver& d) {
+                if (auto* tela = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia*>(&d.Form()))
+                    linhasNaTela = tela->Q_Inconsistencia->RecordCount();
+                d.Close(ui::mrOk);
+            });
+        F_Erro->Translate(nullptr, rtl::EDatabaseError(r.mensagem));
+        interaction.Verify();
+        if (std::string(r.caso).rfind("CTB", 0) == 0) {
+            EXPECT_EQ(linhasNaTela, r.pendentes == 0 ? -1 : r.pendentes);
+            EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO").AsInteger(), 0);
+            EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_PENDENTE").AsInteger(), 0);
+            EXPECT_EQ(ui::Application().FindComponent("F_ProcessarContabilizacaoInconsistencia"), nullptr);
+        } else {
+            EXPECT_EQ(F_Erro->sMensagemTecnica, "ctb_online falhou");
+        }
+    }
+}
+
+TEST_F(FrameTest, InconsistencyReportNamesCompanyAndPeriod) {
+    BancoTeste banco("JOAO", true, false);
+    Sincroniza(banco, "");
+    DataModule_Library->SetEmpresa(1);
+    banco.Host().Execute(
+        "INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
+        "DESCRICAO_ERRO) VALUES (1, SYSDATE, 'K1', 'NF', '123', 'Conta 1.1 sem contrapartida')");
+    auto& tela = ui::Application().CreateForm<TF_ProcessarContabilizacaoInconsistencia>("F_Inconsistencias");
+    const std::string hoje = rtl::DateToStr(DataHoraServidor());
+    EXPECT_EQ(tela.sEmpresaContabil, NomeEmpresa(1));
+    EXPECT_FALSE(tela.sEmpresaContabil.empty());
+    EXPECT_EQ(tela.sPeriodoContabil, hoje + " a " + hoje);
+    tela.Q_Inconsistencia->Open();
+    print::TDocument doc = tela.GeraRelatorio();
+    ASSERT_EQ(doc.Pages.size(), 1u);
+    EXPECT_EQ(tela.pplbEmpresa->Caption, tela.sEmpresaContabil);
+    EXPECT_EQ(tela.pplbPeriodo->Caption, hoje + " a " + hoje);
+    ui::Application().FreeComponent(tela);
+}
+
+TEST_F(FrameTest, TranslatedMessageAndCopyOfBothTexts) {
+    BancoTeste banco("JOAO", false, false);
+    Sincroniza(banco, "");
+    ui::Clipboard().SetUseSystem(false);
+    ui::TScriptedInteraction interaction;
+    ui::TInteractionScope scope(interaction);
+    std::string mostrado;
+    interaction.Modal("F_Erro", [&](ui::TFormDriver& d) {
+        mostrado = F_Erro->Memo1->Text();
+        d.Menu("Copiarinformaestcnicas1");
+        d.Menu("Fechar1");
+    });
+    const std::string tecnica = "ORA-20001: Título já baixado\nORA-06512: at line 3";
+    F_Erro->Translate(nullptr, rtl::EDatabaseError(tecnica));
+    interaction.Verify();
+    EXPECT_EQ(mostrado, "Título já baixado");
+    EXPECT_EQ(F_Erro->ModalResult(), ui::mrOk);
+    rtl::TStringList linhas;
+    linhas.SetText(ui::Clipboard().AsText());
+    ASSERT_EQ(linhas.Count(), 6);  // the technical message holds two lines here
+    EXPECT_EQ(linhas[0], "****** Mensagem Exibida ******");
+    EXPECT_EQ(linhas[1], "Título já baixado");
+    EXPECT_EQ(linhas[2], "");
+    EXPECT_EQ(linhas[3], "****** Mensagem Técnica ******");
+    EXPECT_EQ(linhas[4], "ORA-20001: Título já baixado");
+
+    // A one-line message gives exactly five lines, the third empty.
+    interaction.Modal("F_Erro", [&](ui::TFormDriver& d) {
+        d.Menu("Copiarinformaestcnicas1");
+        d.Close(ui::mrOk);
+    });
+    F_Erro->Translate(nullptr, rtl::Exception("Valor inválido"));
+    interaction.Verify();
+    linhas.SetText(ui::Clipboard().AsText());
+    ASSERT_EQ(linhas.Count(), 5);
+    EXPECT_EQ(linhas[2], "");
+    EXPECT_EQ(linhas[4], "Valor inválido");
+}
+
+TEST_F(FrameTest, OwnConnectionRunsTheAfterConnectSteps) {
+    BancoTeste banco("JOAO", true, false);
+    struct Row {
+        const char* empresa;  // nullptr: no DEFAULT COMPANY
+        int esperada;
+    } rows[] = {{nullptr, 1}, {"2", 2}, {"abc", 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.empresa ? r.empresa : "none");
+        db::TDatabase& database = Database1();
+        database.Close();
+        database.Params().Clear();
+        database.Params().Add("SERVER NAME=" + banco.Path());
+        database.Params().Add("USER NAME=maria");
+        if (r.empresa) database.Params().Add(std::string("DEFAULT COMPANY=") + r.empresa);
+        database.Open();
+        EXPECT_FALSE(database.HandleAdopted());
+        EXPECT_EQ(EmpresaAtual().AsInteger(), r.esperada);
+        EXPECT_EQ(UsuarioBanco(), "MARIA");
+        DataModule_Library->SetEmpresa(5);
+        EXPECT_EQ(EmpresaAtual().AsInteger(), 5);
+    }
+}
+
+TEST_F(FrameTest, LocaliserReadsTheFileBesideTheHost) {
+    EXPECT_FALSE(DataModule_Library->cxLocalizer->Active());  // no file beside the test program
+    const auto pasta = std::filesystem::temp_directory_path() / ("korva_localizer_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "traducaodevexpress.ini") << "[Portugues]\nsFiltrar=Filtrar\n[Espanol]\nsFiltrar=Filtrar ES\n";
+    ui::Application().ExeName = (pasta / "erphost").string();
+    frame::LibExit();
+    frame::CriaObjetosGlobais();
+    EXPECT_TRUE(DataModule_Library->cxLocalizer->Active());
+    EXPECT_EQ(DataModule_Library->cxLocalizer->LanguageIndex(), 1);
+    std::filesystem::remove_all(pasta);
 }

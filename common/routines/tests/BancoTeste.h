@@ -1,8 +1,8 @@
 #pragma once
-// A database file with the KORVA schemas, opened as the host opens it, with
-// the library's "Data_Base" adopting the host's handle, and the session
-// parameters the sales library reads to open its second connection. The
-// second connection and the file are gone afterwards.
+// A database file with the KORVA schemas, opened as the host does, and the
+// library's "Data_Base" adopting its handle: what the screens run on after
+// DBSync (unless the test brings its own, as the library's data module). The
+// file is removed afterwards.
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,56 +12,48 @@
 #include "database/Database.h"
 #include "platform/db/Database.h"
 #include "platform/db/engine/Connection.h"
-#include "platform/rtl/StringList.h"
-#include "platform/ui/Forms.h"
-#include "salesplug/U_Global_Library.h"
 
-namespace vendas_teste {
+namespace testes {
 
-class BancoVendas {
+class BancoTeste {
 public:
-    explicit BancoVendas(const std::string& usuario = "JOAO") {
+    explicit BancoTeste(const std::string& usuario = "JOAO", bool demo = false, bool adota = true) {
         static const bool registradas = (database::RegisterRoutines(), true);
         (void)registradas;
         static int serie = 0;
         path_ = (std::filesystem::temp_directory_path() /
-                 ("korva_vendas_" + std::to_string(::getpid()) + "_" + std::to_string(++serie) + ".db"))
+                 ("korva_frame_" + std::to_string(::getpid()) + "_" + std::to_string(++serie) + ".db"))
                     .string();
         Remove();
         db::OpenOptions options;
         options.user = usuario;
         host_ = db::Connection::Open(path_, options);
         database::CreateOrUpgrade(*host_);
+        if (demo) database::LoadDemo(*host_);
+        if (!adota) return;
         database_ = std::make_unique<db::TDatabase>();
         database_->SetDatabaseName("Data_Base");
         database_->AdoptHandle(host_->Handle());
-        Sessao.SetValue("SERVER NAME", path_);
-        Sessao.SetValue("USER NAME", usuario);
-        Sessao.SetValue("PASSWORD", "segredo");
-        Sessao.SetValue("DEFAULT COMPANY", "3");
-        Dono = ui::MakeOwned<ui::TForm>("F_OrdemCompraDireta");
     }
-    ~BancoVendas() {
-        Dono.reset();  // frees Global_Library and closes the second connection
+    ~BancoTeste() {
         database_.reset();
         host_.reset();
         Remove();
     }
-    BancoVendas(const BancoVendas&) = delete;
-    BancoVendas& operator=(const BancoVendas&) = delete;
+    BancoTeste(const BancoTeste&) = delete;
+    BancoTeste& operator=(const BancoTeste&) = delete;
 
+    // The host's own connection (what the host reads and writes).
     db::Connection& Host() { return *host_; }
+    db::TDatabase& Database1() { return *database_; }
+    sqlite3* Handle() { return host_->Handle(); }
     const std::string& Path() const { return path_; }
-    TGlobal_Library& Abre() { return AbreGlobalLibrary(*Dono, Sessao); }
 
     rtl::Variant Valor(const std::string& sql, const std::vector<rtl::Variant>& params = {}) {
         auto st = host_->Prepare(sql);
         for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
         return st->Step() ? st->Column(0) : rtl::Variant::Null();
     }
-
-    rtl::TStringList Sessao;
-    ui::TOwned<ui::TForm> Dono;
 
 private:
     void Remove() {
@@ -72,4 +64,4 @@ private:
     std::unique_ptr<db::TDatabase> database_;
 };
 
-}  // namespace vendas_teste
+}  // namespace testes

@@ -1,0 +1,134 @@
+#include "common/errors/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "common/routines/U_RotinasGlobais.h"
+#include "platform/print/Preview.h"
+#include "platform/rtl/DateTime.h"
+
+TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia() {
+    SetCaption("Inconsistências Contábeis");
+    Q_Inconsistencia = std::make_unique<db::TQuery>("Q_Inconsistencia");
+    Q_Inconsistencia->SetDatabaseName("Data_Base");
+    Q_Inconsistencia->SQL().SetText(
+        "select i.*, substr(i.descricao_erro, 1, 250) descricao from KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i "
+        "order by i.data, i.especie");
+    DS_Inconsistencia = std::make_unique<db::TDataSource>(Q_Inconsistencia.get());
+    Q_Relatorio = std::make_unique<print::TDBPipeline>(*Q_Inconsistencia);
+    OnCreate = [this](ui::TObject* s) { FormCreate(s); };
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
+    if (F_ProcessarContabilizacaoInconsistencia == this) F_ProcessarContabilizacaoInconsistencia = nullptr;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::AfterConstruction() {
+    F_ProcessarContabilizacaoInconsistencia = this;
+    ToolBar1 = &ui::Create<ui::TToolBar>(*this, "ToolBar1");
+    ToolBar1->SetParent(this);
+    B_Imprime = &ui::Create<ui::TToolButton>(*this, "B_Imprime");
+    B_Imprime->SetParent(ToolBar1);
+    B_Imprime->SetCaption("&Imprime");
+    B_Imprime->SetHint("Imprimir o relatório");
+    B_Imprime->OnClick = [this](ui::TObject* s) { B_ImprimeClick(s); };
+    cxGrid1 = &ui::Create<ui::TcxGrid>(*this, "cxGrid1");
+    cxGrid1->SetParent(this);
+    cxGrid1->SetAlign(ui::TAlign::alClient);
+    cxGrid1DBTableView1 = &ui::Create<ui::TcxGridDBTableView>(*this, "cxGrid1DBTableView1");
+    cxGrid1DBTableView1->SetParent(cxGrid1);
+    cxGrid1DBTableView1->SetDataSource(DS_Inconsistencia.get());
+    cxGrid1DBTableView1->SetReadOnly(true);
+    cxGrid1DBTableView1->ShowFooter = true;
+    cxGrid1DBTableView1->AddColumn("CODIGO_EMPRESA", "Empresa", 60);
+    cxGrid1DBTableView1->AddColumn("DATA", "Data", 80);
+    cxGrid1DBTableView1->AddColumn("CHAVE", "Chave", 100);
+    cxGrid1DBTableView1->AddColumn("ESPECIE", "Espécie", 80);
+    cxGrid1DBTableView1->AddColumn("DOCUMENTO", "Documento", 100);
+    cxGrid1DBTableView1->AddColumn("DESCRICAO", "Descrição", 400);
+    MontaRelatorio();
+    ui::TForm::AfterConstruction();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
+    Relatorio = std::make_unique<print::TReport>();
+    Relatorio->PageSetup.PaperSize = print::TPaperSize::A4;
+    Relatorio->DataPipeline = Q_Relatorio.get();
+    Relatorio->BeforePrint = [this](print::TReport& r) { RelatorioBeforePrint(r); };
+
+    print::TBand& header = Relatorio->PageHeader;
+    header.Height = 24;
+    auto& titulo = header.Add<print::TLabel>("ppLabelTitulo");
+    titulo.Caption = "Relação Inconsistências Contabilização";
+    titulo.Width = 190;
+    titulo.Font.Size = 12;
+    titulo.Font.Bold = true;
+    auto& rotuloEmpresa = header.Add<print::TLabel>("ppLabelEmpresa");
+    rotuloEmpresa.Caption = "Empresa:";
+    rotuloEmpresa.Top = 8;
+    rotuloEmpresa.Width = 20;
+    pplbEmpresa = &header.Add<print::TLabel>("pplbEmpresa");
+    pplbEmpresa->Top = 8;
+    pplbEmpresa->Left = 22;
+    pplbEmpresa->Width = 120;
+    auto& rotuloPeriodo = header.Add<print::TLabel>("ppLabelPeriodo");
+    rotuloPeriodo.Caption = "Período:";
+    rotuloPeriodo.Top = 14;
+    rotuloPeriodo.Width = 20;
+    pplbPeriodo = &header.Add<print::TLabel>("pplbPeriodo");
+    pplbPeriodo->Top = 14;
+    pplbPeriodo->Left = 22;
+    pplbPeriodo->Width = 120;
+
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        double left, width;
+        const char* formato;
+    } colunas[] = {
+        {"CODIGO_EMPRESA", "Empresa", 0, 15, ""}, {"ESPECIE", "Espécie", 16, 20, ""},
+        {"DATA", "Data", 37, 20, "dd/mm/yyyy"},   {"CHAVE", "Chave", 58, 25, ""},
+        {"DOCUMENTO", "Documento", 84, 25, ""},
+    };
+    Relatorio->ColumnHeader.Height = 6;
+    Relatorio->Detail.Height = 5;
+    for (const Coluna& c : colunas) {
+        auto& t = Relatorio->ColumnHeader.Add<print::TLabel>();
+        t.Caption = c.titulo;
+        t.Left = c.left;
+        t.Width = c.width;
+        t.Font.Bold = true;
+        auto& v = Relatorio->Detail.Add<print::TDBText>(std::string("ppDB") + c.campo);
+        v.DataField = c.campo;
+        v.DisplayFormat = c.formato;
+        v.Left = c.left;
+        v.Width = c.width;
+    }
+    auto& t = Relatorio->ColumnHeader.Add<print::TLabel>();
+    t.Caption = "Descrição";
+    t.Left = 110;
+    t.Width = 80;
+    t.Font.Bold = true;
+    auto& descricao = Relatorio->Detail.Add<print::TMemo>("ppDBDescricaoErro");
+    descricao.DataField = "DESCRICAO_ERRO";
+    descricao.Left = 110;
+    descricao.Width = 80;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::TObject*) {
+    const rtl::Variant empresa = EmpresaAtual();
+    sEmpresaContabil = NomeEmpresa(empresa.IsNullOrEmpty() ? 0 : empresa.AsFloat());
+    const std::string hoje = rtl::DateToStr(DataHoraServidor());
+    sPeriodoContabil = hoje + " a " + hoje;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(print::TReport&) {
+    pplbEmpresa->Caption = sEmpresaContabil;
+    pplbPeriodo->Caption = sPeriodoContabil;
+}
+
+print::TDocument TF_ProcessarContabilizacaoInconsistencia::GeraRelatorio() { return Relatorio->Generate(); }
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(ui::TObject*) {
+    print::TPreviewModel impressao(GeraRelatorio());
+    if (impressao.PageCount() > 0) impressao.PrintRange(1, impressao.PageCount());
+}

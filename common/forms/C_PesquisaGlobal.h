@@ -1,0 +1,18 @@
+#pragma once
+// The search dialog TF_PesquisaGlobal: one global instance, created at the library's
+// start-up. This build carries its frame only: opening it reports that the
+// search is not available yet.
+#include <string>
+
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Forms.h"
+
+class TF_PesquisaGlobal : public ui::TForm {
+public:
+    TF_PesquisaGlobal();
+    ~TF_PesquisaGlobal() override;
+    // Raises "TF_PesquisaGlobal: not available yet".
+    rtl::Variant Open(const std::string& SQL);
+};
+
+extern TF_PesquisaGlobal* F_PesquisaGlobal;

@@ -1,0 +1,45 @@
+#pragma once
+// Writes that must commit on their own, as an autonomous transaction of the
+// server does: the statement runs on a second connection to the same
+// database file, in a worker thread, so that it neither commits nor rolls
+// back with the caller's open transaction. While that transaction holds the
+// database's write lock, the worker waits for it to end and then writes.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/Variant.h"
+
+class TGravadorAutonomo {
+public:
+    static TGravadorAutonomo& Instancia();
+    ~TGravadorAutonomo();
+
+    // Queues one statement for the file at `path`, run as `user`.
+    void Grava(const std::string& path, const std::string& user, const std::string& sql,
+               std::vector<rtl::Variant> params);
+    // Blocks until every queued statement ran or was given up; false when
+    // some failed since the last call. Never call it from inside the very
+    // transaction the writer waits for.
+    bool Aguarda();
+
+private:
+    struct Job {
+        std::string path, user, sql;
+        std::vector<rtl::Variant> params;
+    };
+    TGravadorAutonomo() = default;
+    void Worker();
+    bool Run(const Job& job);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool failed_ = false;
+    std::thread thread_;
+};

@@ -1,0 +1,433 @@
+#include "common/routines/U_RotinasGlobais.h"
+
+#include "common/routines/GravadorAutonomo.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtEdits.h"
+#include "platform/ui/GridSuite.h"
+#include "platform/ui/StdCtrls.h"
+
+std::string FormAtual;
+bool LogAuditoriaAtivo = false;
+
+namespace {
+
+// A query without owner on the library's database; freed by the caller's scope.
+std::unique_ptr<db::TQuery> NovaQuery(const std::string& sql, const char* databaseName = "Data_Base") {
+    auto query = std::make_unique<db::TQuery>();
+    query->SetDatabaseName(databaseName);
+    query->SQL().SetText(sql);
+    return query;
+}
+
+// The first column of the first row, Null when there is none.
+rtl::Variant PrimeiroValor(db::TQuery& query) {
+    query.Open();
+    if (query.IsEmpty() || query.FieldCount() == 0) return rtl::Variant::Null();
+    return query.Fields()[0].Value();
+}
+
+std::string ComandoBusca(const std::string& Tabela, const std::string& Campos, const std::string& CampoChave,
+                         const std::string& Condicao) {
+    std::string sql = "SELECT " + Campos + " FROM " + Tabela + " WHERE " + CampoChave + " = :1";
+    if (!Condicao.empty()) sql += "\nAND (" + Condicao + ")";
+    return sql;
+}
+
+}  // namespace
+
+// ---- look-ups
+
+std::string UsuarioBanco() {
+    auto q = NovaQuery("select user \"USER\" from dual");
+    return PrimeiroValor(*q).AsString();
+}
+
+int CodigoUsuarioBanco() {
+    auto q = NovaQuery("select uid \"CODIGO_USER\" from dual");
+    return q->Open(), q->FieldByName("CODIGO_USER").AsInteger();
+}
+
+rtl::TDateTime DataHoraServidor() {
+    auto q = NovaQuery("SELECT SYSDATE \"Data\" FROM DUAL");
+    return q->Open(), q->FieldByName("Data").AsDateTime();
+}
+
+rtl::Variant EmpresaAtual() {
+    auto q = NovaQuery("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual");
+    rtl::Variant empresa = PrimeiroValor(*q);
+    return empresa.IsNullOrEmpty() ? empresa : rtl::Variant(empresa.AsInteger());
+}
+
+std::string NomeEmpresa(double CodigoEmpresa) {
+    if (CodigoEmpresa <= 0) return "<Todas>";
+    auto q = NovaQuery("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+    q->ParamByName("empresa").SetAsFloat(CodigoEmpresa);
+    return rtl::UpperCase(PrimeiroValor(*q).AsString());
+}
+
+std::string RamoAtividadeEmpresa(double CodigoEmpresa) {
+    auto q = NovaQuery("SELECT RAMO_ATIVIDADE FROM KORVA_FIS.EMPRESA  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ");
+    q->ParamByName("CODIGO_EMPRESA").SetAsFloat(CodigoEmpresa);
+    return PrimeiroValor(*q).AsString();
+}
+
+std::optional<rtl::Blob> LogotipoEmpresa() {
+    // A missing logo must never stop a report: any failure gives none.
+    try {
+        auto q = NovaQuery("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA");
+        rtl::Variant logo = PrimeiroValor(*q);
+        if (logo.IsNullOrEmpty()) return std::nullopt;
+        if (logo.Type() == rtl::VarType::Blob) return logo.AsBlob().empty() ? std::nullopt : std::optional(logo.AsBlob());
+        const std::string bytes = logo.AsString();
+        if (bytes.empty()) return std::nullopt;
+        return rtl::Blob(bytes.begin(), bytes.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+int EntidadeAtiva(double IdEntidade) {
+    auto q = NovaQuery(" select ativa    from KORVA_VEN.entidade   where id_entidade = :id_entidade ", "Data_base");
+    q->ParamByName("id_entidade").SetAsFloat(IdEntidade);
+    rtl::Variant ativa = PrimeiroValor(*q);
+    return ativa.IsNullOrEmpty() ? 0 : ativa.AsInteger();
+}
+
+rtl::Variant ValorConfiguracao(const std::string& Coluna) {
+    auto q = NovaQuery("SELECT " + Coluna + " FROM KORVA.CONFIG_KORVA", "data_base");
+    return PrimeiroValor(*q);
+}
+
+int ConsultaLiberacaoVencimentoPagar(const std::string& NumeroTitulo, const std::string& UsuarioLiberado,
+                                     double CodigoEmpresa, double CodigoFornecedor, rtl::TDateTime DataVencimento) {
+    auto q = NovaQuery(
+        "select KORVA_FIN.pkg_titulo_pagar.LiberacaoVencimentoPagar(:codigo_empresa, :codigo_fornecedor, "
+        ":numero_titulo, :usuario_liberado, :data_vencimento) liberacao from KORVA.dual ");
+    q->ParamByName("codigo_empresa").SetAsFloat(CodigoEmpresa);
+    q->ParamByName("codigo_fornecedor").SetAsFloat(CodigoFornecedor);
+    q->ParamByName("numero_titulo").SetAsString(NumeroTitulo);
+    q->ParamByName("usuario_liberado").SetAsString(UsuarioLiberado);
+    q->ParamByName("data_vencimento").SetAsDateTime(DataVencimento);
+    q->Open();
+    return q->FieldByName("liberacao").AsInteger();
+}
+
+std::string FormataNumeroTitulo(const std::string& NumeroTitulo, const std::string& Separador,
+                                const std::string& Formato, double CodigoEmpresa, double Parcela) {
+    auto q = NovaQuery(
+        "select KORVA_FIN.pkg_titulo_receber.formatanumerotituloreceber(:p_codigo_empresa, :p_numero_titulo, "
+        ":p_parcela, :p_separador, :p_formato) retorno from KORVA.config_KORVA");
+    q->ParamByName("p_codigo_empresa").SetAsFloat(CodigoEmpresa);
+    q->ParamByName("p_numero_titulo").SetAsString(NumeroTitulo);
+    q->ParamByName("p_parcela").SetAsFloat(Parcela);
+    q->ParamByName("p_separador").SetAsString(Separador);
+    q->ParamByName("p_formato").SetAsString(Formato);
+    return PrimeiroValor(*q).AsString();
+}
+
+rtl::Variant BuscaValorCampo(const std::string& Tabela, const std::string& Campo, const std::string& CampoChave,
+                             const std::string& Condicao, const rtl::Variant& Valor) {
+    auto q = NovaQuery(ComandoBusca(Tabela, Campo, CampoChave, Condicao), "data_base");
+    q->ParamByName("1").SetAsString(Valor.AsString());
+    return PrimeiroValor(*q);
+}
+
+std::unique_ptr<db::TParams> BuscaRegistroParams(const std::string& Tabela, const std::string& Campos,
+                                                 const std::string& CampoChave, const std::string& Condicao,
+                                                 const rtl::Variant& Valor) {
+    auto q = NovaQuery(ComandoBusca(Tabela, Campos, CampoChave, Condicao), "data_base");
+    q->ParamByName("1").SetValue(Valor);
+    q->Open();
+    if (q->IsEmpty()) return nullptr;
+    auto params = std::make_unique<db::TParams>();
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const db::TField& field = q->Fields()[i];
+        params->CreateParam(db::ftString, field.FieldName(), db::ptInputOutput)
+            .SetAsString(field.IsNull() ? std::string() : field.AsString());
+    }
+    return params;
+}
+
+double ProximoSequencial(const std::string& NomeSequence) {
+    const std::string nome = rtl::Trim(NomeSequence);
+    try {
+        auto q = NovaQuery("SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL");
+        q->Open();
+        return q->FieldByName("SEQUENCIAL").AsFloat();
+    } catch (const std::exception&) {
+        throw rtl::Exception("Sequence " + nome + " não existe!");
+    }
+}
+
+int PermissaoFormulario(const std::string&) { return 1; }
+
+// ---- key lists and SQL texts
+
+void LimpaClausulaIn(int Chave) {
+    auto q = NovaQuery("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave");
+    q->ParamByName("Chave").SetAsInteger(Chave);
+    q->ExecSQL();
+}
+
+void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
+    std::string coluna;
+    switch (Valor.Type()) {
+    case rtl::VarType::SmallInt:
+    case rtl::VarType::Integer:
+    case rtl::VarType::Single:
+    case rtl::VarType::Double:
+    case rtl::VarType::Currency:
+    case rtl::VarType::Byte: coluna = "NUMERO ) "; break;
+    case rtl::VarType::Date: coluna = "DATA )"; break;
+    case rtl::VarType::String: coluna = "CARACTER ) "; break;
+    default: throw rtl::Exception("Tipo de dado inválido!");
+    }
+    auto q = NovaQuery("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n" + coluna + "\nVALUES ( :CHAVE , :DADOS )");
+    q->ParamByName("CHAVE").SetAsInteger(Chave);
+    q->ParamByName("DADOS").SetAsString(Valor.AsString());
+    q->ExecSQL();
+}
+
+std::string SubstituiTexto(const std::string& Texto, const std::string& De, const std::string& Para) {
+    if (De.empty()) return Texto;
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = Texto.find(De, from)) != std::string::npos; from = at + De.size()) out += Texto.substr(from, at - from) + Para;
+    return out + Texto.substr(from);
+}
+
+void SubstituiMarcadorSQL(db::TCustomQuery& Query, const std::string& Marcador, const std::string& Texto) {
+    db::TSQLStrings& sql = Query.SQL();
+    sql.BeginUpdate();
+    for (int i = 0; i < sql.Count(); ++i) sql.SetStrings(i, SubstituiTexto(sql[i], Marcador, Texto));
+    sql.EndUpdate();
+}
+
+std::string AlternaBlocosTexto(std::string S, const std::vector<std::string>& Blocos, bool Ativa) {
+    for (const std::string& N : Blocos) {
+        const std::string ativoInicio = "/*" + N + "(I)*/", ativoFim = "/*" + N + "(F)*/";
+        const std::string inativoInicio = "/*" + N + "(R)", inativoFim = N + "(R)*/";
+        const std::string& inicio = Ativa ? inativoInicio : ativoInicio;
+        const std::string& fim = Ativa ? inativoFim : ativoFim;
+        const std::string& novoInicio = Ativa ? ativoInicio : inativoInicio;
+        const std::string& novoFim = Ativa ? ativoFim : inativoFim;
+        for (;;) {
+            const size_t a = S.find(inicio);
+            const size_t b = S.find(fim);
+            // An end before its start is no block: the text stays as it is.
+            if (a == std::string::npos || b == std::string::npos || b < a) break;
+            const size_t stop = b + fim.size();
+            std::string bloco = S.substr(a, stop - a);
+            bloco = SubstituiTexto(SubstituiTexto(bloco, inicio, novoInicio), fim, novoFim);
+            // Parameters of a commented-out block are "::name", which the dataset does not bind.
+            bloco = Ativa ? SubstituiTexto(bloco, "::", ":") : SubstituiTexto(bloco, ":", "::");
+            std::string novo = S.substr(0, a) + bloco + S.substr(stop);
+            if (novo == S) break;
+            S = std::move(novo);
+        }
+    }
+    return S;
+}
+
+void AlternaBlocosSQL(db::TCustomQuery& Query, const std::vector<std::string>& Blocos, bool Ativa) {
+    const std::string antes = Query.SQL().Text();
+    const std::string depois = AlternaBlocosTexto(antes, Blocos, Ativa);
+    if (depois != antes) Query.SQL().SetText(depois);
+}
+
+db::TQuery& AbreConsulta(std::unique_ptr<db::TQuery>& Query, const std::string& SQL) {
+    Query = NovaQuery(SQL, "data_base");
+    Query->Open();
+    return *Query;
+}
+
+bool RegistroAlterado(const db::TDataSet* Query) {
+    if (!Query || !Query->Active()) return false;
+    const db::TDataSetState state = Query->State();
+    if (state != db::dsEdit && state != db::dsInsert) return false;
+    for (int i = 0; i < Query->FieldCount(); ++i) {
+        const db::TField& field = Query->Fields()[i];
+        if (auto* blob = dynamic_cast<const db::TBlobField*>(&field)) {
+            if (blob->Modified()) return true;
+        } else if (state == db::dsEdit) {
+            if (field.NewValue().AsString() != field.OldValue().AsString()) return true;
+        } else if (!field.IsNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- audit log
+
+void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const std::string& Formulario) {
+    if (!LogAuditoriaAtivo) return;
+    const rtl::Variant ativa = ValorConfiguracao("ativa_log_auditoria");
+    if (ativa.IsNullOrEmpty() || ativa.AsFloat() != 0) return;
+    const std::string usuario = UsuarioBanco();
+    if (usuario == "KORVA") return;
+
+    db::TDatabase* database = db::TDatabase::Find("Data_Base");
+    if (!database || !database->Connected()) return;
+    db::Connection& engine = database->Engine();
+    const std::string path = engine.Path();
+    // The audit row must not commit (nor roll back with) the caller's open
+    // transaction: it goes through a connection of its own.
+    if (engine.InTransaction() && path != ":memory:") {
+        TGravadorAutonomo::Instancia().Grava(
+            path, usuario,
+            "insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) "
+            "values (:usuario, :data, :form, :action, :log)",
+            {rtl::Variant(usuario), rtl::Variant::FromDate(DataHoraServidor()), rtl::Variant(Formulario),
+             rtl::Variant(Acao), rtl::Variant(Log)});
+        return;
+    }
+    auto q = NovaQuery(
+        "begin\n"
+        " begin\n"
+        "  insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+        "    values (USER, sysdate, :form, :action, :log ); \n"
+        "  commit;\n"
+        " EXCEPTION WHEN others THEN\n"
+        "   null;\n"
+        " end;\n"
+        "end;");
+    q->ParamByName("form").SetAsString(Formulario);
+    q->ParamByName("action").SetAsString(Acao);
+    q->ParamByName("log").SetAsString(Log);
+    // The audit log never reports a database error to the screen.
+    try {
+        q->ExecSQL();
+    } catch (const rtl::EDatabaseError&) {
+    }
+}
+
+bool AguardaLogAuditoria() { return TGravadorAutonomo::Instancia().Aguarda(); }
+
+// ---- controls of a form
+
+namespace {
+
+template <class... T>
+bool IsOneOf(const ui::TControl& c) {
+    return (... || (dynamic_cast<const T*>(&c) != nullptr));
+}
+
+template <class... T>
+bool IsExactlyOneOf(const ui::TControl& c) {
+    return (... || ui::IsExactly<T>(c));
+}
+
+// The read-only switch of the edits and data-aware controls that have one.
+void SetReadOnly(ui::TControl& c, bool readOnly) {
+    if (auto* e = dynamic_cast<ui::TCustomEdit*>(&c)) e->SetReadOnly(readOnly);
+    else if (auto* x = dynamic_cast<ui::TcxCustomEdit*>(&c)) x->SetReadOnly(readOnly);
+    else if (auto* l = dynamic_cast<ui::TDBLookupComboBox*>(&c)) l->SetReadOnly(readOnly);
+    else if (auto* b = dynamic_cast<ui::TDBComboBox*>(&c)) b->SetReadOnly(readOnly);
+}
+
+void SetTabStop(ui::TControl& c, bool v) {
+    if (auto* w = dynamic_cast<ui::TWinControl*>(&c)) w->SetTabStop(v);
+}
+
+void SetStyleColor(ui::TControl& c, ui::TColor color) {
+    if (auto* x = dynamic_cast<ui::TcxCustomEdit*>(&c)) x->Style().Color = color;
+}
+
+}  // namespace
+
+void HabilitaControles(ui::TWinControl& Container, bool Habilita) {
+    for (ui::TControl* child : Container.ControlList()) {
+        auto* windowed = dynamic_cast<ui::TWinControl*>(child);
+        if (windowed && windowed->ControlCount() > 0) HabilitaControles(*windowed, Habilita);
+        if (IsOneOf<ui::TEdit, ui::TDBEdit>(*child)) {
+            SetReadOnly(*child, !Habilita);
+        } else if (IsOneOf<ui::TCustomEdit, ui::TButton, ui::TSpeedButton, ui::TCustomRadioGroup, ui::TCheckBox,
+                           ui::TDBCheckBox, ui::TcxRadioGroup, ui::TcxDBRadioGroup, ui::TcxDateEdit,
+                           ui::TcxDBDateEdit, ui::TDBLookupComboBox, ui::TcxGrid, ui::TcxDBCheckBox,
+                           ui::TcxDBSpinEdit>(*child)) {
+            child->SetEnabled(Habilita);
+        }
+    }
+}
+
+void HabilitaEdicaoControles(ui::TWinControl& Container, int Modo) {
+    for (ui::TControl* child : Container.ControlList()) {
+        auto* windowed = dynamic_cast<ui::TWinControl*>(child);
+        if (windowed && windowed->ControlCount() > 1) {
+            HabilitaEdicaoControles(*windowed, Modo);
+        } else if (IsOneOf<ui::TCustomEdit>(*child)) {
+            HabilitaEdicaoControle(*child, Modo);
+        } else if (IsOneOf<ui::TcxDBRadioGroup>(*child)) {
+            SetReadOnly(*child, Modo == 0);
+        } else if (IsOneOf<ui::TButton, ui::TSpeedButton, ui::TCustomRadioGroup, ui::TCheckBox, ui::TDBCheckBox,
+                           ui::TcxRadioGroup>(*child)) {
+            child->SetEnabled(Modo == 1);
+        } else if (IsOneOf<ui::TcxDateEdit, ui::TcxDBDateEdit, ui::TDBLookupComboBox, ui::TcxDBCalcEdit,
+                           ui::TDBComboBox>(*child)) {
+            HabilitaEdicaoControle(*child, Modo);
+        }
+    }
+}
+
+void HabilitaEdicaoControle(ui::TControl& Controle, int Modo) {
+    const bool unlock = Modo != 0;
+    ui::TControl& c = Controle;
+    if (IsExactlyOneOf<ui::TEdit, ui::TDBEdit, ui::TDBLookupComboBox, ui::TDBDateEdit, ui::TDBComboBox>(c)) {
+        if (unlock) c.SetEnabled(true);
+        SetReadOnly(c, !unlock);
+        SetTabStop(c, unlock);
+        c.SetColor(unlock ? ui::clWhite : ui::clMenu);
+    } else if (IsExactlyOneOf<ui::TMemo, ui::TDBMemo>(c)) {
+        if (unlock) c.SetEnabled(true);
+        SetReadOnly(c, !unlock);
+        if (unlock) SetTabStop(c, true);  // a locked memo still takes the focus, to scroll and copy
+        c.SetColor(unlock ? ui::clWhite : ui::clMenu);
+    } else if (IsExactlyOneOf<ui::TcxDateEdit, ui::TcxDBDateEdit, ui::TcxDBCalcEdit>(c)) {
+        if (unlock) c.SetEnabled(true);
+        SetReadOnly(c, !unlock);
+        SetTabStop(c, unlock);
+        SetStyleColor(c, unlock ? ui::clWhite : ui::clMenu);
+    } else if (IsExactlyOneOf<ui::TcxDBMemo>(c)) {
+        SetReadOnly(c, !unlock);
+        SetStyleColor(c, unlock ? ui::clWhite : ui::clMenu);
+    }
+}
+
+void HabilitaEdicaoControle(ui::TControl& Controle, bool Habilita) { HabilitaEdicaoControle(Controle, Habilita ? 1 : 0); }
+
+void ReorganizaToolBar(ui::TWinControl& ToolBar) {
+    int posicao = 0;
+    const int count = ToolBar.ControlCount();
+    for (int i = 0; i < count; ++i) {
+        for (ui::TControl* c : ToolBar.ControlList()) {
+            if (c->Tag() != i) continue;
+            if (c->Visible()) {
+                c->SetLeft(posicao);
+                posicao += c->Width();
+            }
+            break;
+        }
+    }
+}
+
+// ---- session hand-over
+
+std::string LeParametrosSessaoBDE() {
+    auto q = NovaQuery("select * from KORVA.KORVA_SESSION where name like '*BDE*%' order by n_value", "data_base");
+    q->Open();
+    rtl::TStringList linhas;
+    for (q->First(); !q->Eof(); q->Next())
+        linhas.Add(SubstituiTexto(q->FieldByName("NAME").AsString(), "*BDE*", "") + "=" +
+                   q->FieldByName("C_VALUE").AsString());
+    q->Close();
+    q->SQL().SetText("delete KORVA.KORVA_SESSION where name like '*BDE*%'");
+    q->ExecSQL();
+    return linhas.Text();
+}

@@ -1,0 +1,330 @@
+// Global database routines: SQL texts, key lists, look-ups, audit log,
+// session hand-over and the locking of edit controls.
+#include "common/routines/U_RotinasGlobais.h"
+
+#include <gtest/gtest.h>
+
+#include "common/routines/tests/BancoTeste.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+using rtl::Variant;
+using testes::BancoTeste;
+
+namespace {
+
+std::string Mensagem(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
+}  // namespace
+
+TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning) {
+    struct Row {
+        const char* texto;
+        const char* de;
+        const char* para;
+        const char* esperado;
+    } rows[] = {
+        {"aaa", "a", "aa", "aaaaaa"},
+        {"aaa", "", "x", "aaa"},
+        {"abcabc", "bc", "", "aa"},
+        {"/* Clausula WHERE */", "/* Clausula WHERE */", "WHERE X = 1 /* Clausula WHERE */",
+         "WHERE X = 1 /* Clausula WHERE */"},
+        {"Ação", "ç", "c", "Acão"},
+        {"ABC", "b", "x", "ABC"},  // case-sensitive
+    };
+    for (const Row& r : rows) EXPECT_EQ(SubstituiTexto(r.texto, r.de, r.para), r.esperado) << r.texto << " / " << r.de;
+}
+
+TEST(AlternaBlocosSQL, SwitchesNamedBlocks) {
+    const std::string sql =
+        "SELECT * FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "WHERE 1 = 1\n"
+        "/*CRITERIO-A(I)*/ AND T.CODIGO_EMPRESA = :empresa /*CRITERIO-A(F)*/\n"
+        "/*CRITERIO-B(I)*/ AND T.OBS = 'x::y' /*CRITERIO-B(F)*/\n"
+        "/*CRITERIO-A(I)*/ AND T.CODIGO_FORNECEDOR = :fornecedor /*CRITERIO-A(F)*/\n";
+    struct Row {
+        const char* caso;
+        std::string texto;
+        std::vector<std::string> blocos;
+        bool ativa;
+        std::string esperado;
+    } rows[] = {
+        {"off switches every block of the name",
+         sql,
+         {"CRITERIO-A"},
+         false,
+         "SELECT * FROM KORVA_FIN.TITULO_PAGAR T\n"
+         "WHERE 1 = 1\n"
+         "/*CRITERIO-A(R) AND T.CODIGO_EMPRESA = ::empresa CRITERIO-A(R)*/\n"
+         "/*CRITERIO-B(I)*/ AND T.OBS = 'x::y' /*CRITERIO-B(F)*/\n"
+         "/*CRITERIO-A(R) AND T.CODIGO_FORNECEDOR = ::fornecedor CRITERIO-A(R)*/\n"},
+        {"a literal :: doubles while off",
+         sql,
+         {"CRITERIO-B"},
+         false,
+         "SELECT * FROM KORVA_FIN.TITULO_PAGAR T\n"
+         "WHERE 1 = 1\n"
+         "/*CRITERIO-A(I)*/ AND T.CODIGO_EMPRESA = :empresa /*CRITERIO-A(F)*/\n"
+         "/*CRITERIO-B(R) AND T.OBS = 'x::::y' CRITERIO-B(R)*/\n"
+         "/*CRITERIO-A(I)*/ AND T.CODIGO_FORNECEDOR = :fornecedor /*CRITERIO-A(F)*/\n"},
+        {"a name with no block changes nothing", sql, {"CRITERIO-Z"}, false, sql},
+        {"switching on an active block changes nothing", sql, {"CRITERIO-A"}, true, sql},
+        {"end before start leaves the text", "X /*A(F)*/ Y /*A(I)*/ :p", {"A"}, false, "X /*A(F)*/ Y /*A(I)*/ :p"},
+        {"on again", "/*A(R) AND X = ::x A(R)*/", {"A"}, true, "/*A(I)*/ AND X = :x /*A(F)*/"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AlternaBlocosTexto(r.texto, r.blocos, r.ativa), r.esperado) << r.caso;
+
+    // Off and on again through a query gives the text back, parameters included.
+    db::TQuery q;
+    q.SQL().SetText(sql);
+    AlternaBlocosSQL(q, {"CRITERIO-A", "CRITERIO-B"}, false);
+    EXPECT_EQ(q.ParamCount(), 0);
+    AlternaBlocosSQL(q, {"CRITERIO-A", "CRITERIO-B"}, true);
+    EXPECT_EQ(q.SQL().Text(), sql);
+    EXPECT_EQ(q.ParamCount(), 2);
+}
+
+TEST(NomeEmpresa, AllCompaniesWithoutAQuery) {
+    // No "Data_Base" exists here: a query would raise.
+    EXPECT_EQ(NomeEmpresa(0), "<Todas>");
+    EXPECT_EQ(NomeEmpresa(-1), "<Todas>");
+    EXPECT_THROW(NomeEmpresa(1), std::exception);
+}
+
+TEST(RotinasGlobais, LookUps) {
+    BancoTeste banco("JOAO", true);
+    EXPECT_EQ(UsuarioBanco(), "JOAO");
+    EXPECT_EQ(NomeEmpresa(1), rtl::UpperCase(banco.Valor("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").AsString()));
+    EXPECT_EQ(NomeEmpresa(999), "");
+    EXPECT_TRUE(BuscaValorCampo("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", Variant(999)).IsNull());
+    EXPECT_EQ(BuscaValorCampo("KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", "CODIGO_EMPRESA", "CODIGO_EMPRESA < 0", Variant(1))
+                  .IsNull(),
+              true);
+    EXPECT_EQ(BuscaValorCampo("KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", "CODIGO_EMPRESA", "", Variant(1)).AsInteger(), 1);
+
+    auto params = BuscaRegistroParams("KORVA_FIS.EMPRESA", "CODIGO_EMPRESA, LOGOTIPO", "CODIGO_EMPRESA", "", Variant(1));
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->Count(), 2);
+    EXPECT_EQ((*params)[0].Name(), "CODIGO_EMPRESA");
+    EXPECT_EQ((*params)[0].AsString(), "1");
+    EXPECT_EQ((*params)[0].ParamType(), db::ptInputOutput);
+    EXPECT_EQ((*params)[1].AsString(), "");
+    EXPECT_EQ(BuscaRegistroParams("KORVA_FIS.EMPRESA", "*", "CODIGO_EMPRESA", "", Variant(999)), nullptr);
+
+    EXPECT_FALSE(ValorConfiguracao("MOEDA_NACIONAL").IsNull());
+    banco.Host().Execute("DELETE KORVA.CONFIG_KORVA");
+    EXPECT_TRUE(ValorConfiguracao("MOEDA_NACIONAL").IsNull());
+    EXPECT_EQ(LogotipoEmpresa(), std::nullopt);  // no company set, no logo
+    EXPECT_EQ(PermissaoFormulario("TF_Qualquer"), 1);
+}
+
+TEST(RotinasGlobais, ProximoSequencial) {
+    BancoTeste banco;
+    const double primeiro = ProximoSequencial(" KORVA.SQ_NOTIFICACAO ");
+    EXPECT_EQ(ProximoSequencial("KORVA.SQ_NOTIFICACAO"), primeiro + 1);
+    EXPECT_EQ(Mensagem([] { ProximoSequencial(" KORVA.SQ_NADA "); }), "Sequence KORVA.SQ_NADA não existe!");
+}
+
+TEST(RotinasGlobais, InsereClausulaInByValueType) {
+    BancoTeste banco;
+    struct Row {
+        const char* caso;
+        Variant valor;
+        const char* coluna;  // nullptr: refused
+        const char* esperado;
+    } rows[] = {
+        {"integer", Variant(42), "NUMERO", "42"},
+        {"double", Variant(12.5), "NUMERO", "12,5"},
+        {"small int", Variant::SmallInt(7), "NUMERO", "7"},
+        {"text", Variant("SP-01"), "CARACTER", "SP-01"},
+        {"date", Variant::FromDate(rtl::EncodeDate(2024, 3, 15)), "DATA", nullptr},
+        {"boolean", Variant(true), nullptr, nullptr},
+        {"64-bit integer", Variant(int64_t{5}), nullptr, nullptr},
+        {"null", Variant::Null(), nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caso);
+        LimpaClausulaIn(3);
+        if (!r.coluna) {
+            EXPECT_EQ(Mensagem([&] { InsereClausulaIn(3, r.valor); }), "Tipo de dado inválido!");
+            EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN").AsInteger(), 0);
+            continue;
+        }
+        InsereClausulaIn(3, r.valor);
+        const Variant stored = banco.Valor(std::string("SELECT ") + r.coluna + " FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3");
+        if (r.esperado) EXPECT_EQ(stored.AsString(), r.esperado);
+        else EXPECT_EQ(stored.AsDateTime(), rtl::EncodeDate(2024, 3, 15));
+    }
+    LimpaClausulaIn(3);
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN").AsInteger(), 0);
+}
+
+TEST(RotinasGlobais, RegistroAlterado) {
+    BancoTeste banco;
+    EXPECT_FALSE(RegistroAlterado(nullptr));
+    db::TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT NAME, C_VALUE, N_VALUE FROM KORVA.KORVA_SESSION");
+    EXPECT_FALSE(RegistroAlterado(&q));  // closed
+    q.Open();
+    EXPECT_FALSE(RegistroAlterado(&q));  // no record
+    q.Insert();
+    EXPECT_FALSE(RegistroAlterado(&q));  // every field null
+    q.FieldByName("NAME").SetAsString("X");
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.FieldByName("N_VALUE").SetAsInteger(1);
+    q.Post();
+    EXPECT_FALSE(RegistroAlterado(&q));  // browsing
+    q.Edit();
+    q.FieldByName("NAME").SetAsString("X");
+    EXPECT_FALSE(RegistroAlterado(&q));  // same value
+    q.FieldByName("C_VALUE").SetAsString("novo");
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.Cancel();
+}
+
+TEST(RotinasGlobais, LeParametrosSessaoBDE) {
+    BancoTeste banco;
+    banco.Host().Execute(
+        "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES "
+        "('*BDE*USER NAME', 'MARIA', 3), ('*BDE*SERVER NAME', 'erp.db', 1), ('*BDE*LANG*BDE*UAGE', '2', 2), "
+        "('OUTRA', 'fica', 0), ('*bde*MINUSCULA', 'x', 4)");
+    EXPECT_EQ(LeParametrosSessaoBDE(), "SERVER NAME=erp.db\nLANGUAGE=2\nUSER NAME=MARIA\n");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'").AsInteger(), 0);
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInteger(), 2);
+    EXPECT_EQ(LeParametrosSessaoBDE(), "");
+}
+
+namespace {
+
+struct AuditoriaTest : testing::Test {
+    void TearDown() override {
+        LogAuditoriaAtivo = false;
+        FormAtual.clear();
+    }
+    static void Configura(BancoTeste& banco, const char* ativa) {
+        banco.Host().Execute("DELETE KORVA.CONFIG_KORVA");
+        if (ativa) banco.Host().Execute(std::string("INSERT INTO KORVA.CONFIG_KORVA (ATIVA_LOG_AUDITORIA) VALUES (") + ativa + ")");
+    }
+};
+
+}  // namespace
+
+TEST_F(AuditoriaTest, WritesOnlyForOtherUsersWhileActive) {
+    struct Row {
+        const char* usuario;
+        bool ativo;
+        const char* configuracao;  // nullptr: no configuration row
+        int linhas;
+    } rows[] = {
+        {"JOAO", true, "0", 1},
+        {"KORVA", true, "0", 0},
+        {"korva", true, "0", 1},  // the comparison is exact
+        {"JOAO", false, "0", 0},
+        {"JOAO", true, "1", 0},
+        {"JOAO", true, nullptr, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.usuario) + (r.ativo ? " active " : " inactive ") + (r.configuracao ? r.configuracao : "none"));
+        BancoTeste banco(r.usuario);
+        Configura(banco, r.configuracao);
+        LogAuditoriaAtivo = r.ativo;
+        GravaLogAuditoria("Título 10 alterado", "ALTERACAO", "TF_Titulo_Pagar");
+        EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA").AsInteger(), r.linhas);
+        if (r.linhas == 1) {
+            EXPECT_EQ(banco.Valor("SELECT USUARIO || '|' || FORM || '|' || ACTION || '|' || OBSERVACAO FROM KORVA.LOG_KORVA")
+                          .AsString(),
+                      std::string(r.usuario) + "|TF_Titulo_Pagar|ALTERACAO|Título 10 alterado");
+        }
+    }
+}
+
+TEST_F(AuditoriaTest, AuditRowSurvivesTheCallersRollback) {
+    BancoTeste banco;
+    Configura(banco, "0");
+    LogAuditoriaAtivo = true;
+    db::TDatabase& database = banco.Database1();
+    database.StartTransaction();
+    database.ExecSQL("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('NEGOCIO', 'x', 1)");
+    GravaLogAuditoria("exclusão", "EXCLUSAO", "TF_Titulo_Pagar");
+    EXPECT_TRUE(database.InTransaction());  // the audit did not commit the caller's work
+    database.Rollback();
+    EXPECT_TRUE(AguardaLogAuditoria());
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInteger(), 0);
+    EXPECT_EQ(banco.Valor("SELECT OBSERVACAO FROM KORVA.LOG_KORVA WHERE USUARIO = 'JOAO'").AsString(), "exclusão");
+
+    // Committed work and its audit row both stay.
+    database.StartTransaction();
+    database.ExecSQL("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('NEGOCIO', 'y', 2)");
+    GravaLogAuditoria("inclusão", "INCLUSAO", "TF_Titulo_Pagar");
+    database.Commit();
+    EXPECT_TRUE(AguardaLogAuditoria());
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInteger(), 1);
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA").AsInteger(), 2);
+}
+
+TEST(ControlesFormulario, LockingActsByExactClass) {
+    ui::TForm form;
+    auto& edit = ui::Create<ui::TEdit>(form, "E_Codigo");
+    edit.SetParent(&form);
+    struct TEditDerivado : ui::TEdit {};
+    auto& derivado = ui::Create<TEditDerivado>(form, "E_Derivado");
+    derivado.SetParent(&form);
+    auto& memo = ui::Create<ui::TMemo>(form, "M_Obs");
+    memo.SetParent(&form);
+
+    HabilitaEdicaoControle(edit, 0);
+    HabilitaEdicaoControle(derivado, 0);
+    HabilitaEdicaoControle(memo, false);
+    EXPECT_TRUE(edit.ReadOnly());
+    EXPECT_FALSE(edit.TabStop());
+    EXPECT_EQ(edit.Color(), ui::clMenu);
+    EXPECT_TRUE(edit.Enabled());  // locked fields can still be selected and copied
+    EXPECT_FALSE(derivado.ReadOnly());
+    EXPECT_TRUE(derivado.TabStop());
+    EXPECT_TRUE(memo.ReadOnly());
+    EXPECT_TRUE(memo.TabStop());
+
+    HabilitaEdicaoControle(edit, 1);
+    EXPECT_FALSE(edit.ReadOnly());
+    EXPECT_TRUE(edit.TabStop());
+    EXPECT_EQ(edit.Color(), ui::clWhite);
+}
+
+TEST(ControlesFormulario, ReorganizaToolBarByTag) {
+    ui::TForm form;
+    auto& bar = ui::Create<ui::TToolBar>(form, "ToolBar1");
+    bar.SetParent(&form);
+    struct Row {
+        const char* nome;
+        int tag, width;
+        bool visible;
+        int left;  // expected
+    } rows[] = {
+        {"B_Exclui", 2, 30, true, 40}, {"B_Novo", 0, 40, true, 0},     {"B_Oculto", 1, 50, false, 500},
+        {"B_Altera", 3, 20, true, 70}, {"B_Fora", 9, 10, true, 900},
+    };
+    for (const Row& r : rows) {
+        auto& b = ui::Create<ui::TToolButton>(form, r.nome);
+        b.SetParent(&bar);
+        b.SetTag(r.tag);
+        b.SetWidth(r.width);
+        b.SetLeft(r.left == 0 ? 1 : r.left);
+        b.SetVisible(r.visible);
+    }
+    ReorganizaToolBar(bar);
+    for (const Row& r : rows) {
+        auto* b = dynamic_cast<ui::TControl*>(form.FindComponent(r.nome));
+        EXPECT_EQ(b->Left(), r.left) << r.nome;
+    }
+}

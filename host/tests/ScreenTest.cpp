@@ -1,0 +1,90 @@
+// erphost screen: a screen export opened after the hand-over and driven by a script.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/Erphost.h"
+#include "host/HostDatabase.h"
+
+using namespace erphost;
+
+namespace {
+
+struct ScreenTest : testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("erphost-screen-" + std::to_string(::getpid()));
+    std::string path = (dir / "erp.db").string();
+    std::string out, err;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        ASSERT_EQ(Erphost({"init", "--demo"}), 0) << err;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    int Erphost(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--db", path, "--plugins", KORVA_BINARY_DIR "/bin"});
+        std::ostringstream o, e;
+        int status = RunErphost(args, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+    std::string Script(const std::string& text) {
+        const std::string file = (dir / "script.txt").string();
+        std::ofstream(file) << text;
+        return file;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
+    struct Row {
+        const char* caso;
+        std::vector<std::string> args;  // after "screen"
+        const char* script;
+        int status;
+        const char* out;
+    } rows[] = {
+        // The payable list is not in this build: its error reaches the error form.
+        {"modal screen not available", {"ex_titulo_pagar", "--modal"}, "close OK\n", 0,
+         "modal: F_Erro\nclosed: F_Erro OK\n"},
+        {"sales library's screen", {"Ex_F_OrdemVendaExportacao"}, "close OK\n", 0,
+         "modal: F_Erro\nclosed: F_Erro OK\n"},
+        {"script that does not fit", {"ex_titulo_pagar", "--modal"}, "click B_Grava\n", 1,
+         "modal: F_Erro\nerror: line 1: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caso);
+        std::vector<std::string> args = {"screen"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        args.insert(args.end(), {"--script", Script(r.script)});
+        EXPECT_EQ(Erphost(args), r.status) << err;
+        EXPECT_EQ(out.substr(0, std::string(r.out).size()), r.out);
+        auto connection = OpenDatabase(path);
+        EXPECT_EQ(CountSessionRows(*connection), 0);
+    }
+}
+
+TEST_F(ScreenTest, RefusesWhatIsNoScreen) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } rows[] = {
+        {{"screen", "ex_processar_retorno_itau", "--script", "x"}, 2, "'ex_processar_retorno_itau' is not a screen export"},
+        {{"screen", "ex_titulo_pagar"}, 2, "--script FILE is needed"},
+        {{"screen", "--modal"}, 2, "no export given"},
+        {{"screen", "ex_titulo_pagar", "--script", "/nonexistent/script"}, 1, "script /nonexistent/script does not exist"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(Erphost(r.args), r.status);
+        EXPECT_NE(err.find(r.err), std::string::npos) << err;
+    }
+}
