@@ -81,3 +81,9 @@ void LogValoresNegativos(const std::function<void(const std::string&)>& log,
     for (const auto& [nome, valor] : valores)
         if (rtl::AmountToCents(valor) < 0) log("Valor negativo em " + std::string(nome) + ": o item não pode ser enviado ao banco!");
 }
+
+void LogCnpjCpfFornecedor(AmbienteRemessa& ambiente, const LinhaDados& item, const GeradorRemessa::Log& log) {
+    if (item.Texto("TIPO") != "D") return;
+    const std::string mensagem = ambiente.ConfereCnpjCpfFornecedor(item);
+    if (!mensagem.empty()) log(mensagem);
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "paymentfiles/ExecucaoRemessa.h"
 #include "paymentfiles/LinhaDados.h"
 #include "platform/rtl/DateTime.h"
 
@@ -38,3 +39,7 @@ bool NumeroIgual(const LinhaDados& linha, const char* coluna, double valor);
 // field form when negative, so the item is stopped in validation.
 void LogValoresNegativos(const std::function<void(const std::string&)>& log,
                          std::initializer_list<std::pair<const char*, double>> valores);
+
+// The supplier's CNPJ/CPF check of a title item (a transfer has none), when
+// the configuration switches it on.
+void LogCnpjCpfFornecedor(AmbienteRemessa& ambiente, const LinhaDados& item, const GeradorRemessa::Log& log);

@@ -211,6 +211,7 @@ std::string Trailer(int64_t qtdeRegistros, int64_t somaCentavos, int64_t qtdeTit
 }
 
 void GeradorBradesco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
+    LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const bool d = item.Texto("TIPO") == "D";
     const auto vazio = [&](const char* c) { return item.Vazio(c); };

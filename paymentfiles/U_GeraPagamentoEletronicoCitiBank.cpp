@@ -78,6 +78,7 @@ std::string Trl(int64_t qtdePagamentos, int64_t somaCentavos) {
 }
 
 void GeradorCitiBank::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
+    LogCnpjCpfFornecedor(ambiente, item, log);
     if (item.Texto("TIPO") == "D" && item.Texto("MODALIDADE_PAGAMENTO") == "073" && item.Texto("CODIGO_FILIAL").empty())
         log("Na Modalidade (Cheque Administrativo) deve ser informado a \"Filial de Destino\"!");
     if (item.Vazio("MODALIDADE_PAGAMENTO")) log("Modalidade de pagamento inválida ou não preenchida!");

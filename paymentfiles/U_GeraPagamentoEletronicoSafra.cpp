@@ -183,6 +183,7 @@ std::string Trailer(int64_t soma, int64_t acrescimos, int64_t descontos, int64_t
 }
 
 void GeradorSafra::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
+    LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     LogValoresNegativos(log, {{"VALOR_BRUTO", item.Numero("VALOR_BRUTO")}});
     if (item.Texto("TIPO") != "D") return;
