@@ -1,13 +1,90 @@
 #include "common/forms/C_PesquisaGlobal5.h"
 
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Strings.h"
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5() { SetCaption("Pesquisa"); }
+TF_PesquisaGlobal5::TF_PesquisaGlobal5()
+    : forms::TSearchDialogFields({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}) {
+    B_Localiza = &forms::AddToolButton(*this, *ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
+    B_Localiza->SetEnabled(false);
+    B_Localiza->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
+    BotaoPesquisa = B_Localiza;
+    Pesquisar1->SetCaption("&Localizar");
+    Localizar1 = &PopupMenu2->AddItem(*this, "Localizar1", "Localizar", ui::ShortCut(ui::VK_RETURN, 0));
+    Localizar1->OnClick = [this](ui::TObject*) { PesquisaEFocaGrade(); };
+    Word_Search->OnChange = [this](ui::TObject* s) { Word_SearchChange(s); };
+    DBGrid1->OnTitleClick = [this](ui::TColumn& c) { DBGrid1TitleClick(c); };
+    OnShow = [this](ui::TObject* s) { FormShow(s); };
+}
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() {
     if (F_PesquisaGlobal5 == this) F_PesquisaGlobal5 = nullptr;
 }
 
-rtl::Variant TF_PesquisaGlobal5::Open(const std::string&) { throw rtl::Exception("TF_PesquisaGlobal5: not available yet"); }
+void TF_PesquisaGlobal5::EscondeRowid() { forms::MostraSemRowid(*DBGrid1, *Query); }
+
+rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, int DefaultField, int DefaultOperator,
+                                      pgStyle Style, const std::string& OrderField) {
+    struct Fecha {
+        db::TQuery& q;
+        ~Fecha() { q.Close(); }
+    } fecha{*Query};
+    ResultField = ResultField_;
+    Query->Close();
+    std::string texto = "SELECT * FROM (\n" + SQL + "\n)\n" + forms::MarcadorWhere + "\n" + forms::MarcadorOrderBy;
+    if (!rtl::Trim(OrderField).empty()) texto += "\nORDER BY " + forms::QuoteName(rtl::Trim(OrderField));
+    Query->SQL().SetText(texto);
+    Query->Open();
+    EscondeRowid();
+    const bool busca = Style == pgWordSearch;
+    Panel_Pesquisa->SetVisible(busca);
+    B_Localiza->SetVisible(busca);
+    Pesquisar1->SetEnabled(busca);
+    SetTag(busca ? 1 : 0);
+    if (busca) {
+        PreencheCampos();
+        ComboBox1->SetItemIndex(DefaultField - 1);
+        ComboBox2->SetItemIndex(DefaultOperator - 1);
+        const int rowid = ComboBox1->Items().IndexOf("ROWID");
+        if (rowid >= 0) {
+            const std::string escolhido = ComboBox1->Text();
+            ComboBox1->Items().Delete(rowid);
+            ComboBox1->SetItemIndex(ComboBox1->Items().IndexOf(escolhido));
+        }
+    }
+    Word_SearchChange(Word_Search);
+    SetModalResult(ui::mrNone);
+    if (ShowModal() != ui::mrOk || !Query->Active() || Query->IsEmpty()) return rtl::Variant::Null();
+    if (ResultField < 1 || ResultField > Query->FieldCount()) return rtl::Variant::Null();
+    return Query->Fields()[ResultField - 1].Value();
+}
+
+void TF_PesquisaGlobal5::FormShow(ui::TObject*) {
+    if (Tag() == 1) {
+        if (Word_Search->CanFocus()) {
+            Word_Search->SetFocus();
+            Word_Search->SelectAll();
+        }
+    } else if (DBGrid1->CanFocus()) {
+        DBGrid1->SetFocus();
+    }
+}
+
+void TF_PesquisaGlobal5::Word_SearchChange(ui::TObject*) { B_Localiza->SetEnabled(!Word_Search->Text().empty()); }
+
+void TF_PesquisaGlobal5::B_PesquisaClick(ui::TObject*) {
+    {
+        ui::TCursorScope cursor(ui::TCursor::crHourGlass);
+        PoeCondicao();
+        Query->Open();
+        EscondeRowid();
+    }
+    if (Query->RecordCount() == 1) B_OK->Click();
+    else if (Query->RecordCount() > 1) Query->First();
+}
+
+void TF_PesquisaGlobal5::DBGrid1TitleClick(ui::TColumn& Column) {
+    forms::SortAscendingAtMarker(*Query, Column.FieldName);
+    EscondeRowid();
+}

@@ -1,18 +1,32 @@
 #pragma once
-// The search dialog TF_PesquisaGlobal5: one global instance, created at the library's
-// start-up. This build carries its frame only: opening it reports that the
-// search is not available yet.
+// TF_PesquisaGlobal5: the fifth-generation search dialog: operators start
+// with "Iniciado", an optional order column, ROWID kept out of sight, and a
+// search that finds exactly one row returns it at once. One global
+// instance, created at the library's start-up.
 #include <string>
 
+#include "common/forms/SearchDialog.h"
 #include "platform/rtl/Variant.h"
-#include "platform/ui/Forms.h"
 
-class TF_PesquisaGlobal5 : public ui::TForm {
+class TF_PesquisaGlobal5 : public forms::TSearchDialogFields {
 public:
     TF_PesquisaGlobal5();
     ~TF_PesquisaGlobal5() override;
-    // Raises "TF_PesquisaGlobal5: not available yet".
-    rtl::Variant Open(const std::string& SQL);
+
+    ui::TSpeedButton* B_Localiza = nullptr;
+    ui::TMenuItem* Localizar1 = nullptr;
+
+    rtl::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                      const std::string& OrderField);
+
+    virtual void FormShow(ui::TObject* Sender);
+    void B_PesquisaClick(ui::TObject* Sender) override;
+    virtual void Word_SearchChange(ui::TObject* Sender);
+    virtual void DBGrid1TitleClick(ui::TColumn& Column);
+
+private:
+    // The grid shows every field but ROWID.
+    void EscondeRowid();
 };
 
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
