@@ -13,11 +13,6 @@
 
 TDataModule_Library* DataModule_Library = nullptr;
 
-namespace {
-
-// The role password is a configured secret placed into the statement's
-// text: it may hold only letters and digits, so it can never change the
-// statement, and no message ever carries it.
 std::string SenhaPapel() {
     const std::string senha = db::ConfiguredRolePassword();
     bool valida = !senha.empty();
@@ -25,6 +20,8 @@ std::string SenhaPapel() {
     if (!valida) throw rtl::EDatabaseError("The configured role password is not valid (letters and digits only)");
     return senha;
 }
+
+namespace {
 
 std::string SemSegredo(std::string texto, const std::string& segredo) {
     for (size_t at; !segredo.empty() && (at = texto.find(segredo)) != std::string::npos;)

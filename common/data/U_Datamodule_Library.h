@@ -32,5 +32,10 @@ public:
     static std::string PastaExecutavel();
 };
 
+// The configured role password for "SET ROLE ... IDENTIFIED BY": letters
+// and digits only (it goes into the statement's text), else an error that
+// never shows it.
+std::string SenhaPapel();
+
 // The global instance; null before the library's start-up and after LibExit.
 extern TDataModule_Library* DataModule_Library;

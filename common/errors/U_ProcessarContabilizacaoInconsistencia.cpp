@@ -79,15 +79,17 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
     pplbPeriodo->Left = 22;
     pplbPeriodo->Width = 120;
 
+    // The description prints whole, on as many lines as it needs.
     struct Coluna {
         const char* campo;
         const char* titulo;
         double left, width;
         const char* formato;
+        bool texto;
     } colunas[] = {
-        {"CODIGO_EMPRESA", "Empresa", 0, 15, ""}, {"ESPECIE", "Espécie", 16, 20, ""},
-        {"DATA", "Data", 37, 20, "dd/mm/yyyy"},   {"CHAVE", "Chave", 58, 25, ""},
-        {"DOCUMENTO", "Documento", 84, 25, ""},
+        {"CODIGO_EMPRESA", "Empresa", 0, 15, "", false}, {"ESPECIE", "Espécie", 16, 20, "", false},
+        {"DATA", "Data", 37, 20, "dd/mm/yyyy", false},   {"CHAVE", "Chave", 58, 25, "", false},
+        {"DOCUMENTO", "Documento", 84, 25, "", false},   {"DESCRICAO_ERRO", "Descrição", 110, 80, "", true},
     };
     Relatorio->ColumnHeader.Height = 6;
     Relatorio->Detail.Height = 5;
@@ -97,21 +99,20 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
         t.Left = c.left;
         t.Width = c.width;
         t.Font.Bold = true;
-        auto& v = Relatorio->Detail.Add<print::TDBText>(std::string("ppDB") + c.campo);
-        v.DataField = c.campo;
-        v.DisplayFormat = c.formato;
-        v.Left = c.left;
-        v.Width = c.width;
+        print::TReportComponent* valor = nullptr;
+        if (c.texto) {
+            auto& memo = Relatorio->Detail.Add<print::TMemo>(std::string("ppDB") + c.campo);
+            memo.DataField = c.campo;
+            valor = &memo;
+        } else {
+            auto& text = Relatorio->Detail.Add<print::TDBText>(std::string("ppDB") + c.campo);
+            text.DataField = c.campo;
+            text.DisplayFormat = c.formato;
+            valor = &text;
+        }
+        valor->Left = c.left;
+        valor->Width = c.width;
     }
-    auto& t = Relatorio->ColumnHeader.Add<print::TLabel>();
-    t.Caption = "Descrição";
-    t.Left = 110;
-    t.Width = 80;
-    t.Font.Bold = true;
-    auto& descricao = Relatorio->Detail.Add<print::TMemo>("ppDBDescricaoErro");
-    descricao.DataField = "DESCRICAO_ERRO";
-    descricao.Left = 110;
-    descricao.Width = 80;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::TObject*) {

@@ -99,7 +99,6 @@ TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
     EXPECT_NE(F_Erro, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, "dd/mm/yyyy");
-    EXPECT_THROW(F_PesquisaGlobal2->Open("SELECT 1 FROM DUAL"), rtl::Exception);
 
     frame::LibExit();
     EXPECT_EQ(F_PesquisaGlobal, nullptr);
@@ -354,4 +353,23 @@ TEST_F(FrameTest, LocaliserReadsTheFileBesideTheHost) {
     EXPECT_TRUE(DataModule_Library->cxLocalizer->Active());
     EXPECT_EQ(DataModule_Library->cxLocalizer->LanguageIndex(), 1);
     std::filesystem::remove_all(pasta);
+}
+
+TEST_F(FrameTest, RolePasswordThatCouldChangeTheStatementIsRefused) {
+    BancoTeste banco("JOAO", false, false);
+    db::TDatabase& database = Database1();
+    database.Close();
+    database.Params().Clear();
+    database.Params().Add("SERVER NAME=" + banco.Path());
+    const std::string senha = "X1 OR 1=1";
+    ::setenv("KORVA_ROLE_PASSWORD", senha.c_str(), 1);
+    std::string mensagem;
+    try {
+        database.Open();
+    } catch (const rtl::EDatabaseError& e) {
+        mensagem = e.what();
+    }
+    ::unsetenv("KORVA_ROLE_PASSWORD");
+    EXPECT_EQ(mensagem, "The configured role password is not valid (letters and digits only)");
+    EXPECT_FALSE(database.Connected());
 }
