@@ -25,6 +25,11 @@ std::string Mensagem(const std::function<void()>& fn) {
     return "(nothing raised)";
 }
 
+// Sets the session's company, as the data module does after connecting.
+void DataModuleEmpresa(BancoTeste& banco, int empresa) {
+    banco.Database1().ExecSQL("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(empresa)});
+}
+
 }  // namespace
 
 TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning) {
@@ -327,4 +332,54 @@ TEST(ControlesFormulario, ReorganizaToolBarByTag) {
         auto* b = dynamic_cast<ui::TControl*>(form.FindComponent(r.nome));
         EXPECT_EQ(b->Left(), r.left) << r.nome;
     }
+}
+
+TEST(ControlesFormulario, HabilitaControlesReachesNestedControls) {
+    ui::TForm form;
+    auto& painel = ui::Create<ui::TPanel>(form, "Panel1");
+    painel.SetParent(&form);
+    auto& edit = ui::Create<ui::TEdit>(form, "E_Nome");
+    edit.SetParent(&painel);
+    auto& botao = ui::Create<ui::TButton>(form, "B_Grava");
+    botao.SetParent(&painel);
+    auto& check = ui::Create<ui::TCheckBox>(form, "CB_Ativo");
+    check.SetParent(&form);
+    auto& rotulo = ui::Create<ui::TLabel>(form, "Label1");
+    rotulo.SetParent(&form);
+
+    HabilitaControles(form, false);
+    EXPECT_TRUE(edit.ReadOnly());
+    EXPECT_TRUE(edit.Enabled());
+    EXPECT_FALSE(botao.Enabled());
+    EXPECT_FALSE(check.Enabled());
+    EXPECT_TRUE(rotulo.Enabled());  // left alone
+    EXPECT_TRUE(painel.Enabled());
+
+    HabilitaControles(form, true);
+    EXPECT_FALSE(edit.ReadOnly());
+    EXPECT_TRUE(botao.Enabled());
+    EXPECT_TRUE(check.Enabled());
+}
+
+TEST(RotinasGlobais, QueriesAndMarkers) {
+    BancoTeste banco("JOAO", true);
+    std::unique_ptr<db::TQuery> consulta;
+    db::TQuery& q = AbreConsulta(consulta, "SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    EXPECT_EQ(&q, consulta.get());
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 1);
+
+    db::TQuery marcada;
+    marcada.SQL().SetText("SELECT * FROM X\n/* Clausula WHERE */\n/* Clausula ORDER BY */");
+    SubstituiMarcadorSQL(marcada, "/* Clausula WHERE */", "WHERE A = :a /* Clausula WHERE */");
+    EXPECT_EQ(marcada.SQL().Text(), "SELECT * FROM X\nWHERE A = :a /* Clausula WHERE */\n/* Clausula ORDER BY */\n");
+    EXPECT_EQ(marcada.ParamCount(), 1);
+
+    // The current company's logo, none without one.
+    DataModuleEmpresa(banco, 1);
+    EXPECT_EQ(LogotipoEmpresa(), std::nullopt);
+    banco.Host().Execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :1 WHERE CODIGO_EMPRESA = 1",
+                         {Variant::FromBlob(rtl::Blob{0x89, 'P', 'N', 'G'})});
+    EXPECT_EQ(LogotipoEmpresa(), (rtl::Blob{0x89, 'P', 'N', 'G'}));
+    EXPECT_EQ(EmpresaAtual().AsInteger(), 1);
 }
