@@ -443,6 +443,12 @@ std::string TrailerArquivo(int64_t qtdeLotes, int64_t qtdeRegistros) {
 void GeradorItau::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     totalPagar_ += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
     ValidaItemSispag(ambiente, item, log, &ModalidadeTemRegistros, "Itau SISPAG");
+    // The Pix fields are written whole: a longer key or QR code would break its record mid-file.
+    const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
+    const bool chaveLonga = (m == "47" && rtl::Length(item.Texto("CHAVE_PIX")) > 32) ||
+                            (m == "45" && rtl::Length(item.Texto("CHAVE_PIX")) > 100);
+    if (chaveLonga || (m == "47" && rtl::Length(item.Texto("PIX_QRCODE")) > 77))
+        log("Chave Pix ou QR Code maior que o campo do arquivo: o item não pode ser enviado ao banco!");
 }
 
 void GeradorItau::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) {

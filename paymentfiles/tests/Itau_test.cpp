@@ -305,6 +305,8 @@ TEST_F(ItauTest, ChecksOfTheValidationPass) {
         {"charges above the amount",
          Com(Item(1, 1, "30"), {{"DIAS_ATRASO", 2}, {"MULTA", 5}}),
          {"Valor nominal, descontos ou acréscimos negativos: o item não pode ser enviado ao banco!"}},
+        {"Pix key longer than its field", Com(Pix47(1, 10), {{"CHAVE_PIX", std::string(33, 'k')}}),
+         {"Chave Pix ou QR Code maior que o campo do arquivo: o item não pode ser enviado ao banco!"}},
         {"DARF Simples without revenue", Item(1, 10, "18"),
          {"Para o DARF Simples a receita bruta acumulada deve ser maior que zero!"}},
     };
