@@ -266,8 +266,9 @@ bool RegistroAlterado(const db::TDataSet* Query) {
 
 // ---- audit log
 
-void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const std::string& Formulario) {
-    if (!LogAuditoriaAtivo) return;
+namespace {
+
+void GravaLogAuditoriaBanco(const std::string& Log, const std::string& Acao, const std::string& Formulario) {
     const rtl::Variant ativa = ValorConfiguracao("ativa_log_auditoria");
     if (ativa.IsNullOrEmpty() || ativa.AsFloat() != 0) return;
     const std::string usuario = UsuarioBanco();
@@ -279,13 +280,19 @@ void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const st
     const std::string path = engine.Path();
     // The audit row must not commit (nor roll back with) the caller's open
     // transaction: it goes through a connection of its own.
-    if (engine.InTransaction() && path != ":memory:") {
-        TGravadorAutonomo::Instancia().Grava(
-            path, usuario,
+    if (engine.InTransaction()) {
+        const char* insert =
             "insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) "
-            "values (:usuario, :data, :form, :action, :log)",
-            {rtl::Variant(usuario), rtl::Variant::FromDate(DataHoraServidor()), rtl::Variant(Formulario),
-             rtl::Variant(Acao), rtl::Variant(Log)});
+            "values (:usuario, :data, :form, :action, :log)";
+        const std::vector<rtl::Variant> valores = {rtl::Variant(usuario), rtl::Variant::FromDate(DataHoraServidor()),
+                                                   rtl::Variant(Formulario), rtl::Variant(Acao), rtl::Variant(Log)};
+        if (path != ":memory:") {
+            TGravadorAutonomo::Instancia().Grava(path, usuario, insert, valores);
+        } else {
+            // A database in memory has no second connection: the row joins
+            // the caller's transaction rather than committing it.
+            engine.Execute(insert, valores);
+        }
         return;
     }
     auto q = NovaQuery(
@@ -301,9 +308,16 @@ void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const st
     q->ParamByName("form").SetAsString(Formulario);
     q->ParamByName("action").SetAsString(Acao);
     q->ParamByName("log").SetAsString(Log);
+    q->ExecSQL();
+}
+
+}  // namespace
+
+void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const std::string& Formulario) {
+    if (!LogAuditoriaAtivo) return;
     // The audit log never reports a database error to the screen.
     try {
-        q->ExecSQL();
+        GravaLogAuditoriaBanco(Log, Acao, Formulario);
     } catch (const rtl::EDatabaseError&) {
     }
 }

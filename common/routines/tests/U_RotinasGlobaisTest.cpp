@@ -383,3 +383,9 @@ TEST(RotinasGlobais, QueriesAndMarkers) {
     EXPECT_EQ(LogotipoEmpresa(), (rtl::Blob{0x89, 'P', 'N', 'G'}));
     EXPECT_EQ(EmpresaAtual().AsInteger(), 1);
 }
+
+TEST_F(AuditoriaTest, NoDatabaseErrorReachesTheScreen) {
+    LogAuditoriaAtivo = true;
+    // No "Data_Base" here: every look-up of the audit fails inside it.
+    EXPECT_NO_THROW(GravaLogAuditoria("x", "ALTERACAO", "TF_Titulo_Pagar"));
+}
