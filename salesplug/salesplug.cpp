@@ -1,8 +1,13 @@
 // salesplug, the sales library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
+#include "salesplug/U_FrameVendas.h"
 
-KORVA_FRAME_EXPORTS
+// The shared frame's hand-over and unload, with the sales search dialog.
+KORVA_EXPORT void DBSync(void*, sqlite3* hostHandle, void*) {
+    frame::RunEntry("DBSync", [hostHandle] { vendas::DBSync(hostHandle); });
+}
+KORVA_EXPORT void LibExit() { frame::RunExport("LibExit", [] { vendas::LibExit(); }); }
 
 KORVA_PENDING_SCREEN_EXPORT(Ex_F_OrdemVendaExportacao)
 
