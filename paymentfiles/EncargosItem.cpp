@@ -6,6 +6,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -86,4 +87,12 @@ void LogCnpjCpfFornecedor(AmbienteRemessa& ambiente, const LinhaDados& item, con
     if (item.Texto("TIPO") != "D") return;
     const std::string mensagem = ambiente.ConfereCnpjCpfFornecedor(item);
     if (!mensagem.empty()) log(mensagem);
+}
+
+std::string Sobrepoe(std::string registro, int de, const std::string& texto) {
+    if (de < 1 || registro.size() < static_cast<size_t>(de - 1) + texto.size())
+        throw rtl::Exception("Registro de " + rtl::IntToStr(static_cast<int64_t>(registro.size())) +
+                             " posições não comporta o campo da posição " + rtl::IntToStr(de) + ".");
+    registro.replace(static_cast<size_t>(de - 1), texto.size(), texto);
+    return registro;
 }

@@ -43,3 +43,7 @@ void LogValoresNegativos(const std::function<void(const std::string&)>& log,
 // The supplier's CNPJ/CPF check of a title item (a transfer has none), when
 // the configuration switches it on.
 void LogCnpjCpfFornecedor(AmbienteRemessa& ambiente, const LinhaDados& item, const GeradorRemessa::Log& log);
+
+// Writes texto over a record from position de on, so that a bank's record can
+// be the generic one with a few fields of its own; the record keeps its length.
+std::string Sobrepoe(std::string registro, int de, const std::string& texto);

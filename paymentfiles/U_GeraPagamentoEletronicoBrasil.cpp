@@ -32,15 +32,6 @@ bool ModalidadeAB(const std::string& m) { return Em(m, {"01", "02", "03", "04", 
 bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
 bool ModalidadeN(const std::string& m) { return Em(m, {"16", "17", "18", "21", "22", "23", "24"}); }
 
-// Writes texto over a record from position de on; the record keeps its length.
-std::string Sobrepoe(std::string registro, int de, const std::string& texto) {
-    if (registro.size() < static_cast<size_t>(de - 1) + texto.size())
-        throw rtl::Exception("Registro de " + rtl::IntToStr(static_cast<int64_t>(registro.size())) +
-                             " posições não comporta o campo da posição " + rtl::IntToStr(de) + ".");
-    registro.replace(static_cast<size_t>(de - 1), texto.size(), texto);
-    return registro;
-}
-
 std::string Banco001(std::string registro) { return Sobrepoe(std::move(registro), 1, "001"); }
 
 std::string DDMMAAAA(const LinhaDados& linha, const char* coluna) {
