@@ -4,6 +4,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/EncargosItem.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -250,67 +251,37 @@ void GeradorBradescoCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa&
     const rtl::TDateTime agora = ambiente.Agora();
     const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
 
-    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    int64_t somaPagamento = 0;
-    const auto controleRegistro = [&] {
-        ++controle.QtdeRegistros;
-        ++controle.QtdeRegistrosControle;
-    };
-
-    const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    for (size_t i = 0; i < lotes.size(); ++i) {
-        const LinhaDados& lote = lotes[i];
-        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+    cnab240::LeiauteLotes leiaute;
+    leiaute.HeaderArquivo = [&] { return HeaderArquivo(p, pagamento, agora); };
+    leiaute.HeaderLote = [&](const LinhaDados& lote) { return HeaderLote(p, lote); };
+    leiaute.ModalidadeTemRegistros = ModalidadeTemRegistros;
+    leiaute.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-        if (i == 0) {
-            arquivo.Grava("Header de Arquivo", HeaderArquivo(p, pagamento, agora));
-            controleRegistro();
-        }
-        arquivo.Grava("Header de Lote " + numeroLote, HeaderLote(p, lote));
-        controleRegistro();
-        int64_t registrosLote = 2;  // its header and its trailer
-        int64_t totalLote = 0, sequencia = 0;
-        const auto detalhe = [&](const char* segmento, const std::string& registro) {
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
-                              rtl::IntToStr(sequencia) + ")",
-                          registro);
-            ++registrosLote;
-            ++controle.QtdeRegistros;
-            ++controle.QtdeTitulos;
-        };
-        if (ModalidadeTemRegistros(m)) {
-            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
-                const ValoresItem v = cnab240::CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
-                if (ModalidadeAB(m) || ModalidadePix(m)) {
-                    detalhe("A", SegmentoA(p, lote, ++sequencia, item, pagamento));
-                    detalhe("B", bradesco240::SegmentoB(p, lote, ++sequencia, item, v));
-                    if (ModalidadePix(m)) {
-                        detalhe("J", SegmentoJPix(p, lote, ++sequencia, item, pagamento, v));
-                        detalhe("J-52", SegmentoJ52Pix(p, lote, ++sequencia, item));
-                    }
-                } else if (ModalidadeJ(m)) {
-                    detalhe("J", cnab240::SegmentoJ(p, lote, ++sequencia, item, pagamento, v));
-                    detalhe("J-52", cnab240::SegmentoJ52(p, lote, ++sequencia, item));
-                } else if (m == "11") {
-                    detalhe("O", cnab240::SegmentoO(p, lote, ++sequencia, item));
-                    if (item.Numero("PAGAMENTO_FGTS") == 1) detalhe("W", SegmentoW(lote, ++sequencia, item));
-                } else {
-                    detalhe("N", SegmentoN(p, lote, ++sequencia, item, pagamento));
-                }
-                const int64_t valor = rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
-                totalLote += valor;
-                somaPagamento += valor;
+        const ValoresItem v = cnab240::CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
+        if (ModalidadeAB(m) || ModalidadePix(m)) {
+            d.Grava("A", SegmentoA(p, lote, d.Proxima(), item, pagamento));
+            d.Grava("B", bradesco240::SegmentoB(p, lote, d.Proxima(), item, v));
+            if (ModalidadePix(m)) {
+                d.Grava("J", SegmentoJPix(p, lote, d.Proxima(), item, pagamento, v));
+                d.Grava("J-52", SegmentoJ52Pix(p, lote, d.Proxima(), item));
             }
+        } else if (ModalidadeJ(m)) {
+            d.Grava("J", cnab240::SegmentoJ(p, lote, d.Proxima(), item, pagamento, v));
+            d.Grava("J-52", cnab240::SegmentoJ52(p, lote, d.Proxima(), item));
+        } else if (m == "11") {
+            d.Grava("O", cnab240::SegmentoO(p, lote, d.Proxima(), item));
+            if (item.Numero("PAGAMENTO_FGTS") == 1) d.Grava("W", SegmentoW(lote, d.Proxima(), item));
+        } else {
+            d.Grava("N", SegmentoN(p, lote, d.Proxima(), item, pagamento));
         }
-        arquivo.Grava("Trailer de Lote " + numeroLote, cnab240::TrailerLote(p, lote, registrosLote, totalLote));
-        controleRegistro();
-    }
-    controleRegistro();
-    const int64_t qtdeLotes = lotes.empty() ? 0 : static_cast<int64_t>(lotes.back().Numero("QTDE_LOTES"));
-    arquivo.Grava("Trailer de Arquivo", cnab240::TrailerArquivo(p, qtdeLotes, controle.QtdeRegistros));
-
+        return rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+    };
+    leiaute.TrailerLote = [&](const LinhaDados& lote, int64_t registros, int64_t total) {
+        return cnab240::TrailerLote(p, lote, registros, total);
+    };
+    leiaute.TrailerArquivo = [&](int64_t lotes, int64_t registros) { return cnab240::TrailerArquivo(p, lotes, registros); };
+    cnab240::EscreveLotes(ambiente, arquivo, controle, leiaute);
     // The file check compares what was written with the batch's total.
-    controle.SomaValorPagamento = static_cast<double>(somaPagamento) / 100;
     controle.ValorTotalPagar = static_cast<double>(totalPagar_) / 100;
 }
 

@@ -4,6 +4,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/EncargosItem.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -456,78 +457,52 @@ void GeradorItau::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
     const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
-
-    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    int64_t somaPagamento = 0;
     // The trailer of a lote follows the family of the record written last, across lotes.
     Familia familia = Familia::Nenhuma;
-    const auto controleRegistro = [&] {
-        ++controle.QtdeRegistros;
-        ++controle.QtdeRegistrosControle;
+    int64_t acrescimosLote = 0, descontosIpva = 0;
+
+    cnab240::LeiauteLotes leiaute;
+    leiaute.HeaderArquivo = [&] { return HeaderArquivo(p, agora); };
+    leiaute.HeaderLote = [&](const LinhaDados& lote) {
+        acrescimosLote = descontosIpva = 0;
+        return HeaderLote(p, lote);
     };
-
-    const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    for (size_t i = 0; i < lotes.size(); ++i) {
-        const LinhaDados& lote = lotes[i];
-        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+    leiaute.ModalidadeTemRegistros = ModalidadeTemRegistros;
+    leiaute.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-        if (i == 0) {
-            arquivo.Grava("Header de Arquivo", HeaderArquivo(p, agora));
-            controleRegistro();
-        }
-        arquivo.Grava("Header de Lote " + numeroLote, HeaderLote(p, lote));
-        controleRegistro();
-        int64_t registrosLote = 2;  // its header and its trailer
-        int64_t totalLote = 0, acrescimosLote = 0, descontosIpva = 0, sequencia = 0;
-        const auto detalhe = [&](const char* segmento, const std::string& registro) {
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
-                              rtl::IntToStr(sequencia) + ")",
-                          registro);
-            ++registrosLote;
-            ++controle.QtdeRegistros;
-            ++controle.QtdeTitulos;
-        };
-        if (ModalidadeTemRegistros(m)) {
-            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
-                const ValoresItem v = CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
-                double escrito = v.Nominal;
-                if (ModalidadeAB(m) || m == "47") {
-                    detalhe("A", SegmentoA(lote, ++sequencia, item));
-                    detalhe("B", SegmentoBPix(lote, ++sequencia, item));
-                    if (m == "47") {
-                        detalhe("J", SegmentoJ(lote, ++sequencia, item, pagamento, v));
-                        detalhe("J-52", SegmentoJ52(lote, ++sequencia, item));
-                    }
-                    escrito = item.Numero("VALOR_BRUTO");
-                    familia = m == "47" ? Familia::J : Familia::A;
-                } else if (ModalidadeO(m)) {
-                    detalhe("O", SegmentoO(lote, ++sequencia, item, pagamento, v));
-                    familia = Familia::O;
-                } else if (ModalidadeN(m)) {
-                    detalhe("N", SegmentoN(lote, ++sequencia, item, pagamento, v));
-                    detalhe("B", SegmentoBTributo(lote, ++sequencia, item, v));
-                    acrescimosLote += rtl::AmountToCents(v.Acrescimos);
-                    if (m == "25") descontosIpva += rtl::AmountToCents(v.Descontos);
-                    familia = FamiliaN(m);
-                } else {
-                    detalhe("J", SegmentoJ(lote, ++sequencia, item, pagamento, v));
-                    detalhe("J-52", SegmentoJ52(lote, ++sequencia, item));
-                    detalhe("B", SegmentoBPix(lote, ++sequencia, item));
-                    familia = Familia::J;
-                }
-                totalLote += rtl::AmountToCents(escrito);
-                somaPagamento += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+        const ValoresItem v = CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
+        if (ModalidadeAB(m) || m == "47") {
+            d.Grava("A", SegmentoA(lote, d.Proxima(), item));
+            d.Grava("B", SegmentoBPix(lote, d.Proxima(), item));
+            if (m == "47") {
+                d.Grava("J", SegmentoJ(lote, d.Proxima(), item, pagamento, v));
+                d.Grava("J-52", SegmentoJ52(lote, d.Proxima(), item));
             }
+            familia = m == "47" ? Familia::J : Familia::A;
+            return rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
         }
-        arquivo.Grava("Trailer de Lote " + numeroLote,
-                      TrailerLote(lote, familia, registrosLote, totalLote, acrescimosLote, descontosIpva));
-        controleRegistro();
-    }
-    controleRegistro();
-    const int64_t qtdeLotes = lotes.empty() ? 0 : static_cast<int64_t>(lotes.back().Numero("QTDE_LOTES"));
-    arquivo.Grava("Trailer de Arquivo", TrailerArquivo(qtdeLotes, controle.QtdeRegistros));
-
-    controle.SomaValorPagamento = static_cast<double>(somaPagamento) / 100;
+        if (ModalidadeO(m)) {
+            d.Grava("O", SegmentoO(lote, d.Proxima(), item, pagamento, v));
+            familia = Familia::O;
+        } else if (ModalidadeN(m)) {
+            d.Grava("N", SegmentoN(lote, d.Proxima(), item, pagamento, v));
+            d.Grava("B", SegmentoBTributo(lote, d.Proxima(), item, v));
+            acrescimosLote += rtl::AmountToCents(v.Acrescimos);
+            if (m == "25") descontosIpva += rtl::AmountToCents(v.Descontos);
+            familia = FamiliaN(m);
+        } else {
+            d.Grava("J", SegmentoJ(lote, d.Proxima(), item, pagamento, v));
+            d.Grava("J-52", SegmentoJ52(lote, d.Proxima(), item));
+            d.Grava("B", SegmentoBPix(lote, d.Proxima(), item));
+            familia = Familia::J;
+        }
+        return rtl::AmountToCents(v.Nominal);
+    };
+    leiaute.TrailerLote = [&](const LinhaDados& lote, int64_t registros, int64_t total) {
+        return TrailerLote(lote, familia, registros, total, acrescimosLote, descontosIpva);
+    };
+    leiaute.TrailerArquivo = TrailerArquivo;
+    cnab240::EscreveLotes(ambiente, arquivo, controle, leiaute);
     controle.ValorTotalPagar = static_cast<double>(totalPagar_) / 100;
 }
 

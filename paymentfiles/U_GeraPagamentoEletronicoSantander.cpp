@@ -4,6 +4,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/EncargosItem.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -300,71 +301,37 @@ void GeradorSantander::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arqui
     const rtl::TDateTime agora = ambiente.Agora();
     const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
 
-    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    int64_t somaPagamento = 0, lotesEscritos = 0;
-    const auto controleRegistro = [&] {
-        ++controle.QtdeRegistros;
-        ++controle.QtdeRegistrosControle;
+    cnab240::LeiauteLotes leiaute;
+    leiaute.HeaderArquivo = [&] { return HeaderArquivo(p, pagamento, agora); };
+    leiaute.HeaderLote = [&](const LinhaDados& lote) {
+        return HeaderLote(p, lote, VersaoLote(lote.Texto("MODALIDADE_PAGAMENTO")));
     };
-
-    const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    for (size_t i = 0; i < lotes.size(); ++i) {
-        const LinhaDados& lote = lotes[i];
-        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+    leiaute.HeaderComPrimeiroRegistro = true;
+    leiaute.ModalidadeTemRegistros = ModalidadeTemRegistros;
+    leiaute.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-        if (i == 0) {
-            arquivo.Grava("Header de Arquivo", HeaderArquivo(p, pagamento, agora));
-            controleRegistro();
+        const ValoresItem v = itau::CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
+        if (ModalidadeAB(m)) {
+            d.Grava("A", SegmentoA(lote, d.Proxima(), item));
+            d.Grava("B", SegmentoB(lote, d.Proxima(), item, v, agora));
+        } else if (m == "35") {
+            d.Grava("I", SegmentoI(p, lote, d.Proxima(), item, pagamento, v));
+        } else if (ModalidadeJ(m)) {
+            d.Grava("J", SegmentoJ(p, lote, d.Proxima(), item, v));
+            d.Grava("J-52", cnab240::SegmentoJ52(p, lote, d.Proxima(), item));
+        } else if (m == "11") {
+            d.Grava("O", SegmentoO(p, lote, d.Proxima(), item, pagamento));
+        } else {
+            d.Grava("N", SegmentoN(p, lote, d.Proxima(), item, pagamento, v));
+            d.Grava("B", SegmentoB(lote, d.Proxima(), item, v, agora));
         }
-        bool comHeader = false;
-        int64_t registrosLote = 2;  // its header and its trailer
-        int64_t totalLote = 0, sequencia = 0;
-        const auto detalhe = [&](const char* segmento, const std::string& registro) {
-            // The lote header goes out with the lote's first record.
-            if (!comHeader) {
-                arquivo.Grava("Header de Lote " + numeroLote, HeaderLote(p, lote, VersaoLote(m)));
-                controleRegistro();
-                comHeader = true;
-            }
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
-                              rtl::IntToStr(sequencia) + ")",
-                          registro);
-            ++registrosLote;
-            ++controle.QtdeRegistros;
-            ++controle.QtdeTitulos;
-        };
-        if (ModalidadeTemRegistros(m)) {
-            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
-                const ValoresItem v = itau::CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
-                if (ModalidadeAB(m)) {
-                    detalhe("A", SegmentoA(lote, ++sequencia, item));
-                    detalhe("B", SegmentoB(lote, ++sequencia, item, v, agora));
-                } else if (m == "35") {
-                    detalhe("I", SegmentoI(p, lote, ++sequencia, item, pagamento, v));
-                } else if (ModalidadeJ(m)) {
-                    detalhe("J", SegmentoJ(p, lote, ++sequencia, item, v));
-                    detalhe("J-52", cnab240::SegmentoJ52(p, lote, ++sequencia, item));
-                } else if (m == "11") {
-                    detalhe("O", SegmentoO(p, lote, ++sequencia, item, pagamento));
-                } else {
-                    detalhe("N", SegmentoN(p, lote, ++sequencia, item, pagamento, v));
-                    detalhe("B", SegmentoB(lote, ++sequencia, item, v, agora));
-                }
-                const int64_t valor = rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
-                totalLote += valor;
-                somaPagamento += valor;
-            }
-        }
-        // A lote without records has no header, and a trailer without its header is no lote.
-        if (!comHeader) continue;
-        arquivo.Grava("Trailer de Lote " + numeroLote, cnab240::TrailerLote(p, lote, registrosLote, totalLote));
-        controleRegistro();
-        ++lotesEscritos;
-    }
-    controleRegistro();
-    arquivo.Grava("Trailer de Arquivo", TrailerArquivo(lotesEscritos, controle.QtdeRegistros));
-
-    controle.SomaValorPagamento = static_cast<double>(somaPagamento) / 100;
+        return rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+    };
+    leiaute.TrailerLote = [&](const LinhaDados& lote, int64_t registros, int64_t total) {
+        return cnab240::TrailerLote(p, lote, registros, total);
+    };
+    leiaute.TrailerArquivo = TrailerArquivo;
+    cnab240::EscreveLotes(ambiente, arquivo, controle, leiaute);
     controle.ValorTotalPagar = static_cast<double>(totalPagar_) / 100;
 }
 

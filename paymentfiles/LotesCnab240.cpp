@@ -1,0 +1,60 @@
+#include "paymentfiles/LotesCnab240.h"
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Format.h"
+
+namespace cnab240 {
+
+void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle,
+                  const LeiauteLotes& leiaute) {
+    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
+    int64_t somaPagamento = 0, lotesEscritos = 0;
+    const auto controleRegistro = [&] {
+        ++controle.QtdeRegistros;
+        ++controle.QtdeRegistrosControle;
+    };
+
+    const std::vector<LinhaDados> lotes = ambiente.Lotes();
+    for (size_t i = 0; i < lotes.size(); ++i) {
+        const LinhaDados& lote = lotes[i];
+        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+        if (i == 0) {
+            arquivo.Grava("Header de Arquivo", leiaute.HeaderArquivo());
+            controleRegistro();
+        }
+        bool comHeader = false;
+        const auto header = [&] {
+            arquivo.Grava("Header de Lote " + numeroLote, leiaute.HeaderLote(lote));
+            controleRegistro();
+            comHeader = true;
+        };
+        if (!leiaute.HeaderComPrimeiroRegistro) header();
+        int64_t registrosLote = 2;  // its header and its trailer
+        int64_t totalLote = 0;
+        DetalhesLote detalhes([&](const char* segmento, const std::string& registro, int64_t sequencia) {
+            if (!comHeader) header();
+            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
+                              rtl::IntToStr(sequencia) + ")",
+                          registro);
+            ++registrosLote;
+            ++controle.QtdeRegistros;
+            ++controle.QtdeTitulos;
+        });
+        if (leiaute.ModalidadeTemRegistros(lote.Texto("MODALIDADE_PAGAMENTO"))) {
+            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
+                totalLote += leiaute.Item(lote, item, detalhes);
+                somaPagamento += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+            }
+        }
+        // A trailer without its lote header would be no lote.
+        if (!comHeader) continue;
+        arquivo.Grava("Trailer de Lote " + numeroLote, leiaute.TrailerLote(lote, registrosLote, totalLote));
+        controleRegistro();
+        ++lotesEscritos;
+    }
+    controleRegistro();
+    arquivo.Grava("Trailer de Arquivo", leiaute.TrailerArquivo(lotesEscritos, controle.QtdeRegistros));
+    controle.SomaValorPagamento = static_cast<double>(somaPagamento) / 100;
+}
+
+}  // namespace cnab240
