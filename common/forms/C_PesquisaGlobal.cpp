@@ -127,7 +127,7 @@ void AlternaOrdemGrid(ui::TCustomDBGrid& Grid, ui::TColumn& Column) {
     }
     if (b != std::string::npos) ordem = texto.substr(std::min(b + 8, fim), fim > b + 8 ? fim - b - 8 : 0);
     const size_t cabeca = std::min(a, b);
-    std::string novo = cabeca == std::string::npos ? texto : texto.substr(0, cabeca);
+    std::string novo = rtl::TrimRight(cabeca == std::string::npos ? texto : texto.substr(0, cabeca));
     if (!rtl::Trim(condicao).empty()) novo += " where " + rtl::Trim(condicao);
     const std::string campo = forms::QuoteName(Column.FieldName);
     const std::string direcao = texto.find(" order by " + campo + forms::SufixoAsc) != std::string::npos
