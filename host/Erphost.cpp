@@ -21,6 +21,10 @@ const std::vector<Command>& Commands() {
         {"sync", "[--plugin NAME] [--param NAME=VALUE ...]",
          "hand the session and the database over to the plug-ins (DBSync, then LibExit)", RunSync},
         {"tour", "[--out DIR]", "run what works today and show what it produced", RunTour},
+        {"remittance", "BATCH [--overwrite | --as NAME]",
+         "send an approved payment batch: print the file written, or the validation log rows", RunRemittance},
+        {"return", "BANK FILE", "read a bank's return file and print the result table and the screen's state",
+         RunReturn},
         {"screen", "EXPORT [--modal] --script FILE [--plugin NAME] [--param NAME=VALUE ...]",
          "open a screen export after the hand-over and drive it with a script of user actions", RunScreen},
     };

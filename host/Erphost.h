@@ -60,6 +60,8 @@ int RunInit(CommandContext& context);
 int RunExports(CommandContext& context);
 int RunSync(CommandContext& context);
 int RunTour(CommandContext& context);
+int RunRemittance(CommandContext& context);
+int RunReturn(CommandContext& context);
 int RunScreen(CommandContext& context);
 
 }  // namespace erphost

@@ -123,12 +123,13 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         const char* plugin;
         const char* entry;
         int arguments;
+        const char* message;  // "" for "<entry>: not available yet"
     } rows[] = {
-        {"finplug", "ex_gera_pagamento_eletronico_itau", 2},
-        {"finplug", "ex_processar_retorno_safra", 1},
-        {"finplug", "ex_titulo_pagar", 0},
-        {"salesplug", "ex_impressao_guia_transito_welbrun", 1},
-        {"reportplug", "Ex_F_RExtratoOrdemVenda", 0},
+        {"finplug", "ex_gera_pagamento_eletronico_itau", 2, "The host passed no payment-sending screen.\n"},
+        {"finplug", "ex_processar_retorno_safra", 1, "The host passed no return screen.\n"},
+        {"finplug", "ex_titulo_pagar", 0, ""},
+        {"salesplug", "ex_impressao_guia_transito_welbrun", 1, ""},
+        {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.entry);
@@ -137,7 +138,8 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         if (r.arguments == 2) library.Entry<void (*)(void*, void*)>(r.entry)(nullptr, nullptr);
         else if (r.arguments == 1) library.Entry<void (*)(void*)>(r.entry)(nullptr);
         else library.Entry<void (*)(void*, bool)>(r.entry)(nullptr, true);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(r.entry) + ": not available yet\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  *r.message ? std::string(r.message) : std::string(r.entry) + ": not available yet\n");
     }
 }
 

@@ -1,0 +1,178 @@
+// erphost remittance: the host's payment sending for one approved batch. The
+// host's screens stand on the batch with its parameter row open, the
+// validation log is emptied, and the bank's generator named in
+// KORVA_FIN.BANCO.REMESSA_PAGAMENTO_ELETRONICO runs over them in finplug.
+#include <filesystem>
+#include <ostream>
+
+#include "host/Erphost.h"
+#include "host/HostedRoutine.h"
+#include "platform/db/Fields.h"
+#include "platform/host/TF_Enviar_Pagamento_Banco.h"
+#include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace erphost {
+
+namespace {
+
+const char* const kRemittancePrefix = "ex_gera_pagamento_eletronico_";
+
+// The answers of the host's own dialogs: the file dialog that asks for
+// another name when the proposed one is taken gets the name from the command
+// line once; asked again (that name is taken too) it is cancelled. Nobody is
+// asked on standard input.
+class FileNameAnswer : public ui::TInteraction {
+public:
+    FileNameAnswer(std::string name, std::ostream& err) : name_(std::move(name)), err_(err) {}
+
+    ui::TDialogAnswer Ask(const ui::TDialogRequest& request) override {
+        ui::TDialogAnswer answer;
+        answer.Result = ui::mrCancel;
+        if (request.Kind != ui::TDialogKind::OpenFile && request.Kind != ui::TDialogKind::SaveFile) {
+            err_ << request.Describe() << "\n";
+            answer.Result = request.Buttons.size() == 1 ? request.Buttons.front() : ui::mrCancel;
+            return answer;
+        }
+        taken_.push_back(request.Value);
+        if (name_.empty() || given_) return answer;
+        given_ = true;
+        answer.Result = ui::mrOk;
+        answer.Value = Resolve(request.Value);
+        return answer;
+    }
+    void RunModal(ui::TCustomForm& form) override {
+        throw ui::EInteractionFailure("no form of the host opens during a remittance (" + form.Name() + ")");
+    }
+    // The names found taken, in the order they were proposed.
+    const std::vector<std::string>& Taken() const { return taken_; }
+
+private:
+    // A bare name goes beside the proposed file; a name without extension gets ".REM".
+    std::string Resolve(const std::string& proposed) const {
+        std::filesystem::path path(name_);
+        if (!path.has_parent_path()) path = std::filesystem::path(proposed).parent_path() / path;
+        if (!path.has_extension()) path += ".REM";
+        return path.string();
+    }
+
+    std::string name_;
+    std::ostream& err_;
+    bool given_ = false;
+    std::vector<std::string> taken_;
+};
+
+double ParseBatch(const std::string& text) {
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError{"BATCH is a batch number (SEQUENCIAL_PAGAMENTO), got '" + text + "'"};
+    return std::stod(text);
+}
+
+// Why a batch cannot be sent: missing, or not in situation 'A'.
+std::string NotApproved(db::Connection& connection, const std::string& batch) {
+    auto query = connection.Prepare(
+        "SELECT SITUACAO, TIPO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = :SEQUENCIAL");
+    query->Bind(0, rtl::Variant(std::stoll(batch)));
+    if (!query->Step()) return "batch " + batch + " does not exist";
+    return "batch " + batch + " is not an approved electronic payment batch (situation " +
+           query->Column(0).AsString() + ", type " + query->Column(1).AsString() + "); only situation A is sent";
+}
+
+// The validation log as tab-separated text, header first; false when empty.
+bool WriteLogRows(db::Connection& connection, std::ostream& out) {
+    auto query = connection.Prepare(
+        "SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+    bool any = false;
+    while (query->Step()) {
+        if (!any) out << "SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n";
+        any = true;
+        out << query->Column(0).AsString() << '\t' << query->Column(1).AsString() << '\t'
+            << query->Column(2).AsString() << '\n';
+    }
+    return any;
+}
+
+}  // namespace
+
+int RunRemittance(CommandContext& context) {
+    bool overwrite = false;
+    std::string as;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < context.args.size(); ++i) {
+        const std::string& a = context.args[i];
+        if (a == "--overwrite") {
+            overwrite = true;
+        } else if (a == "--as") {
+            if (i + 1 >= context.args.size() || context.args[i + 1].empty()) throw UsageError{"--as needs a file name"};
+            if (!as.empty()) throw UsageError{"--as given more than once"};
+            as = context.args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            throw UsageError{"unknown option '" + a + "'"};
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 1) throw UsageError{positional.empty() ? "no BATCH given" : "one BATCH at a time"};
+    if (overwrite && !as.empty()) throw UsageError{"--overwrite and --as exclude each other"};
+    ParseBatch(positional.front());
+    HostedPlugin plugin(context.options, "finplug");
+    return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err);
+}
+
+int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, const std::string& as,
+              std::ostream& out, std::ostream& err) {
+    const double sequencial = ParseBatch(batch);
+    // The screens go before the plug-in is let go: the export may have left its own objects in them.
+    auto tela = ui::MakeOwned<hostscreens::TF_Enviar_Pagamento_Banco>("F_Enviar_Pagamento_Banco");
+    auto senha = ui::MakeOwned<hostscreens::TF_Enviar_Pagamento_Banco_Senha>("F_Enviar_Pagamento_Banco_Senha");
+    if (!tela->PosicionaPagamento(sequencial)) {
+        err << "erphost remittance: " << NotApproved(plugin.Connection(), batch) << "\n";
+        return 1;
+    }
+    // An earlier run's rows would stop this one.
+    plugin.DataBase().ExecSQL("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+
+    const double banco = tela->Q_Pagamento.FieldByName("CODIGO_BANCO").AsFloat();
+    senha->Q_Banco.Close();
+    senha->Q_Banco.ParamByName("CODIGO_BANCO").SetAsFloat(banco);
+    senha->Q_Banco.Open();
+    const std::string routine =
+        senha->Q_Banco.IsEmpty() ? "" : senha->Q_Banco.FieldByName("REMESSA_PAGAMENTO_ELETRONICO").AsString();
+    senha->Q_Banco.Close();
+    const std::string bank = rtl::Variant(static_cast<int64_t>(banco)).AsString();
+    if (routine.empty())
+        throw rtl::Exception("bank " + bank + " has no remittance routine (KORVA_FIN.BANCO.REMESSA_PAGAMENTO_ELETRONICO)");
+    if (!IsRoutineName(routine, kRemittancePrefix))
+        throw rtl::Exception("bank " + bank + ": '" + routine + "' is not a remittance routine (" + kRemittancePrefix +
+                             "...)");
+    auto generate = reinterpret_cast<void (*)(void*, void*)>(plugin.Find(routine));
+    if (!generate) throw rtl::Exception("finplug does not export " + routine + " (bank " + bank + ")");
+
+    senha->SubstituiArquivoExistente = overwrite;
+    FileNameAnswer answer(as, err);
+    {
+        ui::TInteractionScope scope(answer);
+        generate(tela.get(), senha.get());
+    }
+
+    if (senha->ErroRemessa == 0 && !senha->ArquivoRemessa.empty()) {
+        out << senha->ArquivoRemessa << "\n";
+        if (!as.empty() && answer.Taken().empty())
+            err << "erphost remittance: the proposed name was free; --as " << as << " was not needed\n";
+        return 0;
+    }
+    if (WriteLogRows(plugin.Connection(), out))
+        err << "erphost remittance: batch " << batch << " not sent: validation failed (log rows printed)\n";
+    else if (!answer.Taken().empty() && senha->ArquivoRemessa.empty())
+        err << "erphost remittance: batch " << batch << " not sent: " << answer.Taken().back()
+            << " already exists; run again with --overwrite or --as NAME\n";
+    else if (!senha->ArquivoRemessa.empty())
+        err << "erphost remittance: batch " << batch << " not sent: the file check refused " << senha->ArquivoRemessa
+            << "\n";
+    else
+        err << "erphost remittance: batch " << batch << " not sent: " << routine << " wrote no file\n";
+    return 1;
+}
+
+}  // namespace erphost

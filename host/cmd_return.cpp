@@ -1,0 +1,53 @@
+// erphost return: the host's return screen for one bank's return file. The
+// screen, with the file in Edit2, goes to finplug's return routine of the
+// bank; the host then prints what the screen shows.
+#include <ostream>
+
+#include "host/Erphost.h"
+#include "host/HostedRoutine.h"
+#include "platform/host/TF_Processar_Retorno.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+namespace {
+
+const std::string kReturnPrefix = "ex_processar_retorno_";
+
+}  // namespace
+
+int RunReturn(CommandContext& context) {
+    for (const auto& a : context.args)
+        if (a.rfind("--", 0) == 0) throw UsageError{"unknown option '" + a + "'"};
+    if (context.args.size() != 2) throw UsageError{"BANK and FILE are needed"};
+    if (!IsRoutineName(kReturnPrefix + rtl::LowerCase(context.args[0]), kReturnPrefix))
+        throw UsageError{"unknown bank '" + context.args[0] + "'"};
+    HostedPlugin plugin(context.options, "finplug");
+    const int status = ReadReturn(plugin, context.args[0], context.args[1], context.out, context.err);
+    if (status == 2) throw UsageError{"unknown bank '" + context.args[0] + "': finplug has no return routine for it"};
+    return status;
+}
+
+int ReadReturn(HostedPlugin& plugin, const std::string& bank, const std::string& file, std::ostream& out,
+               std::ostream& err) {
+    const std::string routine = kReturnPrefix + rtl::LowerCase(bank);
+    if (!IsRoutineName(routine, kReturnPrefix)) return 2;
+    auto process = reinterpret_cast<void (*)(void*)>(plugin.Find(routine));
+    if (!process) return 2;
+    // The screen goes before the plug-in is let go: its rows were made by the plug-in's code.
+    auto tela = ui::MakeOwned<hostscreens::TF_Processar_Retorno>("F_Processar_Retorno");
+    tela->Edit2->SetText(file);
+    process(tela.get());
+    hostscreens::EscreveRetorno(*tela, out);
+    // A refused or unreadable file leaves no row and the button off; its
+    // message went out through the plug-in.
+    const bool empty = !tela->Q_Retorno->Active() || tela->Q_Retorno->IsEmpty();
+    if (empty && !tela->b_processa->Enabled()) {
+        err << "erphost return: no item read from " << file << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace erphost

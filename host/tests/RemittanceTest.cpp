@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "host/tests/DemoHost.h"
+#include "platform/rtl/DateTime.h"
+
+using namespace erphost::testing_support;
+
+namespace {
+
+struct Remittance : DemoHost {
+    // The name the run proposes for the n-th file of the demo's payment date.
+    std::string Proposed(int number) {
+        return "PG" + rtl::FormatDateTime("ddmm", rtl::Date()) + (number < 10 ? "0" : "") + std::to_string(number);
+    }
+    std::string Situation(const std::string& batch) {
+        return Value("SELECT SITUACAO || '/' || NVL(NOME_ARQUIVO, '-') FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
+                     "WHERE SEQUENCIAL_PAGAMENTO = " + batch);
+    }
+};
+
+// Each file a line of 240 characters ended by CRLF, the first a file header of bank 001.
+void ExpectCnab240File(const std::filesystem::path& file) {
+    const std::string text = ReadFile(file);
+    ASSERT_FALSE(text.empty()) << file;
+    EXPECT_EQ(text.substr(0, 3), "001") << file;
+    EXPECT_EQ(text.size() % 242, 0u) << file;
+    for (size_t at = 240; at < text.size(); at += 242) EXPECT_EQ(text.substr(at, 2), "\r\n") << file << " at " << at;
+}
+
+TEST_F(Remittance, ApprovedBatchesOfOneDayGetNumberedFilesAndAreMarkedSent) {
+    struct Case {
+        const char* batch;
+        int number;
+    };
+    // 7001 and 7004 send through the generic CNAB 240 export of account 100 (bank 001).
+    const Case cases[] = {{"7001", 0}, {"7004", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        ASSERT_EQ(Erphost({"remittance", c.batch}), 0) << err;
+        const std::filesystem::path file = dir / (Proposed(c.number) + ".REM");
+        EXPECT_EQ(out, file.string() + "\n");
+        ExpectCnab240File(file);
+        EXPECT_EQ(Situation(c.batch), "E/" + Proposed(c.number));
+    }
+    EXPECT_EQ(Value("SELECT SEQUENCIAL_PAGA_ELETRONICO FROM KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO "
+                    "WHERE SEQUENCIAL_CONTA_CORRENTE = 100"),
+              "2");
+}
+
+TEST_F(Remittance, ValidationLogRowsArePrintedAndTheBatchStaysApproved) {
+    // An earlier run's leftover row must not be among them.
+    Execute("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) "
+            "VALUES (1, 1, 'linha antiga')");
+    EXPECT_EQ(Erphost({"remittance", "7002"}), 1);
+    ExpectGolden(out, "remittance_7002_log.txt");
+    EXPECT_NE(err.find("batch 7002 not sent"), std::string::npos) << err;
+    EXPECT_EQ(Situation("7002"), "A/-");
+    EXPECT_FALSE(std::filesystem::exists(dir / (Proposed(0) + ".REM")));
+}
+
+TEST_F(Remittance, AnExistingFileIsAnsweredFromTheCommandLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> alsoTaken;  // files there before the run besides the proposed one
+        int status;
+        const char* written;     // file printed, "" when none
+        const char* situation;   // of batch 7001 afterwards
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"no answer given", {}, {}, 1, "", "A/-", "already exists; run again with --overwrite or --as NAME"},
+        {"overwrite", {"--overwrite"}, {}, 0, "@.REM", "E/@", ""},
+        {"another name", {"--as", "OUTRO"}, {}, 0, "OUTRO.REM", "E/OUTRO", ""},
+        {"another name with extension", {"--as", "OUTRO.TXT"}, {}, 0, "OUTRO.TXT", "E/OUTRO", ""},
+        {"another name also taken", {"--as", "OUTRO"}, {"OUTRO.REM"}, 1, "", "A/-", "OUTRO.REM already exists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string proposed = Proposed(0);
+        auto expand = [&](std::string text) {
+            if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, proposed);
+            return text;
+        };
+        const std::string old = "arquivo de antes\r\n";
+        for (const auto& name : c.alsoTaken) std::ofstream(dir / name, std::ios::binary) << old;
+        std::ofstream(dir / (proposed + ".REM"), std::ios::binary) << old;
+        std::vector<std::string> args = {"remittance", "7001"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Erphost(args), c.status) << err;
+        const std::string written = expand(c.written);
+        EXPECT_EQ(out, written.empty() ? "" : (dir / written).string() + "\n");
+        if (!written.empty()) ExpectCnab240File(dir / written);
+        if (written != proposed + ".REM") {
+            EXPECT_EQ(ReadFile(dir / (proposed + ".REM")), old);
+        }
+        for (const auto& name : c.alsoTaken) EXPECT_EQ(ReadFile(dir / name), old);
+        EXPECT_EQ(Situation("7001"), expand(c.situation));
+        EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
+        TearDown();
+    }
+}
+
+TEST_F(Remittance, BatchesThatCannotBeSentAreRefusedWithTheReason) {
+    struct Case {
+        const char* name;
+        const char* setup;  // SQL run first, "" for none
+        std::vector<std::string> args;
+        int status;
+        const char* errorPart;
+        const char* situation;  // of batch 7001 afterwards
+    };
+    const Case cases[] = {
+        {"missing batch", "", {"remittance", "99999"}, 1, "batch 99999 does not exist", "A/-"},
+        {"batch already sent", "UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E' WHERE SEQUENCIAL_PAGAMENTO = 7001",
+         {"remittance", "7001"}, 1, "batch 7001 is not an approved electronic payment batch (situation E", "E/-"},
+        {"bank without routine", "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = NULL WHERE CODIGO_BANCO = 1",
+         {"remittance", "7001"}, 1, "bank 1 has no remittance routine", "A/-"},
+        {"routine the plug-in lacks",
+         "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_nenhum' "
+         "WHERE CODIGO_BANCO = 1",
+         {"remittance", "7001"}, 1, "finplug does not export ex_gera_pagamento_eletronico_nenhum", "A/-"},
+        {"entry point of another kind", "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'LibExit' WHERE CODIGO_BANCO = 1",
+         {"remittance", "7001"}, 1, "'LibExit' is not a remittance routine", "A/-"},
+        {"batch that is no number", "", {"remittance", "70O1"}, 2, "BATCH is a batch number", "A/-"},
+        {"no batch", "", {"remittance"}, 2, "no BATCH given", "A/-"},
+        {"both answers", "", {"remittance", "7001", "--overwrite", "--as", "X"}, 2, "exclude each other", "A/-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (*c.setup) Execute(c.setup);
+        EXPECT_EQ(Erphost(c.args), c.status) << err;
+        EXPECT_EQ(out, "");
+        EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
+        EXPECT_EQ(Situation("7001"), c.situation);
+        TearDown();
+    }
+}
+
+}  // namespace
