@@ -7,8 +7,7 @@
 
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
-#include "paymentfiles/tests/AmbienteFalso.h"
-#include "paymentfiles/tests/LeitorCnab240.h"
+#include "paymentfiles/tests/RemessaCnab240Teste.h"
 
 namespace fs = std::filesystem;
 using leitor::Campo;
@@ -70,11 +69,6 @@ LinhaDados Item(int sequencialItem, double valor, const std::string& modalidade 
                       {"DATA_VENCIMENTO_ORIGINAL", rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10))}};
 }
 
-LinhaDados Com(LinhaDados linha, std::initializer_list<std::pair<std::string, rtl::Variant>> valores) {
-    for (const auto& [c, v] : valores) linha.Define(c, v);
-    return linha;
-}
-
 const char* const kInformacaoPix = "12345678000195607011901";
 
 LinhaDados Pix(int n, double valor, const std::string& modalidade) {
@@ -115,43 +109,16 @@ const leitor::Regras& RegrasBradesco() {
     return regras;
 }
 
-class BradescoCNAB240Test : public ::testing::Test {
+class BradescoCNAB240Test : public RemessaCnab240Teste<bradesco240::GeradorBradescoCNAB240> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("bradesco240_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        Limpa();
-    }
-    void Limpa() {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_ = AmbienteFalso();
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento();
-    }
-    ResultadoRemessa Executa() {
-        bradesco240::GeradorBradescoCNAB240 gerador;
-        return ExecutaRemessa(amb_, bradesco240::LeiauteBradescoCNAB240(), gerador);
-    }
-    std::vector<std::string> Mensagens() const {
-        std::vector<std::string> v;
-        for (const auto& l : amb_.log) v.push_back(l.mensagem);
-        return v;
-    }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return bradesco240::LeiauteBradescoCNAB240(); }
+    const leitor::Regras& Regras() const override { return RegrasBradesco(); }
 };
 
 TEST_F(BradescoCNAB240Test, RecordsOfOneItemByModality) {
-    const struct {
-        const char* nome;
-        std::vector<LinhaDados> itens;
-        const char* estrutura;
-        int linha;  // 1-based line of the file
-        int de, ate;
-        std::string esperado;
-    } casos[] = {
+    ConfereCampos({
         {"45: sequences", {Pix(1, 99.9, "45")}, "0 1 A B J J52 5 9", 6, 9, 13, "00004"},
         {"45: A 009 and blanks", {Pix(1, 99.9, "45")}, "0 1 A B J J52 5 9", 3, 18, 43, "009" + std::string(23, ' ')},
         {"45: A Pix information", {Pix(1, 99.9, "45")}, "0 1 A B J J52 5 9", 3, 178, 226,
@@ -200,25 +167,14 @@ TEST_F(BradescoCNAB240Test, RecordsOfOneItemByModality) {
         {"file header", {Item(1, 10)}, "0 1 A B 5 9", 1, 103, 171,
          PreencheBrancos("BANCO BRADESCO", 30) + std::string(10, ' ') + "10503202514301500000408901600"},
         {"lote header agreement cut to 9", {Item(1, 10)}, "0 1 A B 5 9", 2, 33, 52, "CONV12345           "},
-    };
-    for (const auto& c : casos) {
-        Limpa();
-        amb_.itens = c.itens;
-        const ResultadoRemessa r = Executa();
-        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << c.nome << (amb_.log.empty() ? "" : ": " + amb_.log[0].mensagem);
-        const auto l = LeLinhasArquivo(r.caminho);
-        EXPECT_EQ(leitor::Estrutura(l), c.estrutura) << c.nome;
-        ASSERT_LE(c.linha, static_cast<int>(l.size())) << c.nome;
-        EXPECT_EQ(Campo(l[static_cast<size_t>(c.linha - 1)], c.de, c.ate), c.esperado) << c.nome;
-        EXPECT_EQ(leitor::Confere(l, RegrasBradesco()), std::vector<std::string>{}) << c.nome;
-    }
+    });
 }
 
 TEST_F(BradescoCNAB240Test, LoteVersionsByModality) {
     amb_.itens = {Boleto(1, 80), Com(Item(2, 40, "16"), {{"EXERCICIO", "20250228"}}),
                   Com(Item(3, 30, "21"), {{"NUMERO_TITULO", "77"}})};
     const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << (amb_.log.empty() ? "" : amb_.log[0].mensagem);
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << PrimeiroLog();
     const auto l = LeLinhasArquivo(r.caminho);
     EXPECT_EQ(leitor::Estrutura(l), "0 1 J J52 5 1 N 5 1 N 5 9");
     std::string versoes;
@@ -277,7 +233,7 @@ TEST_F(BradescoCNAB240Test, GoldenFileOfAMixedBatch) {
         Com(Item(7, 500, "22"), {{"VALOR_MORA", 10}, {"VALOR_OUTRAS_ENTIDADES", 2.5}, {"INSCRICAO_ESTADUAL_TRIBUTO", "110.042.490.114"}}),
     };
     const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << (amb_.log.empty() ? "" : amb_.log[0].mensagem);
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << PrimeiroLog();
     EXPECT_EQ(leitor::Confere(LeLinhasArquivo(r.caminho), RegrasBradesco()), std::vector<std::string>{});
     leitor::ComparaComGolden(r.caminho, "bradesco240_lote_misto.rem");
 }

@@ -6,8 +6,7 @@
 
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
-#include "paymentfiles/tests/AmbienteFalso.h"
-#include "paymentfiles/tests/LeitorCnab240.h"
+#include "paymentfiles/tests/RemessaCnab240Teste.h"
 
 namespace fs = std::filesystem;
 using leitor::Campo;
@@ -67,11 +66,6 @@ LinhaDados Item(int sequencialItem, double valor, const std::string& modalidade 
                       {"DATA_VENCIMENTO_ORIGINAL", rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10))}};
 }
 
-LinhaDados Com(LinhaDados linha, std::initializer_list<std::pair<std::string, rtl::Variant>> valores) {
-    for (const auto& [c, v] : valores) linha.Define(c, v);
-    return linha;
-}
-
 LinhaDados Pix47(int n, double valor) {
     return Com(Item(n, valor, "47"), {{"CODIGO_ISPB", "60746948"},
                                       {"PIX_QRCODE", "00020126580014BR.GOV.BCB.PIX0136QRCODE-DO-FORNECEDOR"},
@@ -121,32 +115,12 @@ const leitor::Regras& RegrasItau() {
     return regras;
 }
 
-class ItauTest : public ::testing::Test {
+class ItauTest : public RemessaCnab240Teste<itau::GeradorItau> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("itau_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        Limpa();
-    }
-    void Limpa() {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_ = AmbienteFalso();
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento();
-    }
-    ResultadoRemessa Executa() {
-        itau::GeradorItau gerador;
-        return ExecutaRemessa(amb_, itau::LeiauteItau(), gerador);
-    }
-    std::vector<std::string> Mensagens() const {
-        std::vector<std::string> v;
-        for (const auto& l : amb_.log) v.push_back(l.mensagem);
-        return v;
-    }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return itau::LeiauteItau(); }
+    const leitor::Regras& Regras() const override { return RegrasItau(); }
 };
 
 TEST_F(ItauTest, OneLoteOfModality01WithTwoItems) {
@@ -169,80 +143,62 @@ TEST_F(ItauTest, OneLoteOfModality01WithTwoItems) {
 
 // Fields of the records of one item, by the lote's modality.
 TEST_F(ItauTest, RecordsOfOneItemByModality) {
-    const struct {
-        const char* nome;
-        LinhaDados item;
-        const char* estrutura;
-        int linha;  // 1-based line of the file
-        int de, ate;
-        std::string esperado;
-    } casos[] = {
-        {"47: A B J J-52", Pix47(1, 99.9), "0 1 A B J J52 5 9", 5, 9, 13, "00003"},
-        {"47: J has 44 zeros", Pix47(1, 99.9), "0 1 A B J J52 5 9", 5, 18, 61, std::string(44, '0')},
-        {"47: J gross at 100-114", Pix47(1, 99.9), "0 1 A B J J52 5 9", 5, 100, 114, "000000000009990"},
-        {"47: J gross at 153-167", Pix47(1, 99.9), "0 1 A B J J52 5 9", 5, 153, 167, "000000000009990"},
-        {"47: J-52 QR code at 132-208", Pix47(1, 99.9), "0 1 A B J J52 5 9", 6, 132, 208,
+    ConfereCampos({
+        {"47: A B J J-52", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 5, 9, 13, "00003"},
+        {"47: J has 44 zeros", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 5, 18, 61, std::string(44, '0')},
+        {"47: J gross at 100-114", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 5, 100, 114, "000000000009990"},
+        {"47: J gross at 153-167", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 5, 153, 167, "000000000009990"},
+        {"47: J-52 QR code at 132-208", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 6, 132, 208,
          leitor::Campo(PreencheBrancos("00020126580014BR.GOV.BCB.PIX0136QRCODE-DO-FORNECEDOR", 77), 1, 77)},
-        {"47: J-52 key at 209-240", Pix47(1, 99.9), "0 1 A B J J52 5 9", 6, 209, 240,
+        {"47: J-52 key at 209-240", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 6, 209, 240,
          "chave-aleatoria-0001            "},
-        {"47: J-52 sequence", Pix47(1, 99.9), "0 1 A B J J52 5 9", 6, 9, 13, "00004"},
-        {"47: lote trailer counts 6", Pix47(1, 99.9), "0 1 A B J J52 5 9", 7, 18, 41, "000006000000000000009990"},
+        {"47: J-52 sequence", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 6, 9, 13, "00004"},
+        {"47: lote trailer counts 6", {Pix47(1, 99.9)}, "0 1 A B J J52 5 9", 7, 18, 41, "000006000000000000009990"},
         {"45: A 009 and 23 blanks",
-         Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}}),
+         {Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}})},
          "0 1 A B 5 9", 3, 18, 43, "009                       "},
         {"45: A ISPB and 04",
-         Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}}),
+         {Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}})},
          "0 1 A B 5 9", 3, 105, 119, "607469480400000"},
         {"45: B key type",
-         Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}}),
+         {Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}})},
          "0 1 A B 5 9", 4, 15, 17, "03 "},
         {"45: B key in upper case",
-         Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}}),
+         {Com(Item(1, 10, "45"), {{"CODIGO_ISPB", "60746948"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "pix@x.com"}})},
          "0 1 A B 5 9", 4, 128, 140, "PIX@X.COM    "},
-        {"30: J then J-52 then B with the e-mail", Boleto30(1, 80), "0 1 J J52 B 5 9", 5, 128, 152,
+        {"30: J then J-52 then B with the e-mail", {Boleto30(1, 80)}, "0 1 J J52 B 5 9", 5, 128, 152,
          "CONTAS@FORNECEDOR.COM.BR "},
-        {"30: B has blanks at 15-17", Boleto30(1, 80), "0 1 J J52 B 5 9", 5, 14, 17, "B   "},
-        {"30: J bar code", Boleto30(1, 80), "0 1 J J52 B 5 9", 3, 18, 61,
+        {"30: B has blanks at 15-17", {Boleto30(1, 80)}, "0 1 J J52 B 5 9", 5, 14, 17, "B   "},
+        {"30: J bar code", {Boleto30(1, 80)}, "0 1 J J52 B 5 9", 3, 18, 61,
          "34193101700000080001090000012345678901234567"},
-        {"payee at 341, modality 10", Com(Item(1, 10, "10"), {{"CODIGO_BANCO_FORNECEDOR", "341"}, {"CODIGO_AGENCIA_FORNECEDOR", "0321"}}),
+        {"payee at 341, modality 10", {Com(Item(1, 10, "10"), {{"CODIGO_BANCO_FORNECEDOR", "341"}, {"CODIGO_AGENCIA_FORNECEDOR", "0321"}})},
          "0 1 A B 5 9", 3, 21, 43, "34100321 000000000000 0"},
         {"payee at 341, modality 01",
-         Com(Item(1, 10), {{"CODIGO_BANCO_FORNECEDOR", "341"}, {"CODIGO_AGENCIA_FORNECEDOR", "321"},
-                           {"CONTA_CORRENTE", "555"}, {"DIGITO_CONTA_CORRENTE", "1"}}),
+         {Com(Item(1, 10), {{"CODIGO_BANCO_FORNECEDOR", "341"}, {"CODIGO_AGENCIA_FORNECEDOR", "321"},
+                           {"CONTA_CORRENTE", "555"}, {"DIGITO_CONTA_CORRENTE", "1"}})},
          "0 1 A B 5 9", 3, 24, 43, "00321 000000000555 1"},
-        {"payee elsewhere, digit 7", Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", "7"}}), "0 1 A B 5 9", 3, 24, 43,
+        {"payee elsewhere, digit 7", {Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", "7"}})}, "0 1 A B 5 9", 3, 24, 43,
          "03456 000000123456 7"},
-        {"payee elsewhere, digit X1", Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", "X1"}}), "0 1 A B 5 9", 3, 42, 43,
+        {"payee elsewhere, digit X1", {Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", "X1"}})}, "0 1 A B 5 9", 3, 42, 43,
          "X1"},
-        {"payee elsewhere, no digit", Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", ""}}), "0 1 A B 5 9", 3, 42, 43, "  "},
+        {"payee elsewhere, no digit", {Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", ""}})}, "0 1 A B 5 9", 3, 42, 43, "  "},
         {"DARF Simples revenue and percentage",
-         Com(Item(1, 550, "18"), {{"VALOR_RECEITA_BRUTA_ACUMULADA", 10000}, {"CODIGO_RECEITA_TRIBUTO", "6106"},
+         {Com(Item(1, 550, "18"), {{"VALOR_RECEITA_BRUTA_ACUMULADA", 10000}, {"CODIGO_RECEITA_TRIBUTO", "6106"},
                                   {"TIPO_CONTRIBUINTE", "2"}, {"ID_CONTRIBUINTE", "12345678000190"},
-                                  {"EXERCICIO", "20250228"}}),
+                                  {"EXERCICIO", "20250228"}})},
          "0 1 N B 5 9", 3, 47, 59, "0010000000550"},
         {"IPVA form and its trailer's discounts",
-         Com(Item(1, 500, "25"), {{"ABATIMENTO", 25}, {"NUMERO_PARCELA_NOTIFICACAO", "1"}}), "0 1 N B 5 9", 5, 24,
+         {Com(Item(1, 500, "25"), {{"ABATIMENTO", 25}, {"NUMERO_PARCELA_NOTIFICACAO", "1"}})}, "0 1 N B 5 9", 5, 24,
          51, "0000000005250000000000002500"},
-        {"IPVA writes 07", Item(1, 500, "25"), "0 1 N B 5 9", 3, 18, 19, "07"},
-        {"DPVAT writes 08 and zeros in its trailer", Com(Item(1, 500, "27"), {{"ABATIMENTO", 25}}), "0 1 N B 5 9", 5,
+        {"IPVA writes 07", {Item(1, 500, "25")}, "0 1 N B 5 9", 3, 18, 19, "07"},
+        {"DPVAT writes 08 and zeros in its trailer", {Com(Item(1, 500, "27"), {{"ABATIMENTO", 25}})}, "0 1 N B 5 9", 5,
          38, 51, "00000000000000"},
-        {"GPS trailer repeats its total", Item(1, 300, "17"), "0 1 N B 5 9", 5, 24, 51, "0000000003000000000000030000"},
-        {"O: nominal twice", Com(Item(1, 42.5, "13"), {{"LINHA_DIGITAVEL_BOLETO", "8369000000042500"}}), "0 1 O 5 9", 3,
+        {"GPS trailer repeats its total", {Item(1, 300, "17")}, "0 1 N B 5 9", 5, 24, 51, "0000000003000000000000030000"},
+        {"O: nominal twice", {Com(Item(1, 42.5, "13"), {{"LINHA_DIGITAVEL_BOLETO", "8369000000042500"}})}, "0 1 O 5 9", 3,
          104, 136, "REA000000000004250000000000004250"},
-        {"O trailer layout", Com(Item(1, 42.5, "13"), {{"LINHA_DIGITAVEL_BOLETO", "8369000000042500"}}), "0 1 O 5 9", 4,
+        {"O trailer layout", {Com(Item(1, 42.5, "13"), {{"LINHA_DIGITAVEL_BOLETO", "8369000000042500"}})}, "0 1 O 5 9", 4,
          24, 56, "000000000000004250000000000004250"},
-    };
-    for (const auto& c : casos) {
-        Limpa();
-        amb_.itens = {c.item};
-        const ResultadoRemessa r = Executa();
-        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << c.nome << (amb_.log.empty() ? "" : ": " + amb_.log[0].mensagem);
-        const auto l = LeLinhasArquivo(r.caminho);
-        EXPECT_EQ(leitor::Estrutura(l), c.estrutura) << c.nome;
-        ASSERT_LE(c.linha, static_cast<int>(l.size())) << c.nome;
-        EXPECT_EQ(Campo(l[static_cast<size_t>(c.linha - 1)], c.de, c.ate), c.esperado) << c.nome;
-        EXPECT_EQ(leitor::Confere(l, RegrasItau()), std::vector<std::string>{}) << c.nome;
-    }
+    });
 }
 
 TEST_F(ItauTest, AmountsOfALateTitle) {
@@ -349,7 +305,7 @@ TEST_F(ItauTest, GoldenFileOfAMixedBatch) {
                                      {"NOME_CONTRIBUINTE", "Frigorífico São João"}}),
     };
     const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << (amb_.log.empty() ? "" : amb_.log[0].mensagem);
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << PrimeiroLog();
     EXPECT_EQ(leitor::Confere(LeLinhasArquivo(r.caminho), RegrasItau()), std::vector<std::string>{});
     leitor::ComparaComGolden(r.caminho, "itau_lote_misto.rem");
 }

@@ -7,8 +7,7 @@
 
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
-#include "paymentfiles/tests/AmbienteFalso.h"
-#include "paymentfiles/tests/LeitorCnab240.h"
+#include "paymentfiles/tests/RemessaCnab240Teste.h"
 
 namespace fs = std::filesystem;
 using leitor::Campo;
@@ -70,11 +69,6 @@ LinhaDados Item(int sequencialItem, double valor, const std::string& modalidade 
                       {"DATA_VENCIMENTO_ORIGINAL", rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 7))}};
 }
 
-LinhaDados Com(LinhaDados linha, std::initializer_list<std::pair<std::string, rtl::Variant>> valores) {
-    for (const auto& [c, v] : valores) linha.Define(c, v);
-    return linha;
-}
-
 // A boleto 3 days late: fine 2.00 and interest 0.90 make its nominal value 2.90 less than the amount.
 LinhaDados Boleto(int n, double valor) {
     return Com(Item(n, valor, "30"), {{"CODIGO_BARRA_BOLETO", "03399876500000100009123456700000001234560101"},
@@ -108,39 +102,19 @@ const leitor::Regras& RegrasSantander() {
     return regras;
 }
 
-class SantanderTest : public ::testing::Test {
+class SantanderTest : public RemessaCnab240Teste<santander::GeradorSantander> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("santander_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        Limpa();
-    }
-    void Limpa() {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_ = AmbienteFalso();
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento();
-    }
-    ResultadoRemessa Executa() {
-        santander::GeradorSantander gerador;
-        return ExecutaRemessa(amb_, santander::LeiauteSantander(), gerador);
-    }
-    std::vector<std::string> Mensagens() const {
-        std::vector<std::string> v;
-        for (const auto& l : amb_.log) v.push_back(l.mensagem);
-        return v;
-    }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return santander::LeiauteSantander(); }
+    const leitor::Regras& Regras() const override { return RegrasSantander(); }
 };
 
 TEST_F(SantanderTest, OneLoteOfModality01WithTwoItems) {
     amb_.itens = {Item(1, 150.25), Item(2, 200)};
     amb_.numeroDoDia = 7;
     const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << (amb_.log.empty() ? "" : amb_.log[0].mensagem);
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << PrimeiroLog();
     const std::string caminho = (dir_ / "PG050307.TXT").string();
     EXPECT_EQ(r.caminho, caminho);
     EXPECT_EQ(amb_.atualizacoes.at(0).NomeArquivo, "PG050307");
@@ -159,14 +133,7 @@ TEST_F(SantanderTest, OneLoteOfModality01WithTwoItems) {
 
 // Records of a lote and their fields, by the lote's modality.
 TEST_F(SantanderTest, RecordsByModality) {
-    const struct {
-        const char* nome;
-        std::vector<LinhaDados> itens;
-        const char* estrutura;
-        int linha;  // 1-based line of the file
-        int de, ate;
-        std::string esperado;
-    } casos[] = {
+    ConfereCampos({
         {"35: form and version in the lote header", {Item(1, 10, "35"), Item(2, 20, "35")}, "0 1 I I 5 9", 2, 12, 16,
          "35030"},
         {"35: I sequences", {Item(1, 10, "35"), Item(2, 20, "35")}, "0 1 I I 5 9", 4, 9, 14, "00002I"},
@@ -194,18 +161,7 @@ TEST_F(SantanderTest, RecordsByModality) {
         {"digit X1", {Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", "X1"}})}, "0 1 A B 5 9", 3, 42, 43, "X1"},
         {"no digit", {Com(Item(1, 10), {{"DIGITO_CONTA_CORRENTE", " "}})}, "0 1 A B 5 9", 3, 42, 43, "  "},
         {"B closes with 0183", {Item(1, 10)}, "0 1 A B 5 9", 4, 211, 230, "1430           01830"},
-    };
-    for (const auto& c : casos) {
-        Limpa();
-        amb_.itens = c.itens;
-        const ResultadoRemessa r = Executa();
-        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << c.nome << (amb_.log.empty() ? "" : ": " + amb_.log[0].mensagem);
-        const auto l = LeLinhasArquivo(r.caminho);
-        EXPECT_EQ(leitor::Estrutura(l), c.estrutura) << c.nome;
-        ASSERT_LE(c.linha, static_cast<int>(l.size())) << c.nome;
-        EXPECT_EQ(Campo(l[static_cast<size_t>(c.linha - 1)], c.de, c.ate), c.esperado) << c.nome;
-        EXPECT_EQ(leitor::Confere(l, RegrasSantander()), std::vector<std::string>{}) << c.nome;
-    }
+    });
 }
 
 TEST_F(SantanderTest, ChecksOfTheValidationPass) {
@@ -272,7 +228,7 @@ TEST_F(SantanderTest, GoldenFileOfAMixedBatch) {
                                    {"NUMERO_PARCELA_NOTIFICACAO", "1"}, {"NOME_CONTRIBUINTE", "Laticínios Serra Azul"}}),
     };
     const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << (amb_.log.empty() ? "" : amb_.log[0].mensagem);
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << PrimeiroLog();
     EXPECT_EQ(leitor::Confere(LeLinhasArquivo(r.caminho), RegrasSantander()), std::vector<std::string>{});
     leitor::ComparaComGolden(r.caminho, "santander_lote_misto.txt");
 }
