@@ -1,16 +1,17 @@
 #include "salesplug/C_DetailGridXE.h"
 
+#include "common/forms/FormHelpers.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/GridSuite.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "salesplug/U_Global_Library.h"
 #include "salesplug/U_RotinasGlobaisXE.h"
 
-TCF_DetailGridXE::TCF_DetailGridXE() { keepEnterInMemo_ = true; }
+TCF_DetailGridXE::TCF_DetailGridXE() = default;
 
 void TCF_DetailGridXE::AfterConstruction() {
-    CriaMoldura();
     B_Novo = &BotaoToolBar("B_Novo", "&Novo", "Gravar e inserir um registro");
     B_Grava = &BotaoToolBar("B_Grava", "&Grava", "Gravar e fechar a tela");
     Template_Separator2 = &DivisorToolBar("Template_Separator2");
@@ -31,7 +32,13 @@ void TCF_DetailGridXE::AfterConstruction() {
     OnActivate = [this](ui::TObject* s) { FormActivate(s); };
     OnCloseQuery = [this](ui::TObject* s, bool& c) { FormClose(s, c); };
     FormCreate(this);
-    ui::TForm::AfterConstruction();
+    TCF_Global_FormXE::AfterConstruction();
+}
+
+void TCF_DetailGridXE::FormKeyPress(ui::TObject*, char32_t& Key) {
+    // A grid of the grid suite and a memo keep their Enter.
+    if (dynamic_cast<ui::TcxGridDBTableView*>(ActiveControl())) return;
+    forms::EnterKeyRule(*this, Key, true);
 }
 
 void TCF_DetailGridXE::FormCreate(ui::TObject*) { FirstTabField = ActiveControl(); }
@@ -244,4 +251,4 @@ void TCF_DetailGridXE::FormClose(ui::TObject*, bool& CanClose) {
     }
 }
 
-void TCF_DetailGridXE::CliqueTitulo(const std::string& FieldName) { OrdenaPorColuna(*MainTable, FieldName); }
+void TCF_DetailGridXE::CliqueTitulo(const std::string& FieldName) { forms::SortAscendingAtMarker(*MainTable, FieldName); }

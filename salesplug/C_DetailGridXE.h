@@ -9,6 +9,7 @@
 
 #include "platform/db/FireDAC.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/DBCtrls.h"
 #include "salesplug/C_Global_FormXE.h"
 
 class TCF_DetailGridXE : public TCF_Global_FormXE {
@@ -62,6 +63,7 @@ public:
     void FormActivate(ui::TObject* Sender);
     void FormClose(ui::TObject* Sender, bool& CanClose);
     void CliqueTitulo(const std::string& FieldName);
+    void FormKeyPress(ui::TObject* Sender, char32_t& Key) override;
 
 private:
     struct TSavedObject {

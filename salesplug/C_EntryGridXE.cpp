@@ -24,7 +24,6 @@ TCF_EntryGridXE::TCF_EntryGridXE() {
 }
 
 void TCF_EntryGridXE::AfterConstruction() {
-    CriaMoldura();
     btnNovo = &BotaoToolBar("btnNovo", "&Novo", "Cria um novo registro");
     btnAltera = &BotaoToolBar("btnAltera", "&Altera", "Altera o registro corrente");
     btnExclui = &BotaoToolBar("btnExclui", "&Exclui", "Exclui o registro corrente");
@@ -47,7 +46,7 @@ void TCF_EntryGridXE::AfterConstruction() {
     SetPopupMenu(Main_PopupMenu);
     btnSair->OnClick = [this](ui::TObject* s) { btnSairClick(s); };
     FormCreate(this);
-    ui::TForm::AfterConstruction();
+    TCF_Global_FormXE::AfterConstruction();
 }
 
 void TCF_EntryGridXE::FormCreate(ui::TObject*) { LocalizaFiltro(*this, *Localizar, *LimparFiltro); }

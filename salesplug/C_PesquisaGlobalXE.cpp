@@ -1,19 +1,11 @@
 #include "salesplug/C_PesquisaGlobalXE.h"
 
+#include "common/forms/FormHelpers.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Keys.h"
 
 TF_PesquisaGlobalXE* F_PesquisaGlobalXE = nullptr;
 
-namespace {
-
-int UltimaLinhaCom(const db::TSQLStrings& sql, const std::string& marcador) {
-    for (int i = sql.Count() - 1; i >= 0; --i)
-        if (sql[i].find(marcador) != std::string::npos) return i;
-    return -1;
-}
-
-}  // namespace
 
 TF_PesquisaGlobalXE::TF_PesquisaGlobalXE() {
     query = std::make_unique<db::TFDQuery>("query");
@@ -98,13 +90,13 @@ rtl::Variant TF_PesquisaGlobalXE::Open(const std::string& SQL, int ResultField_,
     texto.Add("SELECT * FROM (");
     texto.Add(SQL);
     texto.Add(")");
-    texto.Add("/* Clausula WHERE */");
-    texto.Add("/* Clausula ORDER BY */");
-    if (!rtl::Trim(OrderField).empty()) texto.Add("ORDER BY \"" + rtl::Trim(OrderField) + "\"");
+    texto.Add(forms::MarcadorWhere);
+    texto.Add(forms::MarcadorOrderBy);
+    if (!rtl::Trim(OrderField).empty()) texto.Add("ORDER BY " + forms::QuoteName(rtl::Trim(OrderField)));
     query->SQL().Assign(texto);
     cdsMain->Open();
 
-    const bool busca = Style == pgStyle::pgWordSearch;
+    const bool busca = Style == pgWordSearch;
     Panel_Pesquisa->SetVisible(busca);
     B_Localiza->SetVisible(busca);
     Pesquisar1->SetEnabled(busca);
@@ -134,39 +126,13 @@ void TF_PesquisaGlobalXE::B_LocalizaClick(ui::TObject*) {
     ui::TCursorScope ampulheta(ui::TCursor::crHourGlass);
     const std::string coluna = ComboBox1->Text();
     if (coluna.empty()) return;
-    const int w = UltimaLinhaCom(query->SQL(), "/* Clausula WHERE */");
-    const int o = UltimaLinhaCom(query->SQL(), "/* Clausula ORDER BY */");
-    if (w < 0 || o < 0) return;
-    query->SQL().BeginUpdate();
-    for (int i = w; i < o; ++i) query->SQL().Delete(w);
-
-    const std::string texto = rtl::Trim(Word_Search->Text());
-    std::string expressao = "\"" + coluna + "\"";
-    std::string valor = texto;
-    if (RB_Maiusculas->Checked()) {
-        expressao = "Upper(" + expressao + ")";
-        valor = rtl::UpperCase(texto);
-    } else if (RB_Minusculas->Checked()) {
-        expressao = "Lower(" + expressao + ")";
-        valor = rtl::LowerCase(texto);
-    }
-    const std::string operador = ComboBox2->Text();
-    std::string predicado = operador + " :PESQUISA";
-    if (operador == "Contendo") {
-        predicado = "LIKE :PESQUISA";
-        valor = "%" + valor + "%";
-    } else if (operador == "Iniciado") {
-        predicado = "LIKE :PESQUISA";
-        valor += "%";
-    } else if (operador == "Finalizado") {
-        predicado = "LIKE :PESQUISA";
-        valor = "%" + valor;
-    }
-    query->SQL().Insert(w, "/* Clausula WHERE */");
-    query->SQL().Insert(w + 1, "WHERE " + expressao + " " + predicado);
-    query->SQL().EndUpdate();
-    query->ParamByName("PESQUISA").SetAsString(valor);
-    Reabre();
+    const int modo = RB_Maiusculas->Checked() ? 0 : RB_Minusculas->Checked() ? 1 : 2;
+    std::string valor;
+    const std::string linha =
+        forms::SearchConditionLine(coluna, modo, ComboBox2->Text(), Word_Search->Text(), forms::ParametroPesquisa, valor);
+    cdsMain->Close();
+    forms::PutSearchCondition(*query, linha, forms::ParametroPesquisa, rtl::Variant(valor));
+    cdsMain->Open();
     if (cdsMain->RecordCount() == 1) {
         B_OK->Click();
     } else if (cdsMain->RecordCount() > 1) {
@@ -175,12 +141,9 @@ void TF_PesquisaGlobalXE::B_LocalizaClick(ui::TObject*) {
 }
 
 void TF_PesquisaGlobalXE::CliqueTitulo(const std::string& FieldName) {
-    const int k = UltimaLinhaCom(query->SQL(), "/* Clausula ORDER BY */");
-    query->SQL().BeginUpdate();
-    if (k >= 0)
-        while (query->SQL().Count() > k) query->SQL().Delete(k);
-    query->SQL().Add("/* Clausula ORDER BY */");
-    query->SQL().Add("ORDER BY \"" + FieldName + "\"");
-    query->SQL().EndUpdate();
+    // The text changes on query; the rows come through cdsMain.
+    cdsMain->Close();
+    forms::SortAscendingAtMarker(*query, FieldName);
+    query->Close();
     Reabre();
 }

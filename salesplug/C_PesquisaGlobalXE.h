@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/forms/SearchDialog.h"
 #include "platform/db/FireDAC.h"
 #include "platform/db/MemData.h"
 #include "platform/rtl/Variant.h"
@@ -13,8 +14,6 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
-
-enum class pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 class TF_PesquisaGlobalXE : public ui::TForm {
 public:

@@ -166,6 +166,7 @@ TEST(ListaXE, ToolbarFollowsTheRows) {
 }
 
 TEST(FormXE, SetFlagKeyLeavesOnlyTheKeysInTheWhere) {
+    // The frame's own flags, seen through a sales form.
     BancoVendas banco;
     banco.Host().Execute(
         "CREATE TABLE KORVA.TESTE_OC (ANO_ORDEM_COMPRA NUMBER(4), NUMERO_ORDEM_COMPRA NUMBER(6), OBS VARCHAR2(20))");
@@ -173,7 +174,8 @@ TEST(FormXE, SetFlagKeyLeavesOnlyTheKeysInTheWhere) {
     q.SetConnection(banco.Abre().DBXConnection.get());
     q.SQL().SetText("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, OBS FROM KORVA.TESTE_OC");
     q.Open();
-    TCF_Global_FormXE::SetFlagKey(q, {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA"});
+    auto form = ui::MakeOwned<TCF_Single_FormXE>("F_OrdemCompraXE");
+    form->SetFlagKey(q, {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA"});
     struct Caso {
         const char* campo;
         db::TProviderFlags flags;
@@ -184,7 +186,7 @@ TEST(FormXE, SetFlagKeyLeavesOnlyTheKeysInTheWhere) {
     };
     for (const Caso& c : casos) EXPECT_EQ(q.FieldByName(c.campo).ProviderFlags(), c.flags) << c.campo;
     q.FieldByName("OBS").SetRequired(true);
-    TCF_Global_FormXE::SetFlagField(q, {"OBS"}, 0);
+    form->SetFlagField(q, {"OBS"}, 0);
     EXPECT_EQ(q.FieldByName("OBS").ProviderFlags(), 0u);
     EXPECT_FALSE(q.FieldByName("OBS").Required());
 }
