@@ -14,6 +14,17 @@
 
 using namespace ui;
 
+namespace {
+
+// The program's temporary folder of this test run goes when the run ends.
+class PastaDoTeste : public ::testing::Environment {
+public:
+    void TearDown() override { std::filesystem::remove_all(PastaTemporaria()); }
+};
+const auto* const pastaDoTeste = ::testing::AddGlobalTestEnvironment(new PastaDoTeste);
+
+}  // namespace
+
 TEST(FormataTamanhoArquivo, UnitsByThreshold) {
     struct Caso {
         int64_t bytes;

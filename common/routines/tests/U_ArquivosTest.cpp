@@ -52,6 +52,17 @@ std::string NomeDoComputador() {
 
 }  // namespace
 
+namespace {
+
+// The program's temporary folder of this test run goes when the run ends.
+class PastaDoTeste : public ::testing::Environment {
+public:
+    void TearDown() override { std::filesystem::remove_all(PastaTemporaria()); }
+};
+const auto* const pastaDoTeste = ::testing::AddGlobalTestEnvironment(new PastaDoTeste);
+
+}  // namespace
+
 TEST(CriptografaTexto, EveryCodeRoundTripsAndTheLengthIsTwoPlusTwoPerCharacter) {
     std::u32string todos;
     for (char32_t c = 1; c <= 255; ++c) {
