@@ -27,18 +27,56 @@ public:
     rtl::TDateTime Agora() override { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(9, 15, 0); }
 };
 
-TEST(Bancos240Demo, DemoBatchesAreSentAsTheirGoldenFiles) {
-    const fs::path dir = fs::path(KORVA_BINARY_DIR) / "tmp" / "bancos240_demo";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto conn = db::Connection::Open(":memory:");
-    database::CreateOrUpgrade(*conn);
-    database::LoadDemo(*conn);
-    conn->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1", {dir.string()});
-    db::TDatabase base;
-    base.SetDatabaseName("Data_Base");
-    base.AdoptHandle(conn->Handle());
+class Bancos240Demo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
+               ("bancos240_demo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        conn_ = db::Connection::Open(":memory:");
+        database::CreateOrUpgrade(*conn_);
+        database::LoadDemo(*conn_);
+        conn_->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1",
+                       {dir_.string()});
+        base_.SetDatabaseName("Data_Base");
+        base_.AdoptHandle(conn_->Handle());
+    }
+    void TearDown() override { base_.DropHandle(); }
 
+    // Sends one batch through the screens, answering the one message the run
+    // is expected to show; log_ gets the validation log rows.
+    ResultadoRemessa Envia(double lote, GeradorRemessa& gerador, const LeiauteRemessa& leiaute,
+                           const std::string& mensagem) {
+        conn_->Execute("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+        log_.clear();
+        TF_Enviar_Pagamento_Banco tela;
+        TF_Enviar_Pagamento_Banco_Senha senha;
+        EXPECT_TRUE(tela.PosicionaPagamento(lote)) << lote;
+        ui::TScriptedInteraction script;
+        script.Message(mensagem);
+        AmbienteDemo amb(tela, &senha, leiaute.Programa);
+        amb.MostraLog = [&](AmbienteTelasRemessa&) {
+            auto st = conn_->Prepare("SELECT SEQUENCIAL_TITULO_PAGAR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+            while (st->Step()) log_ += st->Column(0).AsString() + " " + st->Column(1).AsString() + "\n";
+        };
+        ResultadoRemessa r;
+        ui::TInteractionScope escopo(script);
+        try {
+            r = ExecutaRemessa(amb, leiaute, gerador);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << lote << ": " << e.what() << "\n" << log_;
+        }
+        return r;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<db::Connection> conn_;
+    db::TDatabase base_;
+    std::string log_;
+};
+
+TEST_F(Bancos240Demo, DemoBatchesAreSentAsTheirGoldenFiles) {
     itau::GeradorItau itau;
     santander::GeradorSantander santander;
     const struct {
@@ -52,32 +90,32 @@ TEST(Bancos240Demo, DemoBatchesAreSentAsTheirGoldenFiles) {
         {7102, &santander, &santander::LeiauteSantander(), "santander_demo_7102.txt", "0 1 A B 5 1 O 5 1 J J52 5 9"},
     };
     for (const auto& c : casos) {
-        conn->Execute("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
-        TF_Enviar_Pagamento_Banco tela;
-        TF_Enviar_Pagamento_Banco_Senha senha;
-        ASSERT_TRUE(tela.PosicionaPagamento(c.lote)) << c.lote;
-        ui::TScriptedInteraction script;
-        script.Message("gerado");
-        AmbienteDemo amb(tela, &senha, c.leiaute->Programa);
-        std::string log;
-        amb.MostraLog = [&](AmbienteTelasRemessa&) {
-            auto st = conn->Prepare("SELECT SEQUENCIAL_TITULO_PAGAR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
-            while (st->Step()) log += st->Column(0).AsString() + " " + st->Column(1).AsString() + "\n";
-        };
-        ResultadoRemessa r;
-        {
-            ui::TInteractionScope escopo(script);
-            try {
-                r = ExecutaRemessa(amb, *c.leiaute, *c.gerador);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << c.lote << ": " << e.what() << "\n" << log;
-            }
-        }
-        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << c.lote << "\n" << log;
+        const ResultadoRemessa r = Envia(c.lote, *c.gerador, *c.leiaute, "gerado");
+        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << c.lote << "\n" << log_;
         EXPECT_EQ(leitor::Estrutura(LeLinhasArquivo(r.caminho)), c.estrutura) << c.lote;
         leitor::ComparaComGolden(r.caminho, c.golden);
     }
-    base.DropHandle();
+}
+
+// The supplier's CNPJ or CPF is checked only while the configuration asks for it.
+TEST_F(Bancos240Demo, SupplierCnpjIsCheckedWhenConfigured) {
+    // Supplier 2 of the demo has a CNPJ with wrong check digits.
+    conn_->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 71001");
+    const struct {
+        int validar;
+        const char* mensagem;
+        const char* log;
+    } casos[] = {
+        {1, "Envio do arquivo cancelado !", "71001 CNPJ 23456789000110 está inválido!\n"},
+        {0, "gerado", ""},
+    };
+    for (const auto& c : casos) {
+        conn_->Execute("UPDATE KORVA.CONFIG_KORVA SET VALIDAR_CNPJ_CPF = :1", {c.validar});
+        itau::GeradorItau gerador;
+        const ResultadoRemessa r = Envia(7101, gerador, itau::LeiauteItau(), c.mensagem);
+        EXPECT_EQ(log_, c.log) << c.validar;
+        EXPECT_EQ(r.situacao, c.validar ? ResultadoRemessa::Cancelada : ResultadoRemessa::Enviada) << c.validar;
+    }
 }
 
 }  // namespace
