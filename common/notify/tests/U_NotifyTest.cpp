@@ -9,21 +9,11 @@
 
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/tests/BancoTeste.h"
+#include "common/routines/tests/PastaDoTeste.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScriptedInteraction.h"
 
 using namespace ui;
-
-namespace {
-
-// The program's temporary folder of this test run goes when the run ends.
-class PastaDoTeste : public ::testing::Environment {
-public:
-    void TearDown() override { std::filesystem::remove_all(PastaTemporaria()); }
-};
-const auto* const pastaDoTeste = ::testing::AddGlobalTestEnvironment(new PastaDoTeste);
-
-}  // namespace
 
 TEST(FormataTamanhoArquivo, UnitsByThreshold) {
     struct Caso {

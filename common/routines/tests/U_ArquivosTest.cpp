@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/routines/tests/BancoTeste.h"
+#include "common/routines/tests/PastaDoTeste.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
@@ -49,17 +50,6 @@ std::string NomeDoComputador() {
     ::gethostname(buffer, sizeof buffer - 1);
     return rtl::UpperCase(rtl::Copy(buffer, 1, 15));
 }
-
-}  // namespace
-
-namespace {
-
-// The program's temporary folder of this test run goes when the run ends.
-class PastaDoTeste : public ::testing::Environment {
-public:
-    void TearDown() override { std::filesystem::remove_all(PastaTemporaria()); }
-};
-const auto* const pastaDoTeste = ::testing::AddGlobalTestEnvironment(new PastaDoTeste);
 
 }  // namespace
 
