@@ -1,0 +1,328 @@
+#include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
+
+#include "common/routines/Rotinas.h"
+#include "paymentfiles/AmbienteTelasRemessa.h"
+#include "paymentfiles/CamposRemessa.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
+using remessa::Caractere;
+using remessa::Centavos;
+using remessa::Corta;
+using remessa::CortaMaiusculaSemAcento;
+using remessa::MaiusculasAZ;
+using remessa::Registro;
+using remessa::SemAcentoCortaMaiuscula;
+
+namespace hsbc {
+
+namespace {
+
+bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
+    for (const char* v : lista)
+        if (valor == v) return true;
+    return false;
+}
+
+bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
+
+std::string DDMMAAAA(const LinhaDados& linha, const char* coluna) {
+    return linha.Nulo(coluna) ? "00000000" : remessa::DataDDMMAAAA(linha.Data(coluna));
+}
+
+// FormataCNPJ's 15 digits less the first.
+std::string Cnpj14(const std::string& texto) { return rtl::Copy(FormataCNPJ(texto), 2, 1 << 20); }
+
+double Liquido(const LinhaDados& item, const EncargosItem& e) { return item.Numero("VALOR_BRUTO") - e.Acrescimos(); }
+double Nominal(const LinhaDados& item, const EncargosItem& e) { return Liquido(item, e) + e.Deducoes(); }
+
+Registro Detalhe(const LinhaDados& lote, int64_t numeroItem, const char* segmento) {
+    Registro r;
+    r.L("399").N(lote.Texto("NUMERO_LOTE"), 4).L("3").L(remessa::Inteiro(numeroItem, 5)).L(segmento);
+    return r;
+}
+
+// Positions 18-102 of both headers; the file header does not cut the digit.
+void Empresa(Registro& r, const LinhaDados& p, bool cortaDigito) {
+    const std::string digito = MaiusculasAZ(p.Texto("DIGITO_CONTA_HSBC"));
+    r.L("2")
+        .N(Cnpj14(p.Texto("CNPJ_EMPRESA")), 14)
+        .N(p.Texto("IDENTIFICACAO_EMPRESA"), 6)
+        .S(14)
+        .N(p.Texto("CODIGO_AGENCIA"), 5)
+        .L(" ")
+        .N(p.Texto("NUMERO_CONTA_HSBC"), 12)
+        .X(cortaDigito ? Corta(digito, 1) : digito, 1)
+        .L(" ")
+        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
+}
+
+}  // namespace
+
+std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl::TDateTime agora) {
+    Registro r;
+    r.L("399").L("0000").L("0").S(9);
+    Empresa(r, p, false);
+    r.X(CortaMaiusculaSemAcento(p.Texto("BANCO"), 30), 30)
+        .S(10)
+        .L("1")
+        .L(remessa::DataDDMMAAAA(agora))
+        .L(remessa::HoraHHNNSS(agora))
+        .N(pagamento.Texto("NUMERO_PAGAMENTO"), 6)
+        .L("020")
+        .L("01600")
+        .L("CPG")
+        .L("Y2K")
+        .S(63);
+    return r.Texto();
+}
+
+std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
+    const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
+    Registro r;
+    r.L("399")
+        .N(lote.Texto("NUMERO_LOTE"), 4)
+        .L("1")
+        .L("C")
+        .N(ModalidadeJ(m) ? "01" : lote.Texto("FINALIDADE_DOC"), 2)
+        .N(m, 2)
+        .L("020")
+        .S(1);
+    Empresa(r, p, true);
+    r.S(40)
+        .X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
+        .S(20)
+        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
+        .N(p.Texto("CEP"), 5)
+        .N(p.Texto("COMPLEMENTO_CEP"), 3)
+        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
+        .L("N")
+        .S(17);
+    return r.Texto();
+}
+
+std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDados& item, const EncargosItem& e) {
+    const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
+    const std::string digito = rtl::Trim(item.Texto("DIGITO_CONTA_CORRENTE_HSBC"));
+    Registro r = Detalhe(lote, numeroItem, "A");
+    r.L("0")
+        .L("00")
+        .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("CODIGO_COMPENSACAO"), 3))), 3)
+        .N(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3)
+        .N(Em(m, {"05", "07", "34"}) ? "00000" : item.Texto("CODIGO_AGENCIA_FORNECEDOR"), 5)
+        .L(" ");
+    if (Em(m, {"02", "34"}))
+        r.L("000000000000").L("0");
+    else if (m == "07")
+        r.L("111111111111").L("1");
+    else
+        r.N(item.Texto("CONTA_CORRENTE_HSBC"), 12).L(digito.empty() ? " " : Caractere(digito, 1));
+    r.L(" ")
+        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 16)
+        .S(4)
+        .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+        .X("R$", 3)
+        .S(17)
+        .L(Centavos(Liquido(item, e), 13))
+        .L("N")
+        .S(94)
+        .L("0")
+        .S(10);
+    return r.Texto();
+}
+
+std::string SegmentoB(const LinhaDados& lote, int64_t numeroItem, const LinhaDados& item) {
+    const std::string cep = item.Texto("CEP_FORNECEDOR");
+    Registro r = Detalhe(lote, numeroItem, "B");
+    r.S(3)
+        .L(item.Texto("TIPO_PESSOA_FAVORECIDO") == "F" ? "1" : "2")
+        .N(Cnpj14(item.Texto("CNPJ_FAVORECIDO")), 14)
+        .X(SemAcentoCortaMaiuscula(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
+        .S(20)
+        .X(SemAcentoCortaMaiuscula(item.Texto("BAIRRO_FORNECEDOR"), 15), 15)
+        .X(SemAcentoCortaMaiuscula(item.Texto("CIDADE_FORNECEDOR"), 20), 20)
+        .X(MaiusculasAZ(rtl::Copy(cep, 1, 5)), 5)
+        .X(MaiusculasAZ(rtl::Copy(cep, 7, 3)), 3)
+        .X(MaiusculasAZ(item.Texto("UF_FORNECEDOR")), 2)
+        .S(113);
+    return r.Texto();
+}
+
+std::string SegmentoD(const LinhaDados& lote, int64_t numeroItem, const LinhaDados& item, const EncargosItem& e) {
+    Registro r = Detalhe(lote, numeroItem, "D");
+    r.S(25)
+        .N(Cnpj14(item.Texto("CNPJ_FAVORECIDO")), 14)
+        .N(item.Texto("CODIGO_PARAMETRO_PAG_INSS"), 4)
+        .N(rtl::Copy(item.Texto("DATA_VENCIMENTO"), 3, 6), 6)
+        .L(Centavos(Liquido(item, e), 15))
+        .L("000000000000000")
+        .L(Centavos(e.Acrescimos(), 15))
+        .S(132);
+    return r.Texto();
+}
+
+std::string SegmentoJ(const LinhaDados& lote, int64_t numeroItem, const LinhaDados& item, const LinhaDados& pagamento,
+                      const EncargosItem& e) {
+    const int64_t descontos = rtl::AmountToCents(e.Deducoes());
+    const int64_t acrescimos = rtl::AmountToCents(e.Acrescimos());
+    Registro r = Detalhe(lote, numeroItem, "J");
+    r.L("0")
+        .L("00")
+        .N(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3)
+        .L("9")
+        .L(Caractere(item.Texto("DIGITO_CODIGO_BARRA"), 1))
+        .N(item.Texto("FATOR_VENCIMENTO"), 4)
+        .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 10))
+        .X(MaiusculasAZ(RemoveAcentos(item.Texto("CAMPO_LIVRE"))), 25)
+        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .N(item.Texto("DATA_VENCIMENTO"), 8)
+        .S(2)
+        .L(Centavos(Nominal(item, e), 13))
+        .S(2)
+        .L(remessa::Inteiro(descontos > 0 ? descontos : 0, 13))
+        .S(2)
+        .L(remessa::Inteiro(descontos <= 0 && acrescimos > 0 ? acrescimos : 0, 13))
+        .N(DDMMAAAA(pagamento, "DATA_PAGAMENTO"), 8)
+        .S(2)
+        .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 13))
+        .S(2)
+        .L("0000000000000")
+        .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20))), 20)
+        .S(22)
+        .L("N")
+        .S(15);
+    return r.Texto();
+}
+
+std::string TrailerLote(const LinhaDados& lote, int64_t qtdeRegistros, int64_t totalCentavos) {
+    Registro r;
+    r.L("399")
+        .N(lote.Texto("NUMERO_LOTE"), 4)
+        .L("5")
+        .S(9)
+        .L(remessa::Inteiro(qtdeRegistros, 6))
+        .S(3)
+        .L(remessa::Inteiro(totalCentavos, 15));
+    if (ModalidadeJ(lote.Texto("MODALIDADE_PAGAMENTO")))
+        r.S(1).L("000000000000000").S(183);
+    else
+        r.S(199);
+    return r.Texto();
+}
+
+std::string TrailerArquivo(int64_t qtdeLotes, int64_t qtdeRegistros) {
+    Registro r;
+    r.L("399").L("9999").L("9").S(9).L(remessa::Inteiro(qtdeLotes, 6)).L(remessa::Inteiro(qtdeRegistros, 6)).S(211);
+    return r.Texto();
+}
+
+void GeradorHSBC::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
+    LogCnpjCpfFornecedor(ambiente, item, log);
+    const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
+    const bool banco399 = NumeroIgual(item, "CODIGO_BANCO_FORNECEDOR", 399);
+    const std::string contaIncompleta =
+        "Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!";
+    if (item.Vazio("MODALIDADE_PAGAMENTO")) log("Modalidade de pagamento inválida ou não preenchida!");
+    if (Em(m, {"01", "02", "03", "05", "07", "30", "31", "34"}) && item.Vazio("CODIGO_BANCO_FORNECEDOR"))
+        log("Código banco fornecedor incorreto!");
+    if (Em(m, {"01", "30", "31"}) && banco399 &&
+        (item.Texto("CODIGO_AGENCIA_FORNECEDOR").empty() || item.Vazio("CONTA_CORRENTE") ||
+         item.Texto("DIGITO_CONTA_CORRENTE").empty()))
+        log(contaIncompleta);
+    if (m == "02" && item.Vazio("CODIGO_AGENCIA_FORNECEDOR")) log("Verifique a Agencia e dígito da Agência!");
+    if (m == "03" && (item.Vazio("CODIGO_AGENCIA_FORNECEDOR") || item.Vazio("CONTA_CORRENTE") ||
+                      item.Texto("DIGITO_CONTA_CORRENTE").empty()))
+        log(contaIncompleta);
+    if (ModalidadeJ(m) && banco399 && item.Vazio("CARTEIRA"))
+        log("O campo \"carteira\" não pode ser zero, para títulos com modalidade pagamento 30 ou 31!");
+    if (m == "03" && banco399 && !NumeroIgual(item, "FINALIDADE_DOC", 50) && item.Vazio("NOSSO_NUMERO"))
+        log("O campo \"Nosso Número\" não pode ser zero, para títulos com modalidade pagamento 31!");
+
+    // What the file could not carry stops the item here rather than the file later.
+    if (item.Vazio("FINALIDADE_DOC")) log("Finalidade DOC não preenchida: o item não seria enviado ao banco!");
+    if (ModalidadeJ(m) && item.Vazio("DIGITO_CODIGO_BARRA"))
+        log("O dígito do código de barras não está preenchido: o boleto não pode ser enviado ao banco!");
+    const EncargosItem e =
+        CalculaEncargosItem(item, ambiente.Pagamento().Data("DATA_PAGAMENTO"), rtl::DateOf(ambiente.Agora()));
+    LogValoresNegativos(log, {{"VALOR_BRUTO", item.Numero("VALOR_BRUTO")}});
+    if (ModalidadeJ(m))
+        LogValoresNegativos(log, {{"VALOR_DOCUMENTO", item.Numero("VALOR_DOCUMENTO")}, {"valor nominal", Nominal(item, e)}});
+    else
+        LogValoresNegativos(log, {{"valor líquido", Liquido(item, e)}, {"acréscimos", e.Acrescimos()}});
+}
+
+void GeradorHSBC::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) {
+    const LinhaDados& pagamento = ambiente.Pagamento();
+    const LinhaDados& p = *ambiente.Parametro();
+    const rtl::TDateTime agora = ambiente.Agora();
+    const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
+    controle.ValorTotalPagar = ambiente.Itens().empty() ? 0 : ambiente.Itens().front().Numero("VALOR_TOTAL");
+    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
+    const auto controleRegistro = [&] {
+        ++controle.QtdeRegistros;
+        ++controle.QtdeRegistrosControle;
+    };
+    // The file header is written even for a batch without lotes.
+    arquivo.Grava("Header de Arquivo", HeaderArquivo(p, pagamento, agora));
+    controleRegistro();
+    int64_t soma = 0;
+
+    const std::vector<LinhaDados> lotes = ambiente.Lotes();
+    for (const LinhaDados& lote : lotes) {
+        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+        const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
+        arquivo.Grava("Header de Lote " + numeroLote, HeaderLote(p, lote));
+        controleRegistro();
+        int64_t registrosLote = 2;  // its header and its trailer
+        int64_t totalLote = 0;
+        int64_t numeroItem = 0;
+        const auto detalhe = [&](const char* segmento, const std::string& registro) {
+            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", item " +
+                              rtl::IntToStr(numeroItem) + ")",
+                          registro);
+            ++registrosLote;
+            ++controle.QtdeRegistros;
+            ++controle.QtdeTitulos;
+        };
+        for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
+            ++numeroItem;
+            const EncargosItem e = CalculaEncargosItem(item, dataPagamento, rtl::DateOf(agora));
+            if (ModalidadeJ(m)) {
+                detalhe("J", SegmentoJ(lote, numeroItem, item, pagamento, e));
+                totalLote += rtl::AmountToCents(Nominal(item, e));
+            } else {
+                // A, B and D of one item carry the same item number.
+                detalhe("A", SegmentoA(lote, numeroItem, item, e));
+                detalhe("B", SegmentoB(lote, numeroItem, item));
+                if (m == "34") detalhe("D", SegmentoD(lote, numeroItem, item, e));
+                totalLote += rtl::AmountToCents(Liquido(item, e));
+            }
+            soma += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+        }
+        arquivo.Grava("Trailer de Lote " + numeroLote, TrailerLote(lote, registrosLote, totalLote));
+        controleRegistro();
+    }
+    controleRegistro();
+    const int64_t qtdeLotes = lotes.empty() ? 0 : static_cast<int64_t>(lotes.back().Numero("QTDE_LOTES"));
+    arquivo.Grava("Trailer de Arquivo", TrailerArquivo(qtdeLotes, controle.QtdeRegistros));
+    controle.SomaValorPagamento = static_cast<double>(soma) / 100;
+}
+
+const LeiauteRemessa& LeiauteHSBC() {
+    static const LeiauteRemessa leiaute = [] {
+        LeiauteRemessa l;
+        l.Programa = "/*PRG #7325*/";
+        return l;
+    }();
+    return leiaute;
+}
+
+}  // namespace hsbc
+
+void GeraPagamentoEletronicoHSBC(hostscreens::TF_Enviar_Pagamento_Banco& F_Enviar_Pagamento_Banco,
+                                 hostscreens::TF_Enviar_Pagamento_Banco_Senha* F_Enviar_Pagamento_Banco_Senha) {
+    hsbc::GeradorHSBC gerador;
+    ExecutaRemessaTelas(F_Enviar_Pagamento_Banco, F_Enviar_Pagamento_Banco_Senha, hsbc::LeiauteHSBC(), gerador);
+}
