@@ -234,6 +234,14 @@ void GeradorBradescoCNAB240::ValidaItem(AmbienteRemessa& ambiente, const LinhaDa
     const auto valor = [&](const char* coluna) { return std::pair<const char*, double>(coluna, item.Numero(coluna)); };
     LogValoresNegativos(log, {valor("VALOR_BRUTO"), valor("VALOR_DOCUMENTO"), valor("ABATIMENTO"), valor("VALOR_MORA"),
                               valor("MULTA"), valor("VALOR_OUTRAS_ENTIDADES"), valor("VALOR_RECEITA_BRUTA_ACUMULADA")});
+    // The Pix fields are written whole: a longer value would break its record mid-file.
+    if (ModalidadePix(m)) {
+        const auto maior = [&](const char* coluna, int largura) { return rtl::Length(item.Texto(coluna)) > largura; };
+        if (maior("TIPO_CHAVE", 3) || maior("INFORMACAO_PIX", 40) || maior("CHAVE_PIX", m == "47" ? 30 : 99) ||
+            (m == "47" && maior("PIX_QRCODE", 30)))
+            log("Chave Pix, QR Code ou informação Pix maior que o campo do arquivo: o item não pode ser enviado ao "
+                "banco!");
+    }
     if (m == "18" && rtl::AmountToCents(item.Numero("VALOR_RECEITA_BRUTA_ACUMULADA")) <= 0)
         log("Para o DARF Simples a receita bruta acumulada deve ser maior que zero!");
     if (ModalidadeJ(m) || ModalidadePix(m)) {

@@ -209,6 +209,8 @@ TEST_F(BradescoCNAB240Test, ChecksOfTheValidationPass) {
          {"Para a modalidade de pagamento 01 e tipo de documento 01 ou 03, este número de título não é válido!"}},
         {"05 is accepted by the checks but not written", Item(1, 10, "05"),
          {"Modalidade de pagamento 05 não é gerada no arquivo Bradesco CNAB 240: o item não seria enviado ao banco!"}},
+        {"QR code longer than the B's field", Com(Pix(1, 10, "47"), {{"PIX_QRCODE", std::string(31, 'q')}}),
+         {"Chave Pix, QR Code ou informação Pix maior que o campo do arquivo: o item não pode ser enviado ao banco!"}},
         {"transfer in 43 is written like a title",
          Com(Item(1, 10, "43"), {{"TIPO", "T"}, {"TIPO_DOCUMENTO", "01"}, {"NUMERO_TITULO", "DOC/1"}}), {}},
     };
