@@ -203,6 +203,15 @@ TEST_F(SantanderTest, AgreementCodeLongerThanSegmentIStopsItsItems) {
                                                   3001, 50}}));
 }
 
+// A writing error ends the run: no file check, no sendable file, the batch unsent.
+TEST_F(SantanderTest, WritingErrorAbortsTheRun) {
+    amb_.itens = {Com(Item(1, 10), {{"NOSSO_NUMERO", std::string(21, '1')}})};
+    EXPECT_THROW(Executa(), rtl::Exception);
+    EXPECT_TRUE(amb_.atualizacoes.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "PG050300.TXT"));
+    for (const auto& m : amb_.mensagens) EXPECT_EQ(m.first.find("gerado"), std::string::npos) << m.first;
+}
+
 TEST_F(SantanderTest, EmptyBatchGivesOnlyTheFileTrailer) {
     const ResultadoRemessa r = Executa();
     ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada);
