@@ -2,7 +2,7 @@
 // The second generation of base forms, on the sales library's second
 // connection. TCF_Global_FormXE is the seventh-generation template frame
 // (toolbar frame, Enter rule, update flags of a dataset's fields) under its
-// own name; TCF_Single_FormXE adds the exit button and the form's menu.
+// own name.
 #include <string>
 
 #include "common/forms/C_Global_Form7.h"
@@ -12,21 +12,6 @@ class TCF_Global_FormXE : public TCF_Global_Form7 {
 protected:
     ui::TSpeedButton& BotaoToolBar(const std::string& name, const std::string& caption, const std::string& hint);
     ui::TToolButton& DivisorToolBar(const std::string& name);
-};
-
-class TCF_Single_FormXE : public TCF_Global_FormXE {
-public:
-    TCF_Single_FormXE();
-    void AfterConstruction() override;
-
-    ui::TSpeedButton* B_Sair = nullptr;
-    ui::TPopupMenu* Main_PopupMenu = nullptr;
-    ui::TMenuItem* Localizar = nullptr;
-    ui::TMenuItem* LimparFiltro = nullptr;
-    ui::TMenuItem* Sair1 = nullptr;
-
-    void B_SairClick(ui::TObject* Sender);
-    void FormCreate(ui::TObject* Sender);
 };
 
 // Binds the "Localizar" and "Limpar Filtro" entries to the first filter

@@ -9,7 +9,7 @@
 
 #include "common/notify/U_Notify.h"
 #include "platform/db/FireDAC.h"
-#include "salesplug/C_Global_FormXE.h"
+#include "salesplug/C_Single_FormXE.h"
 
 class TF_NotifyXE : public TCF_Single_FormXE {
 public:

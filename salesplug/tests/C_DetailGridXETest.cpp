@@ -4,6 +4,7 @@
 
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/C_EntryGridXE.h"
+#include "salesplug/C_Single_FormXE.h"
 #include "salesplug/tests/BancoVendas.h"
 
 using vendas_teste::BancoVendas;
