@@ -3,25 +3,14 @@
 // knows only where each layout keeps its lengths, sequence numbers, counts and
 // sums, and checks a file's trailer against the lines above it.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "paymentfiles/tests/LeitorCnab240.h"
+
 namespace leitor {
 
-inline std::string Campo(const std::string& linha, int de, int ate) {
-    if (de < 1 || static_cast<size_t>(de) > linha.size()) return {};
-    return linha.substr(static_cast<size_t>(de - 1), static_cast<size_t>(ate - de + 1));
-}
-
-inline int64_t Numero(const std::string& linha, int de, int ate) { return std::stoll(Campo(linha, de, ate)); }
-
-inline std::string LeArquivo(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline int64_t Numero(const std::string& linha, int de, int ate) { return Numero(Campo(linha, de, ate)); }
 
 // Lines of a CR LF file; a line without its CR LF is reported by name.
 inline std::vector<std::string> Linhas(const std::string& conteudo, std::vector<std::string>& problemas) {
