@@ -40,11 +40,7 @@ void LembraOrdem(db::TDataSet* dataSet, ui::TCustomForm* form, const std::string
 TF_EntryGrid2::TF_EntryGrid2() {
     SetCaption("F_EntryGrid2");
     SetKeyPreview(true);
-    const forms::TToolBarFrame f = forms::CreateToolBarFrame(*this, 67, 26);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
+    forms::TToolBarFrame::operator=(forms::CreateToolBarFrame(*this, 67, 26));
     B_Novo = &forms::AddToolButton(*this, *ToolBar1, "B_Novo", "&Novo", "Cria um novo registro");
     B_Altera = &forms::AddToolButton(*this, *ToolBar1, "B_Altera", "&Altera", "Altera o registro corrente");
     B_Exclui = &forms::AddToolButton(*this, *ToolBar1, "B_Exclui", "&Exclui", "Exclui o registro corrente");

@@ -11,14 +11,10 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 
-class TF_EntryGrid2 : public ui::TForm {
+class TF_EntryGrid2 : public ui::TForm, public forms::TToolBarFrame {
 public:
     TF_EntryGrid2();
 
-    ui::TPanel* Panel_ToolBar = nullptr;
-    ui::TPanel* Panel_TopToolBar = nullptr;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TBevel* Bevel_Panel = nullptr;
     ui::TSpeedButton* B_Novo = nullptr;
     ui::TSpeedButton* B_Altera = nullptr;
     ui::TSpeedButton* B_Exclui = nullptr;

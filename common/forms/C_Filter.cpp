@@ -3,11 +3,7 @@
 TFilter::TFilter() {
     SetCaption("Filter");
     SetKeyPreview(true);
-    const forms::TToolBarFrame f = forms::CreateToolBarFrame(*this, 67, 25);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
+    forms::TToolBarFrame::operator=(forms::CreateToolBarFrame(*this, 67, 25));
     B_OK = &forms::AddToolButton(*this, *ToolBar1, "B_OK", "&OK", "");
     B_Cancela = &forms::AddToolButton(*this, *ToolBar1, "B_Cancela", "&Cancela", "");
     for (ui::TSpeedButton* b : {B_OK, B_Cancela}) {

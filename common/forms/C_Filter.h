@@ -3,14 +3,10 @@
 #include "common/forms/FormHelpers.h"
 #include "platform/ui/Forms.h"
 
-class TFilter : public ui::TForm {
+class TFilter : public ui::TForm, public forms::TToolBarFrame {
 public:
     TFilter();
 
-    ui::TPanel* Panel_ToolBar = nullptr;
-    ui::TPanel* Panel_TopToolBar = nullptr;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TBevel* Bevel_Panel = nullptr;
     ui::TSpeedButton* B_OK = nullptr;
     ui::TSpeedButton* B_Cancela = nullptr;
 

@@ -6,11 +6,7 @@
 TFilter5::TFilter5() {
     SetCaption("Filter5");
     SetKeyPreview(true);
-    const forms::TToolBarFrame f = forms::CreateToolBarFrame(*this, 67, 25);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
+    forms::TToolBarFrame::operator=(forms::CreateToolBarFrame(*this, 67, 25));
     SpeedButton2 = &forms::AddToolButton(*this, *ToolBar1, "SpeedButton2", "&OK", "");
     SpeedButton1 = &forms::AddToolButton(*this, *ToolBar1, "SpeedButton1", "&Cancela", "");
     SpeedButton2->OnClick = [this](ui::TObject* s) { SpeedButton2Click(s); };

@@ -3,14 +3,10 @@
 #include "common/forms/FormHelpers.h"
 #include "platform/ui/Forms.h"
 
-class TFilter5 : public ui::TForm {
+class TFilter5 : public ui::TForm, public forms::TToolBarFrame {
 public:
     TFilter5();
 
-    ui::TPanel* Panel_ToolBar = nullptr;
-    ui::TPanel* Panel_TopToolBar = nullptr;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TBevel* Bevel_Panel = nullptr;
     ui::TSpeedButton* SpeedButton2 = nullptr;  // "&OK"
     ui::TSpeedButton* SpeedButton1 = nullptr;  // "&Cancela"
 

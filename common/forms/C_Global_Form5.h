@@ -3,13 +3,9 @@
 #include "common/forms/FormHelpers.h"
 #include "platform/ui/Forms.h"
 
-class TF_Global_Form5 : public ui::TForm {
+class TF_Global_Form5 : public ui::TForm, public forms::TToolBarFrame {
 public:
     TF_Global_Form5();
 
-    ui::TPanel* Panel_ToolBar = nullptr;
-    ui::TPanel* Panel_TopToolBar = nullptr;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TBevel* Bevel_Panel = nullptr;
     ui::TPanel* Panel_Separator_1 = nullptr;
 };

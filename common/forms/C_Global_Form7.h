@@ -7,14 +7,10 @@
 #include "common/forms/FormHelpers.h"
 #include "platform/ui/Forms.h"
 
-class TCF_Global_Form7 : public ui::TForm {
+class TCF_Global_Form7 : public ui::TForm, public forms::TToolBarFrame {
 public:
     TCF_Global_Form7();
 
-    ui::TPanel* Panel_ToolBar = nullptr;
-    ui::TPanel* Panel_TopToolBar = nullptr;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TBevel* Bevel_Panel = nullptr;
     ui::TPanel* Panel_Separator_1 = nullptr;
     ui::TToolButton* Template_Separator1 = nullptr;
 

@@ -3,13 +3,11 @@
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2()
-    : forms::TSearchDialogFields({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}) {
+    : forms::TSearchDialogFields({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}, "&Localizar") {
     B_Pesquisa = &ui::CreateControl<ui::TSpeedButton>(*this, "B_Pesquisa", Panel_Pesquisa);
     B_Pesquisa->SetCaption("&Pesquisar");
     B_Pesquisa->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
     BotaoPesquisa = B_Pesquisa;
-    Localizar1 = &PopupMenu2->AddItem(*this, "Localizar1", "&Localizar", ui::ShortCut(ui::VK_RETURN, 0));
-    Localizar1->OnClick = [this](ui::TObject*) { PesquisaEFocaGrade(); };
     DBGrid1->OnTitleClick = [this](ui::TColumn& c) { DBGrid1TitleClick(c); };
     OnShow = [this](ui::TObject* s) { FormShow(s); };
 }
@@ -24,23 +22,12 @@ rtl::Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField_, 
         db::TQuery& q;
         ~Fecha() { q.Close(); }
     } fecha{*Query};
-    ResultField = ResultField_;
-    Query->Close();
-    Query->SQL().SetText("SELECT * FROM (\n" + SQL + "\n)\n" + forms::MarcadorWhere + "\n" + forms::MarcadorOrderBy);
-    Query->Open();
     const bool busca = Style == pgWordSearch;
+    Prepara("SELECT * FROM (\n" + SQL + "\n)\n" + forms::MarcadorWhere + "\n" + forms::MarcadorOrderBy, ResultField_,
+            DefaultField, DefaultOperator, busca);
     B_Pesquisa->SetVisible(busca);
-    Panel_Pesquisa->SetVisible(busca);
-    Pesquisar1->SetEnabled(busca);
-    if (busca) {
-        PreencheCampos();
-        ComboBox1->SetItemIndex(DefaultField - 1);
-        ComboBox2->SetItemIndex(DefaultOperator - 1);
-    }
     SetModalResult(ui::mrNone);
-    if (ShowModal() != ui::mrOk || !Query->Active() || Query->IsEmpty()) return rtl::Variant::Null();
-    if (ResultField < 1 || ResultField > Query->FieldCount()) return rtl::Variant::Null();
-    return Query->Fields()[ResultField - 1].Value();
+    return Resultado(ShowModal());
 }
 
 void TF_PesquisaGlobal2::FormShow(ui::TObject*) {

@@ -14,7 +14,6 @@ public:
     ~TF_PesquisaGlobal2() override;
 
     ui::TSpeedButton* B_Pesquisa = nullptr;
-    ui::TMenuItem* Localizar1 = nullptr;
 
     // Positions count from 1; DefaultOperator in this dialog's own list
     // ("Contendo" first). Column ResultField of the chosen row, or null.

@@ -5,15 +5,8 @@
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5()
-    : forms::TSearchDialogFields({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}) {
-    B_Localiza = &forms::AddToolButton(*this, *ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
-    B_Localiza->SetEnabled(false);
-    B_Localiza->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
-    BotaoPesquisa = B_Localiza;
-    Pesquisar1->SetCaption("&Localizar");
-    Localizar1 = &PopupMenu2->AddItem(*this, "Localizar1", "Localizar", ui::ShortCut(ui::VK_RETURN, 0));
-    Localizar1->OnClick = [this](ui::TObject*) { PesquisaEFocaGrade(); };
-    Word_Search->OnChange = [this](ui::TObject* s) { Word_SearchChange(s); };
+    : forms::TSearchDialogFields({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}, "Localizar") {
+    CriaLocalizar();
     DBGrid1->OnTitleClick = [this](ui::TColumn& c) { DBGrid1TitleClick(c); };
     OnShow = [this](ui::TObject* s) { FormShow(s); };
 }
@@ -30,22 +23,14 @@ rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, 
         db::TQuery& q;
         ~Fecha() { q.Close(); }
     } fecha{*Query};
-    ResultField = ResultField_;
-    Query->Close();
     std::string texto = "SELECT * FROM (\n" + SQL + "\n)\n" + forms::MarcadorWhere + "\n" + forms::MarcadorOrderBy;
     if (!rtl::Trim(OrderField).empty()) texto += "\nORDER BY " + forms::QuoteName(rtl::Trim(OrderField));
-    Query->SQL().SetText(texto);
-    Query->Open();
-    EscondeRowid();
     const bool busca = Style == pgWordSearch;
-    Panel_Pesquisa->SetVisible(busca);
+    Prepara(texto, ResultField_, DefaultField, DefaultOperator, busca);
+    EscondeRowid();
     B_Localiza->SetVisible(busca);
-    Pesquisar1->SetEnabled(busca);
     SetTag(busca ? 1 : 0);
     if (busca) {
-        PreencheCampos();
-        ComboBox1->SetItemIndex(DefaultField - 1);
-        ComboBox2->SetItemIndex(DefaultOperator - 1);
         const int rowid = ComboBox1->Items().IndexOf("ROWID");
         if (rowid >= 0) {
             const std::string escolhido = ComboBox1->Text();
@@ -55,9 +40,7 @@ rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, 
     }
     Word_SearchChange(Word_Search);
     SetModalResult(ui::mrNone);
-    if (ShowModal() != ui::mrOk || !Query->Active() || Query->IsEmpty()) return rtl::Variant::Null();
-    if (ResultField < 1 || ResultField > Query->FieldCount()) return rtl::Variant::Null();
-    return Query->Fields()[ResultField - 1].Value();
+    return Resultado(ShowModal());
 }
 
 void TF_PesquisaGlobal5::FormShow(ui::TObject*) {
@@ -70,8 +53,6 @@ void TF_PesquisaGlobal5::FormShow(ui::TObject*) {
         DBGrid1->SetFocus();
     }
 }
-
-void TF_PesquisaGlobal5::Word_SearchChange(ui::TObject*) { B_Localiza->SetEnabled(!Word_Search->Text().empty()); }
 
 void TF_PesquisaGlobal5::B_PesquisaClick(ui::TObject*) {
     {

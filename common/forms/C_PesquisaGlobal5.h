@@ -13,15 +13,11 @@ public:
     TF_PesquisaGlobal5();
     ~TF_PesquisaGlobal5() override;
 
-    ui::TSpeedButton* B_Localiza = nullptr;
-    ui::TMenuItem* Localizar1 = nullptr;
-
     rtl::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                       const std::string& OrderField);
 
     virtual void FormShow(ui::TObject* Sender);
     void B_PesquisaClick(ui::TObject* Sender) override;
-    virtual void Word_SearchChange(ui::TObject* Sender);
     virtual void DBGrid1TitleClick(ui::TColumn& Column);
 
 private:

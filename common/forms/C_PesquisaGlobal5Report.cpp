@@ -14,15 +14,8 @@ constexpr ui::TColor Vermelho = 0x0000FF;
 }  // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
-    : forms::TSearchDialogFields({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}) {
-    B_Localiza = &forms::AddToolButton(*this, *ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
-    B_Localiza->SetEnabled(false);
-    B_Localiza->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
-    BotaoPesquisa = B_Localiza;
-    Pesquisar1->SetCaption("&Localizar");
-    Localizar1 = &PopupMenu2->AddItem(*this, "Localizar1", "Localizar", ui::ShortCut(ui::VK_RETURN, 0));
-    Localizar1->OnClick = [this](ui::TObject*) { PesquisaEFocaGrade(); };
-    Word_Search->OnChange = [this](ui::TObject* s) { Word_SearchChange(s); };
+    : forms::TSearchDialogFields({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}, "Localizar") {
+    CriaLocalizar();
 
     pnlAtivo = &ui::CreateControl<ui::TPanel>(*this, "pnlAtivo", this);
     chkAtivos = &ui::CreateControl<ui::TCheckBox>(*this, "chkAtivos", pnlAtivo);
@@ -169,8 +162,6 @@ void TF_PesquisaGlobal5Report::FormShow(ui::TObject*) {
 void TF_PesquisaGlobal5Report::FormCloseQuery(ui::TObject*, bool&) {
     if (ModalResult() != ui::mrOk) LimpaParametros();
 }
-
-void TF_PesquisaGlobal5Report::Word_SearchChange(ui::TObject*) { B_Localiza->SetEnabled(!Word_Search->Text().empty()); }
 
 void TF_PesquisaGlobal5Report::B_PesquisaClick(ui::TObject*) {
     if (mostrando_) return;  // the show handler searches once when it is done

@@ -31,8 +31,6 @@ public:
     static constexpr int ColunasDados = 10;
     static constexpr int ColunaAtivo = 10;
 
-    ui::TSpeedButton* B_Localiza = nullptr;
-    ui::TMenuItem* Localizar1 = nullptr;
     ui::TPanel* pnlAtivo = nullptr;
     ui::TCheckBox* chkAtivos = nullptr;
     ui::TCheckBox* chkInativos = nullptr;
@@ -60,7 +58,6 @@ public:
     virtual void b_DesmarcarTodosClick(ui::TObject* Sender);
     virtual void b_InverterSelecaoClick(ui::TObject* Sender);
     virtual void cxGrid1DBTableView1CustomDrawCell(ui::TObject* Sender, ui::TColumn& Column, ui::TCellStyle& Style);
-    virtual void Word_SearchChange(ui::TObject* Sender);
 
 private:
     void MontaConsulta();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/forms/C_Print_Form.h"
 #include "common/forms/U_Preview.h"
 #include "common/forms/U_RelatorioExportar.h"
 #include "platform/print/Preview.h"
@@ -36,50 +35,10 @@ bool AbreComOpenerDoDesktop(const std::string& arquivo) {
 
 std::function<bool(const std::string&)> TF_Print_Form5::AbreArquivoExterno = AbreComOpenerDoDesktop;
 
-TF_Print_Form5::TF_Print_Form5() {
-    SetCaption("Relatorio");
-    SetKeyPreview(true);
-    const forms::TToolBarFrame f = forms::CreateToolBarFrame(*this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    B_Visualiza = &forms::AddToolButton(*this, *ToolBar1, "B_Visualiza", "&Visualiza", "Exibir o relatório em vídeo");
-    B_Imprime = &forms::AddToolButton(*this, *ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
-    B_Exportar = &forms::AddToolButton(*this, *ToolBar1, "B_Exportar", "E&xportar", "Exportar");
-    B_Exportar->SetVisible(false);
-    B_Envia = &forms::AddToolButton(*this, *ToolBar1, "B_Envia", "&Envia", "Enviar E-mail");
-    B_Envia->SetVisible(false);
-    ToolButton1 = &forms::AddDivider(*this, *ToolBar1, "ToolButton1");
-    B_Sair = &forms::AddToolButton(*this, *ToolBar1, "B_Sair", "&Sair", "Fechar a janela");
-    B_Visualiza->OnClick = [this](ui::TObject* s) { B_VisualizaClick(s); };
-    B_Imprime->OnClick = [this](ui::TObject* s) { B_ImprimeClick(s); };
-    B_Sair->OnClick = [this](ui::TObject* s) { B_SairClick(s); };
-    PrintDialog1 = &ui::Create<ui::TPrintDialog>(*this, "PrintDialog1");
+TF_Print_Form5::TF_Print_Form5()
+    : TPrintFormBase({"Exibir o relatório em vídeo", "Imprimir o relatório", "Fechar a janela", true, true}) {
     siLang_F_Print_Form5 = &ui::Create<ui::TsiLang>(*this, "siLang_F_Print_Form5");
-    OnCreate = [this](ui::TObject* s) { FormCreate(s); };
-    OnShow = [this](ui::TObject* s) { FormShow(s); };
-    OnKeyPress = [this](ui::TObject* s, char32_t& k) { FormKeyPress(s, k); };
 }
-
-void TF_Print_Form5::FormCreate(ui::TObject*) {
-    ui::Application().ProcessMessages();
-    forms::InstalaGuardaCliques(*this, *B_Visualiza, *B_Imprime, EventoVisualizaFilho, EventoImprimeFilho,
-                                BotaoClicado);
-    BotaoClicado = false;
-}
-
-void TF_Print_Form5::FormShow(ui::TObject*) {}
-
-void TF_Print_Form5::B_VisualizaClick(ui::TObject*) {}
-
-void TF_Print_Form5::B_ImprimeClick(ui::TObject*) {}
-
-void TF_Print_Form5::B_SairClick(ui::TObject*) { Close(); }
-
-void TF_Print_Form5::B_ConfiguraClick(ui::TObject*) { PrintDialog1->Execute(); }
-
-void TF_Print_Form5::FormKeyPress(ui::TObject*, char32_t& Key) { forms::EnterKeyRule(*this, Key, true); }
 
 void TF_Print_Form5::Preview(ui::TObject*, print::TReport& Report) {
     auto preview = ui::MakeOwned<TF_Preview>("F_Preview");

@@ -5,27 +5,16 @@
 #include <functional>
 #include <string>
 
-#include "common/forms/FormHelpers.h"
+#include "common/forms/PrintFormBase.h"
 #include "platform/print/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Language.h"
 
-class TF_Print_Form5 : public ui::TForm {
+class TF_Print_Form5 : public forms::TPrintFormBase {
 public:
     TF_Print_Form5();
 
-    ui::TPanel* Panel_ToolBar = nullptr;
-    ui::TPanel* Panel_TopToolBar = nullptr;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TBevel* Bevel_Panel = nullptr;
-    ui::TSpeedButton* B_Visualiza = nullptr;
-    ui::TSpeedButton* B_Imprime = nullptr;
-    ui::TSpeedButton* B_Exportar = nullptr;
-    ui::TSpeedButton* B_Envia = nullptr;
-    ui::TToolButton* ToolButton1 = nullptr;
-    ui::TSpeedButton* B_Sair = nullptr;
-    ui::TPrintDialog* PrintDialog1 = nullptr;
     ui::TsiLang* siLang_F_Print_Form5 = nullptr;
 
     // For heirs; the base never reads them.
@@ -34,14 +23,6 @@ public:
     int QuantidadeColunas = 0;
     int forma_exportar = 0;
     std::string caminho;
-
-    virtual void FormCreate(ui::TObject* Sender);
-    virtual void FormShow(ui::TObject* Sender);
-    virtual void B_VisualizaClick(ui::TObject* Sender);
-    virtual void B_ImprimeClick(ui::TObject* Sender);
-    virtual void B_SairClick(ui::TObject* Sender);
-    virtual void B_ConfiguraClick(ui::TObject* Sender);
-    virtual void FormKeyPress(ui::TObject* Sender, char32_t& Key);
 
     // The report in the preview window.
     void Preview(ui::TObject* Sender, print::TReport& Report);
@@ -61,10 +42,6 @@ public:
 private:
     bool ConfirmaSobrescrever(const std::string& caminho);
     void AbrePlanilha(const std::string& Arquivo);
-
-    bool BotaoClicado = false;
-    ui::TNotifyEvent EventoVisualizaFilho;
-    ui::TNotifyEvent EventoImprimeFilho;
 };
 
 // The global instance the export dialog creates.

@@ -59,7 +59,9 @@ void TSearchDialog::PesquisaEFocaGrade() {
     if (ModalResult() == ui::mrNone && Grade && Grade->CanFocus()) Grade->SetFocus();
 }
 
-TSearchDialogFields::TSearchDialogFields(const std::vector<std::string>& operadores) {
+TSearchDialogFields::TSearchDialogFields(const std::vector<std::string>& operadores, const std::string& localizar) {
+    Localizar1 = &PopupMenu2->AddItem(*this, "Localizar1", localizar, ui::ShortCut(ui::VK_RETURN, 0));
+    Localizar1->OnClick = [this](ui::TObject*) { PesquisaEFocaGrade(); };
     ComboBox1 = &ui::CreateControl<ui::TComboBox>(*this, "ComboBox1", Panel_Pesquisa);
     ComboBox1->Style = ui::TComboBoxStyle::csDropDownList;
     ComboBox1->SetTabStop(true);
@@ -76,6 +78,39 @@ TSearchDialogFields::TSearchDialogFields(const std::vector<std::string>& operado
     RB_Maiusculas->SetChecked(true);
     // the search text after the choices, as a user tabs through the panel
     Word_Search->SetTabOrder(Panel_Pesquisa->ControlCount());
+}
+
+void TSearchDialogFields::CriaLocalizar() {
+    B_Localiza = &AddToolButton(*this, *ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
+    B_Localiza->SetEnabled(false);
+    B_Localiza->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
+    BotaoPesquisa = B_Localiza;
+    Pesquisar1->SetCaption("&Localizar");
+    Word_Search->OnChange = [this](ui::TObject* s) { Word_SearchChange(s); };
+}
+
+void TSearchDialogFields::Word_SearchChange(ui::TObject*) {
+    if (B_Localiza) B_Localiza->SetEnabled(!Word_Search->Text().empty());
+}
+
+void TSearchDialogFields::Prepara(const std::string& texto, int resultField, int defaultField, int defaultOperator,
+                                  bool busca) {
+    ResultField = resultField;
+    Query->Close();
+    Query->SQL().SetText(texto);
+    Query->Open();
+    Panel_Pesquisa->SetVisible(busca);
+    Pesquisar1->SetEnabled(busca);
+    if (!busca) return;
+    PreencheCampos();
+    ComboBox1->SetItemIndex(defaultField - 1);
+    ComboBox2->SetItemIndex(defaultOperator - 1);
+}
+
+rtl::Variant TSearchDialogFields::Resultado(ui::TModalResult resultado) const {
+    if (resultado != ui::mrOk || !Query->Active() || Query->IsEmpty()) return rtl::Variant::Null();
+    if (ResultField < 1 || ResultField > Query->FieldCount()) return rtl::Variant::Null();
+    return Query->Fields()[ResultField - 1].Value();
 }
 
 void TSearchDialogFields::PreencheCampos() {

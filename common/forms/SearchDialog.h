@@ -62,15 +62,29 @@ protected:
 // fifth generations.
 class TSearchDialogFields : public TSearchDialog {
 public:
-    explicit TSearchDialogFields(const std::vector<std::string>& operadores);
+    // localizar: the caption of the search panel's Enter entry.
+    TSearchDialogFields(const std::vector<std::string>& operadores, const std::string& localizar);
 
     ui::TComboBox* ComboBox1 = nullptr;  // fields
     ui::TComboBox* ComboBox2 = nullptr;  // operators
     ui::TRadioButton* RB_Maiusculas = nullptr;
     ui::TRadioButton* RB_Minusculas = nullptr;
     ui::TRadioButton* RB_Identico = nullptr;
+    // The toolbar's "&Localizar" of the fifth generation (null in the second).
+    ui::TSpeedButton* B_Localiza = nullptr;
+    // Enter in the search text: search, then the grid.
+    ui::TMenuItem* Localizar1 = nullptr;
+
+    virtual void Word_SearchChange(ui::TObject* Sender);
 
 protected:
+    // The toolbar's "&Localizar", disabled while the search text is empty.
+    void CriaLocalizar();
+    // Closes the query, sets its text and opens it; with the search panel
+    // the field and operator lists start at the given positions (from 1).
+    void Prepara(const std::string& texto, int resultField, int defaultField, int defaultOperator, bool busca);
+    // Column ResultField of the current row when the dialog ended with OK; null otherwise.
+    rtl::Variant Resultado(ui::TModalResult resultado) const;
     // The condition of the chosen field, operator and case mode at the WHERE
     // marker, the value bound.
     void PoeCondicao();
