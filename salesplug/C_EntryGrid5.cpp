@@ -26,23 +26,6 @@ void OrdenaLista(db::TCustomQuery& query, const std::string& linhaOrdem) {
 
 }  // namespace
 
-void TF_EntryGrid5::PreparaCriterios(db::TQuery& Query, db::TUpdateSQL& Update) {
-    Query.SetDatabaseName("Data_Base");
-    Query.SQL().SetText(
-        "select  rpad(' ',2) conector,\nrpad(' ',30) campo,\nrpad(' ',15) operador,\nrpad(' ',40) valor1,\n"
-        "rpad(' ',40) valor2\nfrom dual\nwhere 1 = 0");
-    Query.AddField("CONECTOR", db::ftString, 2);
-    Query.AddField("CAMPO", db::ftString, 30);
-    Query.AddField("OPERADOR", db::ftString, 15);
-    Query.AddField("VALOR1", db::ftString, 40);
-    Query.AddField("VALOR2", db::ftString, 40);
-    Query.SetCachedUpdates(true);
-    Update.ModifySQL().SetText("/* inserido para permitir alterar */");
-    Update.InsertSQL().SetText("/* inserido para permitir inserir */");
-    Update.DeleteSQL().SetText("/* inserido para permitir excluir */");
-    Query.SetUpdateObject(&Update);
-}
-
 TF_EntryGrid5::TF_EntryGrid5() {
     SetCaption("EntryGrid5");
     SetKeyPreview(true);

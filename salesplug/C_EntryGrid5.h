@@ -70,8 +70,6 @@ public:
 
     // Empties the destination and appends a copy of every source row, field by position.
     static void CopiaCriterios(db::TDataSet& Destino, db::TDataSet& Origem);
-    // A cached query of the five criteria columns that reads no rows.
-    static void PreparaCriterios(db::TQuery& Query, db::TUpdateSQL& Update);
 
 private:
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;

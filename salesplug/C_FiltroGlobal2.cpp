@@ -65,26 +65,30 @@ void CopiaCriterios(db::TQuery& query, const std::vector<std::pair<std::string, 
 
 }  // namespace
 
+void PreparaCriterios(db::TQuery& Query, db::TUpdateSQL& Update) {
+    Query.SetDatabaseName("Data_Base");
+    Query.SQL().SetText(
+        "select  rpad(' ',2) conector,\nrpad(' ',30) campo,\nrpad(' ',15) operador,\nrpad(' ',40) valor1,\n"
+        "rpad(' ',40) valor2\nfrom dual\nwhere 1 = 0");
+    Query.AddField("CONECTOR", db::ftString, 2);
+    Query.AddField("CAMPO", db::ftString, 30);
+    Query.AddField("OPERADOR", db::ftString, 15);
+    Query.AddField("VALOR1", db::ftString, 40);
+    Query.AddField("VALOR2", db::ftString, 40);
+    Query.SetCachedUpdates(true);
+    Update.ModifySQL().SetText("/* inserido para permitir alterar */");
+    Update.InsertSQL().SetText("/* inserido para permitir inserir */");
+    Update.DeleteSQL().SetText("/* inserido para permitir excluir */");
+    Query.SetUpdateObject(&Update);
+}
+
 std::string NomeParametroFiltro(int n) { return "FILTRO_" + std::to_string(n); }
 
 TF_FiltroGlobal2::TF_FiltroGlobal2() {
     SetCaption("Filtro");
     Q_Criterio = std::make_unique<db::TQuery>("Q_Criterio");
-    Q_Criterio->SetDatabaseName("Data_Base");
-    Q_Criterio->SQL().SetText(
-        "select  rpad(' ',2) conector,\nrpad(' ',30) campo,\nrpad(' ',15) operador,\nrpad(' ',40) valor1,\n"
-        "rpad(' ',40) valor2\nfrom dual\nwhere 1 = 0");
-    Q_Criterio->AddField("CONECTOR", db::ftString, 2);
-    Q_Criterio->AddField("CAMPO", db::ftString, 30);
-    Q_Criterio->AddField("OPERADOR", db::ftString, 15);
-    Q_Criterio->AddField("VALOR1", db::ftString, 40);
-    Q_Criterio->AddField("VALOR2", db::ftString, 40);
-    Q_Criterio->SetCachedUpdates(true);
     Upd_Criterio = std::make_unique<db::TUpdateSQL>("Upd_Criterio");
-    Upd_Criterio->ModifySQL().SetText("/* inserido para permitir alterar */");
-    Upd_Criterio->InsertSQL().SetText("/* inserido para permitir inserir */");
-    Upd_Criterio->DeleteSQL().SetText("/* inserido para permitir excluir */");
-    Q_Criterio->SetUpdateObject(Upd_Criterio.get());
+    PreparaCriterios(*Q_Criterio, *Upd_Criterio);
     Q_Criterio->AfterInsert = [this](db::TDataSet& d) { Q_CriterioAfterInsert(d); };
     DS_Criterio = std::make_unique<db::TDataSource>(Q_Criterio.get());
     QryTeste = std::make_unique<db::TQuery>("QryTeste");

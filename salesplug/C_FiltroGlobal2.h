@@ -70,6 +70,11 @@ public:
     using rtl::Exception::Exception;
 };
 
+// The criteria rows: a cached query on "Data_Base" of the five text columns
+// (CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2) that reads no rows; the
+// update object only lets rows live in the cache.
+void PreparaCriterios(db::TQuery& Query, db::TUpdateSQL& Update);
+
 // The text of the criteria rows' parameters: ":FILTRO_1", ":FILTRO_2", ...
 // (a list query's own parameters never take that prefix).
 std::string NomeParametroFiltro(int n);

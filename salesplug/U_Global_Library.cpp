@@ -1,30 +1,15 @@
 #include "salesplug/U_Global_Library.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/db/engine/Routines.h"
+#include "common/data/U_Datamodule_Library.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "salesplug/C_PesquisaGlobalXE.h"
 
 TGlobal_Library* Global_Library = nullptr;
-
-namespace {
-
-// The role password goes into the statement's text, so it may hold only
-// letters and digits; no message ever carries it.
-std::string SenhaPapel() {
-    const std::string senha = db::ConfiguredRolePassword();
-    bool valida = !senha.empty();
-    for (unsigned char c : senha) valida = valida && std::isalnum(c);
-    if (!valida) throw rtl::EDatabaseError("The configured role password is not valid (letters and digits only)");
-    return senha;
-}
-
-}  // namespace
 
 TGlobal_Library::TGlobal_Library() {
     DBXConnection = std::make_unique<db::TFDConnection>();
