@@ -15,6 +15,10 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
     };
 
     const std::vector<LinhaDados> lotes = ambiente.Lotes();
+    if (lotes.empty() && leiaute.HeaderSemLotes) {
+        arquivo.Grava("Header de Arquivo", leiaute.HeaderArquivo());
+        controleRegistro();
+    }
     for (size_t i = 0; i < lotes.size(); ++i) {
         const LinhaDados& lote = lotes[i];
         const std::string numeroLote = lote.Texto("NUMERO_LOTE");

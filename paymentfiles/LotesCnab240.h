@@ -35,6 +35,8 @@ struct LeiauteLotes {
     // none has neither header nor trailer (Santander); otherwise every lote
     // has both.
     bool HeaderComPrimeiroRegistro = false;
+    // A batch without lotes still gets its file header (HSBC).
+    bool HeaderSemLotes = false;
     std::function<bool(const std::string& modalidade)> ModalidadeTemRegistros;
     // Writes the records of one item; returns the cents it adds to the lote total.
     std::function<int64_t(const LinhaDados& lote, const LinhaDados& item, DetalhesLote& detalhes)> Item;

@@ -4,6 +4,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/EncargosItem.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -265,64 +266,32 @@ void GeradorBrasil::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo,
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
-    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    const auto controleRegistro = [&] {
-        ++controle.QtdeRegistros;
-        ++controle.QtdeRegistrosControle;
-    };
-    int64_t somaEscrita = 0;
-
-    const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    for (size_t i = 0; i < lotes.size(); ++i) {
-        const LinhaDados& lote = lotes[i];
-        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+    cnab240::LeiauteLotes e;
+    e.HeaderArquivo = [&] { return brasil::HeaderArquivo(p, pagamento, agora); };
+    e.HeaderLote = [&](const LinhaDados& lote) { return brasil::HeaderLote(p, lote); };
+    e.ModalidadeTemRegistros = ModalidadeTemRegistros;
+    e.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-        if (i == 0) {
-            arquivo.Grava("Header de Arquivo", brasil::HeaderArquivo(p, pagamento, agora));
-            controleRegistro();
+        const cnab240::ValoresItem valores =
+            cnab240::CalculaValoresItem(item, pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(agora));
+        if (ModalidadeAB(m)) {
+            d.Grava("A", brasil::SegmentoA(lote, d.Proxima(), item, pagamento));
+            d.Grava("B", brasil::SegmentoB(p, lote, d.Proxima(), item, valores));
+        } else if (ModalidadeJ(m)) {
+            d.Grava("J", brasil::SegmentoJ(p, lote, d.Proxima(), item, pagamento, valores));
+            d.Grava("J-52", cnab240::SegmentoJ52(p, lote, d.Proxima(), item));
+        } else if (m == "11") {
+            d.Grava("O", brasil::SegmentoO(p, lote, d.Proxima(), item, pagamento));
+            if (item.Numero("PAGAMENTO_FGTS") == 1) d.Grava("W", brasil::SegmentoW(lote, d.Proxima(), item));
+        } else {
+            d.Grava("N", brasil::SegmentoN(p, lote, d.Proxima(), item, pagamento));
         }
-        arquivo.Grava("Header de Lote " + numeroLote, brasil::HeaderLote(p, lote));
-        controleRegistro();
-        int64_t registrosLote = 2;  // its header and its trailer
-        int64_t totalLote = 0;
-        int64_t sequencia = 0;
-        const auto detalhe = [&](const char* segmento, const std::string& registro) {
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
-                              rtl::IntToStr(sequencia) + ")",
-                          registro);
-            ++registrosLote;
-            ++controle.QtdeRegistros;
-            ++controle.QtdeTitulos;
-        };
-        if (ModalidadeTemRegistros(m)) {
-            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
-                const cnab240::ValoresItem valores = cnab240::CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
-                if (ModalidadeAB(m)) {
-                    detalhe("A", brasil::SegmentoA(lote, ++sequencia, item, pagamento));
-                    detalhe("B", brasil::SegmentoB(p, lote, ++sequencia, item, valores));
-                } else if (ModalidadeJ(m)) {
-                    detalhe("J", brasil::SegmentoJ(p, lote, ++sequencia, item, pagamento, valores));
-                    detalhe("J-52", cnab240::SegmentoJ52(p, lote, ++sequencia, item));
-                } else if (m == "11") {
-                    detalhe("O", brasil::SegmentoO(p, lote, ++sequencia, item, pagamento));
-                    if (item.Numero("PAGAMENTO_FGTS") == 1) detalhe("W", brasil::SegmentoW(lote, ++sequencia, item));
-                } else {
-                    detalhe("N", brasil::SegmentoN(p, lote, ++sequencia, item, pagamento));
-                }
-                const int64_t valor = rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
-                totalLote += valor;
-                somaEscrita += valor;
-            }
-        }
-        arquivo.Grava("Trailer de Lote " + numeroLote, brasil::TrailerLote(p, lote, registrosLote, totalLote));
-        controleRegistro();
-    }
-    controleRegistro();
-    const int64_t qtdeLotes = lotes.empty() ? 0 : static_cast<int64_t>(lotes.back().Numero("QTDE_LOTES"));
-    arquivo.Grava("Trailer de Arquivo", brasil::TrailerArquivo(p, qtdeLotes, controle.QtdeRegistros));
+        return rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+    };
+    e.TrailerLote = [&](const LinhaDados& lote, int64_t qtde, int64_t total) { return brasil::TrailerLote(p, lote, qtde, total); };
+    e.TrailerArquivo = [&](int64_t lotes, int64_t registros) { return brasil::TrailerArquivo(p, lotes, registros); };
+    cnab240::EscreveLotes(ambiente, arquivo, controle, e);
     // Real sums, so that the check's total test can catch an item left out.
-    controle.SomaValorPagamento = static_cast<double>(somaEscrita) / 100;
     controle.ValorTotalPagar = static_cast<double>(totalPagar_) / 100;
 }
 

@@ -3,6 +3,7 @@
 #include "common/routines/Rotinas.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -257,57 +258,29 @@ void GeradorHSBC::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
     controle.ValorTotalPagar = ambiente.Itens().empty() ? 0 : ambiente.Itens().front().Numero("VALOR_TOTAL");
-    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    const auto controleRegistro = [&] {
-        ++controle.QtdeRegistros;
-        ++controle.QtdeRegistrosControle;
-    };
-    // The file header is written even for a batch without lotes.
-    arquivo.Grava("Header de Arquivo", HeaderArquivo(p, pagamento, agora));
-    controleRegistro();
-    int64_t soma = 0;
-
-    const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    for (const LinhaDados& lote : lotes) {
-        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+    cnab240::LeiauteLotes e;
+    e.ModalidadeTemRegistros = [](const std::string&) { return true; };
+    e.HeaderArquivo = [&] { return hsbc::HeaderArquivo(p, pagamento, agora); };
+    e.HeaderSemLotes = true;
+    e.HeaderLote = [&](const LinhaDados& lote) { return hsbc::HeaderLote(p, lote); };
+    e.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-        arquivo.Grava("Header de Lote " + numeroLote, HeaderLote(p, lote));
-        controleRegistro();
-        int64_t registrosLote = 2;  // its header and its trailer
-        int64_t totalLote = 0;
-        int64_t numeroItem = 0;
-        const auto detalhe = [&](const char* segmento, const std::string& registro) {
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", item " +
-                              rtl::IntToStr(numeroItem) + ")",
-                          registro);
-            ++registrosLote;
-            ++controle.QtdeRegistros;
-            ++controle.QtdeTitulos;
-        };
-        for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
-            ++numeroItem;
-            const EncargosItem e = CalculaEncargosItem(item, dataPagamento, rtl::DateOf(agora));
-            if (ModalidadeJ(m)) {
-                detalhe("J", SegmentoJ(lote, numeroItem, item, pagamento, e));
-                totalLote += rtl::AmountToCents(Nominal(item, e));
-            } else {
-                // A, B and D of one item carry the same item number.
-                detalhe("A", SegmentoA(lote, numeroItem, item, e));
-                detalhe("B", SegmentoB(lote, numeroItem, item));
-                if (m == "34") detalhe("D", SegmentoD(lote, numeroItem, item, e));
-                totalLote += rtl::AmountToCents(Liquido(item, e));
-            }
-            soma += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
+        const EncargosItem enc = CalculaEncargosItem(item, pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(agora));
+        const int64_t numeroItem = d.Proxima();
+        if (ModalidadeJ(m)) {
+            d.Grava("J", hsbc::SegmentoJ(lote, numeroItem, item, pagamento, enc));
+            return rtl::AmountToCents(Nominal(item, enc));
         }
-        arquivo.Grava("Trailer de Lote " + numeroLote, TrailerLote(lote, registrosLote, totalLote));
-        controleRegistro();
-    }
-    controleRegistro();
-    const int64_t qtdeLotes = lotes.empty() ? 0 : static_cast<int64_t>(lotes.back().Numero("QTDE_LOTES"));
-    arquivo.Grava("Trailer de Arquivo", TrailerArquivo(qtdeLotes, controle.QtdeRegistros));
-    controle.SomaValorPagamento = static_cast<double>(soma) / 100;
+        // A, B and D of one item carry the same item number.
+        d.Grava("A", hsbc::SegmentoA(lote, numeroItem, item, enc));
+        d.Grava("B", hsbc::SegmentoB(lote, numeroItem, item));
+        if (m == "34") d.Grava("D", hsbc::SegmentoD(lote, numeroItem, item, enc));
+        return rtl::AmountToCents(Liquido(item, enc));
+    };
+    e.TrailerLote = [](const LinhaDados& lote, int64_t qtde, int64_t total) { return hsbc::TrailerLote(lote, qtde, total); };
+    e.TrailerArquivo = [](int64_t lotes, int64_t registros) { return hsbc::TrailerArquivo(lotes, registros); };
+    cnab240::EscreveLotes(ambiente, arquivo, controle, e);
 }
 
 const LeiauteRemessa& LeiauteHSBC() {

@@ -3,6 +3,7 @@
 #include "common/routines/Rotinas.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "platform/rtl/Currency.h"
@@ -297,62 +298,35 @@ void GeradorReal::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    const rtl::TDateTime dataPagamento = pagamento.Data("DATA_PAGAMENTO");
     controle.ValorTotalPagar = ambiente.Itens().empty() ? 0 : ambiente.Itens().front().Numero("VALOR_TOTAL");
-    controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    const auto controleRegistro = [&] {
-        ++controle.QtdeRegistros;
-        ++controle.QtdeRegistrosControle;
-    };
-    int64_t soma = 0;
-
-    const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    for (size_t i = 0; i < lotes.size(); ++i) {
-        const LinhaDados& lote = lotes[i];
-        const std::string numeroLote = lote.Texto("NUMERO_LOTE");
+    cnab240::LeiauteLotes e;
+    e.ModalidadeTemRegistros = [](const std::string&) { return true; };
+    e.HeaderArquivo = [&] { return real::HeaderArquivo(p, pagamento, agora); };
+    e.HeaderLote = [&](const LinhaDados& lote) { return real::HeaderLote(p, lote); };
+    e.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-        if (i == 0) {
-            arquivo.Grava("Header de Arquivo", HeaderArquivo(p, pagamento, agora));
-            controleRegistro();
+        const ValoresItem v = Valores(item, pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(agora));
+        if (ModalidadeJ(m)) {
+            d.Grava("J", real::SegmentoJ(lote, d.Proxima(), item, pagamento, v));
+        } else if (m == "11") {
+            d.Grava("O", real::SegmentoO(lote, d.Proxima(), item, pagamento, v));
+            if (item.Numero("PAGAMENTO_FGTS") == 1)
+                d.Grava("W", Sobrepoe(bradesco240::SegmentoW(lote, d.Proxima(), item), 1, "356"));
+        } else if (ModalidadeN(m)) {
+            d.Grava("N", real::SegmentoN(lote, d.Proxima(), item, pagamento, v));
+        } else {
+            d.Grava("A", real::SegmentoA(lote, d.Proxima(), item, v));
+            d.Grava("B", real::SegmentoB(lote, d.Proxima(), item, v));
         }
-        arquivo.Grava("Header de Lote " + numeroLote, HeaderLote(p, lote));
-        controleRegistro();
-        int64_t registrosLote = 2;  // its header and its trailer
-        int64_t totalLote = 0;
-        int64_t sequencia = 0;
-        const auto detalhe = [&](const char* segmento, const std::string& registro) {
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
-                              rtl::IntToStr(sequencia) + ")",
-                          registro);
-            ++registrosLote;
-            ++controle.QtdeRegistros;
-            ++controle.QtdeTitulos;
-        };
-        for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
-            const ValoresItem v = Valores(item, dataPagamento, rtl::DateOf(agora));
-            if (ModalidadeJ(m)) {
-                detalhe("J", SegmentoJ(lote, ++sequencia, item, pagamento, v));
-            } else if (m == "11") {
-                detalhe("O", SegmentoO(lote, ++sequencia, item, pagamento, v));
-                if (item.Numero("PAGAMENTO_FGTS") == 1)
-                    detalhe("W", Sobrepoe(bradesco240::SegmentoW(lote, ++sequencia, item), 1, "356"));
-            } else if (ModalidadeN(m)) {
-                detalhe("N", SegmentoN(lote, ++sequencia, item, pagamento, v));
-            } else {
-                detalhe("A", SegmentoA(lote, ++sequencia, item, v));
-                detalhe("B", SegmentoB(lote, ++sequencia, item, v));
-            }
-            soma += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
-            totalLote += rtl::AmountToCents(v.Nominal);
-        }
-        arquivo.Grava("Trailer de Lote " + numeroLote,
-                      Sobrepoe(cnab240::TrailerLote(p, lote, registrosLote, totalLote), 1, "356"));
-        controleRegistro();
-    }
-    controleRegistro();
-    const int64_t qtdeLotes = lotes.empty() ? 0 : static_cast<int64_t>(lotes.back().Numero("QTDE_LOTES"));
-    arquivo.Grava("Trailer de Arquivo", Sobrepoe(cnab240::TrailerArquivo(p, qtdeLotes, controle.QtdeRegistros), 1, "356"));
-    controle.SomaValorPagamento = static_cast<double>(soma) / 100;
+        return rtl::AmountToCents(v.Nominal);
+    };
+    e.TrailerLote = [&](const LinhaDados& lote, int64_t qtde, int64_t total) {
+        return Sobrepoe(cnab240::TrailerLote(p, lote, qtde, total), 1, "356");
+    };
+    e.TrailerArquivo = [&](int64_t lotes, int64_t registros) {
+        return Sobrepoe(cnab240::TrailerArquivo(p, lotes, registros), 1, "356");
+    };
+    cnab240::EscreveLotes(ambiente, arquivo, controle, e);
 }
 
 const LeiauteRemessa& LeiauteReal() {
