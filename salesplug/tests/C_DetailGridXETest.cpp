@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Strings.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/C_EntryGridXE.h"
 #include "salesplug/C_Single_FormXE.h"
@@ -141,6 +143,60 @@ TEST_F(EditorXETeste, ClosingWithChangesAsks) {
         EXPECT_EQ(NoBanco(), caso.esperado) << caso.nome;
         EXPECT_EQ(tabela_.State(), db::dsBrowse) << caso.nome;
     }
+}
+
+TEST_F(EditorXETeste, WithoutTheRightToChangeTheEditorOnlyShows) {
+    banco_.Host().Execute("INSERT INTO KORVA.PERMISSAO_FORMULARIO (USUARIO, FORMULARIO, NO_INSERT, NO_UPDATE, "
+                          "NO_DELETE) VALUES ('JOAO', '*', 0, 1, 0)");
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope scope(script);
+    script.Modal("F_DetalheXE", [this](ui::TFormDriver& d) {
+        EXPECT_FALSE(editor_->B_Grava->Enabled());
+        EXPECT_FALSE(editor_->B_Novo->Enabled());
+        EXPECT_FALSE(editor_->Grava1->Enabled());
+        EXPECT_TRUE(editor_->B_Sair->Enabled());
+        EXPECT_TRUE(editor_->Sair1->Enabled());
+        tabela_.FieldByName("NOME").SetAsString("Z");
+        d.Click("B_Sair");  // no question: nothing can be saved
+    });
+    editor_->AlteraRegistro(tabela_);
+    script.Verify();
+    EXPECT_EQ(NoBanco(), "1=A,2=B");
+    EXPECT_EQ(tabela_.FieldByName("NOME").AsString(), "A") << "the change was not cancelled";
+
+    // The next new record gives the buttons back.
+    banco_.Host().Execute("DELETE KORVA.PERMISSAO_FORMULARIO");
+    script.Modal("F_DetalheXE", [this](ui::TFormDriver& d) {
+        EXPECT_TRUE(editor_->B_Grava->Enabled());
+        EXPECT_TRUE(editor_->Grava1->Enabled());
+        d.Click("B_Sair");
+    });
+    editor_->NovoRegistro(tabela_);
+    script.Verify();
+}
+
+TEST_F(EditorXETeste, TheTypedValueAndItsExitCheckComeBeforeTheSave) {
+    auto& edit = ui::CreateControl<ui::TDBEdit>(*editor_, "E_Nome", editor_.get());
+    db::TDataSource fonte(&tabela_);
+    edit.SetDataSource(&fonte);
+    edit.SetDataField("NOME");
+    int saidas = 0;
+    edit.OnExit = [&](ui::TObject*) {
+        ++saidas;
+        tabela_.FieldByName("NOME").SetAsString(rtl::UpperCase(tabela_.FieldByName("NOME").AsString()));
+    };
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope scope(script);
+    script.Modal("F_DetalheXE", [&](ui::TFormDriver& d) {
+        tabela_.FieldByName("ID").SetAsInteger(5);
+        d.SetText("E_Nome", "novo");
+        d.Click("B_Grava");
+    });
+    editor_->NovoRegistro(tabela_);
+    script.Verify();
+    EXPECT_EQ(NoBanco(), "1=A,2=B,5=NOVO");
+    EXPECT_GE(saidas, 1);
+    EXPECT_TRUE(static_cast<bool>(edit.OnExit)) << "the exit handler was not given back";
 }
 
 TEST(ListaXE, ToolbarFollowsTheRows) {
