@@ -6,19 +6,15 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoCitiBank.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorRemessa.h"
 
 namespace fs = std::filesystem;
+using dados::Com;
+using dados::Dia;
 using leitor::Campo;
 
 namespace {
-
-rtl::Variant Dia(int a, int m, int d) { return rtl::Variant::FromDate(rtl::EncodeDate(a, m, d)); }
-
-LinhaDados Com(LinhaDados linha, std::initializer_list<std::pair<std::string, rtl::Variant>> valores) {
-    for (const auto& [c, v] : valores) linha.Define(c, v);
-    return linha;
-}
 
 LinhaDados Item(int sequencial, double valor) {
     return LinhaDados{{"TIPO", "D"},

@@ -6,19 +6,15 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 
 namespace fs = std::filesystem;
+using dados::Com;
+using dados::Dia;
 using leitor::Campo;
 
 namespace {
-
-rtl::Variant Dia(int a, int m, int d) { return rtl::Variant::FromDate(rtl::EncodeDate(a, m, d)); }
-
-LinhaDados Com(LinhaDados linha, std::initializer_list<std::pair<std::string, rtl::Variant>> valores) {
-    for (const auto& [c, v] : valores) linha.Define(c, v);
-    return linha;
-}
 
 LinhaDados Parametro(const std::string& diretorio) {
     return LinhaDados{{"CNPJ_EMPRESA", "11.222.333/0001-81"},
