@@ -30,7 +30,7 @@ public:
         database::CreateOrUpgrade(*host_);
         host_->Execute(
             "CREATE TABLE KORVA.DEMO_CLIENTE (CODIGO NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60) NOT NULL, "
-            "CIDADE VARCHAR2(40), LIMITE NUMBER(12,2), ATIVO NUMBER(1) DEFAULT 1)");
+            "CIDADE VARCHAR2(40), LIMITE NUMBER(12,2), ATIVO NUMBER(1) DEFAULT 1, DATA_CADASTRO DATE)");
         const char* linhas[] = {
             "1, 'ACOUGUE BOM PRECO', 'CHAPECO', 1500, 1",
             "2, 'FRIGORIFICO SUL', 'CONCORDIA', 25000, 1",
@@ -40,6 +40,11 @@ public:
         };
         for (const char* l : linhas)
             host_->Execute(std::string("INSERT INTO KORVA.DEMO_CLIENTE (CODIGO, NOME, CIDADE, LIMITE, ATIVO) VALUES (") + l + ")");
+        // registered on 10/01, 05/02, 29/02, 01/03 and 15/03/2024 at nine in the morning
+        const char* datas[] = {"10/01/2024", "05/02/2024", "29/02/2024", "01/03/2024", "15/03/2024"};
+        for (int i = 0; i < 5; ++i)
+            host_->Execute("UPDATE KORVA.DEMO_CLIENTE SET DATA_CADASTRO = TO_DATE(:1, 'DD/MM/YYYY HH24:MI') WHERE CODIGO = :2",
+                           {rtl::Variant(std::string(datas[i]) + " 09:00"), rtl::Variant(i + 1)});
         usuario_ = usuario;
         database_ = std::make_unique<db::TDatabase>();
         database_->SetDatabaseName("Data_Base");

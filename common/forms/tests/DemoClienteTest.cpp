@@ -331,6 +331,99 @@ TEST_F(DemoClienteTest, FilterWrapsTheBaseQueryAndBindsTypedValues) {
     }
 }
 
+TEST_F(DemoClienteTest, FilterPeriodOnADateColumnBindsBothDates) {
+    auto filtro = ui::MakeOwned<TF_FiltroGlobal>("F_FiltroGlobal");
+    db::TQuery q("Q_Datas");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT CODIGO, DATA_CADASTRO FROM KORVA.DEMO_CLIENTE");
+    q.Open();
+    ASSERT_EQ(q.FieldByName("DATA_CADASTRO").DataType(), db::ftDateTime);
+    filtro->SQL_MAINTABLE = q.SQL().Text();
+    script_
+        .Modal("F_FiltroGlobal",
+               [](TFormDriver& d) {
+                   d.Select("ListFieldWhere", "DATA_CADASTRO");
+                   d.Click("B_Periodo");
+                   d.Click("B_Periodo");  // a date that does not read: nothing appended
+                   d.Click("B_OK");
+               })
+        .Input("", "01/02/2024")
+        .Input("", "29/02/2024")
+        .Input("", "31/02/2024")
+        .Message("Data Inválida!");
+    const std::string novo = filtro->Filtro(q, false);
+    script_.Verify();
+    EXPECT_EQ(filtro->MemoWhere->Text(), " \"DATA_CADASTRO\" BETWEEN :pFiltro1 AND :pFiltro2");
+    ASSERT_EQ(filtro->ParametersValues.size(), 2u);
+    EXPECT_EQ(filtro->ParametersValues[0].Tipo, db::ftDateTime);
+    q.Close();
+    q.SQL().SetText(novo);
+    for (const TParametroFiltro& p : filtro->ParametersValues) {
+        q.ParamByName(p.Nome).SetDataType(p.Tipo);
+        q.ParamByName(p.Nome).SetValue(p.Valor);
+    }
+    q.Open();
+    // the 29th at nine is after the 29th at midnight, as with the original's dates
+    EXPECT_EQ(q.RecordCount(), 1);
+}
+
+TEST_F(DemoClienteTest, FilterSortListAndPatternButtons) {
+    auto filtro = ui::MakeOwned<TF_FiltroGlobal>("F_FiltroGlobal");
+    struct Caso {
+        std::vector<std::string> itens;
+        const char* ordem;
+    } casos[] = {
+        {{"CODIGO", "NOME desc"}, "CODIGO,\"NOME\" desc"},
+        {{"\"NOME\""}, "\"NOME\""},
+        {{"VALOR LIQUIDO", "DATA DESC"}, "\"VALOR LIQUIDO\",\"DATA\" desc"},
+    };
+    for (const Caso& c : casos) {
+        filtro->ListFieldOrderSelect->Items().Clear();
+        for (const std::string& i : c.itens) filtro->ListFieldOrderSelect->Items().Add(i);
+        EXPECT_EQ(filtro->FormataOrdem(), c.ordem);
+    }
+    // a pattern button without a column fails before asking anything
+    db::TQuery q("Q_Nomes");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT CODIGO, NOME FROM KORVA.DEMO_CLIENTE");
+    q.Open();
+    filtro->ListFieldOrderSelect->Items().Clear();
+    filtro->SQL_MAINTABLE = q.SQL().Text();
+    script_
+        .Modal("F_FiltroGlobal",
+               [](TFormDriver& d) {
+                   d.Click("B_Contendo");
+                   d.Select("ListFieldWhere", "NOME");
+                   d.Click("B_Contendo");
+                   d.Click("B_OK");
+               })
+        .Modal("F_Erro", [](TFormDriver& d) {
+            EXPECT_NE(d.Component("Memo1").GetProperty("Text").find("Nenhum campo foi selecionado !"),
+                      std::string::npos);
+            d.Click("SpeedButton1");
+        })
+        .Input("", " sul ");
+    const std::string novo = filtro->Filtro(q, false);
+    script_.Verify();
+    EXPECT_EQ(filtro->MemoWhere->Text(), " \"NOME\" like :pFiltro1");
+    EXPECT_EQ(filtro->ParametersValues.back().Valor.AsString(), "%sul%");
+    EXPECT_EQ(novo, "SELECT * FROM ( " + q.SQL().Text() + ") X where ( \"NOME\" like :pFiltro1)");
+}
+
+TEST_F(DemoClienteTest, OrdenaPorColunaIsAlwaysAscending) {
+    TF_Demo_Cliente& lista = AbreLista();
+    lista.DBGrid1->OnTitleClick = [&](ui::TColumn& c) { OrdenaPorColuna(*lista.DBGrid1, c); };
+    TFormDriver d(lista);
+    d.ClickTitle("DBGrid1", "NOME");
+    d.ClickTitle("DBGrid1", "NOME");
+    const db::TSQLStrings& sql = lista.Q_Cliente->SQL();
+    EXPECT_EQ(sql[sql.Count() - 1], "ORDER BY \"NOME\"");
+    EXPECT_EQ(ContaLinhasOrderBy(sql), 1);
+    EXPECT_EQ(lista.Q_Cliente->FieldByName("NOME").AsString(), "ACOUGUE BOM PRECO");
+    EXPECT_EQ(lista.ULTIMO_ORDER_BY_Filtro, "\"NOME\"");
+    script_.Verify();
+}
+
 TEST_F(DemoClienteTest, FilterRefusesCriteriaThatLeaveTheCondition) {
     TF_Demo_Cliente& lista = AbreLista();
     const std::string antes = lista.Q_Cliente->SQL().Text();
