@@ -96,3 +96,13 @@ std::string Sobrepoe(std::string registro, int de, const std::string& texto) {
     registro.replace(static_cast<size_t>(de - 1), texto.size(), texto);
     return registro;
 }
+
+bool UmDe(const std::string& valor, std::initializer_list<const char*> lista) {
+    for (const char* v : lista)
+        if (valor == v) return true;
+    return false;
+}
+
+std::string DataDDMMAAAAOuZeros(const LinhaDados& linha, const char* coluna) {
+    return linha.Nulo(coluna) ? "00000000" : remessa::DataDDMMAAAA(linha.Data(coluna));
+}

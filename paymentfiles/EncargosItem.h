@@ -47,3 +47,8 @@ void LogCnpjCpfFornecedor(AmbienteRemessa& ambiente, const LinhaDados& item, con
 // Writes texto over a record from position de on, so that a bank's record can
 // be the generic one with a few fields of its own; the record keeps its length.
 std::string Sobrepoe(std::string registro, int de, const std::string& texto);
+
+// Whether valor is one of the codes of lista (exact texts, no piece of them).
+bool UmDe(const std::string& valor, std::initializer_list<const char*> lista);
+// A date column as DDMMYYYY; "00000000" when it has no value.
+std::string DataDDMMAAAAOuZeros(const LinhaDados& linha, const char* coluna);

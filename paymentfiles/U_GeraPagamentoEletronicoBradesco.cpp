@@ -18,12 +18,6 @@ namespace pagfor {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
 const std::initializer_list<const char*> kModalidades = {"01", "02", "03", "05", "07", "08", "30", "31"};
 
 bool Banco237(const LinhaDados& item) { return NumeroIgual(item, "CODIGO_BANCO_FORNECEDOR", 237); }
@@ -54,7 +48,7 @@ void Favorecido(Registro& r, const LinhaDados& item) {
 
 // Positions 99-119: the payee's agency and account.
 void ContaFavorecido(Registro& r, const LinhaDados& item, const std::string& m) {
-    if (Em(m, {"01", "03", "05", "07", "08"}) || (m == "31" && Banco237(item))) {
+    if (UmDe(m, {"01", "03", "05", "07", "08"}) || (m == "31" && Banco237(item))) {
         r.N(item.Texto("CODIGO_AGENCIA_FORNECEDOR"), 5)
             .X(item.Texto("DIGITO_AGENCIA_FORNECEDOR"), 1)
             .N(item.Texto("CONTA_CORRENTE"), 13)
@@ -71,11 +65,11 @@ void ContaFavorecido(Registro& r, const LinhaDados& item, const std::string& m) 
 
 // Positions 374-413.
 void InformacaoComplementar(Registro& r, const LinhaDados& item, const std::string& m) {
-    if (Em(m, {"01", "05"})) {
+    if (UmDe(m, {"01", "05"})) {
         r.S(40);
     } else if (m == "02") {
         r.X(SemAcentoCortaMaiuscula(item.Texto("INSTRUCAO"), 40), 40);
-    } else if (Em(m, {"03", "07", "08"})) {
+    } else if (UmDe(m, {"03", "07", "08"})) {
         // For a transfer the free field holds its document type.
         r.X(MaiusculasAZ(RemoveAcentos(Caractere(item.Texto("CAMPO_LIVRE"), 1))), 1)
             .L("000000")
@@ -144,9 +138,9 @@ std::string Detalhe(const LinhaDados& p, const LinhaDados& pagamento, const Linh
     Registro r;
     r.L("1");
     Favorecido(r, item);
-    if (Em(m, {"01", "02", "05"}))
+    if (UmDe(m, {"01", "02", "05"}))
         r.L("237");
-    else if (Em(m, {"03", "07", "08", "30", "31"}))
+    else if (UmDe(m, {"03", "07", "08", "30", "31"}))
         r.N(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3);
     ContaFavorecido(r, item, m);
     r.X(rtl::Trim(m == "30" ? item.Texto("CODIGO_RASTREAMENTO") : item.Texto("TIPO") + item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 16);
@@ -173,7 +167,7 @@ std::string Detalhe(const LinhaDados& p, const LinhaDados& pagamento, const Linh
         r.N(item.Texto("TIPO_DOCUMENTO"), 2);
     else
         r.L(titulo ? "04" : "01");
-    if (titulo && m == "01" && Em(item.Texto("TIPO_DOCUMENTO"), {"01", "03"}))
+    if (titulo && m == "01" && UmDe(item.Texto("TIPO_DOCUMENTO"), {"01", "03"}))
         r.N(RemoveAcentos(NumeroTituloSemSeparadores(item.Texto("NUMERO_TITULO"))), 10);
     else
         r.L("0000000000");
@@ -193,7 +187,7 @@ std::string Detalhe(const LinhaDados& p, const LinhaDados& pagamento, const Linh
         .S(22)
         .L(item.Texto("ORIGEM") == "L" ? "00298" : "00000")
         .S(1)
-        .N(Em(m, {"01", "05"}) ? item.Texto("TIPO_CONTA") : "0", 1)
+        .N(UmDe(m, {"01", "05"}) ? item.Texto("TIPO_CONTA") : "0", 1)
         .N(p.Texto("CONTA_COMPLEMENTAR"), 7)
         .S(8)
         .L(remessa::Inteiro(sequencia, 6));
@@ -218,21 +212,21 @@ void GeradorBradesco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& it
     const bool agenciaConta = vazio("CODIGO_AGENCIA_FORNECEDOR") || vazio("DIGITO_AGENCIA_FORNECEDOR") ||
                               vazio("CONTA_CORRENTE") || vazio("DIGITO_CONTA_CORRENTE");
     if (vazio("MODALIDADE_PAGAMENTO")) log("Modalidade de pagamento inválida ou não preenchida!");
-    if (Em(m, {"03", "07", "08", "31"}) && vazio("CODIGO_BANCO_FORNECEDOR")) log("Código banco fornecedor incorreto!");
+    if (UmDe(m, {"03", "07", "08", "31"}) && vazio("CODIGO_BANCO_FORNECEDOR")) log("Código banco fornecedor incorreto!");
     if (m == "31" && Banco237(item) && agenciaConta)
         log("Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!");
     if (m == "02" && (vazio("CODIGO_AGENCIA_FORNECEDOR") || vazio("DIGITO_AGENCIA_FORNECEDOR")))
         log("Verifique a Agencia e dígito da Agência!");
-    if (Em(m, {"01", "05"}) && agenciaConta)
+    if (UmDe(m, {"01", "05"}) && agenciaConta)
         log("Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!");
-    if (Em(m, {"03", "07", "08"}) &&
+    if (UmDe(m, {"03", "07", "08"}) &&
         (vazio("CODIGO_AGENCIA_FORNECEDOR") || vazio("CONTA_CORRENTE") || vazio("DIGITO_CONTA_CORRENTE")))
         log("Verifique a Agencia, Conta corrente e dígito da Conta_Corrente!");
     if (m == "31" && Banco237(item) && vazio("CARTEIRA"))
         log("O campo \"carteira\" não pode ser zero, para títulos com modalidade pagamento 31!");
     if (m == "31" && Banco237(item) && vazio("NOSSO_NUMERO"))
         log("O campo \"Nosso Número\" não pode ser zero, para títulos com modalidade pagamento 31!");
-    if (d && m == "01" && Em(item.Texto("TIPO_DOCUMENTO"), {"01", "03"}) &&
+    if (d && m == "01" && UmDe(item.Texto("TIPO_DOCUMENTO"), {"01", "03"}) &&
         !NumeroTituloNumerico(item.Texto("NUMERO_TITULO")))
         log("Para a modalidade de pagamento 01 e tipo de documento 01 ou 03, este número de título não é válido!");
     if (m == "31") {
@@ -245,7 +239,7 @@ void GeradorBradesco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& it
     }
 
     // A modality the layout does not know would write a short record.
-    if (!vazio("MODALIDADE_PAGAMENTO") && !Em(m, kModalidades))
+    if (!vazio("MODALIDADE_PAGAMENTO") && !UmDe(m, kModalidades))
         log("Modalidade de pagamento " + m + " não é gerada no arquivo PAGFOR: o item não seria enviado ao banco!");
     const EncargosItem e = EncargosDetalhe(item, ambiente.Pagamento().Data("DATA_PAGAMENTO"), rtl::DateOf(ambiente.Agora()));
     LogValoresNegativos(log, {{"VALOR_BRUTO", item.Numero("VALOR_BRUTO")}});

@@ -23,21 +23,11 @@ namespace brasil {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
-bool ModalidadeAB(const std::string& m) { return Em(m, {"01", "02", "03", "04", "05", "10"}); }
-bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
-bool ModalidadeN(const std::string& m) { return Em(m, {"16", "17", "18", "21", "22", "23", "24"}); }
+bool ModalidadeAB(const std::string& m) { return UmDe(m, {"01", "02", "03", "04", "05", "10"}); }
+bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
+bool ModalidadeN(const std::string& m) { return UmDe(m, {"16", "17", "18", "21", "22", "23", "24"}); }
 
 std::string Banco001(std::string registro) { return Sobrepoe(std::move(registro), 1, "001"); }
-
-std::string DDMMAAAA(const LinhaDados& linha, const char* coluna) {
-    return linha.Nulo(coluna) ? "00000000" : remessa::DataDDMMAAAA(linha.Data(coluna));
-}
 
 // The item number where the generic records write the type letter before it.
 std::string NumeroItem20(const LinhaDados& item) {
@@ -53,7 +43,7 @@ std::string DigitoConta(const LinhaDados& p, int i) {
 bool ModalidadeTemRegistros(const std::string& m) { return ModalidadeAB(m) || ModalidadeJ(m) || m == "11" || ModalidadeN(m); }
 
 std::string CodigoCompensacao(const LinhaDados& item) {
-    if (NumeroIgual(item, "CODIGO_BANCO_FORNECEDOR", 1) || Em(item.Texto("MODALIDADE_PAGAMENTO"), {"02", "04", "05"}))
+    if (NumeroIgual(item, "CODIGO_BANCO_FORNECEDOR", 1) || UmDe(item.Texto("MODALIDADE_PAGAMENTO"), {"02", "04", "05"}))
         return "000";
     if (item.Texto("CODIGO_COMPENSACAO") == "018") {
         // Below 5000.00 a TED of clearing 018 goes as 700.
@@ -124,7 +114,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
     }
     r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 20)
-        .N(DDMMAAAA(pagamento, "DATA_PAGAMENTO"), 8)
+        .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .X("BRL", 3)
         .L("000000000000000")
         .L(Centavos(item.Numero("VALOR_BRUTO"), 15))
@@ -149,7 +139,7 @@ std::string SegmentoJ(const LinhaDados& p, const LinhaDados& lote, int64_t seque
     boleto.Define("DATA_VENCIMENTO_ORIGINAL", item.Valor("DATA_VENCIMENTO_SEM_FORMATO"));
     std::string r = Banco001(cnab240::SegmentoJ(p, lote, sequencia, item, pagamento, valores));
     r = Sobrepoe(std::move(r), 18, cnab240::CodigoBarrasJ(boleto));
-    r = Sobrepoe(std::move(r), 92, DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"));
+    r = Sobrepoe(std::move(r), 92, DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"));
     r = Sobrepoe(std::move(r), 183, NumeroItem20(item));
     return Sobrepoe(std::move(r), 203, PreencheBrancos(Corta(item.Texto("NOSSO_NUMERO"), 20), 20));
 }
@@ -157,8 +147,8 @@ std::string SegmentoJ(const LinhaDados& p, const LinhaDados& lote, int64_t seque
 std::string SegmentoO(const LinhaDados& p, const LinhaDados& lote, int64_t sequencia, const LinhaDados& item,
                       const LinhaDados& pagamento) {
     std::string r = Banco001(cnab240::SegmentoO(p, lote, sequencia, item));
-    r = Sobrepoe(std::move(r), 92, DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"));
-    r = Sobrepoe(std::move(r), 100, DDMMAAAA(pagamento, "DATA_PAGAMENTO"));
+    r = Sobrepoe(std::move(r), 92, DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"));
+    r = Sobrepoe(std::move(r), 100, DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"));
     return Sobrepoe(std::move(r), 123, NumeroItem20(item));
 }
 
@@ -170,7 +160,7 @@ std::string SegmentoN(const LinhaDados& p, const LinhaDados& lote, int64_t seque
                       const LinhaDados& pagamento) {
     const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
     const std::string receita = PreencheZeros(Corta(item.Texto("CODIGO_RECEITA_TRIBUTO"), 6), 6);
-    if (Em(m, {"16", "17", "18"})) {
+    if (UmDe(m, {"16", "17", "18"})) {
         std::string r = Banco001(cnab240::SegmentoN(p, lote, sequencia, item, pagamento));
         r = Sobrepoe(std::move(r), 18, NumeroItem20(item));
         r = Sobrepoe(std::move(r), 111, receita);
@@ -194,12 +184,12 @@ std::string SegmentoN(const LinhaDados& p, const LinhaDados& lote, int64_t seque
             .L("000000000000000")
             .L(Centavos(item.Numero("VALOR_MORA"), 15))
             .L(Centavos(item.Numero("MULTA"), 15))
-            .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+            .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
             .N(Corta(item.Texto("EXERCICIO"), 6), 6)
             .S(10);
     } else {
         r.N(Corta(m, 2), 2)
-            .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+            .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
             .N(DigitosCorta(item.Texto("INSCRICAO_ESTADUAL_TRIBUTO"), 12), 12)
             .N(DigitosCorta(item.Texto("CODIGO_DIVIDA_ATIVA"), 13), 13)
             .N(Corta(item.Texto("EXERCICIO"), 6), 6)
@@ -255,7 +245,7 @@ void GeradorBrasil::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item
                                   {"descontos", v.Descontos},
                                   {"acréscimos", v.Acrescimos}});
     }
-    if (Em(m, {"16", "17", "18", "21", "22", "23", "24"}))
+    if (UmDe(m, {"16", "17", "18", "21", "22", "23", "24"}))
         LogValoresNegativos(log, {{"MULTA", item.Numero("MULTA")},
                                   {"VALOR_MORA", item.Numero("VALOR_MORA")},
                                   {"VALOR_MORA + VALOR_OUTRAS_ENTIDADES",

@@ -20,17 +20,7 @@ namespace hsbc {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
-bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
-
-std::string DDMMAAAA(const LinhaDados& linha, const char* coluna) {
-    return linha.Nulo(coluna) ? "00000000" : remessa::DataDDMMAAAA(linha.Data(coluna));
-}
+bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
 
 // FormataCNPJ's 15 digits less the first.
 std::string Cnpj14(const std::string& texto) { return rtl::Copy(FormataCNPJ(texto), 2, 1 << 20); }
@@ -111,9 +101,9 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .L("00")
         .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("CODIGO_COMPENSACAO"), 3))), 3)
         .N(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3)
-        .N(Em(m, {"05", "07", "34"}) ? "00000" : item.Texto("CODIGO_AGENCIA_FORNECEDOR"), 5)
+        .N(UmDe(m, {"05", "07", "34"}) ? "00000" : item.Texto("CODIGO_AGENCIA_FORNECEDOR"), 5)
         .L(" ");
-    if (Em(m, {"02", "34"}))
+    if (UmDe(m, {"02", "34"}))
         r.L("000000000000").L("0");
     else if (m == "07")
         r.L("111111111111").L("1");
@@ -123,7 +113,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 16)
         .S(4)
-        .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+        .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .X("R$", 3)
         .S(17)
         .L(Centavos(Liquido(item, e), 13))
@@ -185,7 +175,7 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .L(remessa::Inteiro(descontos > 0 ? descontos : 0, 13))
         .S(2)
         .L(remessa::Inteiro(descontos <= 0 && acrescimos > 0 ? acrescimos : 0, 13))
-        .N(DDMMAAAA(pagamento, "DATA_PAGAMENTO"), 8)
+        .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .S(2)
         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 13))
         .S(2)
@@ -226,9 +216,9 @@ void GeradorHSBC::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, 
     const std::string contaIncompleta =
         "Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!";
     if (item.Vazio("MODALIDADE_PAGAMENTO")) log("Modalidade de pagamento inválida ou não preenchida!");
-    if (Em(m, {"01", "02", "03", "05", "07", "30", "31", "34"}) && item.Vazio("CODIGO_BANCO_FORNECEDOR"))
+    if (UmDe(m, {"01", "02", "03", "05", "07", "30", "31", "34"}) && item.Vazio("CODIGO_BANCO_FORNECEDOR"))
         log("Código banco fornecedor incorreto!");
-    if (Em(m, {"01", "30", "31"}) && banco399 &&
+    if (UmDe(m, {"01", "30", "31"}) && banco399 &&
         (item.Texto("CODIGO_AGENCIA_FORNECEDOR").empty() || item.Vazio("CONTA_CORRENTE") ||
          item.Texto("DIGITO_CONTA_CORRENTE").empty()))
         log(contaIncompleta);

@@ -23,19 +23,9 @@ namespace real {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
-bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
+bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
 bool ModalidadeN(const std::string& m) {
-    return Em(m, {"16", "17", "18", "19", "22", "23", "24", "25", "26", "27"});
-}
-
-std::string DDMMAAAA(const LinhaDados& linha, const char* coluna) {
-    return linha.Nulo(coluna) ? "00000000" : remessa::DataDDMMAAAA(linha.Data(coluna));
+    return UmDe(m, {"16", "17", "18", "19", "22", "23", "24", "25", "26", "27"});
 }
 
 std::string NumeroItem20(const LinhaDados& item) {
@@ -132,7 +122,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .X(Caractere(digitoConta, 2), 1)
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 20)
-        .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+        .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .L("BRL")
         .L("000000000000000")
         .L(Centavos(v.Nominal, 15))
@@ -180,11 +170,11 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .L("00")
         .N(cnab240::CodigoBarrasJ(boleto), 44)
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+        .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .L(Centavos(v.Nominal, 15))
         .L(Centavos(v.Descontos, 15))
         .L(Centavos(v.Acrescimos, 15))
-        .N(DDMMAAAA(pagamento, "DATA_PAGAMENTO"), 8)
+        .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 15))
         .L("000000000000000")
         .L(NumeroItem20(item))
@@ -200,8 +190,8 @@ std::string SegmentoO(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .L("00")
         .X(MaiusculasAZ(RemoveAcentos(Corta(item.Texto("CODIGO_BARRA_BOLETO"), 44))), 44)
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
-        .N(DDMMAAAA(pagamento, "DATA_PAGAMENTO"), 8)
+        .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+        .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(v.Nominal, 15))
         .L(NumeroItem20(item))
         .X(Corta(item.Texto("NOSSO_NUMERO"), 20), 20)
@@ -218,7 +208,7 @@ std::string SegmentoN(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .L(NumeroItem20(item))
         .S(20)
         .X(CortaMaiusculaSemAcento(item.Texto("NOME_CONTRIBUINTE"), 30), 30)
-        .N(DDMMAAAA(pagamento, "DATA_PAGAMENTO"), 8)
+        .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(v.Nominal, 15))
         .X(Corta(item.Texto("CODIGO_RECEITA_TRIBUTO"), 6), 6)
         .N(Corta(item.Texto("TIPO_CONTRIBUINTE"), 2), 2)
@@ -230,7 +220,7 @@ std::string SegmentoN(const LinhaDados& lote, int64_t sequencia, const LinhaDado
             .L(Centavos(v.Nominal, 15))
             .L(Centavos(item.Numero("MULTA"), 15))
             .L(Centavos(item.Numero("VALOR_MORA"), 15))
-            .N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+            .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
             .S(18);
     } else if (m == "17") {
         r.N(Corta(item.Texto("EXERCICIO"), 6), 6)
@@ -246,8 +236,8 @@ std::string SegmentoN(const LinhaDados& lote, int64_t sequencia, const LinhaDado
             .L(Centavos(item.Numero("MULTA"), 15))
             .L(Centavos(item.Numero("VALOR_MORA"), 15))
             .S(21);
-    } else if (Em(m, {"22", "23", "24"})) {
-        r.N(DDMMAAAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
+    } else if (UmDe(m, {"22", "23", "24"})) {
+        r.N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
             .N(DigitosCorta(item.Texto("INSCRICAO_ESTADUAL_TRIBUTO"), 12), 12)
             .N(DigitosCorta(item.Texto("CODIGO_DIVIDA_ATIVA"), 13), 13)
             .N(Corta(item.Texto("EXERCICIO"), 6), 6)
@@ -256,7 +246,7 @@ std::string SegmentoN(const LinhaDados& lote, int64_t sequencia, const LinhaDado
             .L(Centavos(item.Numero("VALOR_MORA"), 14))
             .L(Centavos(item.Numero("MULTA"), 14))
             .S(1);
-    } else if (Em(m, {"25", "26", "27"})) {
+    } else if (UmDe(m, {"25", "26", "27"})) {
         r.N(Corta(item.Texto("EXERCICIO"), 4), 4)
             .N(DigitosCorta(item.Texto("RENAVAM"), 9), 9)
             .X(Corta(item.Texto("UNIDADE_FEDERATIVA"), 2), 2)

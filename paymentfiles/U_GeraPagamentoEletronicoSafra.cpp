@@ -16,12 +16,6 @@ namespace safra {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
 std::string DDMMAA(const LinhaDados& linha, const char* coluna) {
     if (linha.Nulo(coluna)) return "000000";
     return rtl::FormatDateTime("ddmmyy", linha.Data(coluna));
@@ -41,14 +35,14 @@ std::string NomeFavorecido(const LinhaDados& item) {
 }  // namespace
 
 Forma FormaDetalhe(const std::string& m) {
-    if (Em(m, {"CC", "DOC", "TED"})) return Forma::Credito;
+    if (UmDe(m, {"CC", "DOC", "TED"})) return Forma::Credito;
     if (m == "CHQ") return Forma::Cheque;
     return Forma::CodigoBarras;
 }
 
 EncargosItem EncargosDetalhe(const LinhaDados& item, rtl::TDateTime dataPagamento, rtl::TDateTime hoje) {
     EncargosItem e = CalculaEncargosItem(item, dataPagamento, hoje);
-    if (item.Texto("TIPO") == "D" && Em(item.Texto("MODALIDADE_PAGAMENTO"), {"COB", "CAB"}) &&
+    if (item.Texto("TIPO") == "D" && UmDe(item.Texto("MODALIDADE_PAGAMENTO"), {"COB", "CAB"}) &&
         item.Numero("VALOR_DOCUMENTO") == 0)
         e = EncargosItem();
     return e;

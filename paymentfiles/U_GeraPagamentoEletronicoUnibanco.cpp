@@ -21,12 +21,6 @@ namespace unibanco {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
 std::string DDMMAA(rtl::TDateTime data) { return rtl::FormatDateTime("ddmmyy", data); }
 std::string DDMMAA(const LinhaDados& linha, const char* coluna) {
     return linha.Nulo(coluna) ? "000000" : DDMMAA(linha.Data(coluna));
@@ -63,6 +57,17 @@ std::string NomeFavorecido(const LinhaDados& item) {
     return PreencheBrancos(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30);
 }
 
+// Positions 95-176 of modalities 01 and 04: name, address, city, state and postal code.
+std::string NomeEEnderecoFavorecido(const LinhaDados& item, const std::string& cep) {
+    return Registro()
+        .L(NomeFavorecido(item))
+        .X(CortaMaiusculaSemAcento(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
+        .X(CortaMaiusculaSemAcento(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
+        .X(CortaMaiusculaSemAcento(item.Texto("UF_FORNECEDOR"), 2), 2)
+        .N(rtl::Copy(cep, 1, 5), 5)
+        .Texto();
+}
+
 std::string NumeroTitulo15(const LinhaDados& item) {
     return PreencheBrancos(Corta(SemAcentoMaiuscula(item.Texto("NUMERO_TITULO")), 15), 15);
 }
@@ -93,11 +98,7 @@ Partes PartesModalidade(const LinhaDados& item, const std::string& m, const Enca
         p.p13_50 = Registro().S(17).X(rtl::Copy(cep, 6, 3), 3).L(Banco4(item)).L(Agencia4(item)).L(ContaModalidade01(item)).Texto();
         p.p68_82 = Sequencial15(item);
         p.p95_258 = Registro()
-                        .L(NomeFavorecido(item))
-                        .X(CortaMaiusculaSemAcento(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
-                        .X(CortaMaiusculaSemAcento(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
-                        .X(CortaMaiusculaSemAcento(item.Texto("UF_FORNECEDOR"), 2), 2)
-                        .N(rtl::Copy(cep, 1, 5), 5)
+                        .L(NomeEEnderecoFavorecido(item, cep))
                         .S(20)
                         .X(Corta("AGENCIA " + SemAcentoMaiuscula(item.Texto("NOME_BANCO_FORNECEDOR")), 20), 20)
                         .L("000")
@@ -155,11 +156,7 @@ Partes PartesModalidade(const LinhaDados& item, const std::string& m, const Enca
         p.p13_50 = Registro().S(17).X(rtl::Copy(cep, 6, 3), 3).L(Banco4(item)).L(Agencia4(item)).L("0000000000").Texto();
         p.p68_82 = Sequencial15(item);
         p.p95_258 = Registro()
-                        .L(NomeFavorecido(item))
-                        .X(CortaMaiusculaSemAcento(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
-                        .X(CortaMaiusculaSemAcento(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
-                        .X(CortaMaiusculaSemAcento(item.Texto("UF_FORNECEDOR"), 2), 2)
-                        .N(rtl::Copy(cep, 1, 5), 5)
+                        .L(NomeEEnderecoFavorecido(item, cep))
                         .S(43)
                         .L(NumeroTitulo15(item))
                         .L("14")
@@ -255,7 +252,7 @@ std::string ValorControle(double nominal) { return Centavos(nominal, 13); }
 }  // namespace
 
 bool ModalidadeTemRegistro(const std::string& m) {
-    return Em(m, {"01", "02", "03", "04", "05", "06", "07", "30", "31"});
+    return UmDe(m, {"01", "02", "03", "04", "05", "06", "07", "30", "31"});
 }
 
 std::optional<std::string> NumeroControle(const std::string& dados, const std::string& valor, const std::string& tipo) {
