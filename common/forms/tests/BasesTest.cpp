@@ -11,6 +11,7 @@
 #include "common/forms/C_FiltroGlobal.h"
 #include "common/forms/C_Form.h"
 #include "common/forms/C_Form5.h"
+#include "common/forms/C_DetailGrid7.h"
 #include "common/forms/C_Global_Form7.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/db/MemData.h"
@@ -118,6 +119,27 @@ TEST(BasesTest, Filter5OkWritesTheValueBeingTyped) {
     EXPECT_EQ(dialogo->ShowModal(), ui::mrOk);
     EXPECT_EQ(dialogo->dados.FieldByName("VALOR").AsString(), "12,50");
     script.Verify();
+}
+
+TEST(BasesTest, TemplateEditorRunsTheShowHandlerAgainOnNovo) {
+    struct Editor : TCF_DetailGrid7 {
+        std::vector<std::string> mostrado;
+        int gravado = 0;
+        Editor() {
+            OnShow = [this](ui::TObject* s) {
+                mostrado.push_back(s == this ? std::string("form") : dynamic_cast<ui::TComponent*>(s)->Name());
+            };
+            B_Grava->OnClick = [this](ui::TObject*) { ++gravado; };
+        }
+    };
+    auto editor = ui::MakeOwned<Editor>("F_Template");
+    editor->Show();
+    TFormDriver d(*editor);
+    d.Click("B_Novo");
+    d.Key("Ins");
+    d.Key("Ctrl+S");
+    EXPECT_EQ(editor->mostrado, (std::vector<std::string>{"form", "B_Novo", "B_Novo"}));
+    EXPECT_EQ(editor->gravado, 1);
 }
 
 TEST(BasesTest, SetFlagKeyAndSetFlagField) {

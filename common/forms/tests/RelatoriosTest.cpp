@@ -145,8 +145,10 @@ TEST_F(RelatoriosTest, PreviewNavigatesPagesAndScrolls) {
         d.Select("RaruzoComboBox1", "Página Inteira");
         EXPECT_EQ(p.ZoomPercent(), -1);
         EXPECT_EQ(d.Form().ActiveControl(), p.NumEdit1);
+        d.Click("B_Imprime");  // the print dialog cancelled: nothing is printed
         d.Key("Esc");
     });
+    script_.Print(false);
     preview->Execute(relatorio);
     script_.Verify();
 }
