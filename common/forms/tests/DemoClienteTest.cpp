@@ -466,6 +466,8 @@ TEST_F(DemoClienteTest, ListingPreviewsTheGridColumns) {
         auto& preview = dynamic_cast<TF_Preview&>(d.Form());
         EXPECT_GE(preview.PageCount(), 1);
         EXPECT_EQ(preview.AbsolutePageNo(), 1);
+        EXPECT_EQ(preview.Model()->FindPage("Listagem Clientes"), 1);
+        EXPECT_EQ(preview.Model()->FindPage("MERCADO D'AVILA"), 1);
         d.Click("B_Sair");
     });
     TFormDriver(lista).Click("B_Print");
