@@ -1,28 +1,17 @@
 #include "salesplug/U_FrameVendas.h"
 
-#include "finplug/frame/LibraryFrame.h"
-#include "platform/ui/Forms.h"
+#include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/C_PesquisaGlobal5.h"
 #include "salesplug/C_PesquisaGlobalXE.h"
 
 namespace vendas {
 
-void CriaObjetosGlobais() {
-    frame::EnsureLoaded();
-    if (!F_PesquisaGlobalXE)
-        F_PesquisaGlobalXE = &ui::Application().CreateForm<TF_PesquisaGlobalXE>("F_PesquisaGlobalXE");
-}
-
-void DBSync(sqlite3* hostHandle) {
-    CriaObjetosGlobais();
-    frame::DBSync(hostHandle);
-}
-
-void LibExit() {
-    if (TF_PesquisaGlobalXE* dialogo = F_PesquisaGlobalXE) {
-        F_PesquisaGlobalXE = nullptr;
-        if (ui::TComponent* dono = dialogo->Owner()) dono->FreeComponent(*dialogo);
-    }
-    frame::LibExit();
+frame::SearchDialogs DialogosVendas() {
+    return {frame::GlobalDialog(F_PesquisaGlobal, "F_PesquisaGlobal"),
+            frame::GlobalDialog(F_PesquisaGlobal2, "F_PesquisaGlobal2"),
+            frame::GlobalDialog(F_PesquisaGlobal5, "F_PesquisaGlobal5"),
+            frame::GlobalDialog(F_PesquisaGlobalXE, "F_PesquisaGlobalXE")};
 }
 
 }  // namespace vendas

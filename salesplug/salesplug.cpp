@@ -3,11 +3,13 @@
 #include "platform/rtl/Export.h"
 #include "salesplug/U_FrameVendas.h"
 
-// The shared frame's hand-over and unload, with the sales search dialog.
-KORVA_EXPORT void DBSync(void*, sqlite3* hostHandle, void*) {
-    frame::RunEntry("DBSync", [hostHandle] { vendas::DBSync(hostHandle); });
-}
-KORVA_EXPORT void LibExit() { frame::RunExport("LibExit", [] { vendas::LibExit(); }); }
+namespace {
+// Given when the library is loaded, before the host can call an entry point;
+// the start-up itself waits for the first call.
+[[maybe_unused]] const bool dialogosVendas = (frame::SetSearchDialogs(vendas::DialogosVendas()), true);
+}  // namespace
+
+KORVA_FRAME_EXPORTS
 
 KORVA_PENDING_SCREEN_EXPORT(Ex_F_OrdemVendaExportacao)
 

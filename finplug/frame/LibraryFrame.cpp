@@ -41,13 +41,15 @@ void WriteToStandardError(const char* message) noexcept {
 // handler is the error form's Translate.
 void ToApplication(const std::exception& error) { ui::Application().HandleException(nullptr, error); }
 
-// Frees an object the start-up created and clears its global instance.
-template <class T>
-void Free(T*& instance) {
-    T* object = instance;
-    instance = nullptr;
-    if (!object) return;
-    if (ui::TComponent* owner = object->Owner()) owner->FreeComponent(*object);
+SearchDialogs& ChosenDialogs() {
+    static SearchDialogs dialogs;
+    return dialogs;
+}
+
+// What the start-up created, so that LibExit frees exactly those.
+SearchDialogs& CreatedDialogs() {
+    static SearchDialogs dialogs;
+    return dialogs;
 }
 
 void FreeForm(ui::TCustomForm& form) {
@@ -101,6 +103,14 @@ void ReportUnknownExportError(const char* exportName) noexcept {
     std::fflush(stderr);
 }
 
+SearchDialogs FinanceSearchDialogs() {
+    return {GlobalDialog(F_PesquisaGlobal, "F_PesquisaGlobal"), GlobalDialog(F_PesquisaGlobal2, "F_PesquisaGlobal2"),
+            GlobalDialog(F_PesquisaGlobal5, "F_PesquisaGlobal5"),
+            GlobalDialog(F_PesquisaGlobal5Report, "F_PesquisaGlobal5Report")};
+}
+
+void SetSearchDialogs(SearchDialogs dialogs) { ChosenDialogs() = std::move(dialogs); }
+
 void NotAvailableYet(const char* exportName) { throw rtl::Exception(std::string(exportName) + ": not available yet"); }
 
 void CriaObjetosGlobais() {
@@ -111,10 +121,11 @@ void CriaObjetosGlobais() {
     // library is unloaded: made first, it is destroyed last.
     (void)db::TDatabase::Find("Data_Base");
     ui::TApplication& app = ui::Application();
-    F_PesquisaGlobal = &app.CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
-    F_PesquisaGlobal2 = &app.CreateForm<TF_PesquisaGlobal2>("F_PesquisaGlobal2");
-    F_PesquisaGlobal5 = &app.CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
-    F_PesquisaGlobal5Report = &app.CreateForm<TF_PesquisaGlobal5Report>("F_PesquisaGlobal5Report");
+    SearchDialogs& created = CreatedDialogs();
+    for (SearchDialog& dialog : ChosenDialogs().empty() ? FinanceSearchDialogs() : ChosenDialogs()) {
+        dialog.Create();
+        created.push_back(dialog);
+    }
     F_Erro = &app.CreateForm<TF_Erro>("F_Erro");
     DataModule_Library = &ui::Create<TDataModule_Library>(app, "DataModule_Library");
     rtl::FormatSettings().ShortDateFormat = "dd/mm/yyyy";
@@ -148,12 +159,11 @@ void DBSync(sqlite3* handle) {
 
 void LibExit() {
     // In the order of creation.
-    Free(F_PesquisaGlobal);
-    Free(F_PesquisaGlobal2);
-    Free(F_PesquisaGlobal5);
-    Free(F_PesquisaGlobal5Report);
-    Free(F_Erro);
-    Free(DataModule_Library);
+    SearchDialogs dialogs = std::move(CreatedDialogs());
+    CreatedDialogs().clear();
+    for (SearchDialog& dialog : dialogs) dialog.Free();
+    FreeGlobal(F_Erro);
+    FreeGlobal(DataModule_Library);
     ui::Application().OnException = nullptr;
     hostHandle = nullptr;
     SetErrorHandler(nullptr);

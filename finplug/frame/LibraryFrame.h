@@ -7,16 +7,46 @@
 // boundary into the host.
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/Forms.h"
 
 struct sqlite3;
 
-namespace ui {
-class TCustomForm;
+namespace frame {
+
+// A search dialog of the library's own set: the start-up creates it, owned
+// by the application, into its global instance; LibExit clears the instance
+// and frees it.
+struct SearchDialog {
+    std::function<void()> Create;
+    std::function<void()> Free;
+};
+using SearchDialogs = std::vector<SearchDialog>;
+
+// Clears a global instance and frees the object through its owner.
+template <class T>
+void FreeGlobal(T*& instance) {
+    T* object = instance;
+    instance = nullptr;
+    if (!object) return;
+    if (ui::TComponent* owner = object->Owner()) owner->FreeComponent(*object);
 }
 
-namespace frame {
+// The dialog of class T kept in the global instance, created under its name.
+template <class T>
+SearchDialog GlobalDialog(T*& instance, const char* name) {
+    return {[&instance, name] { instance = &ui::Application().CreateForm<T>(name); },
+            [&instance] { FreeGlobal(instance); }};
+}
+
+// finplug's and reportplug's set: TF_PesquisaGlobal, TF_PesquisaGlobal2,
+// TF_PesquisaGlobal5 and TF_PesquisaGlobal5Report.
+SearchDialogs FinanceSearchDialogs();
+// A library whose set differs gives it, in the order of creation, before its
+// first entry point runs; an empty set brings finplug's back.
+void SetSearchDialogs(SearchDialogs dialogs);
 
 // The host's open database handle as DBSync received it; nullptr before the
 // first DBSync and after LibExit. The host owns it: the library never closes it.
@@ -61,8 +91,8 @@ void RunEntry(const char* exportName, Body&& body) noexcept {
     });
 }
 
-// Start-up: the search dialogs, the error form and the data module, owned
-// by the application object; the short date format "dd/mm/yyyy". Also
+// Start-up: the library's search dialogs, the error form and the data
+// module, owned by the application object; the short date format "dd/mm/yyyy". Also
 // registers the server routines for connections the library opens itself.
 void CriaObjetosGlobais();
 // The hand-over: exception handler, Database1 on the host's handle with the

@@ -17,6 +17,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "common/routines/tests/BancoTeste.h"
 #include "finplug/frame/LibraryFrame.h"
+#include "finplug/frame/tests/OrdemObjetos.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -112,6 +113,25 @@ TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
         EXPECT_EQ(ui::Application().FindComponent(name), nullptr) << name;
     EXPECT_EQ(db::TDatabase::Find("Data_Base"), nullptr);
     EXPECT_EQ(frame::HostHandle(), nullptr);
+}
+
+// finplug and reportplug give no set of their own: the finance one, report search included.
+TEST_F(FrameTest, FinanceSetIsCreatedAndFreedInTheOrderOfCreation) {
+    const std::vector<std::string> ordem = {"F_PesquisaGlobal",        "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                            "F_PesquisaGlobal5Report", "F_Erro",            "DataModule_Library"};
+    EXPECT_EQ(frame_teste::ObjetosDaAplicacao(), ordem);
+    {
+        frame_teste::VigiaLiberacao vigia;
+        frame::LibExit();
+        EXPECT_EQ(vigia.Liberados, ordem);
+    }
+    EXPECT_TRUE(frame_teste::ObjetosDaAplicacao().empty());
+
+    // A set given and then emptied brings the finance set back.
+    frame::SetSearchDialogs({frame::GlobalDialog(F_PesquisaGlobal, "F_PesquisaGlobal")});
+    frame::SetSearchDialogs({});
+    frame::CriaObjetosGlobais();
+    EXPECT_EQ(frame_teste::ObjetosDaAplicacao(), ordem);
 }
 
 TEST_F(FrameTest, HandOverReadsAndConsumesTheSessionRows) {
