@@ -88,6 +88,7 @@ TEST_F(DatabaseTest, DemoDataIsCoherent) {
         {"SELECT CASE WHEN COUNT(*) > 0 THEN 1 ELSE 0 END FROM KORVA_VEN.ENTIDADE WHERE FORNECEDOR = 1", 1},
         {"SELECT CASE WHEN COUNT(*) > 0 THEN 1 ELSE 0 END FROM KORVA_VEN.ENTIDADE WHERE CLIENTE = 1", 1},
         {"SELECT COUNT(*) FROM KORVA.CONFIG_KORVA", 1},
+        {"SELECT COUNT(*) FROM KORVA_FIS.FILIAL WHERE CODIGO_EMPRESA = CODIGO_EMPRESA_FILIAL", 0},
         {"PRAGMA foreign_key_check", -1},
     };
     for (const auto& [sql, expected] : cases) {

@@ -54,8 +54,6 @@ TEST(RotinasVendas, IIfVariantAndPlatform) {
 
 TEST(RotinasVendas, EmpresaMatriz) {
     BancoVendas banco;
-    banco.Host().Execute(
-        "CREATE TABLE KORVA_FIS.FILIAL (CODIGO_EMPRESA NUMBER(5), CODIGO_EMPRESA_FILIAL NUMBER(5))");
     banco.Host().Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'MATRIZ')");
     banco.Host().Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'FILIAL')");
     banco.Host().Execute("INSERT INTO KORVA_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (1, 2)");
