@@ -540,6 +540,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
     try {
         sqlite3_busy_timeout(db, options.busyTimeoutMs);
         sqlite3_extended_result_codes(db, 1);
+        // In Oracle a double-quoted word is always a name: an unknown column
+        // must fail, never be read as a text literal.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         if (path != ":memory:") ExecDirect(db, "PRAGMA journal_mode=WAL");
         // Oracle's LIKE tells upper from lower case.
         ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");

@@ -170,6 +170,16 @@ TEST(Connection, UpdateAndDeleteWithTableAlias) {
     EXPECT_EQ(c->Execute("UPDATE DUAL SET DUMMY = DUMMY"), 1) << "the update that writes nothing";
 }
 
+TEST(Connection, DoubleQuotedWordsAreAlwaysNames) {
+    auto c = WithTable();
+    c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'a')");
+    EXPECT_EQ(One(*c, "SELECT \"NOME\" FROM KORVA.T").AsString(), "a");
+    // SQLite would read an unknown quoted name as a text; a sort or filter on a
+    // missing column must fail instead of quietly comparing a constant.
+    EXPECT_THROW(One(*c, "SELECT ID FROM KORVA.T ORDER BY \"NAO_EXISTE\""), rtl::EDatabaseError);
+    EXPECT_THROW(One(*c, "SELECT ID FROM KORVA.T WHERE \"NAO_EXISTE\" = 'NAO_EXISTE'"), rtl::EDatabaseError);
+}
+
 TEST(Connection, UnqualifiedNamesReachTheOneOwnersTable) {
     auto c = WithTable();
     c->Execute("CREATE TABLE KORVA_FIN.WORK_CHEQUE (ID NUMBER(5), VALOR NUMBER(15,2))");
