@@ -21,14 +21,18 @@
         });                                                                                                 \
     }
 
+// A generator this build does not carry yet.
+#define KORVA_PENDING_REMITTANCE_EXPORT(name) \
+    KORVA_EXPORT void name(void*, void*) { finplug::RunRoutineExport(#name, [] { frame::NotAvailableYet(#name); }); }
+
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_bradesco, GeraPagamentoEletronicoBradesco)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_bradescocnab240, GeraPagamentoEletronicoBradescoCNAB240)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_brasil)
+KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_brasil)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_citibank, GeraPagamentoEletronicoCitiBank)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_cnab240, GeraPagamentoEletronicoCNAB240)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_hsbc)
+KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_hsbc)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_itau, GeraPagamentoEletronicoItau)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_real)
+KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_real)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_safra, GeraPagamentoEletronicoSafra)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_santander, GeraPagamentoEletronicoSantander)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_gera_pagamento_eletronico_unibanco)
+KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_unibanco)

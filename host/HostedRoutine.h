@@ -4,9 +4,11 @@
 // database file; the plug-in gets the same native handle through DBSync, so
 // whichever module's code opens a screen's dataset, it reads and writes the
 // same connection. The export receives the screens' addresses.
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Erphost.h"
 #include "host/Plugins.h"
@@ -49,6 +51,11 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
 // read, 1 when the file gave none, 2 for a bank without routine.
 int ReadReturn(HostedPlugin& plugin, const std::string& bank, const std::string& file, std::ostream& out,
                std::ostream& err);
+
+// The tour's routine steps: each approved batch sent, and the demo CNAB 240
+// return read into outDir/return_cnab240.tsv; what happened goes to log.
+// Returns the files produced, one line each.
+std::vector<std::string> TourRoutines(const Options& options, const std::filesystem::path& outDir, std::ostream& log);
 
 // A routine name taken from the database or the command line names an entry
 // point only when it is made of lower-case letters, digits and "_" and starts

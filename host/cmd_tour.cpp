@@ -7,6 +7,7 @@
 
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "host/HostedRoutine.h"
 #include "host/Plugins.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -63,6 +64,12 @@ int RunTour(CommandContext& context) {
     context.out << syncLog.str();
     log << syncLog.str();
 
+    step("Remittances of the approved batches and a bank's return (finplug)");
+    std::ostringstream routinesLog;
+    const std::vector<std::string> routineFiles = TourRoutines(context.options, outDir, routinesLog);
+    context.out << routinesLog.str();
+    log << routinesLog.str();
+
     step("Database");
     DatabaseSummary summary = Summarise(*connection);
     std::string dbLine = context.options.db + ": " + std::to_string(summary.tables) + " tables, " +
@@ -75,6 +82,7 @@ int RunTour(CommandContext& context) {
                 << "  " << context.options.db << " (" << summary.tables << " tables, " << summary.rows << " rows)\n"
                 << "  " << (outDir / "exports.txt").string() << " (the plug-ins' entry points)\n"
                 << "  " << (outDir / "tour.txt").string() << " (this tour's transcript)\n";
+    for (const auto& file : routineFiles) context.out << "  " << file << "\n";
     return 0;
 }
 

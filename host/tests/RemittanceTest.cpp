@@ -139,4 +139,19 @@ TEST_F(Remittance, BatchesThatCannotBeSentAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
+    const std::filesystem::path outDir = dir / "tour";
+    ASSERT_EQ(Erphost({"tour", "--out", outDir.string()}), 0) << err;
+    const std::string lines[] = {
+        "batch 7001: " + (dir / (Proposed(0) + ".REM")).string() + "\n",
+        "batch 7002: not sent\n    SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n"
+        "    70005\t1\tTítulo já está liquidado!\n",
+        "return retorno_cnab240.ret (cnab240): 4 rows\n",
+        "  " + (outDir / "return_cnab240.tsv").string() + " (the result table of retorno_cnab240.ret)\n",
+    };
+    for (const auto& line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
+    EXPECT_EQ(Situation("7001"), "E/" + Proposed(0));
+    EXPECT_EQ(ReadFile(outDir / "return_cnab240.tsv").rfind("ID\tSITUACAO\t", 0), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,86 @@
+// The tour's routine steps: every approved demo batch sent through its
+// bank's generator, and a demo return file read, in one session of finplug
+// as the host keeps its libraries loaded between routines.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/HostedRoutine.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+namespace {
+
+void Indented(const std::string& text, std::ostream& log) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) log << "    " << line << "\n";
+}
+
+std::vector<std::string> ApprovedBatches(db::Connection& connection) {
+    auto query = connection.Prepare(
+        "SELECT SEQUENCIAL_PAGAMENTO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SITUACAO = 'A' AND TIPO = 'E' "
+        "ORDER BY SEQUENCIAL_PAGAMENTO");
+    std::vector<std::string> batches;
+    while (query->Step()) batches.push_back(query->Column(0).AsString());
+    return batches;
+}
+
+}  // namespace
+
+std::vector<std::string> TourRoutines(const Options& options, const std::filesystem::path& outDir, std::ostream& log) {
+    std::vector<std::string> produced;
+    HostedPlugin plugin(options, "finplug");
+
+    const std::vector<std::string> batches = ApprovedBatches(plugin.Connection());
+    if (batches.empty()) log << "no approved batch left to send\n";
+    for (const auto& batch : batches) {
+        std::ostringstream out, err;
+        int status = 1;
+        try {
+            status = SendBatch(plugin, batch, false, "", out, err);
+        } catch (const std::exception& e) {
+            // One batch's failure is shown; the tour goes on with the next.
+            err << e.what() << "\n";
+        }
+        if (status == 0) {
+            const std::string file = rtl::Trim(out.str());
+            log << "batch " << batch << ": " << file << "\n";
+            produced.push_back(file + " (remittance of batch " + batch + ")");
+        } else {
+            log << "batch " << batch << ": not sent\n";
+            Indented(out.str(), log);
+            Indented(err.str(), log);
+        }
+    }
+
+    const std::filesystem::path demo = std::filesystem::path(KORVA_DEMO_RETURNS) / "retorno_cnab240.ret";
+    if (!std::filesystem::exists(demo)) {
+        log << "demo return file " << demo.string() << " not found\n";
+        return produced;
+    }
+    std::ostringstream out, err;
+    const int status = ReadReturn(plugin, "cnab240", demo.string(), out, err);
+    const std::filesystem::path result = outDir / "return_cnab240.tsv";
+    {
+        // Written beside and renamed, so a failed run leaves no half file.
+        std::filesystem::path temp = result;
+        temp += ".tmp";
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        file << out.str();
+        file.close();
+        if (!file) throw rtl::Exception("cannot write " + temp.string());
+        std::filesystem::rename(temp, result);
+    }
+    std::istringstream lines(out.str());
+    int rows = -4;  // the header and the three lines of the screen's state
+    for (std::string line; std::getline(lines, line);) ++rows;
+    log << "return " << demo.filename().string() << " (cnab240): " << (status == 0 ? std::max(rows, 0) : 0)
+        << " rows\n";
+    Indented(err.str(), log);
+    produced.push_back(result.string() + " (the result table of " + demo.filename().string() + ")");
+    return produced;
+}
+
+}  // namespace erphost
