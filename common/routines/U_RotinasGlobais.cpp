@@ -25,8 +25,15 @@ std::unique_ptr<db::TQuery> NovaQuery(const std::string& sql, const char* databa
     return query;
 }
 
+// The maker of the shared routines' queries on the library's database.
+rotinas_globais::NovaQuery Sobre(const char* databaseName = "Data_Base") {
+    return [databaseName](const std::string& sql) -> std::unique_ptr<db::TCustomQuery> {
+        return NovaQuery(sql, databaseName);
+    };
+}
+
 // The first column of the first row, Null when there is none.
-rtl::Variant PrimeiroValor(db::TQuery& query) {
+rtl::Variant PrimeiroValor(db::TCustomQuery& query) {
     query.Open();
     if (query.IsEmpty() || query.FieldCount() == 0) return rtl::Variant::Null();
     return query.Fields()[0].Value();
@@ -41,28 +48,126 @@ std::string ComandoBusca(const std::string& Tabela, const std::string& Campos, c
 
 }  // namespace
 
-// ---- look-ups
+// ---- the same statements on any connection
 
-std::string UsuarioBanco() {
-    auto q = NovaQuery("select user \"USER\" from dual");
+namespace rotinas_globais {
+
+std::string UsuarioBanco(const NovaQuery& Nova) {
+    auto q = Nova("select user \"USER\" from dual");
     return PrimeiroValor(*q).AsString();
 }
+
+rtl::TDateTime DataHoraServidor(const NovaQuery& Nova) {
+    auto q = Nova("SELECT SYSDATE \"Data\" FROM DUAL");
+    q->Open();
+    return q->FieldByName("Data").AsDateTime();
+}
+
+rtl::Variant EmpresaAtual(const NovaQuery& Nova) {
+    auto q = Nova("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual");
+    const rtl::Variant empresa = PrimeiroValor(*q);
+    return empresa.IsNullOrEmpty() ? empresa : rtl::Variant(empresa.AsInteger());
+}
+
+std::optional<rtl::Blob> LogotipoEmpresa(const NovaQuery& Nova) {
+    // A missing logo must never stop a report: any failure gives none.
+    try {
+        auto q = Nova("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA");
+        const rtl::Variant logo = PrimeiroValor(*q);
+        if (logo.IsNullOrEmpty()) return std::nullopt;
+        if (logo.Type() == rtl::VarType::Blob) return logo.AsBlob().empty() ? std::nullopt : std::optional(logo.AsBlob());
+        const std::string bytes = logo.AsString();
+        if (bytes.empty()) return std::nullopt;
+        return rtl::Blob(bytes.begin(), bytes.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+rtl::Variant ValorConfiguracao(const NovaQuery& Nova, const std::string& Coluna) {
+    auto q = Nova("SELECT " + Coluna + " FROM KORVA.CONFIG_KORVA");
+    return PrimeiroValor(*q);
+}
+
+std::optional<rtl::Variant> BuscaValorCampo(const NovaQuery& Nova, const std::string& Tabela,
+                                            const std::string& Campo, const std::string& CampoChave,
+                                            const std::string& Condicao, const rtl::Variant& Valor) {
+    auto q = Nova(ComandoBusca(Tabela, Campo, CampoChave, Condicao));
+    q->ParamByName("1").SetValue(Valor);
+    const rtl::Variant valor = PrimeiroValor(*q);
+    if (q->IsEmpty()) return std::nullopt;
+    return valor;
+}
+
+std::unique_ptr<db::TParams> BuscaRegistroParams(const NovaQuery& Nova, const std::string& Tabela,
+                                                 const std::string& Campos, const std::string& CampoChave,
+                                                 const std::string& Condicao, const rtl::Variant& Valor) {
+    auto q = Nova(ComandoBusca(Tabela, Campos, CampoChave, Condicao));
+    q->ParamByName("1").SetValue(Valor);
+    q->Open();
+    if (q->IsEmpty()) return nullptr;
+    auto params = std::make_unique<db::TParams>();
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const db::TField& field = q->Fields()[i];
+        params->CreateParam(db::ftString, field.FieldName(), db::ptInputOutput)
+            .SetAsString(field.IsNull() ? std::string() : field.AsString());
+    }
+    return params;
+}
+
+double ProximoSequencial(const NovaQuery& Nova, const std::string& NomeSequence) {
+    const std::string nome = rtl::Trim(NomeSequence);
+    // Only the statement's failure means a missing sequence; a connection that
+    // cannot be had raises its own error.
+    auto q = Nova("SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL");
+    try {
+        q->Open();
+        return q->FieldByName("SEQUENCIAL").AsFloat();
+    } catch (const std::exception&) {
+        throw rtl::Exception("Sequence " + nome + " não existe!");
+    }
+}
+
+void LimpaClausulaIn(const NovaQuery& Nova, int Chave) {
+    auto q = Nova("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave");
+    q->ParamByName("Chave").SetAsInteger(Chave);
+    q->ExecSQL();
+}
+
+void InsereClausulaIn(const NovaQuery& Nova, int Chave, const rtl::Variant& Valor, bool ComoTexto) {
+    std::string coluna;
+    switch (Valor.Type()) {
+    case rtl::VarType::SmallInt:
+    case rtl::VarType::Integer:
+    case rtl::VarType::Single:
+    case rtl::VarType::Double:
+    case rtl::VarType::Currency:
+    case rtl::VarType::Byte: coluna = "NUMERO ) "; break;
+    case rtl::VarType::Date: coluna = "DATA )"; break;
+    case rtl::VarType::String: coluna = "CARACTER ) "; break;
+    default: throw rtl::Exception("Tipo de dado inválido!");
+    }
+    auto q = Nova("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n" + coluna + "\nVALUES ( :CHAVE , :DADOS )");
+    q->ParamByName("CHAVE").SetAsInteger(Chave);
+    if (ComoTexto) q->ParamByName("DADOS").SetAsString(Valor.AsString());
+    else q->ParamByName("DADOS").SetValue(Valor);
+    q->ExecSQL();
+}
+
+}  // namespace rotinas_globais
+
+// ---- look-ups
+
+std::string UsuarioBanco() { return rotinas_globais::UsuarioBanco(Sobre()); }
 
 int CodigoUsuarioBanco() {
     auto q = NovaQuery("select uid \"CODIGO_USER\" from dual");
     return q->Open(), q->FieldByName("CODIGO_USER").AsInteger();
 }
 
-rtl::TDateTime DataHoraServidor() {
-    auto q = NovaQuery("SELECT SYSDATE \"Data\" FROM DUAL");
-    return q->Open(), q->FieldByName("Data").AsDateTime();
-}
+rtl::TDateTime DataHoraServidor() { return rotinas_globais::DataHoraServidor(Sobre()); }
 
-rtl::Variant EmpresaAtual() {
-    auto q = NovaQuery("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual");
-    rtl::Variant empresa = PrimeiroValor(*q);
-    return empresa.IsNullOrEmpty() ? empresa : rtl::Variant(empresa.AsInteger());
-}
+rtl::Variant EmpresaAtual() { return rotinas_globais::EmpresaAtual(Sobre()); }
 
 std::string NomeEmpresa(double CodigoEmpresa) {
     if (CodigoEmpresa <= 0) return "<Todas>";
@@ -77,20 +182,7 @@ std::string RamoAtividadeEmpresa(double CodigoEmpresa) {
     return PrimeiroValor(*q).AsString();
 }
 
-std::optional<rtl::Blob> LogotipoEmpresa() {
-    // A missing logo must never stop a report: any failure gives none.
-    try {
-        auto q = NovaQuery("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA");
-        rtl::Variant logo = PrimeiroValor(*q);
-        if (logo.IsNullOrEmpty()) return std::nullopt;
-        if (logo.Type() == rtl::VarType::Blob) return logo.AsBlob().empty() ? std::nullopt : std::optional(logo.AsBlob());
-        const std::string bytes = logo.AsString();
-        if (bytes.empty()) return std::nullopt;
-        return rtl::Blob(bytes.begin(), bytes.end());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
+std::optional<rtl::Blob> LogotipoEmpresa() { return rotinas_globais::LogotipoEmpresa(Sobre()); }
 
 int EntidadeAtiva(double IdEntidade) {
     auto q = NovaQuery(" select ativa    from KORVA_VEN.entidade   where id_entidade = :id_entidade ", "Data_base");
@@ -100,8 +192,7 @@ int EntidadeAtiva(double IdEntidade) {
 }
 
 rtl::Variant ValorConfiguracao(const std::string& Coluna) {
-    auto q = NovaQuery("SELECT " + Coluna + " FROM KORVA.CONFIG_KORVA", "data_base");
-    return PrimeiroValor(*q);
+    return rotinas_globais::ValorConfiguracao(Sobre("data_base"), Coluna);
 }
 
 int ConsultaLiberacaoVencimentoPagar(const std::string& NumeroTitulo, const std::string& UsuarioLiberado,
@@ -133,65 +224,30 @@ std::string FormataNumeroTitulo(const std::string& NumeroTitulo, const std::stri
 
 rtl::Variant BuscaValorCampo(const std::string& Tabela, const std::string& Campo, const std::string& CampoChave,
                              const std::string& Condicao, const rtl::Variant& Valor) {
-    auto q = NovaQuery(ComandoBusca(Tabela, Campo, CampoChave, Condicao), "data_base");
-    q->ParamByName("1").SetAsString(Valor.AsString());
-    return PrimeiroValor(*q);
+    // The key goes as text here; the value comes back as the column holds it.
+    return rotinas_globais::BuscaValorCampo(Sobre("data_base"), Tabela, Campo, CampoChave, Condicao,
+                                            rtl::Variant(Valor.AsString()))
+        .value_or(rtl::Variant::Null());
 }
 
 std::unique_ptr<db::TParams> BuscaRegistroParams(const std::string& Tabela, const std::string& Campos,
                                                  const std::string& CampoChave, const std::string& Condicao,
                                                  const rtl::Variant& Valor) {
-    auto q = NovaQuery(ComandoBusca(Tabela, Campos, CampoChave, Condicao), "data_base");
-    q->ParamByName("1").SetValue(Valor);
-    q->Open();
-    if (q->IsEmpty()) return nullptr;
-    auto params = std::make_unique<db::TParams>();
-    for (int i = 0; i < q->FieldCount(); ++i) {
-        const db::TField& field = q->Fields()[i];
-        params->CreateParam(db::ftString, field.FieldName(), db::ptInputOutput)
-            .SetAsString(field.IsNull() ? std::string() : field.AsString());
-    }
-    return params;
+    return rotinas_globais::BuscaRegistroParams(Sobre("data_base"), Tabela, Campos, CampoChave, Condicao, Valor);
 }
 
 double ProximoSequencial(const std::string& NomeSequence) {
-    const std::string nome = rtl::Trim(NomeSequence);
-    try {
-        auto q = NovaQuery("SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL");
-        q->Open();
-        return q->FieldByName("SEQUENCIAL").AsFloat();
-    } catch (const std::exception&) {
-        throw rtl::Exception("Sequence " + nome + " não existe!");
-    }
+    return rotinas_globais::ProximoSequencial(Sobre(), NomeSequence);
 }
 
 int PermissaoFormulario(const std::string&) { return 1; }
 
 // ---- key lists and SQL texts
 
-void LimpaClausulaIn(int Chave) {
-    auto q = NovaQuery("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave");
-    q->ParamByName("Chave").SetAsInteger(Chave);
-    q->ExecSQL();
-}
+void LimpaClausulaIn(int Chave) { rotinas_globais::LimpaClausulaIn(Sobre(), Chave); }
 
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
-    std::string coluna;
-    switch (Valor.Type()) {
-    case rtl::VarType::SmallInt:
-    case rtl::VarType::Integer:
-    case rtl::VarType::Single:
-    case rtl::VarType::Double:
-    case rtl::VarType::Currency:
-    case rtl::VarType::Byte: coluna = "NUMERO ) "; break;
-    case rtl::VarType::Date: coluna = "DATA )"; break;
-    case rtl::VarType::String: coluna = "CARACTER ) "; break;
-    default: throw rtl::Exception("Tipo de dado inválido!");
-    }
-    auto q = NovaQuery("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n" + coluna + "\nVALUES ( :CHAVE , :DADOS )");
-    q->ParamByName("CHAVE").SetAsInteger(Chave);
-    q->ParamByName("DADOS").SetAsString(Valor.AsString());
-    q->ExecSQL();
+    rotinas_globais::InsereClausulaIn(Sobre(), Chave, Valor, /*ComoTexto=*/true);
 }
 
 std::string SubstituiTexto(const std::string& Texto, const std::string& De, const std::string& Para) {

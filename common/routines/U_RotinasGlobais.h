@@ -6,6 +6,7 @@
 // Every database routine runs its own query on "Data_Base" and frees it;
 // values are always bound, while table, column and condition texts are the
 // calling program's own SQL.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,34 @@ void AlternaBlocosSQL(db::TCustomQuery& Query, const std::vector<std::string>& B
 db::TQuery& AbreConsulta(std::unique_ptr<db::TQuery>& Query, const std::string& SQL);
 // Whether the current record holds changes.
 bool RegistroAlterado(const db::TDataSet* Query);
+
+// ---- the same statements on another connection
+// The routines above, each given the maker of its query: the sales library's
+// twins run them on its second connection with the differences they keep.
+namespace rotinas_globais {
+
+// A query without owner holding the text, on the connection the maker serves.
+using NovaQuery = std::function<std::unique_ptr<db::TCustomQuery>(const std::string& SQL)>;
+
+std::string UsuarioBanco(const NovaQuery& Nova);
+rtl::TDateTime DataHoraServidor(const NovaQuery& Nova);
+rtl::Variant EmpresaAtual(const NovaQuery& Nova);
+std::optional<rtl::Blob> LogotipoEmpresa(const NovaQuery& Nova);
+rtl::Variant ValorConfiguracao(const NovaQuery& Nova, const std::string& Coluna);
+// The first column of the first row with the key bound as given; none when
+// there is no row.
+std::optional<rtl::Variant> BuscaValorCampo(const NovaQuery& Nova, const std::string& Tabela,
+                                            const std::string& Campo, const std::string& CampoChave,
+                                            const std::string& Condicao, const rtl::Variant& Valor);
+std::unique_ptr<db::TParams> BuscaRegistroParams(const NovaQuery& Nova, const std::string& Tabela,
+                                                 const std::string& Campos, const std::string& CampoChave,
+                                                 const std::string& Condicao, const rtl::Variant& Valor);
+double ProximoSequencial(const NovaQuery& Nova, const std::string& NomeSequence);
+void LimpaClausulaIn(const NovaQuery& Nova, int Chave);
+// The column by the value's type; the value bound as text or with its own type.
+void InsereClausulaIn(const NovaQuery& Nova, int Chave, const rtl::Variant& Valor, bool ComoTexto);
+
+}  // namespace rotinas_globais
 
 // ---- audit log
 void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const std::string& Formulario);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/routines/U_RotinasGlobais.h"
 #include "platform/db/FireDAC.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -83,6 +84,40 @@ TEST(GlobalLibrary, TwoConnectionsOfOneUserHaveTheirOwnTransactions) {
     EXPECT_EQ(U_RotinasGlobaisXE::BuscaValorCampo("KORVA.PROCESSO_NOTIFICACAO", "DESCRICAO",
                                                   "ID_PROCESSO_NOTIFICACAO", "", rtl::Variant(78)).AsString(),
               "OV");
+}
+
+// The twins of the second connection run the first generation's statements
+// and keep their own ways of binding the key and giving the value back.
+TEST(GlobalLibrary, TwinsKeepTheirBindingAndResultRules) {
+    BancoVendas banco;
+    banco.Abre();
+    banco.Host().Execute(
+        "INSERT INTO KORVA.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, DESCRICAO) VALUES (77, NULL), (78, 'OV')");
+    auto Mostra = [](const rtl::Variant& v) {
+        if (v.IsNull()) return std::string("null");
+        return std::string(v.Type() == rtl::VarType::String ? "text " : "value ") + v.AsString();
+    };
+    struct Caso {
+        const char* campo;
+        int chave;
+        const char* primeira;
+        const char* segunda;
+    } const casos[] = {
+        {"DESCRICAO", 78, "text OV", "text OV"},
+        {"DESCRICAO", 77, "null", "text "},  // a null column: the twin gives empty text
+        {"DESCRICAO", 99, "null", "null"},   // no row
+        {"ID_PROCESSO_NOTIFICACAO", 78, "value 78", "text 78"},
+    };
+    for (const Caso& c : casos) {
+        const rtl::Variant chave(c.chave);
+        EXPECT_EQ(Mostra(::BuscaValorCampo("KORVA.PROCESSO_NOTIFICACAO", c.campo, "ID_PROCESSO_NOTIFICACAO", "", chave)),
+                  c.primeira)
+            << c.campo << " " << c.chave;
+        EXPECT_EQ(Mostra(U_RotinasGlobaisXE::BuscaValorCampo("KORVA.PROCESSO_NOTIFICACAO", c.campo,
+                                                             "ID_PROCESSO_NOTIFICACAO", "", chave)),
+                  c.segunda)
+            << c.campo << " " << c.chave;
+    }
 }
 
 TEST(GlobalLibrary, AWrongServerIsRaisedToTheScreen) {
