@@ -19,10 +19,11 @@ public:
     std::unique_ptr<db::TFDQuery> qryInserirNotificacoes;
     std::unique_ptr<db::TFDQuery> qryInserirAnexoNotificacao;
 
-    // Each notification with its attachments in one transaction of the
-    // second connection, dated at the server's day without the time. A
-    // failure is shown, undoes that notification and the next one goes on.
-    // True only when every notification was written.
+    // The finance writer on the second connection, dated at the server's
+    // day without the time: each notification with its attachments in a
+    // transaction of its own (a savepoint inside the caller's); a failure is
+    // shown, undoes that notification and the next one goes on. True only
+    // when every notification was written.
     bool notificar(std::vector<TNotificacoes>& pListaNotificacoes);
 
     static std::string SubstituiVariavelMensagem(const std::vector<TTag>& ListaTags,

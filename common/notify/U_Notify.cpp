@@ -50,7 +50,7 @@ std::string NomeSemPasta(const std::string& caminho) {
 // savepoint when the caller already holds one.
 class Unidade {
 public:
-    explicit Unidade(db::TDatabase& database) : database_(database), propria_(!database.InTransaction()) {
+    explicit Unidade(db::TCustomConnection& database) : database_(database), propria_(!database.InTransaction()) {
         if (propria_) database_.StartTransaction();
         else database_.ExecSQL("SAVEPOINT korva_notificacao");
     }
@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    db::TDatabase& database_;
+    db::TCustomConnection& database_;
     bool propria_;
     bool concluida_ = false;
 };
@@ -486,9 +486,37 @@ std::string TF_Notify::SubstituiVariavelMensagem(const std::vector<TTag>& ListaT
     return mensagem;
 }
 
+std::string TF_Notify::ComandoInserirNotificacao(const std::string& dataCriacao) {
+    return "insert into KORVA.notificacao (id_notificacao, id_processo_notificacao, data_criacao,\n"
+           "  usuario_criacao, tipo, remetente, destinatario, assunto, mensagem, enviado, tabela,\n"
+           "  chave, codigo_empresa)\n"
+           "values (:id_notificacao, :id_processo_notificacao, " +
+           dataCriacao +
+           ", trim(user), :tipo,\n"
+           "  :remetente, :destinatario, :assunto, :mensagem, 0, :tabela, :chave, :codigo_empresa)";
+}
+
+std::string TF_Notify::ComandoInserirAnexoNotificacao() {
+    return "INSERT INTO KORVA.notificacao_anexo (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO) "
+           "VALUES(KORVA.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO, :NOME_ARQUIVO)";
+}
+
 bool TF_Notify::notificar(std::vector<TNotificacoes>& pListaNotificacoes) {
     db::TDatabase* database = db::TDatabase::Find("Data_Base");
     if (!database) throw rtl::EDatabaseError("Data_Base não encontrado");
+    db::TQuery insere("qryInserirNotificacoes");
+    insere.SetDatabaseName("Data_Base");
+    insere.SQL().SetText(ComandoInserirNotificacao("sysdate"));
+    db::TQuery anexa("qryInserirAnexoNotificacao");
+    anexa.SetDatabaseName("Data_Base");
+    anexa.SQL().SetText(ComandoInserirAnexoNotificacao());
+    return GravaNotificacoes(pListaNotificacoes, *database, insere, anexa,
+                             [](const std::string& nome) { return ProximoSequencial(nome); });
+}
+
+bool TF_Notify::GravaNotificacoes(std::vector<TNotificacoes>& pListaNotificacoes, db::TCustomConnection& conexao,
+                                  db::TCustomQuery& insere, db::TCustomQuery& anexa,
+                                  const std::function<double(const std::string&)>& proximoSequencial) {
     bool tudoGravado = true;
     for (TNotificacoes& n : pListaNotificacoes) {
         std::vector<const TAnexo*> anexos;
@@ -507,15 +535,8 @@ bool TF_Notify::notificar(std::vector<TNotificacoes>& pListaNotificacoes) {
         // the mail service must never send one without its files.
         std::string etapa = "Erro ao gerar Notificação. Erro: ";
         try {
-            Unidade unidade(*database);
-            const double id = ProximoSequencial("KORVA.SQ_NOTIFICACAO");
-            db::TQuery insere("qryInserirNotificacoes");
-            insere.SetDatabaseName("Data_Base");
-            insere.SQL().Add("insert into KORVA.notificacao (id_notificacao, id_processo_notificacao, data_criacao,");
-            insere.SQL().Add("  usuario_criacao, tipo, remetente, destinatario, assunto, mensagem, enviado, tabela,");
-            insere.SQL().Add("  chave, codigo_empresa)");
-            insere.SQL().Add("values (:id_notificacao, :id_processo_notificacao, sysdate, trim(user), :tipo,");
-            insere.SQL().Add("  :remetente, :destinatario, :assunto, :mensagem, 0, :tabela, :chave, :codigo_empresa)");
+            Unidade unidade(conexao);
+            const double id = proximoSequencial("KORVA.SQ_NOTIFICACAO");
             insere.ParamByName("id_notificacao").SetAsFloat(id);
             insere.ParamByName("id_processo_notificacao").SetAsFloat(n.idProcesso);
             insere.ParamByName("tipo").SetAsString("E");
@@ -529,11 +550,6 @@ bool TF_Notify::notificar(std::vector<TNotificacoes>& pListaNotificacoes) {
             insere.ExecSQL();
 
             etapa = "Erro ao gerar Anexo Notificação. Erro: ";
-            db::TQuery anexa("qryInserirAnexoNotificacao");
-            anexa.SetDatabaseName("Data_Base");
-            anexa.SQL().Add("INSERT INTO KORVA.notificacao_anexo (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, "
-                            "NOME_ARQUIVO) VALUES(KORVA.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO, "
-                            ":NOME_ARQUIVO)");
             for (const TAnexo* anexo : anexos) {
                 anexa.ParamByName("ID_NOTIFICACAO").SetAsFloat(id);
                 anexa.ParamByName("ANEXO").SetAsBlob(LeBytes(anexo->caminhoArquivo));

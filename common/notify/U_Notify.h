@@ -5,6 +5,7 @@
 // written with its attachments as rows of KORVA.NOTIFICACAO and
 // KORVA.NOTIFICACAO_ANEXO for the mail service to send. Nothing is mailed here.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,16 @@ public:
     // failure is told to the user, undoes that notification and the next one
     // goes on. True only when every notification was written.
     static bool notificar(std::vector<TNotificacoes>& pListaNotificacoes);
+    // The writer of notificar, for any connection: the two insert queries
+    // hold the statements below on that connection, and proximoSequencial
+    // draws the notification's id there.
+    static bool GravaNotificacoes(std::vector<TNotificacoes>& pListaNotificacoes, db::TCustomConnection& conexao,
+                                  db::TCustomQuery& qryInserirNotificacoes,
+                                  db::TCustomQuery& qryInserirAnexoNotificacao,
+                                  const std::function<double(const std::string&)>& proximoSequencial);
+    // The notification's insert with the creation date's expression ("sysdate").
+    static std::string ComandoInserirNotificacao(const std::string& dataCriacao);
+    static std::string ComandoInserirAnexoNotificacao();
     // Stores the recipients' addresses that the entity does not have yet for
     // the process's type of e-mail.
     void GravaEmailsEntidade(const std::vector<TNotificacoes>& pListaNotificacoes);

@@ -89,6 +89,27 @@ TEST_F(NotifyXETeste, AFailedAttachmentUndoesItsNotificationOnly) {
     EXPECT_EQ(Linhas("SELECT COUNT(*) FROM KORVA.NOTIFICACAO_ANEXO"), "2");
 }
 
+// A notification without its files must not stay in the caller's transaction.
+TEST_F(NotifyXETeste, InsideTheCallersTransactionOnlyTheFailedNotificationIsUndone) {
+    std::vector<TNotificacoes> lista = {Notificacao(7, "Primeira"), Notificacao(8, "Segunda")};
+    lista[0].ListaAnexos.push_back(Anexo("sumiu.pdf", 0));
+    db::TFDConnection& conexao = *Global_Library->DBXConnection;
+    conexao.StartTransaction();
+    conexao.ExecSQL("INSERT INTO KORVA.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, DESCRICAO) VALUES (77, 'OC')");
+    ui::TScriptedInteraction script;
+    {
+        ui::TInteractionScope scope(script);
+        script.Message("Erro ao gerar Anexo Notificação. Erro: ", ui::mrOk);
+        EXPECT_FALSE(writer_->notificar(lista));
+    }
+    script.Verify();
+    ASSERT_TRUE(conexao.InTransaction()) << "the caller's transaction was ended";
+    conexao.Commit();
+    EXPECT_EQ(Linhas("SELECT ASSUNTO FROM KORVA.NOTIFICACAO"), "Segunda");
+    EXPECT_EQ(Linhas("SELECT COUNT(*) FROM KORVA.NOTIFICACAO_ANEXO"), "2");
+    EXPECT_EQ(Linhas("SELECT DESCRICAO FROM KORVA.PROCESSO_NOTIFICACAO WHERE ID_PROCESSO_NOTIFICACAO = 77"), "OC");
+}
+
 TEST(NotifyXE, NeedsTheSecondConnection) {
     auto writer = ui::MakeOwned<TF_NotifyXE>("F_NotifyXE");
     std::vector<TNotificacoes> lista(1);
