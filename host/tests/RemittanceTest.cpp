@@ -18,33 +18,56 @@ struct Remittance : DemoHost {
     }
 };
 
-// Each file a line of 240 characters ended by CRLF, the first a file header of bank 001.
-void ExpectCnab240File(const std::filesystem::path& file) {
+// Every line of the file ends with CRLF and has the layout's length; the
+// last one its trailer's when the layout's trailer is shorter.
+void ExpectRecords(const std::filesystem::path& file, const std::string& start, size_t length, size_t trailer = 0) {
     const std::string text = ReadFile(file);
     ASSERT_FALSE(text.empty()) << file;
-    EXPECT_EQ(text.substr(0, 3), "001") << file;
-    EXPECT_EQ(text.size() % 242, 0u) << file;
-    for (size_t at = 240; at < text.size(); at += 242) EXPECT_EQ(text.substr(at, 2), "\r\n") << file << " at " << at;
+    EXPECT_EQ(text.substr(0, start.size()), start) << file;
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n") << file;
+    std::vector<size_t> lengths;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        lengths.push_back(end - at);
+        at = end + 2;
+    }
+    for (size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_EQ(lengths[i], i + 1 == lengths.size() && trailer ? trailer : length) << file << " line " << i + 1;
 }
 
-TEST_F(Remittance, ApprovedBatchesOfOneDayGetNumberedFilesAndAreMarkedSent) {
+void ExpectCnab240File(const std::filesystem::path& file) { ExpectRecords(file, "001", 240); }
+
+TEST_F(Remittance, ApprovedDemoBatchesOfEveryCommittedBankAreSentAndNumberedThroughTheDay) {
     struct Case {
         const char* batch;
-        int number;
+        const char* routine;  // the bank's export, for the reader of a failure
+        const char* extension;
+        const char* start;    // of the file header
+        size_t length;        // of every record
+        size_t trailer;       // of the last one when it differs, else 0
     };
-    // 7001 and 7004 send through the generic CNAB 240 export of account 100 (bank 001).
-    const Case cases[] = {{"7001", 0}, {"7004", 1}};
+    // All of the demo's payment date: the files are numbered 00, 01, ... in this order.
+    const Case cases[] = {
+        {"7001", "cnab240", ".REM", "001", 240, 0},   {"7004", "cnab240", ".REM", "001", 240, 0},
+        {"7007", "itau", ".REM", "341", 240, 0},      {"7101", "itau", ".REM", "341", 240, 0},
+        {"7102", "santander", ".TXT", "033", 240, 0}, {"7201", "bradesco", ".REM", "000", 500, 0},
+        {"7202", "safra", ".REM", "01R", 400, 0},     {"7204", "citibank", ".REM", "PAY", 600, 100},
+        {"7205", "cnab240", ".REM", "001", 240, 0},
+    };
+    int number = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.batch);
+        SCOPED_TRACE(std::string(c.batch) + " " + c.routine);
         ASSERT_EQ(Erphost({"remittance", c.batch}), 0) << err;
-        const std::filesystem::path file = dir / (Proposed(c.number) + ".REM");
+        const std::filesystem::path file = dir / (Proposed(number) + c.extension);
         EXPECT_EQ(out, file.string() + "\n");
-        ExpectCnab240File(file);
-        EXPECT_EQ(Situation(c.batch), "E/" + Proposed(c.number));
+        ExpectRecords(file, c.start, c.length, c.trailer);
+        EXPECT_EQ(Situation(c.batch), "E/" + Proposed(number));
+        ++number;
     }
+    // One more file on each account's counter per batch sent.
     EXPECT_EQ(Value("SELECT SEQUENCIAL_PAGA_ELETRONICO FROM KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO "
                     "WHERE SEQUENCIAL_CONTA_CORRENTE = 100"),
-              "2");
+              "3");
 }
 
 TEST_F(Remittance, ValidationLogRowsArePrintedAndTheBatchStaysApproved) {
