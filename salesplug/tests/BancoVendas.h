@@ -4,7 +4,7 @@
 // second connection, and the screen that owns that connection.
 #include <string>
 
-#include "common/routines/tests/BancoTeste.h"
+#include "database/testing/BancoTeste.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Forms.h"
 #include "salesplug/U_Global_Library.h"

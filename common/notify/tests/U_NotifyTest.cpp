@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/routines/U_Arquivos.h"
-#include "common/routines/tests/BancoTeste.h"
+#include "database/testing/BancoTeste.h"
 #include "common/routines/tests/PastaDoTeste.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScriptedInteraction.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/routines/tests/BancoTeste.h"
+#include "database/testing/BancoTeste.h"
 #include "common/routines/tests/PastaDoTeste.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/routines/tests/BancoTeste.h"
+#include "database/testing/BancoTeste.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"

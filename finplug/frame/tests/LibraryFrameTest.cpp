@@ -15,7 +15,7 @@
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/C_PesquisaGlobal5Report.h"
 #include "common/routines/U_RotinasGlobais.h"
-#include "common/routines/tests/BancoTeste.h"
+#include "database/testing/BancoTeste.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "finplug/frame/tests/OrdemObjetos.h"
 #include "platform/rtl/Format.h"

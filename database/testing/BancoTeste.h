@@ -1,8 +1,9 @@
 #pragma once
-// A database file with the KORVA schemas, opened as the host does, and the
-// library's "Data_Base" adopting its handle: what the screens run on after
-// DBSync (unless the test brings its own, as the library's data module). The
-// file is removed afterwards.
+// The tests' database: a file with the KORVA schemas (and the demo rows when
+// asked), opened as the host does under the given user, and the library's
+// "Data_Base" adopting its handle: what the screens run on after DBSync
+// (unless the test brings its own, as the library's data module). A test
+// with tables of its own derives from it. The file is removed afterwards.
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,7 +23,7 @@ public:
         (void)registradas;
         static int serie = 0;
         path_ = (std::filesystem::temp_directory_path() /
-                 ("korva_frame_" + std::to_string(::getpid()) + "_" + std::to_string(++serie) + ".db"))
+                 ("korva_teste_" + std::to_string(::getpid()) + "_" + std::to_string(++serie) + ".db"))
                     .string();
         Remove();
         db::OpenOptions options;
@@ -30,6 +31,7 @@ public:
         host_ = db::Connection::Open(path_, options);
         database::CreateOrUpgrade(*host_);
         if (demo) database::LoadDemo(*host_);
+        usuario_ = usuario;
         if (!adota) return;
         database_ = std::make_unique<db::TDatabase>();
         database_->SetDatabaseName("Data_Base");
@@ -48,6 +50,7 @@ public:
     db::TDatabase& Database1() { return *database_; }
     sqlite3* Handle() { return host_->Handle(); }
     const std::string& Path() const { return path_; }
+    const std::string& Usuario() const { return usuario_; }
 
     rtl::Variant Valor(const std::string& sql, const std::vector<rtl::Variant>& params = {}) {
         auto st = host_->Prepare(sql);
@@ -60,6 +63,7 @@ private:
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
     }
     std::string path_;
+    std::string usuario_;
     std::unique_ptr<db::Connection> host_;
     std::unique_ptr<db::TDatabase> database_;
 };
