@@ -1,14 +1,17 @@
 // finplug's remittance generators: the host passes its payment-sending screen
 // (standing on the batch, its parameter row open) and its password screen.
 #include "finplug/RoutineExport.h"
-#include "finplug/frame/LibraryFrame.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradesco.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoBrasil.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCitiBank.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSafra.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoUnibanco.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
 #include "platform/rtl/Export.h"
@@ -21,18 +24,14 @@
         });                                                                                                 \
     }
 
-// A generator this build does not carry yet.
-#define KORVA_PENDING_REMITTANCE_EXPORT(name) \
-    KORVA_EXPORT void name(void*, void*) { finplug::RunRoutineExport(#name, [] { frame::NotAvailableYet(#name); }); }
-
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_bradesco, GeraPagamentoEletronicoBradesco)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_bradescocnab240, GeraPagamentoEletronicoBradescoCNAB240)
-KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_brasil)
+KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_brasil, GeraPagamentoEletronicoBrasil)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_citibank, GeraPagamentoEletronicoCitiBank)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_cnab240, GeraPagamentoEletronicoCNAB240)
-KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_hsbc)
+KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_hsbc, GeraPagamentoEletronicoHSBC)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_itau, GeraPagamentoEletronicoItau)
-KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_real)
+KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_real, GeraPagamentoEletronicoReal)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_safra, GeraPagamentoEletronicoSafra)
 KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_santander, GeraPagamentoEletronicoSantander)
-KORVA_PENDING_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_unibanco)
+KORVA_REMITTANCE_EXPORT(ex_gera_pagamento_eletronico_unibanco, GeraPagamentoEletronicoUnibanco)

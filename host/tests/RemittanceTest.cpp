@@ -37,7 +37,7 @@ void ExpectRecords(const std::filesystem::path& file, const std::string& start, 
 
 void ExpectCnab240File(const std::filesystem::path& file) { ExpectRecords(file, "001", 240); }
 
-TEST_F(Remittance, ApprovedDemoBatchesOfEveryCommittedBankAreSentAndNumberedThroughTheDay) {
+TEST_F(Remittance, ApprovedDemoBatchesOfEveryBankLayoutAreSentAndNumberedThroughTheDay) {
     struct Case {
         const char* batch;
         const char* routine;  // the bank's export, for the reader of a failure
@@ -45,18 +45,30 @@ TEST_F(Remittance, ApprovedDemoBatchesOfEveryCommittedBankAreSentAndNumberedThro
         const char* start;    // of the file header
         size_t length;        // of every record
         size_t trailer;       // of the last one when it differs, else 0
+        const char* setup;    // SQL run first, "" for none
     };
     // All of the demo's payment date: the files are numbered 00, 01, ... in this order.
     const Case cases[] = {
-        {"7001", "cnab240", ".REM", "001", 240, 0},   {"7004", "cnab240", ".REM", "001", 240, 0},
-        {"7007", "itau", ".REM", "341", 240, 0},      {"7101", "itau", ".REM", "341", 240, 0},
-        {"7102", "santander", ".TXT", "033", 240, 0}, {"7201", "bradesco", ".REM", "000", 500, 0},
-        {"7202", "safra", ".REM", "01R", 400, 0},     {"7204", "citibank", ".REM", "PAY", 600, 100},
-        {"7205", "cnab240", ".REM", "001", 240, 0},
+        {"7001", "cnab240", ".REM", "001", 240, 0, ""},
+        {"7004", "cnab240", ".REM", "001", 240, 0, ""},
+        {"7007", "itau", ".REM", "341", 240, 0, ""},
+        {"7101", "itau", ".REM", "341", 240, 0, ""},
+        {"7102", "santander", ".TXT", "033", 240, 0, ""},
+        {"7201", "bradesco", ".REM", "000", 500, 0, ""},
+        {"7202", "safra", ".REM", "01R", 400, 0, ""},
+        {"7203", "unibanco", ".REM", "01R", 320, 0, ""},
+        {"7204", "citibank", ".REM", "PAY", 600, 100, ""},
+        {"7206", "real", ".REM", "356", 240, 0, ""},
+        {"7207", "hsbc", ".REM", "399", 240, 0, ""},
+        // The demo's Banco do Brasil account sends through the generic layout; here through the bank's own.
+        {"7205", "brasil", ".REM", "001", 240, 0,
+         "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_brasil' "
+         "WHERE CODIGO_BANCO = 1"},
     };
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.batch) + " " + c.routine);
+        if (*c.setup) Execute(c.setup);
         ASSERT_EQ(Erphost({"remittance", c.batch}), 0) << err;
         const std::filesystem::path file = dir / (Proposed(number) + c.extension);
         EXPECT_EQ(out, file.string() + "\n");
