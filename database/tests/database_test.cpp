@@ -103,6 +103,26 @@ TEST_F(DatabaseTest, DemoDataIsCoherent) {
               "Frigorífico Vale do Sertão Ltda");
 }
 
+// Columns the remittance layouts read: modality codes of three characters
+// (Citibank "073", Safra "TED"), the bank's title number and the Citibank branch.
+TEST_F(DatabaseTest, RemittanceColumnsHoldWhatTheLayoutsWrite) {
+    auto c = Fresh();
+    const struct {
+        const char* tabela;
+        const char* coluna;
+        const char* tipo;
+    } cases[] = {
+        {"KORVA_FIN.TITULO_PAGAR_MODALIDADE", "MODALIDADE_PAGAMENTO", "VARCHAR2(3)"},
+        {"KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA", "MODALIDADE_PAGAMENTO", "VARCHAR2(3)"},
+        {"KORVA_FIN.TITULO_PAGAR_MODALIDADE", "CODIGO_FILIAL", "VARCHAR2(3)"},
+        {"KORVA_FIN.TITULO_PAGAR", "NUMERO_TITULO_BANCO", "VARCHAR2(30)"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(One(*c, "SELECT type FROM pragma_table_info(:1) WHERE name = :2", {k.tabela, k.coluna}).AsString(),
+                  k.tipo)
+            << k.tabela << "." << k.coluna;
+}
+
 TEST_F(DatabaseTest, CompanyBelongsToItsConnection) {
     const std::string path = TempFile("company");
     auto a = Fresh(path);

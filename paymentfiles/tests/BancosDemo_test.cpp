@@ -3,10 +3,6 @@
 // database, each file kept byte for byte as a golden file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "database/Database.h"
-#include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradesco.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBrasil.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCitiBank.h"
@@ -14,75 +10,12 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSafra.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoUnibanco.h"
-#include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/LeitorRemessa.h"
-#include "platform/db/Database.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/ui/ScriptedInteraction.h"
-
-namespace fs = std::filesystem;
-using hostscreens::TF_Enviar_Pagamento_Banco;
-using hostscreens::TF_Enviar_Pagamento_Banco_Senha;
+#include "paymentfiles/tests/RemessaDemoTeste.h"
 
 namespace {
 
-// The screens' run with the clock of the golden files.
-class AmbienteDemo : public AmbienteTelasRemessa {
-public:
-    using AmbienteTelasRemessa::AmbienteTelasRemessa;
-    rtl::TDateTime Agora() override { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(9, 15, 0); }
-};
-
-class BancosDemo : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("bancos_demo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        conn_ = db::Connection::Open(":memory:");
-        database::CreateOrUpgrade(*conn_);
-        database::LoadDemo(*conn_);
-        conn_->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1",
-                       {dir_.string()});
-        base_.SetDatabaseName("Data_Base");
-        base_.AdoptHandle(conn_->Handle());
-    }
-    void TearDown() override { base_.DropHandle(); }
-
-    ResultadoRemessa Envia(double lote, GeradorRemessa& gerador, const LeiauteRemessa& leiaute) {
-        conn_->Execute("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
-        log_.clear();
-        TF_Enviar_Pagamento_Banco tela;
-        TF_Enviar_Pagamento_Banco_Senha senha;
-        EXPECT_TRUE(tela.PosicionaPagamento(lote)) << lote;
-        ui::TScriptedInteraction script;
-        script.Message("gerado");
-        AmbienteDemo amb(tela, &senha, leiaute.Programa);
-        amb.MostraLog = [&](AmbienteTelasRemessa&) {
-            auto st = conn_->Prepare("SELECT SEQUENCIAL_TITULO_PAGAR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
-            while (st->Step()) log_ += st->Column(0).AsString() + " " + st->Column(1).AsString() + "\n";
-        };
-        ResultadoRemessa r;
-        ui::TInteractionScope escopo(script);
-        try {
-            r = ExecutaRemessa(amb, leiaute, gerador);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << lote << ": " << e.what() << "\n" << log_;
-        }
-        return r;
-    }
-    std::string Situacao(double lote) {
-        auto st = conn_->Prepare("SELECT SITUACAO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = " +
-                                 std::to_string(static_cast<int64_t>(lote)));
-        return st->Step() ? st->Column(0).AsString() : "";
-    }
-
-    fs::path dir_;
-    std::unique_ptr<db::Connection> conn_;
-    db::TDatabase base_;
-    std::string log_;
-};
+class BancosDemo : public remessa_demo::RemessaDemoTeste {};
 
 TEST_F(BancosDemo, DemoBatchesAreSentAsTheirGoldenFiles) {
     pagfor::GeradorBradesco pagfor;
@@ -117,6 +50,65 @@ TEST_F(BancosDemo, DemoBatchesAreSentAsTheirGoldenFiles) {
         else
             EXPECT_EQ(leitor::Estrutura(LeLinhasArquivo(r.caminho)), c.estrutura) << c.lote;
         leitor::ComparaComGolden(r.caminho, c.golden);
+    }
+}
+
+// The bank's title number lives on the payable title and the Citibank branch
+// on the modality row: the item query reads both, so an administrative cheque
+// of Citibank and a purchase-order payment of Unibanco reach their files, and
+// without them the run stops in validation.
+TEST_F(BancosDemo, BankTitleNumberAndCitibankBranchReachTheFiles) {
+    citibank::GeradorCitiBank citibank;
+    unibanco::GeradorUnibanco unibanco;
+    const struct {
+        const char* nome;
+        const char* alteracao;  // over the demo rows, after the modality below
+        double lote;
+        GeradorRemessa* gerador;
+        const LeiauteRemessa* leiaute;
+        int de, ate;            // where the value lands in its item's record
+        const char* esperado;   // empty: the run is cancelled with the log below
+        const char* log;
+    } casos[] = {
+        {"cheque com filial",
+         "UPDATE KORVA_FIN.TITULO_PAGAR_MODALIDADE SET MODALIDADE_PAGAMENTO = '073', CODIGO_FILIAL = '12' "
+         "WHERE ID_TITULO_PAGAR_MODALIDADE = 72032",
+         7204, &citibank, &citibank::LeiauteCitiBank(), 446, 448, "012", ""},
+        {"cheque sem filial",
+         "UPDATE KORVA_FIN.TITULO_PAGAR_MODALIDADE SET MODALIDADE_PAGAMENTO = '073', CODIGO_FILIAL = NULL "
+         "WHERE ID_TITULO_PAGAR_MODALIDADE = 72032",
+         7204, &citibank, &citibank::LeiauteCitiBank(), 0, 0, "",
+         "72032 Na Modalidade (Cheque Administrativo) deve ser informado a \"Filial de Destino\"!\n"},
+        {"ordem de compra com numero",
+         "UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = 'OC-4711' WHERE SEQUENCIAL_TITULO_PAGAR = 72022",
+         7203, &unibanco, &unibanco::LeiauteUnibanco(), 220, 234, "000000000004711", ""},
+        {"ordem de compra sem numero",
+         "UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_PAGAR = 72022",
+         7203, &unibanco, &unibanco::LeiauteUnibanco(), 0, 0, "",
+         "72022 É necessário informar o N° da OC no campo \"N° titulo banco\" no cadastro de titulos à pagar!\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        // The Unibanco TED between Unibanco accounts becomes a purchase-order payment.
+        conn_->Execute("UPDATE KORVA_FIN.TITULO_PAGAR_MODALIDADE SET MODALIDADE_PAGAMENTO = '03' "
+                       "WHERE ID_TITULO_PAGAR_MODALIDADE = 72022");
+        conn_->Execute(c.alteracao);
+        const bool passa = *c.esperado != '\0';
+        const ResultadoRemessa r = Envia(c.lote, *c.gerador, *c.leiaute, passa ? "gerado" : "cancelado");
+        EXPECT_EQ(log_, c.log);
+        if (!passa) {
+            EXPECT_EQ(r.situacao, ResultadoRemessa::Cancelada);
+            EXPECT_EQ(Situacao(c.lote), "A");
+            continue;
+        }
+        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << log_;
+        int achados = 0;
+        for (const std::string& linha : LeLinhasArquivo(r.caminho))
+            if (linha.size() >= static_cast<size_t>(c.ate) && leitor::Campo(linha, c.de, c.ate) == c.esperado)
+                ++achados;
+        EXPECT_EQ(achados, 1) << leitor::LeArquivo(r.caminho);
     }
 }
 
