@@ -49,7 +49,13 @@ T ReadAt(const std::string& image, size_t offset, const std::string& path) {
 std::vector<std::string> ExportedNames(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw rtl::Exception(path + ": cannot be read");
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read: a plug-in with its debug information runs to tens of megabytes.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw rtl::Exception(path + ": cannot be read");
+    in.seekg(0, std::ios::beg);
+    std::string image(static_cast<size_t>(size), '\0');
+    if (!in.read(image.data(), size)) throw rtl::Exception(path + ": cannot be read");
     if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0 ||
         image[EI_CLASS] != ELFCLASS64)
         throw rtl::Exception(path + ": not a 64-bit ELF file");

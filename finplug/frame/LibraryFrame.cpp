@@ -131,10 +131,15 @@ void CriaObjetosGlobais() {
     rtl::FormatSettings().ShortDateFormat = "dd/mm/yyyy";
 }
 
+namespace {
+// Cleared by LibExit: a library that stays mapped after the host unloads it
+// (thread-local storage keeps it) must start again when it is loaded again.
+bool startedUp = false;
+}  // namespace
+
 void EnsureLoaded() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
+    if (startedUp) return;
+    startedUp = true;
     CriaObjetosGlobais();
 }
 
@@ -167,6 +172,7 @@ void LibExit() {
     ui::Application().OnException = nullptr;
     hostHandle = nullptr;
     SetErrorHandler(nullptr);
+    startedUp = false;
 }
 
 void SetLocalClock(std::function<rtl::TDateTime()> clock) { localClock = std::move(clock); }

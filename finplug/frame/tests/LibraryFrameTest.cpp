@@ -94,6 +94,18 @@ TEST(FrameErrors, InstalledHandlerTakesTheErrorsUntilLibExit) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "after exit\n");
 }
 
+// The host may unload a library and load it again; when the library stays
+// mapped in between, its next entry point must still find it started.
+TEST(FrameLoad, ALibraryUsedAgainAfterLibExitStartsAgain) {
+    for (int round = 1; round <= 2; ++round) {
+        frame::EnsureLoaded();
+        EXPECT_NE(DataModule_Library, nullptr) << "round " << round;
+        EXPECT_NE(F_Erro, nullptr) << "round " << round;
+        frame::LibExit();
+        EXPECT_EQ(DataModule_Library, nullptr) << "round " << round;
+    }
+}
+
 TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
     EXPECT_NE(F_PesquisaGlobal, nullptr);
     EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
