@@ -2,6 +2,10 @@
 // the embedded database, each file kept byte for byte as a golden file.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
@@ -11,43 +15,71 @@ namespace {
 
 class Bancos240Demo : public remessa_demo::RemessaDemoTeste {};
 
+template <class G>
+std::unique_ptr<GeradorRemessa> Novo() {
+    return std::make_unique<G>();
+}
+
+// A generator keeps the counters of its run: one of its own for each batch.
 TEST_F(Bancos240Demo, DemoBatchesAreSentAsTheirGoldenFiles) {
-    itau::GeradorItau itau;
-    santander::GeradorSantander santander;
+    // The register names one layout per bank: Bradesco's CNAB 240 batch goes
+    // out once the row names it in place of PAGFOR.
+    const char* const kBradescoCNAB240 =
+        "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_bradescocnab240', "
+        "LEIAUTE_REMESSA = 'CNAB 240' WHERE CODIGO_BANCO = 237";
     const struct {
         double lote;
-        GeradorRemessa* gerador;
+        std::unique_ptr<GeradorRemessa> (*novo)();
         const LeiauteRemessa* leiaute;
+        const char* registro;  // SQL run first, "" for none
         const char* golden;
         const char* estrutura;
     } casos[] = {
-        {7101, &itau, &itau::LeiauteItau(), "itau_demo_7101.rem", "0 1 A B 5 1 J J52 B 5 1 A B J J52 5 1 N B 5 9"},
-        {7102, &santander, &santander::LeiauteSantander(), "santander_demo_7102.txt", "0 1 A B 5 1 O 5 1 J J52 5 9"},
+        {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau_demo_7101.rem",
+         "0 1 A B 5 1 J J52 B 5 1 A B J J52 5 1 N B 5 9"},
+        {7007, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau_demo_7007.rem",
+         "0 1 A B 5 1 A B A B 5 9"},
+        {7102, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander_demo_7102.txt",
+         "0 1 A B 5 1 O 5 1 J J52 5 9"},
+        {7003, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander_demo_7003.txt",
+         "0 1 A B A B 5 1 A B 5 9"},
+        {7005, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander_demo_7005.txt",
+         "0 1 A B 5 1 A B A B 5 9"},
+        {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240_demo_7001.rem",
+         "0 1 A B 5 1 J J52 5 1 A B A B A B 5 9"},
+        {7004, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240_demo_7004.rem",
+         "0 1 A B 5 1 A B A B 5 9"},
+        {7006, Novo<bradesco240::GeradorBradescoCNAB240>, &bradesco240::LeiauteBradescoCNAB240(), kBradescoCNAB240,
+         "bradesco240_demo_7006.rem", "0 1 A B 5 1 A B A B 5 9"},
     };
     for (const auto& c : casos) {
-        const ResultadoRemessa r = Envia(c.lote, *c.gerador, *c.leiaute, "gerado");
-        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << c.lote << "\n" << log_;
-        EXPECT_EQ(leitor::Estrutura(LeLinhasArquivo(r.caminho)), c.estrutura) << c.lote;
+        SCOPED_TRACE(c.golden);
+        if (*c.registro) conn_->Execute(c.registro);
+        const std::unique_ptr<GeradorRemessa> gerador = c.novo();
+        const ResultadoRemessa r = Envia(c.lote, *gerador, *c.leiaute);
+        EXPECT_EQ(r.situacao, ResultadoRemessa::Enviada) << log_;
+        if (r.situacao != ResultadoRemessa::Enviada) continue;
+        EXPECT_EQ(leitor::Estrutura(LeLinhasArquivo(r.caminho)), c.estrutura);
         leitor::ComparaComGolden(r.caminho, c.golden);
     }
 }
 
-// The supplier's CNPJ or CPF is checked only while the configuration asks for it.
+// The supplier's CNPJ or CPF is checked only while the configuration asks for
+// it: batch 7301 of the demo fails on purpose with a supplier whose CNPJ has
+// wrong check digits.
 TEST_F(Bancos240Demo, SupplierCnpjIsCheckedWhenConfigured) {
-    // Supplier 2 of the demo has a CNPJ with wrong check digits.
-    conn_->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 71001");
     const struct {
         int validar;
         const char* mensagem;
         const char* log;
     } casos[] = {
-        {1, "Envio do arquivo cancelado !", "71001 CNPJ 23456789000110 está inválido!\n"},
+        {1, "Envio do arquivo cancelado !", "73001 CNPJ 23456789000110 está inválido!\n"},
         {0, "gerado", ""},
     };
     for (const auto& c : casos) {
         conn_->Execute("UPDATE KORVA.CONFIG_KORVA SET VALIDAR_CNPJ_CPF = :1", {c.validar});
         itau::GeradorItau gerador;
-        const ResultadoRemessa r = Envia(7101, gerador, itau::LeiauteItau(), c.mensagem);
+        const ResultadoRemessa r = Envia(7301, gerador, itau::LeiauteItau(), c.mensagem);
         EXPECT_EQ(log_, c.log) << c.validar;
         EXPECT_EQ(r.situacao, c.validar ? ResultadoRemessa::Cancelada : ResultadoRemessa::Enviada) << c.validar;
     }
