@@ -28,6 +28,18 @@ void RemoveDatabaseFiles(const fs::path& path) {
     }
 }
 
+// The demo's remittance files go to a folder beside the database, so each
+// demo database has its own and a second run never meets the first's files.
+fs::path PlaceDemoRemittanceFolder(db::Connection& connection, const fs::path& database) {
+    fs::path folder = fs::absolute(database).parent_path() / "remessas";
+    fs::create_directories(folder);
+    std::string text = folder.string();
+    if (text.back() != '/') text += '/';
+    connection.Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1",
+                       {rtl::Variant(text)});
+    return folder;
+}
+
 }  // namespace
 #endif
 
@@ -42,7 +54,11 @@ int RunInit(CommandContext& context) {
         // An existing database gets what it lacks; its rows stay.
         auto connection = OpenDatabase(target.string());
         size_t scripts = database::CreateOrUpgrade(*connection).size();
-        if (demo) scripts += database::LoadDemo(*connection).size();
+        if (demo) {
+            const size_t loaded = database::LoadDemo(*connection).size();
+            scripts += loaded;
+            if (loaded) PlaceDemoRemittanceFolder(*connection, target);
+        }
         DatabaseSummary summary = Summarise(*connection);
         context.out << "upgraded " << target.string() << " (" << scripts << " new scripts): " << summary.tables
                     << " tables, " << summary.rows << " rows\n";
@@ -55,7 +71,10 @@ int RunInit(CommandContext& context) {
     try {
         auto connection = OpenNewDatabase(building.string());
         database::CreateOrUpgrade(*connection);
-        if (demo) database::LoadDemo(*connection);
+        if (demo) {
+            database::LoadDemo(*connection);
+            PlaceDemoRemittanceFolder(*connection, target);
+        }
         summary = Summarise(*connection);
     } catch (...) {
         RemoveDatabaseFiles(building);
@@ -66,6 +85,9 @@ int RunInit(CommandContext& context) {
     fs::rename(building, target);
     context.out << "created " << target.string() << (demo ? " with demo data" : "") << ": " << summary.tables
                 << " tables, " << summary.rows << " rows\n";
+    if (demo)
+        context.out << "remittance files of the demo accounts go to "
+                    << (fs::absolute(target).parent_path() / "remessas").string() << "\n";
     return 0;
 #else
     (void)demo;

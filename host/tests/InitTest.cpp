@@ -76,3 +76,18 @@ TEST_F(InitTest, SyncWorksOnANewDatabase) {
     auto connection = OpenDatabase(path);
     EXPECT_EQ(CountSessionRows(*connection), 0);
 }
+
+TEST_F(InitTest, DemoRemittanceFilesGoBesideTheDatabase) {
+    ASSERT_EQ(Erphost({"init", "--demo"}), 0) << err;
+    const std::string folder = (dir / "remessas").string();
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_NE(out.find("remittance files of the demo accounts go to " + folder), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto q = connection->Prepare(
+        "SELECT COUNT(*), SUM(CASE WHEN DIRETORIO_ARQUIVO_REMESSA = :1 THEN 1 ELSE 0 END) "
+        "FROM KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+    q->Bind(0, rtl::Variant(folder + "/"));
+    ASSERT_TRUE(q->Step());
+    EXPECT_GT(q->Column(0).AsInt64(), 0);
+    EXPECT_EQ(q->Column(1).AsInt64(), q->Column(0).AsInt64()) << "every demo account writes beside the database";
+}
