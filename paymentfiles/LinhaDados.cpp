@@ -46,7 +46,10 @@ bool LinhaDados::Tem(std::string_view coluna) const { return colunas_ && colunas
 
 const rtl::Variant& LinhaDados::Valor(std::string_view coluna) const {
     if (!colunas_) return ValorNulo();
-    auto it = colunas_->find(Chave(coluna));
+    // Generators name their columns in upper case already: no key to build.
+    bool maiuscula = true;
+    for (char c : coluna) maiuscula = maiuscula && !(c >= 'a' && c <= 'z');
+    auto it = maiuscula ? colunas_->find(coluna) : colunas_->find(Chave(coluna));
     return it == colunas_->end() ? ValorNulo() : (*valores_)[it->second];
 }
 
@@ -66,4 +69,9 @@ double LinhaDados::Numero(std::string_view coluna) const {
 rtl::TDateTime LinhaDados::Data(std::string_view coluna) const {
     const rtl::Variant& v = Valor(coluna);
     return v.IsNullOrEmpty() ? 0 : v.AsDateTime();
+}
+
+std::string NumeroItemRetorno(const LinhaDados& item) {
+    const std::string numero = rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"));
+    return rtl::Trim(item.Texto("TIPO")) == "T" ? "T" + numero : numero;
 }

@@ -3,6 +3,7 @@
 // batch, the account parameters, a lote or an item. The host screens copy
 // their current rows into it, so record composition needs no open dataset.
 // Rows read from one dataset share one table of column names.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -16,8 +17,13 @@
 
 class LinhaDados {
 public:
+    // Looks a name up without copying it into a key.
+    struct HashNome {
+        using is_transparent = void;
+        size_t operator()(std::string_view nome) const { return std::hash<std::string_view>{}(nome); }
+    };
     // Column names (upper case) and their positions, shared by the rows of a dataset.
-    using Colunas = std::unordered_map<std::string, size_t>;
+    using Colunas = std::unordered_map<std::string, size_t, HashNome, std::equal_to<>>;
 
     LinhaDados() = default;
     LinhaDados(std::initializer_list<std::pair<std::string, rtl::Variant>> valores);
@@ -45,3 +51,8 @@ private:
     std::shared_ptr<const Colunas> colunas_;
     std::shared_ptr<std::vector<rtl::Variant>> valores_;
 };
+
+// An item's number as the bank echoes it back in its return: a transfer's
+// carries the "T" marker, so that the return never takes it for the payment
+// item with the same digits.
+std::string NumeroItemRetorno(const LinhaDados& item);

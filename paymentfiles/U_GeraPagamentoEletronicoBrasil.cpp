@@ -113,7 +113,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
             .X(Caractere(digitoConta, 2), 1);
     }
     r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 20)
+        .X(NumeroItemRetorno(item), 20)
         .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .X("BRL", 3)
         .L("000000000000000")

@@ -111,7 +111,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         r.N(item.Texto("CONTA_CORRENTE_HSBC"), 12).L(digito.empty() ? " " : Caractere(digito, 1));
     r.L(" ")
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 16)
+        .X(NumeroItemRetorno(item), 16)
         .S(4)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .X("R$", 3)

@@ -211,7 +211,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         }
     }
     r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .X(Sequencial(item), 20)
+        .X(NumeroItemRetorno(item), 20)
         .N(DataCampo(item, "DATA_PAGAMENTO_SEM_FORMATO"), 8)
         .L("009");
     if (m == "45" || m == "47")

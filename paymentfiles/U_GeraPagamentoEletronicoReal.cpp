@@ -121,7 +121,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .X(Caractere(digitoConta, 1), 1)
         .X(Caractere(digitoConta, 2), 1)
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 20)
+        .X(NumeroItemRetorno(item), 20)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .L("BRL")
         .L("000000000000000")

@@ -126,7 +126,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .X(remessa::Caractere(digito, 1), 1)
         .X(remessa::Caractere(digito, 2), 1)
         .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
-        .X(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 20)
+        .X(NumeroItemRetorno(item), 20)
         .N(DataCampo(item, "DATA_PAGAMENTO_SEM_FORMATO"), 8)
         .X("BRL", 3)
         .L("000000000000000")

@@ -133,15 +133,15 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
             Lookup look;
             const std::string field = Take(rec, seg->item);
             const bool transferBatch = m.kind == Cnab240Kind::Hsbc && serviceType == "50";
-            const bool markedTransfer = m.key != ItemKey::Whole && !field.empty() && field[0] == 'T';
-            if (transferBatch) {
-                if (auto key = WholeNumber(rec.Span(74, 89)); key && run.Items().TransferItem(*key, m.transferSql)) {
-                    look = {true, true, {}, *key, field};
-                }
-            } else if (markedTransfer) {
+            const bool markedTransfer = !field.empty() && field[0] == 'T';
+            if (markedTransfer) {
                 const std::string digits = SomenteNumeros(field);
                 if (auto key = WholeNumber(digits); key && run.Items().TransferItem(*key, m.transferSql)) {
                     look = {true, true, {}, *key, digits};
+                }
+            } else if (transferBatch) {
+                if (auto key = WholeNumber(rec.Span(74, 89)); key && run.Items().TransferItem(*key, m.transferSql)) {
+                    look = {true, true, {}, *key, field};
                 }
             } else {
                 std::optional<int64_t> key;

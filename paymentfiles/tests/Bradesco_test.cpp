@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoBradesco.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorRemessa.h"
 
@@ -92,27 +93,16 @@ LinhaDados Transferencia(int sequencial, double valor) {
                       {"QTD_PAGAMENTOS", 3}};
 }
 
-class BradescoTest : public ::testing::Test {
+class BradescoTest : public RemessaFalsaTeste<pagfor::GeradorBradesco> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("pagfor_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento();
-    }
-    ResultadoRemessa Executa() {
-        pagfor::GeradorBradesco gerador;
-        return ExecutaRemessa(amb_, pagfor::LeiauteBradesco(), gerador);
-    }
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return pagfor::LeiauteBradesco(); }
     std::string Detalhe(const LinhaDados& item) {
-        const EncargosItem e = pagfor::EncargosDetalhe(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
+        const EncargosItem e =
+            pagfor::EncargosDetalhe(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
         return pagfor::Detalhe(*amb_.parametro, amb_.pagamento, item, e, 2);
     }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 TEST_F(BradescoTest, TwoTitlesAndATransferGiveFiveNumberedLines) {

@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoBrasil.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 
@@ -83,29 +84,20 @@ const leitor::Regras& RegrasBrasil() {
     return regras;
 }
 
-class BrasilTest : public ::testing::Test {
+class BrasilTest : public RemessaFalsaTeste<brasil::GeradorBrasil> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("brasil_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento();
-    }
-    ResultadoRemessa Executa() {
-        brasil::GeradorBrasil gerador;
-        return ExecutaRemessa(amb_, brasil::LeiauteBrasil(), gerador);
-    }
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return brasil::LeiauteBrasil(); }
     LinhaDados Lote(const char* modalidade) {
-        return LinhaDados{{"NUMERO_LOTE", 3}, {"FINALIDADE_DOC", "20"}, {"MODALIDADE_PAGAMENTO", modalidade}, {"QTDE_LOTES", 3}};
+        return LinhaDados{{"NUMERO_LOTE", 3},
+                          {"FINALIDADE_DOC", "20"},
+                          {"MODALIDADE_PAGAMENTO", modalidade},
+                          {"QTDE_LOTES", 3}};
     }
     cnab240::ValoresItem Valores(const LinhaDados& item) {
         return cnab240::CalculaValoresItem(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
     }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 TEST_F(BrasilTest, AgreementCodeInBothHeaders) {

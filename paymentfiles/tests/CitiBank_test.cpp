@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoCitiBank.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorRemessa.h"
 
@@ -38,29 +39,24 @@ LinhaDados Item(int sequencial, double valor) {
                       {"QTD_PAGAMENTOS", 3}};
 }
 
-class CitiBankTest : public ::testing::Test {
+class CitiBankTest : public RemessaFalsaTeste<citibank::GeradorCitiBank> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("citibank_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = LinhaDados{{"NUMERO_CONTA", "1234567"}, {"DIRETORIO_ARQUIVO_REMESSA", dir_.string()}};
-        amb_.pagamento = LinhaDados{{"SEQUENCIAL_PAGAMENTO", 701}, {"SEQUENCIAL_CONTA_CORRENTE", 15},
-                                    {"DATA_PAGAMENTO", Dia(2025, 3, 10)}, {"CODIGO_BANCO", 745},
-                                    {"LEIAUTE_PAGFOR", "CNAB 240"}};
+    LinhaDados ParametroBanco(const std::string& diretorio) const override {
+        return LinhaDados{{"NUMERO_CONTA", "1234567"}, {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
     }
-    ResultadoRemessa Executa() {
-        citibank::GeradorCitiBank gerador;
-        return ExecutaRemessa(amb_, citibank::LeiauteCitiBank(), gerador);
+    LinhaDados PagamentoBanco() const override {
+        return LinhaDados{{"SEQUENCIAL_PAGAMENTO", 701},
+                          {"SEQUENCIAL_CONTA_CORRENTE", 15},
+                          {"DATA_PAGAMENTO", Dia(2025, 3, 10)},
+                          {"CODIGO_BANCO", 745},
+                          {"LEIAUTE_PAGFOR", "CNAB 240"}};
     }
+    const LeiauteRemessa& Leiaute() const override { return citibank::LeiauteCitiBank(); }
     std::string Pay(const LinhaDados& item) {
-        const EncargosItem e = CalculaEncargosItem(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
+        const EncargosItem e =
+            CalculaEncargosItem(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
         return citibank::Pay(*amb_.parametro, amb_.pagamento, item, e, 2);
     }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 // The register says "CNAB 240" here: the check still reads PAY and TRL by their own lengths.

@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 
@@ -80,30 +81,24 @@ const leitor::Regras& RegrasHSBC() {
     return regras;
 }
 
-class HSBCTest : public ::testing::Test {
+class HSBCTest : public RemessaFalsaTeste<hsbc::GeradorHSBC> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("hsbc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = LinhaDados{{"SEQUENCIAL_PAGAMENTO", 971}, {"SEQUENCIAL_CONTA_CORRENTE", 111}, {"NUMERO_PAGAMENTO", 9},
-                                    {"DATA_PAGAMENTO", Dia(2025, 3, 10)}, {"CODIGO_BANCO", 399}, {"LEIAUTE_PAGFOR", "CNAB 240"}};
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override {
+        return LinhaDados{{"SEQUENCIAL_PAGAMENTO", 971}, {"SEQUENCIAL_CONTA_CORRENTE", 111},
+                          {"NUMERO_PAGAMENTO", 9},       {"DATA_PAGAMENTO", Dia(2025, 3, 10)},
+                          {"CODIGO_BANCO", 399},         {"LEIAUTE_PAGFOR", "CNAB 240"}};
     }
-    ResultadoRemessa Executa() {
-        hsbc::GeradorHSBC gerador;
-        return ExecutaRemessa(amb_, hsbc::LeiauteHSBC(), gerador);
-    }
+    const LeiauteRemessa& Leiaute() const override { return hsbc::LeiauteHSBC(); }
     EncargosItem Encargos(const LinhaDados& item) {
         return CalculaEncargosItem(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
     }
     LinhaDados Lote(const char* modalidade) {
-        return LinhaDados{{"NUMERO_LOTE", 1}, {"FINALIDADE_DOC", "10"}, {"MODALIDADE_PAGAMENTO", modalidade}, {"QTDE_LOTES", 1}};
+        return LinhaDados{{"NUMERO_LOTE", 1},
+                          {"FINALIDADE_DOC", "10"},
+                          {"MODALIDADE_PAGAMENTO", modalidade},
+                          {"QTDE_LOTES", 1}};
     }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 TEST_F(HSBCTest, BatchWithoutLotesIsHeaderAndTrailer) {

@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 
@@ -83,29 +84,20 @@ const leitor::Regras& RegrasReal() {
     return regras;
 }
 
-class RealTest : public ::testing::Test {
+class RealTest : public RemessaFalsaTeste<real::GeradorReal> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("real_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento();
-    }
-    ResultadoRemessa Executa() {
-        real::GeradorReal gerador;
-        return ExecutaRemessa(amb_, real::LeiauteReal(), gerador);
-    }
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return real::LeiauteReal(); }
     real::ValoresItem Valores(const LinhaDados& item) {
         return real::Valores(item, rtl::EncodeDate(2025, 3, 5), rtl::EncodeDate(2025, 3, 5));
     }
     LinhaDados Lote(const char* modalidade) {
-        return LinhaDados{{"NUMERO_LOTE", 2}, {"FINALIDADE_DOC", "20"}, {"MODALIDADE_PAGAMENTO", modalidade}, {"QTDE_LOTES", 2}};
+        return LinhaDados{{"NUMERO_LOTE", 2},
+                          {"FINALIDADE_DOC", "20"},
+                          {"MODALIDADE_PAGAMENTO", modalidade},
+                          {"QTDE_LOTES", 2}};
     }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 TEST_F(RealTest, LoteVersionAndSegmentsByModality) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 
 // linha with the columns of valores set or replaced.
@@ -31,36 +32,14 @@ struct CasoCampo {
 };
 
 template <class Gerador>
-class RemessaCnab240Teste : public ::testing::Test {
+class RemessaCnab240Teste : public RemessaFalsaTeste<Gerador> {
 protected:
-    virtual LinhaDados ParametroBanco(const std::string& diretorio) const = 0;
-    virtual LinhaDados PagamentoBanco() const = 0;
-    virtual const LeiauteRemessa& Leiaute() const = 0;
+    using RemessaFalsaTeste<Gerador>::amb_;
+    using RemessaFalsaTeste<Gerador>::Limpa;
+    using RemessaFalsaTeste<Gerador>::Executa;
+
     virtual const leitor::Regras& Regras() const = 0;
 
-    void SetUp() override {
-        dir_ = std::filesystem::path(KORVA_BINARY_DIR) / "tmp" /
-               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        Limpa();
-    }
-    // A new batch with no items and an empty folder.
-    void Limpa() {
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        amb_ = AmbienteFalso();
-        amb_.parametro = ParametroBanco(dir_.string());
-        amb_.pagamento = PagamentoBanco();
-    }
-    ResultadoRemessa Executa() {
-        Gerador gerador;
-        return ExecutaRemessa(amb_, Leiaute(), gerador);
-    }
-    std::vector<std::string> Mensagens() const {
-        std::vector<std::string> v;
-        for (const auto& l : amb_.log) v.push_back(l.mensagem);
-        return v;
-    }
     std::string PrimeiroLog() const { return amb_.log.empty() ? "" : ": " + amb_.log[0].mensagem; }
 
     // Sends each row's batch and checks its structure, its field and the reader's sums.
@@ -77,7 +56,4 @@ protected:
             EXPECT_EQ(leitor::Confere(l, Regras()), std::vector<std::string>{}) << c.nome;
         }
     }
-
-    std::filesystem::path dir_;
-    AmbienteFalso amb_;
 };

@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoSafra.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorRemessa.h"
 
@@ -56,27 +57,16 @@ LinhaDados Item(int sequencial, double valor, const char* modalidade = "TED") {
                       {"VALOR_TOTAL", 1234.5}};
 }
 
-class SafraTest : public ::testing::Test {
+class SafraTest : public RemessaFalsaTeste<safra::GeradorSafra> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("safra_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = Pagamento("CNAB 400");
-    }
-    ResultadoRemessa Executa() {
-        safra::GeradorSafra gerador;
-        return ExecutaRemessa(amb_, safra::LeiauteSafra(), gerador);
-    }
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento("CNAB 400"); }
+    const LeiauteRemessa& Leiaute() const override { return safra::LeiauteSafra(); }
     std::string Detalhe(const LinhaDados& item) {
-        const EncargosItem e = safra::EncargosDetalhe(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
+        const EncargosItem e =
+            safra::EncargosDetalhe(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
         return safra::Detalhe(*amb_.parametro, item, e, 2);
     }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 TEST_F(SafraTest, TedTedAndATransferGiveFiveNumberedLines) {

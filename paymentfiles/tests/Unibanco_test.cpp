@@ -6,6 +6,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoUnibanco.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/LeitorRemessa.h"
 
@@ -59,34 +60,22 @@ LinhaDados Item(int sequencial, double valor, const char* modalidade) {
                       {"QTD_PAGAMENTOS", 1}};
 }
 
-class UnibancoTest : public ::testing::Test {
+class UnibancoTest : public RemessaFalsaTeste<unibanco::GeradorUnibanco> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(KORVA_BINARY_DIR) / "tmp" /
-               ("unibanco_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        amb_.parametro = Parametro(dir_.string());
-        amb_.pagamento = LinhaDados{{"SEQUENCIAL_PAGAMENTO", 801}, {"SEQUENCIAL_CONTA_CORRENTE", 16},
-                                    {"DATA_PAGAMENTO", Dia(2025, 3, 10)}, {"CODIGO_BANCO", 409},
-                                    {"LEIAUTE_PAGFOR", "CNAB 240"}};
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override {
+        return LinhaDados{{"SEQUENCIAL_PAGAMENTO", 801},
+                          {"SEQUENCIAL_CONTA_CORRENTE", 16},
+                          {"DATA_PAGAMENTO", Dia(2025, 3, 10)},
+                          {"CODIGO_BANCO", 409},
+                          {"LEIAUTE_PAGFOR", "CNAB 240"}};
     }
-    ResultadoRemessa Executa() {
-        unibanco::GeradorUnibanco gerador;
-        return ExecutaRemessa(amb_, unibanco::LeiauteUnibanco(), gerador);
-    }
+    const LeiauteRemessa& Leiaute() const override { return unibanco::LeiauteUnibanco(); }
     std::string Detalhe(const LinhaDados& item) {
-        const EncargosItem e = CalculaEncargosItem(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
+        const EncargosItem e =
+            CalculaEncargosItem(item, rtl::EncodeDate(2025, 3, 10), rtl::EncodeDate(2025, 3, 5));
         return unibanco::Detalhe({*amb_.parametro, amb_.pagamento, amb_.agora}, item, e, 2);
     }
-    std::vector<std::string> Mensagens() {
-        std::vector<std::string> v;
-        for (const auto& l : amb_.log) v.push_back(l.mensagem);
-        return v;
-    }
-
-    fs::path dir_;
-    AmbienteFalso amb_;
 };
 
 TEST_F(UnibancoTest, OneBillGivesThreeLinesWithTheirCounts) {

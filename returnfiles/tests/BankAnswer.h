@@ -1,0 +1,34 @@
+// The bank's answer to a CNAB 240 remittance: the file header marked as a
+// return (and, for a bank that gives it, the return mode at 181), every A and
+// J detail paid on its date for its amount with the occurrence "00".
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bank_answer {
+
+inline std::vector<std::string> Cnab240ComoPago(const std::vector<std::string>& remessa, char modo = '\0') {
+    std::vector<std::string> retorno = remessa;
+    if (!retorno.empty() && retorno[0].size() == 240) {
+        retorno[0].replace(142, 1, "2");
+        if (modo) retorno[0][180] = modo;
+    }
+    for (std::string& line : retorno) {
+        if (line.size() != 240 || line[7] != '3') continue;
+        if (line[13] == 'A') {
+            line.replace(154, 8, line.substr(93, 8));
+            line.replace(162, 15, line.substr(119, 15));
+        }
+        if (line[13] == 'A' || line[13] == 'J') line.replace(230, 10, "00        ");
+    }
+    return retorno;
+}
+
+inline void Grava(const std::string& caminho, const std::vector<std::string>& linhas) {
+    std::ofstream out(caminho, std::ios::binary);
+    for (const auto& line : linhas) out << line << "\r\n";
+}
+
+}  // namespace bank_answer

@@ -1,0 +1,111 @@
+// The demo batches of the CNAB 240 layouts sent to their banks and answered
+// as paid: the bank's return finds every item of the batch again, title items
+// and transfers alike, on the demo database.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoBrasil.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
+#include "paymentfiles/tests/RemessaDemoTeste.h"
+#include "returnfiles/EngineSentItems.h"
+#include "returnfiles/ReturnRoutines.h"
+#include "returnfiles/tests/BankAnswer.h"
+
+namespace {
+
+template <class G>
+std::unique_ptr<GeradorRemessa> Novo() {
+    return std::make_unique<G>();
+}
+
+class DemoLoop : public remessa_demo::RemessaDemoTeste {
+protected:
+    // "D<item>" and "T<transfer>" of the batch, as the database holds them.
+    std::set<std::string> ItensDoLote(double lote) {
+        std::set<std::string> itens;
+        const std::string chave = std::to_string(static_cast<int64_t>(lote));
+        auto d = conn_->Prepare("SELECT SEQUENCIAL_ITEM_PAGAMENTO FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
+                                "WHERE SEQUENCIAL_PAGAMENTO = " + chave);
+        while (d->Step()) itens.insert("D" + d->Column(0).AsString());
+        auto t = conn_->Prepare("SELECT ID_ITEM_PAGAMENTO_TRANSF FROM KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA "
+                                "WHERE SEQUENCIAL_PAGAMENTO = " + chave);
+        while (t->Step()) itens.insert("T" + t->Column(0).AsString());
+        return itens;
+    }
+};
+
+// The result table's rows as "TIPO" + "NUMERO_PAGAMENTO".
+std::set<std::string> ItensDoRetorno(const std::string& tabela) {
+    std::istringstream in(tabela);
+    std::string linha;
+    std::getline(in, linha);
+    std::vector<std::string> colunas;
+    {
+        std::istringstream cab(linha);
+        std::string c;
+        while (std::getline(cab, c, '\t')) colunas.push_back(c);
+    }
+    const auto coluna = [&](const char* nome) {
+        return static_cast<size_t>(std::find(colunas.begin(), colunas.end(), nome) - colunas.begin());
+    };
+    const size_t tipo = coluna("TIPO"), numero = coluna("NUMERO_PAGAMENTO");
+    std::set<std::string> itens;
+    while (std::getline(in, linha)) {
+        std::vector<std::string> campos;
+        std::istringstream l(linha);
+        std::string c;
+        while (std::getline(l, c, '\t')) campos.push_back(c);
+        if (campos.size() > std::max(tipo, numero)) itens.insert(campos[tipo] + campos[numero]);
+    }
+    return itens;
+}
+
+TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
+    const char* const kBrasil = "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = "
+                                "'ex_gera_pagamento_eletronico_brasil' WHERE CODIGO_BANCO = 1";
+    const char* const kBradescoCNAB240 =
+        "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_bradescocnab240', "
+        "LEIAUTE_REMESSA = 'CNAB 240' WHERE CODIGO_BANCO = 237";
+    const struct {
+        double lote;
+        std::unique_ptr<GeradorRemessa> (*novo)();
+        const LeiauteRemessa* leiaute;
+        const char* registro;  // SQL run first, "" for none
+        const char* banco;     // of the return routine
+        char modo;             // of the return, where the bank's header gives it
+    } casos[] = {
+        {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0},
+        {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0},
+        {7007, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0},
+        {7003, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander", 0},
+        {7206, Novo<real::GeradorReal>, &real::LeiauteReal(), "", "real", 0},
+        {7207, Novo<hsbc::GeradorHSBC>, &hsbc::LeiauteHSBC(), "", "hsbc", '0'},
+        {7205, Novo<brasil::GeradorBrasil>, &brasil::LeiauteBrasil(), kBrasil, "brasil", 0},
+        {7006, Novo<bradesco240::GeradorBradescoCNAB240>, &bradesco240::LeiauteBradescoCNAB240(), kBradescoCNAB240,
+         "bradescocnab240", 0},
+    };
+    EngineSentItems enviados(*conn_);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.banco);
+        if (*c.registro) conn_->Execute(c.registro);
+        const std::unique_ptr<GeradorRemessa> gerador = c.novo();
+        const ResultadoRemessa r = Envia(c.lote, *gerador, *c.leiaute);
+        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << log_;
+        const std::string retorno = r.caminho + ".RET";
+        bank_answer::Grava(retorno, bank_answer::Cnab240ComoPago(LeLinhasArquivo(r.caminho), c.modo));
+        std::ostringstream out, err;
+        EXPECT_EQ(RunReturnFile(c.banco, retorno, enviados, out, err), 0) << err.str();
+        EXPECT_EQ(ItensDoRetorno(out.str()), ItensDoLote(c.lote)) << out.str();
+    }
+}
+
+}  // namespace
