@@ -19,17 +19,11 @@ namespace bradesco240 {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
-bool ModalidadeAB(const std::string& m) { return Em(m, {"01", "02", "03", "41", "43", "44"}); }
-bool ModalidadePix(const std::string& m) { return Em(m, {"45", "47"}); }
-bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
-bool ModalidadeN(const std::string& m) { return Em(m, {"16", "17", "18", "21", "22", "23", "24"}); }
-bool ModalidadeTed(const std::string& m) { return Em(m, {"41", "43", "44"}); }
+bool ModalidadeAB(const std::string& m) { return UmDe(m, {"01", "02", "03", "41", "43", "44"}); }
+bool ModalidadePix(const std::string& m) { return UmDe(m, {"45", "47"}); }
+bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
+bool ModalidadeN(const std::string& m) { return UmDe(m, {"16", "17", "18", "21", "22", "23", "24"}); }
+bool ModalidadeTed(const std::string& m) { return UmDe(m, {"41", "43", "44"}); }
 
 // Puts valor in positions de-ate of a record built by the generic layout.
 // Callers go from the right so a longer value moves only what follows it,
@@ -84,7 +78,7 @@ std::string SegmentoA(const LinhaDados& p, const LinhaDados& lote, int64_t seque
     }
     const std::string finalidade = item.Texto("FINALIDADE_DOC");
     std::string tipoConta = "  ";
-    if (m == "03" || ModalidadeTed(m)) tipoConta = Em(item.Texto("TIPO_CONTA_TITULO_PAGAR"), {"02", "12"}) ? "PP" : "CC";
+    if (m == "03" || ModalidadeTed(m)) tipoConta = UmDe(item.Texto("TIPO_CONTA_TITULO_PAGAR"), {"02", "12"}) ? "PP" : "CC";
     Substitui(r, 225, 226, tipoConta);
     Substitui(r, 220, 224, ModalidadeTed(m) ? PreencheZeros(finalidade, 5) : Espacos(5));
     Substitui(r, 218, 219, m == "03" ? PreencheZeros(finalidade, 2) : Espacos(2));
@@ -133,7 +127,7 @@ std::string SegmentoJ52Pix(const LinhaDados& p, const LinhaDados& lote, int64_t 
 std::string SegmentoN(const LinhaDados& p, const LinhaDados& lote, int64_t sequencia, const LinhaDados& item,
                       const LinhaDados& pagamento) {
     const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
-    if (Em(m, {"16", "17", "18"})) return cnab240::SegmentoN(p, lote, sequencia, item, pagamento);
+    if (UmDe(m, {"16", "17", "18"})) return cnab240::SegmentoN(p, lote, sequencia, item, pagamento);
     // Positions 1-132 are those of every tax; the GPS form computes nothing past them.
     LinhaDados loteGps = lote;
     loteGps.Define("MODALIDADE_PAGAMENTO", "17");
@@ -198,24 +192,24 @@ void GeradorBradescoCNAB240::ValidaItem(AmbienteRemessa& ambiente, const LinhaDa
     totalPagar_ += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
 
     if (item.Vazio("MODALIDADE_PAGAMENTO")) log("Modalidade de pagamento inválida ou não preenchida!");
-    if (Em(m, {"03", "41", "43", "44", "31"}) && item.Vazio("CODIGO_BANCO_FORNECEDOR"))
+    if (UmDe(m, {"03", "41", "43", "44", "31"}) && item.Vazio("CODIGO_BANCO_FORNECEDOR"))
         log("Código banco fornecedor incorreto!");
     if (m == "31" && banco237 &&
         algumVazio({"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE"}))
         log("Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!");
     if (m == "02" && algumVazio({"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR"}))
         log("Verifique a Agencia e dígito da Agência!");
-    if (Em(m, {"01", "05"}) &&
+    if (UmDe(m, {"01", "05"}) &&
         algumVazio({"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE"}))
         log("Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!");
-    if (Em(m, {"03", "41", "43", "44"}) &&
+    if (UmDe(m, {"03", "41", "43", "44"}) &&
         algumVazio({"CODIGO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE", "DIGITO_CONTA_CORRENTE"}))
         log("Verifique a Agencia, Conta corrente e dígito da Conta_Corrente!");
     if (m == "31" && banco237 && item.Vazio("CARTEIRA"))
         log("O campo \"carteira\" não pode ser zero, para títulos com modalidade pagamento 31!");
     if (m == "31" && banco237 && item.Vazio("NOSSO_NUMERO"))
         log("O campo \"Nosso Número\" não pode ser zero, para títulos com modalidade pagamento 31!");
-    if (d && m == "01" && Em(item.Texto("TIPO_DOCUMENTO"), {"01", "03"}) && !NumeroTituloNumerico(item.Texto("NUMERO_TITULO")))
+    if (d && m == "01" && UmDe(item.Texto("TIPO_DOCUMENTO"), {"01", "03"}) && !NumeroTituloNumerico(item.Texto("NUMERO_TITULO")))
         log("Para a modalidade de pagamento 01 e tipo de documento 01 ou 03, este número de título não é válido!");
     if (m == "31") {
         const std::string referencia = rtl::Trim(item.Texto(

@@ -6,6 +6,7 @@
 #include "common/routines/Rotinas.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
+#include "paymentfiles/EncargosItem.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -21,14 +22,8 @@ namespace cnab240 {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
-bool ModalidadeAB(const std::string& m) { return Em(m, {"01", "03", "05", "41", "43"}); }
-bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
+bool ModalidadeAB(const std::string& m) { return UmDe(m, {"01", "03", "05", "41", "43"}); }
+bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
 
 std::string Inteiro(double valor) { return rtl::IntToStr(static_cast<int64_t>(std::llround(valor))); }
 
@@ -115,15 +110,15 @@ int64_t PercentualSimples(double valorBruto, double receitaBrutaAcumulada) {
 }
 
 bool ModalidadeTemRegistros(const std::string& m) {
-    return ModalidadeAB(m) || ModalidadeJ(m) || Em(m, {"11", "16", "17", "18"});
+    return ModalidadeAB(m) || ModalidadeJ(m) || UmDe(m, {"11", "16", "17", "18"});
 }
 
 std::string VersaoLote(const LinhaDados& parametro, const std::string& m) {
-    if (Em(m, {"01", "02", "03", "05", "41", "43", "44", "45", "47"}))
+    if (UmDe(m, {"01", "02", "03", "05", "41", "43", "44", "45", "47"}))
         return parametro.Numero("CODIGO_BANCO") == 41 ? PreencheZeros(parametro.Texto("VERSAO_LEIAUTE_ARQUIVO_PAGFOR"), 3)
                                                       : "045";
     if (ModalidadeJ(m)) return "040";
-    if (Em(m, {"11", "16", "17", "18", "21", "22", "23", "24"})) return "012";
+    if (UmDe(m, {"11", "16", "17", "18", "21", "22", "23", "24"})) return "012";
     // Lotes of other modalities never reach the file: their items fail validation.
     return "";
 }
@@ -173,7 +168,7 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
         .N(p.Texto("CEP"), 5)
         .N(p.Texto("COMPLEMENTO_CEP"), 3)
         .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
-        .X(Em(modalidade, {"01", "02", "03", "05", "41", "43", "44", "45", "47"}) ? "01" : "", 2)
+        .X(UmDe(modalidade, {"01", "02", "03", "05", "41", "43", "44", "45", "47"}) ? "01" : "", 2)
         .S(16);
     return r.Texto();
 }
@@ -183,8 +178,8 @@ std::string SegmentoA(const LinhaDados& p, const LinhaDados& lote, int64_t seque
     const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
     const std::string digitoConta = rtl::Trim(item.Texto("DIGITO_CONTA_CORRENTE"));
     std::string tipoConta;
-    if (Em(modalidade, {"41", "43"}))
-        tipoConta = Em(item.Texto("TIPO_CONTA_TITULO_PAGAR"), {"02", "12"}) ? "PP" : "CC";
+    if (UmDe(modalidade, {"41", "43"}))
+        tipoConta = UmDe(item.Texto("TIPO_CONTA_TITULO_PAGAR"), {"02", "12"}) ? "PP" : "CC";
     Registro r = Detalhe(p, lote, sequencia);
     r.L("A")
         .L("0")
@@ -400,11 +395,6 @@ std::string TrailerArquivo(const LinhaDados& p, int64_t qtdeLotes, int64_t qtdeR
 namespace cnab240 {
 
 namespace {
-
-bool NumeroIgual(const LinhaDados& linha, const std::string& coluna, double valor) {
-    double v;
-    return rtl::TryStrToFloat(rtl::Trim(linha.Texto(coluna)), v) && v == valor;
-}
 
 // A title number that the bank reads as a number: first "-" and first "/" removed.
 bool NumeroTituloValido(const std::string& numeroTitulo) {

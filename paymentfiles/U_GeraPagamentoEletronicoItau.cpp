@@ -21,18 +21,12 @@ namespace itau {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
 bool ModalidadeAB(const std::string& m) {
-    return Em(m, {"01", "02", "03", "05", "06", "07", "10", "41", "43", "45", "60"});
+    return UmDe(m, {"01", "02", "03", "05", "06", "07", "10", "41", "43", "45", "60"});
 }
-bool ModalidadeBoleto(const std::string& m) { return Em(m, {"30", "31"}); }
-bool ModalidadeO(const std::string& m) { return Em(m, {"13", "19", "28"}); }
-bool ModalidadeN(const std::string& m) { return Em(m, {"16", "17", "18", "22", "25", "27"}); }
+bool ModalidadeBoleto(const std::string& m) { return UmDe(m, {"30", "31"}); }
+bool ModalidadeO(const std::string& m) { return UmDe(m, {"13", "19", "28"}); }
+bool ModalidadeN(const std::string& m) { return UmDe(m, {"16", "17", "18", "22", "25", "27"}); }
 
 std::string UmOuDois(const LinhaDados& item, const char* coluna) { return item.Texto(coluna) == "F" ? "1" : "2"; }
 
@@ -108,7 +102,7 @@ void ValidaItemSispag(AmbienteRemessa& ambiente, const LinhaDados& item, const G
         if (!cnpjCpf.empty()) log(cnpjCpf);
         if (m.empty()) log("Modalidade/Lançamento de pagamento inválida ou não preenchida!");
         if (item.Vazio("FINALIDADE_DOC")) log("\"Tipo de Serviço\" inválido ou não preenchido!");
-        if (Em(m, {"13", "19", "28"}) && item.Vazio("LINHA_DIGITAVEL_BOLETO"))
+        if (UmDe(m, {"13", "19", "28"}) && item.Vazio("LINHA_DIGITAVEL_BOLETO"))
             log("\"Pagamento\" obriga que seja informado a linha digitável do boleto!");
     }
     if (m.empty()) log("Modalidade de pagamento inválida ou não preenchida!");

@@ -21,15 +21,9 @@ namespace santander {
 
 namespace {
 
-bool Em(const std::string& valor, std::initializer_list<const char*> lista) {
-    for (const char* v : lista)
-        if (valor == v) return true;
-    return false;
-}
-
-bool ModalidadeAB(const std::string& m) { return Em(m, {"01", "03", "05", "10", "20"}); }
-bool ModalidadeJ(const std::string& m) { return Em(m, {"30", "31"}); }
-bool ModalidadeN(const std::string& m) { return Em(m, {"16", "17", "18", "22", "23", "24", "25", "26", "27"}); }
+bool ModalidadeAB(const std::string& m) { return UmDe(m, {"01", "03", "05", "10", "20"}); }
+bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
+bool ModalidadeN(const std::string& m) { return UmDe(m, {"16", "17", "18", "22", "23", "24", "25", "26", "27"}); }
 
 // Positions 1-17 of every detail record but J-52; segment B has blanks in 15-17.
 Registro Detalhe(const LinhaDados& lote, int64_t sequencia, const char* segmento) {
@@ -250,7 +244,7 @@ std::string SegmentoN(const LinhaDados& p, const LinhaDados& lote, int64_t seque
             .L(Centavos(item.Numero("MULTA"), 15))
             .L(Centavos(item.Numero("VALOR_MORA"), 15))
             .S(21);
-    } else if (Em(m, {"22", "23", "24"})) {
+    } else if (UmDe(m, {"22", "23", "24"})) {
         r.L(m)
             .N(vencimento, 8)
             .N(DigitosCorta(item.Texto("INSCRICAO_ESTADUAL_TRIBUTO"), 12), 12)

@@ -1,6 +1,7 @@
 // The bank's answer to a CNAB 240 remittance: the file header marked as a
 // return (and, for a bank that gives it, the return mode at 181), every A and
-// J detail paid on its date for its amount with the occurrence "00".
+// J detail paid on its date (the file's when it has none) for its amount with
+// the occurrence "00".
 #pragma once
 
 #include <fstream>
@@ -18,7 +19,10 @@ inline std::vector<std::string> Cnab240ComoPago(const std::vector<std::string>& 
     for (std::string& line : retorno) {
         if (line.size() != 240 || line[7] != '3') continue;
         if (line[13] == 'A') {
-            line.replace(154, 8, line.substr(93, 8));
+            // A record without a date of its own is paid on the file's date.
+            const std::string data = line.substr(93, 8) != "00000000" ? line.substr(93, 8) : retorno[0].substr(143, 8);
+            line.replace(93, 8, data);  // where some banks echo the date paid
+            line.replace(154, 8, data);
             line.replace(162, 15, line.substr(119, 15));
         }
         if (line[13] == 'A' || line[13] == 'J') line.replace(230, 10, "00        ");

@@ -1,6 +1,8 @@
 // The demo batches of the CNAB 240 layouts sent to their banks and answered
 // as paid: the bank's return finds every item of the batch again, title items
-// and transfers alike, on the demo database.
+// and transfers alike, on the demo database. The demo return files of these
+// layouts are such answers: each is compared with the answer written here
+// (under the build folder, for review when a remittance changes).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
+#include "paymentfiles/tests/LeitorCnab240.h"
 #include "paymentfiles/tests/RemessaDemoTeste.h"
 #include "returnfiles/EngineSentItems.h"
 #include "returnfiles/ReturnRoutines.h"
@@ -82,26 +85,35 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         const char* registro;  // SQL run first, "" for none
         const char* banco;     // of the return routine
         char modo;             // of the return, where the bank's header gives it
+        bool demo;             // the batch whose answer is the layout's demo return file
     } casos[] = {
-        {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0},
-        {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0},
-        {7007, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0},
-        {7003, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander", 0},
-        {7206, Novo<real::GeradorReal>, &real::LeiauteReal(), "", "real", 0},
-        {7207, Novo<hsbc::GeradorHSBC>, &hsbc::LeiauteHSBC(), "", "hsbc", '0'},
-        {7205, Novo<brasil::GeradorBrasil>, &brasil::LeiauteBrasil(), kBrasil, "brasil", 0},
+        {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0, false},
+        {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, true},
+        {7007, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, false},
+        {7003, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander", 0, true},
+        {7206, Novo<real::GeradorReal>, &real::LeiauteReal(), "", "real", 0, true},
+        {7207, Novo<hsbc::GeradorHSBC>, &hsbc::LeiauteHSBC(), "", "hsbc", '0', true},
+        {7205, Novo<brasil::GeradorBrasil>, &brasil::LeiauteBrasil(), kBrasil, "brasil", 0, true},
         {7006, Novo<bradesco240::GeradorBradescoCNAB240>, &bradesco240::LeiauteBradescoCNAB240(), kBradescoCNAB240,
-         "bradescocnab240", 0},
+         "bradescocnab240", 0, true},
     };
     EngineSentItems enviados(*conn_);
+    const std::filesystem::path respostas = std::filesystem::path(KORVA_BINARY_DIR) / "returnfiles-demo-answers";
+    std::filesystem::create_directories(respostas);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.banco);
         if (*c.registro) conn_->Execute(c.registro);
         const std::unique_ptr<GeradorRemessa> gerador = c.novo();
         const ResultadoRemessa r = Envia(c.lote, *gerador, *c.leiaute);
         ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << log_;
-        const std::string retorno = r.caminho + ".RET";
+        const std::string retorno =
+            c.demo ? (respostas / ("retorno_" + std::string(c.banco) + ".ret")).string() : r.caminho + ".RET";
         bank_answer::Grava(retorno, bank_answer::Cnab240ComoPago(LeLinhasArquivo(r.caminho), c.modo));
+        if (c.demo) {
+            const auto demo = std::filesystem::path(KORVA_SOURCE_DIR) / "returnfiles/demo" / ("retorno_" + std::string(c.banco) + ".ret");
+            EXPECT_TRUE(std::filesystem::exists(demo) && leitor::LeArquivo(demo) == leitor::LeArquivo(retorno))
+                << demo << " is not the answer to batch " << c.lote << "'s remittance; the answer is at " << retorno;
+        }
         std::ostringstream out, err;
         EXPECT_EQ(RunReturnFile(c.banco, retorno, enviados, out, err), 0) << err.str();
         EXPECT_EQ(ItensDoRetorno(out.str()), ItensDoLote(c.lote)) << out.str();

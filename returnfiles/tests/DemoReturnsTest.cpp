@@ -26,9 +26,7 @@ TEST(DemoReturns, EveryLayoutGivesItsExpectedResult) {
     auto connection = db::Connection::Open(":memory:");
     database::CreateOrUpgrade(*connection);
     const std::filesystem::path source(KORVA_SOURCE_DIR);
-    for (const std::string& statement :
-         database::SplitStatements(ReadFile(source / "database/demo/0400_itens_pagamento_retorno.sql")))
-        connection->Execute(statement);
+    database::LoadDemo(*connection);
     EngineSentItems items(*connection);
 
     const std::filesystem::path demo = source / "returnfiles/demo";

@@ -13,24 +13,11 @@
 #include "platform/ui/ScriptedInteraction.h"
 #include "returnfiles/HostReturnScreen.h"
 #include "returnfiles/U_ProcessarRetornoCNAB240.h"
+#include "returnfiles/tests/BankAnswer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The bank's answer to a remittance: the header marked as a return, every
-// payment detail with its payment date, the amount paid and the code "00".
-std::vector<std::string> AnswerAsPaid(const std::vector<std::string>& remessa) {
-    std::vector<std::string> retorno = remessa;
-    retorno[0].replace(142, 1, "2");
-    for (std::string& line : retorno) {
-        if (line.size() != 240 || line[7] != '3' || line[13] != 'A') continue;
-        line.replace(154, 8, line.substr(93, 8));
-        line.replace(162, 15, line.substr(119, 15));
-        line.replace(230, 10, "00        ");
-    }
-    return retorno;
-}
 
 TEST(RemittanceLoop, EveryItemOfTheBatchIsFoundInItsReturn) {
     const fs::path dir = fs::path(KORVA_BINARY_DIR) / "tmp" / "returnfiles_loop";
@@ -97,8 +84,7 @@ TEST(RemittanceLoop, EveryItemOfTheBatchIsFoundInItsReturn) {
 
     const std::string retorno = (dir / "retorno.ret").string();
     {
-        std::ofstream out(retorno, std::ios::binary);
-        for (const auto& line : AnswerAsPaid(LeLinhasArquivo(files[0].string()))) out << line << "\r\n";
+        bank_answer::Grava(retorno, bank_answer::Cnab240ComoPago(LeLinhasArquivo(files[0].string())));
     }
     auto tela = ui::MakeOwned<hostscreens::TF_Processar_Retorno>("F_Processar_Retorno");
     tela->Edit2->SetText(retorno);
