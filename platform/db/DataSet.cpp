@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/db/FilterExpression.h"
+#include "platform/db/Names.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -90,7 +91,7 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
 
 TField& TDataSet::BindColumn(const std::string& name, TFieldType type, int size) {
     for (auto& f : fields_.fields_) {
-        if (!f || !rtl::SameText(f->FieldName(), name) || f->Calculated()) continue;
+        if (!f || !SameName(f->FieldName(), name) || f->Calculated()) continue;
         if (f->persistent_ || f->DataType() == type) {
             building_.push_back(std::move(f));
             return *building_.back();

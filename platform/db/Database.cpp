@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Names.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -95,7 +96,7 @@ TDatabase::~TDatabase() {
 }
 
 void TDatabase::SetDatabaseName(const std::string& name) {
-    if (rtl::SameText(name, databaseName_)) {
+    if (SameName(name, databaseName_)) {
         databaseName_ = name;
         return;
     }
@@ -110,7 +111,7 @@ void TDatabase::SetDatabaseName(const std::string& name) {
 
 TDatabase* TDatabase::Find(const std::string& databaseName) {
     for (TDatabase* d : SessionDatabases())
-        if (rtl::SameText(d->databaseName_, databaseName)) return d;
+        if (SameName(d->databaseName_, databaseName)) return d;
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Names.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -69,7 +70,7 @@ rtl::Currency TField::AsCurrency() const {
 
 std::string TField::FormatValue(const rtl::Variant& v) const {
     if (v.IsNullOrEmpty()) return "";
-    if (v.Type() == rtl::VarType::Blob) return "(" + std::string(FieldTypeName(DataType())) + ")";
+    if (v.Type() == rtl::VarType::Blob) return std::string("(").append(FieldTypeName(DataType())).append(")");
     return v.AsString();
 }
 
@@ -260,7 +261,7 @@ TField& TFields::operator[](int index) const {
 
 int TFields::IndexOf(const std::string& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (rtl::SameText(fields_[i]->FieldName(), name)) return i;
+        if (SameName(fields_[i]->FieldName(), name)) return i;
     return -1;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/db/Params.h"
 
+#include <algorithm>
+
+#include "platform/db/Names.h"
 #include "platform/db/engine/Tokenizer.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -82,7 +85,7 @@ TParam& TParams::operator[](int index) const {
 
 TParam* TParams::FindParam(const std::string& name) const {
     for (const auto& p : items_)
-        if (rtl::SameText(p->Name(), name)) return p.get();
+        if (SameName(p->Name(), name)) return p.get();
     return nullptr;
 }
 
@@ -99,11 +102,15 @@ TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamTyp
 }
 
 void TParams::Rebuild(const std::vector<std::string>& names) {
+    // The same names as they stand: nothing changes (every open comes here).
+    if (names.size() == items_.size() &&
+        std::equal(names.begin(), names.end(), items_.begin(), [](const std::string& n, const auto& p) { return p->Name() == n; }))
+        return;
     std::vector<std::unique_ptr<TParam>> next;
     for (const std::string& n : names) {
         auto p = std::make_unique<TParam>(n);
         for (auto& old : items_)
-            if (old && rtl::SameText(old->Name(), n)) {
+            if (old && SameName(old->Name(), n)) {
                 p->Assign(*old);
                 break;
             }
@@ -118,7 +125,7 @@ std::vector<std::string> ParseParamNames(const std::string& sql) {
         if (t.kind != TokenKind::Param) continue;
         bool seen = false;
         for (const auto& n : names)
-            if (rtl::SameText(n, t.text)) seen = true;
+            if (SameName(n, t.text)) seen = true;
         if (!seen) names.push_back(t.text);
     }
     return names;

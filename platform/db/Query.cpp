@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/db/Names.h"
 #include "platform/db/engine/Tokenizer.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -185,13 +186,21 @@ void TCustomQuery::ConnectionClosing() {
 
 void TCustomQuery::BindParams(Statement& st) {
     // The text is final now: a parse that failed while it was being built
-    // raises here with its reason.
-    params_.Rebuild(ParseParamNames(sql_.Text()));
+    // raises here with its reason. A text read before is not read again.
+    std::string text = sql_.Text();
+    if (!paramTextRead_ || text != paramText_) {
+        paramNames_ = ParseParamNames(text);
+        paramText_ = std::move(text);
+        paramTextRead_ = true;
+    }
+    params_.Rebuild(paramNames_);
     TDataSet* master = masterLink_.Active() ? masterLink_.DataSet() : nullptr;
+    static const rtl::Variant null = rtl::Variant::Null();
     for (const std::string& name : st.ParamNames()) {
         TParam* p = params_.FindParam(name);
         if (p && p->Bound()) {
-            st.Bind(name, p->Value().IsEmpty() ? rtl::Variant::Null() : p->Value());
+            const rtl::Variant& v = p->Value();
+            st.Bind(name, v.IsEmpty() ? null : v);
             continue;
         }
         if (master) {
@@ -222,7 +231,7 @@ void TCustomQuery::InternalOpen() {
         std::string unique = name;
         for (int k = 1;; ++k) {
             bool clash = false;
-            for (const auto& u : used) clash = clash || rtl::SameText(u, unique);
+            for (const auto& u : used) clash = clash || SameName(u, unique);
             if (!clash) break;
             unique = name + "_" + std::to_string(k);
         }
@@ -335,7 +344,7 @@ TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateK
             rtl::Variant v;
             if (TField* f = FindField(name)) {
                 v = current[f->Index()];
-            } else if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "OLD_") && FindField(name.substr(4))) {
+            } else if (name.size() > 4 && SameName(name.substr(0, 4), "OLD_") && FindField(name.substr(4))) {
                 v = oldOf(*FindField(name.substr(4)));
             } else {
                 Error("Parameter '" + name + "' of the " + KindName(kind) + " statement matches no field");

@@ -154,6 +154,10 @@ private:
 
     TSQLStrings sql_;
     TParams params_;
+    // Parameter names of the text last run, so that reopening reads it once.
+    std::string paramText_;
+    std::vector<std::string> paramNames_;
+    bool paramTextRead_ = false;
     std::unique_ptr<Statement> statement_;
     TCustomConnection* attachedTo_ = nullptr;
     int64_t rowsAffected_ = 0;

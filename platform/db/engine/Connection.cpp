@@ -491,25 +491,29 @@ ColumnKind SqliteStatement::ColumnKindOf(int index) const {
 
 rtl::Variant SqliteStatement::Column(int index) const {
     const ColumnKind kind = ColumnKindOf(index);
-    switch (sqlite3_column_type(stmt_, index)) {
+    // One call into the connection per column; the value is read right away
+    // by the one thread that steps this statement, so its accessors need not
+    // take the connection's lock again.
+    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return rtl::Variant::Null();
     case SQLITE_INTEGER:
-        if (kind == ColumnKind::Date) return rtl::Variant::FromDate(static_cast<double>(sqlite3_column_int64(stmt_, index)));
-        if (kind == ColumnKind::Float) return rtl::Variant(sqlite3_column_double(stmt_, index));
-        return rtl::Variant(static_cast<int64_t>(sqlite3_column_int64(stmt_, index)));
+        if (kind == ColumnKind::Date) return rtl::Variant::FromDate(static_cast<double>(sqlite3_value_int64(v)));
+        if (kind == ColumnKind::Float) return rtl::Variant(sqlite3_value_double(v));
+        return rtl::Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(stmt_, index);
+        const double d = sqlite3_value_double(v);
         if (kind == ColumnKind::Date) return rtl::Variant::FromDate(d);
         return rtl::Variant(d);
     }
     case SQLITE_BLOB: {
-        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, index));
-        return rtl::Variant::FromBlob(rtl::Blob(p, p + sqlite3_column_bytes(stmt_, index)));
+        const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
+        return rtl::Variant::FromBlob(rtl::Blob(p, p + sqlite3_value_bytes(v)));
     }
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-        return rtl::Variant(std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, index))));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return rtl::Variant(std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))));
     }
     }
 }

@@ -1,10 +1,12 @@
 // The SQL functions a connection gets from the module that opens it.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 #include "platform/db/engine/Engine.h"
 #include "platform/db/engine/OracleFunctions.h"
@@ -141,11 +143,21 @@ bool IsNumber(sqlite3_value* v) {
     const int t = sqlite3_value_type(v);
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
-std::string Text(sqlite3_value* v) {
+// The value's text without a copy; valid until the value changes.
+std::string_view View(sqlite3_value* v) {
     const unsigned char* p = sqlite3_value_text(v);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
 }
-void ResultText(sqlite3_context* ctx, const std::string& s) {
+std::string Text(sqlite3_value* v) { return std::string(View(v)); }
+// Plain ASCII text: one byte is one character, so the text functions may
+// work on bytes instead of code points.
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+void ResultText(sqlite3_context* ctx, std::string_view s) {
     if (s.empty()) sqlite3_result_null(ctx);  // Oracle's empty text is NULL
     else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
@@ -367,17 +379,43 @@ void FnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** a) {
     });
 }
 
-std::u32string U32(sqlite3_value* v) { return rtl::ToUtf32(Text(v)); }
+std::u32string U32(sqlite3_value* v) { return rtl::ToUtf32(View(v)); }
+
+// The text of an argument as Oracle reads it (numbers in the session's
+// format); held keeps a number's text alive.
+std::string_view TextView(sqlite3_context* ctx, sqlite3_value* v, std::string& held) {
+    if (!IsNumber(v)) return View(v);
+    held = NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator);
+    return held;
+}
+
+std::u32string TextArg(sqlite3_context* ctx, sqlite3_value* v) {
+    std::string held;
+    return rtl::ToUtf32(TextView(ctx, v, held));
+}
 
 void Pad(sqlite3_context* ctx, int n, sqlite3_value** a, bool left) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
         const long width = static_cast<long>(NumberArg(ctx, a[1]));
         if (width <= 0) return sqlite3_result_null(ctx);
-        std::u32string s = IsNumber(a[0]) ? rtl::ToUtf32(NumberText(sqlite3_value_double(a[0]), SessionOf(ctx).decimalSeparator)) : U32(a[0]);
-        std::u32string pad = n > 2 ? U32(a[2]) : U"";
         if (n > 2 && IsNull(a[2])) return sqlite3_result_null(ctx);
-        if (n <= 2) pad = U" ";
+        std::string held;
+        const std::string_view text = TextView(ctx, a[0], held);
+        const std::string_view fillText = n > 2 ? View(a[2]) : std::string_view(" ");
+        // An empty fill is Oracle's NULL; it would never reach the width either.
+        if (fillText.empty()) return sqlite3_result_null(ctx);
+        if (IsAscii(text) && IsAscii(fillText)) {
+            const auto w = static_cast<size_t>(width);
+            if (text.size() >= w) return ResultText(ctx, text.substr(0, w));
+            std::string out;
+            out.reserve(w);
+            if (!left) out.append(text);
+            for (size_t k = 0, fill = w - text.size(); k < fill; ++k) out += fillText[k % fillText.size()];
+            if (left) out.append(text);
+            return ResultText(ctx, out);
+        }
+        const std::u32string s = rtl::ToUtf32(text), pad = rtl::ToUtf32(fillText);
         if (static_cast<long>(s.size()) >= width) return ResultText(ctx, rtl::FromUtf32(s.substr(0, width)));
         std::u32string fill;
         while (static_cast<long>(fill.size() + s.size()) < width) fill += pad[fill.size() % pad.size()];
@@ -389,23 +427,23 @@ void Pad(sqlite3_context* ctx, int n, sqlite3_value** a, bool left) {
 void FnLpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, true); }
 void FnRpad(sqlite3_context* ctx, int n, sqlite3_value** a) { Pad(ctx, n, a, false); }
 
-std::u32string TextArg(sqlite3_context* ctx, sqlite3_value* v) {
-    if (IsNumber(v)) return rtl::ToUtf32(NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator));
-    return U32(v);
-}
-
 void FnSubstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1]) || (n > 2 && IsNull(a[2]))) return sqlite3_result_null(ctx);
-        const std::u32string s = TextArg(ctx, a[0]);
+        std::string held;
+        const std::string_view text = TextView(ctx, a[0], held);
+        const bool ascii = IsAscii(text);
+        const std::u32string s = ascii ? std::u32string() : rtl::ToUtf32(text);
         long pos = static_cast<long>(NumberArg(ctx, a[1]));
-        const long size = static_cast<long>(s.size());
+        const long size = static_cast<long>(ascii ? text.size() : s.size());
         if (pos == 0) pos = 1;
         if (pos < 0) pos = size + pos + 1;  // from the end
         if (pos < 1 || pos > size) return sqlite3_result_null(ctx);
         long len = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : size;
         if (len < 1) return sqlite3_result_null(ctx);
-        ResultText(ctx, rtl::FromUtf32(s.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len))));
+        const auto from = static_cast<size_t>(pos - 1), count = static_cast<size_t>(len);
+        if (ascii) ResultText(ctx, text.substr(from, count));
+        else ResultText(ctx, rtl::FromUtf32(s.substr(from, count)));
     });
 }
 
@@ -442,9 +480,12 @@ void FnInstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
 
 void FnLength(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
-        const std::u32string s = IsNull(a[0]) ? U"" : TextArg(ctx, a[0]);
-        if (s.empty()) return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(s.size()));
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        std::string held;
+        const std::string_view text = TextView(ctx, a[0], held);
+        const size_t size = IsAscii(text) ? text.size() : rtl::ToUtf32(text).size();
+        if (size == 0) return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(size));
     });
 }
 
@@ -474,8 +515,19 @@ void FnInitcap(sqlite3_context* ctx, int, sqlite3_value** a) {
 void TrimSet(sqlite3_context* ctx, int n, sqlite3_value** a, bool left, bool right) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || (n > 1 && IsNull(a[1]))) return sqlite3_result_null(ctx);
-        const std::u32string s = TextArg(ctx, a[0]);
-        const std::u32string set = n > 1 ? U32(a[1]) : U" ";
+        std::string held;
+        const std::string_view text = TextView(ctx, a[0], held);
+        const std::string_view setText = n > 1 ? View(a[1]) : std::string_view(" ");
+        if (IsAscii(text) && IsAscii(setText)) {
+            size_t b = 0, e = text.size();
+            if (left)
+                while (b < e && setText.find(text[b]) != std::string_view::npos) ++b;
+            if (right)
+                while (e > b && setText.find(text[e - 1]) != std::string_view::npos) --e;
+            return ResultText(ctx, text.substr(b, e - b));
+        }
+        const std::u32string s = rtl::ToUtf32(text);
+        const std::u32string set = rtl::ToUtf32(setText);
         size_t b = 0, e = s.size();
         if (left)
             while (b < e && set.find(s[b]) != std::u32string::npos) ++b;
@@ -510,7 +562,26 @@ void FnReplace(sqlite3_context* ctx, int n, sqlite3_value** a) {
 void FnTranslate(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1]) || IsNull(a[2])) return sqlite3_result_null(ctx);
-        const std::u32string s = TextArg(ctx, a[0]), from = U32(a[1]), to = U32(a[2]);
+        std::string held;
+        const std::string_view text = TextView(ctx, a[0], held), fromText = View(a[1]), toText = View(a[2]);
+        if (IsAscii(text) && IsAscii(fromText) && IsAscii(toText)) {
+            // What each character becomes: kKeep, kDrop or its replacement;
+            // the first occurrence in the from-list counts.
+            constexpr int kKeep = -1, kDrop = -2;
+            int map[128];
+            std::fill(std::begin(map), std::end(map), kKeep);
+            for (size_t k = fromText.size(); k-- > 0;)
+                map[static_cast<unsigned char>(fromText[k])] = k < toText.size() ? toText[k] : kDrop;
+            std::string out;
+            out.reserve(text.size());
+            for (char c : text) {
+                const int m = map[static_cast<unsigned char>(c)];
+                if (m == kKeep) out += c;
+                else if (m != kDrop) out += static_cast<char>(m);
+            }
+            return ResultText(ctx, out);
+        }
+        const std::u32string s = rtl::ToUtf32(text), from = rtl::ToUtf32(fromText), to = rtl::ToUtf32(toText);
         std::u32string out;
         for (char32_t c : s) {
             const size_t k = from.find(c);
