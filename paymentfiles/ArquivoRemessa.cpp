@@ -35,12 +35,16 @@ void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view regi
 
 void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view registro, int tamanho) {
     if (fechado_) throw rtl::Exception("O arquivo " + temporario_ + " já foi fechado.");
-    const int tem = rtl::Length(registro);
+    // Most records are plain ASCII: one byte per position, nothing to convert.
+    bool ascii = true;
+    for (char c : registro) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    const int tem = ascii ? static_cast<int>(registro.size()) : rtl::Length(registro);
     if (tem != tamanho)
         throw rtl::Exception("Registro " + std::string(nomeRegistro) + " (linha " + rtl::IntToStr(linhas_ + 1) +
                              ") com " + rtl::IntToStr(tem) + " posições; o leiaute exige " +
                              rtl::IntToStr(tamanho) + ". Arquivo não gerado.");
-    out_ << rtl::ToCp1252(registro) << "\r\n";
+    if (ascii) out_ << registro << "\r\n";
+    else out_ << rtl::ToCp1252(registro) << "\r\n";
     if (!out_) throw rtl::Exception("Erro ao gravar o arquivo " + temporario_ + ".");
     ++linhas_;
 }

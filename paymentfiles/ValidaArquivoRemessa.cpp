@@ -209,22 +209,21 @@ std::vector<std::string> ValidaLinhasRemessa(const std::vector<std::string>& lin
 std::vector<std::string> LeLinhasArquivo(const std::string& caminho) {
     std::ifstream in(caminho, std::ios::binary);
     if (!in) throw rtl::Exception("Não foi possível abrir o arquivo " + caminho + " para conferência.");
-    const std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string conteudo;
+    char bloco[1 << 16];
+    while (in.read(bloco, sizeof bloco) || in.gcount() > 0) conteudo.append(bloco, static_cast<size_t>(in.gcount()));
     if (in.bad()) throw rtl::Exception("Erro ao ler o arquivo " + caminho + ".");
     // A line ends at CR LF, CR or LF, as a text-file reader sees it.
     std::vector<std::string> linhas;
-    std::string atual;
+    size_t inicio = 0;
     for (size_t i = 0; i < conteudo.size(); ++i) {
         const char ch = conteudo[i];
-        if (ch == '\r' || ch == '\n') {
-            linhas.push_back(std::move(atual));
-            atual.clear();
-            if (ch == '\r' && i + 1 < conteudo.size() && conteudo[i + 1] == '\n') ++i;
-        } else {
-            atual += ch;
-        }
+        if (ch != '\r' && ch != '\n') continue;
+        linhas.emplace_back(conteudo, inicio, i - inicio);
+        if (ch == '\r' && i + 1 < conteudo.size() && conteudo[i + 1] == '\n') ++i;
+        inicio = i + 1;
     }
-    if (!atual.empty()) linhas.push_back(std::move(atual));
+    if (inicio < conteudo.size()) linhas.emplace_back(conteudo, inicio);
     return linhas;
 }
 
