@@ -30,6 +30,23 @@ inline std::vector<std::string> Cnab240ComoPago(const std::vector<std::string>& 
     return retorno;
 }
 
+// The answer to a PAGFOR remittance (500 positions): the header of a payments
+// return (68 "2", 106 "1"), every detail paid ("BW") on its payment date.
+inline std::vector<std::string> PagforComoPago(const std::vector<std::string>& remessa, char = '\0') {
+    std::vector<std::string> retorno = remessa;
+    for (size_t i = 0; i < retorno.size(); ++i) {
+        std::string& line = retorno[i];
+        if (line.size() != 500) continue;
+        if (i == 0) {
+            line[67] = '2';
+            line[105] = '1';
+        } else if (line[0] == '1') {
+            line.replace(278, 10, "BW        ");
+        }
+    }
+    return retorno;
+}
+
 inline void Grava(const std::string& caminho, const std::vector<std::string>& linhas) {
     std::ofstream out(caminho, std::ios::binary);
     for (const auto& line : linhas) out << line << "\r\n";

@@ -1,4 +1,4 @@
-// The demo batches of the CNAB 240 layouts sent to their banks and answered
+// The demo batches of the CNAB 240 layouts and of PAGFOR sent to their banks and answered
 // as paid: the bank's return finds every item of the batch again, title items
 // and transfers alike, on the demo database. The demo return files of these
 // layouts are such answers: each is compared with the answer written here
@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "paymentfiles/U_GeraPagamentoEletronicoBradesco.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBrasil.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
@@ -86,6 +87,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         const char* banco;     // of the return routine
         char modo;             // of the return, where the bank's header gives it
         bool demo;             // the batch whose answer is the layout's demo return file
+        std::vector<std::string> (*resposta)(const std::vector<std::string>&, char) = bank_answer::Cnab240ComoPago;
     } casos[] = {
         {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0, false},
         {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, true},
@@ -94,6 +96,8 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         {7206, Novo<real::GeradorReal>, &real::LeiauteReal(), "", "real", 0, true},
         {7207, Novo<hsbc::GeradorHSBC>, &hsbc::LeiauteHSBC(), "", "hsbc", '0', true},
         {7205, Novo<brasil::GeradorBrasil>, &brasil::LeiauteBrasil(), kBrasil, "brasil", 0, true},
+        {7201, Novo<pagfor::GeradorBradesco>, &pagfor::LeiauteBradesco(), "", "bradesco", 0, true,
+         bank_answer::PagforComoPago},
         {7006, Novo<bradesco240::GeradorBradescoCNAB240>, &bradesco240::LeiauteBradescoCNAB240(), kBradescoCNAB240,
          "bradescocnab240", 0, true},
     };
@@ -108,7 +112,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << log_;
         const std::string retorno =
             c.demo ? (respostas / ("retorno_" + std::string(c.banco) + ".ret")).string() : r.caminho + ".RET";
-        bank_answer::Grava(retorno, bank_answer::Cnab240ComoPago(LeLinhasArquivo(r.caminho), c.modo));
+        bank_answer::Grava(retorno, c.resposta(LeLinhasArquivo(r.caminho), c.modo));
         if (c.demo) {
             const auto demo = std::filesystem::path(KORVA_SOURCE_DIR) / "returnfiles/demo" / ("retorno_" + std::string(c.banco) + ".ret");
             EXPECT_TRUE(std::filesystem::exists(demo) && leitor::LeArquivo(demo) == leitor::LeArquivo(retorno))
