@@ -30,7 +30,7 @@ enum class ItemKey {
     DigitsNumber,  // the number its digits form, 0 when none
     Whole,         // the trimmed field converted as a whole
 };
-enum class J52Rule { BlankAt15And52, Only52, ReadAsJ };
+enum class J52Rule { BlankAt15And52, Only52 };
 
 struct Cnab240Member {
     const char* name;

@@ -15,7 +15,7 @@ Cnab240Member HsbcMember() {
     a.payDate = {94, 101};
     Cnab240Segment j = SegmentOf(generic, 'J');
     j.docAmount = j.paidAmount = {155, 167};
-    return {"HSBC", Cnab240Kind::Hsbc, "399", ItemKey::Whole, J52Rule::ReadAsJ, false,
+    return {"HSBC", Cnab240Kind::Hsbc, "399", ItemKey::Whole, J52Rule::Only52, false,
             ItemQuery("/*PRG# 7328*/"), TransferQuery("/*PRG# 7328*/"), {a, j}};
 }
 }  // namespace

@@ -24,7 +24,7 @@ Cnab240Member ItauMember() {
     n.docAmount = {44, 58};
     n.paidAmount = {86, 100};
     n.dueDate = n.payDate = {100, 107};
-    return {"Itau", Cnab240Kind::Itau, "341", ItemKey::Whole, J52Rule::ReadAsJ, false,
+    return {"Itau", Cnab240Kind::Itau, "341", ItemKey::Whole, J52Rule::Only52, false,
             ItemQuery("/*PRG# 7327*/"), TransferQuery("/*PRG# 7327*/"), segments};
 }
 }  // namespace

@@ -10,7 +10,7 @@ Cnab240Member RealMember() {
     Cnab240Segment& a = SegmentOf(segments, 'A');
     a.docAmount = a.paidAmount = {120, 134};
     a.payDate = {94, 101};  // the bank echoes the scheduled date as the payment date
-    return {"Real", Cnab240Kind::Real, "356", ItemKey::Whole, J52Rule::ReadAsJ, false,
+    return {"Real", Cnab240Kind::Real, "356", ItemKey::Whole, J52Rule::Only52, false,
             ItemQuery("/*PRG #7967*/"), TransferQuery("/*PRG #7967*/"), segments};
 }
 }  // namespace

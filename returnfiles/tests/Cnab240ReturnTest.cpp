@@ -113,13 +113,13 @@ TEST(Cnab240Return, ItemKeyPerBank) {
 }
 
 TEST(Cnab240Return, SupplementOfABarCodePayment) {
-    // J, its J-52 and an A: the generic routine does not count the J-52;
-    // Real and Itau read it as a J of their own (whose key finds nothing).
+    // J, its J-52 and an A: no bank counts the J-52 as a payment of its own
+    // (read as a J it would list the same payment twice).
     struct Case { const char* bank; const char* fileBank; const char* lastId; };
     const Case cases[] = {
         {"cnab240", "341", "2"},
-        {"real", "356", "3"},
-        {"itau", "341", "3"},
+        {"real", "356", "2"},
+        {"itau", "341", "2"},
     };
     for (const auto& c : cases) {
         ReturnCase r;
