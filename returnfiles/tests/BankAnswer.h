@@ -47,6 +47,49 @@ inline std::vector<std::string> PagforComoPago(const std::vector<std::string>& r
     return retorno;
 }
 
+// The answer to a Safra 400 remittance: the header marked as a return
+// ("02RETORNO"), every detail paid with the occurrence "00" on its payment
+// date for its amount: a bar-code payment ("COB", "CAB") as a kind "K" line,
+// any other as a kind "L" line with the payee's bank, branch and account.
+inline std::vector<std::string> SafraComoPago(const std::vector<std::string>& remessa, char = '\0') {
+    std::vector<std::string> retorno = remessa;
+    for (size_t i = 0; i < retorno.size(); ++i) {
+        std::string& line = retorno[i];
+        if (line.size() != 400) continue;
+        if (i == 0) {
+            line.replace(1, 8, "2RETORNO");
+            continue;
+        }
+        if (line[0] != '1') continue;
+        const std::string& r = remessa[i];
+        // The payment date and amount of every kind of detail stand at 361-379;
+        // a transfer has no due date (121-126 "000000").
+        const std::string data = r.substr(360, 6), valor = r.substr(366, 13), modalidade = r.substr(139, 3);
+        std::string ret(400, ' ');
+        ret.replace(0, 107, r.substr(0, 107));  // marker, payment number, payee, title number
+        ret.replace(108, 2, "00");
+        ret.replace(120, 15, r.substr(47, 15));  // the transfer's number, read on "T" lines
+        ret.replace(146, 6, r.substr(120, 6));
+        ret.replace(152, 13, valor);
+        ret.replace(295, 30, r.substr(263, 30));
+        if (modalidade == "COB" || modalidade == "CAB") {
+            ret[107] = 'K';
+            ret.replace(357, 13, valor);
+            ret.replace(370, 6, data);
+        } else {
+            ret[107] = 'L';
+            ret.replace(217, 13, valor);
+            ret.replace(246, 3, r.substr(142, 3));
+            ret.replace(249, 7, r.substr(145, 7));
+            ret.replace(259, 10, r.substr(155, 10));
+            ret.replace(384, 6, data);
+        }
+        ret.replace(394, 6, r.substr(394, 6));
+        line = ret;
+    }
+    return retorno;
+}
+
 inline void Grava(const std::string& caminho, const std::vector<std::string>& linhas) {
     std::ofstream out(caminho, std::ios::binary);
     for (const auto& line : linhas) out << line << "\r\n";

@@ -17,6 +17,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoSafra.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 #include "paymentfiles/tests/RemessaDemoTeste.h"
@@ -33,8 +34,9 @@ std::unique_ptr<GeradorRemessa> Novo() {
 
 class DemoLoop : public remessa_demo::RemessaDemoTeste {
 protected:
-    // "D<item>" and "T<transfer>" of the batch, as the database holds them.
-    std::set<std::string> ItensDoLote(double lote) {
+    // "D<item>" and "T<transfer>" of the batch, as the database holds them
+    // (transfers under the return's own mark for them where it has one).
+    std::set<std::string> ItensDoLote(double lote, const std::string& transferencia = "T") {
         std::set<std::string> itens;
         const std::string chave = std::to_string(static_cast<int64_t>(lote));
         auto d = conn_->Prepare("SELECT SEQUENCIAL_ITEM_PAGAMENTO FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
@@ -42,7 +44,7 @@ protected:
         while (d->Step()) itens.insert("D" + d->Column(0).AsString());
         auto t = conn_->Prepare("SELECT ID_ITEM_PAGAMENTO_TRANSF FROM KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA "
                                 "WHERE SEQUENCIAL_PAGAMENTO = " + chave);
-        while (t->Step()) itens.insert("T" + t->Column(0).AsString());
+        while (t->Step()) itens.insert(transferencia + t->Column(0).AsString());
         return itens;
     }
 };
@@ -88,6 +90,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         char modo;             // of the return, where the bank's header gives it
         bool demo;             // the batch whose answer is the layout's demo return file
         std::vector<std::string> (*resposta)(const std::vector<std::string>&, char) = bank_answer::Cnab240ComoPago;
+        const char* transferencia = "T";  // TIPO of a transfer's row
     } casos[] = {
         {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0, false},
         {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, true},
@@ -98,6 +101,9 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         {7205, Novo<brasil::GeradorBrasil>, &brasil::LeiauteBrasil(), kBrasil, "brasil", 0, true},
         {7201, Novo<pagfor::GeradorBradesco>, &pagfor::LeiauteBradesco(), "", "bradesco", 0, true,
          bank_answer::PagforComoPago},
+        // Safra lists a transfer, which has no modality, as "X".
+        {7202, Novo<safra::GeradorSafra>, &safra::LeiauteSafra(), "", "safra", 0, true, bank_answer::SafraComoPago,
+         "X"},
         {7006, Novo<bradesco240::GeradorBradescoCNAB240>, &bradesco240::LeiauteBradescoCNAB240(), kBradescoCNAB240,
          "bradescocnab240", 0, true},
     };
@@ -120,7 +126,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         }
         std::ostringstream out, err;
         EXPECT_EQ(RunReturnFile(c.banco, retorno, enviados, out, err), 0) << err.str();
-        EXPECT_EQ(ItensDoRetorno(out.str()), ItensDoLote(c.lote)) << out.str();
+        EXPECT_EQ(ItensDoRetorno(out.str()), ItensDoLote(c.lote, c.transferencia)) << out.str();
     }
 }
 
