@@ -90,6 +90,43 @@ inline std::vector<std::string> SafraComoPago(const std::vector<std::string>& re
     return retorno;
 }
 
+// The answer to a Unibanco remittance (320 positions): the header marked as a
+// return ("02RETORNO"), every type "2" detail
+// answered by a type "2" record paid (status "52", no occurrence codes) on the
+// batch's payment date, which stands as the due date too; a detail without
+// the payee's branch and account (a boleto by its bar code) as a slip (kind
+// "9"), any other as an account credit (kind "0"). The bank's records reach
+// position 500.
+inline std::vector<std::string> UnibancoComoPago(const std::vector<std::string>& remessa, char = '\0') {
+    std::vector<std::string> retorno = remessa;
+    if (!retorno.empty() && retorno[0].size() == 320) retorno[0].replace(1, 8, "2RETORNO");
+    for (std::string& line : retorno) {
+        if (line.size() != 320 || line[0] != '2') continue;
+        const std::string r = line;
+        const std::string chave = r.substr(67, 15), data = r.substr(88, 6);
+        const bool boleto = r.substr(36, 14).find_first_not_of(' ') == std::string::npos;
+        std::string ret(500, ' ');
+        ret.replace(0, 12, r.substr(0, 12));  // the company's branch and account
+        ret.replace(43, 4, r.substr(32, 4));
+        ret[64] = boleto ? '9' : '0';
+        ret.replace(65, 13, r.substr(54, 13));
+        ret.replace(93, 12, r.substr(82, 12));  // the file's date, the payment date
+        ret.replace(105, 30, r.substr(94, 30));
+        ret.replace(252, 6, data);
+        ret.replace(375, 2, "52");
+        if (boleto) {
+            ret.replace(230, 15, chave);
+        } else {
+            ret.replace(47, 4, r.substr(36, 4));
+            ret.replace(51, 10, r.substr(40, 10));
+            ret.replace(78, 15, chave);
+            ret.replace(350, 6, data);
+        }
+        line = ret;
+    }
+    return retorno;
+}
+
 inline void Grava(const std::string& caminho, const std::vector<std::string>& linhas) {
     std::ofstream out(caminho, std::ios::binary);
     for (const auto& line : linhas) out << line << "\r\n";

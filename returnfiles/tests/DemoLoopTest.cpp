@@ -19,6 +19,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoReal.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSafra.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoUnibanco.h"
 #include "paymentfiles/tests/LeitorCnab240.h"
 #include "paymentfiles/tests/RemessaDemoTeste.h"
 #include "returnfiles/EngineSentItems.h"
@@ -35,8 +36,9 @@ std::unique_ptr<GeradorRemessa> Novo() {
 class DemoLoop : public remessa_demo::RemessaDemoTeste {
 protected:
     // "D<item>" and "T<transfer>" of the batch, as the database holds them
-    // (transfers under the return's own mark for them where it has one).
-    std::set<std::string> ItensDoLote(double lote, const std::string& transferencia = "T") {
+    // (transfers under the return's own mark for them where it has one, none
+    // where the return does not list them).
+    std::set<std::string> ItensDoLote(double lote, const char* transferencia = "T") {
         std::set<std::string> itens;
         const std::string chave = std::to_string(static_cast<int64_t>(lote));
         auto d = conn_->Prepare("SELECT SEQUENCIAL_ITEM_PAGAMENTO FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
@@ -44,12 +46,12 @@ protected:
         while (d->Step()) itens.insert("D" + d->Column(0).AsString());
         auto t = conn_->Prepare("SELECT ID_ITEM_PAGAMENTO_TRANSF FROM KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA "
                                 "WHERE SEQUENCIAL_PAGAMENTO = " + chave);
-        while (t->Step()) itens.insert(transferencia + t->Column(0).AsString());
+        while (transferencia && t->Step()) itens.insert(transferencia + t->Column(0).AsString());
         return itens;
     }
 };
 
-// The result table's rows as "TIPO" + "NUMERO_PAGAMENTO".
+// The result table's rows as "TIPO" + "NUMERO_PAGAMENTO" (as a whole number).
 std::set<std::string> ItensDoRetorno(const std::string& tabela) {
     std::istringstream in(tabela);
     std::string linha;
@@ -70,7 +72,10 @@ std::set<std::string> ItensDoRetorno(const std::string& tabela) {
         std::istringstream l(linha);
         std::string c;
         while (std::getline(l, c, '\t')) campos.push_back(c);
-        if (campos.size() > std::max(tipo, numero)) itens.insert(campos[tipo] + campos[numero]);
+        if (campos.size() <= std::max(tipo, numero)) continue;
+        // Some returns show the number as the file gives it, leading zeros included.
+        const size_t digito = std::min(campos[numero].find_first_not_of('0'), campos[numero].size());
+        itens.insert(campos[tipo] + campos[numero].substr(digito));
     }
     return itens;
 }
@@ -90,7 +95,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         char modo;             // of the return, where the bank's header gives it
         bool demo;             // the batch whose answer is the layout's demo return file
         std::vector<std::string> (*resposta)(const std::vector<std::string>&, char) = bank_answer::Cnab240ComoPago;
-        const char* transferencia = "T";  // TIPO of a transfer's row
+        const char* transferencia = "T";  // TIPO of a transfer's row, nullptr: not listed
     } casos[] = {
         {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0, false},
         {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, true},
@@ -104,6 +109,9 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         // Safra lists a transfer, which has no modality, as "X".
         {7202, Novo<safra::GeradorSafra>, &safra::LeiauteSafra(), "", "safra", 0, true, bank_answer::SafraComoPago,
          "X"},
+        // Unibanco's return looks up payment items only: a transfer is not listed.
+        {7203, Novo<unibanco::GeradorUnibanco>, &unibanco::LeiauteUnibanco(), "", "unibanco", 0, true,
+         bank_answer::UnibancoComoPago, nullptr},
         {7006, Novo<bradesco240::GeradorBradescoCNAB240>, &bradesco240::LeiauteBradescoCNAB240(), kBradescoCNAB240,
          "bradescocnab240", 0, true},
     };
