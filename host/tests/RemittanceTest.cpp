@@ -184,7 +184,7 @@ TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
         "batch 7001: " + (dir / (Proposed(0) + ".REM")).string() + "\n",
         "batch 7002: not sent\n    SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n"
         "    70005\t1\tTítulo já está liquidado!\n",
-        "return retorno_cnab240.ret (cnab240): 4 rows\n",
+        "return retorno_cnab240.ret (cnab240): 5 rows\n",
         "  " + (outDir / "return_cnab240.tsv").string() + " (the result table of retorno_cnab240.ret)\n",
     };
     for (const auto& line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;

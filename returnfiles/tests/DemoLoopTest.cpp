@@ -1,8 +1,9 @@
-// The demo batches of the CNAB 240 layouts and of PAGFOR sent to their banks and answered
-// as paid: the bank's return finds every item of the batch again, title items
-// and transfers alike, on the demo database. The demo return files of these
-// layouts are such answers: each is compared with the answer written here
-// (under the build folder, for review when a remittance changes).
+// The demo batches of the CNAB 240 layouts, of PAGFOR, Safra and Unibanco sent
+// to their banks and answered as paid: the bank's return finds every item of
+// the batch again, title items and transfers alike (where the layout lists
+// transfers), on the demo database. The demo return files of these layouts are
+// such answers: each is compared with the answer written here (under the build
+// folder, for review when a remittance changes).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,7 +98,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
         std::vector<std::string> (*resposta)(const std::vector<std::string>&, char) = bank_answer::Cnab240ComoPago;
         const char* transferencia = "T";  // TIPO of a transfer's row, nullptr: not listed
     } casos[] = {
-        {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0, false},
+        {7001, Novo<cnab240::GeradorCNAB240>, &cnab240::LeiauteCNAB240(), "", "cnab240", 0, true},
         {7101, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, true},
         {7007, Novo<itau::GeradorItau>, &itau::LeiauteItau(), "", "itau", 0, false},
         {7003, Novo<santander::GeradorSantander>, &santander::LeiauteSantander(), "", "santander", 0, true},
