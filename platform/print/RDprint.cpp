@@ -424,18 +424,6 @@ TDocument TRDprint::Documento() const {
     return doc;
 }
 
-void TRDprint::GravarTexto(const std::string& path) const {
-    std::string all;
-    std::vector<std::string> pages = TextoPaginas();
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i) all += '\f';
-        all += pages[i];
-    }
-    WriteFileAtomic(path, all);
-}
-
-void TRDprint::GravarFluxo(const std::string& path) const { WriteFileAtomic(path, Fluxo()); }
-
 void TRDprint::GravarPdf(const std::string& path) const { SavePdf(Documento(), path); }
 
 }  // namespace print

@@ -130,8 +130,6 @@ public:
     // The stream for Impressora: PCL for HP, ESC/P otherwise.
     std::string Fluxo() const;
     TDocument Documento() const;
-    void GravarTexto(const std::string& path) const;
-    void GravarFluxo(const std::string& path) const;
     void GravarPdf(const std::string& path) const;
 
     // The device a port name stands for ("LPT1" -> "/dev/lp0").

@@ -648,11 +648,6 @@ TRaster StretchRegion(const TRaster& raster, int left, int top, int right, int b
     return out;
 }
 
-void SavePagePng(const TPage& page, double zoom, const std::string& path) {
-    std::vector<uint8_t> png = RenderPagePng(page, zoom);
-    WriteFileAtomic(path, std::string(png.begin(), png.end()));
-}
-
 void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     std::string tmp = TempNameBeside(path);
     {

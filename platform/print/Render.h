@@ -30,7 +30,6 @@ struct TRaster {
 // A page drawn at a zoom: 1.0 is 96 pixels per inch.
 TRaster RenderPage(const TPage& page, double zoom);
 std::vector<uint8_t> RenderPagePng(const TPage& page, double zoom);
-void SavePagePng(const TPage& page, double zoom, const std::string& path);
 std::vector<uint8_t> RasterToPng(const TRaster& raster);
 
 // Black and white: every pixel darker than mid-grey becomes black, the rest
