@@ -14,7 +14,7 @@
 namespace {
 
 const TBolRegraBanco& RegraDoArquivo(const std::string& codigo) {
-    const TBolRegraBanco* regra = TBolRegistroBancos::Instancia().GetClass("TBolBanco" + codigo);
+    const TBolRegraBanco* regra = RegraBanco(codigo);
     if (!regra)
         throw rtl::Exception("Processamento de arquivos remessa / retorno para o banco " + codigo +
                              " não está disponível");

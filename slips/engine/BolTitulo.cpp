@@ -60,7 +60,7 @@ std::string TBolBanco::Digito() const { return codigo_.empty() ? std::string() :
 
 std::string TBolBanco::Nome() const {
     const std::string chave = Formatar(codigo_, 3);
-    const TBolRegraBanco* regra = TBolRegistroBancos::Instancia().GetClass("TBolBanco" + chave);
+    const TBolRegraBanco* regra = RegraBanco(chave);
     if (!regra) throw rtl::Exception("O banco " + chave + " não está disponível");
     return regra->GetNomeBanco();
 }
