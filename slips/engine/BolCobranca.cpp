@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "slips/engine/BolArquivos.h"
 #include "slips/engine/BolFormatar.h"
 #include "slips/engine/BolRegraBanco.h"
 
@@ -218,7 +219,7 @@ bool TBolCobranca::GerarRemessa() {
     if (rtl::Trim(NomeArquivo).empty()) throw rtl::Exception("Informe o nome do arquivo remessa");
     if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
 
-    const std::string codigo = Formatar(Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), 3);
+    const std::string codigo = bolarquivos::CodigoBancoTitulo(Titulos[0]);
     const TBolRegraBanco& regra = RegraDoArquivo(codigo);
     if (!regra.TemOperacao("GerarRemessa"))
         throw rtl::Exception("A geração de arquivo remessa para o banco " + codigo + " não está disponível");
