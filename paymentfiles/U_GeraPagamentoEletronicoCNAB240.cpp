@@ -130,6 +130,16 @@ std::string DataCampo(const LinhaDados& linha, const std::string& coluna) {
     return remessa::DataDDMMAAAA(v.AsDateTime());
 }
 
+void EnderecoEmpresa(Registro& r, const LinhaDados& p, std::string_view numero) {
+    r.X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
+        .X(numero, 5)
+        .S(15)
+        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
+        .N(p.Texto("CEP"), 5)
+        .N(p.Texto("COMPLEMENTO_CEP"), 3)
+        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2);
+}
+
 std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl::TDateTime agora) {
     Registro r;
     r.N(p.Texto("CODIGO_BANCO"), 3).L("0000").L("0").S(9);
@@ -160,15 +170,9 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
         .L(VersaoLote(p, modalidade))
         .S(1);
     Empresa(r, p, PreencheBrancos(PreencheZeros(remessa::Corta(p.Texto("CODIGO_CONVENIO_PAGAMENTO"), 9), 9), 20));
-    r.S(40)
-        .X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
-        .S(5)
-        .S(15)
-        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
-        .N(p.Texto("CEP"), 5)
-        .N(p.Texto("COMPLEMENTO_CEP"), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
-        .X(UmDe(modalidade, {"01", "02", "03", "05", "41", "43", "44", "45", "47"}) ? "01" : "", 2)
+    r.S(40);
+    EnderecoEmpresa(r, p, "");
+    r.X(UmDe(modalidade, {"01", "02", "03", "05", "41", "43", "44", "45", "47"}) ? "01" : "", 2)
         .S(16);
     return r.Texto();
 }

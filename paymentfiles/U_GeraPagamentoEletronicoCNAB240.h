@@ -5,7 +5,9 @@
 // bank layouts of the CNAB 240 family can reuse them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/ExecucaoRemessa.h"
 #include "paymentfiles/LinhaDados.h"
 
@@ -38,6 +40,9 @@ bool ModalidadeTemRegistros(const std::string& modalidade);
 std::string VersaoLote(const LinhaDados& parametro, const std::string& modalidade);
 // A date field of 8 digits (DDMMYYYY); text already formatted passes as it is.
 std::string DataCampo(const LinhaDados& linha, const std::string& coluna);
+// The company's address in a lote header (72 places): street, the five places
+// of the number (numero, blank-filled), complement, city, CEP and state.
+void EnderecoEmpresa(remessa::Registro& r, const LinhaDados& parametro, std::string_view numero);
 
 std::string HeaderArquivo(const LinhaDados& parametro, const LinhaDados& pagamento, rtl::TDateTime agora);
 std::string HeaderLote(const LinhaDados& parametro, const LinhaDados& lote);

@@ -4,6 +4,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/LotesCnab240.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -81,14 +82,9 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
         .L("020")
         .S(1);
     Empresa(r, p, true);
-    r.S(40)
-        .X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
-        .S(20)
-        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
-        .N(p.Texto("CEP"), 5)
-        .N(p.Texto("COMPLEMENTO_CEP"), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
-        .L("N")
+    r.S(40);
+    cnab240::EnderecoEmpresa(r, p, "");
+    r.L("N")
         .S(17);
     return r.Texto();
 }

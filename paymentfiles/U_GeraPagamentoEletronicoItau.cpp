@@ -165,16 +165,9 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
         .L("040")
         .S(1);
     Empresa(r, p);
-    r.X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
-        .S(40)
-        .X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
-        .L("00000")
-        .S(15)
-        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
-        .N(p.Texto("CEP"), 5)
-        .N(p.Texto("COMPLEMENTO_CEP"), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
-        .S(18);
+    r.X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30).S(40);
+    cnab240::EnderecoEmpresa(r, p, "00000");
+    r.S(18);
     return r.Texto();
 }
 

@@ -97,14 +97,9 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
         .L(VersaoLote(lote.Texto("MODALIDADE_PAGAMENTO")))
         .S(1);
     Empresa(r, p);
-    r.S(40)
-        .X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
-        .S(20)
-        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
-        .N(p.Texto("CEP"), 5)
-        .N(p.Texto("COMPLEMENTO_CEP"), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
-        .S(18);
+    r.S(40);
+    cnab240::EnderecoEmpresa(r, p, "");
+    r.S(18);
     return r.Texto();
 }
 

@@ -96,15 +96,9 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote, const Header
     r.L(versao.Versao).S(1);
     // Positions 18-102 are the file header's.
     r.L(HeaderArquivo(p, LinhaDados{}, 0).substr(17, 85));
-    r.S(40)
-        .X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
-        .L("00000")
-        .S(15)
-        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
-        .N(p.Texto("CEP"), 5)
-        .N(p.Texto("COMPLEMENTO_CEP"), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2)
-        .S(18);
+    r.S(40);
+    cnab240::EnderecoEmpresa(r, p, "00000");
+    r.S(18);
     return r.Texto();
 }
 
