@@ -18,21 +18,14 @@ using leitor::Campo;
 namespace {
 
 LinhaDados Parametro(const std::string& diretorio) {
-    return LinhaDados{{"CODIGO_BANCO", "1"},
-                      {"TIPO_INSCRICAO_EMPRESA", "02"},
-                      {"CNPJ_EMPRESA", "11.222.333/0001-81"},
-                      {"CODIGO_CONVENIO_PAGAMENTO", "12345"},
-                      {"CODIGO_AGENCIA", "1234"},
-                      {"DIGITO_AGENCIA", "5"},
-                      {"NUMERO_CONTA", "56789"},
-                      {"DIGITO_CONTA", "x"},
-                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
-                      {"ENDERECO", "Rodovia BR-153"},
-                      {"CIDADE", "Araguaína"},
-                      {"CEP", "77800"},
-                      {"COMPLEMENTO_CEP", "123"},
-                      {"UF", "TO"},
-                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+    return Com(dados::EmpresaAraguaina(diretorio),
+               {{"CODIGO_BANCO", "1"},
+                {"TIPO_INSCRICAO_EMPRESA", "02"},
+                {"CODIGO_CONVENIO_PAGAMENTO", "12345"},
+                {"CODIGO_AGENCIA", "1234"},
+                {"DIGITO_AGENCIA", "5"},
+                {"NUMERO_CONTA", "56789"},
+                {"DIGITO_CONTA", "x"}});
 }
 
 LinhaDados Pagamento() {

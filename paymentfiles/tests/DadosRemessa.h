@@ -18,4 +18,16 @@ inline LinhaDados Com(LinhaDados linha, std::initializer_list<std::pair<std::str
     return linha;
 }
 
+// The paying company of several bank tests, with the folder its files go to.
+inline LinhaDados EmpresaAraguaina(const std::string& diretorio) {
+    return LinhaDados{{"CNPJ_EMPRESA", "11.222.333/0001-81"},
+                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
+                      {"ENDERECO", "Rodovia BR-153"},
+                      {"CIDADE", "Araguaína"},
+                      {"CEP", "77800"},
+                      {"COMPLEMENTO_CEP", "123"},
+                      {"UF", "TO"},
+                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+}
+
 }  // namespace dados

@@ -18,19 +18,12 @@ using leitor::Campo;
 namespace {
 
 LinhaDados Parametro(const std::string& diretorio) {
-    return LinhaDados{{"CNPJ_EMPRESA", "11.222.333/0001-81"},
-                      {"IDENTIFICACAO_EMPRESA", "4321"},
-                      {"CODIGO_AGENCIA", "0789"},
-                      {"NUMERO_CONTA_HSBC", "1234567"},
-                      {"DIGITO_CONTA_HSBC", "x"},
-                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
-                      {"BANCO", "HSBC Bank Brasil S.A."},
-                      {"ENDERECO", "Rodovia BR-153"},
-                      {"CIDADE", "Araguaína"},
-                      {"CEP", "77800"},
-                      {"COMPLEMENTO_CEP", "123"},
-                      {"UF", "TO"},
-                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+    return Com(dados::EmpresaAraguaina(diretorio),
+               {{"IDENTIFICACAO_EMPRESA", "4321"},
+                {"CODIGO_AGENCIA", "0789"},
+                {"NUMERO_CONTA_HSBC", "1234567"},
+                {"DIGITO_CONTA_HSBC", "x"},
+                {"BANCO", "HSBC Bank Brasil S.A."}});
 }
 
 LinhaDados Item(int sequencial, double valor, const char* modalidade = "01") {

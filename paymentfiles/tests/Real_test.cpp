@@ -18,20 +18,13 @@ using leitor::Campo;
 namespace {
 
 LinhaDados Parametro(const std::string& diretorio) {
-    return LinhaDados{{"CODIGO_BANCO", "356"},
-                      {"TIPO_INSCRICAO_EMPRESA", "02"},
-                      {"CNPJ_EMPRESA", "11.222.333/0001-81"},
-                      {"CODIGO_AGENCIA", "0456"},
-                      {"DIGITO_AGENCIA", "1"},
-                      {"NUMERO_CONTA", "7654321"},
-                      {"DIGITO_CONTA", "9"},
-                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
-                      {"ENDERECO", "Rodovia BR-153"},
-                      {"CIDADE", "Araguaína"},
-                      {"CEP", "77800"},
-                      {"COMPLEMENTO_CEP", "123"},
-                      {"UF", "TO"},
-                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+    return Com(dados::EmpresaAraguaina(diretorio),
+               {{"CODIGO_BANCO", "356"},
+                {"TIPO_INSCRICAO_EMPRESA", "02"},
+                {"CODIGO_AGENCIA", "0456"},
+                {"DIGITO_AGENCIA", "1"},
+                {"NUMERO_CONTA", "7654321"},
+                {"DIGITO_CONTA", "9"}});
 }
 
 // Paid on 05/03/2025, the day of the run.
