@@ -7,6 +7,7 @@
 
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoBradescoCNAB240.h"
+#include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/RemessaCnab240Teste.h"
 
 namespace fs = std::filesystem;
@@ -15,22 +16,16 @@ using leitor::Campo;
 namespace {
 
 LinhaDados Parametro(const std::string& diretorio) {
-    return LinhaDados{{"CODIGO_BANCO", "237"},
-                      {"BANCO", "Banco Bradesco S.A."},
-                      {"TIPO_INSCRICAO_EMPRESA", "02"},
-                      {"CNPJ_EMPRESA", "12.345.678/0001-90"},
-                      {"CODIGO_CONVENIO_PAGAMENTO", "CONV12345678"},
-                      {"CODIGO_AGENCIA", "3456"},
-                      {"DIGITO_AGENCIA", "7"},
-                      {"NUMERO_CONTA", "0098765"},
-                      {"DIGITO_CONTA", "4"},
-                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
-                      {"ENDERECO", "Rua das Flores, 100"},
-                      {"CIDADE", "São Paulo"},
-                      {"CEP", "01234"},
-                      {"COMPLEMENTO_CEP", "567"},
-                      {"UF", "SP"},
-                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+    return dados::Com(dados::EmpresaSaoPaulo(diretorio),
+                      {{"CODIGO_BANCO", "237"},
+                       {"BANCO", "Banco Bradesco S.A."},
+                       {"TIPO_INSCRICAO_EMPRESA", "02"},
+                       {"CODIGO_CONVENIO_PAGAMENTO", "CONV12345678"},
+                       {"CODIGO_AGENCIA", "3456"},
+                       {"DIGITO_AGENCIA", "7"},
+                       {"NUMERO_CONTA", "0098765"},
+                       {"DIGITO_CONTA", "4"},
+                       {"UF", "SP"}});
 }
 
 LinhaDados Pagamento() {

@@ -8,6 +8,7 @@
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
+#include "paymentfiles/tests/DadosRemessa.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -20,24 +21,17 @@ std::string Campo(const std::string& linha, int de, int ate) {
 }
 
 LinhaDados Parametro(const std::string& diretorio) {
-    return LinhaDados{{"CODIGO_BANCO", "756"},
-                      {"BANCO", "Banco Cooperativo"},
-                      {"TIPO_INSCRICAO_EMPRESA", "02"},
-                      {"CNPJ_EMPRESA", "12.345.678/0001-90"},
-                      {"CODIGO_CONVENIO_PAGAMENTO", "CONV12345678"},
-                      {"CODIGO_AGENCIA", "1234"},
-                      {"DIGITO_AGENCIA", "5"},
-                      {"NUMERO_CONTA", "98765"},
-                      {"DIGITO_CONTA", "7"},
-                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
-                      {"ENDERECO", "Rua das Flores, 100"},
-                      {"CIDADE", "São Paulo"},
-                      {"CEP", "01234"},
-                      {"COMPLEMENTO_CEP", "567"},
-                      {"UF", "sp"},
-                      {"VERSAO_LEIAUTE_ARQUIVO_PAGFOR", "089"},
-                      {"DENSIDADE_GRAVACAO_PAGFOR", "1600"},
-                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+    return dados::Com(dados::EmpresaSaoPaulo(diretorio),
+                      {{"CODIGO_BANCO", "756"},
+                       {"BANCO", "Banco Cooperativo"},
+                       {"TIPO_INSCRICAO_EMPRESA", "02"},
+                       {"CODIGO_CONVENIO_PAGAMENTO", "CONV12345678"},
+                       {"CODIGO_AGENCIA", "1234"},
+                       {"DIGITO_AGENCIA", "5"},
+                       {"NUMERO_CONTA", "98765"},
+                       {"DIGITO_CONTA", "7"},
+                       {"VERSAO_LEIAUTE_ARQUIVO_PAGFOR", "089"},
+                       {"DENSIDADE_GRAVACAO_PAGFOR", "1600"}});
 }
 
 LinhaDados Pagamento() {

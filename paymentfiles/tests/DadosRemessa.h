@@ -30,4 +30,15 @@ inline LinhaDados EmpresaAraguaina(const std::string& diretorio) {
                       {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
 }
 
+inline LinhaDados EmpresaSaoPaulo(const std::string& diretorio) {
+    return LinhaDados{{"CNPJ_EMPRESA", "12.345.678/0001-90"},
+                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
+                      {"ENDERECO", "Rua das Flores, 100"},
+                      {"CIDADE", "São Paulo"},
+                      {"CEP", "01234"},
+                      {"COMPLEMENTO_CEP", "567"},
+                      {"UF", "sp"},
+                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+}
+
 }  // namespace dados

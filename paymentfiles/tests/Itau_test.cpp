@@ -6,6 +6,7 @@
 
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
+#include "paymentfiles/tests/DadosRemessa.h"
 #include "paymentfiles/tests/RemessaCnab240Teste.h"
 
 namespace fs = std::filesystem;
@@ -14,19 +15,12 @@ using leitor::Campo;
 namespace {
 
 LinhaDados Parametro(const std::string& diretorio) {
-    return LinhaDados{{"CODIGO_BANCO", "341"},
-                      {"TIPO_INSCRICAO_EMPRESA", "02"},
-                      {"CNPJ_EMPRESA", "12.345.678/0001-90"},
-                      {"CODIGO_AGENCIA", "0912"},
-                      {"NUMERO_CONTA", "12345"},
-                      {"DIGITO_CONTA", "6"},
-                      {"RAZAO_SOCIAL_EMPRESA", "Frigorífico São João Ltda"},
-                      {"ENDERECO", "Rua das Flores, 100"},
-                      {"CIDADE", "São Paulo"},
-                      {"CEP", "01234"},
-                      {"COMPLEMENTO_CEP", "567"},
-                      {"UF", "sp"},
-                      {"DIRETORIO_ARQUIVO_REMESSA", diretorio}};
+    return dados::Com(dados::EmpresaSaoPaulo(diretorio),
+                      {{"CODIGO_BANCO", "341"},
+                       {"TIPO_INSCRICAO_EMPRESA", "02"},
+                       {"CODIGO_AGENCIA", "0912"},
+                       {"NUMERO_CONTA", "12345"},
+                       {"DIGITO_CONTA", "6"}});
 }
 
 LinhaDados Pagamento() {
