@@ -94,11 +94,8 @@ void ProcessarRetornoNaTela(hostscreens::TF_Processar_Retorno& tela, ReturnRouti
 }
 
 int ProcessaArquivoRetorno(std::string_view bank, const std::string& path, std::ostream& out, std::ostream& err) {
-    const ReturnRoutine routine = FindReturnRoutine(bank);
-    if (!routine) {
-        err << "Banco de retorno desconhecido: " << bank << '\n';
-        return 2;
-    }
+    const ReturnRoutine routine = FindReturnRoutine(bank, err);
+    if (!routine) return 2;
     PrintedMessages messages(err);
     ui::TInteractionScope scope(messages);
     auto tela = ui::MakeOwned<hostscreens::TF_Processar_Retorno>("F_Processar_Retorno");
@@ -116,6 +113,6 @@ int ProcessaArquivoRetorno(std::string_view bank, const std::string& path, std::
         !messages.Asked().empty())
         status = 1;
     hostscreens::EscreveRetorno(*tela, out);
-    if (screen.IgnoredLines() > 0) err << "Linhas não lidas como detalhe: " << screen.IgnoredLines() << '\n';
+    ReportIgnoredLines(screen.IgnoredLines(), err);
     return status;
 }

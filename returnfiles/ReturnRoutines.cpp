@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "platform/host/TF_Processar_Retorno.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "returnfiles/MemoryReturnScreen.h"
@@ -38,6 +39,16 @@ ReturnRoutine FindReturnRoutine(std::string_view bank) {
     return nullptr;
 }
 
+ReturnRoutine FindReturnRoutine(std::string_view bank, std::ostream& err) {
+    const ReturnRoutine routine = FindReturnRoutine(bank);
+    if (!routine) err << "Banco de retorno desconhecido: " << bank << '\n';
+    return routine;
+}
+
+void ReportIgnoredLines(int count, std::ostream& err) {
+    if (count > 0) err << "Linhas não lidas como detalhe: " << count << '\n';
+}
+
 void WriteReturnResult(const MemoryReturnScreen& screen, std::ostream& out) {
     for (std::size_t c = 0; c < kRetColumnCount; ++c) out << (c ? "\t" : "") << kRetColumns[c].name;
     out << '\n';
@@ -45,18 +56,13 @@ void WriteReturnResult(const MemoryReturnScreen& screen, std::ostream& out) {
         for (std::size_t c = 0; c < kRetColumnCount; ++c) out << (c ? "\t" : "") << row.AsText(static_cast<RetCol>(c));
         out << '\n';
     }
-    out << "Label8\t" << screen.Caption() << '\n';
-    out << "ModoRetorno\t" << screen.Mode() << '\n';
-    out << "b_processa\t" << (screen.ProcessEnabled() ? "habilitado" : "desabilitado") << '\n';
+    hostscreens::EscreveEstadoRetorno(screen.Caption(), screen.Mode(), screen.ProcessEnabled(), out);
 }
 
 int RunReturnFile(std::string_view bank, const std::string& path, SentItems& items, std::ostream& out,
                   std::ostream& err) {
-    const ReturnRoutine routine = FindReturnRoutine(bank);
-    if (!routine) {
-        err << "Banco de retorno desconhecido: " << bank << '\n';
-        return 2;
-    }
+    const ReturnRoutine routine = FindReturnRoutine(bank, err);
+    if (!routine) return 2;
     MemoryReturnScreen screen(items, path);
     int status = 0;
     try {
@@ -70,6 +76,6 @@ int RunReturnFile(std::string_view bank, const std::string& path, SentItems& ite
         status = 1;
     }
     WriteReturnResult(screen, out);
-    if (screen.IgnoredLines() > 0) err << "Linhas não lidas como detalhe: " << screen.IgnoredLines() << '\n';
+    ReportIgnoredLines(screen.IgnoredLines(), err);
     return status;
 }

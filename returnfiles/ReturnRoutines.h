@@ -20,6 +20,10 @@ struct ReturnRoutineEntry {
 const std::vector<ReturnRoutineEntry>& ReturnRoutines();
 // Case-insensitive; nullptr for an unknown bank.
 ReturnRoutine FindReturnRoutine(std::string_view bank);
+// As above, telling `err` when the bank is unknown.
+ReturnRoutine FindReturnRoutine(std::string_view bank, std::ostream& err);
+// Tells `err` how many lines a run did not read as details, when there were any.
+void ReportIgnoredLines(int count, std::ostream& err);
 
 // The result table (a header line of column names, then one line per row),
 // then Label8, ModoRetorno and whether b_processa is enabled.

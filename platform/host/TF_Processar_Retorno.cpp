@@ -109,9 +109,13 @@ void EscreveRetorno(TF_Processar_Retorno& tela, std::ostream& out) {
         }
         q.First();
     }
-    out << "Label8\t" << tela.Label8->Caption() << '\n';
-    out << "ModoRetorno\t" << tela.ModoRetorno << '\n';
-    out << "b_processa\t" << (tela.b_processa->Enabled() ? "habilitado" : "desabilitado") << '\n';
+    EscreveEstadoRetorno(tela.Label8->Caption(), tela.ModoRetorno, tela.b_processa->Enabled(), out);
+}
+
+void EscreveEstadoRetorno(const std::string& label8, int modoRetorno, bool processaHabilitado, std::ostream& out) {
+    out << "Label8\t" << label8 << '\n';
+    out << "ModoRetorno\t" << modoRetorno << '\n';
+    out << "b_processa\t" << (processaHabilitado ? "habilitado" : "desabilitado") << '\n';
 }
 
 }  // namespace hostscreens

@@ -5,6 +5,7 @@
 // mode, the process button and the look-up of the item of a title modality.
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "platform/db/MemData.h"
 #include "platform/db/Query.h"
@@ -36,5 +37,7 @@ public:
 // The result table as tab-separated text (a header line of the column names,
 // one line per row), then Label8, ModoRetorno and the state of b_processa.
 void EscreveRetorno(TF_Processar_Retorno& tela, std::ostream& out);
+// The three lines after the table: Label8, ModoRetorno and b_processa.
+void EscreveEstadoRetorno(const std::string& label8, int modoRetorno, bool processaHabilitado, std::ostream& out);
 
 }  // namespace hostscreens
