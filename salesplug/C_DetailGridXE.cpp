@@ -50,13 +50,10 @@ void TCF_DetailGridXE::FormShow(ui::TObject*) {
 void TCF_DetailGridXE::LeDireitos() {
     db::TFDQuery q;
     q.SetConnection(&ConexaoGlobalLibrary());
-    q.SQL().SetText(
-        "SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT, NVL(korva.pkg_korva.get_NO_UPDATE,0) NO_UPDATE, "
-        "NVL(korva.pkg_korva.get_NO_DELETE,0) NO_DELETE from DUAL");
-    q.Open();
-    NO_Insert = q.FieldByName("NO_INSERT").AsInteger() == 1;
-    NO_Update = q.FieldByName("NO_UPDATE").AsInteger() == 1;
-    NO_Delete = q.FieldByName("NO_DELETE").AsInteger() == 1;
+    const forms::TRights direitos = forms::ReadRights(q);
+    NO_Insert = direitos.NO_Insert;
+    NO_Update = direitos.NO_Update;
+    NO_Delete = direitos.NO_Delete;
 }
 
 void TCF_DetailGridXE::MostraModal() {

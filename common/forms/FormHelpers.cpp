@@ -69,18 +69,22 @@ void EnterKeyRule(ui::TCustomForm& form, char32_t& Key, bool memoKeepsEnter) {
     form.SelectNext(active, true, true);
 }
 
-TRights ReadRights() {
-    auto q = std::make_unique<db::TQuery>("Q_Direitos");
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(
+TRights ReadRights(db::TCustomQuery& q) {
+    q.SQL().SetText(
         "SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT, NVL(korva.pkg_korva.get_NO_UPDATE,0) NO_UPDATE, "
         "NVL(korva.pkg_korva.get_NO_DELETE,0) NO_DELETE from DUAL");
-    q->Open();
+    q.Open();
     TRights r;
-    r.NO_Insert = q->FieldByName("NO_INSERT").AsInteger() == 1;
-    r.NO_Update = q->FieldByName("NO_UPDATE").AsInteger() == 1;
-    r.NO_Delete = q->FieldByName("NO_DELETE").AsInteger() == 1;
+    r.NO_Insert = q.FieldByName("NO_INSERT").AsInteger() == 1;
+    r.NO_Update = q.FieldByName("NO_UPDATE").AsInteger() == 1;
+    r.NO_Delete = q.FieldByName("NO_DELETE").AsInteger() == 1;
     return r;
+}
+
+TRights ReadRights() {
+    db::TQuery q("Q_Direitos");
+    q.SetDatabaseName("Data_Base");
+    return ReadRights(q);
 }
 
 std::string QuoteName(const std::string& name) { return "\"" + rtl::StringReplace(name, "\"", "\"\"") + "\""; }

@@ -45,6 +45,8 @@ struct TRights {
     bool NO_Delete = false;
 };
 TRights ReadRights();
+// The same read through a query of the caller (any connection).
+TRights ReadRights(db::TCustomQuery& q);
 
 // A field name between double quotes, inner quotes doubled.
 std::string QuoteName(const std::string& name);
