@@ -44,7 +44,8 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
             ++controle.QtdeRegistros;
             ++controle.QtdeTitulos;
         });
-        if (leiaute.ModalidadeTemRegistros(lote.Texto("MODALIDADE_PAGAMENTO"))) {
+        const auto& temRegistros = leiaute.ModalidadeTemRegistros;
+        if (!temRegistros || temRegistros(lote.Texto("MODALIDADE_PAGAMENTO"))) {
             for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
                 totalLote += leiaute.Item(lote, item, detalhes);
                 somaPagamento += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));

@@ -37,6 +37,7 @@ struct LeiauteLotes {
     bool HeaderComPrimeiroRegistro = false;
     // A batch without lotes still gets its file header (HSBC).
     bool HeaderSemLotes = false;
+    // Empty when every modality writes detail records (Real, HSBC).
     std::function<bool(const std::string& modalidade)> ModalidadeTemRegistros;
     // Writes the records of one item; returns the cents it adds to the lote total.
     std::function<int64_t(const LinhaDados& lote, const LinhaDados& item, DetalhesLote& detalhes)> Item;

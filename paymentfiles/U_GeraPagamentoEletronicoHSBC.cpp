@@ -246,7 +246,6 @@ void GeradorHSBC::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
     const rtl::TDateTime agora = ambiente.Agora();
     controle.ValorTotalPagar = ambiente.Itens().empty() ? 0 : ambiente.Itens().front().Numero("VALOR_TOTAL");
     cnab240::LeiauteLotes e;
-    e.ModalidadeTemRegistros = [](const std::string&) { return true; };
     e.HeaderArquivo = [&] { return hsbc::HeaderArquivo(p, pagamento, agora); };
     e.HeaderSemLotes = true;
     e.HeaderLote = [&](const LinhaDados& lote) { return hsbc::HeaderLote(p, lote); };

@@ -285,7 +285,6 @@ void GeradorReal::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
     const rtl::TDateTime agora = ambiente.Agora();
     controle.ValorTotalPagar = ambiente.Itens().empty() ? 0 : ambiente.Itens().front().Numero("VALOR_TOTAL");
     cnab240::LeiauteLotes e;
-    e.ModalidadeTemRegistros = [](const std::string&) { return true; };
     e.HeaderArquivo = [&] { return real::HeaderArquivo(p, pagamento, agora); };
     e.HeaderLote = [&](const LinhaDados& lote) { return real::HeaderLote(p, lote); };
     e.Item = [&](const LinhaDados& lote, const LinhaDados& item, cnab240::DetalhesLote& d) -> int64_t {
