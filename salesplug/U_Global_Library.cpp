@@ -93,7 +93,7 @@ void TGlobal_Library::SaveLog(const std::string& msg, const std::string& Nome) {
     } else if (msg.find("FIM") != std::string::npos) {
         out << msg << "\n\n";
     } else {
-        out << rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora) << " - " << msg << "\n";
+        out << rtl::FormatDateTime("dd/mm/yyyy hh:mm:ss", agora) << " - " << msg << "\n";
     }
     out.close();
     if (!out) throw rtl::Exception("I/O error: cannot write " + caminho.string());
