@@ -170,7 +170,7 @@ void AmbienteTelasRemessa::GravaLogRemessa(const std::string& mensagem, double s
 }
 
 void AmbienteTelasRemessa::EsvaziaLogRemessa() {
-    Comando(programa_, "DELETE", " FROM KORVA_FIN.LOG_REMESSA_PAGFOR")->ExecSQL();
+    Comando(programa_, "DELETE", " KORVA_FIN.LOG_REMESSA_PAGFOR")->ExecSQL();
 }
 
 bool AmbienteTelasRemessa::LogRemessaTemLinhas() {
