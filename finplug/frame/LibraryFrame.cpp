@@ -135,10 +135,24 @@ namespace {
 // Cleared by LibExit: a library that stays mapped after the host unloads it
 // (thread-local storage keeps it) must start again when it is loaded again.
 bool startedUp = false;
+
+std::function<void()>& ServiceRegistration() {
+    static std::function<void()> registration;
+    return registration;
+}
+
+// Registrations stay in force while the library is loaded: LibExit keeps them.
+bool servicesRegistered = false;
 }  // namespace
+
+void SetServiceRegistration(std::function<void()> registration) { ServiceRegistration() = std::move(registration); }
 
 void EnsureLoaded() {
     if (startedUp) return;
+    if (!servicesRegistered && ServiceRegistration()) {
+        ServiceRegistration()();
+        servicesRegistered = true;
+    }
     startedUp = true;
     CriaObjetosGlobais();
 }

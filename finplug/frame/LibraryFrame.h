@@ -77,6 +77,11 @@ void RunExport(const char* exportName, Body&& body) noexcept {
     }
 }
 
+// The registration of the library's SOAP declaration units. The start-up
+// runs it before CriaObjetosGlobais, once per load; a library gives it
+// before its first entry point runs.
+void SetServiceRegistration(std::function<void()> registration);
+
 // Runs the start-up once, before the library's first entry point runs. The
 // start-up waits for that first call rather than running among the static
 // initialisers at load, whose order across the library's units is not fixed.

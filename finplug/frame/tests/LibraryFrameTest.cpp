@@ -23,6 +23,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ScriptedInteraction.h"
+#include "webservices/ServicosWeb.h"
 
 using testes::BancoTeste;
 
@@ -104,6 +105,35 @@ TEST(FrameLoad, ALibraryUsedAgainAfterLibExitStartsAgain) {
         frame::LibExit();
         EXPECT_EQ(DataModule_Library, nullptr) << "round " << round;
     }
+}
+
+// The library's SOAP declarations are registered by the start-up, before
+// its global objects, once per load.
+TEST(FrameLoad, StartUpRegistersTheServicesBeforeTheGlobalObjectsOncePerLoad) {
+    int runs = 0;
+    bool beforeGlobals = false;
+    std::size_t types = 0;
+    frame::SetServiceRegistration([&] {
+        ++runs;
+        beforeGlobals = DataModule_Library == nullptr && F_Erro == nullptr;
+        RegistraServicosWeb();
+        types = soap::RemClassRegistry().UnitTypes("WSCargas").size();
+    });
+    for (int round = 1; round <= 2; ++round) {
+        frame::EnsureLoaded();
+        frame::LibExit();
+    }
+    frame::SetServiceRegistration(nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(beforeGlobals);
+    EXPECT_EQ(types, 91u + 89u + 468u);
+    EXPECT_EQ(soap::RemClassRegistry().UnitTypes("WSCargas").size(), types);
+    ASSERT_NE(soap::InvRegistry().FindInterfaceByName("ICargas"), nullptr);
+    EXPECT_EQ(soap::InvRegistry().FindInterfaceByName("ICargas")->Decl->Operations.size(), 101u);
+    // Registering again, as a second load of a library that stayed mapped would, adds nothing.
+    RegistraServicosWeb();
+    EXPECT_EQ(soap::RemClassRegistry().UnitTypes("WSCargas").size(), types);
+    EXPECT_EQ(soap::InvRegistry().UnitInterfaces("WSCargas").size(), 1u);
 }
 
 TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
