@@ -138,7 +138,7 @@ public:
         const std::vector<Line> lines = Split(table);
         for (const Line& line : lines) Declare(line);
         for (const Line& line : lines) Resolve(line);
-        for (auto& cls : classes_) cls.second->Seal();
+        for (auto& cls : classes_) Seal(*cls.second, 0);
         for (auto& plan : interfaces_)
             for (const soap::TOperationDecl& op : plan.Decl->Operations)
                 if (!op.Result && methodReturns_.count(plan.Decl->Name + "." + op.Name))
@@ -172,6 +172,19 @@ public:
     }
 
 private:
+    // A base of the unit is laid out before the classes that stand on it.
+    void Seal(soap::TClassInfo& cls, std::size_t depth) {
+        if (cls.Sealed()) return;
+        if (depth > classes_.size()) throw ESOAPDeclarationError(unit_ + ": " + cls.Name() + " derives from itself");
+        if (const soap::TClassInfo* base = cls.Base(); base && !base->Sealed()) {
+            auto own = classes_.find(base->Name());
+            if (own == classes_.end() || own->second != base)
+                throw ESOAPDeclarationError(unit_ + ": the base of " + cls.Name() + " is not laid out");
+            Seal(*own->second, depth + 1);
+        }
+        cls.Seal();
+    }
+
     [[noreturn]] void Fail(const Line& line, const std::string& message) const {
         throw ESOAPDeclarationError(unit_ + ", line " + std::to_string(line.Number) + ": " + message);
     }
@@ -260,6 +273,7 @@ private:
         } else if (kind == "array") {
             CheckKeys(line, {"ns", "xml"}, 3);
             auto& type = Own(line, std::make_unique<soap::TArrayTypeInfo>(unit_, std::string(line.Words[1])));
+            arrays_.emplace(type.Name(), &type);
             AddType(type, WireName(line, type.Name()), false);
         } else if (kind == "text") {
             CheckKeys(line, {"ns", "xml"}, 2);
@@ -270,7 +284,6 @@ private:
             else CheckKeys(line, {}, 3);
             auto& cls = Own(line, std::make_unique<soap::TClassInfo>(unit_, std::string(line.Words[1])));
             classes_.emplace(cls.Name(), &cls);
-            ownClasses_.insert(&cls);
             // An element class stands under its base's name, known once the base is.
             AddType(cls, kind == "class" ? WireName(line, cls.Name()) : soap::TXSName{}, true);
         } else if (kind == "shared") {
@@ -280,7 +293,7 @@ private:
             const TTypeInfo* type = rem_.FindType(from, name);
             if (!type) Fail(line, name + " is not registered by " + from);
             const soap::TXSName* wire = rem_.XSName(*type);
-            if (!scope_.emplace(name, const_cast<TTypeInfo*>(type)).second) Fail(line, name + " declared twice");
+            if (!scope_.emplace(name, type).second) Fail(line, name + " declared twice");
             AddType(*type, *wire, type->Kind() == TTypeKind::Class);
             if (type->Kind() == TTypeKind::Class)
                 for (const soap::TPropInfo* prop : static_cast<const soap::TClassInfo*>(type)->Properties()) {
@@ -354,7 +367,7 @@ private:
     void Resolve(const Line& line) {
         const std::string_view kind = line.Words[0];
         if (kind == "array") {
-            auto& array = static_cast<soap::TArrayTypeInfo&>(*scope_.at(std::string(line.Words[1])));
+            soap::TArrayTypeInfo& array = *arrays_.at(std::string(line.Words[1]));
             const TTypeInfo& element = Type(line, line.Words[2]);
             if (element.Kind() == TTypeKind::Array || element.Kind() == TTypeKind::XMLDocument)
                 Fail(line, "an array of " + element.Name());
@@ -365,7 +378,7 @@ private:
             if (baseName.empty()) return;
             const TTypeInfo& base = Type(line, baseName);
             if (base.Kind() != TTypeKind::Class) Fail(line, std::string(baseName) + " is not a class");
-            auto& baseClass = const_cast<soap::TClassInfo&>(static_cast<const soap::TClassInfo&>(base));
+            const auto& baseClass = static_cast<const soap::TClassInfo&>(base);
             cls.SetBase(baseClass, kind == "element");
             if (kind == "element") {
                 if (baseClass.IsElementClass()) Fail(line, "an element class stands on a complex type");
@@ -433,9 +446,9 @@ private:
     std::string unit_;
     soap::TRemotableClassRegistry& rem_;
     std::vector<std::unique_ptr<TTypeInfo>> owned_;
-    std::map<std::string, TTypeInfo*> scope_;
+    std::map<std::string, const TTypeInfo*> scope_;
+    std::map<std::string, soap::TArrayTypeInfo*> arrays_;  // the unit's own arrays
     std::map<std::string, soap::TClassInfo*> classes_;  // the unit's own classes
-    std::set<const soap::TClassInfo*> ownClasses_;
     std::map<const TTypeInfo*, soap::TXSName> xsNames_;
     std::vector<TypePlan> types_;
     std::vector<InterfacePlan> interfaces_;

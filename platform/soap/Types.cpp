@@ -85,7 +85,7 @@ bool TPropInfo::IsObjectArray() const {
 TClassInfo::TClassInfo(std::string unit, std::string name)
     : TTypeInfo(TTypeKind::Class, std::move(unit), std::move(name)) {}
 
-void TClassInfo::SetBase(TClassInfo& base, bool elementClass) {
+void TClassInfo::SetBase(const TClassInfo& base, bool elementClass) {
     base_ = &base;
     element_ = elementClass;
 }
@@ -121,18 +121,15 @@ bool TClassInfo::OwnsObjects() const {
 
 void TClassInfo::Seal() {
     if (sealed_) return;
-    if (sealing_) throw ESOAPDeclarationError(Name() + ": the class derives from itself");
-    sealing_ = true;
     all_.clear();
     if (base_) {
-        base_->Seal();
+        if (!base_->sealed_) throw ESOAPDeclarationError(Name() + ": its base " + base_->Name() + " is not laid out");
         all_ = base_->all_;
     }
     for (auto& prop : own_) {
         prop->Slot = all_.size();
         all_.push_back(prop.get());
     }
-    sealing_ = false;
     sealed_ = true;
 }
 

@@ -127,7 +127,7 @@ public:
     const TClassInfo* Base() const { return base_; }
     // An element class adds nothing to its base and shares its XML name.
     bool IsElementClass() const { return element_; }
-    void SetBase(TClassInfo& base, bool elementClass);
+    void SetBase(const TClassInfo& base, bool elementClass);
     // Properties declared by this class, in declaration order.
     const std::vector<std::unique_ptr<TPropInfo>>& OwnProperties() const { return own_; }
     TPropInfo& AddProperty(std::string name, const TTypeInfo& type, TIndexFlags flags);
@@ -138,15 +138,14 @@ public:
     bool InheritsFrom(const TClassInfo& other) const;
     // Holds objects it frees: class-typed properties or arrays of messages.
     bool OwnsObjects() const;
-    // Lays out the slots; the base is sealed first. Throws on a cycle of bases.
+    // Lays out the slots once the base is laid out; throws when it is not.
     void Seal();
     bool Sealed() const { return sealed_; }
 
 private:
-    TClassInfo* base_ = nullptr;
+    const TClassInfo* base_ = nullptr;
     bool element_ = false;
     bool sealed_ = false;
-    bool sealing_ = false;
     std::vector<std::unique_ptr<TPropInfo>> own_;
     std::vector<const TPropInfo*> all_;
 };

@@ -136,6 +136,19 @@ TEST(Catalogue, ABadLineFailsTheWholeUnitNamingUnitAndLine) {
     }
 }
 
+TEST(Catalogue, ClassesThatDeriveFromEachOtherAreRefused) {
+    TInvokableClassRegistry inv;
+    TRemotableClassRegistry rem;
+    EXPECT_THROW(RegisterCatalogue("Ciclo", "class A ns=urn:x base=B\nclass B ns=urn:x base=A\n", inv, rem),
+                 ESOAPDeclarationError);
+    EXPECT_FALSE(rem.IsUnitRegistered("Ciclo"));
+    // A base further down the table is laid out first.
+    RegisterCatalogue("Ordem", "class A ns=urn:x base=B\nproperty A a string -\nclass B ns=urn:x\nproperty B b Integer OPTN\n",
+                      inv, rem);
+    ASSERT_EQ(rem.FindClass("Ordem", "A")->Properties().size(), 2u);
+    EXPECT_EQ(rem.FindClass("Ordem", "A")->Properties()[0]->Name, "b");
+}
+
 TEST(Catalogue, SharedRowsRegisterTheDefiningUnitsDescriptor) {
     TInvokableClassRegistry inv;
     TRemotableClassRegistry rem;

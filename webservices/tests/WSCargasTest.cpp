@@ -315,6 +315,24 @@ TEST_F(WSCargas, MessagesFreeWhatTheyOwnInOrder) {
     EXPECT_EQ(freed, expected);
 }
 
+TEST_F(WSCargas, WritingMarksOptionalPropertiesStored) {
+    TRemotable proprietario(Class("Proprietario2"));
+    EXPECT_FALSE(proprietario.IsStored("FornecedorValePedagio"));
+    EXPECT_FALSE(proprietario.IsStored("CIOT"));
+    proprietario.Set("FornecedorValePedagio", std::unique_ptr<TRemotable>());  // nil: written as a nil element
+    proprietario.Set("CIOT", std::string());
+    EXPECT_TRUE(proprietario.IsStored("FornecedorValePedagio"));
+    EXPECT_EQ(Prop("Proprietario2", "FornecedorValePedagio").Flags, OPTN | NLBL);
+    EXPECT_TRUE(proprietario.IsStored("CIOT"));
+    EXPECT_FALSE(proprietario.IsStored("ValorValePedagio"));
+    // The booking sections have no optional property: always written, also never assigned.
+    TRemotable detalhes(Class("BookingContainerDetails2"));
+    for (const TPropInfo* prop : detalhes.ClassInfo()->Properties()) EXPECT_TRUE(detalhes.IsStored(prop->Name));
+    TRemotable protocolos(Class("Protocolos3"));
+    protocolos.Set("Protocolo", (int64_t{1} << 40) + 1);
+    EXPECT_EQ(protocolos.GetInt64("Protocolo"), 1099511627777);
+}
+
 TEST_F(WSCargas, FronteiraChainOfThreeIsFreedOnceEach) {
     const TClassInfo& fronteira = Class("Fronteira2");
     std::vector<const TRemotable*> freed;
