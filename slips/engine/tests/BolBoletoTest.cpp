@@ -287,7 +287,7 @@ TEST_F(BolBoletoTest, BankIdentityOfEachSection) {
         {"329", "", "329-8", "Local de Pagamento", "FRIGORÍFICO EXEMPLO LTDA", "imgNomeBancoQI3"},
         {"341", "", "341-7", "Local de Pagamento (ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU)",
          "FRIGORÍFICO EXEMPLO LTDA", "imgNomeBancoItau3"},
-        {"237", "637", "237-2", "Local de Pagamento (Pagável preferencialmente em qualquer Agência Bradesco)",
+        {"237", "637", "237-2", "Local de Pagamento (Pagável preferencialmente em qualquer Agência BRADESCO S.A.)",
          "FRIGORÍFICO EXEMPLO LTDA      CNPJ: 11222333000181", ""},
     };
     for (const Caso& c : casos) {
@@ -302,9 +302,7 @@ TEST_F(BolBoletoTest, BankIdentityOfEachSection) {
             SCOPED_TRACE(s);
             EXPECT_EQ(Texto(*l, std::string("txtCodigoBanco") + s), c.codigo);
             EXPECT_EQ(Texto(*l, std::string("txtNomeCedente") + s), c.nomeCedente);
-            if (std::string(c.banco) != "237") {
-                EXPECT_EQ(Texto(*l, std::string("lblLocalPagamento") + s), c.local);
-            }
+            EXPECT_EQ(Texto(*l, std::string("lblLocalPagamento") + s), c.local);
         }
         EXPECT_EQ(Texto(*l, "txtCodigoBancoEntrega"), c.codigo);
         int comFigura = 0;
