@@ -210,6 +210,7 @@ void TLine::Print(TReport&, TPage& page, double left, double top) {
     op.Y2 = Vertical ? op.Y1 + Height : op.Y1;
     op.Weight = Weight;
     op.Color = Color;
+    op.Dash = Dash;
     page.Ops.emplace_back(op);
 }
 

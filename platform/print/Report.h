@@ -115,6 +115,7 @@ public:
     bool Vertical = false;
     double Weight = 0.25;
     TColor Color = clBlack;
+    double Dash = 0;  // mm of each dash and gap; 0: solid
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 

@@ -60,11 +60,10 @@ public:
     }
     // A dashed cut line across the band.
     void Corte(double y) {
-        for (double x = 0; x < kLargura; x += 8) {
-            auto& l = band_.Add<print::TLine>();
-            Posicao(l, x, y, 4, 0);
-            l.Weight = 0.15;
-        }
+        auto& l = band_.Add<print::TLine>();
+        Posicao(l, 0, y, kLargura, 0);
+        l.Weight = 0.15;
+        l.Dash = TBoletoLayout::Px(4);
     }
     const std::string& Sufixo() const { return s_; }
     TBand& Band() { return band_; }
@@ -400,14 +399,7 @@ void MontarSecoes(TBoletoLayout& layout, const TOpcoes& o, double alturaRecibo, 
 
 }  // namespace
 
-TBoleto::TBoleto() : TBoletoLayout({187, 367, 339, 378}) {
-    for (const TLogoBase& l : kLogosBoleto) {
-        for (const char* secao : {"Entrega", "", "2", "3"}) {
-            if (std::string(secao) == "Entrega" && !l.entrega) continue;
-            Logotipo(secao, NomeLogo(l.base, secao), l.banco);
-        }
-    }
-    MontarSecoes(*this, TOpcoes{}, 367, 378);
+TBoletoComEvento::TBoletoComEvento(const TAlturas& alturas) : TBoletoLayout(alturas) {
     bandDetalhe.BeforePrint = [this](print::TBand& band) {
         bool imprime = band.Visible;
         bandDetalheBeforePrint(band, imprime);
@@ -415,11 +407,19 @@ TBoleto::TBoleto() : TBoletoLayout({187, 367, 339, 378}) {
     };
 }
 
-// The bars are vector operations drawn when the band prints: there is no
-// picture to repaint, and the band prints as it is.
-void TBoleto::bandDetalheBeforePrint(print::TBand&, bool&) {}
+void TBoletoComEvento::bandDetalheBeforePrint(print::TBand&, bool&) {}
 
-TBoleto021::TBoleto021() : TBoletoLayout({187, 367, 339, 378}) {
+TBoleto::TBoleto() : TBoletoComEvento({187, 367, 339, 378}) {
+    for (const TLogoBase& l : kLogosBoleto) {
+        for (const char* secao : {"Entrega", "", "2", "3"}) {
+            if (std::string(secao) == "Entrega" && !l.entrega) continue;
+            Logotipo(secao, NomeLogo(l.base, secao), l.banco);
+        }
+    }
+    MontarSecoes(*this, TOpcoes{}, 367, 378);
+}
+
+TBoleto021::TBoleto021() : TBoletoComEvento({187, 367, 339, 378}) {
     Logotipo("Entrega", "imgNomeBancoEntregaBanestes", "021");
     Logotipo("", "imgNomeBancoBanestes1", "021");
     Logotipo("2", "imgNomeBancoBanestes2", "021");
@@ -429,16 +429,9 @@ TBoleto021::TBoleto021() : TBoletoLayout({187, 367, 339, 378}) {
     o.ChaveASBACE = true;
     o.LocalPagamento = "Local de Pagamento (Pagável preferencialmente na rede BANESTES)";
     MontarSecoes(*this, o, 367, 378);
-    bandDetalhe.BeforePrint = [this](print::TBand& band) {
-        bool imprime = band.Visible;
-        bandDetalheBeforePrint(band, imprime);
-        band.Visible = imprime;
-    };
 }
 
-void TBoleto021::bandDetalheBeforePrint(print::TBand&, bool&) {}
-
-TBoleto104::TBoleto104() : TBoletoLayout({187, 390, 339, 380}) {
+TBoleto104::TBoleto104() : TBoletoComEvento({187, 390, 339, 380}) {
     Logotipo("Entrega", "imgNomeBancoEntrega", "104");
     Logotipo("", "imgNomeBanco", "104");
     Logotipo("2", "imgNomeBanco2", "104");
@@ -460,14 +453,7 @@ TBoleto104::TBoleto104() : TBoletoLayout({187, 390, 339, 380}) {
         "Ouvidoria: 0800 725 7474 - caixa.gov.br";
     // the receipt's title moves up to leave room for the line
     if (auto* titulo = Rotulo("lblReciboSacado")) titulo->Top = Px(2);
-    bandDetalhe.BeforePrint = [this](print::TBand& band) {
-        bool imprime = band.Visible;
-        bandDetalheBeforePrint(band, imprime);
-        band.Visible = imprime;
-    };
 }
-
-void TBoleto104::bandDetalheBeforePrint(print::TBand&, bool&) {}
 
 TBoletoSemRegistro::TBoletoSemRegistro() : TBoletoLayout({187, 388, 339, 378}) {
     for (const char* secao : {"Entrega", "", "2", "3"}) {

@@ -51,25 +51,32 @@ private:
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, print::TImage*>>>> logotipos_;
 };
 
+// The layouts whose compensation slip has the band event.
+class TBoletoComEvento : public TBoletoLayout {
+public:
+    // Bound to bandDetalhe's BeforePrint. The bars are vector operations
+    // drawn when the band prints: nothing to repaint, the band prints as it is.
+    void bandDetalheBeforePrint(print::TBand& Sender, bool& PrintBand);
+
+protected:
+    explicit TBoletoComEvento(const TAlturas& alturas);
+};
+
 // Every bank not listed below, bank 399 with registered collection, and the
 // slip pictures of every bank.
-class TBoleto : public TBoletoLayout {
+class TBoleto : public TBoletoComEvento {
 public:
     TBoleto();
-    // Bound to bandDetalhe's BeforePrint.
-    void bandDetalheBeforePrint(print::TBand& Sender, bool& PrintBand);
 };
 
-class TBoleto021 : public TBoletoLayout {
+class TBoleto021 : public TBoletoComEvento {
 public:
     TBoleto021();
-    void bandDetalheBeforePrint(print::TBand& Sender, bool& PrintBand);
 };
 
-class TBoleto104 : public TBoletoLayout {
+class TBoleto104 : public TBoletoComEvento {
 public:
     TBoleto104();
-    void bandDetalheBeforePrint(print::TBand& Sender, bool& PrintBand);
 };
 
 // Bank 399 without registered collection.

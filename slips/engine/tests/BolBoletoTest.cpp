@@ -21,6 +21,7 @@
 #include "common/routines/tests/PastaDoTeste.h"
 #include "platform/print/Barcode.h"
 #include "platform/print/Printers.h"
+#include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
@@ -40,16 +41,7 @@ std::string MessageOf(const std::function<void()>& action) {
     return "no error";
 }
 
-std::string Comando(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    pclose(pipe);
-    return out;
-}
+std::string Comando(const std::string& command) { return print::testing::RunCommand(command); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 

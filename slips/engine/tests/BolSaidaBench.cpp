@@ -70,6 +70,6 @@ void GerarPDFMilBoletos(benchmark::State& state) {
     state.counters["files_per_second"] = benchmark::Counter(static_cast<double>(arquivos), benchmark::Counter::kIsRate);
     state.counters["bytes_per_file"] = static_cast<double>(bytes) / static_cast<double>(arquivos ? arquivos : 1);
 }
-BENCHMARK(GerarPDFMilBoletos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(GerarPDFMilBoletos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
