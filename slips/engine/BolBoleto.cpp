@@ -264,7 +264,7 @@ void MontarEntrega(TMontador& m, const TOpcoes& o) {
 
     // the carrier's reasons for not delivering
     auto& titulo = m.Band().Add<print::TMemo>("QRLabelMotivos");
-    TMontador::Posicao(titulo, esquerda + 6, 34, kLargura - esquerda - 8, 16);
+    TMontador::Posicao(titulo, esquerda + 6, 34, kLargura - esquerda - 8, 22);
     titulo.Text = "Motivos de não entrega(para uso da empresa entregadora)";
     titulo.Font.Size = 5.5;
     titulo.Font.Bold = true;
@@ -272,10 +272,10 @@ void MontarEntrega(TMontador& m, const TOpcoes& o) {
     const char* const motivos[] = {"(  ) Mudou-se", "(  ) Recusado", "(  ) Desconhecido", "(  ) Ausente",
                                    "(  ) Não Procurado", "(  ) Endereço insuficiente", "(  ) Não existe n. indicado",
                                    "(  ) Falecido", "(  ) Outros(anotar no verso)"};
-    double y = 50;
+    double y = 57;
     for (const char* motivo : motivos) {
         m.Legenda(esquerda + 10, y, kLargura - esquerda - 12, motivo);
-        y += 13;
+        y += 12.5;
     }
     m.Corte(180);
 }
