@@ -438,6 +438,13 @@ std::string GravarExclusivo(const print::TDocument& doc, const std::string& past
 void MostrarPreview(print::TReport& relatorio) {
     auto preview = ui::MakeOwned<TF_Preview>("F_Preview");
     preview->SetCaption(relatorio.ReportTitle);
+    // the slip opens fitted whole into the window
+    TF_Preview* janela = preview.get();
+    preview->OnShow = [janela, mostrar = preview->OnShow](ui::TObject* sender) {
+        if (mostrar) mostrar(sender);
+        janela->RaruzoComboBox1->SetItemIndex(1);
+        janela->RaruzoComboBox1Change(sender);
+    };
     preview->Execute(relatorio);
 }
 

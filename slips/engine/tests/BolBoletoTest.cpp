@@ -517,6 +517,7 @@ TEST_F(BolBoletoTest, OperationsOfGerarPDF) {
         script_.Modal("F_Preview", [&](ui::TFormDriver& d) {
             legenda = d.Form().Caption();
             EXPECT_EQ(static_cast<TF_Preview&>(d.Form()).PageCount(), 1);
+            EXPECT_EQ(static_cast<TF_Preview&>(d.Form()).ZoomPercent(), -1);  // whole page
             d.Click("B_Sair");
         });
         Gerar(t, "V");
