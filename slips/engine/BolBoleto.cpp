@@ -1,6 +1,7 @@
 #include "slips/engine/BolBoleto.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 
@@ -81,6 +82,22 @@ private:
     int legendas_ = 0;
 };
 
+// A captioned box of a row of boxes, with the rule at its left.
+struct TColuna {
+    const char* campo;
+    const char* legenda;
+    double x, w;
+    TAlignment alinhamento = TAlignment::Left;
+    bool negrito = false;
+};
+
+void LinhaDeCaixas(TMontador& m, double y, std::initializer_list<TColuna> colunas) {
+    for (const TColuna& c : colunas) {
+        m.Caixa(c.campo, c.legenda, c.x, y, c.w, c.alinhamento, c.negrito);
+        if (c.x > 0) m.Vertical(c.x, y, 25);
+    }
+}
+
 enum class TSecao { Recibo, Registro, Compensacao };
 
 struct TOpcoes {
@@ -132,20 +149,12 @@ double MontarFicha(TMontador& m, TSecao secao, const TOpcoes& o) {
 
     // document row
     const double r4 = r3 + 25;
-    struct Coluna {
-        const char* campo;
-        const char* legenda;
-        double x, w;
-    };
-    const Coluna linha3[] = {{"txtDataDocumento", "Data do Documento", 0, 100},
-                             {"txtNumeroDocumento", "Número do Documento", 100, 130},
-                             {"txtEspecieDocumento", "Espécie Doc.", 230, 80},
-                             {"txtAceite", "Aceite", 310, 60},
-                             {"txtDataProcessamento", "Data do Processamento", 370, 160}};
-    for (const Coluna& c : linha3) {
-        m.Caixa(c.campo, c.legenda, c.x, r3, c.w);
-        if (c.x > 0) m.Vertical(c.x, r3, 25);
-    }
+    LinhaDeCaixas(m, r3,
+                  {{"txtDataDocumento", "Data do Documento", 0, 100},
+                   {"txtNumeroDocumento", "Número do Documento", 100, 130},
+                   {"txtEspecieDocumento", "Espécie Doc.", 230, 80},
+                   {"txtAceite", "Aceite", 310, 60},
+                   {"txtDataProcessamento", "Data do Processamento", 370, 160}});
     m.Caixa("txtNossoNumero", "Nosso Número", kColuna, r3, kLargura - kColuna, TAlignment::Right);
     m.Horizontal(0, r4, kLargura);
 
@@ -156,12 +165,12 @@ double MontarFicha(TMontador& m, TSecao secao, const TOpcoes& o) {
         m.Caixa("txtParcela", "Parcela", 90, r4, 60);
     else if (o.CIP)
         m.Caixa("txtCIP", "CIP", 90, r4, 60);
-    const Coluna linha4[] = {{"txtCarteira", "Carteira", 150, 80},
-                             {"txtEspecieMoeda", "Espécie", 230, 60},
-                             {"txtQuantidadeMoeda", "Quantidade", 290, 110},
-                             {"txtValorMoeda", "Valor", 400, 130}};
-    for (const Coluna& c : linha4) m.Caixa(c.campo, c.legenda, c.x, r4, c.w);
-    for (double x : {90.0, 150.0, 230.0, 290.0, 400.0}) m.Vertical(x, r4, 25);
+    LinhaDeCaixas(m, r4,
+                  {{"txtCarteira", "Carteira", 150, 80},
+                   {"txtEspecieMoeda", "Espécie", 230, 60},
+                   {"txtQuantidadeMoeda", "Quantidade", 290, 110},
+                   {"txtValorMoeda", "Valor", 400, 130}});
+    m.Vertical(90, r4, 25);
     m.Caixa("txtValorDocumento", "(=) Valor do Documento", kColuna, r4, kLargura - kColuna, TAlignment::Right, true);
     m.Horizontal(0, r5, kLargura);
 
@@ -233,29 +242,20 @@ void MontarEntrega(TMontador& m, const TOpcoes& o) {
     m.Caixa("txtAgenciaCodigoCedente", "Agência/Código Beneficiario", 330, 57, esquerda - 330, TAlignment::Right);
     m.Vertical(330, 57, 25);
     m.Horizontal(0, 82, esquerda);
-    struct Coluna {
-        const char* campo;
-        const char* legenda;
-        double x, w;
-    };
-    const Coluna linha[] = {{"txtNumeroDocumento", "Número do Documento", 0, 120},
-                            {"txtDataProcessamento", "Data do Processamento", 120, 110},
-                            {"txtNossoNumero", "Nosso Número", 230, 150},
-                            {"txtEspecieMoeda", "Espécie", 380, 50},
-                            {"txtValorDocumento", "(=) Valor do Documento", 430, esquerda - 430}};
-    for (const Coluna& c : linha) {
-        m.Caixa(c.campo, c.legenda, c.x, 82, c.w,
-                c.x == 430 ? TAlignment::Right : TAlignment::Left, c.x == 430);
-        if (c.x > 0) m.Vertical(c.x, 82, 25);
-    }
+    LinhaDeCaixas(m, 82,
+                  {{"txtNumeroDocumento", "Número do Documento", 0, 120},
+                   {"txtDataProcessamento", "Data do Processamento", 120, 110},
+                   {"txtNossoNumero", "Nosso Número", 230, 150},
+                   {"txtEspecieMoeda", "Espécie", 380, 50},
+                   {"txtValorDocumento", "(=) Valor do Documento", 430, esquerda - 430, TAlignment::Right, true}});
     m.Horizontal(0, 107, esquerda);
     m.Caixa("txtSacadoNome", "Pagador", 0, 107, esquerda);
     m.Horizontal(0, 132, esquerda);
-    const Coluna recebimento[] = {{nullptr, "Recebi(emos) o bloqueto", 0, 200},
-                                  {nullptr, "Data", 200, 90},
-                                  {nullptr, "Assinatura", 290, 150},
-                                  {nullptr, "Entregador", 440, 90}};
-    for (const Coluna& c : recebimento) {
+    const TColuna recebimento[] = {{nullptr, "Recebi(emos) o bloqueto", 0, 200},
+                                   {nullptr, "Data", 200, 90},
+                                   {nullptr, "Assinatura", 290, 150},
+                                   {nullptr, "Entregador", 440, 90}};
+    for (const TColuna& c : recebimento) {
         m.Legenda(c.x + 2, 133, c.w - 4, c.legenda);
         if (c.x > 0) m.Vertical(c.x, 132, 40);
     }
