@@ -275,8 +275,17 @@ TEST_F(FrameTest, AccountingFailureShowsAndClearsTheInconsistencies) {
         int linhasNaTela = -1;
         if (r.tela)
             interaction.Modal(r.tela, [&](ui::TFormDriver& d) {
-                if (auto* tela = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia*>(&d.Form()))
+                if (auto* tela = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia*>(&d.Form())) {
                     linhasNaTela = tela->Q_Inconsistencia->RecordCount();
+                    // a single window of the fifth generation: "&Sair", Esc, the current form's name
+                    EXPECT_NE(dynamic_cast<TF_Single_Form5*>(tela), nullptr);
+                    EXPECT_EQ(FormAtual, "F_ProcessarContabilizacaoInconsistencia");
+                    EXPECT_EQ(tela->B_Sair->Caption(), "&Sair");
+                    EXPECT_EQ(tela->B_Imprime->Caption(), "&Imprime");
+                    d.Key(ui::VK_ESCAPE);
+                    EXPECT_NE(d.Form().ModalResult(), ui::mrNone);
+                    return;
+                }
                 d.Close(ui::mrOk);
             });
         F_Erro->Translate(nullptr, rtl::EDatabaseError(r.mensagem));
