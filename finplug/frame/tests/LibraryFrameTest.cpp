@@ -378,6 +378,18 @@ TEST_F(FrameTest, OwnConnectionRunsTheAfterConnectSteps) {
         EXPECT_FALSE(database.HandleAdopted());
         EXPECT_EQ(EmpresaAtual().AsInteger(), r.esperada);
         EXPECT_EQ(UsuarioBanco(), "MARIA");
+        db::TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("SELECT ROLE FROM SESSION_ROLES");
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << "no SET ROLE after connecting";
+        EXPECT_EQ(q.FieldByName("ROLE").AsString(), "KORVA_USER");
+        q.Close();
+        q.SQL().SetText("SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_NUMERIC_CHARACTERS'");
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << "no NLS settings after connecting";
+        EXPECT_EQ(q.FieldByName("VALUE").AsString(), ",.");
+        q.Close();
         DataModule_Library->SetEmpresa(5);
         EXPECT_EQ(EmpresaAtual().AsInteger(), 5);
     }
