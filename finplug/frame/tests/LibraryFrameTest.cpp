@@ -209,13 +209,16 @@ TEST_F(FrameTest, ShowRoutineChecksTheClockInModalMode) {
         {"server 2 h 59 min ahead", 179 * minuto, true, false, true},
         {"server 3 h 1 min behind", -181 * minuto, true, true, false},
         {"server 3 h 1 min ahead", 181 * minuto, true, true, false},
+        {"server exactly 3 h ahead", 0.125, true, false, true},
+        {"server exactly 3 h behind", -0.125, true, false, true},
+        {"server 3 h and a second ahead", 0.125 + 1.0 / 86400, true, true, false},
+        {"server 3 h and a second behind", -0.125 - 1.0 / 86400, true, true, false},
         {"same time", 0, true, false, true},
         {"non-modal never warns", -600 * minuto, false, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.caso);
-        const rtl::TDateTime servidor = DataHoraServidor();
-        frame::SetLocalClock([&] { return servidor - r.servidorAdiante; });
+        frame::SetLocalClock([&](rtl::TDateTime servidor) { return servidor - r.servidorAdiante; });
         ui::TScriptedInteraction interaction;
         ui::TInteractionScope scope(interaction);
         if (r.avisa) interaction.Message("Data/hora do servidor é muito diferente do computador local.");
@@ -232,19 +235,6 @@ TEST_F(FrameTest, ShowRoutineChecksTheClockInModalMode) {
             ui::Application().FreeComponent(form);
         }
     }
-}
-
-TEST_F(FrameTest, ExactlyAnEighthOfADayPasses) {
-    BancoTeste banco("JOAO", false, false);
-    Sincroniza(banco, "");
-    ui::TScriptedInteraction interaction;
-    ui::TInteractionScope scope(interaction);
-    interaction.Modal("F_Teste", [](ui::TFormDriver& d) { d.Close(ui::mrOk); });
-    // Server ahead by exactly 0.125 day. The server clock may tick between the
-    // two reads; a later tick only brings the local clock closer.
-    frame::SetLocalClock([] { return DataHoraServidor() - 0.125; });
-    frame::ExibeFormulario(ui::Application().CreateForm<TF_Teste>("F_Teste"), true);
-    interaction.Verify();
 }
 
 TEST_F(FrameTest, AccountingFailureShowsAndClearsTheInconsistencies) {
