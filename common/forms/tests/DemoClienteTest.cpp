@@ -432,35 +432,12 @@ TEST_F(DemoClienteTest, OrdenaPorColunaIsAlwaysAscending) {
 TEST_F(DemoClienteTest, FilterRefusesCriteriaThatLeaveTheCondition) {
     TF_Demo_Cliente& lista = AbreLista();
     const std::string antes = lista.Q_Cliente->SQL().Text();
+    const rtl::Variant empresa = EmpresaAtual();
     const char* criterios[] = {
         "1 = 1; DELETE KORVA.DEMO_CLIENTE",
         "1 = 1) UNION SELECT CODIGO, NOME, CIDADE, LIMITE, ATIVO FROM KORVA.DEMO_CLIENTE --",
         "NOME = 'A' /* resto",
         "COLUNA_QUE_NAO_EXISTE = 1",
-    };
-    for (const char* criterio : criterios) {
-        SCOPED_TRACE(criterio);
-        script_
-            .Modal("F_FiltroGlobal",
-                   [&](TFormDriver& d) {
-                       d.SetText("MemoWhere", criterio);
-                       d.Click("B_OK");
-                       EXPECT_EQ(d.Form().ModalResult(), ui::mrNone);  // stays open with the text
-                       d.Click("B_Cancela");
-                   })
-            .Message("Erro no filtro!");
-        TFormDriver(lista).Click("B_Filtro");
-        script_.Verify();
-        EXPECT_EQ(lista.Q_Cliente->SQL().Text(), antes);
-        EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA.DEMO_CLIENTE").AsInteger(), 5);
-    }
-}
-
-TEST_F(DemoClienteTest, FilterScreensWhatTheDatabaseWouldReadAsCode) {
-    TF_Demo_Cliente& lista = AbreLista();
-    const std::string antes = lista.Q_Cliente->SQL().Text();
-    const rtl::Variant empresa = EmpresaAtual();
-    const char* criterios[] = {
         // SQLite reads [...] as a name, so the quote inside opens no literal
         "EXISTS (SELECT 1 [']) ) UNION SELECT CODIGO_BANCO, NUMERO_CONTA, 'x', 0, 1, NULL FROM "
         "\"KORVA_FIN.CONTA_CORRENTE\" --')",
@@ -479,13 +456,14 @@ TEST_F(DemoClienteTest, FilterScreensWhatTheDatabaseWouldReadAsCode) {
                    [&](TFormDriver& d) {
                        d.SetText("MemoWhere", criterio);
                        d.Click("B_OK");
-                       EXPECT_EQ(d.Form().ModalResult(), ui::mrNone);
+                       EXPECT_EQ(d.Form().ModalResult(), ui::mrNone);  // stays open with the text
                        d.Click("B_Cancela");
                    })
             .Message("Erro no filtro!");
         TFormDriver(lista).Click("B_Filtro");
         script_.Verify();
         EXPECT_EQ(lista.Q_Cliente->SQL().Text(), antes);
+        EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA.DEMO_CLIENTE").AsInteger(), 5);
     }
     EXPECT_EQ(EmpresaAtual(), empresa);
     EXPECT_THROW(banco_.Valor("SELECT 1 FROM DUAL WHERE KORVA.PKG_KORVA.SET_EMPRESA(2) IS NULL"), rtl::Exception);
