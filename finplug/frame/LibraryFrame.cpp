@@ -30,7 +30,7 @@ namespace {
 
 sqlite3* hostHandle = nullptr;
 ErrorHandler errorHandler = nullptr;
-std::function<rtl::TDateTime()> localClock;
+std::function<rtl::TDateTime(rtl::TDateTime)> localClock;
 
 void WriteToStandardError(const char* message) noexcept {
     std::fprintf(stderr, "%s\n", message);
@@ -189,7 +189,7 @@ void LibExit() {
     startedUp = false;
 }
 
-void SetLocalClock(std::function<rtl::TDateTime()> clock) { localClock = std::move(clock); }
+void SetLocalClock(std::function<rtl::TDateTime(rtl::TDateTime)> clock) { localClock = std::move(clock); }
 
 void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
     rtl::TDateTime servidor = 0;
@@ -199,7 +199,7 @@ void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
         FreeForm(Form);  // the form never shows: nothing else holds it
         throw;
     }
-    const rtl::TDateTime local = localClock ? localClock() : rtl::Now();
+    const rtl::TDateTime local = localClock ? localClock(servidor) : rtl::Now();
     if (!Modal) {
         Form.Show();
         return;

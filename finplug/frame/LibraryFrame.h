@@ -111,8 +111,9 @@ void LibExit();
 // it modally; the form is freed in both cases. Not modal: shows it and
 // leaves it open. The server clock is read in both modes.
 void ExibeFormulario(ui::TCustomForm& Form, bool Modal);
-// The local clock the show routine compares with (tests set their own).
-void SetLocalClock(std::function<rtl::TDateTime()> clock);
+// The local clock the show routine compares with (tests set their own,
+// given the server time just read, so that a boundary is met exactly).
+void SetLocalClock(std::function<rtl::TDateTime(rtl::TDateTime servidor)> clock);
 
 // Runs a screen export under the script named by the environment variable
 // KORVA_SCREEN_SCRIPT when the host set one (erphost screen), writing what

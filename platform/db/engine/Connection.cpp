@@ -74,7 +74,11 @@ void PrepareHandle(sqlite3* db) {
                // a table, not a view: "UPDATE DUAL SET DUMMY = DUMMY" is how a row is refreshed without writing it
                "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.DUAL\" (DUMMY VARCHAR2(1));"
                "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
-               "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);");
+               "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);"
+               // What the session enabled, as the server's own views tell it.
+               "CREATE TEMP TABLE IF NOT EXISTS SESSION_ROLES (ROLE VARCHAR2(30) PRIMARY KEY);"
+               "CREATE TEMP TABLE IF NOT EXISTS NLS_SESSION_PARAMETERS (PARAMETER VARCHAR2(30) PRIMARY KEY, "
+               "VALUE VARCHAR2(64));");
     // Private tables declared as GLOBAL TEMPORARY: every connection gets its own.
     std::vector<std::string> ddls;
     sqlite3_stmt* st = nullptr;
@@ -461,6 +465,8 @@ bool SqliteStatement::Step() {
     case Translation::Kind::SetRole:
         if (!done_) {
             CheckRole(tr.roleName, tr.rolePassword);
+            // The role is one CheckRole knows, so its name is safe in the text.
+            ExecDirect(conn_.Db(), "INSERT OR IGNORE INTO temp.SESSION_ROLES (ROLE) VALUES ('" + tr.roleName + "')");
             done_ = true;
         }
         return false;
