@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,27 @@
 #include "webservices/Catalogue.h"
 
 namespace declarations {
+
+inline const soap::TClassInfo& Class(const soap::TRemotableClassRegistry& rem, std::string_view unit,
+                                     std::string_view name) {
+    const soap::TClassInfo* cls = rem.FindClass(unit, name);
+    if (!cls) throw std::runtime_error("no class " + std::string(unit) + "." + std::string(name));
+    return *cls;
+}
+
+inline const soap::TPropInfo& Prop(const soap::TRemotableClassRegistry& rem, std::string_view unit,
+                                   std::string_view cls, std::string_view name) {
+    const soap::TPropInfo* prop = Class(rem, unit, cls).FindProperty(name);
+    if (!prop) throw std::runtime_error("no property " + std::string(cls) + "." + std::string(name));
+    return *prop;
+}
+
+// Every property's name, the base's first.
+inline std::vector<std::string> Names(const soap::TClassInfo& cls) {
+    std::vector<std::string> names;
+    for (const soap::TPropInfo* prop : cls.Properties()) names.push_back(prop->Name);
+    return names;
+}
 
 struct Counts {
     int Operations = 0;

@@ -52,26 +52,16 @@ struct Transporte : ::testing::Test {
         delete rem;
     }
 
-    static const TClassInfo& Class(const char* unit, const char* name) {
-        const TClassInfo* cls = rem->FindClass(unit, name);
-        if (!cls) throw std::runtime_error(std::string("no class ") + unit + "." + name);
-        return *cls;
-    }
+    static const TClassInfo& Class(const char* unit, const char* name) { return declarations::Class(*rem, unit, name); }
     static const TPropInfo& Prop(const char* unit, const char* cls, const char* name) {
-        const TPropInfo* prop = Class(unit, cls).FindProperty(name);
-        if (!prop) throw std::runtime_error(std::string("no property ") + cls + "." + name);
-        return *prop;
+        return declarations::Prop(*rem, unit, cls, name);
     }
     static const TEnumTypeInfo& Enum(const char* unit, const char* name) {
         const TTypeInfo* type = rem->FindType(unit, name);
         if (!type || type->Kind() != TTypeKind::Enumeration) throw std::runtime_error(std::string("no enum ") + name);
         return static_cast<const TEnumTypeInfo&>(*type);
     }
-    static std::vector<std::string> Names(const TClassInfo& cls) {
-        std::vector<std::string> names;
-        for (const TPropInfo* prop : cls.Properties()) names.push_back(prop->Name);
-        return names;
-    }
+    static std::vector<std::string> Names(const TClassInfo& cls) { return declarations::Names(cls); }
 };
 TInvokableClassRegistry* Transporte::inv = nullptr;
 TRemotableClassRegistry* Transporte::rem = nullptr;
