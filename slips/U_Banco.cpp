@@ -622,7 +622,7 @@ void TF_Banco_Detalhe::DBE_CodigoExit(ui::TObject*) {
 }
 
 void TF_Banco_Detalhe::DBE_CodigoISPBKeyPress(ui::TObject*, char32_t& Key) {
-    if ((Key < U'0' || Key > U'9') && Key != U'\b') Key = 0;
+    forms::DigitKeyRule(Key);
 }
 
 void TF_Banco_Detalhe::B_ChequeClick(ui::TObject* Sender) {

@@ -53,7 +53,7 @@ TF_Copia_Config_Boleto::TF_Copia_Config_Boleto() {
 }
 
 void TF_Copia_Config_Boleto::edtBancoKeyPress(ui::TObject*, char32_t& Key) {
-    if ((Key < U'0' || Key > U'9') && Key != U'\b') Key = 0;
+    forms::DigitKeyRule(Key);
 }
 
 bool TF_Copia_Config_Boleto::BancoDestinoExiste(double& codigo) const {
