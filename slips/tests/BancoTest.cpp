@@ -5,6 +5,7 @@
 // layouts of Bradesco cut from a slip the slip engine makes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "database/Scripts.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "slips/U_Banco.h"
@@ -486,6 +488,48 @@ TEST(BancoDemoLayouts, BradescoLayoutsCutWhatTheSlipEngineWrote) {
             if (c.count("CARTEIRA")) EXPECT_EQ(c["CARTEIRA"], "09");
             if (c.count("NOSSO_NUMERO")) EXPECT_EQ(c["NOSSO_NUMERO"], "12345678901");
         }
+}
+
+// A database of the earlier schema keeps its banks and accounts: the layout
+// text moves into LEIAUTE_PAGFOR and every account gets its agency.
+TEST(BancoUpgrade, LayoutTextAndAgenciesOfAnEarlierDatabase) {
+    testes::BancoTeste banco("JOAO", false, false);
+    std::filesystem::path path = banco.Path() + ".old.db";
+    std::filesystem::remove(path);
+    {
+        auto c = db::Connection::Open(path.string(), db::OpenOptions{});
+        std::vector<database::Script> antigos;
+        for (const database::Script& s : database::SchemaScripts())
+            if (std::string(s.name) < "2400") antigos.push_back(s);
+        database::ApplyScripts(*c, antigos, "");
+        c->Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'FRIGORIFICO')");
+        c->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, LEIAUTE_REMESSA) "
+                   "VALUES (422, 'Banco Safra S.A.', 1, 'CNAB 400')");
+        for (const char* conta : {"(1, 1, 422, '0150', '0', '99887')", "(2, 1, 422, '0150', '0', '55443')",
+                                  "(3, 1, 422, '0200', NULL, '11223')"})
+            c->Execute(std::string("INSERT INTO KORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, "
+                                   "CODIGO_BANCO, AGENCIA, DIGITO_AGENCIA, NUMERO_CONTA) VALUES ") + conta);
+    }
+    auto c = db::Connection::Open(path.string(), db::OpenOptions{});
+    database::CreateOrUpgrade(*c);
+    auto valor = [&](const std::string& sql) {
+        auto st = c->Prepare(sql);
+        return st->Step() ? st->Column(0) : rtl::Variant::Null();
+    };
+    EXPECT_EQ(valor("SELECT LEIAUTE_PAGFOR FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 422").AsString(), "CNAB 400");
+    EXPECT_EQ(valor("SELECT ANO_QUANTIDADE_CASAS FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 422").AsInteger(), 4);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVA_FIN.AGENCIA WHERE CODIGO_BANCO = 422").AsInteger(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVA_FIN.CONTA_CORRENTE C, KORVA_FIN.AGENCIA A "
+                    "WHERE A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA AND A.CODIGO_BANCO = C.CODIGO_BANCO "
+                    "AND A.CODIGO_AGENCIA = C.AGENCIA")
+                  .AsInteger(),
+              3);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ALL_TAB_COLUMNS WHERE OWNER = 'KORVA_FIN' AND TABLE_NAME = 'BANCO' "
+                    "AND COLUMN_NAME = 'LEIAUTE_REMESSA'")
+                  .AsInteger(),
+              0);
+    c.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
 }
 
 }  // namespace
