@@ -75,6 +75,12 @@ void PrepareHandle(sqlite3* db) {
                "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.DUAL\" (DUMMY VARCHAR2(1));"
                "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
                "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);"
+               // the dictionary's columns of the owners' tables and views ("KORVA_FIN.BANCO")
+               "CREATE TEMP VIEW IF NOT EXISTS ALL_TAB_COLUMNS AS SELECT"
+               " substr(m.name, 1, instr(m.name, '.') - 1) AS OWNER, substr(m.name, instr(m.name, '.') + 1) AS TABLE_NAME,"
+               " p.name AS COLUMN_NAME, p.type AS DATA_TYPE, p.cid + 1 AS COLUMN_ID"
+               " FROM main.sqlite_schema m, pragma_table_info(m.name, 'main') p"
+               " WHERE m.type IN ('table', 'view') AND instr(m.name, '.') > 0;"
                // What the session enabled, as the server's own views tell it.
                "CREATE TEMP TABLE IF NOT EXISTS SESSION_ROLES (ROLE VARCHAR2(30) PRIMARY KEY);"
                "CREATE TEMP TABLE IF NOT EXISTS NLS_SESSION_PARAMETERS (PARAMETER VARCHAR2(30) PRIMARY KEY, "
