@@ -236,3 +236,9 @@ TEST_F(BradescoCNAB240Test, GoldenFileOfAMixedBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BradescoCNAB240Test, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+}  // namespace

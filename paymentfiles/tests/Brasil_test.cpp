@@ -261,3 +261,9 @@ TEST_F(BrasilTest, ValidationLogsEachFailedCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BrasilTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+}  // namespace

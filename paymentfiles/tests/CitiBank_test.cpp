@@ -151,3 +151,9 @@ TEST_F(CitiBankTest, AdministrativeChequeNeedsADestinationBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CitiBankTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+}  // namespace

@@ -215,3 +215,9 @@ TEST_F(HSBCTest, ValidationLogsEachFailedCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HSBCTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+}  // namespace

@@ -213,3 +213,9 @@ TEST_F(RealTest, ValidationEmptiesTheLogFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+}  // namespace

@@ -36,6 +36,18 @@ protected:
         Gerador gerador;
         return ExecutaRemessa(amb_, Leiaute(), gerador);
     }
+    // A batch without items: one message, no file, nothing updated.
+    void EsperaRecusaSemItens() {
+        amb_.itens.clear();
+        const ResultadoRemessa r = Executa();
+        EXPECT_EQ(r.situacao, ResultadoRemessa::Cancelada);
+        ASSERT_EQ(amb_.mensagens.size(), 1u);
+        EXPECT_EQ(amb_.mensagens[0].first,
+                  "O pagamento " + amb_.pagamento.Texto("SEQUENCIAL_PAGAMENTO") +
+                      " não tem itens: nenhum arquivo foi gerado.");
+        EXPECT_TRUE(amb_.atualizacoes.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    }
     // The validation log's messages, in order.
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> v;

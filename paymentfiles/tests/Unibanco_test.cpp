@@ -199,3 +199,9 @@ TEST_F(UnibancoTest, ValidationLogsEachFailedCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnibancoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+}  // namespace
