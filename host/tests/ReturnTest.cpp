@@ -31,6 +31,10 @@ TEST_F(Return, DemoFilesOfEveryLayoutThroughThePlugin) {
         SCOPED_TRACE(bank);
         EXPECT_EQ(Erphost({"return", bank, DemoReturn(bank)}), 0) << err;
         EXPECT_EQ(out, ExpectedDemoResult(bank));
+        // The notes of the in-library run (the unread-line count) come on the error stream.
+        std::istringstream notes(ReadFile(std::string(KORVA_SOURCE_DIR) + "/returnfiles/demo/retorno_" + bank + ".tsv"));
+        for (std::string line; std::getline(notes, line);)
+            if (line.rfind("# ", 0) == 0) EXPECT_NE(err.find(line.substr(2)), std::string::npos) << line << "\n" << err;
     }
 }
 
@@ -47,7 +51,7 @@ TEST_F(Return, FilesThatCannotBeReadLeaveAnEmptyTableAndTheButtonOff) {
         {"missing file", {"return", "cnab240", (dir / "nao_existe.ret").string()}, 1, "no item read from"},
         {"empty file", {"return", "cnab240", empty}, 1, "no item read from"},
         {"another bank's file", {"return", "santander", DemoReturn("safra")}, 1, "no item read from"},
-        {"unknown bank", {"return", "nenhum", DemoReturn("cnab240")}, 2, "unknown bank 'nenhum'"},
+        {"unknown bank", {"return", "nenhum", DemoReturn("cnab240")}, 2, "(known: bradesco, bradescocnab240, brasil, cnab240, hsbc, itau, real, safra, santander, unibanco)"},
         {"bank that is no name", {"return", "../x", DemoReturn("cnab240")}, 2, "unknown bank '../x'"},
         {"no file", {"return", "cnab240"}, 2, "BANK and FILE are needed"},
     };
