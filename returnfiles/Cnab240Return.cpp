@@ -54,13 +54,14 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
         if (header.At(8) != '0')
             throw rtl::Exception("O arquivo não é um retorno CNAB 240: a primeira linha não é um header de arquivo.");
         if (!m.bank.empty()) run.RequireBank(m.bank);
+        // Position 143 tells a remittance ("1") from a return ("2") in every CNAB 240 bank's header.
+        if (header.At(143) == '1') {
+            run.RefuseRemittance();
+            return;
+        }
 
         switch (m.kind) {
             case Cnab240Kind::Santander:
-                if (header.At(143) == '1') {
-                    run.RefuseRemittance();
-                    return;
-                }
                 run.SetMode(1);
                 break;
             case Cnab240Kind::Itau:

@@ -63,4 +63,43 @@ TEST_F(Return, FilesThatCannotBeReadLeaveAnEmptyTableAndTheButtonOff) {
     }
 }
 
+TEST_F(Return, EveryCnab240BankRefusesItsOwnRemittanceGivenAsAReturn) {
+    const struct {
+        const char* batch;
+        const char* bank;
+        const char* setup;  // SQL run first, "" for none
+    } cases[] = {
+        {"7001", "cnab240", ""},
+        {"7007", "itau", ""},
+        {"7102", "santander", ""},
+        {"7206", "real", ""},
+        {"7207", "hsbc", ""},
+        {"7205", "brasil",
+         "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_brasil' "
+         "WHERE CODIGO_BANCO = 1"},
+    };
+    std::string bradesco;  // the first file, as bank 237 would have it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        if (*c.setup) Execute(c.setup);
+        ASSERT_EQ(Erphost({"remittance", c.batch}), 0) << err;
+        const std::string remittance = out.substr(0, out.size() - 1);
+        if (bradesco.empty()) {
+            std::string text = ReadFile(remittance);
+            for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+                text.replace(at, 3, "237");
+                if (text.find("\r\n", at) == std::string::npos) break;
+            }
+            bradesco = (dir / "bradesco240.rem").string();
+            std::ofstream(bradesco, std::ios::binary) << text;
+        }
+        EXPECT_EQ(Erphost({"return", c.bank, remittance}), 1) << err;
+        EXPECT_NE(err.find("Não pode ser processado no Retorno um arquivo de Remessa!"), std::string::npos) << err;
+        ExpectGolden(out, "return_refused.tsv");
+    }
+    EXPECT_EQ(Erphost({"return", "bradescocnab240", bradesco}), 1) << err;
+    EXPECT_NE(err.find("Não pode ser processado no Retorno um arquivo de Remessa!"), std::string::npos) << err;
+    ExpectGolden(out, "return_refused.tsv");
+}
+
 }  // namespace
