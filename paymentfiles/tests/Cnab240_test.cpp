@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "paymentfiles/CamposRemessa.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
 #include "paymentfiles/tests/DadosRemessa.h"
@@ -558,6 +559,36 @@ TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
     EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
     EXPECT_TRUE(amb_.atualizacoes.empty());
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+}
+
+}  // namespace
+
+namespace {
+
+// A lote's record sequence has five digits: a lote past 99,999 records is refused with a clear message.
+TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
+    struct MuitosItens : AmbienteFalso {
+        std::vector<LinhaDados> ItensDoLote(const LinhaDados&) override { return std::vector<LinhaDados>(100000, itens[0]); }
+    } muitos;
+    muitos.parametro = amb_.parametro;
+    muitos.pagamento = amb_.pagamento;
+    muitos.itens = {Item(1, 10)};
+    GeradorCNAB240 gerador;
+    try {
+        ExecutaRemessa(muitos, LeiauteCNAB240(), gerador);
+        FAIL() << "a lote of 100,000 items was written";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "O lote 1 do pagamento passa de 99.999 registros, o máximo do leiaute CNAB 240: divida o "
+                               "pagamento em pagamentos menores. Arquivo não gerado.");
+    }
+    EXPECT_TRUE(muitos.atualizacoes.empty());
+    // Refused before its first record: the temporary file is empty.
+    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(fs::file_size(e.path()), 0u) << e.path();
+
+    // Segments of their own can pass the sequence too: the numbering stops there.
+    DetalhesLote detalhes("7", [](const char*, const std::string&, int64_t) {});
+    for (int64_t i = 1; i <= 99999; ++i) ASSERT_EQ(detalhes.Proxima(), i);
+    EXPECT_THROW(detalhes.Proxima(), rtl::Exception);
 }
 
 }  // namespace
