@@ -241,4 +241,8 @@ namespace {
 
 TEST_F(BradescoCNAB240Test, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(BradescoCNAB240Test, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+}
+
 }  // namespace

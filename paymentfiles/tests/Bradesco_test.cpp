@@ -274,4 +274,8 @@ TEST_F(BradescoTest, ValidationLogsEachFailedCheck) {
 
 TEST_F(BradescoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(BradescoTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Titulo(n, v); });
+}
+
 }  // namespace

@@ -266,4 +266,8 @@ namespace {
 
 TEST_F(BrasilTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(BrasilTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+}
+
 }  // namespace

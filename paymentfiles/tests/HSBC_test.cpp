@@ -220,4 +220,8 @@ namespace {
 
 TEST_F(HSBCTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(HSBCTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+}
+
 }  // namespace

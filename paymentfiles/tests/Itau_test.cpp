@@ -271,6 +271,10 @@ TEST_F(ItauTest, ChecksOfTheValidationPass) {
 
 TEST_F(ItauTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(ItauTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+}
+
 TEST_F(ItauTest, GoldenFileOfAMixedBatch) {
     amb_.itens = {
         Item(1, 150.25),

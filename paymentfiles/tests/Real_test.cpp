@@ -218,4 +218,8 @@ namespace {
 
 TEST_F(RealTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(RealTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+}
+
 }  // namespace

@@ -214,6 +214,10 @@ TEST_F(SantanderTest, WritingErrorAbortsTheRun) {
 
 TEST_F(SantanderTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(SantanderTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+}
+
 TEST_F(SantanderTest, GoldenFileOfAMixedBatch) {
     amb_.itens = {
         Item(1, 150.25),

@@ -204,4 +204,8 @@ namespace {
 
 TEST_F(UnibancoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
+TEST_F(UnibancoTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v, "03"); });
+}
+
 }  // namespace
