@@ -277,7 +277,6 @@ const LeiauteRemessa& LeiauteBradesco() {
         LeiauteRemessa l;
         l.Programa = "/*PRG #7326*/";
         l.TamanhoRegistro = 500;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

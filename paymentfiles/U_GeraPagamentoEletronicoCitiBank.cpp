@@ -118,7 +118,6 @@ const LeiauteRemessa& LeiauteCitiBank() {
         LeiauteRemessa l;
         l.Programa = "/*PRG #7977*/";
         l.TamanhoRegistro = kPay;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

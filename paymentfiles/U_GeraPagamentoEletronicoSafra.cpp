@@ -224,7 +224,6 @@ const LeiauteRemessa& LeiauteSafra() {
         LeiauteRemessa l;
         l.Programa = "/*PRG #7326*/";
         l.TamanhoRegistro = 400;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

@@ -481,7 +481,6 @@ const LeiauteRemessa& LeiauteUnibanco() {
         l.Programa = "/*PRG #7968*/";
         l.TamanhoRegistro = 320;
         l.EsvaziaLogAntes = true;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

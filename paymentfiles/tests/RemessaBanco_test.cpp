@@ -303,10 +303,12 @@ TEST(RemessaDemo, GenericLayoutBatches) {
 
 namespace {
 
-TEST_F(RemessaBancoTest, LogReportListsEveryRowWithItsTitle) {
-    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (1000, 40, 'Título já está liquidado!')");
-    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Código banco fornecedor incorreto!')");
+TEST_F(RemessaBancoTest, LogReportListsTheBatchsRowsWithTheirTitle) {
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (1000, 40, 'Título já está liquidado!', 500)");
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Código banco fornecedor incorreto!', 500)");
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Linha de outro pagamento', 501)");
     TF_Relatorio_Log_Remessa_Pagfor relatorio;
+    relatorio.SequencialPagamento = 500;
     relatorio.QRLabel2.Caption = "Empresa: Frigorífico Sertão Ltda";
     relatorio.QRLabel11.Caption = "Número Pagamento: 500";
     relatorio.QRLabel3.Caption = "Data Pagamento: 10/03/2025";
@@ -321,6 +323,7 @@ TEST_F(RemessaBancoTest, LogReportListsEveryRowWithItsTitle) {
                               "João Batista", "Título já está liquidado!", "Código banco fornecedor incorreto!",
                               "KORVA - Sistemas Corporativos"})
         EXPECT_EQ(modelo.FindPage(texto), 1) << texto;
+    EXPECT_EQ(modelo.FindPage("Linha de outro pagamento"), 0);
     const fs::path pdf = dir_ / "log.pdf";
     relatorio.SalvaPdf(pdf.string());
     EXPECT_GT(fs::file_size(pdf), 1000u);

@@ -243,7 +243,8 @@ public:
     void Run(const Node& top) {
         sqlite3* db = r_.Db();
         own_ = sqlite3_get_autocommit(db) != 0;
-        ExecDirect(db, own_ ? "BEGIN" : "SAVEPOINT korva_block");
+        // A block writes as a rule: its transaction takes the write lock at once.
+        ExecDirect(db, own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT korva_block");
         try {
             Exec(top);
         } catch (...) {
@@ -260,6 +261,7 @@ public:
     int64_t rows = 0;
 
 private:
+    bool beginPending_ = false;
     void ExecAll(const Nodes& nodes) {
         for (const auto& n : nodes) Exec(*n);
     }
@@ -286,14 +288,15 @@ private:
             return;
         case Node::Kind::Commit:
             if (sqlite3_get_autocommit(r_.Db()) == 0) ExecDirect(r_.Db(), "COMMIT");
-            // From here the block carries its own transaction.
+            // From here the block carries its own transaction, begun by the
+            // next statement: a block that ends with COMMIT waits for no lock.
             own_ = true;
-            ExecDirect(r_.Db(), "BEGIN");
+            beginPending_ = true;
             return;
         case Node::Kind::Rollback:
             if (sqlite3_get_autocommit(r_.Db()) == 0) ExecDirect(r_.Db(), "ROLLBACK");
             own_ = true;
-            ExecDirect(r_.Db(), "BEGIN");
+            beginPending_ = true;
             return;
         case Node::Kind::Raise:
             if (!caught_) throw rtl::EDatabaseError("RAISE outside an exception handler");
@@ -324,6 +327,7 @@ private:
             return;
         }
         case Node::Kind::Call:
+            BeginIfPending();
             Call(n);
             return;
         }
@@ -363,7 +367,14 @@ private:
     }
 
     // Runs translated SQL with the block's parameters; collects the first row when asked.
+    void BeginIfPending() {
+        if (!beginPending_) return;
+        beginPending_ = false;
+        if (sqlite3_get_autocommit(r_.Db()) != 0) ExecDirect(r_.Db(), "BEGIN IMMEDIATE");
+    }
+
     void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row, bool chamada = false) {
+        BeginIfPending();
         std::vector<std::string> params;
         const std::string sql = TranslateTokens(CursorAttributes(tokens), catalog_, params);
         sqlite3* db = r_.Db();

@@ -214,7 +214,9 @@ public:
 
     void StartTransaction() override {
         if (InTransaction()) throw rtl::EDatabaseError("A transaction is already active");
-        ExecDirect(db_, "BEGIN");
+        // The write lock is taken at the start, under the busy timeout: a
+        // transaction that read first could not wait for it later.
+        ExecDirect(db_, "BEGIN IMMEDIATE");
     }
     void Commit() override {
         if (InTransaction()) ExecDirect(db_, "COMMIT");
