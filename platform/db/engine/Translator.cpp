@@ -56,7 +56,8 @@ public:
     }
 
     std::string Run();
-    std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases) const;
+    std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases, std::vector<ColumnType>& types) const;
+    ColumnType TypeOf(size_t start, size_t last) const;
     ColumnKind KindOfItem(size_t start, size_t last) const;
 
 private:
@@ -89,6 +90,10 @@ private:
     std::string Param(const std::string& name);
     size_t EmitWord(size_t i, std::string& out);
     bool InTableList(size_t i) const;
+    size_t ExprEnd(size_t start, size_t last) const;
+    std::vector<std::pair<size_t, size_t>> Args(size_t open) const;
+    ColumnType ColumnNamed(size_t last) const;
+    ColumnType FirstItemType(size_t selectAt) const;
 
     const std::vector<Token>& t_;
     const TranslatorCatalog& catalog_;
@@ -337,7 +342,295 @@ ColumnKind Translator::KindOfItem(size_t start, size_t last) const {
     return ColumnKind::Unknown;
 }
 
-std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAliases) const {
+namespace {
+
+ColumnType NumberType(ColumnKind kind, int precision = 0, int scale = -1) {
+    ColumnType t;
+    t.kind = kind;
+    t.name = "NUMBER";
+    t.precision = precision;
+    t.scale = scale;
+    return t;
+}
+ColumnType TextType(int length) {
+    ColumnType t;
+    t.kind = ColumnKind::String;
+    t.name = "VARCHAR2";
+    t.length = length > 4000 || length <= 0 ? 4000 : length;
+    return t;
+}
+ColumnType DateType() {
+    ColumnType t;
+    t.kind = ColumnKind::Date;
+    t.name = "DATE";
+    return t;
+}
+bool IsNullType(const ColumnType& t) { return t.name.empty() && t.kind == ColumnKind::Unknown; }
+// Characters a value of the type takes as text in the session's formats.
+int TextLength(const ColumnType& t) {
+    if (t.kind == ColumnKind::String) return t.length;
+    if (t.kind == ColumnKind::Date) return 10;
+    if (!t.name.empty()) return 40;
+    return 0;
+}
+
+}  // namespace
+
+// The expression of a select item without its alias ("X AS Y", "X Y").
+size_t Translator::ExprEnd(size_t start, size_t last) const {
+    if (last <= start || !SigIsName(last) || match_[last] >= 0) return last;
+    const long p = Prev(static_cast<long>(last));
+    if (p < static_cast<long>(start)) return last;
+    if (t_[p].Is("AS")) return static_cast<size_t>(Prev(p));
+    if (t_[p].Is(".")) return last;
+    const Token& pt = t_[p];
+    if (pt.Is(")") || pt.kind == TokenKind::Number || pt.kind == TokenKind::String || pt.kind == TokenKind::Param ||
+        pt.kind == TokenKind::QuotedName || (pt.kind == TokenKind::Word && !pt.Is("NOT") && !pt.Is("DISTINCT")))
+        return static_cast<size_t>(p);
+    return last;
+}
+
+// Arguments of the call whose "(" is at `open`: [first, last] per argument.
+std::vector<std::pair<size_t, size_t>> Translator::Args(size_t open) const {
+    std::vector<std::pair<size_t, size_t>> args;
+    const size_t close = static_cast<size_t>(match_[open]);
+    size_t start = Next(open);
+    long last = -1;
+    for (size_t k = start; k < close; k = Next(k)) {
+        if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+            last = match_[k];
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        if (t_[k].Is(",")) {
+            if (last >= 0) args.push_back({start, static_cast<size_t>(last)});
+            start = Next(k);
+            last = -1;
+            continue;
+        }
+        last = static_cast<long>(k);
+    }
+    if (last >= 0) args.push_back({start, static_cast<size_t>(last)});
+    return args;
+}
+
+ColumnType Translator::ColumnNamed(size_t last) const {
+    if (!catalog_.declaredType) return {};
+    const std::string column = NameOf(last);
+    for (const auto& table : tables_) {
+        const std::string declared = catalog_.declaredType(table, column);
+        if (!declared.empty()) return ParseDeclaredType(declared);
+    }
+    return {};
+}
+
+ColumnType Translator::FirstItemType(size_t selectAt) const {
+    size_t i = Next(selectAt);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
+    const size_t start = i;
+    long last = -1;
+    for (; i < t_.size(); i = Next(i)) {
+        if ((t_[i].Is("(") || t_[i].Is("CASE")) && match_[i] >= 0) {
+            last = match_[i];
+            i = static_cast<size_t>(match_[i]);
+            continue;
+        }
+        if (t_[i].Is(",") || t_[i].Is("FROM") || t_[i].Is(")")) break;
+        last = static_cast<long>(i);
+    }
+    if (last < 0) return {};
+    return TypeOf(start, ExprEnd(start, static_cast<size_t>(last)));
+}
+
+// What an expression computes, from its operators, functions and the declared
+// types of the columns it names; a type with no name when the text cannot tell.
+ColumnType Translator::TypeOf(size_t s, size_t e) const {
+    if (s >= t_.size() || s > e) return {};
+    // operators at the top level of the expression
+    std::vector<std::pair<size_t, size_t>> operands;
+    std::vector<std::string> ops;
+    size_t opStart = s;
+    for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
+        if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        if (t_[k].kind != TokenKind::Symbol) continue;
+        if (!(t_[k].Is("||") || t_[k].Is("+") || t_[k].Is("-") || t_[k].Is("*") || t_[k].Is("/"))) continue;
+        if (k == opStart) continue;  // a sign
+        const long p = Prev(static_cast<long>(k));
+        if (p >= 0 && t_[p].kind == TokenKind::Symbol && !t_[p].Is(")")) continue;
+        operands.push_back({opStart, static_cast<size_t>(p)});
+        ops.push_back(t_[k].text);
+        opStart = Next(k);
+    }
+    if (!ops.empty()) {
+        operands.push_back({opStart, e});
+        std::vector<ColumnType> types;
+        for (const auto& [a, b] : operands) types.push_back(TypeOf(a, b));
+        for (const auto& op : ops)
+            if (op == "||") {
+                int length = 0;
+                for (const auto& t : types) {
+                    const int n = TextLength(t);
+                    if (n == 0 && !IsNullType(t)) return TextType(4000);
+                    length += n;
+                }
+                return TextType(length);
+            }
+        // date + n and date - n are dates, date - date a number of days
+        ColumnType cur = types[0];
+        bool whole = cur.kind == ColumnKind::Integer;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            const ColumnType& rhs = types[i + 1];
+            whole = whole && rhs.kind == ColumnKind::Integer && ops[i] != "/";
+            if (cur.kind == ColumnKind::Date && (ops[i] == "+" || ops[i] == "-"))
+                cur = rhs.kind == ColumnKind::Date && ops[i] == "-" ? NumberType(ColumnKind::Float) : DateType();
+            else if (rhs.kind == ColumnKind::Date && ops[i] == "+")
+                cur = DateType();
+            else
+                cur = NumberType(ColumnKind::Float);
+        }
+        if (cur.kind == ColumnKind::Float && whole) cur.kind = ColumnKind::Integer;
+        return cur;
+    }
+    if (t_[s].Is("-") || t_[s].Is("+")) return TypeOf(Next(s), e);
+    const Token& tok = t_[s];
+    if (tok.Is("(") && match_[s] == static_cast<long>(e)) {
+        if (SigIs(Next(s), "SELECT")) return FirstItemType(Next(s));
+        return TypeOf(Next(s), static_cast<size_t>(Prev(static_cast<long>(e))));
+    }
+    if (tok.Is("CASE") && match_[s] == static_cast<long>(e)) {
+        // the first result that is not NULL
+        for (size_t k = Next(s); k < e; k = Next(k)) {
+            if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+                k = static_cast<size_t>(match_[k]);
+                continue;
+            }
+            if (!t_[k].Is("THEN") && !t_[k].Is("ELSE")) continue;
+            const size_t a = Next(k);
+            size_t b = a;
+            for (size_t j = a; j < e; j = Next(j)) {
+                if ((t_[j].Is("(") || t_[j].Is("CASE")) && match_[j] >= 0) j = static_cast<size_t>(match_[j]);
+                else if (t_[j].Is("WHEN") || t_[j].Is("ELSE")) break;
+                b = j;
+            }
+            const ColumnType t = TypeOf(a, b);
+            if (!IsNullType(t)) return t;
+        }
+        return {};
+    }
+    if (s == e && tok.kind == TokenKind::Number)
+        return tok.text.find_first_of(".eE") == std::string::npos ? NumberType(ColumnKind::Integer, 0, 0)
+                                                                  : NumberType(ColumnKind::Float);
+    if (s == e && tok.kind == TokenKind::String)
+        return tok.text == "''" ? ColumnType{} : TextType(static_cast<int>(StringValue(tok).size()));
+    if (tok.kind != TokenKind::Word && tok.kind != TokenKind::QuotedName) return {};
+    // dotted names: alias.COLUMN, OWNER.TABLE.COLUMN, SEQ.NEXTVAL, OWNER.PKG.FN(...)
+    size_t last = s;
+    while (SigIs(Next(last), ".") && SigIsName(Next(Next(last)))) last = Next(Next(last));
+    const std::string w = NameOf(last);
+    const size_t after = Next(last);
+    if (last != s) {
+        if (w == "NEXTVAL" || w == "CURRVAL") return NumberType(ColumnKind::Integer, 0, 0);
+        if (SigIs(after, "(")) return {};  // a server routine
+        return ColumnNamed(last);
+    }
+    if (!SigIs(after, "(")) {
+        if (w == "SYSDATE" || w == "CURRENT_DATE" || w == "SYSTIMESTAMP") return DateType();
+        if (w == "USER") return TextType(30);
+        if (w == "UID" || w == "ROWNUM" || w == "LEVEL") return NumberType(ColumnKind::Integer, 0, 0);
+        if (w == "NULL") return {};
+        return ColumnNamed(last);
+    }
+    const auto args = Args(after);
+    auto arg = [&](size_t i) { return i < args.size() ? TypeOf(args[i].first, args[i].second) : ColumnType{}; };
+    auto literalInt = [&](size_t i, int def) {
+        if (i >= args.size() || args[i].first != args[i].second || t_[args[i].first].kind != TokenKind::Number)
+            return def;
+        return std::atoi(t_[args[i].first].text.c_str());
+    };
+    auto firstTyped = [&](size_t from, size_t step) {
+        for (size_t i = from; i < args.size(); i += step) {
+            const ColumnType t = arg(i);
+            if (!IsNullType(t)) return t;
+        }
+        return ColumnType{};
+    };
+    if (w == "COUNT") {
+        ColumnType t = NumberType(ColumnKind::Integer, 0, 0);
+        t.name = "INTEGER";
+        return t;
+    }
+    if (w == "ROW_NUMBER" || w == "RANK" || w == "DENSE_RANK" || w == "LENGTH" || w == "INSTR" || w == "ASCII" ||
+        w == "SIGN" || w == "EXTRACT")
+        return NumberType(ColumnKind::Integer, 0, 0);
+    if (w == "SUM" || w == "AVG") {
+        ColumnType t = arg(0);
+        return NumberType(ColumnKind::Float, 0, w == "SUM" && t.scale > 0 ? t.scale : -1);
+    }
+    if (w == "MAX" || w == "MIN" || w == "NVL" || w == "COALESCE" || w == "GREATEST" || w == "LEAST")
+        return firstTyped(0, 1);
+    if (w == "NVL2") {
+        const ColumnType t = arg(1);
+        return IsNullType(t) ? arg(2) : t;
+    }
+    if (w == "DECODE") {
+        ColumnType t = firstTyped(2, 2);
+        if (IsNullType(t) && args.size() % 2 == 0) t = arg(args.size() - 1);
+        return t;
+    }
+    if (w == "TRUNC" || w == "ROUND") {
+        const ColumnType t = arg(0);
+        if (t.kind == ColumnKind::Date) return t;
+        if (args.size() > 1 && t_[args[1].first].kind == TokenKind::String && args[1].first == args[1].second)
+            return DateType();
+        const int scale = literalInt(1, 0);
+        if (args.size() > 1 && (args[1].first != args[1].second || t_[args[1].first].kind != TokenKind::Number))
+            return NumberType(ColumnKind::Float);
+        return NumberType(scale <= 0 ? ColumnKind::Integer : ColumnKind::Float, 0, scale < 0 ? 0 : scale);
+    }
+    if (w == "CEIL" || w == "FLOOR") return NumberType(ColumnKind::Integer, 0, 0);
+    if (w == "MOD" || w == "ABS") {
+        ColumnType t = arg(0);
+        if (w == "MOD" && arg(1).kind != ColumnKind::Integer) t.kind = ColumnKind::Float;
+        return t.kind == ColumnKind::Integer ? NumberType(ColumnKind::Integer, 0, 0) : NumberType(ColumnKind::Float);
+    }
+    if (w == "TO_NUMBER" || w == "POWER" || w == "MONTHS_BETWEEN" || w == "SQRT" || w == "EXP" || w == "LN")
+        return NumberType(ColumnKind::Float);
+    if (IsDateFunction(w) || w == "NEXT_DAY") return DateType();
+    if (w == "TO_CHAR") {
+        const ColumnType t = arg(0);
+        if (args.size() > 1 && t_[args[1].first].kind == TokenKind::String) {
+            const std::string mask = UpperAscii(StringValue(t_[args[1].first]));
+            const bool names = mask.find("MONTH") != std::string::npos || mask.find("DAY") != std::string::npos;
+            return TextType(static_cast<int>(mask.size()) + (names ? 10 : 0) + (t.kind == ColumnKind::Date ? 0 : 1));
+        }
+        return TextType(TextLength(t) ? TextLength(t) : 40);
+    }
+    if (w == "SUBSTR") {
+        const int n = literalInt(2, 0);
+        return TextType(n > 0 ? n : TextLength(arg(0)));
+    }
+    if (w == "LPAD" || w == "RPAD") return TextType(literalInt(1, 0));
+    if (w == "UPPER" || w == "LOWER" || w == "INITCAP" || w == "TRIM" || w == "LTRIM" || w == "RTRIM" ||
+        w == "TRANSLATE")
+        return TextType(TextLength(arg(0)));
+    if (w == "CHR") return TextType(1);
+    if (w == "REPLACE" || w == "LISTAGG" || w == "WM_CONCAT") return TextType(4000);
+    if (w == "CAST" && !args.empty()) {
+        for (size_t k = args[0].first; k <= args[0].second; k = Next(k))
+            if (t_[k].Is("AS")) {
+                std::string decl;
+                for (size_t j = Next(k); j <= args[0].second; ++j) decl += t_[j].text;
+                return ParseDeclaredType(decl);
+            }
+    }
+    return {};
+}
+
+std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAliases,
+                                              std::vector<ColumnType>& types) const {
     std::vector<ColumnKind> items;
     size_t i = 0;
     int depth = 0;
@@ -352,10 +645,26 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
     size_t itemStart = i;
     long last = -1;
     depth = 0;
+    bool stopped = false;
     auto closeItem = [&](size_t startIdx, long lastIdx) {
-        items.push_back(lastIdx >= 0 ? KindOfItem(startIdx, static_cast<size_t>(lastIdx)) : ColumnKind::Unknown);
         if (lastIdx > static_cast<long>(startIdx) && t_[lastIdx].kind == TokenKind::QuotedName)
             quotedAliases.push_back(NameOf(lastIdx));
+        ColumnType type;
+        ColumnKind kind = ColumnKind::Unknown;
+        if (stopped || (lastIdx >= 0 && t_[lastIdx].Is("*"))) {
+            // a star stands for columns the text does not list: later items are not known by position
+            stopped = true;
+            return;
+        }
+        if (lastIdx >= 0) {
+            type = TypeOf(startIdx, ExprEnd(startIdx, static_cast<size_t>(lastIdx)));
+            kind = KindOfItem(startIdx, static_cast<size_t>(lastIdx));
+            if (kind == ColumnKind::Unknown) kind = type.kind;
+            else if (type.kind == ColumnKind::Unknown) type.kind = kind;
+            if (kind == ColumnKind::Date) type = DateType();
+        }
+        items.push_back(kind);
+        types.push_back(type);
     };
     for (; i < t_.size(); i = Next(i)) {
         if (t_[i].Is("(")) ++depth;
@@ -728,6 +1037,11 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
             return tr;
         }
     }
+    if (tokens[f].Is("CREATE") && s < tokens.size() && tokens[s].Is("VIEW")) {
+        size_t n = FirstSig(tokens, s + 1);
+        if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
+        tr.createdView = TableNameAt(tokens, n);
+    }
     if (tokens[f].Is("CREATE") && s < tokens.size() && tokens[s].Is("TABLE")) {
         size_t n = FirstSig(tokens, s + 1);
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
@@ -735,7 +1049,7 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
     }
     Translator translator(tokens, catalog, tr.params);
     tr.sql = translator.Run();
-    tr.itemKinds = translator.ItemKinds(tr.quotedAliases);
+    tr.itemKinds = translator.ItemKinds(tr.quotedAliases, tr.itemTypes);
     return tr;
 }
 
