@@ -156,6 +156,31 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const ColumnType declared = ParseDeclaredType(type ? type : "");
+        const std::string when = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" +
+                                 table + "#" + column;
+        const std::string quotedColumn = "\"" + column + "\"";
+        if (declared.name == "NUMBER" || declared.name == "NUMERIC" || declared.name == "DECIMAL") {
+            // a number written keeps the column's scale; past its precision it is refused
+            const std::string fit = "ora_fit_number(NEW." + quotedColumn + ", " + std::to_string(declared.precision) +
+                                    ", " + std::to_string(declared.scale < 0 ? -127 : declared.scale) + ")";
+            for (const char* event : {"INSERT", "UPDATE"})
+                out += when + "#FIT#" + event + "\" AFTER " + event +
+                       (std::string(event) == "UPDATE" ? " OF " + quotedColumn : "") + " ON " + quotedTable +
+                       " FOR EACH ROW WHEN typeof(NEW." + quotedColumn + ") IN ('integer', 'real') AND NEW." +
+                       quotedColumn + " <> " + fit + " BEGIN UPDATE " + quotedTable + " SET " + quotedColumn + " = " +
+                       fit + " WHERE rowid = NEW.rowid; END;\n";
+        } else if (declared.kind == ColumnKind::String && declared.length > 0) {
+            const size_t dot = table.find('.');
+            const std::string oracleName = "\"" + table.substr(0, dot) + "\".\"" +
+                                           (dot == std::string::npos ? "" : table.substr(dot + 1)) + "\".\"" + column + "\"";
+            for (const char* event : {"INSERT", "UPDATE"})
+                out += when + "#LEN#" + event + "\" BEFORE " + event +
+                       (std::string(event) == "UPDATE" ? " OF " + quotedColumn : "") + " ON " + quotedTable +
+                       " FOR EACH ROW WHEN length(NEW." + quotedColumn + ") > " + std::to_string(declared.length) +
+                       " BEGIN SELECT ora_too_large(" + QuoteString(oracleName) + ", length(NEW." + quotedColumn +
+                       "), " + std::to_string(declared.length) + "); END;\n";
+        }
         const ColumnKind kind = KindOfDeclared(type);
         if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
         const std::string fn = kind == ColumnKind::Date ? "ora_to_date" : "ora_to_number";

@@ -16,7 +16,7 @@ namespace {
 const std::map<std::string, std::string>& FunctionNames() {
     static const std::map<std::string, std::string> names = {
         {"NVL", "ifnull"},          {"NVL2", "ora_nvl2"},         {"DECODE", "ora_decode"},
-        {"TRUNC", "ora_trunc"},     {"ROUND", "ora_round"},       {"MOD", "ora_mod"},
+        {"TRUNC", "ora_trunc"},     {"ROUND", "ora_round"}, {"SUM", "ora_sum"}, {"AVG", "ora_avg"},       {"MOD", "ora_mod"},
         {"TO_CHAR", "ora_to_char"}, {"TO_DATE", "ora_to_date"},   {"TO_NUMBER", "ora_to_number"},
         {"ADD_MONTHS", "ora_add_months"}, {"LAST_DAY", "ora_last_day"}, {"LPAD", "ora_lpad"},
         {"RPAD", "ora_rpad"},       {"SUBSTR", "ora_substr"},     {"INSTR", "ora_instr"},
