@@ -251,8 +251,8 @@ TEST(Translation, UnsupportedConstructsAreNamed) {
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "LEVEL"},
         {"SELECT 1 FROM DUAL a, DUAL b WHERE a.DUMMY = b.DUMMY(+)", "(+) outer join"},
         {"MERGE INTO KORVA.T USING DUAL ON (1=1)", "MERGE"},
-        {"BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;", "FOR"},
-        {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+        {"BEGIN OPEN c; END;", "OPEN"},
+        {"DECLARE CURSOR c IS SELECT 1 FROM DUAL; BEGIN NULL; END;", "DECLARE CURSOR"},
         {"UPDATE DUAL SET DUMMY = 'X'; UPDATE DUAL SET DUMMY = 'Y'", "several statements"},
     };
     for (const auto& [sql, construct] : cases) {
