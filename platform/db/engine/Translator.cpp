@@ -1,5 +1,6 @@
 #include "platform/db/engine/Translator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -83,6 +84,7 @@ private:
     void MarkDivision();
     void MarkUpdateAlias();
     void MarkOrderBy();
+    void MarkRownum();
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -103,6 +105,12 @@ private:
     std::vector<std::pair<int, std::string>> limits_;  // ROWNUM limit per paren depth
     std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
     std::vector<std::string> tables_;              // owners' tables the statement names
+    struct RownumCut {
+        size_t last;             // last token of the comparison
+        std::string param;       // the parameter compared with, to register in order
+        std::string blockLimit;  // the block's LIMIT, on the block's first comparison
+    };
+    std::map<size_t, RownumCut> rownum_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
 };
 
@@ -140,6 +148,154 @@ void Translator::Index() {
     MarkConcat();
     MarkUpdateAlias();
     MarkOrderBy();
+    MarkRownum();
+}
+
+// ROWNUM compared in a WHERE limits the rows of its own query block, before
+// grouping, DISTINCT, aggregates and UNION: the comparison becomes "1 = 1" and
+// the block gets a LIMIT (a block that aggregates or is a branch of a compound
+// reads its rows from a limited sub-query).
+void Translator::MarkRownum() {
+    for (size_t sel = 0; sel < t_.size(); ++sel) {
+        if (!t_[sel].Is("SELECT")) continue;
+        // the block: up to its closing parenthesis, a compound operator or the end
+        size_t from = t_.size(), where = t_.size(), tail = t_.size(), end = sel;
+        bool compound = false, aggregate = false, join = false;
+        const long before = Prev(static_cast<long>(sel));
+        if (before >= 0 && (t_[before].Is("UNION") || t_[before].Is("ALL") || t_[before].Is("MINUS") ||
+                            t_[before].Is("EXCEPT") || t_[before].Is("INTERSECT")))
+            compound = true;
+        const size_t first = Next(sel);
+        if (SigIs(first, "DISTINCT") || SigIs(first, "UNIQUE")) aggregate = true;
+        size_t k = first;
+        for (; k < t_.size(); k = Next(k)) {
+            const Token& tok = t_[k];
+            if (tok.Is(")")) break;
+            if (tok.Is("(") && match_[k] >= 0) {
+                const size_t close = static_cast<size_t>(match_[k]);
+                // aggregates of the select list, not analytic ones
+                const long fn = Prev(static_cast<long>(k));
+                if (from == t_.size() && fn >= 0 && !SigIs(Next(close), "OVER") &&
+                    (t_[fn].Is("COUNT") || t_[fn].Is("SUM") || t_[fn].Is("AVG") || t_[fn].Is("MIN") ||
+                     t_[fn].Is("MAX") || t_[fn].Is("LISTAGG") || t_[fn].Is("WM_CONCAT")))
+                    aggregate = true;
+                end = close;
+                k = close;
+                continue;
+            }
+            if (tok.Is("UNION") || tok.Is("MINUS") || tok.Is("EXCEPT") || tok.Is("INTERSECT")) {
+                compound = true;
+                break;
+            }
+            if (tok.Is("FROM") && from == t_.size()) from = k;
+            else if (tok.Is("WHERE") && where == t_.size() && from != t_.size()) where = k;
+            else if (from != t_.size() && tail == t_.size() &&
+                     (tok.Is("GROUP") || tok.Is("HAVING") || tok.Is("ORDER") || tok.Is("CONNECT"))) {
+                tail = k;
+                if (tok.Is("GROUP") || tok.Is("HAVING")) aggregate = true;
+            } else if (from != t_.size() && where == t_.size() && (tok.Is(",") || tok.Is("JOIN"))) join = true;
+            if (tail == t_.size()) end = k;
+        }
+        if (where == t_.size()) continue;
+        // the ROWNUM comparisons of this WHERE (not of its sub-queries)
+        std::vector<std::string> limits;  // SQL expressions of the comparisons that cut
+        bool none = false;
+        size_t firstStart = t_.size();
+        for (size_t r = Next(where); r < t_.size() && r <= end; r = Next(r)) {
+            if (t_[r].Is("(") && match_[r] >= 0 && SigIs(Next(r), "SELECT")) {
+                r = static_cast<size_t>(match_[r]);
+                continue;
+            }
+            if (!t_[r].Is("ROWNUM")) continue;
+            size_t start = r, last = r, valueAt;
+            std::string op;
+            const long p = Prev(static_cast<long>(r));
+            const size_t n = Next(r);
+            auto isCmp = [&](size_t i) {
+                return i < t_.size() && (t_[i].Is("=") || t_[i].Is("<") || t_[i].Is("<=") || t_[i].Is(">") ||
+                                         t_[i].Is(">=") || t_[i].Is("<>") || t_[i].Is("!="));
+            };
+            auto isValue = [&](size_t i) {
+                return i < t_.size() && (t_[i].kind == TokenKind::Number || t_[i].kind == TokenKind::Param);
+            };
+            if (isCmp(n) && isValue(Next(n))) {
+                op = t_[n].text;
+                valueAt = Next(n);
+                last = valueAt;
+            } else if (p >= 1 && isCmp(static_cast<size_t>(p)) && isValue(static_cast<size_t>(Prev(p)))) {
+                // "2 >= ROWNUM" reads as "ROWNUM <= 2"
+                const std::string o = t_[p].text;
+                op = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
+                valueAt = static_cast<size_t>(Prev(p));
+                start = valueAt;
+            } else {
+                Unsupported("ROWNUM in a WHERE other than compared with a number or a parameter");
+            }
+            // only a condition every row must meet limits the rows: no OR around it
+            long depth = 0;
+            for (long q = Prev(static_cast<long>(start)); q > static_cast<long>(where); q = Prev(q)) {
+                if (t_[q].Is(")")) ++depth;
+                else if (t_[q].Is("(")) depth = depth > 0 ? depth - 1 : 0;
+                else if (depth == 0 && t_[q].Is("OR")) Unsupported("ROWNUM in an OR condition");
+            }
+            depth = 0;
+            for (size_t q = Next(last); q < t_.size() && q <= end; q = Next(q)) {
+                if (t_[q].Is("(")) ++depth;
+                else if (t_[q].Is(")")) depth = depth > 0 ? depth - 1 : 0;
+                else if (depth == 0 && t_[q].Is("OR")) Unsupported("ROWNUM in an OR condition");
+            }
+            const Token& v = t_[valueAt];
+            const bool number = v.kind == TokenKind::Number;
+            const long value = number ? std::atol(v.text.c_str()) : 0;
+            std::string limit;  // "\1NAME\2" stands for the parameter's marker, known once emitted
+            const std::string param = number ? "" : "\x01" + UpperAscii(v.text) + "\x02";
+            if (op == "<=") limit = number ? std::to_string(std::max(value, 0L)) : param;
+            else if (op == "<") limit = number ? std::to_string(std::max(value - 1, 0L)) : "(" + param + ") - 1";
+            else if (op == "=") {
+                if (!number) Unsupported("ROWNUM = a parameter");
+                if (value == 1) limit = "1";
+                else none = true;
+            } else if (op == ">" || op == ">=") {
+                if (!number) Unsupported("ROWNUM > a parameter");
+                if (value > (op == ">" ? 0 : 1)) none = true;
+            } else {
+                none = true;  // ROWNUM <> n: the first row never passes, nor any after it
+            }
+            if (!limit.empty()) limits.push_back(limit);
+            rownum_[start] = {last, number ? "" : UpperAscii(v.text), ""};
+            if (firstStart == t_.size()) firstStart = start;
+            r = last;
+        }
+        if (limits.empty() && !none) continue;
+        std::string limit = none ? "0" : limits[0];
+        if (!none && limits.size() > 1) {
+            limit = "min(";
+            for (size_t i = 0; i < limits.size(); ++i) limit += (i ? ", " : "") + limits[i];
+            limit += ")";
+        }
+        if (aggregate) {
+            if (join) Unsupported("ROWNUM with an aggregate, GROUP BY or DISTINCT over a join");
+            // FROM owner.table [alias] WHERE ... -> FROM (SELECT * FROM ... LIMIT n) alias
+            const size_t table = Next(from);
+            size_t name = table;
+            if (t_[table].Is("(") && match_[table] >= 0) name = static_cast<size_t>(match_[table]);
+            else
+                while (SigIs(Next(name), ".")) name = Next(Next(name));
+            std::string alias;
+            const size_t after = Next(name);
+            if (after < where && SigIsName(after)) alias = t_[after].text;
+            else if (t_[name].Is(")")) alias = "";
+            else if (name != table) alias = "\"" + FlatName(UpperAscii(t_[table].text), NameOf(name)) + "\"";
+            else alias = t_[name].text;
+            prefix_[table] = "(SELECT * FROM " + prefix_[table];
+            suffix_[end] += " LIMIT " + limit + ")" + (alias.empty() ? "" : " AS " + alias);
+        } else if (compound) {
+            prefix_[sel] = "SELECT * FROM (" + prefix_[sel];
+            suffix_[end] += " LIMIT " + limit + ")";
+        } else {
+            rownum_[firstStart].blockLimit = limit;
+        }
+    }
 }
 
 // Oracle sorts NULL after every value (before them when descending); SQLite
@@ -791,23 +947,6 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         if (w == "SYSTIMESTAMP" || w == "CURRENT_DATE") { out += "ora_sysdate()"; return i; }
     }
     if (w == "ROWNUM") {
-        const size_t op = n1;
-        const size_t num = Next(op);
-        if (op < t_.size() && num < t_.size() && t_[num].kind == TokenKind::Number &&
-            (t_[op].Is("=") || t_[op].Is("<=") || t_[op].Is("<"))) {
-            long n = std::atol(t_[num].text.c_str());
-            if (t_[op].Is("<")) n -= 1;
-            else if (t_[op].Is("=") && n != 1) n = 0;  // ROWNUM = 2 is never true
-            limits_.push_back({depth_, std::to_string(n < 0 ? 0 : n)});
-            out += "1 = 1";
-            return num;
-        }
-        if (op < t_.size() && num < t_.size() && t_[num].kind == TokenKind::Param && (t_[op].Is("<=") || t_[op].Is("<"))) {
-            const std::string p = Param(t_[num].text);
-            limits_.push_back({depth_, t_[op].Is("<") ? "(" + p + ") - 1" : p});
-            out += "1 = 1";
-            return num;
-        }
         // the row's number in the result, as a select-list value
         out += "row_number() OVER ()";
         return i;
@@ -873,6 +1012,15 @@ std::string Translator::Run() {
         for (const auto& range : skip_)
             if (i >= range.first && i <= range.second) skipped = true;
         if (skipped) continue;
+        if (auto cut = rownum_.find(i); cut != rownum_.end()) {
+            out += prefix_[i];
+            if (!cut->second.param.empty()) Param(cut->second.param);
+            out += "1 = 1";
+            if (!cut->second.blockLimit.empty()) limits_.push_back({depth_, cut->second.blockLimit});
+            out += suffix_[cut->second.last];
+            i = cut->second.last;
+            continue;
+        }
         const Token& tok = t_[i];
         out += prefix_[i];
         size_t last = i;
@@ -914,6 +1062,12 @@ std::string Translator::Run() {
         i = last;
     }
     if (!limits_.empty()) out += " LIMIT " + limits_.back().second;
+    // parameters of ROWNUM limits, now that every parameter has its number
+    for (size_t at = out.find('\x01'); at != std::string::npos; at = out.find('\x01', at)) {
+        const size_t close = out.find('\x02', at);
+        const std::string marker = Param(out.substr(at + 1, close - at - 1));
+        out.replace(at, close - at + 1, marker);
+    }
     return out;
 }
 

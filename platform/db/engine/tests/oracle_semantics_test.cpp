@@ -128,3 +128,47 @@ TEST(OracleMoney, InstalmentsAddUpToTheirTotal) {
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<Connection> Five() {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, GRUPO NUMBER(5), NOME VARCHAR2(20))");
+    for (int i = 1; i <= 5; ++i)
+        c->Execute("INSERT INTO KORVA.T (ID, GRUPO, NOME) VALUES (:1, :2, :3)", {i, i % 2, "n" + std::to_string(i)});
+    return c;
+}
+
+TEST(OracleRownum, LimitsTheRowsOfItsOwnBlock) {
+    auto c = Five();
+    RunCases(*c, {
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1", "1"},
+        {"SELECT COUNT(*) FROM KORVA.T T WHERE T.GRUPO = 1 AND ROWNUM = 1", "1"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ID > 10 AND ROWNUM = 1", "0"},
+        {"SELECT SUM(ID) FROM (SELECT ID FROM KORVA.T ORDER BY ID) WHERE ROWNUM <= 2", "3"},
+        {"SELECT COUNT(DISTINCT GRUPO) FROM KORVA.T WHERE ROWNUM <= 1", "1"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT GRUPO FROM KORVA.T WHERE ROWNUM <= 1)", "1"},
+        {"SELECT COUNT(*) FROM (SELECT GRUPO FROM KORVA.T WHERE ROWNUM < 3 GROUP BY GRUPO)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ROWNUM = 1 UNION ALL SELECT ID FROM KORVA.T WHERE ID = 5)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ID = 5 UNION ALL SELECT ID FROM KORVA.T WHERE ROWNUM <= 2)", "3"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE (ROWNUM <= 3)", "3"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE GRUPO = 1 AND (ROWNUM <= 2 AND ID > 0)", "2"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM > 1", "0"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM >= 1", "5"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 2", "0"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE 2 >= ROWNUM", "2"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM >= 1 AND ROWNUM < 4", "3"},
+        {"SELECT MAX(ID) FROM KORVA.T WHERE ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM = 1)", "1"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5", "Unsupported Oracle construct: ROWNUM in an OR condition"},
+        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND ROWNUM = 1",
+         "Unsupported Oracle construct: ROWNUM with an aggregate, GROUP BY or DISTINCT over a join"},
+    });
+    auto st = c->Prepare("SELECT COUNT(*) FROM KORVA.T WHERE GRUPO = :g AND ROWNUM <= :n");
+    ASSERT_EQ(st->ParamNames(), (std::vector<std::string>{"G", "N"}));
+    st->Bind("G", 1);
+    st->Bind("N", 2);
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(0).AsInt64(), 2);
+}
+
+}  // namespace
