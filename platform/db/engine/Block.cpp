@@ -571,6 +571,9 @@ private:
                 if (name == "DUP_VAL_ON_INDEX" && message.find("UNIQUE constraint failed") != std::string::npos)
                     return &h;
                 if (name == "NO_DATA_FOUND" && message.find("ORA-01403") != std::string::npos) return &h;
+                if (name == "ZERO_DIVIDE" && message.find("ORA-01476") != std::string::npos) return &h;
+                if (name == "TOO_MANY_ROWS" && message.find("ORA-01422") != std::string::npos) return &h;
+                if (name == "INVALID_NUMBER" && message.find("ORA-01722") != std::string::npos) return &h;
             }
         return nullptr;
     }

@@ -304,6 +304,16 @@ void FnFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
     });
 }
 
+// ora_divisor(x): the divisor as a real number; zero is ORA-01476.
+void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const double d = NumberArg(ctx, a[0]);
+        if (d == 0) throw rtl::EDatabaseError("ORA-01476: divisor is equal to zero");
+        sqlite3_result_double(ctx, d);
+    });
+}
+
 // ora_too_large(column, length, maximum): a text over VARCHAR2(n).
 void FnTooLarge(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
@@ -537,7 +547,8 @@ void FnInstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const std::u32string s = TextArg(ctx, a[0]), sub = TextArg(ctx, a[1]);
         long pos = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : 1;
         long occ = n > 3 ? static_cast<long>(NumberArg(ctx, a[3])) : 1;
-        if (pos == 0 || occ < 1) return sqlite3_result_int64(ctx, 0);
+        if (occ < 1) throw rtl::EDatabaseError("ORA-01428: argument '" + std::to_string(occ) + "' is out of range");
+        if (pos == 0) return sqlite3_result_int64(ctx, 0);
         const long size = static_cast<long>(s.size());
         if (pos > 0) {
             size_t from = static_cast<size_t>(pos - 1);
@@ -863,6 +874,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
         {"ora_currval", 1, FnCurrval, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
+        {"ora_divisor", 1, FnDivisor, true},
     };
     for (const Def& d : defs)
         Check(db, sqlite3_create_function_v2(db, d.name, d.args, d.deterministic ? det : flags, session, d.fn, nullptr,

@@ -85,6 +85,7 @@ private:
     void MarkUpdateAlias();
     void MarkOrderBy();
     void MarkRownum();
+    std::string SequenceCall(const std::string& sequence, bool next);
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -110,7 +111,9 @@ private:
         std::string param;       // the parameter compared with, to register in order
         std::string blockLimit;  // the block's LIMIT, on the block's first comparison
     };
-    std::map<size_t, RownumCut> rownum_;           // ROWNUM comparisons of WHERE clauses, by first token
+    std::map<size_t, RownumCut> rownum_;
+    // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
+    std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
 };
 
@@ -149,6 +152,28 @@ void Translator::Index() {
     MarkUpdateAlias();
     MarkOrderBy();
     MarkRownum();
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("NEXTVAL")) continue;
+        const long dot = Prev(static_cast<long>(i)), name = dot >= 0 ? Prev(dot) : -1;
+        if (name < 0 || !t_[dot].Is(".")) continue;
+        const long dot2 = Prev(name), owner = dot2 >= 0 ? Prev(dot2) : -1;
+        const std::string key = owner >= 0 && t_[dot2].Is(".") && IsSchemaName(UpperAscii(t_[owner].text))
+                                    ? FlatName(UpperAscii(t_[owner].text), NameOf(name))
+                                    : UpperAscii(t_[name].text);
+        nextval_[key] = false;
+    }
+}
+
+// Oracle takes one value per row from a sequence however often the row names
+// its NEXTVAL, and CURRVAL in that row is the same value: the first mention
+// advances the sequence, every later one reads it.
+std::string Translator::SequenceCall(const std::string& sequence, bool next) {
+    auto it = nextval_.find(UpperAscii(sequence));
+    if (it != nextval_.end()) {
+        next = !it->second;
+        it->second = true;
+    }
+    return std::string(next ? "ora_nextval('" : "ora_currval('") + sequence + "')";
 }
 
 // ROWNUM compared in a WHERE limits the rows of its own query block, before
@@ -405,16 +430,17 @@ void Translator::MarkUpdateAlias() {
     }
 }
 
-// Oracle divides numbers exactly (10 / 4 = 2.5); SQLite would divide two
-// integers as integers, so the divisor is made a real number.
+// Oracle divides numbers exactly (10 / 4 = 2.5) and refuses a zero divisor
+// (ORA-01476); SQLite would divide two integers as integers and answer NULL
+// for zero, so the divisor goes through ora_divisor.
 void Translator::MarkDivision() {
     for (size_t i = 0; i < t_.size(); ++i) {
         if (t_[i].kind != TokenKind::Symbol || t_[i].text != "/") continue;
         const size_t r = Next(i);
         if (r >= t_.size() || Prev(static_cast<long>(i)) < 0) continue;
         const size_t re = OperandEnd(r);
-        prefix_[r] = "(" + prefix_[r];
-        suffix_[re] += " * 1.0)";
+        prefix_[r] = "ora_divisor(" + prefix_[r];
+        suffix_[re] += ")";
     }
 }
 
@@ -895,7 +921,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
             const std::string second = NameOf(n2);
             const size_t n3 = Next(n2);
             if (second == "NEXTVAL" || second == "CURRVAL") {
-                out += std::string(second == "NEXTVAL" ? "ora_nextval('" : "ora_currval('") + w + "')";
+                out += SequenceCall(w, second == "NEXTVAL");
                 return n2;
             }
             if (IsSchemaName(w)) {
@@ -904,7 +930,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
                     const size_t n4 = Next(n3);
                     const std::string third = NameOf(n4);
                     if (third == "NEXTVAL" || third == "CURRVAL") {
-                        out += std::string(third == "NEXTVAL" ? "ora_nextval('" : "ora_currval('") + flat + "')";
+                        out += SequenceCall(flat, third == "NEXTVAL");
                         return n4;
                     }
                     if (catalog_.isTable && catalog_.isTable(flat)) {

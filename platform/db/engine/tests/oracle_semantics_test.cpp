@@ -172,3 +172,37 @@ TEST(OracleRownum, LimitsTheRowsOfItsOwnBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OracleSequences, OneValuePerRow) {
+    auto c = Five();
+    c->Execute("CREATE SEQUENCE KORVA.SQ_T START WITH 10");
+    c->Execute("CREATE TABLE KORVA.S (A NUMBER(9), B NUMBER(9), C NUMBER(9))");
+    c->Execute("INSERT INTO KORVA.S (A, B, C) VALUES (KORVA.SQ_T.NEXTVAL, KORVA.SQ_T.NEXTVAL, KORVA.SQ_T.CURRVAL)");
+    c->Execute("INSERT INTO KORVA.S (A, B, C) SELECT SQ_T.NEXTVAL, SQ_T.CURRVAL, ID FROM KORVA.T WHERE ID <= 2");
+    RunCases(*c, {
+        {"SELECT A || ',' || B || ',' || C FROM KORVA.S WHERE C = 10", "10,10,10"},
+        {"SELECT LISTAGG(A || '=' || B, ' ') FROM (SELECT A, B FROM KORVA.S WHERE C < 10 ORDER BY A)", "11=11 12=12"},
+        {"SELECT KORVA.SQ_T.CURRVAL FROM DUAL", "12"},
+        {"SELECT KORVA.SQ_T.NEXTVAL - KORVA.SQ_T.NEXTVAL FROM DUAL", "0"},
+    });
+}
+
+TEST(OracleErrors, RaisedWhereOracleRaises) {
+    auto c = Five();
+    RunCases(*c, {
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+        {"SELECT ID / (GRUPO - GRUPO) FROM KORVA.T", "ORA-01476"},
+        {"SELECT 10 / 4 FROM DUAL", "2,5"},
+        {"SELECT 1 / NULL FROM DUAL", "<null>"},
+        {"SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "ORA-01428"},
+        {"SELECT INSTR('abc', 'b', 0) FROM DUAL", "0"},
+    });
+    auto block = c->Prepare("DECLARE v NUMBER; BEGIN v := 1 / :z; EXCEPTION WHEN ZERO_DIVIDE THEN :r := 'zero'; END;");
+    block->Bind("Z", 0);
+    block->Step();
+    EXPECT_EQ(block->OutParam("R").AsString(), "zero");
+}
+
+}  // namespace
