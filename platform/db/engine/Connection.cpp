@@ -131,7 +131,23 @@ void PrepareHandle(sqlite3* db) {
                // a table, not a view: "UPDATE DUAL SET DUMMY = DUMMY" is how a row is refreshed without writing it
                "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.DUAL\" (DUMMY VARCHAR2(1));"
                "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
-               "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);");
+               "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);"
+               // the dictionary view screens read column lists from, for the owners' tables and views
+               "CREATE TEMP VIEW IF NOT EXISTS \"SYS.ALL_TAB_COLUMNS\" AS SELECT"
+               " substr(m.name, 1, instr(m.name, '.') - 1) AS OWNER, substr(m.name, instr(m.name, '.') + 1) AS TABLE_NAME,"
+               " upper(c.name) AS COLUMN_NAME,"
+               " CASE WHEN instr(c.type, '(') > 0 THEN upper(trim(substr(c.type, 1, instr(c.type, '(') - 1)))"
+               " ELSE upper(coalesce(nullif(c.type, ''), v.type)) END AS DATA_TYPE,"
+               " CASE WHEN upper(c.type) LIKE '%CHAR%(%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER)"
+               " WHEN upper(c.type) LIKE 'DATE%' THEN 7 ELSE 22 END AS DATA_LENGTH,"
+               " CASE WHEN upper(c.type) LIKE 'NUMBER(%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END"
+               " AS DATA_PRECISION,"
+               " CASE WHEN upper(c.type) LIKE 'NUMBER(%,%' THEN CAST(substr(c.type, instr(c.type, ',') + 1) AS INTEGER)"
+               " WHEN upper(c.type) LIKE 'NUMBER(%' THEN 0 END AS DATA_SCALE,"
+               " CASE WHEN c.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE, c.cid + 1 AS COLUMN_ID"
+               " FROM sqlite_master m JOIN pragma_table_info(m.name) c"
+               " LEFT JOIN korva_view_column v ON v.view = m.name AND v.name = c.name"
+               " WHERE m.type IN ('table', 'view') AND m.name LIKE '%.%';");
     // Private tables declared as GLOBAL TEMPORARY: every connection gets its own.
     std::vector<std::string> ddls;
     sqlite3_stmt* st = nullptr;

@@ -166,25 +166,63 @@ void ResultNumber(sqlite3_context* ctx, double d) {
     else sqlite3_result_double(ctx, d);
 }
 
-// Number in a text the NLS way: decimal separator of the session, '.' also taken
-// when the text holds no decimal separator of the session.
+// Number in a text as Oracle converts it without a format: sign, digits, the
+// session's decimal character and an exponent; a group separator or the other
+// decimal character is ORA-01722 ('1.234' and '1.5' under NLS ',.').
 bool ParseNumber(const std::string& raw, char decimalSep, double& out) {
-    std::string s = rtl::Trim(raw);
-    if (s.empty()) return false;
-    if (decimalSep != '.') {
-        if (s.find(decimalSep) != std::string::npos) {
-            std::string t;
-            for (char c : s) {
-                if (c == decimalSep) t += '.';
-                else if (c == '.') continue;  // group separator
-                else t += c;
-            }
-            s = t;
+    const std::string s = rtl::Trim(raw);
+    std::string t;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) t += s[i++];
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            t += c;
+            digits = true;
+        } else if (c == decimalSep && !point) {
+            t += '.';
+            point = true;
+        } else {
+            break;
         }
     }
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0';
+    if (!digits) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        t += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) t += s[i++];
+        const size_t expStart = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') t += s[i++];
+        if (i == expStart) return false;
+    }
+    if (i != s.size()) return false;
+    out = std::strtod(t.c_str(), nullptr);
+    return true;
+}
+
+// Number in a text read with a number format: G and ',' are group separators,
+// D the session's decimal character, '.' the decimal point; MI and S signs.
+bool ParseNumberWithFormat(const std::string& raw, const std::string& format, char decimalSep, char groupSep,
+                           double& out) {
+    const std::string f = UpperAscii(format);
+    std::string s = rtl::Trim(raw);
+    bool negative = false;
+    if (!s.empty() && (s.back() == '-' || s.back() == '+') && (f.find("MI") != std::string::npos || f.find('S') != std::string::npos)) {
+        negative = s.back() == '-';
+        s.pop_back();
+    }
+    const bool usesG = f.find('G') != std::string::npos, usesD = f.find('D') != std::string::npos;
+    const char group = usesG ? groupSep : ',';
+    const char decimal = usesD ? decimalSep : '.';
+    std::string t;
+    for (char c : s) {
+        if (c == group && (usesG || f.find(',') != std::string::npos)) continue;
+        t += c == decimal ? decimalSep : c;
+    }
+    if (!ParseNumber(t, decimalSep, out)) return false;
+    if (negative) out = -out;
+    return true;
 }
 
 double NumberArg(sqlite3_context* ctx, sqlite3_value* v) {
@@ -433,24 +471,37 @@ void FnToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
     });
 }
 
-void FnToNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+void FnToNumber(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        if (n > 1 && !IsNull(a[1]) && !IsNumber(a[0])) {
+            const Session& session = SessionOf(ctx);
+            double d = 0;
+            if (!ParseNumberWithFormat(Text(a[0]), Text(a[1]), session.decimalSeparator, session.groupSeparator, d))
+                throw rtl::EDatabaseError("ORA-01722: invalid number");
+            return ResultNumber(ctx, d);
+        }
         ResultNumber(ctx, NumberArg(ctx, a[0]));
     });
+}
+
+// A date argument: a date as it stands, a text in the session's date format.
+double DateArg(sqlite3_value* v) {
+    if (IsNumber(v)) return sqlite3_value_double(v);
+    return OracleParseDate(Text(v), "DD/MM/YYYY HH24:MI:SS");
 }
 
 void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
-        sqlite3_result_double(ctx, OracleAddMonths(NumberArg(ctx, a[0]), static_cast<int>(NumberArg(ctx, a[1]))));
+        sqlite3_result_double(ctx, OracleAddMonths(DateArg(a[0]), static_cast<int>(NumberArg(ctx, a[1]))));
     });
 }
 
 void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
-        const double d = NumberArg(ctx, a[0]);
+        const double d = DateArg(a[0]);
         int y, m, dd;
         rtl::DecodeDate(d, y, m, dd);
         sqlite3_result_double(ctx, rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)) + (d - std::floor(d)));

@@ -85,6 +85,8 @@ private:
     void MarkUpdateAlias();
     void MarkOrderBy();
     void MarkRownum();
+    void MarkComparisons();
+    void MarkNumberWrites();
     std::string SequenceCall(const std::string& sequence, bool next);
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
@@ -152,6 +154,8 @@ void Translator::Index() {
     MarkUpdateAlias();
     MarkOrderBy();
     MarkRownum();
+    MarkComparisons();
+    MarkNumberWrites();
     for (size_t i = 0; i < t_.size(); ++i) {
         if (!t_[i].Is("NEXTVAL")) continue;
         const long dot = Prev(static_cast<long>(i)), name = dot >= 0 ? Prev(dot) : -1;
@@ -319,6 +323,136 @@ void Translator::MarkRownum() {
             suffix_[end] += " LIMIT " + limit + ")";
         } else {
             rownum_[firstStart].blockLimit = limit;
+        }
+    }
+}
+
+// Oracle converts the other side of a comparison to the column's type: text
+// compared with a date becomes a date in the session's format, a text column
+// compared with a number becomes a number, a parameter or text compared with
+// a NUMBER column becomes a number ('10,5'). SQLite would compare them as
+// different types and find nothing.
+void Translator::MarkComparisons() {
+    // UPDATE ... SET col = value: assignments, not comparisons
+    size_t setFrom = t_.size(), setTo = t_.size();
+    const size_t head = Next(static_cast<size_t>(-1));
+    if (SigIs(head, "UPDATE")) {
+        int depth = 0;
+        for (size_t k = head; k < t_.size(); k = Next(k)) {
+            if (t_[k].Is("(")) ++depth;
+            else if (t_[k].Is(")")) --depth;
+            else if (depth == 0 && t_[k].Is("SET")) setFrom = k;
+            else if (depth == 0 && t_[k].Is("WHERE") && setFrom < t_.size()) {
+                setTo = k;
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < t_.size(); ++i) {
+        const Token& op = t_[i];
+        if (op.kind != TokenKind::Symbol ||
+            !(op.Is("=") || op.Is("<>") || op.Is("!=") || op.Is("<") || op.Is(">") || op.Is("<=") || op.Is(">=")))
+            continue;
+        if (i > setFrom && i < setTo) continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size()) continue;
+        const size_t ls = OperandStart(static_cast<size_t>(l)), le = static_cast<size_t>(l);
+        const size_t rs = r, re = OperandEnd(r);
+        if (t_[ls].Is("ROWNUM") || t_[rs].Is("ROWNUM")) continue;  // a cut of the rows, not a value
+        // the operand must be the whole side: "A + 1 = B" is left alone
+        const long beforeL = Prev(static_cast<long>(ls));
+        if (beforeL >= 0 && t_[beforeL].kind == TokenKind::Symbol && !t_[beforeL].Is("(") && !t_[beforeL].Is(","))
+            continue;
+        const size_t afterR = Next(re);
+        if (afterR < t_.size() && t_[afterR].kind == TokenKind::Symbol && !t_[afterR].Is(")") && !t_[afterR].Is(",") &&
+            !t_[afterR].Is(";"))
+            continue;
+        auto literal = [&](size_t s, size_t e) {
+            return s == e && (t_[s].kind == TokenKind::String || t_[s].kind == TokenKind::Param);
+        };
+        auto wrap = [&](size_t s, size_t e, const char* fn) {
+            prefix_[s] = std::string(fn) + "(" + prefix_[s];
+            suffix_[e] += ")";
+        };
+        const bool leftLiteral = literal(ls, le), rightLiteral = literal(rs, re);
+        if (leftLiteral == rightLiteral) {
+            // a text column and a number
+            const bool leftNumber = ls == le && t_[ls].kind == TokenKind::Number;
+            const bool rightNumber = rs == re && t_[rs].kind == TokenKind::Number;
+            if (leftNumber == rightNumber) continue;
+            const size_t cs = leftNumber ? rs : ls, ce = leftNumber ? re : le;
+            if (!SigIsName(cs) || SigIs(Next(ce), "(") || t_[ce].Is(")")) continue;
+            if (TypeOf(cs, ce).kind == ColumnKind::String) wrap(cs, ce, "ora_to_number");
+            continue;
+        }
+        const size_t os = leftLiteral ? rs : ls, oe = leftLiteral ? re : le;   // the typed side
+        const size_t vs = leftLiteral ? ls : rs, ve = leftLiteral ? le : re;   // the text or parameter
+        if (DateValued(os, oe)) {
+            wrap(vs, ve, "ora_to_date");
+            continue;
+        }
+        if (!SigIsName(os)) continue;
+        const ColumnType type = TypeOf(os, oe);
+        if (type.name == "NUMBER" && (t_[vs].kind == TokenKind::String || t_[vs].kind == TokenKind::Param))
+            wrap(vs, ve, "ora_to_number");
+    }
+}
+
+// A text or parameter written into a NUMBER column is converted the session's
+// way ('10,5'), and a text that is no number there ('1.234') is ORA-01722;
+// SQLite would read '1.234' as a number on its own.
+void Translator::MarkNumberWrites() {
+    const size_t head = Next(static_cast<size_t>(-1));
+    if (!catalog_.declaredType || !(SigIs(head, "INSERT") || SigIs(head, "UPDATE"))) return;
+    size_t at = Next(head);
+    if (SigIs(at, "INTO")) at = Next(at);
+    if (!SigIsName(at)) return;
+    std::string table = NameOf(at);
+    if (SigIs(Next(at), ".") && SigIsName(Next(Next(at)))) {
+        table = FlatName(table, NameOf(Next(Next(at))));
+        at = Next(Next(at));
+    } else if (catalog_.resolveSynonym) {
+        const std::string flat = catalog_.resolveSynonym(table);
+        if (!flat.empty()) table = flat;
+    }
+    auto isNumberColumn = [&](size_t column) {
+        return ParseDeclaredType(catalog_.declaredType(table, NameOf(column))).name == "NUMBER";
+    };
+    auto wrapValue = [&](size_t s, size_t e) {
+        if (s != e || (t_[s].kind != TokenKind::String && t_[s].kind != TokenKind::Param) || t_[s].text == "''") return;
+        prefix_[s] = "ora_to_number(" + prefix_[s];
+        suffix_[e] += ")";
+    };
+    if (SigIs(head, "INSERT")) {
+        const size_t open = Next(at);
+        if (!SigIs(open, "(") || match_[open] < 0) return;
+        const size_t values = Next(static_cast<size_t>(match_[open]));
+        if (!SigIs(values, "VALUES") || !SigIs(Next(values), "(")) return;
+        const auto columns = Args(open);
+        const auto items = Args(Next(values));
+        for (size_t k = 0; k < columns.size() && k < items.size(); ++k)
+            if (columns[k].first == columns[k].second && isNumberColumn(columns[k].first))
+                wrapValue(items[k].first, items[k].second);
+        return;
+    }
+    // UPDATE table [alias] SET col = value, ...
+    int depth = 0;
+    bool inSet = false;
+    for (size_t k = Next(at); k < t_.size(); k = Next(k)) {
+        if (t_[k].Is("(")) ++depth;
+        else if (t_[k].Is(")")) --depth;
+        if (depth != 0) continue;
+        if (t_[k].Is("SET")) inSet = true;
+        else if (t_[k].Is("WHERE")) break;
+        else if (inSet && t_[k].Is("=")) {
+            const long column = Prev(static_cast<long>(k));
+            const size_t value = Next(k);
+            const size_t valueEnd = OperandEnd(value);
+            const size_t afterValue = Next(valueEnd);
+            if (column >= 0 && SigIsName(static_cast<size_t>(column)) && isNumberColumn(static_cast<size_t>(column)) &&
+                (afterValue >= t_.size() || t_[afterValue].Is(",") || t_[afterValue].Is("WHERE")))
+                wrapValue(value, valueEnd);
         }
     }
 }

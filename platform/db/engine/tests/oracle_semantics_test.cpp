@@ -206,3 +206,45 @@ TEST(OracleErrors, RaisedWhereOracleRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OracleConversions, TheOtherSideTakesTheColumnsType) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.C (ID NUMBER(5) PRIMARY KEY, COD VARCHAR2(10), VALOR NUMBER(15,2), DATA DATE)");
+    c->Execute("INSERT INTO KORVA.C (ID, COD, VALOR, DATA) VALUES (10, '0123', 10.5, TO_DATE('15/02/2024', 'DD/MM/YYYY'))");
+    c->Execute("INSERT INTO KORVA.C (ID, COD, VALOR, DATA) VALUES (11, '77', 3, TO_DATE('15/01/2024', 'DD/MM/YYYY'))");
+    RunCases(*c, {
+        {"SELECT COUNT(*) FROM KORVA.C WHERE DATA > '01/02/2024'", "1"},
+        {"SELECT COUNT(*) FROM KORVA.C WHERE '01/02/2024' < DATA", "1"},
+        {"SELECT ID FROM KORVA.C WHERE COD = 123", "10"},
+        {"SELECT ID FROM KORVA.C WHERE VALOR = '10,5'", "10"},
+        {"SELECT TO_CHAR(ADD_MONTHS('31/01/2024', 1), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
+        {"SELECT TO_NUMBER('1.234', '9G999') FROM DUAL", "1234"},
+        {"SELECT TO_NUMBER('1.234,5', 'FM9G999D0') FROM DUAL", "1234,5"},
+        {"SELECT TO_NUMBER('12-', '99MI') FROM DUAL", "-12"},
+        {"SELECT TO_NUMBER('1,5') FROM DUAL", "1,5"},
+        {"SELECT TO_NUMBER('1.5') FROM DUAL", "ORA-01722"},
+        {"SELECT TO_NUMBER('1.234') FROM DUAL", "ORA-01722"},
+        {"SELECT TO_NUMBER('12a') FROM DUAL", "ORA-01722"},
+        {"SELECT COLUMN_NAME || ':' || DATA_TYPE || ':' || DATA_LENGTH FROM ALL_TAB_COLUMNS "
+         "WHERE OWNER = 'KORVA' AND TABLE_NAME = 'C' AND COLUMN_ID = 2", "COD:VARCHAR2:10"},
+        {"SELECT LISTAGG(DATA_TYPE, ',') FROM (SELECT DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'C' ORDER BY COLUMN_ID)",
+         "NUMBER,VARCHAR2,NUMBER,DATE"},
+    });
+    auto byText = c->Prepare("SELECT ID FROM KORVA.C WHERE DATA < :d");
+    byText->Bind("D", rtl::Variant(std::string("01/02/2024")));
+    ASSERT_TRUE(byText->Step());
+    EXPECT_EQ(byText->Column(0).AsInt64(), 11);
+    auto byDate = c->Prepare("SELECT ID FROM KORVA.C WHERE DATA < :d");
+    byDate->Bind("D", rtl::Variant::FromDate(rtl::EncodeDate(2024, 2, 1)));
+    ASSERT_TRUE(byDate->Step());
+    EXPECT_EQ(byDate->Column(0).AsInt64(), 11);
+    auto byReal = c->Prepare("SELECT COD FROM KORVA.C WHERE ID = :id");
+    byReal->Bind("ID", 10.0);
+    ASSERT_TRUE(byReal->Step());
+    EXPECT_EQ(byReal->Column(0).AsString(), "0123");
+    EXPECT_NE(ErrorOf(*c, "INSERT INTO KORVA.C (ID, VALOR) VALUES (12, '1.234')").find("ORA-01722"), std::string::npos);
+}
+
+}  // namespace
