@@ -517,6 +517,20 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     if (index < 0 || static_cast<size_t>(index) >= entry_->tr.params.size())
         throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
     // blocks and scripts read their values at Step; a query binds them at once
+    const auto& conversions = entry_->tr.paramConversions;
+    if (stmt_ && value.Type() == rtl::VarType::String && static_cast<size_t>(index) < conversions.size() &&
+        conversions[index] != '\0' && !value.AsString().empty()) {
+        // text where Oracle expects a number or a date: converted the session's way, or refused
+        sqlite3_stmt* convert = nullptr;
+        Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), conversions[index] == 'N' ? "SELECT ora_to_number(?1)"
+                                                                                            : "SELECT ora_to_date(?1)",
+                                                 -1, &convert, nullptr));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(convert, sqlite3_finalize);
+        BindVariant(convert, 1, value);
+        if (sqlite3_step(convert) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
+        BindVariant(stmt_, index + 1, ValueToVariant(sqlite3_column_value(convert, 0)));
+        return;
+    }
     if (stmt_) BindVariant(stmt_, index + 1, value);
     else values_[index] = value;
 }

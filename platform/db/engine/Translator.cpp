@@ -51,9 +51,20 @@ bool PassesDateThrough(const std::string& w) {
 
 class Translator {
 public:
-    Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params)
-        : t_(tokens), catalog_(catalog), params_(params) {
+    // `bindConverts`: the caller converts text bound to the parameters named in
+    // ParamConversions (a statement's Bind); otherwise the SQL converts them.
+    Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params,
+               bool bindConverts = false)
+        : t_(tokens), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
         Index();
+    }
+    std::vector<char> ParamConversions() const {
+        std::vector<char> out;
+        for (const auto& p : params_) {
+            auto it = paramConversion_.find(p);
+            out.push_back(it == paramConversion_.end() ? '\0' : it->second);
+        }
+        return out;
     }
 
     std::string Run();
@@ -114,6 +125,8 @@ private:
         std::string blockLimit;  // the block's LIMIT, on the block's first comparison
     };
     std::map<size_t, RownumCut> rownum_;
+    bool bindConverts_ = false;
+    std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
     // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
     std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
@@ -388,14 +401,18 @@ void Translator::MarkComparisons() {
         }
         const size_t os = leftLiteral ? rs : ls, oe = leftLiteral ? re : le;   // the typed side
         const size_t vs = leftLiteral ? ls : rs, ve = leftLiteral ? le : re;   // the text or parameter
+        auto convert = [&](char kind) {
+            if (bindConverts_ && t_[vs].kind == TokenKind::Param) paramConversion_[UpperAscii(t_[vs].text)] = kind;
+            else wrap(vs, ve, kind == 'D' ? "ora_to_date" : "ora_to_number");
+        };
         if (DateValued(os, oe)) {
-            wrap(vs, ve, "ora_to_date");
+            convert('D');
             continue;
         }
         if (!SigIsName(os)) continue;
         const ColumnType type = TypeOf(os, oe);
         if (type.name == "NUMBER" && (t_[vs].kind == TokenKind::String || t_[vs].kind == TokenKind::Param))
-            wrap(vs, ve, "ora_to_number");
+            convert('N');
     }
 }
 
@@ -421,6 +438,10 @@ void Translator::MarkNumberWrites() {
     };
     auto wrapValue = [&](size_t s, size_t e) {
         if (s != e || (t_[s].kind != TokenKind::String && t_[s].kind != TokenKind::Param) || t_[s].text == "''") return;
+        if (bindConverts_ && t_[s].kind == TokenKind::Param) {
+            paramConversion_[UpperAscii(t_[s].text)] = 'N';
+            return;
+        }
         prefix_[s] = "ora_to_number(" + prefix_[s];
         suffix_[e] += ")";
     };
@@ -1361,8 +1382,9 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
         tr.createdTable = TableNameAt(tokens, n);
     }
-    Translator translator(tokens, catalog, tr.params);
+    Translator translator(tokens, catalog, tr.params, true);
     tr.sql = translator.Run();
+    tr.paramConversions = translator.ParamConversions();
     tr.itemKinds = translator.ItemKinds(tr.quotedAliases, tr.itemTypes);
     return tr;
 }

@@ -23,6 +23,9 @@ struct Translation {
     // Distinct parameter names in order of first appearance, upper case;
     // ?N in `sql` is parameter N (1-based) of this list.
     std::vector<std::string> params;
+    // Per parameter: 'N' when text bound to it is read as a number ('10,5'),
+    // 'D' as a date ('31/01/2024'), as Oracle converts it; '\0' otherwise.
+    std::vector<char> paramConversions;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
     std::vector<ColumnKind> itemKinds;
