@@ -169,33 +169,31 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
     sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     std::string out;
     const std::string quotedTable = "\"" + table + "\"";
+    const size_t dot = table.find('.');
+    // one trigger per event for every NUMBER(p,s) column and one for every VARCHAR2(n)
+    std::string fitColumns, fitWhen, fitSet, lengthColumns, lengthWhen, lengthName, lengthActual, lengthMax;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         const ColumnType declared = ParseDeclaredType(type ? type : "");
-        const std::string when = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" +
-                                 table + "#" + column;
         const std::string quotedColumn = "\"" + column + "\"";
         if (declared.name == "NUMBER" || declared.name == "NUMERIC" || declared.name == "DECIMAL") {
-            // a number written keeps the column's scale; past its precision it is refused
             const std::string fit = "ora_fit_number(NEW." + quotedColumn + ", " + std::to_string(declared.precision) +
                                     ", " + std::to_string(declared.scale < 0 ? -127 : declared.scale) + ")";
-            for (const char* event : {"INSERT", "UPDATE"})
-                out += when + "#FIT#" + event + "\" AFTER " + event +
-                       (std::string(event) == "UPDATE" ? " OF " + quotedColumn : "") + " ON " + quotedTable +
-                       " FOR EACH ROW WHEN typeof(NEW." + quotedColumn + ") IN ('integer', 'real') AND NEW." +
-                       quotedColumn + " <> " + fit + " BEGIN UPDATE " + quotedTable + " SET " + quotedColumn + " = " +
-                       fit + " WHERE rowid = NEW.rowid; END;\n";
+            fitColumns += (fitColumns.empty() ? "" : ", ") + quotedColumn;
+            fitWhen += std::string(fitWhen.empty() ? "" : " OR ") + "(typeof(NEW." + quotedColumn +
+                       ") IN ('integer', 'real') AND NEW." + quotedColumn + " <> " + fit + ")";
+            fitSet += std::string(fitSet.empty() ? "" : ", ") + quotedColumn + " = CASE WHEN typeof(NEW." +
+                      quotedColumn + ") IN ('integer', 'real') THEN " + fit + " ELSE " + quotedColumn + " END";
         } else if (declared.kind == ColumnKind::String && declared.length > 0) {
-            const size_t dot = table.find('.');
             const std::string oracleName = "\"" + table.substr(0, dot) + "\".\"" +
                                            (dot == std::string::npos ? "" : table.substr(dot + 1)) + "\".\"" + column + "\"";
-            for (const char* event : {"INSERT", "UPDATE"})
-                out += when + "#LEN#" + event + "\" BEFORE " + event +
-                       (std::string(event) == "UPDATE" ? " OF " + quotedColumn : "") + " ON " + quotedTable +
-                       " FOR EACH ROW WHEN length(NEW." + quotedColumn + ") > " + std::to_string(declared.length) +
-                       " BEGIN SELECT ora_too_large(" + QuoteString(oracleName) + ", length(NEW." + quotedColumn +
-                       "), " + std::to_string(declared.length) + "); END;\n";
+            const std::string tooLong = "length(NEW." + quotedColumn + ") > " + std::to_string(declared.length);
+            lengthColumns += (lengthColumns.empty() ? "" : ", ") + quotedColumn;
+            lengthWhen += std::string(lengthWhen.empty() ? "" : " OR ") + tooLong;
+            lengthName += " WHEN " + tooLong + " THEN " + QuoteString(oracleName);
+            lengthActual += " WHEN " + tooLong + " THEN length(NEW." + quotedColumn + ")";
+            lengthMax += " WHEN " + tooLong + " THEN " + std::to_string(declared.length);
         }
         const ColumnKind kind = KindOfDeclared(type);
         if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
@@ -209,6 +207,20 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
         }
     }
     sqlite3_finalize(st);
+    const std::string create = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table;
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        const bool update = std::string(event) == "UPDATE";
+        // a number written keeps its column's scale; past the precision it is refused (ORA-01438)
+        if (!fitColumns.empty())
+            out += create + "#FIT#" + event + "\" AFTER " + event + (update ? " OF " + fitColumns : "") + " ON " +
+                   quotedTable + " FOR EACH ROW WHEN " + fitWhen + " BEGIN UPDATE " + quotedTable + " SET " + fitSet +
+                   " WHERE rowid = NEW.rowid; END;\n";
+        // a text longer than its VARCHAR2(n) is refused (ORA-12899)
+        if (!lengthColumns.empty())
+            out += create + "#LEN#" + event + "\" BEFORE " + event + (update ? " OF " + lengthColumns : "") + " ON " +
+                   quotedTable + " FOR EACH ROW WHEN " + lengthWhen + " BEGIN SELECT ora_too_large(CASE" + lengthName +
+                   " END, CASE" + lengthActual + " END, CASE" + lengthMax + " END); END;\n";
+    }
     return out;
 }
 

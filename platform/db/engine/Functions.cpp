@@ -262,18 +262,58 @@ void FnDecode(sqlite3_context* ctx, int n, sqlite3_value** a) {
     sqlite3_result_null(ctx);
 }
 
+double CanonicalNumber(double x);
+
+// A day and a number of seconds into it as a date value (days before 1899-12-30
+// are negative and keep their time as a positive fraction).
+double DayAndSeconds(double day, double seconds) { return day >= 0 ? day + seconds / 86400.0 : day - seconds / 86400.0; }
+double SecondsOf(double d) { return std::round(std::fabs(d - rtl::DateOf(d)) * 86400.0); }
+
+// Oracle's DATE keeps whole seconds: date arithmetic comes back to them.
+double WholeSeconds(double d) {
+    const double day = rtl::DateOf(d);
+    const double seconds = SecondsOf(d);
+    return seconds >= 86400 ? DayAndSeconds(day + (day >= 0 ? 1 : -1), 0) : DayAndSeconds(day, seconds);
+}
+
 double TruncDate(double d, const std::string& unitRaw) {
     const std::string unit = UpperAscii(unitRaw);
-    const double day = std::floor(d);
+    const double day = rtl::DateOf(d);  // a date before 1900 truncates to its own day
     if (unit == "DD" || unit == "DDD" || unit == "J") return day;
     int y, m, dd;
     rtl::DecodeDate(day, y, m, dd);
     if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM") return rtl::EncodeDate(y, m, 1);
     if (unit == "YYYY" || unit == "YEAR" || unit == "Y" || unit == "YY" || unit == "RRRR") return rtl::EncodeDate(y, 1, 1);
+    if (unit == "Q") return rtl::EncodeDate(y, (m - 1) / 3 * 3 + 1, 1);
     if (unit == "D" || unit == "DAY" || unit == "DY") return day - (rtl::DayOfWeek(day) - 1);
-    if (unit == "HH" || unit == "HH24") return std::floor(d * 24 + 1e-9) / 24;
-    if (unit == "MI") return std::floor(d * 1440 + 1e-9) / 1440;
+    const double seconds = SecondsOf(d);
+    if (unit == "HH" || unit == "HH24") return DayAndSeconds(day, std::floor(seconds / 3600) * 3600);
+    if (unit == "MI") return DayAndSeconds(day, std::floor(seconds / 60) * 60);
     throw rtl::EDatabaseError("TRUNC: unsupported date unit '" + unitRaw + "'");
+}
+
+// ROUND(date, unit): half a unit or more goes to the next one (noon, the 16th, July).
+double RoundDate(double d, const std::string& unitRaw) {
+    const std::string unit = UpperAscii(unitRaw);
+    const double day = rtl::DateOf(d);
+    const double seconds = SecondsOf(d);
+    int y, m, dd;
+    rtl::DecodeDate(day, y, m, dd);
+    if (unit == "DD" || unit == "DDD" || unit == "J") return seconds >= 43200 ? day + 1 : day;
+    if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM")
+        return dd >= 16 ? rtl::IncMonth(rtl::EncodeDate(y, m, 1), 1) : rtl::EncodeDate(y, m, 1);
+    if (unit == "YYYY" || unit == "YEAR" || unit == "Y" || unit == "YY" || unit == "RRRR")
+        return rtl::EncodeDate(m >= 7 ? y + 1 : y, 1, 1);
+    if (unit == "HH" || unit == "HH24") return WholeSeconds(DayAndSeconds(day, std::round(seconds / 3600) * 3600));
+    if (unit == "MI") return WholeSeconds(DayAndSeconds(day, std::round(seconds / 60) * 60));
+    throw rtl::EDatabaseError("ROUND: unsupported date unit '" + unitRaw + "'");
+}
+
+void FnWholeSeconds(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        sqlite3_result_double(ctx, WholeSeconds(NumberArg(ctx, a[0])));
+    });
 }
 
 void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
@@ -283,7 +323,8 @@ void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
         if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, TruncDate(x, Text(a[1])));
         const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
         const double f = std::pow(10.0, dec);
-        ResultNumber(ctx, std::trunc(x * f + (x >= 0 ? 1e-9 : -1e-9)) / f);
+        // on the decimal value: 0.29 * 100 is 29, 2.9999999999 stays under 3
+        ResultNumber(ctx, std::trunc(CanonicalNumber(x * f)) / f);
     });
 }
 
@@ -291,6 +332,7 @@ void FnRound(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
         const double x = NumberArg(ctx, a[0]);
+        if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, RoundDate(x, Text(a[1])));
         const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
         if (dec >= 0) {
             const double r = rtl::RoundTo(std::fabs(x), dec);
@@ -340,6 +382,12 @@ void FnFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
         }
         ResultNumber(ctx, FitNumber(NumberArg(ctx, a[0]), precision, scale));
     });
+}
+
+// ora_decimal(x): a number on its decimal value (15 significant digits).
+void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, a[0]);
+    sqlite3_result_double(ctx, CanonicalNumber(sqlite3_value_double(a[0])));
 }
 
 // ora_divisor(x): the divisor as a real number; zero is ORA-01476.
@@ -426,6 +474,14 @@ void FnToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const double x = sqlite3_value_double(a[0]);
         if (n < 2 || IsNull(a[1])) return ResultText(ctx, NumberText(x, s.decimalSeparator));
         const std::string fmt = Text(a[1]);
+        if (n > 2 && !IsNull(a[2])) {
+            // the session's language is Portuguese: a third argument may only name it
+            std::string nls = UpperAscii(Text(a[2]));
+            nls.erase(std::remove(nls.begin(), nls.end(), ' '), nls.end());
+            nls.erase(std::remove(nls.begin(), nls.end(), '\''), nls.end());
+            if (nls != "NLS_DATE_LANGUAGE=PORTUGUESE" && nls != "NLS_DATE_LANGUAGE=BRAZILIANPORTUGUESE")
+                throw rtl::EDatabaseError("Unsupported Oracle construct: TO_CHAR with '" + Text(a[2]) + "'");
+        }
         if (IsNumberFormat(fmt)) return ResultText(ctx, OracleFormatNumber(x, fmt, s.decimalSeparator, s.groupSeparator));
         ResultText(ctx, OracleFormatDate(x, fmt));
     });
@@ -904,7 +960,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_trunc", 1, FnTrunc, true},      {"ora_trunc", 2, FnTrunc, true},
         {"ora_round", 1, FnRound, true},      {"ora_round", 2, FnRound, true},
         {"ora_mod", 2, FnMod, true},          {"ora_to_char", 1, FnToChar, false},
-        {"ora_to_char", 2, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
+        {"ora_to_char", 2, FnToChar, false}, {"ora_to_char", 3, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
         {"ora_to_char_date", 1, FnToCharDate, false}, {"ora_cat", 1, FnCat, false},
         {"ora_cat_date", 1, FnCatDate, false},
         {"ora_to_date", 2, FnToDate, true},   {"ora_to_number", 1, FnToNumber, false},
@@ -925,7 +981,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
         {"ora_currval", 1, FnCurrval, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
-        {"ora_divisor", 1, FnDivisor, true},
+        {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
+        {"ora_decimal", 1, FnDecimal, true},
     };
     for (const Def& d : defs)
         Check(db, sqlite3_create_function_v2(db, d.name, d.args, d.deterministic ? det : flags, session, d.fn, nullptr,

@@ -93,10 +93,12 @@ private:
     void Index();
     void MarkConcat();
     void MarkDivision();
+    void MarkDateArithmetic();
     void MarkUpdateAlias();
     void MarkOrderBy();
     void MarkRownum();
     void MarkComparisons();
+    void MarkDecimalComparisons();
     void MarkNumberWrites();
     std::string SequenceCall(const std::string& sequence, bool next);
     size_t OperandStart(size_t end) const;
@@ -163,12 +165,14 @@ void Translator::Index() {
             tables_.push_back(FlatName(UpperAscii(t_[i].text), NameOf(name)));
     }
     MarkDivision();
+    MarkDateArithmetic();
     MarkConcat();
     MarkUpdateAlias();
     MarkOrderBy();
     MarkRownum();
     MarkComparisons();
     MarkNumberWrites();
+    MarkDecimalComparisons();
     for (size_t i = 0; i < t_.size(); ++i) {
         if (!t_[i].Is("NEXTVAL")) continue;
         const long dot = Prev(static_cast<long>(i)), name = dot >= 0 ? Prev(dot) : -1;
@@ -416,6 +420,65 @@ void Translator::MarkComparisons() {
     }
 }
 
+// Arithmetic compared with a value is compared on its decimal value, as
+// Oracle's NUMBER computes it: 0.1 + 0.2 = 0.3 holds.
+void Translator::MarkDecimalComparisons() {
+    auto boundary = [&](size_t k) {
+        static const char* const words[] = {"AND", "OR", "NOT", "WHERE", "WHEN", "THEN", "ELSE", "ON", "HAVING", "SELECT",
+                                            "SET", "BY", "BETWEEN", "IN", "IS", "END", "FROM", "ORDER", "GROUP",
+                                            "UNION", "MINUS", nullptr};
+        if (t_[k].Is(",") || t_[k].Is("(") || t_[k].Is(")") || t_[k].Is(";")) return true;
+        if (t_[k].kind == TokenKind::Symbol && (t_[k].Is("=") || t_[k].Is("<>") || t_[k].Is("!=") || t_[k].Is("<") ||
+                                                t_[k].Is(">") || t_[k].Is("<=") || t_[k].Is(">=")))
+            return true;
+        if (t_[k].kind != TokenKind::Word) return false;
+        for (int w = 0; words[w]; ++w)
+            if (t_[k].Is(words[w])) return true;
+        return false;
+    };
+    auto wrapIfArithmetic = [&](size_t s, size_t e) {
+        bool arithmetic = false;
+        for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
+            if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+                k = static_cast<size_t>(match_[k]);
+                continue;
+            }
+            if (t_[k].Is("||")) return;
+            if (k != s && t_[k].kind == TokenKind::Symbol && (t_[k].Is("+") || t_[k].Is("-") || t_[k].Is("*") || t_[k].Is("/")))
+                arithmetic = true;
+        }
+        if (!arithmetic || DateValued(s, e) || IsDateStart(s)) return;
+        prefix_[s] = "ora_decimal(" + prefix_[s];
+        suffix_[e] += ")";
+    };
+    for (size_t i = 0; i < t_.size(); ++i) {
+        const Token& op = t_[i];
+        if (op.kind != TokenKind::Symbol ||
+            !(op.Is("=") || op.Is("<>") || op.Is("!=") || op.Is("<") || op.Is(">") || op.Is("<=") || op.Is(">=")))
+            continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size() || t_[l].Is("ROWNUM") || t_[r].Is("ROWNUM")) continue;
+        // the whole sides: back and forth to the nearest boundary at this depth
+        size_t ls = static_cast<size_t>(l);
+        for (;;) {
+            if ((t_[ls].Is(")") || t_[ls].Is("END")) && match_[ls] >= 0) ls = static_cast<size_t>(match_[ls]);
+            const long p = Prev(static_cast<long>(ls));
+            if (p < 0 || boundary(static_cast<size_t>(p))) break;
+            ls = static_cast<size_t>(p);
+        }
+        size_t re = r;
+        for (;;) {
+            if ((t_[re].Is("(") || t_[re].Is("CASE")) && match_[re] >= 0) re = static_cast<size_t>(match_[re]);
+            const size_t n = Next(re);
+            if (n >= t_.size() || boundary(n)) break;
+            re = n;
+        }
+        wrapIfArithmetic(ls, static_cast<size_t>(l));
+        wrapIfArithmetic(r, re);
+    }
+}
+
 // A text or parameter written into a NUMBER column is converted the session's
 // way ('10,5'), and a text that is no number there ('1.234') is ORA-01722;
 // SQLite would read '1.234' as a number on its own.
@@ -595,6 +658,32 @@ void Translator::MarkDivision() {
         if (r >= t_.size() || Prev(static_cast<long>(i)) < 0) continue;
         const size_t re = OperandEnd(r);
         prefix_[r] = "ora_divisor(" + prefix_[r];
+        suffix_[re] += ")";
+    }
+}
+
+// date + n and date - n keep whole seconds (13:45 + 1/24 is 14:45 exactly);
+// ROUND(date) rounds to the day.
+void Translator::MarkDateArithmetic() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].kind == TokenKind::Word && t_[i].Is("ROUND") && SigIs(Next(i), "(") && match_[Next(i)] >= 0) {
+            const size_t open = Next(i);
+            const auto args = Args(open);
+            if (args.size() == 1 && DateValued(args[0].first, args[0].second)) suffix_[args[0].second] += ", 'DD'";
+            continue;
+        }
+        if (t_[i].kind != TokenKind::Symbol || !(t_[i].Is("+") || t_[i].Is("-"))) continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size() || (t_[l].kind == TokenKind::Symbol && !t_[l].Is(")"))) continue;
+        const size_t ls = OperandStart(static_cast<size_t>(l));
+        if (!IsDateStart(ls) || IsDateStart(r)) continue;
+        const long before = Prev(static_cast<long>(ls));
+        if (before >= 0 && (t_[before].Is("+") || t_[before].Is("-") || t_[before].Is("*") || t_[before].Is("/"))) continue;
+        size_t re = OperandEnd(r);
+        for (size_t n = Next(re); n < t_.size() && (t_[n].Is("*") || t_[n].Is("/")) && Next(n) < t_.size(); n = Next(re))
+            re = OperandEnd(Next(n));
+        prefix_[ls] = "ora_whole_seconds(" + prefix_[ls];
         suffix_[re] += ")";
     }
 }

@@ -78,6 +78,10 @@ TEST(OracleMoney, ValuesWrittenKeepTheColumnsScale) {
         {"SELECT SUM(VALOR) FROM KORVA.M WHERE ID IN (1, 2, 3)", "3,82"},
         {"SELECT CASE WHEN SUM(VALOR) = 3.82 THEN 'T' ELSE 'F' END FROM KORVA.M WHERE ID IN (1, 2, 3)", "T"},
         {"SELECT AVG(VALOR) FROM KORVA.M WHERE ID IN (1, 3)", "1,405"},
+        {"SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'T' ELSE 'F' END FROM DUAL", "T"},
+        {"SELECT COUNT(*) FROM KORVA.M WHERE VALOR * 3 = 8.04", "1"},
+        {"SELECT COUNT(*) FROM KORVA.M WHERE 3.82 = (SELECT SUM(VALOR) FROM KORVA.M WHERE ID <= 3)", "6"},
+        {"SELECT CASE WHEN 1.1 * 3 > 3.3 THEN 'T' ELSE 'F' END FROM DUAL", "F"},
     });
 }
 
@@ -245,6 +249,71 @@ TEST(OracleConversions, TheOtherSideTakesTheColumnsType) {
     ASSERT_TRUE(byReal->Step());
     EXPECT_EQ(byReal->Column(0).AsString(), "0123");
     EXPECT_NE(ErrorOf(*c, "INSERT INTO KORVA.C (ID, VALOR) VALUES (12, '1.234')").find("ORA-01722"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.D (ID NUMBER(5) PRIMARY KEY, DATA DATE)");
+    c->Execute("INSERT INTO KORVA.D (ID, DATA) VALUES (1, TO_DATE('31/01/2024 13:45:00', 'DD/MM/YYYY HH24:MI:SS'))");
+    c->Execute("INSERT INTO KORVA.D (ID, DATA) VALUES (2, TO_DATE('15/03/1850 18:00', 'DD/MM/YYYY HH24:MI'))");
+    RunCases(*c, {
+        {"SELECT CASE WHEN DATA + 1/24 = TO_DATE('31/01/2024 14:45', 'DD/MM/YYYY HH24:MI') THEN 'T' ELSE 'F' END "
+         "FROM KORVA.D WHERE ID = 1", "T"},
+        {"SELECT TO_CHAR(DATA - 1/1440, 'HH24:MI:SS') FROM KORVA.D WHERE ID = 1", "13:44:00"},
+        {"SELECT TO_CHAR(ROUND(DATA, 'MM'), 'DD/MM/YYYY') FROM KORVA.D WHERE ID = 1", "01/02/2024"},
+        {"SELECT TO_CHAR(ROUND(TO_DATE('15/01/2024', 'DD/MM/YYYY'), 'MM'), 'DD/MM/YYYY') FROM DUAL", "01/01/2024"},
+        {"SELECT TO_CHAR(ROUND(DATA), 'DD/MM/YYYY') FROM KORVA.D WHERE ID = 1", "01/02/2024"},
+        {"SELECT TO_CHAR(ROUND(DATA, 'YYYY'), 'DD/MM/YYYY') FROM KORVA.D WHERE ID = 1", "01/01/2024"},
+        {"SELECT TO_CHAR(TRUNC(DATA), 'DD/MM/YYYY HH24:MI') FROM KORVA.D WHERE ID = 2", "15/03/1850 00:00"},
+        {"SELECT TO_CHAR(TRUNC(DATA, 'HH24'), 'DD/MM/YYYY HH24:MI') FROM KORVA.D WHERE ID = 1", "31/01/2024 13:00"},
+        {"SELECT 'D: ' || DATA FROM KORVA.D WHERE ID = 1", "D: 31/01/2024"},
+        {"SELECT 'D: ' || TRUNC(DATA) FROM KORVA.D WHERE ID = 1", "D: 31/01/2024"},
+    });
+    // DECODE, NVL, CASE and sub-queries of dates give date fields
+    auto st = c->Prepare("SELECT DECODE(ID, 1, DATA, NULL) A, NVL(DATA, SYSDATE) B, CASE WHEN ID = 1 THEN DATA END C, "
+                         "(SELECT MAX(DATA) FROM KORVA.D) E, TRUNC(DATA) + 1 F FROM KORVA.D WHERE ID = 1");
+    ASSERT_TRUE(st->Step());
+    for (int i = 0; i < st->ColumnCount(); ++i) {
+        SCOPED_TRACE(st->ColumnName(i));
+        EXPECT_EQ(static_cast<int>(st->ColumnKindOf(i)), static_cast<int>(db::ColumnKind::Date));
+        EXPECT_TRUE(st->Column(i).IsDate());
+    }
+}
+
+TEST(OracleMasks, DateAndNumberMasks) {
+    auto c = Connection::Open(":memory:");
+    const std::string d = "TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS')";  // a Tuesday
+    int y, m, today;
+    rtl::DecodeDate(rtl::Date(), y, m, today);
+    const std::string thisMonth = (m < 10 ? "0" : "") + std::to_string(m) + "/" + std::to_string(y);
+    RunCases(*c, {
+        {("SELECT TO_CHAR(" + d + ", 'DDD') FROM DUAL").c_str(), "065"},
+        {("SELECT TO_CHAR(" + d + ", 'FMDD/MM/YYYY') FROM DUAL").c_str(), "5/3/2024"},
+        {("SELECT TO_CHAR(" + d + ", 'Month') FROM DUAL").c_str(), "Março    "},
+        {("SELECT TO_CHAR(" + d + " - 60, 'MONTH') FROM DUAL").c_str(), "JANEIRO  "},
+        {("SELECT TO_CHAR(" + d + ", 'mon') FROM DUAL").c_str(), "mar"},
+        {("SELECT TO_CHAR(" + d + ", 'DAY') FROM DUAL").c_str(), "TERÇA-FEIRA  "},
+        {("SELECT TO_CHAR(" + d + ", 'DD \"de\" fmMonth \"de\" YYYY') FROM DUAL").c_str(), "05 de Março de 2024"},
+        {("SELECT TO_CHAR(" + d + ", 'WW/Q/SSSSS') FROM DUAL").c_str(), "10/1/50829"},
+        {("SELECT TO_CHAR(" + d + ", 'Y YY YYY') FROM DUAL").c_str(), "4 24 024"},
+        {("SELECT TO_CHAR(" + d + ", 'DD/MM/YYYY', 'NLS_DATE_LANGUAGE=PORTUGUESE') FROM DUAL").c_str(), "05/03/2024"},
+        {"SELECT TO_CHAR(TO_DATE('08:30', 'HH24:MI'), 'MM/YYYY HH24:MI DD') FROM DUAL", (thisMonth + " 08:30 01").c_str()},
+        {"SELECT TO_CHAR(TO_DATE('01/01/99', 'DD/MM/YY'), 'YYYY') FROM DUAL", "2099"},
+        {"SELECT TO_CHAR(TO_DATE('01/01/99', 'DD/MM/RR'), 'YYYY') FROM DUAL", "1999"},
+        {"SELECT TO_CHAR(TO_DATE('01/01/12', 'DD/MM/RR'), 'YYYY') FROM DUAL", "2012"},
+        {"SELECT TO_CHAR(TO_DATE('05 Março 2024', 'DD Month YYYY'), 'DD/MM/YYYY') FROM DUAL", "05/03/2024"},
+        {"SELECT TO_CHAR(0, '999') FROM DUAL", "   0"},
+        {"SELECT TO_CHAR(-12, '999MI') FROM DUAL", " 12-"},
+        {"SELECT TO_CHAR(12, 'FM999MI') FROM DUAL", "12"},
+        {"SELECT TO_CHAR(12, 'S999') FROM DUAL", " +12"},
+        {"SELECT TO_CHAR(-5, 'FMS999') FROM DUAL", "-5"},
+        {"SELECT TRUNC(2.9999999999) FROM DUAL", "2"},
+        {"SELECT TRUNC(0.29 * 100) FROM DUAL", "29"},
+    });
 }
 
 }  // namespace
