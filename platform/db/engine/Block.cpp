@@ -503,11 +503,12 @@ private:
         }
     }
 
-    // Every row of a query (at most `limit` when not 0), with the column names when asked.
-    void RunQuery(const std::vector<Token>& tokens, std::vector<std::vector<rtl::Variant>>& rows, size_t limit,
-                  std::vector<std::string>* columns = nullptr) {
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+    // Translated SQL prepared and bound to the block's parameters and locals.
+    StatementPtr Compile(const std::vector<Token>& tokens) {
         std::vector<std::string> params;
-        const std::string sql = TranslateTokens(Locals(tokens), catalog_, params);
+        const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params);
         sqlite3* db = r_.Db();
         sqlite3_stmt* st = nullptr;
         const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -515,16 +516,25 @@ private:
             sqlite3_finalize(st);
             Check(db, prc);
         }
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+        StatementPtr guard(st, sqlite3_finalize);
         for (size_t k = 0; k < params.size(); ++k) BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        return guard;
+    }
+
+    // Every row of a query (at most `limit` when not 0), with the column names when asked.
+    void RunQuery(const std::vector<Token>& tokens, std::vector<std::vector<rtl::Variant>>& rows, size_t limit,
+                  std::vector<std::string>* columns = nullptr) {
+        StatementPtr st = Compile(tokens);
         if (columns)
-            for (int c = 0; c < sqlite3_column_count(st); ++c) columns->push_back(UpperAscii(sqlite3_column_name(st, c)));
-        int rc;
-        while ((limit == 0 || rows.size() < limit) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                columns->push_back(UpperAscii(sqlite3_column_name(st.get(), c)));
+        int rc = SQLITE_DONE;
+        while ((limit == 0 || rows.size() < limit) && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             rows.emplace_back();
-            for (int c = 0; c < sqlite3_column_count(st); ++c) rows.back().push_back(ValueToVariant(sqlite3_column_value(st, c)));
+            for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                rows.back().push_back(ValueToVariant(sqlite3_column_value(st.get(), c)));
         }
-        if (limit == 0 || rows.size() < limit) Check(db, rc);
+        Check(r_.Db(), rc);
     }
 
     // Local variables and loop record fields become parameters of the SQL text.
@@ -602,27 +612,19 @@ private:
 
     // Runs translated SQL with the block's parameters; collects the first row when asked.
     void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row) {
-        std::vector<std::string> params;
-        const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params);
-        sqlite3* db = r_.Db();
-        sqlite3_stmt* st = nullptr;
-        const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        if (prc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            Check(db, prc);
+        if (row) {
+            std::vector<std::vector<rtl::Variant>> rows;
+            RunQuery(tokens, rows, 0);
+            if (!rows.empty()) *row = std::move(rows.front());
+            return;
         }
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-        for (size_t k = 0; k < params.size(); ++k) BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        StatementPtr st = Compile(tokens);
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (row && row->empty())
-                for (int c = 0; c < sqlite3_column_count(st); ++c) row->push_back(ValueToVariant(sqlite3_column_value(st, c)));
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
-        Check(db, rc);
-        if (!row) {
-            lastRows_ = sqlite3_changes64(db);
-            rows += lastRows_;
-        }
+        Check(r_.Db(), rc);
+        lastRows_ = sqlite3_changes64(r_.Db());
+        rows += lastRows_;
     }
 
     // SELECT expr1, expr2, ... with the block's parameters.

@@ -1324,6 +1324,7 @@ std::string Translator::Run() {
             } else {
                 if (tok.text == "+" && i > 0 && t_[i - 1].Is("(") && i + 1 < t_.size() && t_[i + 1].Is(")"))
                     Unsupported("(+) outer join");
+                if (tok.text == "@") Unsupported("database link (@" + (i + 1 < t_.size() ? t_[i + 1].text : "") + ")");
                 out += tok.text;
             }
             break;

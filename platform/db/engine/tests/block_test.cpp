@@ -10,6 +10,20 @@ namespace {
 using db::Connection;
 using rtl::Variant;
 
+// The block run with :x = 2: its :r output, or "error: " and the message.
+std::string Outcome(Connection& c, const char* block) {
+    try {
+        auto st = c.Prepare(block);
+        for (const auto& p : st->ParamNames())
+            if (p == "X") st->Bind("X", 2);
+        st->Step();
+        const Variant r = st->OutParam("R");
+        return r.IsNull() ? "<null>" : r.AsString();
+    } catch (const rtl::EDatabaseError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
 int64_t One(Connection& c, const std::string& sql) {
     auto st = c.Prepare(sql);
     st->Step();
@@ -50,17 +64,7 @@ TEST(Block, ShapesAndOutcomes) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        std::string got;
-        try {
-            auto st = c->Prepare(row.block);
-            for (const auto& p : st->ParamNames())
-                if (p == "X") st->Bind("X", 2);
-            st->Step();
-            const Variant r = st->OutParam("R");
-            got = r.IsNull() ? "<null>" : r.AsString();
-        } catch (const rtl::EDatabaseError& e) {
-            got = std::string("error: ") + e.what();
-        }
+        const std::string got = Outcome(*c, row.block);
         const std::string expected = row.outcome;
         if (expected.rfind("error: ", 0) == 0)
             EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << got;
@@ -129,17 +133,7 @@ TEST(Block, LocalsLoopsAndSelectInto) {
         c->Execute("INSERT INTO KORVA.T (ID, NOME, VALOR) VALUES (1, 'um', 10.25)");
         c->Execute("INSERT INTO KORVA.T (ID, NOME, VALOR) VALUES (2, 'dois', 20)");
         c->Execute("INSERT INTO KORVA.T (ID, NOME, VALOR) VALUES (3, 'tres', 30.25)");
-        std::string got;
-        try {
-            auto st = c->Prepare(row.block);
-            for (const auto& p : st->ParamNames())
-                if (p == "X") st->Bind("X", 2);
-            st->Step();
-            const Variant r = st->OutParam("R");
-            got = r.IsNull() ? "<null>" : r.AsString();
-        } catch (const rtl::EDatabaseError& e) {
-            got = std::string("error: ") + e.what();
-        }
+        const std::string got = Outcome(*c, row.block);
         const std::string expected = row.outcome;
         if (expected.rfind("error: ", 0) == 0) {
             EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << got;
