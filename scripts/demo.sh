@@ -11,3 +11,8 @@ cd "$out"
 host="$build/bin/erphost"
 "$host" --db "$out/erp.db" init --demo --force
 "$host" --db "$out/erp.db" tour --out "$out"
+# The bank register driven by a script of user actions (what the user sees
+# goes to banco.txt): cheque positions, bar-code types and a new field, the
+# homologation lock of Itau and a new bank.
+"$build/bin/korva_banco_screen" --db "$out/erp.db" --script "$root/slips/scripts/banco_demo.txt" > "$out/banco.txt"
+echo "  $out/banco.txt (the bank register, scripted)"

@@ -54,6 +54,10 @@ ui::TMenuItem& AddClickItem(ui::TCustomForm& form, ui::TPopupMenu& menu, const s
     return item;
 }
 
+void DigitKeyRule(char32_t& Key) {
+    if ((Key < U'0' || Key > U'9') && Key != U'\b') Key = 0;
+}
+
 void EnterKeyRule(ui::TCustomForm& form, char32_t& Key, bool memoKeepsEnter) {
     if (Key != U'\r') return;
     ui::TWinControl* active = form.ActiveControl();

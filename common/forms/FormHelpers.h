@@ -37,6 +37,8 @@ ui::TMenuItem& AddClickItem(ui::TCustomForm& form, ui::TPopupMenu& menu, const s
 // column moves right, wrapping; a memo keeps it when memoKeepsEnter; on any
 // other control the key is swallowed and the focus moves to the next control.
 void EnterKeyRule(ui::TCustomForm& form, char32_t& Key, bool memoKeepsEnter);
+// A code edit that takes digits only: any other key but backspace is dropped.
+void DigitKeyRule(char32_t& Key);
 
 // The user's rights on the current screen (true = denied).
 struct TRights {

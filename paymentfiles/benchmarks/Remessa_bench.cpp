@@ -31,7 +31,7 @@ void Remessa10000Itens(benchmark::State& state) {
     auto conn = db::Connection::Open(":memory:");
     database::CreateOrUpgrade(*conn);
     const rtl::Variant dia = rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10));
-    conn->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_REMESSA, VERSAO_LEIAUTE_ARQUIVO_PAGFOR, "
+    conn->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, VERSAO_LEIAUTE_ARQUIVO_PAGFOR, "
                   "DENSIDADE_GRAVACAO_PAGFOR) VALUES (756, 'Banco Cooperativo', 'CNAB 240', '089', '01600')");
     conn->Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ, CEP) VALUES "
                   "(1, 'Frigorífico Sertão Ltda', '11222333000181', '77800123')");

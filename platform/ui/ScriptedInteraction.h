@@ -3,6 +3,7 @@
 // forms, answered in order. A message that was not expected, or one that
 // comes out of order, fails at once naming it; Verify fails for every
 // expected one that never came.
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ private:
     TScriptedInteraction& Add(Step step);
     [[noreturn]] void Fail(const std::string& problem);
 
-    std::vector<Step> steps_;
+    // a deque: a modal form's script may add steps while its own step runs
+    std::deque<Step> steps_;
     size_t next_ = 0;
     std::vector<std::string> shown_;
     std::vector<std::string> failures_;

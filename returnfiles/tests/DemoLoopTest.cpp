@@ -86,7 +86,7 @@ TEST_F(DemoLoop, EveryItemOfADemoBatchIsFoundInItsReturn) {
                                 "'ex_gera_pagamento_eletronico_brasil' WHERE CODIGO_BANCO = 1";
     const char* const kBradescoCNAB240 =
         "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_bradescocnab240', "
-        "LEIAUTE_REMESSA = 'CNAB 240' WHERE CODIGO_BANCO = 237";
+        "LEIAUTE_PAGFOR = 'CNAB 240' WHERE CODIGO_BANCO = 237";
     const struct {
         double lote;
         std::unique_ptr<GeradorRemessa> (*novo)();

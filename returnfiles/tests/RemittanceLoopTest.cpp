@@ -32,7 +32,7 @@ TEST(RemittanceLoop, EveryItemOfTheBatchIsFoundInItsReturn) {
 
     const auto day = rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10));
     const std::vector<std::string> fixture = {
-        "INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, DIGITO, REMESSA_PAGAMENTO_ELETRONICO, LEIAUTE_REMESSA, "
+        "INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, DIGITO, REMESSA_PAGAMENTO_ELETRONICO, LEIAUTE_PAGFOR, "
         "VERSAO_LEIAUTE_ARQUIVO_PAGFOR, DENSIDADE_GRAVACAO_PAGFOR, CODIGO_ISPB) VALUES (341, 'Itaú', '7', "
         "'ex_gera_pagamento_eletronico_cnab240', 'CNAB 240', '089', '01600', '60701190')",
         "INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ, ENDERECO, CIDADE, UF, CEP) VALUES "

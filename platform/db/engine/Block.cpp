@@ -14,6 +14,9 @@ namespace db {
 
 namespace {
 
+// The bind parameter that carries the key of korva_call in a routine call.
+constexpr const char* kChaveChamada = "KORVA_CHAVE_CHAMADA";
+
 [[noreturn]] void Unsupported(const std::string& construct) {
     throw rtl::EDatabaseError("Unsupported PL/SQL construct: " + construct);
 }
@@ -506,7 +509,7 @@ private:
     using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
     // Translated SQL prepared and bound to the block's parameters and locals.
-    StatementPtr Compile(const std::vector<Token>& tokens) {
+    StatementPtr Compile(const std::vector<Token>& tokens, bool chamada = false) {
         std::vector<std::string> params;
         const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params);
         sqlite3* db = r_.Db();
@@ -517,14 +520,20 @@ private:
             Check(db, prc);
         }
         StatementPtr guard(st, sqlite3_finalize);
-        for (size_t k = 0; k < params.size(); ++k) BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        static const char chave = 0;
+        for (size_t k = 0; k < params.size(); ++k) {
+            if (chamada && UpperAscii(params[k]) == kChaveChamada)
+                sqlite3_bind_pointer(st, static_cast<int>(k + 1), const_cast<char*>(&chave), kRoutineCallKeyType, nullptr);
+            else
+                BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        }
         return guard;
     }
 
     // Every row of a query (at most `limit` when not 0), with the column names when asked.
     void RunQuery(const std::vector<Token>& tokens, std::vector<std::vector<rtl::Variant>>& rows, size_t limit,
-                  std::vector<std::string>* columns = nullptr) {
-        StatementPtr st = Compile(tokens);
+                  std::vector<std::string>* columns = nullptr, bool chamada = false) {
+        StatementPtr st = Compile(tokens, chamada);
         if (columns)
             for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
                 columns->push_back(UpperAscii(sqlite3_column_name(st.get(), c)));
@@ -611,14 +620,15 @@ private:
     }
 
     // Runs translated SQL with the block's parameters; collects the first row when asked.
-    void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row) {
+    // `chamada`: the text calls a server routine and takes the call key.
+    void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row, bool chamada = false) {
         if (row) {
             std::vector<std::vector<rtl::Variant>> rows;
-            RunQuery(tokens, rows, 0);
+            RunQuery(tokens, rows, 0, nullptr, chamada);
             if (!rows.empty()) *row = std::move(rows.front());
             return;
         }
-        StatementPtr st = Compile(tokens);
+        StatementPtr st = Compile(tokens, chamada);
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
@@ -660,9 +670,10 @@ private:
         if (!r_.IsRoutine(n.name)) throw rtl::EDatabaseError("Unknown server routine " + n.name);
         const std::string modes = r_.RoutineModes(n.name);
         std::vector<Range> args = n.args;
-        // korva_call('NAME', args...)
+        // korva_call(key, 'NAME', args...)
         std::vector<Token> tokens{{TokenKind::Word, "SELECT"}, {TokenKind::Space, " "}, {TokenKind::Word, "korva_call"},
-                                  {TokenKind::Symbol, "("}, {TokenKind::String, QuoteString(n.name)}};
+                                  {TokenKind::Symbol, "("}, {TokenKind::Param, kChaveChamada}, {TokenKind::Symbol, ","},
+                                  {TokenKind::String, QuoteString(n.name)}};
         for (const auto& a : args) {
             tokens.push_back({TokenKind::Symbol, ","});
             const auto part = Slice(a);
@@ -670,7 +681,7 @@ private:
         }
         tokens.push_back({TokenKind::Symbol, ")"});
         std::vector<rtl::Variant> row;
-        RunSql(tokens, &row);
+        RunSql(tokens, &row, true);
         const std::vector<rtl::Variant> results = DecodeValues(row.at(0).AsString());
         for (size_t k = 0; k < args.size() && k < modes.size(); ++k) {
             if (modes[k] == 'I') continue;

@@ -133,7 +133,7 @@ void PrepareHandle(sqlite3* db) {
                "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
                "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);"
                // the dictionary view screens read column lists from, for the owners' tables and views
-               "CREATE TEMP VIEW IF NOT EXISTS \"SYS.ALL_TAB_COLUMNS\" AS SELECT"
+               "CREATE TEMP VIEW IF NOT EXISTS ALL_TAB_COLUMNS AS SELECT"
                " substr(m.name, 1, instr(m.name, '.') - 1) AS OWNER, substr(m.name, instr(m.name, '.') + 1) AS TABLE_NAME,"
                " upper(c.name) AS COLUMN_NAME,"
                " CASE WHEN instr(c.type, '(') > 0 THEN upper(trim(substr(c.type, 1, instr(c.type, '(') - 1)))"
@@ -145,9 +145,13 @@ void PrepareHandle(sqlite3* db) {
                " CASE WHEN upper(c.type) LIKE 'NUMBER(%,%' THEN CAST(substr(c.type, instr(c.type, ',') + 1) AS INTEGER)"
                " WHEN upper(c.type) LIKE 'NUMBER(%' THEN 0 END AS DATA_SCALE,"
                " CASE WHEN c.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE, c.cid + 1 AS COLUMN_ID"
-               " FROM sqlite_master m JOIN pragma_table_info(m.name) c"
+               " FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c"
                " LEFT JOIN korva_view_column v ON v.view = m.name AND v.name = c.name"
-               " WHERE m.type IN ('table', 'view') AND m.name LIKE '%.%';");
+               " WHERE m.type IN ('table', 'view') AND instr(m.name, '.') > 0;"
+               // What the session enabled, as the server's own views tell it.
+               "CREATE TEMP TABLE IF NOT EXISTS SESSION_ROLES (ROLE VARCHAR2(30) PRIMARY KEY);"
+               "CREATE TEMP TABLE IF NOT EXISTS NLS_SESSION_PARAMETERS (PARAMETER VARCHAR2(30) PRIMARY KEY, "
+               "VALUE VARCHAR2(64));");
     // Private tables declared as GLOBAL TEMPORARY: every connection gets its own.
     std::vector<std::string> ddls;
     sqlite3_stmt* st = nullptr;
@@ -595,6 +599,8 @@ bool SqliteStatement::Step() {
                 return false;
             }
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
+            if (!tr.temporary && !tr.createdTable.empty())
+                ExecDirect(conn_.Handle(), ConversionTriggers(conn_.Handle(), tr.createdTable, false));
             if (tr.temporary) {
                 // the recipe every connection that opens the file runs for itself
                 const std::string recipe =
@@ -610,6 +616,8 @@ bool SqliteStatement::Step() {
     case Translation::Kind::SetRole:
         if (!done_) {
             CheckRole(tr.roleName, tr.rolePassword);
+            // The role is one CheckRole knows, so its name is safe in the text.
+            ExecDirect(conn_.Db(), "INSERT OR IGNORE INTO temp.SESSION_ROLES (ROLE) VALUES ('" + tr.roleName + "')");
             done_ = true;
         }
         return false;

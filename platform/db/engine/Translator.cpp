@@ -1467,6 +1467,32 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
         tr.createdView = TableNameAt(tokens, n);
     }
+    if (tokens[f].Is("ALTER") && s < tokens.size() && tokens[s].Is("TABLE")) {
+        // ALTER TABLE owner.name DROP [COLUMN] col: the column's text-conversion
+        // triggers go first, or SQLite refuses the drop.
+        std::vector<size_t> sig;
+        for (size_t i = FirstSig(tokens, s + 1); i < tokens.size(); i = FirstSig(tokens, i + 1)) sig.push_back(i);
+        const size_t nameLen = sig.size() > 2 && tokens[sig[1]].Is(".") ? 3 : 1;
+        if (sig.size() > nameLen + 1 && tokens[sig[nameLen]].Is("DROP")) {
+            size_t col = nameLen + 1;
+            if (tokens[sig[col]].Is("COLUMN") && col + 1 < sig.size()) ++col;
+            if (!tokens[sig[col]].Is("CONSTRAINT") && !tokens[sig[col]].Is("PRIMARY")) {
+                const std::string table = TableNameAt(tokens, sig[0]);
+                const std::string column = UpperAscii(tokens[sig[col]].text);
+                Translator translator(tokens, catalog, tr.params);
+                tr.kind = Translation::Kind::Script;
+                for (const char* event : {"INSERT", "UPDATE"}) {
+                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#" + column + "#" + event + "\"");
+                    // the table's number and length checks name every column: made again after the drop
+                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#FIT#" + event + "\"");
+                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#LEN#" + event + "\"");
+                }
+                tr.script.push_back(translator.Run());
+                tr.createdTable = table;
+                return tr;
+            }
+        }
+    }
     if (tokens[f].Is("CREATE") && s < tokens.size() && tokens[s].Is("TABLE")) {
         size_t n = FirstSig(tokens, s + 1);
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
