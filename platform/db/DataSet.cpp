@@ -93,6 +93,8 @@ TField& TDataSet::BindColumn(const std::string& name, TFieldType type, int size)
     for (auto& f : fields_.fields_) {
         if (!f || !SameName(f->FieldName(), name) || f->Calculated()) continue;
         if (f->persistent_ || f->DataType() == type) {
+            // A field defined in code without a size takes the column's.
+            if (!f->persistent_ || f->size_ == 0) f->size_ = size;
             building_.push_back(std::move(f));
             return *building_.back();
         }

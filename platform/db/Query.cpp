@@ -13,6 +13,23 @@ namespace db {
 
 namespace {
 
+TFieldType FieldTypeOf(ColumnKind kind);
+
+// The field class of a result column comes from its declared or computed
+// type, as the server describes it: only a column declared NUMBER(p,0) or
+// INTEGER, or a count, is whole; other numbers (NVL, ROUND, arithmetic over
+// NUMBER) are floating. A type the engine cannot tell falls back to the kind
+// of the values read.
+TFieldType FieldTypeOf(const ColumnType& type) {
+    if (type.name == "INTEGER") return ftInteger;
+    if (type.name == "NUMBER") return type.scale == 0 && type.precision > 0 ? ftInteger : ftFloat;
+    if (type.name == "DATE") return ftDateTime;
+    if (type.name == "VARCHAR2" || type.name == "CHAR") return ftString;
+    if (type.name == "CLOB") return ftMemo;
+    if (type.name == "BLOB") return ftBlob;
+    return FieldTypeOf(type.kind);
+}
+
 TFieldType FieldTypeOf(ColumnKind kind) {
     switch (kind) {
         case ColumnKind::Integer: return ftInteger;
@@ -312,7 +329,10 @@ void TCustomQuery::InternalOpen() {
             unique = name + "_" + std::to_string(k);
         }
         used.push_back(unique);
-        columns.push_back(&BindColumn(unique, FieldTypeOf(st->ColumnKindOf(i)), 0));
+        ColumnType type = st->ColumnTypeOf(i);
+        if (type.name.empty()) type.kind = st->ColumnKindOf(i);
+        const TFieldType fieldType = FieldTypeOf(type);
+        columns.push_back(&BindColumn(unique, fieldType, fieldType == ftString ? type.length : 0));
     }
     FinishFieldLayout();
     std::vector<int> slots;

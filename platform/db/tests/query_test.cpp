@@ -758,8 +758,11 @@ TEST_F(Twins, UpdateObjectTouchingSeveralRowsFailsAndChangesNothing) {
             ADD_FAILURE() << "written";
         } catch (const rtl::EDatabaseError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("Q_Parcela: Update failed", 0), 0u) << e.what();
-            if (c.cached) EXPECT_TRUE(q->UpdatesPending()) << "the cache is kept";
-            if (!c.cached) EXPECT_EQ(q->RecordCount(), 2) << "the record stays";
+            if (c.cached) {
+                EXPECT_TRUE(q->UpdatesPending()) << "the cache is kept";
+            } else {
+                EXPECT_EQ(q->RecordCount(), 2) << "the record stays";
+            }
         } catch (...) {
             ADD_FAILURE() << "other error";
         }
@@ -905,6 +908,71 @@ TEST_F(Db, TableReadsInTheOrderOfItsIndexAndWritesLive) {
     bad.SetDatabaseName("Data_Base");
     bad.SetTableName("KORVA_FIN.TITULO; DROP TABLE X");
     EXPECT_THROW(bad.Open(), rtl::EDatabaseError);
+}
+
+
+// ---------------------------------------------------------------- field classes from column types
+
+TEST_F(Db, FieldClassesComeFromTheColumnsTypeNotTheFirstValue) {
+    database.ExecSQL("CREATE VIEW KORVA_FIN.V_TITULO AS SELECT CHAVE, VALOR * 1 VALOR_VISTA, VENCIMENTO + 0 DATA_VISTA "
+                     "FROM KORVA_FIN.TITULO");
+    struct Case {
+        const char* expression;  // of title 30 (VALOR 300, no due date) unless it says otherwise
+        TFieldType type;
+        int size;
+        const char* display;  // with ",0.00" on floats, "dd/mm/yyyy" on dates
+    } cases[] = {
+        {"CHAVE", ftInteger, 0, "30"},
+        {"NOME", ftString, 40, "Gama"},
+        {"VALOR", ftFloat, 0, "300,00"},
+        {"NVL(VALOR, 0)", ftFloat, 0, "300,00"},
+        {"DECODE(CHAVE, 30, VALOR, 0)", ftFloat, 0, "300,00"},
+        {"CASE WHEN CHAVE = 30 THEN VALOR ELSE 0 END", ftFloat, 0, "300,00"},
+        {"ROUND(VALOR)", ftFloat, 0, "300,00"},
+        {"VALOR * 1", ftFloat, 0, "300,00"},
+        {"CHAVE * 10", ftFloat, 0, "300,00"},
+        {"(SELECT MAX(P.VALOR) FROM KORVA_FIN.PARCELA P WHERE P.CHAVE = 10)", ftFloat, 0, "50,50"},
+        {"(SELECT V.VALOR_VISTA FROM KORVA_FIN.V_TITULO V WHERE V.CHAVE = 30)", ftFloat, 0, "300,00"},
+        {"NVL(VENCIMENTO, TO_DATE('29/02/2024', 'DD/MM/YYYY'))", ftDateTime, 0, "29/02/2024"},
+        {"(SELECT V.DATA_VISTA FROM KORVA_FIN.V_TITULO V WHERE V.CHAVE = 20)", ftDateTime, 0, "29/02/2024"},
+        {"(SELECT COUNT(*) FROM KORVA_FIN.PARCELA)", ftInteger, 0, "3"},
+        {"SUBSTR(NOME, 1, 2)", ftString, 2, "Ga"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        TQuery q("Q_Expressao");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(std::string("SELECT ") + c.expression + " X FROM KORVA_FIN.TITULO WHERE CHAVE = 30");
+        q.Open();
+        TField& f = q.FieldByName("X");
+        EXPECT_EQ(f.DataType(), c.type) << FieldTypeName(f.DataType());
+        if (c.type == ftString) {
+            EXPECT_EQ(f.Size(), c.size);
+        }
+        if (c.type == ftFloat) f.SetDisplayFormat(",0.00");
+        if (c.type == ftDateTime) f.SetDisplayFormat("dd/mm/yyyy");
+        EXPECT_EQ(f.DisplayText(), c.display);
+    }
+
+    // A floating value read as a whole number is never silently rounded up.
+    TQuery q("Q_Valor");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT NVL(VALOR, 0) VALOR FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("VALOR").DataType(), ftFloat);
+    EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 100.5);
+    EXPECT_EQ(q.FieldByName("VALOR").AsInteger(), 100) << "half to even";
+}
+
+TEST_F(Db, StringFieldsOfAQueryHoldTheColumnsSize) {
+    auto q = Titles();
+    q->Open();
+    EXPECT_EQ(q->FieldByName("NOME").Size(), 40);
+    q->Edit();
+    q->FieldByName("NOME").SetAsString(std::string(45, 'x'));
+    q->Post();
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), std::string(40, 'x'));
+    EXPECT_EQ(Stored()[0], "1|10|" + std::string(40, 'x') + "|100,5|31/01/2024") << "cut as typed, never refused";
 }
 
 }  // namespace
