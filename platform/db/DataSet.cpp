@@ -530,6 +530,7 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
+    Notify(deCheckBrowseMode);
     CheckCanModify();
     Fire(BeforeEdit);
     TRecord& r = *rows_[cur_];
@@ -619,6 +620,7 @@ void TDataSet::Delete() {
     }
     if (rows_.empty()) Error("Cannot perform this operation on an empty dataset");
     CheckCanModify();
+    Notify(deCheckBrowseMode);
     Fire(BeforeDelete);
     Fire(BeforeScroll);
     TRecord& rec = *rows_[cur_];
