@@ -243,9 +243,18 @@ void TDataSet::Open() {
     if (!rows_.empty()) Fire(AfterScroll);
 }
 
+void TDataSet::CloseLeavingDetails() {
+    leavingDetails_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{leavingDetails_};
+    Close();
+}
+
 void TDataSet::Close() {
     if (!Active()) return;
-    Notify(deCheckBrowseMode);
+    if (!leavingDetails_) Notify(deCheckBrowseMode);
     Fire(BeforeClose);
     if (state_ == dsInsert) rows_.erase(rows_.begin() + cur_);
     editBuffer_.clear();

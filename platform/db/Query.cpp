@@ -270,7 +270,7 @@ void TCustomQuery::Detach() {
 }
 
 void TCustomQuery::ConnectionClosing() {
-    Close();
+    CloseLeavingDetails();
     statement_.reset();
     Detach();
 }
