@@ -222,15 +222,17 @@ bool TCustomQuery::CanModify() const {
 }
 
 const std::string& TCustomQuery::RunText() {
-    std::string text = sql_.Text();
-    if (!runRead_ || text != runSource_) {
-        runWithRowId_ = WithRowId(text);
-        runSource_ = std::move(text);
+    runSource_ = sql_.Text();
+    // Only a query that writes through generated statements reads the row id;
+    // its text is read once.
+    if (!GeneratesWrites()) return runSource_;
+    if (!runRead_ || runSource_ != runRowIdSource_) {
+        runWithRowId_ = UpdateTableName().empty() ? std::string() : WithRowId(runSource_);
+        runRowIdSource_ = runSource_;
         rowIdRefused_ = false;
         runRead_ = true;
     }
-    const bool rowId = GeneratesWrites() && !rowIdRefused_ && !runWithRowId_.empty() && !UpdateTableName().empty();
-    return rowId ? runWithRowId_ : runSource_;
+    return rowIdRefused_ || runWithRowId_.empty() ? runSource_ : runWithRowId_;
 }
 
 std::unique_ptr<Statement> TCustomQuery::PrepareRunText(db::Connection& engine) {

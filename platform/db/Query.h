@@ -180,7 +180,7 @@ private:
     TUpdateSQL* updateObject_ = nullptr;
     bool requestLive_ = false;
     // The text last run and its form with the row id (empty: read without).
-    std::string runSource_, runText_, runWithRowId_;
+    std::string runSource_, runRowIdSource_, runWithRowId_;
     bool runRead_ = false;
     bool rowIdRefused_ = false;  // the engine cannot read a row id there (a view)
     // Table of the generated statements, read once per text.
