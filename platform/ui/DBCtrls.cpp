@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -29,6 +30,20 @@ bool InValues(const std::string& value, const std::string& list) {
 void StoreFieldText(db::TField& field, const std::string& text) {
     if (text.empty()) field.Clear();
     else field.SetAsString(text);
+}
+
+bool FieldAcceptsChar(const db::TField& field, char32_t ch) {
+    const bool digitOrSign = (ch >= U'0' && ch <= U'9') || ch == U'+' || ch == U'-';
+    switch (field.DataType()) {
+        case db::ftSmallint:
+        case db::ftInteger:
+        case db::ftLargeint: return digitOrSign;
+        case db::ftFloat:
+        case db::ftCurrency:
+            return digitOrSign || ch == static_cast<char32_t>(rtl::FormatSettings().DecimalSeparator) || ch == U'E' ||
+                   ch == U'e';
+        default: return true;
+    }
 }
 
 bool FieldChecked(const db::TField& field, const std::string& valueChecked) {
@@ -153,6 +168,13 @@ void TDBEdit::DoEnter() {
 
 void TDBEdit::KeyPress(char32_t& key) {
     TDBEditOf<TCustomMaskEdit>::KeyPress(key);
+    if (key >= 32) {
+        if (db::TField* f = link_.Field(); f && !FieldAcceptsChar(*f, key)) {
+            Application().Beep();
+            key = 0;
+            return;
+        }
+    }
     // Esc gives the field's value back.
     if (key == 27 && link_.IsModified()) {
         link_.Reset();
@@ -184,10 +206,11 @@ TDBCheckBox::TDBCheckBox() {
 
 void TDBCheckBox::LoadFromField() {
     db::TField* f = link_.Field();
+    // A null, or a value that is neither checked nor unchecked, shows grayed.
     TCheckBoxState s = TCheckBoxState::cbUnchecked;
     if (f && (f->IsNull() || (f->DataType() != db::TFieldType::ftBoolean && !InValues(f->AsString(), ValueChecked) &&
                               !InValues(f->AsString(), ValueUnchecked))))
-        s = AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked;
+        s = TCheckBoxState::cbGrayed;
     else if (f && FieldChecked(*f, ValueChecked))
         s = TCheckBoxState::cbChecked;
     loading_ = true;

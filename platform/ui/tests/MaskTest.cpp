@@ -57,22 +57,26 @@ protected:
 };
 
 TEST_F(MaskEditTest, TypingFillsTheInputPositions) {
+    // Text drops the literals (the mask does not save them) and reads blanks as spaces.
     struct Row {
         const char* typed;
+        const char* editText;
         const char* text;
         const char* fieldText;
     };
     const Row rows[] = {
-        {"12345678000195", "12.345.678/0001-95", "12345678000195"},
-        {"12.345", "12.345.___/____-__", "12345"},
-        {"12a3", "12.3__.___/____-__", "123"},  // a letter does not fit a digit
-        {"", "__.___.___/____-__", ""},
+        {"12345678000195", "12.345.678/0001-95", "12345678000195", "12345678000195"},
+        {"12.345", "12.345.___/____-__", "12345         ", "12345"},
+        {"12a3", "12.3__.___/____-__", "123           ", "123"},  // a letter does not fit a digit
+        {"", "__.___.___/____-__", "              ", ""},
     };
     TFormDriver d(*form);
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
         d.SetText("E_CNPJ", r.typed);
-        EXPECT_EQ(edit->Text(), r.text) << r.typed;
-        EXPECT_EQ(edit->FieldText(), r.fieldText) << r.typed;
+        EXPECT_EQ(edit->EditText(), r.editText);
+        EXPECT_EQ(edit->Text(), r.text);
+        EXPECT_EQ(edit->FieldText(), r.fieldText);
     }
 }
 
@@ -80,12 +84,12 @@ TEST_F(MaskEditTest, BackspaceAndDeleteBlankPositions) {
     TFormDriver d(*form);
     d.SetText("E_CNPJ", "123");
     d.Key("BkSp");
-    EXPECT_EQ(edit->Text(), "12.___.___/____-__");
+    EXPECT_EQ(edit->EditText(), "12.___.___/____-__");
     d.Key("BkSp");
-    EXPECT_EQ(edit->Text(), "1_.___.___/____-__");
+    EXPECT_EQ(edit->EditText(), "1_.___.___/____-__");
     d.Key("Home");
     d.Key("Del");
-    EXPECT_EQ(edit->Text(), "__.___.___/____-__");
+    EXPECT_EQ(edit->EditText(), "__.___.___/____-__");
 }
 
 TEST_F(MaskEditTest, DateEditShowsTheEmptyMask) {
