@@ -141,7 +141,7 @@ void TFieldDataLink::DataEvent(db::TDataEvent event, db::TField* field) {
         case db::deDataSetScroll:
             modified_ = false;
             if (OnDataChange) OnDataChange();
-            break;
+            break;        case db::deCheckBrowseMode: break;
     }
 }
 

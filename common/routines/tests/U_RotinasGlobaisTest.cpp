@@ -180,6 +180,7 @@ TEST(RotinasGlobais, RegistroAlterado) {
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText("SELECT NAME, C_VALUE, N_VALUE FROM KORVA.KORVA_SESSION");
+    q.SetRequestLive(true);
     EXPECT_FALSE(RegistroAlterado(&q));  // closed
     q.Open();
     EXPECT_FALSE(RegistroAlterado(&q));  // no record

@@ -79,6 +79,7 @@ struct Db : ::testing::Test {
         q->SQL().Add("FROM KORVA_FIN.TITULO T");
         if (!where.empty()) q->SQL().Add(where);
         q->SQL().Add("ORDER BY T.CHAVE");
+        q->SetRequestLive(true);
         return q;
     }
 };
