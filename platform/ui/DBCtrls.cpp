@@ -141,7 +141,8 @@ void TFieldDataLink::DataEvent(db::TDataEvent event, db::TField* field) {
         case db::deDataSetScroll:
             modified_ = false;
             if (OnDataChange) OnDataChange();
-            break;        case db::deCheckBrowseMode: break;
+            break;
+        case db::deCheckBrowseMode: break;
     }
 }
 
@@ -156,8 +157,10 @@ void TDataBinding::SetDataField(const std::string& name) { link_.SetFieldName(na
 
 void TDBEdit::Load() {
     db::TField* f = link_.Field();
-    // While focused the edit shows the value to type over; otherwise as displayed.
-    SetText(!f ? std::string() : Focused() ? f->AsString() : f->DisplayText());
+    // The field's mask is the edit's; while focused the edit shows the value
+    // to type over, otherwise the value as displayed.
+    SetEditMask(f ? f->EditMask() : std::string());
+    SetText(!f ? std::string() : Focused() ? f->Text() : f->DisplayText());
     SetModified(false);
 }
 
@@ -277,7 +280,7 @@ void TDBRadioGroup::GetProperties(TPropertyList& list) const {
 TDBComboBox::TDBComboBox() {
     link_.OnDataChange = [this] {
         db::TField* f = link_.Field();
-        std::string v = f ? f->AsString() : std::string();
+        std::string v = f ? f->Text() : std::string();
         int index = -1;
         for (int i = 0; i < Items().Count(); ++i)
             if (Items()[i] == v) index = i;

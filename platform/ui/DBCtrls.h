@@ -183,6 +183,8 @@ protected:
     }
 };
 
+// Takes the field's edit mask; shows the field's text (OnGetText) while
+// focused and its display text otherwise.
 class TDBEdit : public TDBEditOf<TCustomMaskEdit> {
 public:
     void DoEnter() override;
