@@ -549,4 +549,19 @@ TEST_F(DBCtrlsTest, ControlGridShowsThePanelOfTheChosenRecord) {
     EXPECT_EQ(valor.Text(), "BETA 2");
 }
 
+TEST_F(DBCtrlsTest, GridMouseUpAndCheckColumnEditorEvents) {
+    std::vector<std::string> events;
+    form->DBGrid1->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+        events.push_back(std::string(button == mbLeft ? "left" : "other") + " up on row " +
+                         std::to_string(form->Q_Titulo.RecNo()));
+    };
+    form->DBGrid1->Columns(2).Properties.OnEditValueChanged = [&](TObject*) {
+        events.push_back("changed " + form->Q_Titulo.FieldByName("APROVADO").AsString());
+    };
+    TFormDriver d(*form);
+    d.ChooseRow("DBGrid1", 2);
+    form->DBGrid1->CellClick(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"left up on row 2", "changed N"}));
+}
+
 }  // namespace
