@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace ui {
@@ -274,6 +275,15 @@ void TCustomDBGrid::CommitEditor() {
     if (!editorMode_) return;
     db::TField* f = SelectedField();
     std::string text = editorText_;
+    if (f && !f->EditMask().empty()) {
+        // The field's mask: a value left incomplete stays in the editor.
+        const TEditMaskSpec spec = ParseEditMask(f->EditMask());
+        if (!MaskTextComplete(spec, text)) {
+            Application().Beep();
+            throw rtl::Exception(kInvalidMaskInput);
+        }
+        text = MaskInputText(spec, text).empty() ? std::string() : rtl::TrimRight(MaskedValue(spec, text));
+    }
     editorMode_ = false;
     editorText_.clear();
     if (!f) return;
@@ -359,13 +369,22 @@ void TCustomDBGrid::WndChar(char32_t ch) {
     if (ch < 32 && ch != 8) return;
     if (!CanEditCell(selected_)) return;
     if (DataSource()) DataSource()->Edit();
+    db::TField* f = SelectedField();
+    const std::string mask = f ? f->EditMask() : std::string();
     if (!editorMode_) {
         // Typing over a cell starts from an empty editor, as the grid does.
         editorMode_ = true;
-        editorText_.clear();
+        editorText_ = mask.empty() ? std::string() : FormatMaskText(mask, "");
+        editorCaret_ = 0;
     }
-    int start = rtl::Length(editorText_), length = 0;
-    ApplyTypedChar(editorText_, start, length, ch);
+    if (mask.empty()) {
+        int start = rtl::Length(editorText_), length = 0;
+        ApplyTypedChar(editorText_, start, length, ch);
+        return;
+    }
+    // The field's edit mask applies while the cell is edited.
+    int length = 0;
+    if (!ApplyMaskedChar(ParseEditMask(mask), editorText_, editorCaret_, length, ch)) Application().Beep();
 }
 
 void TCustomDBGrid::GetProperties(TPropertyList& list) const {

@@ -127,7 +127,8 @@ public:
 
     // The text of a cell of the current row as shown ("[X]"/"[ ]" for check columns).
     std::string CellText(int column) const;
-    // The pending text of the in-place editor ("" when not editing a cell).
+    // The pending text of the in-place editor ("" when not editing a cell);
+    // a field's edit mask applies to it and an incomplete value is not written.
     const std::string& EditorText() const { return editorText_; }
     bool EditorMode() const { return editorMode_; }
 
@@ -176,6 +177,7 @@ private:
     TBookmarkList rows_;
     bool editorMode_ = false;
     std::string editorText_;
+    int editorCaret_ = 0;  // in a masked editor
     mutable TCanvas canvas_;
 };
 

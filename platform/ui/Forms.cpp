@@ -126,8 +126,8 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
 
 void TCustomForm::MoveFocus(TWinControl* target) {
     TWinControl* const old = active_;
-    // The old control's chain, compared by address only: a handler may free
-    // any of them.
+    // The old control's chain as it was, compared by address only later: a
+    // handler may free any of them.
     std::vector<TWinControl*> oldChain;
     for (TWinControl* c = old; c && c != this; c = c->Parent()) oldChain.push_back(c);
     std::vector<TWinControl*> exited;
@@ -139,7 +139,7 @@ void TCustomForm::MoveFocus(TWinControl* target) {
         for (;;) {
             if (old && active_ != old) break;  // freed by an exit
             TWinControl* next = nullptr;
-            for (TWinControl* c : oldChain) {
+            for (TWinControl* c = old; c && c != this; c = c->Parent()) {
                 if (target && c->ContainsControl(target)) break;
                 if (std::find(exited.begin(), exited.end(), c) == exited.end()) {
                     next = c;

@@ -564,4 +564,22 @@ TEST_F(DBCtrlsTest, GridMouseUpAndCheckColumnEditorEvents) {
     EXPECT_EQ(events, (std::vector<std::string>{"left up on row 2", "changed N"}));
 }
 
+TEST_F(DBCtrlsTest, GridEditorTakesTheFieldsEditMask) {
+    form->Q_Titulo.FieldByName("NUMERO_TITULO").SetEditMask("000-0;1;_");
+    script.Message("Invalid input value. Use escape key to abandon changes");
+    TInteractionScope scope(script);
+    TFormDriver d(*form);
+    d.Focus("DBGrid1");
+    d.Type("1x2");
+    EXPECT_EQ(form->DBGrid1->EditorText(), "12_-_");
+    d.Key("Enter");  // the next column would take the incomplete value
+    EXPECT_EQ(form->DBGrid1->SelectedIndex(), 0);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NUMERO_TITULO").AsString(), "T-1");
+    d.Type("34");
+    d.Key("Enter");
+    EXPECT_EQ(form->DBGrid1->SelectedIndex(), 1);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NUMERO_TITULO").AsString(), "123-4");
+    script.Verify();
+}
+
 }  // namespace
