@@ -220,7 +220,13 @@ void TCustomForm::Activate() {
 }
 
 void TCustomForm::Reactivate() {
-    if (!activated_ || activating_ || !Visible()) return;
+    // The message of an error in OnActivate closing must not activate again.
+    if (!activated_ || activating_ || reactivating_ || !Visible()) return;
+    reactivating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{reactivating_};
     Application().Guard(this, [this] { Activate(); });
 }
 

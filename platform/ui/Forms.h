@@ -120,6 +120,7 @@ private:
     TWinControl* request_ = nullptr;    // where it asked the focus to go
     bool activated_ = false;
     bool activating_ = false;
+    bool reactivating_ = false;
     bool keyPreview_ = false;
     bool modal_ = false;
     bool modalClosed_ = false;

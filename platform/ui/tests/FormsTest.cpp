@@ -450,6 +450,20 @@ TEST_F(FormsTest, ActivateRunsAgainWhenAMessageOrAModalFormCloses) {
     script.Verify();
 }
 
+TEST_F(FormsTest, ErrorInActivateAfterAMessageIsShownOnce) {
+    script.Message("Gravado").Message("Falha ao ativar");
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int activations = 0;
+    f.OnActivate = [&](TObject*) {
+        if (++activations > 1) throw rtl::Exception("Falha ao ativar");
+    };
+    f.Show();
+    ShowMessage("Gravado");
+    EXPECT_EQ(activations, 2);
+    script.Verify();
+}
+
 TEST_F(FormsTest, ButtonsAndTheFormsModalResult) {
     auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
     auto& fechar = CreateControl<TBitBtn>(f, "B_Fechar", &f);
