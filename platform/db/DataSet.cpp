@@ -93,6 +93,8 @@ TField& TDataSet::BindColumn(const std::string& name, TFieldType type, int size)
     for (auto& f : fields_.fields_) {
         if (!f || !SameName(f->FieldName(), name) || f->Calculated()) continue;
         if (f->persistent_ || f->DataType() == type) {
+            // A field defined in code without a size takes the column's.
+            if (!f->persistent_ || f->size_ == 0) f->size_ = size;
             building_.push_back(std::move(f));
             return *building_.back();
         }
@@ -241,9 +243,18 @@ void TDataSet::Open() {
     if (!rows_.empty()) Fire(AfterScroll);
 }
 
+void TDataSet::CloseLeavingDetails() {
+    leavingDetails_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{leavingDetails_};
+    Close();
+}
+
 void TDataSet::Close() {
     if (!Active()) return;
-    Notify(deCheckBrowseMode);
+    if (!leavingDetails_) Notify(deCheckBrowseMode);
     Fire(BeforeClose);
     if (state_ == dsInsert) rows_.erase(rows_.begin() + cur_);
     editBuffer_.clear();
@@ -528,6 +539,7 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
+    Notify(deCheckBrowseMode);
     CheckCanModify();
     Fire(BeforeEdit);
     TRecord& r = *rows_[cur_];
@@ -617,6 +629,7 @@ void TDataSet::Delete() {
     }
     if (rows_.empty()) Error("Cannot perform this operation on an empty dataset");
     CheckCanModify();
+    Notify(deCheckBrowseMode);
     Fire(BeforeDelete);
     Fire(BeforeScroll);
     TRecord& rec = *rows_[cur_];

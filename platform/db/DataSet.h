@@ -216,7 +216,7 @@ public:
     void DetachDataSource(TDataSource* source);
     // The connection under the dataset is closing or going away: close and
     // drop everything that points into it.
-    virtual void ConnectionClosing() { Close(); }
+    virtual void ConnectionClosing() { CloseLeavingDetails(); }
 
 protected:
     // Subclasses fill fields and rows: called by Open with fields already
@@ -228,6 +228,9 @@ protected:
     virtual void InternalDelete(TRecord& record);
     virtual void InternalRefresh();
 
+    // Closes without asking details to post first: their connection is
+    // going away, and a teardown must not raise.
+    void CloseLeavingDetails();
     // For subclasses building the rows.
     void ClearRows();
     TRecord& AppendRow();  // new row with one slot per field
@@ -299,6 +302,7 @@ private:
     std::vector<bool> editBlobModified_;
     std::vector<std::unique_ptr<TField>> building_;  // field layout being bound by InternalOpen
     bool autoCalcFields_ = true;
+    bool leavingDetails_ = false;
     // Values being calculated (dsCalcFields) or filtered (dsFilter).
     rtl::Variant* calcValues_ = nullptr;
     TDataSetState stateBeforeCalc_ = dsInactive;

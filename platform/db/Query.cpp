@@ -13,6 +13,23 @@ namespace db {
 
 namespace {
 
+TFieldType FieldTypeOf(ColumnKind kind);
+
+// The field class of a result column comes from its declared or computed
+// type, as the server describes it: only a column declared NUMBER(p,0) or
+// INTEGER, or a count, is whole; other numbers (NVL, ROUND, arithmetic over
+// NUMBER) are floating. A type the engine cannot tell falls back to the kind
+// of the values read.
+TFieldType FieldTypeOf(const ColumnType& type) {
+    if (type.name == "INTEGER") return ftInteger;
+    if (type.name == "NUMBER") return type.scale == 0 && type.precision > 0 ? ftInteger : ftFloat;
+    if (type.name == "DATE") return ftDateTime;
+    if (type.name == "VARCHAR2" || type.name == "CHAR") return ftString;
+    if (type.name == "CLOB") return ftMemo;
+    if (type.name == "BLOB") return ftBlob;
+    return FieldTypeOf(type.kind);
+}
+
 TFieldType FieldTypeOf(ColumnKind kind) {
     switch (kind) {
         case ColumnKind::Integer: return ftInteger;
@@ -253,7 +270,7 @@ void TCustomQuery::Detach() {
 }
 
 void TCustomQuery::ConnectionClosing() {
-    Close();
+    CloseLeavingDetails();
     statement_.reset();
     Detach();
 }
@@ -312,7 +329,10 @@ void TCustomQuery::InternalOpen() {
             unique = name + "_" + std::to_string(k);
         }
         used.push_back(unique);
-        columns.push_back(&BindColumn(unique, FieldTypeOf(st->ColumnKindOf(i)), 0));
+        ColumnType type = st->ColumnTypeOf(i);
+        if (type.name.empty()) type.kind = st->ColumnKindOf(i);
+        const TFieldType fieldType = FieldTypeOf(type);
+        columns.push_back(&BindColumn(unique, fieldType, fieldType == ftString ? type.length : 0));
     }
     FinishFieldLayout();
     std::vector<int> slots;
@@ -707,14 +727,22 @@ void TTable::SetIndexName(std::string v) {
 
 namespace {
 
-// Column names of an index of a table, or of the column of that name.
+// Order of an index of a table ("A DESC, B"), or of the column of that name.
 std::vector<std::string> IndexColumns(sqlite3* h, const std::string& table, const std::string& index) {
     auto rows = [&](const std::string& pragma, int column) {
         std::vector<std::string> out;
         sqlite3_stmt* st = nullptr;
+        const bool xinfo = pragma.rfind("PRAGMA index_xinfo", 0) == 0;
         if (sqlite3_prepare_v2(h, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                // index_xinfo lists the row id too (key 0): only key columns order the rows.
+                if (xinfo && sqlite3_column_int(st, 5) == 0) continue;
+                const unsigned char* text = sqlite3_column_text(st, column);
+                if (!text) continue;
+                std::string name = reinterpret_cast<const char*>(text);
+                if (xinfo && sqlite3_column_int(st, 3) != 0) name += " DESC";
+                out.push_back(std::move(name));
+            }
         sqlite3_finalize(st);
         return out;
     };
@@ -723,7 +751,7 @@ std::vector<std::string> IndexColumns(sqlite3* h, const std::string& table, cons
     for (const std::string& name : rows("PRAGMA index_list(" + quoted(flat) + ")", 1)) {
         // An index created as SCHEMA.NAME is stored under that whole name.
         std::string bare = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
-        if (SameName(name, index) || SameName(bare, index)) return rows("PRAGMA index_info(" + quoted(name) + ")", 2);
+        if (SameName(name, index) || SameName(bare, index)) return rows("PRAGMA index_xinfo(" + quoted(name) + ")", 2);
     }
     for (const std::string& column : rows("PRAGMA table_info(" + quoted(flat) + ")", 1))
         if (SameName(column, index)) return {column};

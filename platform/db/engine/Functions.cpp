@@ -263,6 +263,99 @@ void FnRound(sqlite3_context* ctx, int n, sqlite3_value** a) {
     });
 }
 
+// NUMBER keeps decimal values: a double here always holds the nearest double
+// to a decimal of at most 15 significant digits, so equal decimals compare equal.
+double CanonicalNumber(double x) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    return std::strtod(buf, nullptr);
+}
+
+// The value a NUMBER(p,s) column keeps: rounded half away from zero to s
+// places (the rounding rtl::Currency uses); ORA-01438 past p digits.
+double FitNumber(double x, int precision, int scale) {
+    double r;
+    if (scale < -84) r = CanonicalNumber(x);  // NUMBER without a scale
+    else if (scale >= 0) {
+        r = rtl::RoundTo(std::fabs(x), scale);
+        if (x < 0) r = -r;
+    } else {
+        const double f = std::pow(10.0, -scale);
+        r = std::round(x / f) * f;
+    }
+    if (precision > 0 && std::fabs(r) >= std::pow(10.0, precision - scale))
+        throw rtl::EDatabaseError("ORA-01438: value larger than specified precision allowed for this column");
+    return r;
+}
+
+// ora_fit_number(value, precision, scale): scale -127 for NUMBER without one.
+void FnFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const int precision = sqlite3_value_int(a[1]), scale = sqlite3_value_int(a[2]);
+        if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_value_int64(a[0]);
+            if (scale >= 0 && (precision == 0 || precision - scale >= 18 ||
+                               std::llabs(v) < static_cast<sqlite3_int64>(std::pow(10.0, precision - scale))))
+                return sqlite3_result_int64(ctx, v);
+        }
+        ResultNumber(ctx, FitNumber(NumberArg(ctx, a[0]), precision, scale));
+    });
+}
+
+// ora_divisor(x): the divisor as a real number; zero is ORA-01476.
+void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const double d = NumberArg(ctx, a[0]);
+        if (d == 0) throw rtl::EDatabaseError("ORA-01476: divisor is equal to zero");
+        sqlite3_result_double(ctx, d);
+    });
+}
+
+// ora_too_large(column, length, maximum): a text over VARCHAR2(n).
+void FnTooLarge(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        throw rtl::EDatabaseError("ORA-12899: value too large for column " + Text(a[0]) +
+                                  " (actual: " + std::to_string(sqlite3_value_int64(a[1])) +
+                                  ", maximum: " + std::to_string(sqlite3_value_int64(a[2])) + ")");
+    });
+}
+
+// SUM and AVG over NUMBER: compensated sum, the total back on its decimal value
+// (the sum of instalments equals the total they split).
+struct DecimalSum {
+    double sum = 0, carry = 0;
+    sqlite3_int64 count = 0;
+    void Add(double x, int sign) {
+        x *= sign;
+        const double t = sum + x;
+        carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+        count += sign;
+    }
+};
+void SumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return;
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    Guard(ctx, [&] { s->Add(NumberArg(ctx, a[0]), 1); });
+}
+void SumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return;
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    Guard(ctx, [&] { s->Add(NumberArg(ctx, a[0]), -1); });
+}
+template <bool Average>
+void SumValue(sqlite3_context* ctx) {
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count == 0) return sqlite3_result_null(ctx);
+    const double total = s->sum + s->carry;
+    ResultNumber(ctx, CanonicalNumber(Average ? total / static_cast<double>(s->count) : total));
+}
+
 void FnMod(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
@@ -454,7 +547,8 @@ void FnInstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const std::u32string s = TextArg(ctx, a[0]), sub = TextArg(ctx, a[1]);
         long pos = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : 1;
         long occ = n > 3 ? static_cast<long>(NumberArg(ctx, a[3])) : 1;
-        if (pos == 0 || occ < 1) return sqlite3_result_int64(ctx, 0);
+        if (occ < 1) throw rtl::EDatabaseError("ORA-01428: argument '" + std::to_string(occ) + "' is out of range");
+        if (pos == 0) return sqlite3_result_int64(ctx, 0);
         const long size = static_cast<long>(s.size());
         if (pos > 0) {
             size_t from = static_cast<size_t>(pos - 1);
@@ -779,10 +873,17 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_floor", 1, Unary<Floor>, true}, {"ora_sign", 1, Unary<SignOf>, true},
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
         {"ora_currval", 1, FnCurrval, false},
+        {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
+        {"ora_divisor", 1, FnDivisor, true},
     };
     for (const Def& d : defs)
         Check(db, sqlite3_create_function_v2(db, d.name, d.args, d.deterministic ? det : flags, session, d.fn, nullptr,
                                              nullptr, nullptr));
+    for (const char* name : {"ora_sum", "ora_avg"}) {
+        const bool avg = name[4] == 'a';
+        Check(db, sqlite3_create_window_function(db, name, 1, det, session, SumStep, avg ? SumValue<true> : SumValue<false>,
+                                                 avg ? SumValue<true> : SumValue<false>, SumInverse, nullptr));
+    }
     Check(db, sqlite3_create_function_v2(db, "korva_call", -1, flags, new CallBinding{session, &registry}, FnCall,
                                          nullptr, nullptr, DeleteBinding<CallBinding>));
     sqlite3_stmt* ins = nullptr;
