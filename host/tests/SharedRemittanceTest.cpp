@@ -39,6 +39,12 @@ struct SharedRemittance : DemoHost {
         if (run.pid == 0) {
             std::freopen(run.out.c_str(), "wb", stdout);
             std::freopen(run.err.c_str(), "wb", stderr);
+            // The leak checker stops the world through ptrace at exit and can
+            // crash itself with many processes ending at once on a loaded
+            // machine; the single-process tests cover a run's leaks.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
