@@ -11,3 +11,6 @@ cd "$out"
 host="$build/bin/erphost"
 "$host" --db "$out/erp.db" init --demo --force
 "$host" --db "$out/erp.db" tour --out "$out"
+# The export order list driven by a script of user actions.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
