@@ -5,6 +5,10 @@
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "finplug/frame/LibraryFrame.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "salesplug/RotinasVendas.h"
 
 TF_OrdemVendaExportacao* F_OrdemVendaExportacao = nullptr;
 
@@ -86,10 +90,68 @@ const char* const SqlOrdemVendaExportacao =
     "       OR (:situacao = 'F' AND OV.DATA_CONCLUSAO_EXPEDICAO IS NOT NULL))\n"
     "ORDER BY OV.ID_ORDEM_VENDA DESC";
 
+namespace {
+
+// The stored columns the list writes, in the order of the order record.
+const char* const Colunas[] = {
+    "ID_ORDEM_VENDA", "CODIGO_EMPRESA", "DESCRICAO", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE",
+    "CODIGO_CLIENTE", "CODIGO_CONSIGNATARIO", "TIPO_CONSIGNATARIO", "CODIGO_NOTIFICADO", "PAIS_DESTINO", "PORTO_DESTINO",
+    "ID_INCOTERMS", "SHIPPING_MARKS", "ID_FORMA_PAGAMENTO_EXPORTACAO", "CODIGO_MOEDA", "CODIGO_AGENTE",
+    "PERCENTUAL_COMISSAO", "TIPO_COMISSAO", "DADOS_BANCO", "CODIGO_DESPACHANTE", "CODIGO_BANCO", "OBSERVACAO",
+    "BANCO_EXTERIOR", "BANCO_CO_RESPONSAVEL", "OBSERVACAO_INCOTERMS", "VALOR_ADIANTAMENTO", "ENDERECO_CLIENTE",
+    "ENDERECO_NOTIFICADO", "ENDERECO_CONSIGNATARIO", "ID_CONTRATO_CAMBIO_PREFERENCIA", "ID_DESTINO_ABATE",
+    "TEXTO_ETIQUETA_INTERNA", "BANCO_BRASIL", "SHIPPER_BL", "VALIDITY", "TEMPERATURE", "PACKING", "SHIPMENTS_DATE",
+    "INSURANCE", "EXIGENCIA", "REQUER_INSPECAO", "INSPETOR", "LICENCA_IMPORTACAO", "OUTRAS_INSTRUCOES",
+    "OBSERVACAO_EXIGENCIA", "OBSERVACAO_CONDICAO", "USUARIO_CRIACAO", "SHIP_ANO_INICIO", "SHIP_ANO_FINAL",
+    "SHIP_SEMANA_INICIO", "SHIP_SEMANA_FINAL", "ID_PROFORMA", "ID_IDIOMA", "PRE_PAGAMENTO", "CATEGORIA", "MARCA",
+    "TIPO_EXPORTACAO_OSGT", "TIPO", "CODIGO_COMPRADOR"};
+
+std::string Junta(const char* antes, const char* depois) {
+    std::string r;
+    for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + antes + c + depois + (*depois ? c : "");
+    return r;
+}
+
+const std::string ColunasGravadas = Junta("", "");
+const std::string ParametrosGravados = Junta(":", "");
+const std::string AtribuicoesGravadas = [] {
+    std::string r;
+    for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + c + " = :" + c;
+    return r;
+}();
+
+bool Vazio(db::TDataSet& d, const char* campo) { return d.FieldByName(campo).IsNull(); }
+
+// A refusal: the message, then the silent abort that keeps the record in edit.
+[[noreturn]] void Recusa(const std::string& texto, ui::TMsgDlgType tipo) {
+    ui::MessageDlg(texto, tipo, ui::mbOK);
+    rtl::Abort();
+}
+
+[[noreturn]] void RecusaCaixa(const std::string& texto, const std::string& titulo, unsigned icone) {
+    ui::MessageBox(texto, titulo, ui::MB_OK | icone);
+    rtl::Abort();
+}
+
+}  // namespace
+
+bool AgentePossuiTipoComissao(const rtl::Variant& CodigoAgente) {
+    return !BuscaValorCampo("KORVA_FIN.REPRESENTANTE R LEFT JOIN KORVA_FIN.TIPO_COMISSAO T ON T.ID_TIPO_COMISSAO = R.ID_TIPO_COMISSAO",
+                            "T.ID_TIPO_COMISSAO", "R.CODIGO_REPRESENTANTE", "", CodigoAgente)
+                .IsNullOrEmpty();
+}
+
 TF_OrdemVendaExportacao::TF_OrdemVendaExportacao() {
     SetCaption("Ordem Venda de Exportação");
     MainTable->SQL().SetText(SqlOrdemVendaExportacao);
     MainTable->AfterOpen = [this](db::TDataSet& d) { MainTableAfterOpen(d); };
+    MainTable->AfterInsert = [this](db::TDataSet& d) { MainTableAfterInsert(d); };
+    MainTable->BeforePost = [this](db::TDataSet& d) { MainTableBeforePost(d); };
+    UPD_MainTable->InsertSQL().SetText(std::string("/*PRG #7314*/ INSERT INTO KORVA_VEN.ORDEM_VENDA (") + ColunasGravadas +
+                                       ", DATA_CRIACAO) VALUES (" + ParametrosGravados + ", SYSDATE)");
+    UPD_MainTable->ModifySQL().SetText(std::string("/*PRG #7314*/ UPDATE KORVA_VEN.ORDEM_VENDA SET ") + AtribuicoesGravadas +
+                                       " WHERE ID_ORDEM_VENDA = :OLD_ID_ORDEM_VENDA");
+    UPD_MainTable->DeleteSQL().SetText("/*PRG #7314*/ DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = :OLD_ID_ORDEM_VENDA");
 
     Q_Empresa = std::make_unique<db::TQuery>("Q_Empresa");
     Q_Empresa->SetDatabaseName("Data_Base");
@@ -185,3 +247,129 @@ void TF_OrdemVendaExportacao::B_LocalizaInvoiceClick(ui::TObject*) {
 }
 
 void TF_OrdemVendaExportacao::MainTableAfterOpen(db::TDataSet&) { Ativa_Desativa_Botoes(); }
+
+void TF_OrdemVendaExportacao::MainTableAfterInsert(db::TDataSet& d) {
+    d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_ORDEM_VENDA"));
+    d.FieldByName("CODIGO_EMPRESA").SetValue(DBLookupComboBox1->KeyValue());
+    d.FieldByName("TIPO_CONSIGNATARIO").SetValue(rtl::Variant(std::string("N")));
+    d.FieldByName("TIPO_COMISSAO").SetValue(rtl::Variant(std::string("G")));
+    for (const char* zero : {"PERCENTUAL_COMISSAO", "VALOR_ADIANTAMENTO", "EXIGENCIA"}) d.FieldByName(zero).SetAsInteger(0);
+    d.FieldByName("USUARIO_CRIACAO").SetValue(rtl::Variant(UsuarioBanco()));
+    d.FieldByName("PRE_PAGAMENTO").SetValue(rtl::Variant(std::string("P")));
+    d.FieldByName("CATEGORIA").SetValue(rtl::Variant(std::string("C")));
+    d.FieldByName("TIPO").SetValue(rtl::Variant(std::string("ED")));
+    d.FieldByName("TIPO_EXPORTACAO_OSGT").SetValue(rtl::Variant::Null());
+    d.FieldByName("CIFRA_MOEDA_NACIONAL")
+        .SetValue(BuscaValorCampo("KORVA_FIN.INDICE", "CIFRA", "CODIGO_INDICE", "",
+                                  ValorConfiguracao("MOEDA_NACIONAL")));
+}
+
+void TF_OrdemVendaExportacao::MainTableBeforePost(db::TDataSet& d) {
+    const rtl::Variant empresa = d.FieldByName("CODIGO_EMPRESA").AsVariant();
+    if (Vazio(d, "DESCRICAO"))
+        Recusa("ATENÇÃO: É necessário informar o Descrição da Ordem de Venda.", ui::TMsgDlgType::mtWarning);
+    const rtl::Variant osgt =
+        BuscaValorCampo("KORVA_VEN.PARAMETRO_EXPORTACAO", "UTILIZA_INTEGRACAO_OSGT", "CODIGO_EMPRESA", "", empresa);
+    if (!osgt.IsNullOrEmpty() && osgt.AsInt64() == 1 && Vazio(d, "CODIGO_INCOTERMS"))
+        Recusa("ATENÇÃO: É necessário informar o código Incoterms.", ui::TMsgDlgType::mtWarning);
+    const std::string consignatario = d.FieldByName("TIPO_CONSIGNATARIO").AsString();
+    d.FieldByName("DESCRICAO_TIPO_CONSIGNATARIO").SetValue(rtl::Variant(std::string(consignatario == "N" ? "Nominal" : "Ao Portador")));
+    const std::string comissao = d.FieldByName("TIPO_COMISSAO").AsString();
+    const char* descricaoComissao = comissao == "G" ? "Conta Gráfica" : comissao == "R" ? "Remeter"
+                                  : comissao == "S" ? "Sem Comissão" : comissao == "P" ? "Pago em Território Nacional"
+                                  : comissao == "D" ? "Deduzido da Fatura" : nullptr;
+    d.FieldByName("DESCRICAO_TIPO_COMISSAO").SetValue(descricaoComissao ? rtl::Variant(std::string(descricaoComissao)) : rtl::Variant::Null());
+    if (Vazio(d, "CODIGO_PAIS")) Recusa("ATENÇÃO: É necessário informar o País.", ui::TMsgDlgType::mtWarning);
+    d.FieldByName("PAIS_DESTINO").SetValue(BuscaValorCampo("KORVA_FIS.PAIS", "ID_PAIS", "CODIGO_PAIS", "", d.FieldByName("CODIGO_PAIS").AsVariant()));
+    d.FieldByName("ID_FORMA_PAGAMENTO_EXPORTACAO")
+        .SetValue(BuscaValorCampo("KORVA_VEN.FORMA_PAGAMENTO_EXPORTACAO", "ID_FORMA_PAGAMENTO_EXPORTACAO", "CODIGO_FORMA_PAGAMENTO",
+                                  "", d.FieldByName("CODIGO_FORMA_PAGAMENTO").AsVariant()));
+    d.FieldByName("ID_INCOTERMS").SetValue(BuscaValorCampo("KORVA_VEN.INCOTERMS", "ID_INCOTERMS", "CODIGO_INCOTERMS", "",
+                                                           d.FieldByName("CODIGO_INCOTERMS").AsVariant()));
+    if (rtl::Trim(d.FieldByName("NUMERO_CONTRATO_PREFERENCIA").AsString()).empty()) {
+        d.FieldByName("ID_CONTRATO_CAMBIO_PREFERENCIA").SetValue(rtl::Variant::Null());
+    } else {
+        // the company and every branch of its head company
+        const int matriz = EmpresaMatriz(empresa.IsNullOrEmpty() ? 0 : empresa.AsFloat());
+        std::string condicao = "(CODIGO_EMPRESA = " + std::to_string(empresa.AsInt64()) +
+                               " OR CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL WHERE CODIGO_EMPRESA = " +
+                               std::to_string(matriz) + "))";
+        const rtl::Variant banco = d.FieldByName("CODIGO_BANCO_PREFERENCIA").AsVariant();
+        if (!banco.IsNullOrEmpty()) condicao += " AND CODIGO_BANCO = " + std::to_string(banco.AsInt64());
+        const rtl::Variant contrato = BuscaValorCampo("KORVA_FIN.CONTRATO_CAMBIO", "ID_CONTRATO_CAMBIO", "NUMERO_CONTRATO",
+                                                      condicao, d.FieldByName("NUMERO_CONTRATO_PREFERENCIA").AsVariant());
+        if (contrato.IsNullOrEmpty())
+            Recusa(banco.IsNullOrEmpty()
+                       ? "Contrato câmbio preferêncial inexistente nesta empresa!"
+                       : "Contrato câmbio preferêncial inexistente nesta empresa para o banco preferêncial informado !",
+                   ui::TMsgDlgType::mtError);
+        d.FieldByName("ID_CONTRATO_CAMBIO_PREFERENCIA").SetValue(contrato);
+    }
+    if (!Vazio(d, "CODIGO_AGENTE") && comissao != "S" && !AgentePossuiTipoComissao(d.FieldByName("CODIGO_AGENTE").AsVariant()))
+        RecusaCaixa("Agente não possui \"Tipo de Comissão\" informada no seu cadastro.\rSomente agentes com Tipo de Comissão serão aceitos!",
+                    ".:: Advertência ::.", ui::MB_ICONWARNING);
+    if (d.State() == db::dsEdit) {
+        auto mudou = [&](const char* campo) {
+            return d.FieldByName(campo).AsVariant().AsString() != d.FieldByName(campo).OldValue().AsString();
+        };
+        if (mudou("ID_DESTINO_ABATE") || mudou("PAIS_DESTINO")) {
+            const rtl::Variant etiquetas = BuscaValorCampo("KORVA_PCP.LOTE_ENTRADA", "COUNT(*)", "ID_ORDEM_VENDA", "",
+                                                           d.FieldByName("ID_ORDEM_VENDA").OldValue());
+            if (!etiquetas.IsNullOrEmpty() && etiquetas.AsInt64() > 0)
+                RecusaCaixa("Alteração do \"Mercado Destino\" não é permitida pois já existem " +
+                                std::to_string(etiquetas.AsInt64()) + " etiquetas produzidas!",
+                            ".:: Advertência ::.", ui::MB_ICONWARNING);
+        }
+    }
+    const rtl::Variant ue = BuscaValorCampo("KORVA_PEC.PARAMETROS", "HABILITADO_UE", "CODIGO_EMPRESA", "", DBLookupComboBox1->KeyValue());
+    if (!ue.IsNullOrEmpty() && ue.AsInt64() == 1 && Vazio(d, "ID_DESTINO_ABATE"))
+        RecusaCaixa("É Necessário Informar o Destino do Abate !", "", ui::MB_ICONWARNING);
+    if (!Vazio(d, "SHIP_ANO_INICIO") || !Vazio(d, "SHIP_ANO_FINAL")) {
+        auto numero = [&](const char* campo) { return Vazio(d, campo) ? 0 : d.FieldByName(campo).AsInteger(); };
+        if (numero("SHIP_ANO_FINAL") < numero("SHIP_ANO_INICIO"))
+            RecusaCaixa("O ano do Shipments Date não pode ser maior que o ano do Shipments Date Finish",
+                        "Ordem Venda de Exportação", ui::MB_ICONERROR);
+        if (numero("SHIP_ANO_FINAL") == numero("SHIP_ANO_INICIO") && numero("SHIP_SEMANA_FINAL") < numero("SHIP_SEMANA_INICIO"))
+            RecusaCaixa("A semana do Shipments Date não pode ser maior que a semana do Shipments Date Finish",
+                        "Ordem Venda de Exportação", ui::MB_ICONERROR);
+    }
+    struct Parte {
+        const char* campo;
+        const char* tabela;
+        const char* chave;
+        const char* papel;
+    } const partes[] = {
+        {"CODIGO_CLIENTE", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Importador"},
+        {"CODIGO_NOTIFICADO", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Notificador"},
+        {"CODIGO_CONSIGNATARIO", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Consignatário"},
+        {"CODIGO_DESPACHANTE", "KORVA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", "Despachante"},
+        {"CODIGO_AGENTE", "KORVA_FIN.REPRESENTANTE", "CODIGO_REPRESENTANTE", "Agente"},
+    };
+    for (const Parte& p : partes) {
+        const rtl::Variant codigo = d.FieldByName(p.campo).AsVariant();
+        if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) continue;
+        const rtl::Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo);
+        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0)
+            Recusa(std::string("Atenção! Esse ") + p.papel +
+                       " encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                   ui::TMsgDlgType::mtError);
+        if (std::string(p.campo) == "CODIGO_CLIENTE") {
+            // the latest row: the greatest date, then the greatest key
+            const rtl::Variant tipo = BuscaValorCampo(
+                "(SELECT /*PRG# 0263*/ TIPO, CODIGO_CLIENTE FROM KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE H"
+                " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE H2 WHERE H2.CODIGO_CLIENTE = H.CODIGO_CLIENTE"
+                " AND (H2.DATA > H.DATA OR (H2.DATA = H.DATA AND H2.ID_HISTORICO_BLOQUEIO > H.ID_HISTORICO_BLOQUEIO))))",
+                "TIPO", "CODIGO_CLIENTE", "", codigo);
+            if (tipo.AsString() == "B")
+                Recusa("Não é possível realizar esta operação com um Cliente Bloqueado!", ui::TMsgDlgType::mtError);
+        }
+    }
+    vNumeroProformaOld = d.State() == db::dsInsert ? std::string() : d.FieldByName("NUMERO_PROFORMA").OldValue().AsString();
+    d.FieldByName("ID_PROFORMA").SetValue(BuscaValorCampo("KORVA_VEN.PROFORMA", "ID_PROFORMA", "NUMERO_PROFORMA",
+                                                          "CODIGO_EMPRESA = " + std::to_string(empresa.AsInt64()),
+                                                          d.FieldByName("NUMERO_PROFORMA").AsVariant()));
+    const rtl::Variant obrigaComprador = BuscaValorCampo("KORVA_VEN.PARAMETRO_EXPORTACAO", "OBRIGA_COMPRADOR_ORDEM_VENDA",
+                                                         "CODIGO_EMPRESA", "", DBLookupComboBox1->KeyValue());
+    if (!obrigaComprador.IsNullOrEmpty() && obrigaComprador.AsInt64() == 1 && Vazio(d, "CODIGO_COMPRADOR"))
+        Recusa("É necessário informar o campo Comprador!", ui::TMsgDlgType::mtWarning);
+}

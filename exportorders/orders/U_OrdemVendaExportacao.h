@@ -35,6 +35,9 @@ public:
     void B_LocalizaClick(ui::TObject* Sender);
     void B_LocalizaInvoiceClick(ui::TObject* Sender);
     void MainTableAfterOpen(db::TDataSet& DataSet);
+    // The order header's defaults and save rules (every post of the order runs them).
+    void MainTableAfterInsert(db::TDataSet& DataSet);
+    void MainTableBeforePost(db::TDataSet& DataSet);
 
     // The week names the editor's ship-week selectors offer: "Week 01" .. "Week 52".
     void PreencheSemanas();
@@ -45,3 +48,6 @@ extern TF_OrdemVendaExportacao* F_OrdemVendaExportacao;
 // The list query (program 7314): every stored column of the order plus the
 // derived ones; parameters codigo_empresa, chave, categoria, situacao.
 extern const char* const SqlOrdemVendaExportacao;
+
+// True when the representative has a commission type in its register.
+bool AgentePossuiTipoComissao(const rtl::Variant& CodigoAgente);

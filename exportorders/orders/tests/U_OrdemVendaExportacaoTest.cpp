@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "database/testing/BancoTeste.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ScriptedInteraction.h"
 
 namespace {
 
@@ -98,6 +100,83 @@ TEST_F(ListaOrdemVendaTeste, IntegrationColumnShowsTheLatestQueueRow) {
         }
         Lista(1, lista_->RdBtnAbertas, lista_->rbComContrato);
         EXPECT_EQ(lista_->MainTable->FieldByName("STATUS_INTEGRACAO").AsString(), c.estado);
+    }
+}
+
+// A new order of company 1 saved with a few fields set: the message each rule
+// shows, or the saved row.
+TEST_F(ListaOrdemVendaTeste, SaveRulesRefuseWithTheirMessages) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char*, rtl::Variant>> campos;
+        const char* mensagem;  // nullptr: saved
+    } const casos[] = {
+        {"no description", {}, "ATENÇÃO: É necessário informar o Descrição da Ordem de Venda."},
+        {"OSGT without Incoterms", {{"DESCRICAO", rtl::Variant("x")}}, "ATENÇÃO: É necessário informar o código Incoterms."},
+        {"no country", {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}},
+         "ATENÇÃO: É necessário informar o País."},
+        {"only the initial year",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"SHIP_ANO_INICIO", rtl::Variant(2026)}},
+         "O ano do Shipments Date não pode ser maior que o ano do Shipments Date Finish"},
+        {"equal years, weeks 12 to 10",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"SHIP_ANO_INICIO", rtl::Variant(2026)}, {"SHIP_ANO_FINAL", rtl::Variant(2026)},
+          {"SHIP_SEMANA_INICIO", rtl::Variant(12)}, {"SHIP_SEMANA_FINAL", rtl::Variant(10)}},
+         "A semana do Shipments Date não pode ser maior que a semana do Shipments Date Finish"},
+        {"blocked importer after an older unblock",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"CODIGO_CLIENTE", rtl::Variant(5103)}},
+         "Não é possível realizar esta operação com um Cliente Bloqueado!"},
+        {"inactive importer",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"CODIGO_CLIENTE", rtl::Variant(5106)}},
+         "Atenção! Esse Importador encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+        {"agent without commission type",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"CODIGO_AGENTE", rtl::Variant(5102)}},
+         "Agente não possui \"Tipo de Comissão\""},
+        {"preferred contract of another group",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"NUMERO_CONTRATO_PREFERENCIA", rtl::Variant("999")}},
+         "Contrato câmbio preferêncial inexistente nesta empresa!"},
+        {"buyer required",
+         {{"DESCRICAO", rtl::Variant("x")}, {"CODIGO_INCOTERMS", rtl::Variant("FOB")}, {"CODIGO_PAIS", rtl::Variant(1600)}},
+         "É necessário informar o campo Comprador!"},
+        {"saved",
+         {{"DESCRICAO", rtl::Variant("Nova ordem")}, {"CODIGO_INCOTERMS", rtl::Variant("CFR")}, {"CODIGO_PAIS", rtl::Variant(1600)},
+          {"CODIGO_CLIENTE", rtl::Variant(5101)}, {"CODIGO_COMPRADOR", rtl::Variant(5101)},
+          {"NUMERO_CONTRATO_PREFERENCIA", rtl::Variant("000123456")}, {"NUMERO_PROFORMA", rtl::Variant("PF-2026-001")}},
+         nullptr},
+    };
+    Lista(1, lista_->RdBtnAbertas, lista_->rbComContrato);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        if (c.mensagem) script.Message(c.mensagem);
+        auto& m = *lista_->MainTable;
+        m.Append();
+        EXPECT_EQ(m.FieldByName("TIPO_COMISSAO").AsString(), "G");
+        EXPECT_EQ(m.FieldByName("CIFRA_MOEDA_NACIONAL").AsString(), "R$");
+        for (const auto& [campo, valor] : c.campos) m.FieldByName(campo).SetValue(valor);
+        if (c.mensagem) {
+            EXPECT_THROW(m.Post(), rtl::EAbort);
+            EXPECT_EQ(m.State(), db::dsInsert);
+            m.Cancel();
+        } else {
+            const int64_t id = m.FieldByName("ID_ORDEM_VENDA").AsVariant().AsInt64();
+            m.Post();
+            m.ApplyUpdates();
+            m.CommitUpdates();
+            auto st = banco_.Host().Prepare("SELECT PAIS_DESTINO || '/' || ID_INCOTERMS || '/' || ID_PROFORMA || '/' || "
+                                            "ID_CONTRATO_CAMBIO_PREFERENCIA || '/' || TIPO || '/' || PRE_PAGAMENTO "
+                                            "FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = :1");
+            st->Bind(0, rtl::Variant(id));
+            ASSERT_TRUE(st->Step());
+            EXPECT_EQ(st->Column(0).AsString(), "2/2/5101/5101/ED/P");
+        }
+        script.Verify();
     }
 }
 
