@@ -106,14 +106,14 @@ const char* const Colunas[] = {
     "SHIP_SEMANA_INICIO", "SHIP_SEMANA_FINAL", "ID_PROFORMA", "ID_IDIOMA", "PRE_PAGAMENTO", "CATEGORIA", "MARCA",
     "TIPO_EXPORTACAO_OSGT", "TIPO", "CODIGO_COMPRADOR"};
 
-std::string Junta(const char* antes, const char* depois) {
+std::string Junta(const char* prefixo) {
     std::string r;
-    for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + antes + c + depois + (*depois ? c : "");
+    for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + prefixo + c;
     return r;
 }
 
-const std::string ColunasGravadas = Junta("", "");
-const std::string ParametrosGravados = Junta(":", "");
+const std::string ColunasGravadas = Junta("");
+const std::string ParametrosGravados = Junta(":");
 const std::string AtribuicoesGravadas = [] {
     std::string r;
     for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + c + " = :" + c;
