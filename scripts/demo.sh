@@ -16,3 +16,7 @@ host="$build/bin/erphost"
 # homologation lock of Itau and a new bank.
 "$build/bin/korva_banco_screen" --db "$out/erp.db" --script "$root/slips/scripts/banco_demo.txt" > "$out/banco.txt"
 echo "  $out/banco.txt (the bank register, scripted)"
+# The export order list driven by a script of user actions.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
+echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
