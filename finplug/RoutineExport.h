@@ -17,12 +17,14 @@ void RunRoutineExport(const char* exportName, const std::function<void()>& body)
 
 [[noreturn]] void ThrowMissingHostObject(const char* what);
 
-// The host object behind an export's pointer argument; raises when the host
-// passed none.
+// The host object an export receives by reference: the argument is the
+// address of the host's own variable that holds the object. Raises when the
+// host passed no address or its variable holds none.
 template <class T>
-T& HostObject(void* pointer, const char* what) {
-    if (!pointer) ThrowMissingHostObject(what);
-    return *static_cast<T*>(pointer);
+T& HostObject(void* address, const char* what) {
+    T* const* variable = static_cast<T* const*>(address);
+    if (!variable || !*variable) ThrowMissingHostObject(what);
+    return **variable;
 }
 
 }  // namespace finplug

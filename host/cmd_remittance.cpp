@@ -153,7 +153,9 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     FileNameAnswer answer(as, err);
     {
         ui::TInteractionScope scope(answer);
-        generate(tela.get(), senha.get());
+        // The sending screen by reference (the address of its variable), the password screen itself.
+        hostscreens::TF_Enviar_Pagamento_Banco* variavel = tela.get();
+        generate(&variavel, senha.get());
     }
 
     if (senha->ErroRemessa == 0 && !senha->ArquivoRemessa.empty()) {

@@ -38,7 +38,9 @@ int ReadReturn(HostedPlugin& plugin, const std::string& bank, const std::string&
     // The screen goes before the plug-in is let go: its rows were made by the plug-in's code.
     auto tela = ui::MakeOwned<hostscreens::TF_Processar_Retorno>("F_Processar_Retorno");
     tela->Edit2->SetText(file);
-    process(tela.get());
+    // By reference: the address of the variable that holds the screen.
+    hostscreens::TF_Processar_Retorno* variavel = tela.get();
+    process(&variavel);
     hostscreens::EscreveRetorno(*tela, out);
     // A refused or unreadable file leaves no row and the button off; its
     // message went out through the plug-in.

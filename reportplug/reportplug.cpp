@@ -1,6 +1,12 @@
 // reportplug, the report library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
+#include "webservices/ServicosWeb.h"
+
+namespace {
+// Given when the library is loaded; the start-up registers them before its first entry point runs.
+[[maybe_unused]] const bool servicosWeb = (frame::SetServiceRegistration([] { RegistraServicosWeb(); }), true);
+}  // namespace
 
 KORVA_FRAME_EXPORTS
 

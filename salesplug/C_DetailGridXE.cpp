@@ -1,5 +1,6 @@
 #include "salesplug/C_DetailGridXE.h"
 
+#include "common/forms/EditorHelpers.h"
 #include "common/forms/FormHelpers.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/GridSuite.h"
@@ -156,23 +157,8 @@ void TCF_DetailGridXE::Grava() {
     MainTable->CommitUpdates();
 }
 
-void TCF_DetailGridXE::ExecutaOnExit() {
-    ui::TWinControl* ativo = ActiveControl();
-    auto* edit = dynamic_cast<ui::TDBEdit*>(ativo);
-    if (!edit) return;
-    ui::TNotifyEvent saida = std::move(edit->OnExit);
-    edit->OnExit = nullptr;
-    struct Devolve {
-        ui::TDBEdit* e;
-        ui::TNotifyEvent& h;
-        ~Devolve() {
-            e->OnExit = std::move(h);
-            if (e->CanFocus()) e->SetFocus();
-        }
-    } devolve{edit, saida};
-    SetActiveControl(nullptr);
-    if (saida) saida(edit);
-}
+// Whichever control has focus runs its exit check before a save, not only a data edit.
+void TCF_DetailGridXE::ExecutaOnExit() { forms::ExecutaSaida(*this, false); }
 
 void TCF_DetailGridXE::B_NovoClick(ui::TObject*) {
     ExecutaOnExit();

@@ -3,6 +3,7 @@
 #include "common/forms/FormHelpers.h"
 #include "common/forms/U_Listagem5.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/Keys.h"
 #include "salesplug/C_FiltroGlobal2.h"
 
@@ -28,6 +29,8 @@ void OrdenaLista(db::TCustomQuery& query, const std::string& linhaOrdem) {
 
 TF_EntryGrid5::TF_EntryGrid5() {
     SetCaption("EntryGrid5");
+    siLang_F_EntryGrid5 = &ui::Create<ui::TsiLang>(*this, "siLang_F_EntryGrid5");
+    siLang_F_EntryGrid5->AddString("IDS_0", "Listagem ", "Listado", "Report");
     SetKeyPreview(true);
     MainTable = std::make_unique<db::TQuery>("MainTable");
     MainTable->SetDatabaseName("Data_Base");
@@ -153,7 +156,8 @@ void TF_EntryGrid5::B_PrintClick(ui::TObject*) {
     if (Grid) listagem.CriaRelatorio(*Grid);
     else if (cxGridTV) listagem.CriaRelatorio(*cxGridTV);
     else listagem.CriaRelatorio(*cxGridBandTV);
-    listagem.QRLabel1->Caption = "Listagem " + Caption();
+    // The Spanish and English texts carry no blank of their own.
+    listagem.QRLabel1->Caption = rtl::Trim(siLang_F_EntryGrid5->GetText("IDS_0")) + " " + Caption();
     listagem.Preview();
 }
 

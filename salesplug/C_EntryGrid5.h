@@ -11,6 +11,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GridSuite.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -42,6 +43,8 @@ public:
     std::unique_ptr<db::TQuery> MainTable;
     std::unique_ptr<db::TUpdateSQL> UPD_MainTable;
     std::unique_ptr<db::TDataSource> DS_MainTable;
+    // The form's texts in the user's language; "IDS_0" heads the listing's title.
+    ui::TsiLang* siLang_F_EntryGrid5 = nullptr;
     // The criteria rows of the last confirmed filter, in the cache only.
     std::unique_ptr<db::TQuery> Q_Criterio_Filtro2;
     std::unique_ptr<db::TUpdateSQL> Upd_Criterio;

@@ -27,20 +27,45 @@ TF_PesquisaGlobalXE::~TF_PesquisaGlobalXE() {
 }
 
 void TF_PesquisaGlobalXE::AfterConstruction() {
+    // The texts, keys and menus of the finance library's fifth-generation dialog.
+    SetCaption("Pesquisa ");
+    SetKeyPreview(true);
+    const forms::TToolBarFrame f = forms::CreateToolBarFrame(*this);
+    Panel_ToolBar = f.Panel_ToolBar;
+    ToolBar1 = f.ToolBar1;
+    B_OK = &forms::AddToolButton(*this, *ToolBar1, "B_OK", "&OK", "");
+    B_Cancela = &forms::AddToolButton(*this, *ToolBar1, "B_Cancela", "&Cancela", "");
+    B_Tabela = &forms::AddToolButton(*this, *ToolBar1, "B_Tabela", "&Tabela", "");
+    B_Tabela->SetVisible(false);
+    B_Localiza = &forms::AddToolButton(*this, *ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
+
     Panel_Pesquisa = &ui::CreateControl<ui::TPanel>(*this, "Panel_Pesquisa", this);
+    Panel_Pesquisa->SetAlign(ui::TAlign::alTop);
     ComboBox1 = &ui::CreateControl<ui::TComboBox>(*this, "ComboBox1", Panel_Pesquisa);
+    ComboBox1->SetTabStop(true);
     ComboBox2 = &ui::CreateControl<ui::TComboBox>(*this, "ComboBox2", Panel_Pesquisa);
-    Word_Search = &ui::CreateControl<ui::TEdit>(*this, "Word_Search", Panel_Pesquisa);
+    ComboBox2->SetTabStop(true);
     RB_Maiusculas = &ui::CreateControl<ui::TRadioButton>(*this, "RB_Maiusculas", Panel_Pesquisa);
     RB_Minusculas = &ui::CreateControl<ui::TRadioButton>(*this, "RB_Minusculas", Panel_Pesquisa);
     RB_Identico = &ui::CreateControl<ui::TRadioButton>(*this, "RB_Identico", Panel_Pesquisa);
+    Word_Search = &ui::CreateControl<ui::TEdit>(*this, "Word_Search", Panel_Pesquisa);
+    Word_Search->SetTabStop(true);
     DBGrid1 = &ui::CreateControl<ui::TDBGrid>(*this, "DBGrid1", this);
-    B_OK = &ui::CreateControl<ui::TSpeedButton>(*this, "B_OK", this);
-    B_Cancela = &ui::CreateControl<ui::TSpeedButton>(*this, "B_Cancela", this);
-    B_Localiza = &ui::CreateControl<ui::TSpeedButton>(*this, "B_Localiza", this);
+    DBGrid1->SetAlign(ui::TAlign::alClient);
+    DBGrid1->SetTabStop(true);
     PopupMenu1 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu1");
-    Pesquisar1 = &PopupMenu1->AddItem(*this, "Pesquisar1", "&Localizar", ui::TextToShortCut("F3"));
+    Pesquisar1 = &PopupMenu1->AddItem(*this, "Pesquisar1", "&Localizar", ui::ShortCut(ui::VK_F3, 0));
+    OK1 = &forms::AddClickItem(*this, *PopupMenu1, "OK1", "OK", ui::ShortCut(ui::VK_RETURN, 0), B_OK);
+    Cancela1 = &forms::AddClickItem(*this, *PopupMenu1, "Cancela1", "Cancela", ui::ShortCut(ui::VK_ESCAPE, 0), B_Cancela);
     SetPopupMenu(PopupMenu1);
+    // Enter in the search panel searches, then goes to the grid.
+    PopupMenu2 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu2");
+    Localizar1 = &PopupMenu2->AddItem(*this, "Localizar1", "Localizar", ui::ShortCut(ui::VK_RETURN, 0));
+    Localizar1->OnClick = [this](ui::TObject*) {
+        B_Localiza->Click();
+        if (ModalResult() == ui::mrNone && DBGrid1->CanFocus()) DBGrid1->SetFocus();
+    };
+    Panel_Pesquisa->SetPopupMenu(PopupMenu2);
 
     ComboBox1->Style = ui::TComboBoxStyle::csDropDownList;
     ComboBox2->Style = ui::TComboBoxStyle::csDropDownList;
@@ -51,10 +76,6 @@ void TF_PesquisaGlobalXE::AfterConstruction() {
     RB_Maiusculas->SetChecked(true);
     DBGrid1->SetDataSource(DataSource1.get());
     DBGrid1->SetReadOnly(true);
-    B_OK->SetCaption("&OK");
-    B_Cancela->SetCaption("&Cancela");
-    B_Localiza->SetCaption("&Localizar");
-    B_Localiza->SetHint("Localiza um registro");
     B_Localiza->SetEnabled(false);
 
     B_OK->OnClick = [this](ui::TObject*) { SetModalResult(ui::mrOk); };
@@ -63,9 +84,6 @@ void TF_PesquisaGlobalXE::AfterConstruction() {
     B_Localiza->OnClick = [this](ui::TObject* s) { B_LocalizaClick(s); };
     Pesquisar1->OnClick = [this](ui::TObject*) { B_Localiza->Click(); };
     Word_Search->OnChange = [this](ui::TObject*) { B_Localiza->SetEnabled(!Word_Search->Text().empty()); };
-    Word_Search->OnKeyPress = [this](ui::TObject*, char32_t& key) {
-        if (key == U'\r') B_Localiza->Click();
-    };
     OnShow = [this](ui::TObject*) {
         if (searchFlag_ && Word_Search->CanFocus()) {
             Word_Search->SetFocus();

@@ -35,11 +35,18 @@ public:
     ui::TRadioButton* RB_Minusculas = nullptr;
     ui::TRadioButton* RB_Identico = nullptr;
     ui::TPanel* Panel_Pesquisa = nullptr;
+    ui::TPanel* Panel_ToolBar = nullptr;
+    ui::TToolBar* ToolBar1 = nullptr;
     ui::TSpeedButton* B_OK = nullptr;
     ui::TSpeedButton* B_Cancela = nullptr;
+    ui::TSpeedButton* B_Tabela = nullptr;  // hidden, as in the finance dialog
     ui::TSpeedButton* B_Localiza = nullptr;
     ui::TPopupMenu* PopupMenu1 = nullptr;
     ui::TMenuItem* Pesquisar1 = nullptr;
+    ui::TMenuItem* OK1 = nullptr;       // Enter
+    ui::TMenuItem* Cancela1 = nullptr;  // Esc
+    ui::TPopupMenu* PopupMenu2 = nullptr;
+    ui::TMenuItem* Localizar1 = nullptr;  // Enter in the search panel
 
     int ResultField = 1;
     bool WordSearch = false;

@@ -2,11 +2,13 @@
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
 #include "salesplug/U_FrameVendas.h"
+#include "webservices/ServicosWeb.h"
 
 namespace {
 // Given when the library is loaded, before the host can call an entry point;
 // the start-up itself waits for the first call.
 [[maybe_unused]] const bool dialogosVendas = (frame::SetSearchDialogs(vendas::DialogosVendas()), true);
+[[maybe_unused]] const bool servicosWeb = (frame::SetServiceRegistration([] { RegistraServicosWeb(); }), true);
 }  // namespace
 
 KORVA_FRAME_EXPORTS

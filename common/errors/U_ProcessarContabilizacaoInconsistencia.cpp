@@ -15,7 +15,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         "order by i.data, i.especie");
     DS_Inconsistencia = std::make_unique<db::TDataSource>(Q_Inconsistencia.get());
     Q_Relatorio = std::make_unique<print::TDBPipeline>(*Q_Inconsistencia);
-    OnCreate = [this](ui::TObject* s) { FormCreate(s); };
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
@@ -24,12 +23,7 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 void TF_ProcessarContabilizacaoInconsistencia::AfterConstruction() {
     F_ProcessarContabilizacaoInconsistencia = this;
-    ToolBar1 = &ui::Create<ui::TToolBar>(*this, "ToolBar1");
-    ToolBar1->SetParent(this);
-    B_Imprime = &ui::Create<ui::TToolButton>(*this, "B_Imprime");
-    B_Imprime->SetParent(ToolBar1);
-    B_Imprime->SetCaption("&Imprime");
-    B_Imprime->SetHint("Imprimir o relatório");
+    B_Imprime = &forms::AddToolButton(*this, *ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
     B_Imprime->OnClick = [this](ui::TObject* s) { B_ImprimeClick(s); };
     cxGrid1 = &ui::Create<ui::TcxGrid>(*this, "cxGrid1");
     cxGrid1->SetParent(this);
@@ -46,7 +40,7 @@ void TF_ProcessarContabilizacaoInconsistencia::AfterConstruction() {
     cxGrid1DBTableView1->AddColumn("DOCUMENTO", "Documento", 100);
     cxGrid1DBTableView1->AddColumn("DESCRICAO", "Descrição", 400);
     MontaRelatorio();
-    ui::TForm::AfterConstruction();
+    TF_Single_Form5::AfterConstruction();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
@@ -115,7 +109,8 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio() {
     }
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::TObject*) {
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::TObject* Sender) {
+    TF_Single_Form5::FormCreate(Sender);
     const rtl::Variant empresa = EmpresaAtual();
     sEmpresaContabil = NomeEmpresa(empresa.IsNullOrEmpty() ? 0 : empresa.AsFloat());
     const std::string hoje = rtl::DateToStr(DataHoraServidor());

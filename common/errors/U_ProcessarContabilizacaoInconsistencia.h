@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/forms/C_Form5.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/print/DBPipeline.h"
@@ -12,15 +13,14 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 
-class TF_ProcessarContabilizacaoInconsistencia : public ui::TForm {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 public:
     TF_ProcessarContabilizacaoInconsistencia();
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     std::unique_ptr<db::TQuery> Q_Inconsistencia;
     std::unique_ptr<db::TDataSource> DS_Inconsistencia;
-    ui::TToolBar* ToolBar1 = nullptr;
-    ui::TToolButton* B_Imprime = nullptr;
+    ui::TSpeedButton* B_Imprime = nullptr;
     ui::TcxGrid* cxGrid1 = nullptr;
     ui::TcxGridDBTableView* cxGrid1DBTableView1 = nullptr;
 
@@ -32,7 +32,7 @@ public:
     std::string sEmpresaContabil;
     std::string sPeriodoContabil;
 
-    void FormCreate(ui::TObject* Sender);
+    void FormCreate(ui::TObject* Sender) override;
     void B_ImprimeClick(ui::TObject* Sender);
     void RelatorioBeforePrint(print::TReport& Sender);
     // The report's pages (what B_Imprime sends to the printer).

@@ -1,6 +1,10 @@
 #include "common/forms/C_FiltroGlobal.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <typeinfo>
+
+#include "platform/db/engine/Tokenizer.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -23,6 +27,38 @@ bool EhNumero(const db::TField& f) {
         case db::ftCurrency: return true;
         default: return false;
     }
+}
+
+// Words a criterion may use besides the list's columns.
+bool EhPalavraPermitida(const std::string& palavra) {
+    static const char* const palavras[] = {"AND", "OR", "NOT", "LIKE", "BETWEEN", "IN", "IS", "NULL", "ESCAPE", "SYSDATE"};
+    return std::any_of(std::begin(palavras), std::end(palavras), [&](const char* p) { return palavra == p; });
+}
+
+// Plain functions of values; no server routine, nothing that reads a table.
+bool EhFuncaoPermitida(const std::string& palavra) {
+    static const char* const funcoes[] = {"UPPER",  "LOWER",  "TRIM",      "LTRIM",     "RTRIM", "SUBSTR", "LENGTH",
+                                          "INSTR",  "NVL",    "COALESCE",  "REPLACE",   "LPAD",  "RPAD",   "TO_DATE",
+                                          "TO_CHAR", "TO_NUMBER", "TRUNC", "ROUND",     "ABS",   "FLOOR",  "CEIL",
+                                          "MOD"};
+    return std::any_of(std::begin(funcoes), std::end(funcoes), [&](const char* f) { return palavra == f; });
+}
+
+bool EhSimboloPermitido(const std::string& s) {
+    static const char* const simbolos[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">=", "+", "-",
+                                           "*", "/", "||", "(", ")", ",", "%"};
+    return std::any_of(std::begin(simbolos), std::end(simbolos), [&](const char* x) { return s == x; });
+}
+
+bool EhColuna(const std::string& nome, const std::vector<std::string>& colunas) {
+    return std::any_of(colunas.begin(), colunas.end(), [&](const std::string& c) { return rtl::SameText(c, nome); });
+}
+
+// A number as SQL writes it, whatever the user's decimal separator.
+std::string NumeroSQL(double v) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.15g", v);
+    return texto;
 }
 
 }  // namespace
@@ -117,6 +153,8 @@ std::string TF_FiltroGlobal::Filtro(db::TCustomQuery& MainTable, bool Oculto) {
         if (chosen.IndexOf(name) < 0 && chosen.IndexOf(name + " desc") < 0) ListFieldOrder->Items().Add(name);
     }
     StrWhere = MemoWhere->Text();
+    livre_ = StrWhere;
+    pecas_.clear();
     if (Oculto) {
         Confirma();
         return ResultCommand;
@@ -151,30 +189,59 @@ std::string TF_FiltroGlobal::FormataOrdem() const {
     return out;
 }
 
-std::string TF_FiltroGlobal::CriterioRecusado(const std::string& criterio) {
-    int depth = 0;
-    char quote = 0;
-    for (size_t i = 0; i < criterio.size(); ++i) {
-        const char c = criterio[i];
-        if (quote) {
-            if (c == quote) quote = 0;  // a doubled quote reopens at once
-            continue;
-        }
-        const char next = i + 1 < criterio.size() ? criterio[i + 1] : '\0';
-        if (c == '\'' || c == '"') quote = c;
-        else if (c == ';') return "O critério não pode encerrar o comando (;).";
-        else if ((c == '-' && next == '-') || (c == '/' && next == '*') || (c == '*' && next == '/'))
-            return "O critério não pode conter comentários.";
-        else if (c == '(') ++depth;
-        else if (c == ')' && --depth < 0) return "O critério fecha um parêntese que não abriu.";
+std::string TF_FiltroGlobal::CriterioRecusado(const std::string& criterio, const std::vector<std::string>& colunas) {
+    std::vector<db::Token> tokens;
+    try {
+        tokens = db::Tokenize(criterio);
+    } catch (const rtl::EDatabaseError&) {
+        return "O critério tem um texto ou um nome sem a aspa final.";
     }
-    if (quote) return "O critério tem um texto sem a aspa final.";
+    std::vector<const db::Token*> sig;
+    for (const db::Token& t : tokens) {
+        if (t.kind == db::TokenKind::Comment) return "O critério não pode conter comentários.";
+        if (t.IsSignificant()) sig.push_back(&t);
+    }
+    int depth = 0;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        const db::Token& t = *sig[i];
+        const bool abreParentese = i + 1 < sig.size() && sig[i + 1]->Is("(");
+        switch (t.kind) {
+        case db::TokenKind::String:
+        case db::TokenKind::Number: break;
+        case db::TokenKind::Param: return "O critério não pode conter parâmetros (:" + t.text + ").";
+        case db::TokenKind::QuotedName: {
+            if (t.text[0] != '"') return "O critério só aceita nomes de coluna entre aspas duplas: " + t.text + ".";
+            const std::string nome = rtl::StringReplace(t.text.substr(1, t.text.size() - 2), "\"\"", "\"");
+            if (!EhColuna(nome, colunas) || abreParentese)
+                return "O critério cita " + t.text + ", que não é uma coluna da lista.";
+            break;
+        }
+        case db::TokenKind::Word: {
+            const std::string palavra = db::UpperAscii(t.text);
+            if (EhPalavraPermitida(palavra) || (abreParentese ? EhFuncaoPermitida(palavra) : EhColuna(t.text, colunas)))
+                break;
+            return "O critério usa \"" + t.text + "\", que não é uma coluna da lista, um operador ou uma função permitida.";
+        }
+        case db::TokenKind::Symbol:
+            if (t.Is(";")) return "O critério não pode encerrar o comando (;).";
+            if (!EhSimboloPermitido(t.text)) return "O critério não pode conter \"" + t.text + "\".";
+            if (t.Is("(")) ++depth;
+            if (t.Is(")") && --depth < 0) return "O critério fecha um parêntese que não abriu.";
+            break;
+        default: break;
+        }
+    }
     if (depth != 0) return "O critério abre um parêntese que não fecha.";
     return {};
 }
 
 void TF_FiltroGlobal::Confirma() {
-    const std::string m = MemoWhere->Text();
+    const std::string memo = MemoWhere->Text();
+    // The pieces the buttons added run with their values bound, as long as
+    // the memo still shows exactly them; a memo edited by hand runs as written.
+    SincronizaPecas();
+    std::string m = livre_;
+    for (const TPeca& p : pecas_) m += p.ligado;
     const std::string c = CONDICAO_EXTRA;
     const bool temM = !rtl::Trim(m).empty(), temC = !rtl::Trim(c).empty();
     std::string condicao;
@@ -188,7 +255,9 @@ void TF_FiltroGlobal::Confirma() {
 
     // the user's criterion runs only as a condition of the list's own query
     if (temM) {
-        const std::string recusa = CriterioRecusado(m);
+        std::vector<std::string> colunas;
+        for (int i = 0; i < ListFieldWhere->Items().Count(); ++i) colunas.push_back(ListFieldWhere->Items()[i]);
+        const std::string recusa = CriterioRecusado(memo, colunas);
         if (!recusa.empty()) {
             ui::MessageDlg(mensagem + recusa, ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
@@ -253,7 +322,36 @@ std::string TF_FiltroGlobal::CampoSelecionado() const {
     return i < 0 ? std::string() : ListFieldWhere->Items()[i];
 }
 
-void TF_FiltroGlobal::Acrescenta(const std::string& texto) { MemoWhere->SetText(MemoWhere->Text() + texto); }
+std::string TF_FiltroGlobal::TextoLegivel() const {
+    std::string texto = livre_;
+    for (const TPeca& p : pecas_) texto += p.legivel;
+    return texto;
+}
+
+void TF_FiltroGlobal::SincronizaPecas() {
+    if (MemoWhere->Text() == TextoLegivel()) return;
+    livre_ = MemoWhere->Text();
+    pecas_.clear();
+    ParametersValues.resize(static_cast<size_t>(ParametersCount));
+}
+
+void TF_FiltroGlobal::Acrescenta(const std::string& legivel, const std::string& ligado) {
+    SincronizaPecas();
+    pecas_.push_back({legivel, ligado});
+    MemoWhere->SetText(MemoWhere->Text() + legivel);
+}
+
+std::string TF_FiltroGlobal::FormataValor(const std::string& campo, const std::string& valor) const {
+    const db::TField* field = MTable ? MTable->FindField(campo) : nullptr;
+    if (field && !EhTexto(*field)) {
+        rtl::TDateTime d = 0;
+        if (EhData(*field) && rtl::TryStrToDate(valor, d))
+            return "TO_DATE(" + db::QuoteString(rtl::FormatDateTime("dd/mm/yyyy", d)) + ", 'DD-MM-YYYY')";
+        double v = 0;
+        if (EhNumero(*field) && rtl::TryStrToFloat(valor, v)) return NumeroSQL(v);
+    }
+    return db::QuoteString(valor);
+}
 
 std::string TF_FiltroGlobal::NovoParametro(const std::string& campo, const std::string& valor, bool comoTexto) {
     int n = 0;
@@ -298,9 +396,11 @@ void TF_FiltroGlobal::Comparacao(const std::string& operador, const std::string&
         return;
     }
     if (!ok || valor.empty()) return;
+    SincronizaPecas();
     const std::string parametro = NovoParametro(campo, valor, false);
     if (parametro.empty()) return;
-    Acrescenta(" " + forms::QuoteName(campo) + " " + operador + " " + parametro);
+    const std::string antes = " " + forms::QuoteName(campo) + " " + operador + " ";
+    Acrescenta(antes + FormataValor(campo, valor), antes + parametro);
 }
 
 void TF_FiltroGlobal::Padrao(const std::string& antes, const std::string& depois, const std::string& titulo) {
@@ -308,8 +408,11 @@ void TF_FiltroGlobal::Padrao(const std::string& antes, const std::string& depois
     if (campo.empty()) throw rtl::Exception("Nenhum campo foi selecionado !");
     std::string valor;
     if (!ui::InputQuery(titulo, "", valor) || valor.empty()) return;
-    const std::string parametro = NovoParametro(campo, antes + rtl::Trim(valor) + depois, true);
-    Acrescenta(" " + forms::QuoteName(campo) + " like " + parametro);
+    SincronizaPecas();
+    const std::string padrao = antes + rtl::Trim(valor) + depois;
+    const std::string parametro = NovoParametro(campo, padrao, true);
+    const std::string inicio = " " + forms::QuoteName(campo) + " like ";
+    Acrescenta(inicio + db::QuoteString(padrao), inicio + parametro);
 }
 
 void TF_FiltroGlobal::Periodo() {
@@ -319,6 +422,7 @@ void TF_FiltroGlobal::Periodo() {
         return;
     }
     std::string inicial, final;
+    SincronizaPecas();
     ui::InputQuery("Valor Inicial", "", inicial);
     const std::string p1 = NovoParametro(campo, inicial, false);
     if (p1.empty()) return;
@@ -328,5 +432,7 @@ void TF_FiltroGlobal::Periodo() {
         ParametersValues.pop_back();
         return;
     }
-    Acrescenta(" " + forms::QuoteName(campo) + " BETWEEN " + p1 + " AND " + p2);
+    const std::string inicio = " " + forms::QuoteName(campo) + " BETWEEN ";
+    Acrescenta(inicio + FormataValor(campo, inicial) + " AND " + FormataValor(campo, final),
+               inicio + p1 + " AND " + p2);
 }

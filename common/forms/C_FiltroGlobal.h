@@ -1,8 +1,10 @@
 #pragma once
 // TF_FiltroGlobal: the filter dialog behind a list's "&Filtro". The user
-// writes a selection criterion (helped by operator buttons whose values are
-// bound as parameters) and picks sort columns; the dialog probes the result
-// with "1 = 0" and hands the list a query text that wraps its base query.
+// writes a selection criterion (helped by operator buttons) and picks sort
+// columns; the dialog probes the result with "1 = 0" and hands the list a
+// query text that wraps its base query. The memo shows what the buttons added
+// in readable form while the query runs with the typed values bound; a
+// criterion edited by hand runs as written once it passes the screening.
 #include <string>
 #include <vector>
 
@@ -78,9 +80,11 @@ public:
     virtual void B_RemoveClick(ui::TObject* Sender);
     virtual void FormKeyPress(ui::TObject* Sender, char32_t& Key);
 
-    // What a free criterion may not hold: a statement end, a comment or
-    // parentheses that close the wrapping condition. Empty when acceptable.
-    static std::string CriterioRecusado(const std::string& criterio);
+    // Why a criterion written by hand is refused, empty when it is accepted.
+    // It may hold the list's columns (`colunas`), literals, operators,
+    // parentheses and a few plain functions; names and literals are read as
+    // the database reads them.
+    static std::string CriterioRecusado(const std::string& criterio, const std::vector<std::string>& colunas);
 
 private:
     void Comparacao(const std::string& operador, const std::string& titulo);
@@ -90,9 +94,23 @@ private:
     // Keeps the typed value as a new bound parameter; returns ":name", or
     // empty (and says why) when the value does not suit the field.
     std::string NovoParametro(const std::string& campo, const std::string& valor, bool comoTexto);
-    void Acrescenta(const std::string& texto);
+    // The text a value shows in the memo.
+    std::string FormataValor(const std::string& campo, const std::string& valor) const;
+    // Appends a piece: its readable text to the memo, its bound text to the condition.
+    void Acrescenta(const std::string& legivel, const std::string& ligado);
+    void Acrescenta(const std::string& texto) { Acrescenta(texto, texto); }
+    // Forgets the pieces (and their parameters) once the memo was edited by hand.
+    void SincronizaPecas();
+    std::string TextoLegivel() const;
     void Confirma();
 
     db::TCustomQuery* MTable = nullptr;
     std::string StrWhere;
+
+    struct TPeca {
+        std::string legivel;  // as the memo shows it
+        std::string ligado;   // as the query runs it, values as parameters
+    };
+    std::string livre_;            // the memo text the pieces follow
+    std::vector<TPeca> pecas_;
 };

@@ -176,7 +176,7 @@ std::string NomeEstacao() {
 std::string NomeArquivoValido(const std::string& Texto) {
     std::string r = Texto;
     for (char& c : r)
-        if (std::strchr("\"*/:<>?\\|", c) && c != 0) c = '-';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || (c != 0 && std::strchr("\"*/:<>?\\|", c))) c = '-';
     return r;
 }
 

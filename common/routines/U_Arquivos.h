@@ -39,7 +39,8 @@ std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Suf
 // environment ("ClientName") when it looks like one, else the host's name.
 std::string NomeEstacao();
 
-// Double quote, asterisk, slash, colon, <, >, ?, backslash and | become "-".
+// Double quote, asterisk, slash, colon, <, >, ?, backslash, | and control
+// characters become "-".
 std::string NomeArquivoValido(const std::string& Texto);
 // The cheque-reader line without "!", ":", "<", ">", "?", "Ç" and "ç".
 std::string LimpaCMC7(const std::string& Texto);

@@ -63,7 +63,10 @@ std::string UserMessage(const std::string& raw) {
 
 }  // namespace
 
+void RegisterTituloRoutines(db::RoutineRegistry& r);
+
 void RegisterRoutines(db::RoutineRegistry& r) {
+    RegisterTituloRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();
@@ -81,6 +84,9 @@ void RegisterRoutines(db::RoutineRegistry& r) {
                // NLS_NUMERIC_CHARACTERS = ',.' (Brazil)
                c.session.decimalSeparator = ',';
                c.session.groupSeparator = '.';
+               c.connection.Execute("DELETE NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_NUMERIC_CHARACTERS'");
+               c.connection.Execute(
+                   "INSERT INTO NLS_SESSION_PARAMETERS (PARAMETER, VALUE) VALUES ('NLS_NUMERIC_CHARACTERS', ',.')");
                return Variant::Null();
            }});
     r.Add({"KORVA.PKG_ERRO.MENSAGEM_ERRO", {ParamMode::In}, true, [](RoutineCall& c) {

@@ -30,7 +30,7 @@ namespace {
 
 sqlite3* hostHandle = nullptr;
 ErrorHandler errorHandler = nullptr;
-std::function<rtl::TDateTime()> localClock;
+std::function<rtl::TDateTime(rtl::TDateTime)> localClock;
 
 void WriteToStandardError(const char* message) noexcept {
     std::fprintf(stderr, "%s\n", message);
@@ -135,10 +135,24 @@ namespace {
 // Cleared by LibExit: a library that stays mapped after the host unloads it
 // (thread-local storage keeps it) must start again when it is loaded again.
 bool startedUp = false;
+
+std::function<void()>& ServiceRegistration() {
+    static std::function<void()> registration;
+    return registration;
+}
+
+// Registrations stay in force while the library is loaded: LibExit keeps them.
+bool servicesRegistered = false;
 }  // namespace
+
+void SetServiceRegistration(std::function<void()> registration) { ServiceRegistration() = std::move(registration); }
 
 void EnsureLoaded() {
     if (startedUp) return;
+    if (!servicesRegistered && ServiceRegistration()) {
+        ServiceRegistration()();
+        servicesRegistered = true;
+    }
     startedUp = true;
     CriaObjetosGlobais();
 }
@@ -175,7 +189,7 @@ void LibExit() {
     startedUp = false;
 }
 
-void SetLocalClock(std::function<rtl::TDateTime()> clock) { localClock = std::move(clock); }
+void SetLocalClock(std::function<rtl::TDateTime(rtl::TDateTime)> clock) { localClock = std::move(clock); }
 
 void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
     rtl::TDateTime servidor = 0;
@@ -185,7 +199,7 @@ void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
         FreeForm(Form);  // the form never shows: nothing else holds it
         throw;
     }
-    const rtl::TDateTime local = localClock ? localClock() : rtl::Now();
+    const rtl::TDateTime local = localClock ? localClock(servidor) : rtl::Now();
     if (!Modal) {
         Form.Show();
         return;

@@ -77,6 +77,11 @@ void RunExport(const char* exportName, Body&& body) noexcept {
     }
 }
 
+// The registration of the library's SOAP declaration units. The start-up
+// runs it before CriaObjetosGlobais, once per load; a library gives it
+// before its first entry point runs.
+void SetServiceRegistration(std::function<void()> registration);
+
 // Runs the start-up once, before the library's first entry point runs. The
 // start-up waits for that first call rather than running among the static
 // initialisers at load, whose order across the library's units is not fixed.
@@ -106,8 +111,9 @@ void LibExit();
 // it modally; the form is freed in both cases. Not modal: shows it and
 // leaves it open. The server clock is read in both modes.
 void ExibeFormulario(ui::TCustomForm& Form, bool Modal);
-// The local clock the show routine compares with (tests set their own).
-void SetLocalClock(std::function<rtl::TDateTime()> clock);
+// The local clock the show routine compares with (tests set their own,
+// given the server time just read, so that a boundary is met exactly).
+void SetLocalClock(std::function<rtl::TDateTime(rtl::TDateTime servidor)> clock);
 
 // Runs a screen export under the script named by the environment variable
 // KORVA_SCREEN_SCRIPT when the host set one (erphost screen), writing what

@@ -127,6 +127,9 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
     } rows[] = {
         {"finplug", "ex_gera_pagamento_eletronico_itau", 2, "The host passed no payment-sending screen.\n"},
         {"finplug", "ex_processar_retorno_safra", 1, "The host passed no return screen.\n"},
+        // by reference: the address of a host variable that holds no screen
+        {"finplug", "ex_processar_retorno_itau", -1, "The host passed no return screen.\n"},
+        {"finplug", "ex_gera_pagamento_eletronico_safra", -2, "The host passed no payment-sending screen.\n"},
         {"finplug", "ex_titulo_pagar", 0, ""},
         {"salesplug", "ex_impressao_guia_transito_welbrun", 1, ""},
         {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, ""},
@@ -135,7 +138,10 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         SCOPED_TRACE(r.entry);
         PluginLibrary library(PluginPath(PluginDir(), r.plugin));
         testing::internal::CaptureStderr();
-        if (r.arguments == 2) library.Entry<void (*)(void*, void*)>(r.entry)(nullptr, nullptr);
+        void* variavelVazia = nullptr;
+        if (r.arguments == -1) library.Entry<void (*)(void*)>(r.entry)(&variavelVazia);
+        else if (r.arguments == -2) library.Entry<void (*)(void*, void*)>(r.entry)(&variavelVazia, nullptr);
+        else if (r.arguments == 2) library.Entry<void (*)(void*, void*)>(r.entry)(nullptr, nullptr);
         else if (r.arguments == 1) library.Entry<void (*)(void*)>(r.entry)(nullptr);
         else library.Entry<void (*)(void*, bool)>(r.entry)(nullptr, true);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),

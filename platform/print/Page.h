@@ -54,6 +54,7 @@ struct TLineOp {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     double Weight = 0.25;  // mm
     TColor Color = clBlack;
+    double Dash = 0;  // mm of each dash and of each gap; 0: a solid line
 };
 
 struct TRectOp {

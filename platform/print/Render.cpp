@@ -149,8 +149,25 @@ cairo_surface_t* BarGroup(const std::string& elements, const TBarcodeOp& op) {
     return group;
 }
 
-void DrawBarcode(cairo_t* cr, const TBarcodeOp& op) {
+// Bars drawn as one filled path: cheaper than shared groups when the bar
+// code's groups are not placed again on other pages.
+void FillBars(cairo_t* cr, const TBarcodeOp& op) {
+    SetColor(cr, op.Color);
+    double x = op.Left;
+    for (size_t j = 0; j < op.Pattern.size(); ++j) {
+        double w = op.Pattern[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
+        if (j % 2 == 0) cairo_rectangle(cr, x, op.Top, w, op.Height);
+        x += w;
+    }
+    cairo_fill(cr);
+}
+
+void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups) {
     if (op.Pattern.empty()) return;
+    if (!shareGroups) {
+        FillBars(cr, op);
+        return;
+    }
     // groups of even length, so each starts on a bar: the 4 start elements,
     // then 10 (a digit pair of I2of5), the stop last
     double x = op.Left;
@@ -229,9 +246,21 @@ cairo_surface_t* DecodePicture(const std::vector<uint8_t>& bytes) {
     return img;
 }
 
-void DrawImage(cairo_t* cr, const TImageOp& op) {
+// The pictures and forms of one document, each decoded or recorded once: a
+// PDF then holds one copy of a picture however many pages or boxes show it.
+struct FormCache {
+    // Bar groups are shared across the pages of a document of several pages;
+    // a one-page file (a slip) draws its bars directly.
+    bool shareBarGroups = false;
+    std::map<const TPage*, cairo_surface_t*> forms;
+    std::map<std::vector<uint8_t>, cairo_surface_t*> images;
+};
+
+void DrawImage(cairo_t* cr, const TImageOp& op, FormCache& cache) {
     if (op.Picture.empty() || op.Width <= 0 || op.Height <= 0) return;
-    cairo_surface_t* img = DecodePicture(op.Picture);
+    cairo_surface_t*& cached = cache.images[op.Picture];
+    if (!cached) cached = DecodePicture(op.Picture);
+    cairo_surface_t* img = cairo_surface_reference(cached);
     int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
     cairo_save(cr);
     cairo_translate(cr, op.Left, op.Top);
@@ -279,12 +308,12 @@ public:
 
     void Line(const TLineOp& l) {
         for (StrokeRun& run : strokes_) {
-            if (run.color == l.Color && run.width == l.Weight) {
+            if (run.color == l.Color && run.width == l.Weight && run.dash == l.Dash) {
                 run.lines.push_back(l);
                 return;
             }
         }
-        strokes_.push_back({l.Color, l.Weight, {l}});
+        strokes_.push_back({l.Color, l.Weight, l.Dash, {l}});
     }
 
     void Text(const TTextOp& op) {
@@ -326,11 +355,13 @@ public:
         for (const StrokeRun& run : strokes_) {
             SetColor(cr_, run.color);
             cairo_set_line_width(cr_, run.width);
+            if (run.dash > 0) cairo_set_dash(cr_, &run.dash, 1, 0);
             for (const TLineOp& l : run.lines) {
                 cairo_move_to(cr_, l.X1, l.Y1);
                 cairo_line_to(cr_, l.X2, l.Y2);
             }
             cairo_stroke(cr_);
+            if (run.dash > 0) cairo_set_dash(cr_, nullptr, 0, 0);
         }
         for (const TextRun& run : texts_) {
             SelectFont(cr_, run.font);
@@ -344,6 +375,7 @@ private:
     struct StrokeRun {
         TColor color;
         double width;
+        double dash;
         std::vector<TLineOp> lines;
     };
     struct TextRun {
@@ -374,14 +406,12 @@ private:
     std::vector<TextRun> texts_;
 };
 
-// The forms of one document, each recorded once (see TFormOp).
-using FormCache = std::map<const TPage*, cairo_surface_t*>;
 
 void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms);
 
 void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms) {
     if (!op.Form) return;
-    cairo_surface_t*& recorded = forms[op.Form.get()];
+    cairo_surface_t*& recorded = forms.forms[op.Form.get()];
     if (!recorded) {
         cairo_rectangle_t extents{0, 0, op.Form->Width, op.Form->Height};
         recorded = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
@@ -404,7 +434,8 @@ void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms) {
 struct FormCacheOwner {
     FormCache forms;
     ~FormCacheOwner() {
-        for (auto& [page, surface] : forms) cairo_surface_destroy(surface);
+        for (auto& [page, surface] : forms.forms) cairo_surface_destroy(surface);
+        for (auto& [bytes, surface] : forms.images) cairo_surface_destroy(surface);
     }
 };
 
@@ -424,10 +455,10 @@ void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
             DrawShape(cr, *r);
         } else if (const auto* i = std::get_if<TImageOp>(&any)) {
             batch.Flush();
-            DrawImage(cr, *i);
+            DrawImage(cr, *i, forms);
         } else if (const auto* b = std::get_if<TBarcodeOp>(&any)) {
             batch.Flush();
-            DrawBarcode(cr, *b);
+            DrawBarcode(cr, *b, forms.shareBarGroups);
         } else if (const auto* f = std::get_if<TFormOp>(&any)) {
             batch.Flush();
             DrawForm(cr, *f, forms);
@@ -516,6 +547,7 @@ void SavePdf(const TDocument& doc, const std::string& path, int first, int last)
         throw EPrintError("Intervalo de páginas inválido para o arquivo " + path);
     std::string tmp = TempNameBeside(path);
     FormCacheOwner forms;  // outlives the surface that refers to the forms
+    forms.forms.shareBarGroups = last > first;
     const TPage& p0 = doc.Pages[first];
     cairo_surface_t* surface =
         cairo_pdf_surface_create(tmp.c_str(), p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);

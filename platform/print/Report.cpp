@@ -210,6 +210,7 @@ void TLine::Print(TReport&, TPage& page, double left, double top) {
     op.Y2 = Vertical ? op.Y1 + Height : op.Y1;
     op.Weight = Weight;
     op.Color = Color;
+    op.Dash = Dash;
     page.Ops.emplace_back(op);
 }
 
@@ -254,6 +255,15 @@ void TSystemVariable::Print(TReport& report, TPage& page, double left, double to
     AddText(page, left + Left, top + Top, Width, Height, text, Font, Alignment);
 }
 
+void TBarcode2of5::Print(TReport&, TPage& page, double left, double top) {
+    const bool digits = !Digits.empty() && Digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) {
+        AddText(page, left + Left, top + Top, 0, Height, "Erro", Font, TAlignment::Left);
+        return;
+    }
+    DrawInterleaved2of5(page, left + Left, top + Top, Digits, Narrow, Ratio, BarHeight);
+}
+
 TSubReport::TSubReport() : report_(std::make_unique<TReport>()) {}
 TSubReport::~TSubReport() = default;
 void TSubReport::Print(TReport&, TPage&, double, double) {}  // laid out by the band's owner
@@ -262,6 +272,16 @@ void TSubReport::Print(TReport&, TPage&, double, double) {}  // laid out by the 
 
 void TBand::Remove(const TReportComponent& component) {
     std::erase_if(components_, [&](const auto& c) { return c.get() == &component; });
+}
+
+void TBand::BringToFront(const TReportComponent& component) {
+    auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == &component; });
+    if (it != components_.end()) std::rotate(it, it + 1, components_.end());
+}
+
+void TBand::SendToBack(const TReportComponent& component) {
+    auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == &component; });
+    if (it != components_.end()) std::rotate(components_.begin(), it, it + 1);
 }
 
 TReportComponent* TBand::FindComponent(const std::string& name) const {
@@ -301,8 +321,15 @@ TGroup& TReport::AddGroup(const std::string& breakField) {
     return *groups_.back();
 }
 
+TBand& TReport::AddSubDetail(const std::string& name, double height) {
+    subDetails_.push_back(std::make_unique<TBand>(TBandKind::SubDetail, height));
+    subDetails_.back()->Name = name;
+    return *subDetails_.back();
+}
+
 std::vector<TBand*> TReport::AllBands() {
     std::vector<TBand*> bands = {&Title, &PageHeader, &ColumnHeader, &Detail, &Summary, &PageFooter};
+    for (auto& b : subDetails_) bands.push_back(b.get());
     for (auto& g : groups_) {
         bands.push_back(&g->Header);
         bands.push_back(&g->Footer);
@@ -379,6 +406,8 @@ void TReport::PrintBand(Run& run, TBand& band) {
     }
     double top = run.y;
     double left = run.root->PageSetup.MarginLeft;
+    band.PrintedPage = static_cast<int>(run.doc.Pages.size()) - 1;
+    band.PrintedTop = top;
     for (const auto& c : band.Components())
         if (c->Visible) c->Print(*this, run.Page(), left, top);
     if (band.Kind != TBandKind::PageFooter) run.y += h;
@@ -404,7 +433,7 @@ void TReport::PrintBody(Run& run) {
     TDataPipeline* pipe = DataPipeline;
     if (!pipe) {
         row_.clear();
-        PrintBand(run, Detail);
+        PrintDetail(run);
         PrintBand(run, Summary);
         return;
     }
@@ -414,7 +443,7 @@ void TReport::PrintBody(Run& run) {
         for (auto& g : groups_) PrintBand(run, g->Header);
     }
     while (!pipe->Eof()) {
-        PrintBand(run, Detail);
+        PrintDetail(run);
         AccumulateCalcs();
         pipe->Next();
         size_t level = groups_.size();
@@ -443,7 +472,13 @@ void TReport::PrintBody(Run& run) {
     PrintBand(run, Summary);
 }
 
+void TReport::PrintDetail(Run& run) {
+    PrintBand(run, Detail);
+    for (auto& b : subDetails_) PrintBand(run, *b);
+}
+
 TDocument TReport::Generate() {
+    for (TBand* b : AllBands()) b->PrintedPage = -1;
     Run run;
     run.root = this;
     run.when = PrintDateTime != 0 ? PrintDateTime : rtl::Now();

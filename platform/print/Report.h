@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/print/Barcode.h"
 #include "platform/print/Page.h"
 #include "platform/print/Pipeline.h"
 #include "platform/rtl/DateTime.h"
@@ -114,6 +115,7 @@ public:
     bool Vertical = false;
     double Weight = 0.25;
     TColor Color = clBlack;
+    double Dash = 0;  // mm of each dash and gap; 0: solid
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 
@@ -142,6 +144,18 @@ public:
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 
+// Interleaved 2 of 5 bars of Digits drawn at a fixed size (the slip bar code:
+// 103 x 13 mm by default) from the top-left corner of the box, whatever the
+// box's size; a text that is not all digits prints "Erro" instead.
+class TBarcode2of5 : public TReportComponent {
+public:
+    std::string Digits;
+    double Narrow = kSlipNarrowModule;
+    double Ratio = 3.0;
+    double BarHeight = kSlipBarHeight;
+    void Print(TReport& report, TPage& page, double left, double top) override;
+};
+
 // A report printed inside the band that holds it: its title, detail rows
 // (over its own pipeline), groups and summary follow the band in the
 // parent's pages. Its page header and footer are not used.
@@ -156,7 +170,11 @@ private:
     std::unique_ptr<TReport> report_;
 };
 
-enum class TBandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+// A sub-detail band prints after each detail row (once when the report has
+// no pipeline), the report's sub-details in the order they were added.
+enum class TBandKind {
+    Title, PageHeader, ColumnHeader, GroupHeader, Detail, SubDetail, GroupFooter, Summary, PageFooter
+};
 
 class TBand {
 public:
@@ -165,9 +183,14 @@ public:
     TBand& operator=(const TBand&) = delete;
 
     TBandKind Kind;
+    std::string Name;
     double Height;  // mm
     bool Visible = true;
     std::function<void(TBand&)> BeforePrint;
+    // Where the band last printed in the latest Generate: the page (from 0,
+    // -1 when it did not print) and the top in mm from the page's top edge.
+    int PrintedPage = -1;
+    double PrintedTop = 0;
 
     template <class T>
     T& Add(const std::string& name = "") {
@@ -178,6 +201,9 @@ public:
         return ref;
     }
     void Remove(const TReportComponent& component);
+    // Components print in order: the last one is drawn over the others.
+    void BringToFront(const TReportComponent& component);
+    void SendToBack(const TReportComponent& component);
     const std::vector<std::unique_ptr<TReportComponent>>& Components() const { return components_; }
     TReportComponent* FindComponent(const std::string& name) const;
     // Right edge of the rightmost component (0 when the band is empty).
@@ -211,10 +237,16 @@ public:
     TBand Summary{TBandKind::Summary};
     TBand PageFooter{TBandKind::PageFooter};
     std::function<void(TReport&)> BeforePrint;
+    // The caption of the preview window and of the print job.
+    std::string ReportTitle;
+    // The printer the report prints on; empty: the default destination.
+    std::string PrinterName;
     // The moment the date and time variables show; 0 takes the clock.
     rtl::TDateTime PrintDateTime = 0;
 
     TGroup& AddGroup(const std::string& breakField);
+    TBand& AddSubDetail(const std::string& name, double height = 0);
+    const std::vector<std::unique_ptr<TBand>>& SubDetails() const { return subDetails_; }
     const std::vector<std::unique_ptr<TGroup>>& Groups() const { return groups_; }
     TReportComponent* FindComponent(const std::string& name) const;
 
@@ -236,7 +268,10 @@ private:
     void AccumulateCalcs();
     std::vector<TBand*> AllBands();
 
+    void PrintDetail(Run& run);
+
     std::vector<std::unique_ptr<TGroup>> groups_;
+    std::vector<std::unique_ptr<TBand>> subDetails_;
     std::map<std::string, rtl::Variant> row_;
     Run* run_ = nullptr;  // set while Generate runs (shared with sub-reports)
 };

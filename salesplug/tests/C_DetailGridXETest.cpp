@@ -199,6 +199,29 @@ TEST_F(EditorXETeste, TheTypedValueAndItsExitCheckComeBeforeTheSave) {
     EXPECT_TRUE(static_cast<bool>(edit.OnExit)) << "the exit handler was not given back";
 }
 
+TEST_F(EditorXETeste, TheExitCheckOfAnyFocusedControlComesBeforeTheSave) {
+    // A plain edit, not bound to the row: its exit check writes the name.
+    auto& edit = ui::CreateControl<ui::TEdit>(*editor_, "E_Apelido", editor_.get());
+    int saidas = 0;
+    edit.OnExit = [&](ui::TObject*) {
+        ++saidas;
+        tabela_.FieldByName("NOME").SetAsString(rtl::UpperCase(edit.Text()));
+    };
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope scope(script);
+    script.Modal("F_DetalheXE", [&](ui::TFormDriver& d) {
+        tabela_.FieldByName("ID").SetAsInteger(6);
+        tabela_.FieldByName("NOME").SetAsString("x");
+        d.SetText("E_Apelido", "apelido");
+        d.Focus("E_Apelido");
+        d.Click("B_Grava");
+    });
+    editor_->NovoRegistro(tabela_);
+    script.Verify();
+    EXPECT_EQ(NoBanco(), "1=A,2=B,6=APELIDO");
+    EXPECT_EQ(saidas, 1);
+}
+
 TEST(ListaXE, ToolbarFollowsTheRows) {
     BancoVendas banco;
     banco.Host().Execute("CREATE TABLE KORVA.TESTE_OC (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(20))");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/forms/U_Preview.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/C_FiltroGlobal2.h"
 #include "salesplug/tests/BancoVendas.h"
@@ -98,6 +99,37 @@ TEST_F(ListaVendasTeste, TitleClickOnAQueryWithoutMarkers) {
     lista_->CliqueTitulo(coluna);
     EXPECT_EQ(lista_->MainTable->SQL().Count(), 4) << "a second click must not pile up lines";
     EXPECT_TRUE(lista_->MainTable->Active());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListaVendasTeste, ListingTitleInTheUsersLanguage) {
+    lista_->SetCaption("Ordens");
+    auto& grade = ui::CreateControl<ui::TDBGrid>(*lista_, "DBGrid1", lista_.get());
+    grade.SetDataSource(lista_->DS_MainTable.get());
+    grade.AddColumn("CLIENTE", "Cliente", 120);
+    lista_->Grid = &grade;
+    lista_->Show();
+    struct Caso {
+        int idioma;
+        const char* titulo;
+    } casos[] = {{ui::LangPortuguese, "Listagem Ordens"}, {ui::LangSpanish, "Listado Ordens"}, {ui::LangEnglish, "Report Ordens"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        lista_->siLang_F_EntryGrid5->SetLanguage(c.idioma);
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope scope(script);
+        script.Modal("F_Preview", [&](ui::TFormDriver& d) {
+            auto& preview = dynamic_cast<TF_Preview&>(d.Form());
+            EXPECT_EQ(preview.Model()->FindPage(c.titulo), 1);
+            EXPECT_EQ(preview.Model()->FindPage("BETA"), 1);
+            d.Click("B_Sair");
+        });
+        ui::TFormDriver(*lista_).Click("B_Print");
+        script.Verify();
+    }
 }
 
 }  // namespace

@@ -67,3 +67,58 @@ TEST_F(PesquisaXETeste, GivesWhatTheFinanceDialogGives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PesquisaXETeste, TextsKeysAndMenusOfTheFinanceDialog) {
+    auto financeiro = ui::MakeOwned<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
+    EXPECT_EQ(dialogo_->Caption(), financeiro->Caption());
+    EXPECT_EQ(dialogo_->KeyPreview(), financeiro->KeyPreview());
+    for (const char* nome : {"B_OK", "B_Cancela", "B_Tabela", "B_Localiza"}) {
+        SCOPED_TRACE(nome);
+        auto* xe = dynamic_cast<ui::TControl*>(dialogo_->FindComponent(nome));
+        auto* cinco = dynamic_cast<ui::TControl*>(financeiro->FindComponent(nome));
+        ASSERT_NE(xe, nullptr);
+        ASSERT_NE(cinco, nullptr);
+        EXPECT_EQ(xe->Caption(), cinco->Caption());
+        EXPECT_EQ(xe->Hint(), cinco->Hint());
+        EXPECT_EQ(xe->Visible(), cinco->Visible());
+    }
+    for (const char* nome : {"Pesquisar1", "OK1", "Cancela1", "Localizar1"}) {
+        SCOPED_TRACE(nome);
+        auto* xe = dynamic_cast<ui::TMenuItem*>(dialogo_->FindComponent(nome));
+        auto* cinco = dynamic_cast<ui::TMenuItem*>(financeiro->FindComponent(nome));
+        ASSERT_NE(xe, nullptr);
+        ASSERT_NE(cinco, nullptr);
+        EXPECT_EQ(xe->Caption(), cinco->Caption());
+        EXPECT_EQ(xe->ShortCut(), cinco->ShortCut());
+    }
+    // Esc cancels, Enter on the grid confirms, in both dialogs.
+    const std::string sql = "SELECT ID, NOME FROM KORVA.TESTE_FORNECEDOR";
+    for (const char* tecla : {"Esc", "Enter"}) {
+        for (const char* nome : {"F_PesquisaGlobalXE", "F_PesquisaGlobal5"}) {
+            SCOPED_TRACE(std::string(tecla) + " in " + nome);
+            ui::TScriptedInteraction script;
+            ui::TInteractionScope scope(script);
+            ui::TModalResult resultado = ui::mrNone;
+            script.Modal(nome, [&](ui::TFormDriver& d) {
+                d.Focus("DBGrid1");
+                d.Key(tecla);
+                resultado = d.Form().ModalResult();
+            });
+            const rtl::Variant r = std::string(nome) == "F_PesquisaGlobalXE"
+                                       ? dialogo_->Open(sql, 1, 2, 3, pgSingle, "ID")
+                                       : financeiro->Open(sql, 1, 2, 3, pgSingle, "ID");
+            script.Verify();
+            if (std::string(tecla) == "Esc") {
+                EXPECT_EQ(resultado, ui::mrCancel);
+                EXPECT_TRUE(r.IsNull());
+            } else {
+                EXPECT_EQ(resultado, ui::mrOk);
+                EXPECT_EQ(r.AsInteger(), 1);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -41,6 +41,22 @@ TEST(GlobalLibrary, CompanyOfTheSecondConnectionComesFromTheSession) {
     }
 }
 
+TEST(GlobalLibrary, SecondConnectionEnablesTheRoleAndTheNlsSettings) {
+    BancoVendas banco;
+    banco.Abre();
+    db::TFDQuery q;
+    q.SetConnection(Global_Library->DBXConnection.get());
+    q.SQL().SetText("SELECT ROLE FROM SESSION_ROLES");
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty()) << "no SET ROLE after connecting";
+    EXPECT_EQ(q.FieldByName("ROLE").AsString(), "KORVA_USER");
+    q.Close();
+    q.SQL().SetText("SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_NUMERIC_CHARACTERS'");
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty()) << "no NLS settings after connecting";
+    EXPECT_EQ(q.FieldByName("VALUE").AsString(), ",.");
+}
+
 TEST(GlobalLibrary, SameServerAndUserKeepTheConnection) {
     BancoVendas banco;
     TGlobal_Library& primeira = banco.Abre();

@@ -18,8 +18,9 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        if (ConvenioDe7(c)) return "000000" + F(c.NN, 17) + F(c.Cart, 2);
-        return F(c.NN, 11) + F(c.Ag, 4) + F(c.CC, 8) + F(c.Cart, 2);
+        if (ConvenioDe7(c)) return "000000" + Campo(c, c.NN, 17, kNossoNumero) + F(c.Cart, 2);
+        return Campo(c, c.NN, 11, kNossoNumero) + Campo(c, c.Ag, 4, kAgencia) + Campo(c, c.CC, 8, kCodigoCedente) +
+               F(c.Cart, 2);
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

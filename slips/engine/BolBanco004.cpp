@@ -16,7 +16,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.Ag, 4) + F(c.Cc, 7) + F(c.DCc, 1) + F(c.NN, 7) + F(CalcularDigitoNossoNumero(t), 1) + F(c.Cart, 2) + "000";
+        return Campo(c, c.Ag, 4, kAgencia) + Campo(c, c.Cc, 7, kConta) + F(c.DCc, 1) + Campo(c, c.NN, 7, kNossoNumero) + F(CalcularDigitoNossoNumero(t), 1) + F(c.Cart, 2) + "000";
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -20,7 +20,7 @@ public:
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
         // The ASBACE key: our number, account, collection kind 4 and the bank.
-        const std::string chave = F(c.NN, 8) + F(Inicio(c.Cc + c.DCc, 11), 11) + "4" + "021";
+        const std::string chave = Campo(c, c.NN, 8, kNossoNumero) + F(Inicio(c.Cc + c.DCc, 11), 11) + "4" + "021";
         return chave + DuploDigitoAsbace(chave);
     }
 

@@ -18,7 +18,8 @@ public:
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
         const std::string nn = NossoNumeroFormatado(c);
-        return Junta({"9", F(c.CC, 7), Tam(c.NN) > 7 ? "" : "00000", nn, CalcularDigitoNossoNumero(t), "0", F(c.Cart, 3)});
+        Campo(c, c.NN, 12, kNossoNumero);
+        return Junta({"9", Campo(c, c.CC, 7, kCodigoCedente), Tam(c.NN) > 7 ? "" : "00000", nn, CalcularDigitoNossoNumero(t), "0", F(c.Cart, 3)});
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -16,7 +16,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.CC, 12) + F(c.NN, 10) + F(c.Cart, 2) + "3";
+        return Campo(c, c.CC, 12, kCodigoCedente) + Campo(c, c.NN, 10, kNossoNumero) + F(c.Cart, 2) + "3";
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -17,8 +17,9 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        const std::string n = F(c.NN, 17);
-        const std::string cedente = t.Cedente.Cedente7posicoes ? F(c.CC, 7) : F(c.CC, 6) + F(c.DCC, 1);
+        const std::string n = Campo(c, c.NN, 17, kNossoNumero);
+        const std::string cedente = t.Cedente.Cedente7posicoes ? Campo(c, c.CC, 7, kCodigoCedente)
+                                                               : Campo(c, c.CC, 6, kCodigoCedente) + F(c.DCC, 1);
         // The our number's three sequence parts, each of the first two followed
         // by one of its two leading constant digits.
         const std::string p = cedente + n.substr(2, 3) + n.substr(0, 1) + n.substr(5, 3) + n.substr(1, 1) + n.substr(8, 9);

@@ -20,9 +20,12 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        if (c.Corr == "229" || c.Corr == "707") return CampoLivreCarteiraNossoNumero11(c, c.CC);
-        if (c.Corr == "422") return F(c.Ag, 4) + F(c.Cart, 2) + NossoNumeroSafra(c) + F(c.Cc, 7) + "0";
-        return CampoLivreCarteiraNossoNumero11(c, c.Cc);
+        if (c.Corr == "229" || c.Corr == "707") return CampoLivreCarteiraNossoNumero11(c, c.CC, kCodigoCedente);
+        if (c.Corr == "422") {
+            Campo(c, c.NN, 8, kNossoNumero);
+            return Campo(c, c.Ag, 4, kAgencia) + F(c.Cart, 2) + NossoNumeroSafra(c) + Campo(c, c.Cc, 7, kConta) + "0";
+        }
+        return CampoLivreCarteiraNossoNumero11(c, c.Cc, kConta);
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -18,7 +18,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.Ag, 4) + F(c.Cc, 7) + F(c.DCc, 1) + F(c.NN, 13);
+        return Campo(c, c.Ag, 4, kAgencia) + Campo(c, c.Cc, 7, kConta) + F(c.DCc, 1) + Campo(c, c.NN, 13, kNossoNumero);
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

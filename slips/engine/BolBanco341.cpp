@@ -18,7 +18,8 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.Cart, 3) + F(c.NN, 8) + CalcularDigitoNossoNumero(t) + F(c.Ag, 4) + F(c.Cc, 5) +
+        return F(c.Cart, 3) + Campo(c, c.NN, 8, kNossoNumero) + CalcularDigitoNossoNumero(t) + Campo(c, c.Ag, 4, kAgencia) +
+               Campo(c, c.Cc, 5, kConta) +
                Modulo10(F(c.Ag, 4) + F(c.Cc, 5)) + "000";
     }
 

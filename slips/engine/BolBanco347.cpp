@@ -16,7 +16,8 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.Ag, 4) + F(c.CC, 7) + DigitoCampoLivre(c) + F(c.NN, 13);
+        return Campo(c, c.Ag, 4, kAgencia) + Campo(c, c.CC, 7, kCodigoCedente) + DigitoCampoLivre(c) +
+               Campo(c, c.NN, 13, kNossoNumero);
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

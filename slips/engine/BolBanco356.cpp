@@ -17,7 +17,8 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.Ag, 4) + F(c.Cc, 7) + Modulo10(F(c.NN, 13) + F(c.Ag, 4) + F(c.Cc, 7)) + F(c.NN, 13);
+        return Campo(c, c.Ag, 4, kAgencia) + Campo(c, c.Cc, 7, kConta) + Modulo10(F(c.NN, 13) + F(c.Ag, 4) + F(c.Cc, 7)) +
+               Campo(c, c.NN, 13, kNossoNumero);
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -1,6 +1,8 @@
 #include "slips/engine/BolBancos.h"
 #include "slips/engine/BolRegras.h"
 
+#include <cmath>
+
 using namespace bolregras;
 
 namespace {
@@ -17,7 +19,7 @@ public:
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
         const std::string dv = CalcularDigitoNossoNumero(t);
-        return Junta({"04", rtl::FormatDateTime("yymmdd", t.DataVencimento), F(c.Ag, 4), F(c.DAg, 1), F(c.NN, 10), dv,
+        return Junta({"04", Vencimento(t), Campo(c, c.Ag, 4, kAgencia), F(c.DAg, 1), Campo(c, c.NN, 10, kNossoNumero), dv,
                   SegundoDigito(c, dv)});
     }
 
@@ -33,6 +35,10 @@ public:
     }
 
 private:
+    // A slip without due date carries zeros, never the day 0 of the calendar.
+    static std::string Vencimento(const TBolTitulo& t) {
+        return std::floor(t.DataVencimento) == 0 ? std::string("000000") : rtl::FormatDateTime("yymmdd", t.DataVencimento);
+    }
     static std::string SegundoDigito(const TCampos& c, const std::string& dv) { return Modulo11(Junta({"1", F(c.NN, 10), dv}), 9); }
 };
 

@@ -16,7 +16,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return Junta({"7", F(c.Ag, 5), F(c.Cc, 8), F(c.DCC, 1), F(c.NN, 8), F(CalcularDigitoNossoNumero(t), 1), "2"});
+        return Junta({"7", Campo(c, c.Ag, 5, kAgencia), Campo(c, c.Cc, 8, kConta), F(c.DCC, 1), Campo(c, c.NN, 8, kNossoNumero), F(CalcularDigitoNossoNumero(t), 1), "2"});
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

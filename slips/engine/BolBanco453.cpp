@@ -19,7 +19,7 @@ public:
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
         // The agency keeps its last 3 digits here, while the check digit reads 4.
-        return Junta({"0", F(c.Ag, 3), F(c.TC, 2), F(c.NC, 7), F(c.DC, 1), F(c.NN, 7), F(CalcularDigitoNossoNumero(t), 1),
+        return Junta({"0", F(c.Ag, 3), F(c.TC, 2), Campo(c, c.NC, 7, kConta), F(c.DC, 1), Campo(c, c.NN, 7, kNossoNumero), F(CalcularDigitoNossoNumero(t), 1),
                   "000"});
     }
 

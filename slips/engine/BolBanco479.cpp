@@ -16,7 +16,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return F(c.CC, 9) + F(c.NN, 14) + CalcularDigitoNossoNumero(t) + "8";
+        return Campo(c, c.CC, 9, kCodigoCedente) + Campo(c, c.NN, 14, kNossoNumero) + CalcularDigitoNossoNumero(t) + "8";
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

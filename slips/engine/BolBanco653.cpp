@@ -17,7 +17,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return "30000" + F(c.NN, 8) + F(c.Emp, 8) + "0000";
+        return "30000" + Campo(c, c.NN, 8, kNossoNumero) + Campo(c, c.Emp, 8, kCodigoEmpresa) + "0000";
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

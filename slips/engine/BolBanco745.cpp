@@ -16,7 +16,7 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        return Junta({"3", F(c.Cart, 3), F(Trim(c.Conv), 9), F(c.NN, 11), CalcularDigitoNossoNumero(t)});
+        return Junta({"3", F(c.Cart, 3), Campo(c, c.Conv, 9, kConvenio), Campo(c, c.NN, 11, kNossoNumero), CalcularDigitoNossoNumero(t)});
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& /*Cart*/,

@@ -19,6 +19,8 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
+        Campo(c, c.NN, 8, kNossoNumero);
+        Campo(c, c.Ag, 4, kAgencia);
         const std::string p = Junta({t.CobrancaRegistrada == 1 ? "1" : "3", F(c.Cart, 1), F(c.NN + CalcularDigitoNossoNumero(t), 9),
                                      F(c.Ag, 4), F(c.Posto, 2), Cedente(c), "10"});
         return p + Modulo11(p, 9);

@@ -17,9 +17,9 @@ public:
 
     std::string GetCampoLivreCodigoBarra(const TBolTitulo& t) const override {
         const TCampos c(t);
-        // The instalment is left-aligned and zero-filled on the right: 1 becomes 100.
-        return F(c.Cart, 1) + F(c.Ag, 4) + F(c.Cart, 2) + F(TirarZerosEsquerda(c.CC), 6) + F(c.DCC, 1) + F(c.NN, 7) +
-               F(CalcularDigitoNossoNumero(t), 1) + L(t.Parcela, 3, U'0');
+        // The bank's layout holds the instalment as a number: 1 is written 001.
+        return F(c.Cart, 1) + Campo(c, c.Ag, 4, kAgencia) + F(c.Cart, 2) + Campo(c, c.CC, 6, kCodigoCedente) + F(c.DCC, 1) +
+               Campo(c, c.NN, 7, kNossoNumero) + F(CalcularDigitoNossoNumero(t), 1) + Campo(c, t.Parcela, 3, kParcela);
     }
 
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,

@@ -66,13 +66,23 @@ std::string DuploDigitoAsbace(std::string_view digitos) {
     }
 }
 
+std::string DataJuliano(rtl::TDateTime data) {
+    int ano, mes, dia;
+    rtl::DecodeDate(data, ano, mes, dia);
+    const long diaDoAno = static_cast<long>(std::floor(data)) - static_cast<long>(rtl::EncodeDate(ano, 1, 1)) + 1;
+    const char digitos[4] = {static_cast<char>('0' + diaDoAno / 100), static_cast<char>('0' + diaDoAno / 10 % 10),
+                             static_cast<char>('0' + diaDoAno % 10), static_cast<char>('0' + ano % 10)};
+    return std::string(digitos, 4);
+}
+
 std::string CalcularFatorVencimento(rtl::TDateTime vencimento) {
     const long dia = static_cast<long>(std::floor(vencimento));
     if (dia == 0) return "0000";
     const long dias = dia - kBaseFatorVencimento;
-    if (dias < 0)
+    // The base day itself would give "0000", which the banks read as "no due date".
+    if (dias <= 0)
         throw rtl::Exception("A data de vencimento " + rtl::DateToStr(vencimento) +
-                             " é anterior a 07/10/1997, início do fator de vencimento dos bancos");
+                             " é anterior a 08/10/1997, primeiro dia do fator de vencimento dos bancos");
     // After 9999 the banks start again at 1000 (2025-02-22) and every 9000 days after.
     const long fator = dias <= 9999 ? dias : (dias - 10000) % 9000 + 1000;
     const char digitos[4] = {static_cast<char>('0' + fator / 1000), static_cast<char>('0' + fator / 100 % 10),

@@ -25,7 +25,11 @@ std::string Modulo11Sicoob(std::string_view agencia, std::string_view codigoCede
 // The two check digits of the ASBACE key of bank 021.
 std::string DuploDigitoAsbace(std::string_view digitos);
 
+// The julian date of bank 399 (operation `DataJuliano` of its rule class): the
+// day of the year in three digits and the year's last digit (2009-04-08 is 0989).
+std::string DataJuliano(rtl::TDateTime data);
+
 // The banks' due-date factor: days since 1997-10-07 up to 9999 (2025-02-21),
 // then counting again from 1000 (2025-02-22). An unset date (day 0) gives
-// "0000", the banks' "no due date"; a date before 1997-10-07 raises rtl::Exception.
+// "0000", the banks' "no due date"; 1997-10-07 and earlier raise rtl::Exception.
 std::string CalcularFatorVencimento(rtl::TDateTime vencimento);

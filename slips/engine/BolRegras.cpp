@@ -2,6 +2,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bolregras {
 
@@ -25,6 +26,15 @@ std::string AnoAtual2() {
     return F(std::to_string(ano % 100), 2);
 }
 
+std::string Campo(const TCampos& c, std::string_view x, int n, std::string_view nome) {
+    const std::string valor = rtl::Trim(x);
+    const size_t significativo = valor.find_first_not_of('0');
+    if (significativo != std::string::npos && Tam(std::string_view(valor).substr(significativo)) > n)
+        throw rtl::Exception("O campo " + std::string(nome) + " (" + valor + ") passa das " + std::to_string(n) +
+                             " posições do código de barras do banco " + c.Banco);
+    return F(valor, n);
+}
+
 std::string Trim(std::string_view x) { return rtl::Trim(x); }
 
 int Tam(std::string_view x) { return rtl::Length(x); }
@@ -40,8 +50,8 @@ std::string DigitoRestoBase7(std::string_view t) {
 
 std::string DigitoCarteiraNossoNumero11(const TCampos& c) { return DigitoRestoBase7(F(c.Cart, 2) + F(c.NN, 11)); }
 
-std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta) {
-    return F(c.Ag, 4) + F(c.Cart, 2) + F(c.NN, 11) + F(conta, 7) + "0";
+std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta, std::string_view nome) {
+    return Campo(c, c.Ag, 4, kAgencia) + F(c.Cart, 2) + Campo(c, c.NN, 11, kNossoNumero) + Campo(c, conta, 7, nome) + "0";
 }
 
 std::string TBolRegraAgenciaCarteira::CalcularDigitoNossoNumero(const TBolTitulo& t) const {
@@ -51,7 +61,8 @@ std::string TBolRegraAgenciaCarteira::CalcularDigitoNossoNumero(const TBolTitulo
 
 std::string TBolRegraAgenciaCarteira::GetCampoLivreCodigoBarra(const TBolTitulo& t) const {
     const TCampos c(t);
-    return F(c.Ag, 4) + F(c.Cart, 3) + F(c.Conv, 7) + F(c.NN, 10) + CalcularDigitoNossoNumero(t);
+    return Campo(c, c.Ag, 4, kAgencia) + F(c.Cart, 3) + Campo(c, c.Conv, 7, kConvenio) +
+           Campo(c, c.NN, 10, kNossoNumero) + CalcularDigitoNossoNumero(t);
 }
 
 std::string TBolRegraCarteiraNossoNumero11::CalcularDigitoNossoNumero(const TBolTitulo& t) const {
@@ -59,7 +70,7 @@ std::string TBolRegraCarteiraNossoNumero11::CalcularDigitoNossoNumero(const TBol
 }
 
 std::string TBolRegraCarteiraNossoNumero11::GetCampoLivreCodigoBarra(const TBolTitulo& t) const {
-    return CampoLivreCarteiraNossoNumero11(TCampos(t), t.Cedente.ContaBancaria.NumeroConta);
+    return CampoLivreCarteiraNossoNumero11(TCampos(t), t.Cedente.ContaBancaria.NumeroConta, kConta);
 }
 
 }  // namespace bolregras

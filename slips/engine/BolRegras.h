@@ -31,9 +31,11 @@ struct TCampos {
           Conv(t.Cedente.CodigoConvenio),
           Emp(t.Cedente.CodigoEmpresaBanco),
           NN(t.NossoNumero),
-          Cart(t.Carteira) {}
+          Cart(t.Carteira),
+          Banco(ChaveRegraBanco(t)) {}
     const std::string &Ag, &DAg, &Posto, &Cc, &DCc, &TC, &NC, &DC, &Corr, &AgCorr, &Uso, &TipoConta;
     const std::string &CC, &DCC, &Conv, &Emp, &NN, &Cart;
+    const std::string Banco;  // the rule-class key, named in the messages
 };
 
 // Right-aligned, zero-filled.
@@ -42,6 +44,18 @@ inline std::string F(std::string_view x, int n) { return Formatar(x, n); }
 inline std::string L(std::string_view x, int n, char32_t c) { return Formatar(x, n, true, c); }
 // Right-aligned with a fill.
 inline std::string R(std::string_view x, int n, char32_t c) { return Formatar(x, n, false, c); }
+// F(x, n) for a number the bar code's free field carries. A number with more
+// significant digits than its place is refused, naming the bank and the field:
+// cut, two titles would share one bar code. Leading zeros carry no value and go.
+std::string Campo(const TCampos& c, std::string_view x, int n, std::string_view nome);
+// The names the refusal gives the fields.
+inline constexpr std::string_view kNossoNumero = "nosso número";
+inline constexpr std::string_view kAgencia = "agência";
+inline constexpr std::string_view kConta = "conta";
+inline constexpr std::string_view kCodigoCedente = "código do cedente";
+inline constexpr std::string_view kConvenio = "convênio";
+inline constexpr std::string_view kCodigoEmpresa = "código da empresa";
+inline constexpr std::string_view kParcela = "parcela";
 // F(x, 7) below 8 characters; longer texts keep their own length.
 std::string W(std::string_view x);
 // The parts joined into one text (one allocation, no temporaries).
@@ -62,7 +76,7 @@ std::string DigitoRestoBase7(std::string_view t);
 // wallet and 11-digit our number, and the free field over agency, wallet,
 // our number and an account (`conta`).
 std::string DigitoCarteiraNossoNumero11(const TCampos& c);
-std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta);
+std::string CampoLivreCarteiraNossoNumero11(const TCampos& c, std::string_view conta, std::string_view nome);
 
 // Banks 224, 246 (and 212), 604, 643 and 707: the digit over agency, wallet
 // and our number, the free field over those and the agreement.

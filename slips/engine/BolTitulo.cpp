@@ -159,10 +159,11 @@ TBolCodBar TBolTitulo::CodigoBarra() {
     const TBolRegraBanco* regra = RegraDoTitulo(banco);
     const std::string fator = CalcularFatorVencimento(DataVencimento);
 
-    // Whole cents, half away from zero, on the exact fixed-point value.
+    // Whole cents, half away from zero, on the exact fixed-point value. The
+    // sign is read before rounding: -0,004 is no slip of zero.
     const int64_t centavos = ValorDocumento.Cents();
-    if (centavos < 0 || centavos > kMaiorValorCentavos)
-        throw rtl::Exception("O valor do documento " + rtl::FormatFloat("#,##0.00", ValorDocumento.ToDouble()) +
+    if (ValorDocumento.Raw() < 0 || centavos > kMaiorValorCentavos)
+        throw rtl::Exception("O valor do documento " + rtl::FormatFloat("#,##0.00##", ValorDocumento.ToDouble()) +
                              " não cabe no código de barras do banco " + banco +
                              " (de 0,00 a 99.999.999,99)");
 

@@ -8,6 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/print/Render.h"
+#include "platform/print/Report.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
@@ -96,6 +98,12 @@ public:
     bool Cedente7posicoes = false;  // bank 104: 7-digit assignor code, no digit
 };
 
+class TBoletoLayout;
+class TBoleto;
+class TBoleto021;
+class TBoleto104;
+class TBoletoSemRegistro;
+
 class TBolTitulo {
 public:
     TBolTitulo() = default;
@@ -138,7 +146,41 @@ public:
     TBolCodBar CodigoBarra();
     // The three decimal texts added, as the shortest decimal text of the sum.
     std::string ModuloHsbc(const std::string& valor1, const std::string& valor2, const std::string& valor3) const;
+
+    // Output of the printed slip (BolSaida.cpp): each call fills a layout of
+    // its own and frees it before it returns, also when it fails.
+    void Visualizar();  // modal preview
+    void Imprimir();    // one job on the layout's printer
+    // Writes the slip as a PDF into the program's private temporary folder and
+    // returns its path; "I" also prints it, "V" also previews it. Origin "A"
+    // keeps the layout's printer, any other takes a PDF printer when there is
+    // one. MensagemInstrucao ends with exactly the printed instruction lines.
+    std::string GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
+                         rtl::TStringList& MensagemInstrucao);
+    // "Tit" + our number + document + the digits of the current date and
+    // time + ".pdf", made a valid file name.
+    std::string NomeArquivoPDF() const;
+    // The pages of the slip on its layout (callers that print elsewhere).
+    print::TDocument DocumentoBoleto();
+    // The layout of this slip's bank, filled; raises as the fill does.
+    std::unique_ptr<TBoletoLayout> PrepararLayout();
+    // TBoleto filled, whatever the bank (the layout of the pictures).
+    std::unique_ptr<TBoletoLayout> PrepararLayoutImagem();
+    // The first page on TBoleto at 96 dpi, black and white.
+    print::TRaster ImagemBoleto();
+    // The compensation slip cut from its page, stretched to the page's width.
+    print::TRaster ImagemFichaCompensacao();
+
+private:
+    void PrepararBoleto(TBoleto& Boleto);
+    void PrepararBoleto021(TBoleto021& Boleto);
+    void PrepararBoleto104(TBoleto104& Boleto);
+    void PrepararBoletoSemRegistro(TBoletoSemRegistro& Boleto);
 };
+
+// The first installed printer whose name holds "PDF" in any letter case
+// becomes the report's printer; without one the report keeps its own.
+void SelecionarImpressoraPDF(print::TReport& Relatorio);
 
 // The rule-class key of a title: its assignor's bank code in three digits,
 // bank 229 served by the rules of 237.

@@ -189,13 +189,24 @@ TEST(BasesTest, SearchConditionLines) {
 }
 
 TEST(BasesTest, FreeCriteriaThatLeaveTheConditionAreRefused) {
+    const std::vector<std::string> colunas = {"CODIGO", "NOME", "CIDADE", "LIMITE", "OBS", "Z", "DATA_CADASTRO"};
     struct Caso {
         const char* criterio;
         bool aceito;
     } casos[] = {
-        {"\"NOME\" = :pFiltro1 AND (LIMITE > 10 OR CIDADE IS NULL)", true},
-        {"NOME = 'a;b' AND OBS = 'x--y' AND Z = 'it''s'", true},
-        {"CODIGO IN (SELECT CODIGO FROM KORVA.DEMO_CLIENTE WHERE ATIVO = 1)", true},
+        {"\"NOME\" = 'CHAPECO' AND (LIMITE > 10 OR CIDADE IS NULL)", true},
+        {"NOME = 'a;b' AND OBS = 'x--y' AND Z = 'it''s' AND OBS LIKE '[x]%'", true},
+        {" \"DATA_CADASTRO\" BETWEEN TO_DATE('01/02/2024', 'DD-MM-YYYY') AND TO_DATE('29/02/2024', 'DD-MM-YYYY')", true},
+        {"upper(nome) like '%SUL%' and nvl(limite, 0) * 2 >= 5000 and codigo not in (1, 2)", true},
+        {"\"NOME\" = :pFiltro1", false},
+        {"CODIGO IN (SELECT CODIGO FROM KORVA.DEMO_CLIENTE WHERE ATIVO = 1)", false},
+        {"EXISTS (SELECT 1 [']) ) UNION SELECT * FROM \"KORVA_FIN.CONTA_CORRENTE\" --')", false},
+        {"NOME = [x'] OR 1 = 1", false},
+        {"NOME = `x'` OR 1 = 1", false},
+        {"\"NOME\"\"\" = 1", false},
+        {"KORVA.PKG_KORVA.SET_EMPRESA(2) IS NULL", false},
+        {"PKG_EMPRESA(2) IS NULL", false},
+        {"NOME(1) = 1", false},
         {"1 = 1; DELETE KORVA.DEMO_CLIENTE", false},
         {"1 = 1) OR (1 = 1", false},
         {"1 = 1) UNION SELECT * FROM KORVA.DEMO_CLIENTE WHERE (1 = 1", false},
@@ -204,9 +215,10 @@ TEST(BasesTest, FreeCriteriaThatLeaveTheConditionAreRefused) {
         {"1 = 1 /* resto", false},
         {"NOME = 'sem fim", false},
         {"(NOME = 'A'", false},
+        {"COLUNA_QUE_NAO_EXISTE = 1", false},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(TF_FiltroGlobal::CriterioRecusado(c.criterio).empty(), c.aceito) << c.criterio;
+        EXPECT_EQ(TF_FiltroGlobal::CriterioRecusado(c.criterio, colunas).empty(), c.aceito) << c.criterio;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/forms/C_FiltroGlobal.h"
 #include "common/forms/U_Preview.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/engine/Tokenizer.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/ScriptedInteraction.h"
 
@@ -326,7 +327,9 @@ TEST_F(DemoClienteTest, FilterWrapsTheBaseQueryAndBindsTypedValues) {
         EXPECT_EQ(lista.Q_Cliente->RecordCount(), c.linhas);
         const std::string texto = lista.Q_Cliente->SQL().Text();
         EXPECT_EQ(texto.find(c.valor), std::string::npos) << texto;
-        EXPECT_NE(lista.GetCriterioFiltro().find("\"NOME\" = :pFiltro"), std::string::npos);
+        // the memo shows the value as the user chose it; the query binds it
+        EXPECT_EQ(lista.GetCriterioFiltro(), " \"NOME\" = " + db::QuoteString(c.valor));
+        EXPECT_NE(texto.find("\"NOME\" = :pFiltro"), std::string::npos) << texto;
         EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA.DEMO_CLIENTE").AsInteger(), 5);
     }
 }
@@ -353,7 +356,9 @@ TEST_F(DemoClienteTest, FilterPeriodOnADateColumnBindsBothDates) {
         .Message("Data Inválida!");
     const std::string novo = filtro->Filtro(q, false);
     script_.Verify();
-    EXPECT_EQ(filtro->MemoWhere->Text(), " \"DATA_CADASTRO\" BETWEEN :pFiltro1 AND :pFiltro2");
+    EXPECT_EQ(filtro->MemoWhere->Text(), " \"DATA_CADASTRO\" BETWEEN TO_DATE('01/02/2024', 'DD-MM-YYYY') AND "
+                                         "TO_DATE('29/02/2024', 'DD-MM-YYYY')");
+    EXPECT_NE(novo.find(" \"DATA_CADASTRO\" BETWEEN :pFiltro1 AND :pFiltro2"), std::string::npos) << novo;
     ASSERT_EQ(filtro->ParametersValues.size(), 2u);
     EXPECT_EQ(filtro->ParametersValues[0].Tipo, db::ftDateTime);
     q.Close();
@@ -405,7 +410,7 @@ TEST_F(DemoClienteTest, FilterSortListAndPatternButtons) {
         .Input("", " sul ");
     const std::string novo = filtro->Filtro(q, false);
     script_.Verify();
-    EXPECT_EQ(filtro->MemoWhere->Text(), " \"NOME\" like :pFiltro1");
+    EXPECT_EQ(filtro->MemoWhere->Text(), " \"NOME\" like '%sul%'");
     EXPECT_EQ(filtro->ParametersValues.back().Valor.AsString(), "%sul%");
     EXPECT_EQ(novo, "SELECT * FROM ( " + q.SQL().Text() + ") X where ( \"NOME\" like :pFiltro1)");
 }
@@ -427,11 +432,22 @@ TEST_F(DemoClienteTest, OrdenaPorColunaIsAlwaysAscending) {
 TEST_F(DemoClienteTest, FilterRefusesCriteriaThatLeaveTheCondition) {
     TF_Demo_Cliente& lista = AbreLista();
     const std::string antes = lista.Q_Cliente->SQL().Text();
+    const rtl::Variant empresa = EmpresaAtual();
     const char* criterios[] = {
         "1 = 1; DELETE KORVA.DEMO_CLIENTE",
         "1 = 1) UNION SELECT CODIGO, NOME, CIDADE, LIMITE, ATIVO FROM KORVA.DEMO_CLIENTE --",
         "NOME = 'A' /* resto",
         "COLUNA_QUE_NAO_EXISTE = 1",
+        // SQLite reads [...] as a name, so the quote inside opens no literal
+        "EXISTS (SELECT 1 [']) ) UNION SELECT CODIGO_BANCO, NUMERO_CONTA, 'x', 0, 1, NULL FROM "
+        "\"KORVA_FIN.CONTA_CORRENTE\" --')",
+        "NOME = `x'` OR 1 = 1",
+        // a server procedure that would change the session's company
+        "KORVA.PKG_KORVA.SET_EMPRESA(2) IS NULL",
+        "CODIGO IN (SELECT CODIGO FROM KORVA.DEMO_CLIENTE)",
+        "1 = 1 UNION SELECT 1, 'a', 'b', 1, 1, NULL FROM DUAL",
+        "NOME = :pFiltro1",
+        "UPPER(NOME) = 'A'; DELETE KORVA.DEMO_CLIENTE",
     };
     for (const char* criterio : criterios) {
         SCOPED_TRACE(criterio);
@@ -449,6 +465,67 @@ TEST_F(DemoClienteTest, FilterRefusesCriteriaThatLeaveTheCondition) {
         EXPECT_EQ(lista.Q_Cliente->SQL().Text(), antes);
         EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA.DEMO_CLIENTE").AsInteger(), 5);
     }
+    EXPECT_EQ(EmpresaAtual(), empresa);
+    EXPECT_THROW(banco_.Valor("SELECT 1 FROM DUAL WHERE KORVA.PKG_KORVA.SET_EMPRESA(2) IS NULL"), rtl::Exception);
+    EXPECT_EQ(EmpresaAtual(), empresa);
+}
+
+TEST_F(DemoClienteTest, FilterCriteriaTheButtonsAndTheUserWrite) {
+    // What the operator buttons write, and what a user types by hand: all
+    // pass the screening and select the same rows.
+    struct Caso {
+        const char* criterio;
+        int linhas;
+    } casos[] = {
+        {" \"CIDADE\" = 'CHAPECO'", 2},
+        {"CIDADE = 'CHAPECO' AND LIMITE > 2000", 1},
+        {" \"NOME\" like '%SUL%' OR ( \"LIMITE\" <= 800 ) ", 3},
+        {" \"CODIGO\" BETWEEN 2 AND 4", 3},
+        {"UPPER(NOME) LIKE 'MERCADO D''%' AND ATIVO IN (0, 1) AND CIDADE IS NOT NULL", 1},
+        {"NVL(LIMITE, 0) * 2 >= 5000 AND NOT ATIVO = 0", 1},
+    };
+    TF_Demo_Cliente& lista = AbreLista();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.criterio);
+        script_.Modal("F_FiltroGlobal", [&](TFormDriver& d) {
+            d.SetText("MemoWhere", c.criterio);
+            d.Click("B_OK");
+        });
+        TFormDriver(lista).Click("B_Filtro");
+        script_.Verify();
+        EXPECT_EQ(lista.Q_Cliente->RecordCount(), c.linhas);
+        EXPECT_EQ(lista.GetCriterioFiltro(), c.criterio);
+    }
+}
+
+TEST_F(DemoClienteTest, FilterEditedByHandRunsAsWritten) {
+    TF_Demo_Cliente& lista = AbreLista();
+    // The button binds the city; the criterion shown is reused next time as
+    // written and selects the same rows.
+    script_.Modal("F_FiltroGlobal", [](TFormDriver& d) {
+        d.Select("ListFieldWhere", "CIDADE");
+        d.Click("B_Igual");
+        d.Click("B_OK");
+    }).Input("", "CHAPECO");
+    TFormDriver(lista).Click("B_Filtro");
+    script_.Verify();
+    EXPECT_EQ(lista.GetCriterioFiltro(), " \"CIDADE\" = 'CHAPECO'");
+    EXPECT_NE(lista.Q_Cliente->SQL().Text().find("\"CIDADE\" = :pFiltro1"), std::string::npos);
+    EXPECT_EQ(lista.Q_Cliente->RecordCount(), 2);
+
+    // The user adds a condition by hand after a button: the whole memo runs as written.
+    script_.Modal("F_FiltroGlobal", [](TFormDriver& d) {
+        d.Select("ListFieldWhere", "LIMITE");
+        d.Click("B_E");
+        d.Click("B_Maior");
+        d.SetText("MemoWhere", d.Component("MemoWhere").GetProperty("Text") + " AND ATIVO = 1");
+        d.Click("B_OK");
+    }).Input("", "1000");
+    TFormDriver(lista).Click("B_Filtro");
+    script_.Verify();
+    EXPECT_EQ(lista.GetCriterioFiltro(), " \"CIDADE\" = 'CHAPECO' AND  \"LIMITE\" > 1000 AND ATIVO = 1");
+    EXPECT_EQ(lista.Q_Cliente->RecordCount(), 1);
+    EXPECT_EQ(lista.Q_Cliente->SQL().Text().find(":pFiltro"), std::string::npos);
 }
 
 TEST_F(DemoClienteTest, AplicaFiltroJoinsTheExtraCondition) {

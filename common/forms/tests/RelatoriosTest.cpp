@@ -3,6 +3,8 @@
 // editor's delete and close question.
 #include <gtest/gtest.h>
 
+#include "platform/print/tests/TestFiles.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -217,6 +219,25 @@ TEST_F(RelatoriosTest, SpreadsheetExportWritesTheFileAndOffersToOpenIt) {
     script_.Message("Relatório exportado com sucesso");
     tela->exportar_excel(q_, outro, 2);
     EXPECT_TRUE(std::filesystem::exists(outro));
+    const std::string folha = print::testing::RunCommand("unzip -p '" + outro + "' xl/worksheets/sheet1.xml");
+    const std::string textos = print::testing::RunCommand("unzip -p '" + outro + "' xl/sharedStrings.xml");
+    struct Trecho {
+        const char* nome;
+        const std::string& parte;
+        const char* texto;
+    } trechos[] = {
+        {"the code is a number", folha, "<c r=\"A2\"><v>1</v></c>"},
+        {"the last row", folha, "<c r=\"A6\"><v>5</v></c>"},
+        {"the name is text", folha, "<c r=\"B2\" t=\"s\">"},
+        {"a short label keeps the default width (8.43)", folha, "<col min=\"1\" max=\"1\" width=\"9.140625\"/>"},
+        {"the longest name widens its column to 17 + 10", folha, "<col min=\"2\" max=\"2\" width=\"27.7109375\""},
+        {"the labels", textos, "<t>CODIGO</t>"},
+        {"a name", textos, "<t>MERCADO D'AVILA</t>"},
+    };
+    for (const Trecho& t : trechos) EXPECT_NE(t.parte.find(t.texto), std::string::npos) << t.nome << "\n" << t.parte;
+    // only the two columns asked for
+    EXPECT_EQ(folha.find("r=\"C"), std::string::npos) << folha;
+    EXPECT_EQ(textos.find("CHAPECO"), std::string::npos) << textos;
 
     // a folder that does not exist: the message, and no file
     const std::string ruim = (pasta_ / "nao" / "existe.xlsx").string();

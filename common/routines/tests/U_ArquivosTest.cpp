@@ -145,6 +145,7 @@ TEST(Limpeza, FileNamesAndChequeReaderLines) {
         {"123/2024/01", "123-2024-01"},
         {"a\"b*c/d:e<f>g?h\\i|j", "a-b-c-d-e-f-g-h-i-j"},
         {"Relatório çã 1.pdf", "Relatório çã 1.pdf"},
+        {"a\tb\nc\x7f" + std::string(1, '\0') + "d", "a-b-c--d"},
         {"", ""},
     };
     for (const Caso& c : nomes) EXPECT_EQ(NomeArquivoValido(c.texto), c.esperado) << c.texto;

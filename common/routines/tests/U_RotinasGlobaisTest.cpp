@@ -389,3 +389,53 @@ TEST_F(AuditoriaTest, NoDatabaseErrorReachesTheScreen) {
     // No "Data_Base" here: every look-up of the audit fails inside it.
     EXPECT_NO_THROW(GravaLogAuditoria("x", "ALTERACAO", "TF_Titulo_Pagar"));
 }
+
+TEST(RotinasGlobais, LiberacaoVencimentoPagar) {
+    BancoTeste banco("JOAO", true);
+    banco.Host().Execute(
+        "INSERT INTO KORVA_FIN.LIBERACAO_VENCIMENTO_PAGAR (ID_LIBERACAO, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "NUMERO_TITULO, USUARIO_LIBERADO, DATA_VENCIMENTO) VALUES (1, 1, 77, 'NF 123/1', 'MARIA', :1)",
+        {Variant::FromDate(rtl::EncodeDate(2026, 3, 16))});
+    struct Caso {
+        const char* nome;
+        double empresa, fornecedor;
+        const char* numero;
+        const char* usuario;
+        int ano, mes, dia;
+        int liberado;
+    } casos[] = {
+        {"the release row", 1, 77, "NF 123/1", "MARIA", 2026, 3, 16, 1},
+        {"user in another case", 1, 77, "NF 123/1", "maria", 2026, 3, 16, 1},
+        {"another company", 2, 77, "NF 123/1", "MARIA", 2026, 3, 16, 0},
+        {"another supplier", 1, 78, "NF 123/1", "MARIA", 2026, 3, 16, 0},
+        {"another number", 1, 77, "NF 123/2", "MARIA", 2026, 3, 16, 0},
+        {"another user", 1, 77, "NF 123/1", "JOAO", 2026, 3, 16, 0},
+        {"another due date", 1, 77, "NF 123/1", "MARIA", 2026, 3, 17, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(ConsultaLiberacaoVencimentoPagar(c.numero, c.usuario, c.empresa, c.fornecedor,
+                                                   rtl::EncodeDate(c.ano, c.mes, c.dia)),
+                  c.liberado);
+    }
+}
+
+TEST(RotinasGlobais, FormataNumeroTitulo) {
+    BancoTeste banco("JOAO", true);
+    struct Caso {
+        const char* numero;
+        const char* separador;
+        const char* formato;
+        double empresa, parcela;
+        const char* esperado;
+    } casos[] = {
+        {"1234", "", "", 1, 2, "1234/2"},   // the company's separator
+        {"1234", "", "", 2, 2, "1234-2"},
+        {"1234", ".", "", 2, 3, "1234.3"},  // the given separator wins
+        {"1234", "", "00", 1, 3, "1234/03"},
+        {"", "", "", 9, 5, "5"},            // a company without parameters has no separator
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(FormataNumeroTitulo(c.numero, c.separador, c.formato, c.empresa, c.parcela), c.esperado)
+            << c.numero << " " << c.empresa << " " << c.parcela;
+}

@@ -23,6 +23,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ScriptedInteraction.h"
+#include "webservices/ServicosWeb.h"
 
 using testes::BancoTeste;
 
@@ -104,6 +105,35 @@ TEST(FrameLoad, ALibraryUsedAgainAfterLibExitStartsAgain) {
         frame::LibExit();
         EXPECT_EQ(DataModule_Library, nullptr) << "round " << round;
     }
+}
+
+// The library's SOAP declarations are registered by the start-up, before
+// its global objects, once per load.
+TEST(FrameLoad, StartUpRegistersTheServicesBeforeTheGlobalObjectsOncePerLoad) {
+    int runs = 0;
+    bool beforeGlobals = false;
+    std::size_t types = 0;
+    frame::SetServiceRegistration([&] {
+        ++runs;
+        beforeGlobals = DataModule_Library == nullptr && F_Erro == nullptr;
+        RegistraServicosWeb();
+        types = soap::RemClassRegistry().UnitTypes("WSCargas").size();
+    });
+    for (int round = 1; round <= 2; ++round) {
+        frame::EnsureLoaded();
+        frame::LibExit();
+    }
+    frame::SetServiceRegistration(nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(beforeGlobals);
+    EXPECT_EQ(types, 91u + 89u + 468u);
+    EXPECT_EQ(soap::RemClassRegistry().UnitTypes("WSCargas").size(), types);
+    ASSERT_NE(soap::InvRegistry().FindInterfaceByName("ICargas"), nullptr);
+    EXPECT_EQ(soap::InvRegistry().FindInterfaceByName("ICargas")->Decl->Operations.size(), 101u);
+    // Registering again, as a second load of a library that stayed mapped would, adds nothing.
+    RegistraServicosWeb();
+    EXPECT_EQ(soap::RemClassRegistry().UnitTypes("WSCargas").size(), types);
+    EXPECT_EQ(soap::InvRegistry().UnitInterfaces("WSCargas").size(), 1u);
 }
 
 TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
@@ -209,13 +239,16 @@ TEST_F(FrameTest, ShowRoutineChecksTheClockInModalMode) {
         {"server 2 h 59 min ahead", 179 * minuto, true, false, true},
         {"server 3 h 1 min behind", -181 * minuto, true, true, false},
         {"server 3 h 1 min ahead", 181 * minuto, true, true, false},
+        {"server exactly 3 h ahead", 0.125, true, false, true},
+        {"server exactly 3 h behind", -0.125, true, false, true},
+        {"server 3 h and a second ahead", 0.125 + 1.0 / 86400, true, true, false},
+        {"server 3 h and a second behind", -0.125 - 1.0 / 86400, true, true, false},
         {"same time", 0, true, false, true},
         {"non-modal never warns", -600 * minuto, false, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.caso);
-        const rtl::TDateTime servidor = DataHoraServidor();
-        frame::SetLocalClock([&] { return servidor - r.servidorAdiante; });
+        frame::SetLocalClock([&](rtl::TDateTime servidor) { return servidor - r.servidorAdiante; });
         ui::TScriptedInteraction interaction;
         ui::TInteractionScope scope(interaction);
         if (r.avisa) interaction.Message("Data/hora do servidor é muito diferente do computador local.");
@@ -232,19 +265,6 @@ TEST_F(FrameTest, ShowRoutineChecksTheClockInModalMode) {
             ui::Application().FreeComponent(form);
         }
     }
-}
-
-TEST_F(FrameTest, ExactlyAnEighthOfADayPasses) {
-    BancoTeste banco("JOAO", false, false);
-    Sincroniza(banco, "");
-    ui::TScriptedInteraction interaction;
-    ui::TInteractionScope scope(interaction);
-    interaction.Modal("F_Teste", [](ui::TFormDriver& d) { d.Close(ui::mrOk); });
-    // Server ahead by exactly 0.125 day. The server clock may tick between the
-    // two reads; a later tick only brings the local clock closer.
-    frame::SetLocalClock([] { return DataHoraServidor() - 0.125; });
-    frame::ExibeFormulario(ui::Application().CreateForm<TF_Teste>("F_Teste"), true);
-    interaction.Verify();
 }
 
 TEST_F(FrameTest, AccountingFailureShowsAndClearsTheInconsistencies) {
@@ -275,8 +295,17 @@ TEST_F(FrameTest, AccountingFailureShowsAndClearsTheInconsistencies) {
         int linhasNaTela = -1;
         if (r.tela)
             interaction.Modal(r.tela, [&](ui::TFormDriver& d) {
-                if (auto* tela = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia*>(&d.Form()))
+                if (auto* tela = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia*>(&d.Form())) {
                     linhasNaTela = tela->Q_Inconsistencia->RecordCount();
+                    // a single window of the fifth generation: "&Sair", Esc, the current form's name
+                    EXPECT_NE(dynamic_cast<TF_Single_Form5*>(tela), nullptr);
+                    EXPECT_EQ(FormAtual, "F_ProcessarContabilizacaoInconsistencia");
+                    EXPECT_EQ(tela->B_Sair->Caption(), "&Sair");
+                    EXPECT_EQ(tela->B_Imprime->Caption(), "&Imprime");
+                    d.Key(ui::VK_ESCAPE);
+                    EXPECT_NE(d.Form().ModalResult(), ui::mrNone);
+                    return;
+                }
                 d.Close(ui::mrOk);
             });
         F_Erro->Translate(nullptr, rtl::EDatabaseError(r.mensagem));
@@ -369,6 +398,18 @@ TEST_F(FrameTest, OwnConnectionRunsTheAfterConnectSteps) {
         EXPECT_FALSE(database.HandleAdopted());
         EXPECT_EQ(EmpresaAtual().AsInteger(), r.esperada);
         EXPECT_EQ(UsuarioBanco(), "MARIA");
+        db::TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("SELECT ROLE FROM SESSION_ROLES");
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << "no SET ROLE after connecting";
+        EXPECT_EQ(q.FieldByName("ROLE").AsString(), "KORVA_USER");
+        q.Close();
+        q.SQL().SetText("SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_NUMERIC_CHARACTERS'");
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << "no NLS settings after connecting";
+        EXPECT_EQ(q.FieldByName("VALUE").AsString(), ",.");
+        q.Close();
         DataModule_Library->SetEmpresa(5);
         EXPECT_EQ(EmpresaAtual().AsInteger(), 5);
     }

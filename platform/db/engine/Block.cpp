@@ -11,6 +11,9 @@ namespace db {
 
 namespace {
 
+// The bind parameter that carries the key of korva_call in a routine call.
+constexpr const char* kChaveChamada = "KORVA_CHAVE_CHAMADA";
+
 [[noreturn]] void Unsupported(const std::string& construct) {
     throw rtl::EDatabaseError("Unsupported PL/SQL construct: " + construct);
 }
@@ -360,7 +363,7 @@ private:
     }
 
     // Runs translated SQL with the block's parameters; collects the first row when asked.
-    void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row) {
+    void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row, bool chamada = false) {
         std::vector<std::string> params;
         const std::string sql = TranslateTokens(CursorAttributes(tokens), catalog_, params);
         sqlite3* db = r_.Db();
@@ -371,7 +374,13 @@ private:
             Check(db, prc);
         }
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-        for (size_t k = 0; k < params.size(); ++k) BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        static const char chave = 0;
+        for (size_t k = 0; k < params.size(); ++k) {
+            if (chamada && UpperAscii(params[k]) == kChaveChamada)
+                sqlite3_bind_pointer(st, static_cast<int>(k + 1), const_cast<char*>(&chave), kRoutineCallKeyType, nullptr);
+            else
+                BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (row && row->empty())
@@ -417,9 +426,10 @@ private:
         if (!r_.IsRoutine(n.name)) throw rtl::EDatabaseError("Unknown server routine " + n.name);
         const std::string modes = r_.RoutineModes(n.name);
         std::vector<Range> args = n.args;
-        // korva_call('NAME', args...)
+        // korva_call(key, 'NAME', args...)
         std::vector<Token> tokens{{TokenKind::Word, "SELECT"}, {TokenKind::Space, " "}, {TokenKind::Word, "korva_call"},
-                                  {TokenKind::Symbol, "("}, {TokenKind::String, QuoteString(n.name)}};
+                                  {TokenKind::Symbol, "("}, {TokenKind::Param, kChaveChamada}, {TokenKind::Symbol, ","},
+                                  {TokenKind::String, QuoteString(n.name)}};
         for (const auto& a : args) {
             tokens.push_back({TokenKind::Symbol, ","});
             const auto part = Slice(a);
@@ -427,7 +437,7 @@ private:
         }
         tokens.push_back({TokenKind::Symbol, ")"});
         std::vector<rtl::Variant> row;
-        RunSql(tokens, &row);
+        RunSql(tokens, &row, true);
         const std::vector<rtl::Variant> results = DecodeValues(row.at(0).AsString());
         for (size_t k = 0; k < args.size() && k < modes.size(); ++k) {
             if (modes[k] == 'I') continue;

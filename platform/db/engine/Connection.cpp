@@ -80,7 +80,11 @@ void PrepareHandle(sqlite3* db) {
                " substr(m.name, 1, instr(m.name, '.') - 1) AS OWNER, substr(m.name, instr(m.name, '.') + 1) AS TABLE_NAME,"
                " p.name AS COLUMN_NAME, p.type AS DATA_TYPE, p.cid + 1 AS COLUMN_ID"
                " FROM main.sqlite_schema m, pragma_table_info(m.name, 'main') p"
-               " WHERE m.type IN ('table', 'view') AND instr(m.name, '.') > 0;");
+               " WHERE m.type IN ('table', 'view') AND instr(m.name, '.') > 0;"
+               // What the session enabled, as the server's own views tell it.
+               "CREATE TEMP TABLE IF NOT EXISTS SESSION_ROLES (ROLE VARCHAR2(30) PRIMARY KEY);"
+               "CREATE TEMP TABLE IF NOT EXISTS NLS_SESSION_PARAMETERS (PARAMETER VARCHAR2(30) PRIMARY KEY, "
+               "VALUE VARCHAR2(64));");
     // Private tables declared as GLOBAL TEMPORARY: every connection gets its own.
     std::vector<std::string> ddls;
     sqlite3_stmt* st = nullptr;
@@ -467,6 +471,8 @@ bool SqliteStatement::Step() {
     case Translation::Kind::SetRole:
         if (!done_) {
             CheckRole(tr.roleName, tr.rolePassword);
+            // The role is one CheckRole knows, so its name is safe in the text.
+            ExecDirect(conn_.Db(), "INSERT OR IGNORE INTO temp.SESSION_ROLES (ROLE) VALUES ('" + tr.roleName + "')");
             done_ = true;
         }
         return false;

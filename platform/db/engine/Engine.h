@@ -30,6 +30,10 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const Rout
 // A connection on a handle whose user is known (routines run their SQL on it).
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);
 
+// The pointer type of the key that opens korva_call (sqlite3_bind_pointer):
+// only the block runner binds it.
+inline constexpr const char* kRoutineCallKeyType = "korva_routine_call";
+
 // Routine call results travel between modules as text.
 std::string EncodeValues(const std::vector<rtl::Variant>& values);
 std::vector<rtl::Variant> DecodeValues(const std::string& text);

@@ -708,7 +708,7 @@ void FnRoutine(sqlite3_context* ctx, int n, sqlite3_value** a) {
         auto* b = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
         std::vector<rtl::Variant> args = Args(n, a, b->def->params.size());
         const rtl::Variant r = Invoke(ctx, *b->session, *b->def, args);
-        ResultVariant(ctx, b->def->isFunction ? r : rtl::Variant::Null());
+        ResultVariant(ctx, r);
     });
 }
 
@@ -717,15 +717,19 @@ struct CallBinding {
     const RoutineRegistry* registry;
 };
 
-// korva_call('NAME', args...): runs a routine for a block and answers the
-// result and every argument after the call, out parameters included.
+// korva_call(key, 'NAME', args...): runs a routine for a block and answers
+// the result and every argument after the call, out parameters included.
+// The key is a pointer only the block runner binds (SQL text cannot make
+// one), so a query cannot reach a procedure through this function.
 void FnCall(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         auto* b = static_cast<CallBinding*>(sqlite3_user_data(ctx));
-        const std::string name = Text(a[0]);
+        if (n < 2 || !sqlite3_value_pointer(a[0], kRoutineCallKeyType))
+            throw rtl::EDatabaseError("ORA-06576: server procedures are called from a block, not from a query");
+        const std::string name = Text(a[1]);
         const RoutineDef* def = b->registry->Find(name);
         if (!def) throw rtl::EDatabaseError("Unknown server routine " + name);
-        std::vector<rtl::Variant> args = Args(n - 1, a + 1, def->params.size());
+        std::vector<rtl::Variant> args = Args(n - 2, a + 2, def->params.size());
         std::vector<rtl::Variant> all{Invoke(ctx, *b->session, *def, args)};
         all.insert(all.end(), args.begin(), args.end());
         const std::string enc = EncodeValues(all);
@@ -789,8 +793,11 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
     Check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO temp.korva_routine(name, modes) VALUES (?1, ?2)", -1, &ins,
                                  nullptr));
     for (const auto& [name, def] : registry.All()) {
-        Check(db, sqlite3_create_function_v2(db, name.c_str(), -1, flags, new RoutineBinding{session, &def}, FnRoutine,
-                                             nullptr, nullptr, DeleteBinding<RoutineBinding>));
+        // Functions answer in SQL as in Oracle; procedures change the session
+        // and run only as calls of a block.
+        if (def.isFunction)
+            Check(db, sqlite3_create_function_v2(db, name.c_str(), -1, flags, new RoutineBinding{session, &def},
+                                                 FnRoutine, nullptr, nullptr, DeleteBinding<RoutineBinding>));
         std::string modes;
         for (ParamMode m : def.params) modes += m == ParamMode::In ? 'I' : (m == ParamMode::Out ? 'O' : 'B');
         sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);

@@ -78,9 +78,21 @@ std::vector<Token> Tokenize(const std::string& s) {
                 ++i;
             }
             push(TokenKind::String, start, i);
-        } else if (c == '"') {
-            const size_t end = s.find('"', i + 1);
-            if (end == std::string::npos) throw rtl::EDatabaseError("Unterminated quoted name in SQL text");
+        } else if (c == '"' || c == '`' || c == '[') {
+            // Names as SQLite reads them: "x" and `x` with the quote doubled
+            // inside, [x] up to the first "]". Reading them any other way would
+            // let a name hide a quote that SQLite never sees as a literal.
+            const char close = c == '[' ? ']' : static_cast<char>(c);
+            size_t end = i + 1;
+            for (;;) {
+                end = s.find(close, end);
+                if (end == std::string::npos) throw rtl::EDatabaseError("Unterminated quoted name in SQL text");
+                if (close != ']' && end + 1 < n && s[end + 1] == close) {
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
             i = end + 1;
             push(TokenKind::QuotedName, start, i);
         } else if (c == ':') {

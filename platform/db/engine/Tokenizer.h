@@ -9,7 +9,7 @@ enum class TokenKind {
     Space,         // blanks and line breaks
     Comment,       // -- ... or /* ... */, kept as written
     Word,          // unquoted identifier or keyword
-    QuotedName,    // "Name"
+    QuotedName,    // "Name", `Name` or [Name], as SQLite reads names
     String,        // 'text' with '' inside
     Number,
     Param,         // :name or :1 (text holds the name without the colon)

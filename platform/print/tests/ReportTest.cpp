@@ -321,3 +321,69 @@ TEST(TReport, UnknownFieldIsAnError) {
 
 }  // namespace
 }  // namespace print
+
+namespace print {
+namespace {
+
+// The slip's sections: a title, two sub-details and a summary, each band's
+// page and top recorded, the summary moving to a second page when the four
+// do not fit.
+TEST(TReport, SubDetailBandsPrintInOrderBetweenTitleAndSummary) {
+    struct Caso {
+        bool titulo, segundo;
+        int paginas, paginaResumo;
+        double topoResumo;
+    } casos[] = {{false, false, 1, 0, 5 + 97}, {true, true, 2, 1, 5}, {true, false, 1, 0, 5 + 50 + 97}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.titulo) + std::to_string(c.segundo));
+        TReport r;
+        r.PageSetup.MarginTop = 5;
+        r.PageSetup.MarginBottom = 0;
+        r.Title.Height = 50;
+        r.Title.Visible = c.titulo;
+        r.Title.Add<TLabel>("a").Caption = "Entrega";
+        TBand& s1 = r.AddSubDetail("Sub1", 97);
+        s1.Add<TLabel>("b").Caption = "Recibo";
+        TBand& s2 = r.AddSubDetail("Sub2", 90);
+        s2.Add<TLabel>("c").Caption = "Registro";
+        s2.Visible = c.segundo;
+        r.Summary.Height = 100;
+        r.Summary.Add<TLabel>("d").Caption = "Compensacao";
+        EXPECT_EQ(r.FindComponent("c"), s2.Components()[0].get());
+        TDocument doc = r.Generate();
+        ASSERT_EQ(static_cast<int>(doc.Pages.size()), c.paginas);
+        EXPECT_EQ(r.Summary.PrintedPage, c.paginaResumo);
+        EXPECT_NEAR(r.Summary.PrintedTop, c.topoResumo, 1e-9);
+        EXPECT_EQ(s2.PrintedPage, c.segundo ? 0 : -1);
+        std::string texto;
+        for (const TPage& p : doc.Pages) texto += PageText(p);
+        const std::string esperado = std::string(c.titulo ? "Entrega\n" : "") + "Recibo\n" +
+                                     (c.segundo ? "Registro\n" : "") + "Compensacao\n";
+        EXPECT_EQ(texto, esperado);
+    }
+}
+
+TEST(TReport, FixedSizeBarsAndDrawingOrder) {
+    TReport r;
+    auto& fundo = r.Detail.Add<TLabel>("fundo");
+    fundo.Caption = "por baixo";
+    auto& barras = r.Detail.Add<TBarcode2of5>("barras");
+    barras.Width = 200;  // the box never stretches the bars
+    barras.Height = 40;
+    barras.Digits = "23791971200001234561234190000000000276543210";
+    r.Detail.BringToFront(fundo);
+    EXPECT_EQ(r.Detail.Components().back().get(), &fundo);
+    r.Detail.SendToBack(fundo);
+    EXPECT_EQ(r.Detail.Components().front().get(), &fundo);
+    TDocument doc = r.Generate();
+    const auto* op = std::get_if<TBarcodeOp>(&doc.Pages[0].Ops.back());
+    ASSERT_NE(op, nullptr);
+    EXPECT_NEAR(Interleaved2of5Width(barras.Digits, op->Narrow, op->Ratio), 103.0, 1e-9);
+    EXPECT_NEAR(op->Height, 13.0, 1e-9);
+    barras.Digits = "2379x";
+    doc = r.Generate();
+    EXPECT_EQ(PageText(doc.Pages[0]), "por baixo\nErro\n");
+}
+
+}  // namespace
+}  // namespace print

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "common/routines/Rotinas.h"
@@ -13,8 +17,8 @@
 namespace {
 
 // One slip per row: the assignor's fields, then the expected our-number digit,
-// free field, bar code and typeable line. Every row is due on 2024-05-10 for
-// 1.234,56.
+// free field, bar code and typeable line. A row is due on 2024-05-10 for
+// 1.234,56 unless it says otherwise.
 struct BankCase {
     const char* nome;
     const char* banco;
@@ -38,15 +42,17 @@ struct BankCase {
     const char* dataJuliana = "";
     int registrada = 1;
     bool cedente7 = false;
-    const char* digito;
-    const char* campoLivre;
-    const char* codigo;
-    const char* linha;
+    int ano = 2024, mes = 5, dia = 10;
+    int64_t valor = 12345600;  // ten-thousandths
+    const char* digito = "";
+    const char* campoLivre = "";
+    const char* codigo = "";
+    const char* linha = "";
 };
 
 const BankCase kBancos[] = {
-    {.nome = "001 agreement of 6", .banco = "001", .agencia = "1234", .cedente = "123456", .convenio = "123456", .nossoNumero = "12345", .carteira = "18", .digito = "5", .campoLivre = "0000001234512340012345618", .codigo = "00197971200001234560000001234512340012345618", .linha = "00190.00009 01234.512349 00123.456188 7 97120000123456"},
-    {.nome = "001 agreement of 7", .banco = "001", .agencia = "1234", .cedente = "123456", .convenio = "1234567", .nossoNumero = "1234567890", .carteira = "17", .digito = "0", .campoLivre = "0000000000000123456789017", .codigo = "00195971200001234560000000000000123456789017", .linha = "00190.00009 00000.000125 34567.890172 5 97120000123456"},
+    {.nome = "001 agreement of 6", .banco = "001", .agencia = "1234", .cedente = "123456", .convenio = "123456", .nossoNumero = "12345612345", .carteira = "18", .digito = "3", .campoLivre = "1234561234512340012345618", .codigo = "00197971200001234561234561234512340012345618", .linha = "00191.23454 61234.512343 00123.456188 7 97120000123456"},
+    {.nome = "001 agreement of 7", .banco = "001", .agencia = "1234", .cedente = "123456", .convenio = "1234567", .nossoNumero = "12345671234567890", .carteira = "17", .digito = "5", .campoLivre = "0000001234567123456789017", .codigo = "00195971200001234560000001234567123456789017", .linha = "00190.00009 01234.567129 34567.890172 5 97120000123456"},
     {.nome = "004", .banco = "004", .agencia = "0016", .conta = "1234567", .digitoConta = "8", .nossoNumero = "7654321", .carteira = "21", .digito = "8", .campoLivre = "0016123456787654321821000", .codigo = "00494971200001234560016123456787654321821000", .linha = "00490.01613 23456.787656 43218.210003 4 97120000123456"},
     {.nome = "021", .banco = "021", .agencia = "0123", .conta = "1234567", .digitoConta = "8", .cedente = "12345", .nossoNumero = "12345678", .carteira = "11", .digito = "90", .campoLivre = "1234567800012345678402103", .codigo = "02191971200001234561234567800012345678402103", .linha = "02191.23452 67800.012345 56784.021034 1 97120000123456"},
     {.nome = "033 short our number", .banco = "033", .agencia = "1234", .cedente = "1234567", .nossoNumero = "1234567", .carteira = "101", .digito = "9", .campoLivre = "9123456700000123456790101", .codigo = "03395971200001234569123456700000123456790101", .linha = "03399.12347 56700.000120 34567.901011 5 97120000123456"},
@@ -82,9 +88,13 @@ const BankCase kBancos[] = {
     {.nome = "745", .banco = "745", .convenio = "123456789", .nossoNumero = "12345678901", .carteira = "112", .digito = "0", .campoLivre = "3112123456789123456789010", .codigo = "74595971200001234563112123456789123456789010", .linha = "74593.11218 23456.789124 34567.890107 5 97120000123456"},
     {.nome = "748 registered", .banco = "748", .agencia = "0710", .cedente = "12345", .nossoNumero = "24000001", .carteira = "1", .posto = "05", .digito = "5", .campoLivre = "1124000001507100512345100", .codigo = "74896971200001234561124000001507100512345100", .linha = "74891.12404 00001.507102 05123.451006 6 97120000123456"},
     {.nome = "748 account for a zero code", .banco = "748", .agencia = "0710", .conta = "54321", .nossoNumero = "24000001", .carteira = "3", .posto = "05", .registrada = 0, .digito = "7", .campoLivre = "3324000001707100554321108", .codigo = "74899971200001234563324000001707100554321108", .linha = "74893.32408 00001.707108 05543.211089 9 97120000123456"},
-    {.nome = "756 instalment 1", .banco = "756", .agencia = "3069", .cedente = "000123456", .digitoCedente = "7", .nossoNumero = "1234567", .carteira = "1", .parcela = "1", .digito = "3", .campoLivre = "1306901123456712345673100", .codigo = "75692971200001234561306901123456712345673100", .linha = "75691.30698 01123.456715 23456.731001 2 97120000123456"},
+    {.nome = "756 instalment 1 is a number", .banco = "756", .agencia = "3069", .cedente = "000123456", .digitoCedente = "7", .nossoNumero = "1234567", .carteira = "1", .parcela = "1", .digito = "3", .campoLivre = "1306901123456712345673001", .codigo = "75694971200001234561306901123456712345673001", .linha = "75691.30698 01123.456715 23456.730011 4 97120000123456"},
     {.nome = "756 instalment 001", .banco = "756", .agencia = "3069", .cedente = "000123456", .digitoCedente = "7", .nossoNumero = "1234567", .carteira = "1", .parcela = "001", .digito = "3", .campoLivre = "1306901123456712345673001", .codigo = "75694971200001234561306901123456712345673001", .linha = "75691.30698 01123.456715 23456.730011 4 97120000123456"},
-
+    // The bank's own worked example: modality 01, agreement 0229385, our number 2.
+    {.nome = "756 worked example", .banco = "756", .agencia = "4327", .cedente = "22938", .digitoCedente = "5", .nossoNumero = "2", .carteira = "1", .parcela = "1", .ano = 2016, .mes = 2, .dia = 18, .valor = 500000, .digito = "4", .campoLivre = "1432701022938500000024001", .codigo = "75692670800000050001432701022938500000024001", .linha = "75691.43279 01022.938508 00000.240010 2 67080000005000"},
+    // Due after the factor's restart on 2025-02-22: the second cycle.
+    {.nome = "237 second factor cycle", .banco = "237", .agencia = "1234", .conta = "7654321", .nossoNumero = "2", .carteira = "19", .ano = 2026, .mes = 3, .dia = 16, .digito = "8", .campoLivre = "1234190000000000276543210", .codigo = "23794138700001234561234190000000000276543210", .linha = "23791.23413 90000.000001 02765.432105 4 13870000123456"},
+    {.nome = "104 second factor cycle", .banco = "104", .agencia = "1234", .cedente = "123456", .digitoCedente = "7", .nossoNumero = "14000000000000123", .ano = 2031, .mes = 12, .dia = 1, .valor = 9876500, .digito = "1", .campoLivre = "1234567000100040000001231", .codigo = "10491347300000987651234567000100040000001231", .linha = "10491.23456 67000.100049 00000.012310 1 34730000098765"},
 };
 
 void Fill(TBolTitulo& t, const BankCase& c) {
@@ -110,8 +120,8 @@ void Fill(TBolTitulo& t, const BankCase& c) {
     t.Parcela = c.parcela;
     t.DataJuliana = c.dataJuliana;
     t.CobrancaRegistrada = c.registrada;
-    t.DataVencimento = rtl::EncodeDate(2024, 5, 10);
-    t.ValorDocumento = rtl::Currency::FromRaw(12345600);
+    t.DataVencimento = rtl::EncodeDate(c.ano, c.mes, c.dia);
+    t.ValorDocumento = rtl::Currency::FromRaw(c.valor);
 }
 
 std::string OnlyDigits(const std::string& text) {
@@ -173,6 +183,61 @@ TEST(BolBancosTest, AsbaceDoubleDigitStepsOnRestOne) {
     // Modulo 10 gives 0; with it the modulo-11 rest is 1, so the digit becomes 1.
     EXPECT_EQ(DuploDigitoAsbace("00000004000123456784021"), "18");
     EXPECT_EQ(Modulo10("00000004000123456784021"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// The published slips: the file gives the typeable line and bar code the bank
+// printed; the rows below give our title for each line's inputs, in file order.
+struct PublicadoCase {
+    const char* banco;
+    const char* vencimentoNoTexto;  // the due date as the file's inputs write it
+    BankCase titulo;
+};
+
+const PublicadoCase kPublicados[] = {
+    {"001", "due 2008-02-03", {.nome = "001", .banco = "001", .convenio = "1238798", .nossoNumero = "12387987777700168", .carteira = "18", .ano = 2008, .mes = 2, .dia = 3, .valor = 7235600}},
+    {"104", "due 2017-08-30", {.nome = "104", .banco = "104", .cedente = "200656", .digitoCedente = "1", .nossoNumero = "14000000099222698", .ano = 2017, .mes = 8, .dia = 30, .valor = 100000}},
+    {"237", "due 2009-04-30", {.nome = "237", .banco = "237", .agencia = "1172", .conta = "0403005", .nossoNumero = "00075896452", .carteira = "06", .ano = 2009, .mes = 4, .dia = 30, .valor = 29529500}},
+    {"341", "due 2002-05-01", {.nome = "341", .banco = "341", .agencia = "0057", .conta = "12345", .nossoNumero = "12345678", .carteira = "110", .ano = 2002, .mes = 5, .dia = 1, .valor = 1234500}},
+    {"341", "due 2029-05-20", {.nome = "341 second cycle", .banco = "341", .agencia = "1248", .conta = "02124", .nossoNumero = "00010152", .carteira = "109", .ano = 2029, .mes = 5, .dia = 20, .valor = 67578700}},
+    {"356", "due 2011-02-05", {.nome = "356", .banco = "356", .agencia = "0531", .conta = "5705853", .nossoNumero = "123", .ano = 2011, .mes = 2, .dia = 5, .valor = 3550000}},
+    // Kind of collection 3 and simple wallet 1; the our number is year 16, byte 2, 08879.
+    {"748", "due 2016-08-22", {.nome = "748", .banco = "748", .agencia = "0710", .cedente = "00129", .nossoNumero = "16208879", .carteira = "1", .posto = "65", .registrada = 0, .ano = 2016, .mes = 8, .dia = 22, .valor = 1955700}},
+};
+
+std::vector<std::vector<std::string>> LinhasPublicadas() {
+    const char* caminho = std::getenv("KORVA_SLIP_VECTORS");
+    std::ifstream arquivo(caminho && *caminho ? caminho : KORVA_SLIP_VECTORS);
+    std::vector<std::vector<std::string>> linhas;
+    std::string linha;
+    while (std::getline(arquivo, linha)) {
+        if (linha.empty() || linha[0] == '#') continue;
+        std::vector<std::string> campos;
+        std::stringstream partes(linha);
+        for (std::string campo; std::getline(partes, campo, '\t');) campos.push_back(campo);
+        linhas.push_back(campos);
+    }
+    return linhas;
+}
+
+TEST(BolBancosTest, SlipsTheBanksPublished) {
+    const auto linhas = LinhasPublicadas();
+    ASSERT_EQ(linhas.size(), std::size(kPublicados)) << "the published slips are missing or changed";
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const PublicadoCase& c = kPublicados[i];
+        SCOPED_TRACE(c.titulo.nome);
+        ASSERT_EQ(linhas[i].size(), 4u);
+        ASSERT_EQ(linhas[i][0], c.banco);
+        ASSERT_NE(linhas[i][1].find(c.vencimentoNoTexto), std::string::npos) << linhas[i][1];
+        TBolTitulo t;
+        Fill(t, c.titulo);
+        const TBolCodBar codigo = t.CodigoBarra();
+        EXPECT_EQ(codigo.LinhaDigitavel(), linhas[i][2]);
+        EXPECT_EQ(codigo.Codigo, linhas[i][3]);
+    }
 }
 
 }  // namespace

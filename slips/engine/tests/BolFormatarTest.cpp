@@ -81,7 +81,7 @@ TEST(BolFormatarTest, CheckDigits) {
 TEST(BolFormatarTest, FatorVencimento) {
     struct Case { int ano, mes, dia; const char* expected; };
     const Case cases[] = {
-        {1997, 10, 7, "0000"},
+        {1997, 10, 8, "0001"},
         {2000, 7, 3, "1000"},
         {2024, 5, 10, "9712"},
         {2025, 2, 21, "9999"},
@@ -100,7 +100,7 @@ TEST(BolFormatarTest, FatorVencimento) {
         FAIL() << "a due date before the factor's base was accepted";
     } catch (const rtl::Exception& e) {
         EXPECT_EQ(e.Message(),
-                  "A data de vencimento 02/10/1997 é anterior a 07/10/1997, início do fator de vencimento dos bancos");
+                  "A data de vencimento 02/10/1997 é anterior a 08/10/1997, primeiro dia do fator de vencimento dos bancos");
     }
 }
 

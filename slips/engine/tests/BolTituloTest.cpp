@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
+#include "slips/engine/BolModulos.h"
 #include "slips/engine/BolRegraBanco.h"
 #include "slips/engine/BolTitulo.h"
 
@@ -80,6 +82,7 @@ TEST(BolTituloTest, RegistryHoldsTheBanksInLoadOrder) {
         for (const char* operacao : {"GetNomeBanco", "CalcularDigitoNossoNumero", "GetCampoLivreCodigoBarra",
                                      "FormatarBoleto", "GerarRemessa", "LerRetorno"})
             EXPECT_TRUE(regra->TemOperacao(operacao)) << nome << '.' << operacao;
+        EXPECT_EQ(regra->TemOperacao("DataJuliano"), nome == "TBolBanco399") << nome;
     }
     EXPECT_EQ(TBolRegistroBancos::Instancia().GetClass("TBolBanco229"), nullptr);
     EXPECT_EQ(TBolRegistroBancos::Instancia().GetClass("TBolBanco1"), nullptr);
@@ -386,6 +389,142 @@ TEST(BolTituloTest, FormatarBoleto) {
         EXPECT_EQ(s.esp, c.esp) << c.banco << " species " << c.especie;
         EXPECT_EQ(s.cart, c.cart) << c.banco << " species " << c.especie;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A bank-341 title that builds a bar code.
+void FillItau(TBolTitulo& t) {
+    t.Cedente.ContaBancaria.Banco.SetCodigo("341");
+    t.Cedente.ContaBancaria.CodigoAgencia = "0057";
+    t.Cedente.ContaBancaria.NumeroConta = "12345";
+    t.NossoNumero = "12345678";
+    t.Carteira = "110";
+    t.DataVencimento = rtl::EncodeDate(2026, 5, 4);
+    t.ValorDocumento = rtl::Currency::FromRaw(1234500);
+}
+
+TEST(BolTituloTest, FieldsLongerThanTheirPlaceAreRefused) {
+    struct Case {
+        const char* nome;
+        const char* banco;
+        std::function<void(TBolTitulo&)> muda;
+        const char* mensagem;
+    };
+    const Case cases[] = {
+        {"341 our number of 9", "341", [](TBolTitulo& t) { t.NossoNumero = "912345678"; },
+         "O campo nosso número (912345678) passa das 8 posições do código de barras do banco 341"},
+        {"341 agency of 5", "341", [](TBolTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "10057"; },
+         "O campo agência (10057) passa das 4 posições do código de barras do banco 341"},
+        {"341 account of 6", "341", [](TBolTitulo& t) { t.Cedente.ContaBancaria.NumeroConta = "212345"; },
+         "O campo conta (212345) passa das 5 posições do código de barras do banco 341"},
+        {"001 agreement of 9", "001",
+         [](TBolTitulo& t) {
+             t.Cedente.ContaBancaria.Banco.SetCodigo("001");
+             t.Cedente.CodigoConvenio = "123456";
+             t.Cedente.CodigoCedente = "123456789";
+         },
+         "O campo código do cedente (123456789) passa das 8 posições do código de barras do banco 001"},
+        {"745 agreement of 10", "745",
+         [](TBolTitulo& t) {
+             t.Cedente.ContaBancaria.Banco.SetCodigo("745");
+             t.Cedente.CodigoConvenio = "1234567890";
+         },
+         "O campo convênio (1234567890) passa das 9 posições do código de barras do banco 745"},
+        {"229 is named 237", "229",
+         [](TBolTitulo& t) {
+             t.Cedente.ContaBancaria.Banco.SetCodigo("229");
+             t.NossoNumero = "123456789012";
+         },
+         "O campo nosso número (123456789012) passa das 11 posições do código de barras do banco 237"},
+        {"756 instalment of 4", "756",
+         [](TBolTitulo& t) {
+             t.Cedente.ContaBancaria.Banco.SetCodigo("756");
+             t.Parcela = "1000";
+         },
+         "O campo parcela (1000) passa das 3 posições do código de barras do banco 756"},
+        // Leading zeros carry no value: the same slip as 12345678.
+        {"341 our number with leading zeros", "341", [](TBolTitulo& t) { t.NossoNumero = "0012345678"; }, "no error"},
+    };
+    TBolTitulo referencia;
+    FillItau(referencia);
+    const std::string codigoReferencia = referencia.CodigoBarra().Codigo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        TBolTitulo t;
+        FillItau(t);
+        c.muda(t);
+        t.ChaveASBACE = "antes";
+        EXPECT_EQ(MessageOf([&] { t.CodigoBarra(); }), c.mensagem);
+        if (std::string(c.mensagem) == "no error") EXPECT_EQ(t.CodigoBarra().Codigo, codigoReferencia);
+        else EXPECT_EQ(t.ChaveASBACE, "antes");
+    }
+}
+
+TEST(BolTituloTest, AmountAndDueDateTheBanksReject) {
+    struct Case { const char* nome; int64_t valor; int ano, mes, dia; const char* mensagem; };
+    const Case cases[] = {
+        {"rounds to zero but negative", -40, 2026, 5, 4,
+         "O valor do documento -0,004 não cabe no código de barras do banco 341 (de 0,00 a 99.999.999,99)"},
+        {"negative", -1000000, 2026, 5, 4,
+         "O valor do documento -100,00 não cabe no código de barras do banco 341 (de 0,00 a 99.999.999,99)"},
+        {"zero is a slip of any value", 0, 2026, 5, 4, "no error"},
+        {"the factor's base day", 1234500, 1997, 10, 7,
+         "A data de vencimento 07/10/1997 é anterior a 08/10/1997, primeiro dia do fator de vencimento dos bancos"},
+        {"before the base", 1234500, 1997, 10, 6,
+         "A data de vencimento 06/10/1997 é anterior a 08/10/1997, primeiro dia do fator de vencimento dos bancos"},
+        {"the day after the base", 1234500, 1997, 10, 8, "no error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        TBolTitulo t;
+        FillItau(t);
+        t.ValorDocumento = rtl::Currency::FromRaw(c.valor);
+        t.DataVencimento = rtl::EncodeDate(c.ano, c.mes, c.dia);
+        EXPECT_EQ(MessageOf([&] { t.CodigoBarra(); }), c.mensagem);
+    }
+    TBolTitulo t;
+    FillItau(t);
+    t.DataVencimento = rtl::EncodeDate(1997, 10, 8);
+    EXPECT_EQ(t.CodigoBarra().Codigo.substr(5, 4), "0001");
+}
+
+TEST(BolTituloTest, Hsbc399JulianDate) {
+    struct Case { int ano, mes, dia; const char* juliana; };
+    const Case cases[] = {
+        {2009, 4, 8, "0989"}, {2024, 3, 1, "0614"}, {2023, 12, 31, "3653"}, {2024, 12, 31, "3664"}, {2030, 1, 1, "0010"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataJuliano(rtl::EncodeDate(c.ano, c.mes, c.dia)), c.juliana) << c.ano << '-' << c.mes << '-' << c.dia;
+
+    TBolTitulo t;
+    t.Cedente.ContaBancaria.Banco.SetCodigo("399");
+    t.Cedente.CodigoCedente = "1234567";
+    t.NossoNumero = "1234567890123456";
+    t.CobrancaRegistrada = 0;
+    t.DataVencimento = rtl::EncodeDate(2009, 4, 8);
+    const TBolRegraBanco* hsbc = RegraBanco("399");
+    // Without a julian date of the caller's, the due date's is used.
+    EXPECT_EQ(hsbc->GetCampoLivreCodigoBarra(t), "1234567123456789012309892");
+    t.DataJuliana = "1314";
+    EXPECT_EQ(hsbc->GetCampoLivreCodigoBarra(t), "1234567123456789012313142");
+    t.DataJuliana = "";
+    t.DataVencimento = 0;
+    EXPECT_EQ(MessageOf([&] { t.CodigoBarra(); }),
+              "O boleto sem registro do banco 399 precisa da data de vencimento ou da data juliana");
+}
+
+TEST(BolTituloTest, Unibanco409WithoutDueDateWritesZeros) {
+    TBolTitulo t;
+    t.Cedente.ContaBancaria.Banco.SetCodigo("409");
+    t.Cedente.ContaBancaria.CodigoAgencia = "1234";
+    t.Cedente.ContaBancaria.DigitoAgencia = "5";
+    t.NossoNumero = "1234567890";
+    EXPECT_EQ(RegraBanco("409")->GetCampoLivreCodigoBarra(t), "0400000012345123456789007");
+    t.DataVencimento = rtl::EncodeDate(2026, 12, 30);
+    EXPECT_EQ(RegraBanco("409")->GetCampoLivreCodigoBarra(t).substr(0, 8), "04261230");
 }
 
 }  // namespace

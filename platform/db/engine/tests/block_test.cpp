@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Routines.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -64,6 +65,52 @@ TEST(Block, ShapesAndOutcomes) {
     auto count = c->Prepare("SELECT COUNT(*) FROM KORVA.T");
     ASSERT_TRUE(count->Step());
     EXPECT_EQ(count->Column(0).AsInt64(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A server function answers in a query as in Oracle; a procedure changes the
+// session and runs only as a call of a block, never from a query's text.
+TEST(Block, ProceduresRunOnlyFromBlocks) {
+    using db::ParamMode;
+    using db::RoutineCall;
+    db::Routines().Add({"KORVA_TESTE.PKG_TESTE.DOBRO", {ParamMode::In}, true,
+                        [](RoutineCall& c) { return Variant(c.args.at(0).AsInt64() * 2); }});
+    db::Routines().Add({"KORVA_TESTE.PKG_TESTE.GET_EMPRESA", {}, true, [](RoutineCall& c) { return c.session.company; }});
+    db::Routines().Add({"KORVA_TESTE.PKG_TESTE.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
+                            c.session.company = c.args.at(0);
+                            return Variant::Null();
+                        }});
+    auto c = Connection::Open(":memory:");
+    auto valor = [&](const std::string& sql) {
+        auto st = c->Prepare(sql);
+        st->Step();
+        return st->Column(0);
+    };
+    EXPECT_EQ(valor("SELECT KORVA_TESTE.PKG_TESTE.DOBRO(21) FROM DUAL").AsInt64(), 42);
+    c->Execute("BEGIN KORVA_TESTE.PKG_TESTE.SET_EMPRESA(:e); END;", {Variant(1)});
+    EXPECT_EQ(valor("SELECT KORVA_TESTE.PKG_TESTE.GET_EMPRESA FROM DUAL").AsInt64(), 1);
+
+    const char* consultas[] = {
+        "SELECT 1 FROM DUAL WHERE KORVA_TESTE.PKG_TESTE.SET_EMPRESA(2) IS NULL",
+        "SELECT KORVA_TESTE.PKG_TESTE.SET_EMPRESA(2) FROM DUAL",
+        "SELECT korva_call('KORVA_TESTE.PKG_TESTE.SET_EMPRESA', 2) FROM DUAL",
+        "SELECT korva_call(NULL, 'KORVA_TESTE.PKG_TESTE.SET_EMPRESA', 2) FROM DUAL",
+        "SELECT korva_call(:k, 'KORVA_TESTE.PKG_TESTE.SET_EMPRESA', 2) FROM DUAL",
+    };
+    for (const char* sql : consultas) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(
+            {
+                auto st = c->Prepare(sql);
+                for (const auto& p : st->ParamNames()) st->Bind(p, Variant("KORVA_CHAVE_CHAMADA"));
+                st->Step();
+            },
+            rtl::EDatabaseError);
+    }
+    EXPECT_EQ(valor("SELECT KORVA_TESTE.PKG_TESTE.GET_EMPRESA FROM DUAL").AsInt64(), 1);
 }
 
 }  // namespace

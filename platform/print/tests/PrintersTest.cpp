@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/print/Printers.h"
+
+namespace print {
+namespace {
+
+TEST(Printers, TestListAndNoServer) {
+    SetInstalledPrintersForTesting(std::vector<std::string>{"HP LaserJet", "Cups-PDF"});
+    EXPECT_EQ(InstalledPrinters(), (std::vector<std::string>{"HP LaserJet", "Cups-PDF"}));
+    SetInstalledPrintersForTesting(std::nullopt);
+    // a server that is not there: no printers, no error
+    setenv("CUPS_SERVER", "/nonexistent/korva-cups.sock", 1);
+    EXPECT_TRUE(InstalledPrinters().empty());
+    unsetenv("CUPS_SERVER");
+}
+
+}  // namespace
+}  // namespace print
