@@ -69,12 +69,12 @@ Titulo LeTitulo(db::Connection& c, const Variant& chave) {
 }  // namespace
 
 void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
-    // 1 when the session user may see the company.
+    // 1 when the session user may see the company (as KORVA.EMPRESAS_PERMITIDAS).
     r.Add({"KORVA.PERMISSAO_EMPRESA", {ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNull()) return Variant(0);
                const Variant v = First(c.connection,
-                                       "SELECT 1 FROM KORVA.EMPRESA_USUARIO WHERE USUARIO = :1 AND CODIGO_EMPRESA = :2",
-                                       {c.session.user, c.args[0]});
+                                       "SELECT 1 FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :1",
+                                       {c.args[0]});
                return Variant(v.IsNull() ? 0 : 1);
            }});
     // The currency's value on the day: the latest value up to that day; 1 for
@@ -82,7 +82,7 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.VALOR_INDICE", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNull()) return Variant(1.0);
                const Variant v = First(c.connection,
-                                       "SELECT VALOR FROM KORVA_FIN.COTACAO_INDICE WHERE CODIGO_INDICE = :1 "
+                                       "SELECT VALOR FROM KORVA_FIN.VALOR_INDICE WHERE CODIGO_INDICE = :1 "
                                        "AND DATA <= TRUNC(:2) ORDER BY DATA DESC",
                                        {c.args[0], c.args[1]});
                return v.IsNull() ? Variant(1.0) : v;
