@@ -115,6 +115,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
                c.connection.Execute("DELETE KORVA_FIS.INCONSISTENCIA_PENDENTE");
                return Variant::Null();
            }});
+    RegisterRoutinesTituloPagar(r);
 }
 
 }  // namespace database
