@@ -28,9 +28,18 @@ void ValidaItens(AmbienteRemessa& ambiente, GeradorRemessa& gerador) {
         }
         const double sequencial = item.Numero("SEQUENCIAL_TITULO_PAGAR");
         const double fornecedor = item.Numero("CODIGO_FORNECEDOR");
+        bool contaRecusada = false;
         gerador.ValidaItem(ambiente, item, [&](const std::string& mensagem) {
+            if (mensagem.rfind("Verifique a Agencia", 0) == 0) contaRecusada = true;
             ambiente.GravaLogRemessa(mensagem, sequencial, fornecedor);
         });
+        // Without them the file would carry zeros or blanks for the account to credit.
+        const std::string modalidade = rtl::Trim(item.Texto("MODALIDADE_PAGAMENTO"));
+        if (!contaRecusada && gerador.CreditaEmConta(modalidade) &&
+            (item.Vazio("CODIGO_AGENCIA_FORNECEDOR") || item.Vazio("CONTA_CORRENTE")))
+            ambiente.GravaLogRemessa("Favorecido sem agência ou conta corrente: a modalidade " + modalidade +
+                                         " credita em conta e o item não pode ser enviado ao banco!",
+                                     sequencial, fornecedor);
     }
 }
 

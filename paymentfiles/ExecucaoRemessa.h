@@ -114,6 +114,9 @@ public:
     // settled-title check has already run.
     using Log = std::function<void(const std::string& mensagem)>;
     virtual void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) = 0;
+    // True for the layout's modalities that credit the payee's account: an
+    // item of one without agency or account is stopped before the file.
+    virtual bool CreditaEmConta(const std::string& modalidade) const { return false; }
     // Writes the records; fills the counters and totals the file check reads.
     virtual void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) = 0;
 };

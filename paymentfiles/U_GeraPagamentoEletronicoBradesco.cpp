@@ -204,6 +204,10 @@ std::string Trailer(int64_t qtdeRegistros, int64_t somaCentavos, int64_t qtdeTit
     return r.Texto();
 }
 
+bool GeradorBradesco::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "07", "08"});
+}
+
 void GeradorBradesco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");

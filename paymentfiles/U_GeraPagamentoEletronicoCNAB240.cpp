@@ -437,6 +437,10 @@ void ValidaValores(const LinhaDados& item, const std::string& m, const GeradorRe
 
 }  // namespace
 
+bool GeradorCNAB240::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "41", "43"});
+}
+
 void GeradorCNAB240::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const bool d = item.Texto("TIPO") == "D";

@@ -176,6 +176,10 @@ std::string Trailer(int64_t soma, int64_t acrescimos, int64_t descontos, int64_t
     return r.Texto();
 }
 
+bool GeradorSafra::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"CC", "DOC", "TED"});
+}
+
 void GeradorSafra::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");

@@ -242,7 +242,7 @@ namespace {
 TEST_F(BradescoCNAB240Test, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(BradescoCNAB240Test, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
 }
 
 }  // namespace

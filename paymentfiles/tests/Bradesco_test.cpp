@@ -275,7 +275,7 @@ TEST_F(BradescoTest, ValidationLogsEachFailedCheck) {
 TEST_F(BradescoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(BradescoTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Titulo(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Titulo(n, v); }, "01");
 }
 
 }  // namespace

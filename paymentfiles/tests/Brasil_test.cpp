@@ -267,7 +267,7 @@ namespace {
 TEST_F(BrasilTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(BrasilTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "03");
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ namespace {
 TEST_F(CitiBankTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(CitiBankTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "071");
 }
 
 }  // namespace

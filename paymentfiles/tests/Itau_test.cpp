@@ -272,7 +272,7 @@ TEST_F(ItauTest, ChecksOfTheValidationPass) {
 TEST_F(ItauTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(ItauTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
 }
 
 TEST_F(ItauTest, GoldenFileOfAMixedBatch) {

@@ -53,7 +53,9 @@ protected:
     // (item(n, valor)): a name with a line break is written with a blank in
     // its place and the records keep their length; amounts with half cents
     // are rounded half away from zero, item by item, and the file check agrees.
-    void EsperaCasosDeLote(const std::function<LinhaDados(int, double)>& item) {
+    // modalidadeConta is one of the layout's modalities that credit an
+    // account: such an item without agency or account is stopped in the log.
+    void EsperaCasosDeLote(const std::function<LinhaDados(int, double)>& item, const std::string& modalidadeConta) {
         // The item query carries the batch's total (two decimals, as the
         // database keeps it) and count on every row.
         auto executa = [&](std::vector<LinhaDados> itens, double total) {
@@ -97,6 +99,28 @@ protected:
             SCOPED_TRACE("1.005 + 2.675 + 0.125");
             const ResultadoRemessa r = executa({item(1, 1.005), item(2, 2.675), item(3, 0.125)}, 3.82);
             EXPECT_DOUBLE_EQ(r.controle.SomaValorPagamento, 3.82);
+        }
+        const struct {
+            const char* caso;
+            const char* coluna;
+        } semConta[] = {{"payee without agency", "CODIGO_AGENCIA_FORNECEDOR"}, {"payee without account", "CONTA_CORRENTE"}};
+        for (const auto& c : semConta) {
+            SCOPED_TRACE(c.caso);
+            LinhaDados i = item(1, 100);
+            i.Define("MODALIDADE_PAGAMENTO", modalidadeConta);
+            i.Define(c.coluna, std::string());
+            if (i.Tem("VALOR_TOTAL")) i.Define("VALOR_TOTAL", 100.0);
+            if (i.Tem("QTD_PAGAMENTOS")) i.Define("QTD_PAGAMENTOS", int64_t{1});
+            Limpa();
+            amb_.itens = {i};
+            EXPECT_EQ(Executa().situacao, ResultadoRemessa::Cancelada);
+            bool contaNoLog = false;
+            for (const std::string& m : Mensagens())
+                contaNoLog = contaNoLog || m.rfind("Verifique a Agencia", 0) == 0 ||
+                             m.rfind("Favorecido sem agência ou conta corrente", 0) == 0;
+            EXPECT_TRUE(contaNoLog) << ::testing::PrintToString(Mensagens());
+            EXPECT_TRUE(amb_.atualizacoes.empty());
+            EXPECT_TRUE(std::filesystem::is_empty(dir_));
         }
     }
     // The validation log's messages, in order.

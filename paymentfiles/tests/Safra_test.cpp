@@ -184,7 +184,7 @@ TEST_F(SafraTest, ValidationChecksTitlesOnly) {
 TEST_F(SafraTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(SafraTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "TED");
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(SantanderTest, WritingErrorAbortsTheRun) {
 TEST_F(SantanderTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(SantanderTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "03");
 }
 
 TEST_F(SantanderTest, GoldenFileOfAMixedBatch) {

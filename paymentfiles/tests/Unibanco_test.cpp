@@ -205,7 +205,7 @@ namespace {
 TEST_F(UnibancoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
 
 TEST_F(UnibancoTest, BatchCasesEveryLayoutSendsAlike) {
-    EsperaCasosDeLote([](int n, double v) { return Item(n, v, "03"); });
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v, "03"); }, "01");
 }
 
 }  // namespace
