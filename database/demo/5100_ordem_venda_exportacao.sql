@@ -3,7 +3,7 @@
 -- company 51 has none (its orders are not listed).
 
 INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, CIDADE, UF)
-VALUES (51, 'Sertão Trading Exportadora Ltda', 'Sertão Trading', '77888999000150', 'Araguaína', 'TO');
+VALUES (51, 'Sertão Trading Exportadora Ltda', 'Sertão Trading', '77888999000181', 'Araguaína', 'TO');
 -- The demo's main user works for the trading company too.
 INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('KORVA', 51);
 INSERT INTO KORVA_FIN.PARAMETROS (ID_PARAMETRO, CODIGO_EMPRESA, ALTERA_TITULO_PAGAR, QTDE_APROVACAO_FINANCEIRA,
