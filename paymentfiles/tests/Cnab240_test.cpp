@@ -568,7 +568,9 @@ namespace {
 // A lote's record sequence has five digits: a lote past 99,999 records is refused with a clear message.
 TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
     struct MuitosItens : AmbienteFalso {
-        std::vector<LinhaDados> ItensDoLote(const LinhaDados&) override { return std::vector<LinhaDados>(100000, itens[0]); }
+        void ParaCadaItemDoLote(const LinhaDados&, const VisitaItem& visita) override {
+            for (int i = 0; i < 100000; ++i) visita(itens[0]);
+        }
     } muitos;
     muitos.parametro = amb_.parametro;
     muitos.pagamento = amb_.pagamento;
