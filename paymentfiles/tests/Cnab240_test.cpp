@@ -555,7 +555,8 @@ TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
     const ResultadoRemessa r = ExecutaRemessa(amb_, LeiauteCNAB240(), gerador);
     EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada);
     EXPECT_EQ(r.conferencia,
-              std::vector<std::string>{"Problemas com o registro Trailler(linha 3)! Tente gerá-lo novamente!"});
+              std::vector<std::string>{"Problemas com o registro Trailler(linha 3)! Tente gerá-lo novamente!\r"
+                                       "A linha 3 traz \"5\" na posição 8; o trailer de arquivo é do tipo 9."});
     EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
     EXPECT_TRUE(amb_.atualizacoes.empty());
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
