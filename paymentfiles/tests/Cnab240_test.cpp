@@ -11,6 +11,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
 #include "paymentfiles/tests/DadosRemessa.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -592,6 +593,22 @@ TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
     DetalhesLote detalhes("7", [](const char*, const std::string&, int64_t) {});
     for (int64_t i = 1; i <= 99999; ++i) ASSERT_EQ(detalhes.Proxima(), i);
     EXPECT_THROW(detalhes.Proxima(), rtl::Exception);
+}
+
+}  // namespace
+
+namespace {
+
+// The generic layout under the batch cases every layout runs.
+class Cnab240Lotes : public RemessaFalsaTeste<GeradorCNAB240> {
+protected:
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return LeiauteCNAB240(); }
+};
+
+TEST_F(Cnab240Lotes, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
 }
 
 }  // namespace
