@@ -20,3 +20,7 @@ echo "  $out/banco.txt (the bank register, scripted)"
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
 echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
+# A new export order built from a proforma in the order editor, saved with its items.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/nova_ordem.txt" > "$out/nova_ordem_venda.txt"
+echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)"
