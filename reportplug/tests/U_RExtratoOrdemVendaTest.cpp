@@ -81,4 +81,128 @@ TEST_F(ExtratoOrdemVendaTeste, SummaryOfTheDemoOrder) {
     EXPECT_DOUBLE_EQ(despesas, Num(r, "DESPESAS"));
 }
 
+// Two orders of company 1 built for the edge cases: 9001 sells nothing yet
+// (no shipped note) but has a return, credits, road freight and an interest
+// title reached through two containers; 9002 ships one note through two
+// containers and has two expenses on one account, one of them apportioned.
+void InsereCasos(db::Connection& c) {
+    for (const char* sql : {
+             "INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, USUARIO_CRIACAO) "
+             "VALUES (9001, 1, 'Casos', 'KORVA')",
+             "INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, USUARIO_CRIACAO) "
+             "VALUES (9002, 1, 'Casos 2', 'KORVA')",
+             "INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (ID_ORDEM_VENDA_ITEM, ID_ORDEM_VENDA, SEQUENCIAL_PRODUTO, "
+             "TIPO_UNIDADE, QUANTIDADE, VALOR_UNITARIO) VALUES (9001, 9001, 5101, 'P', 12500, 2)",
+             "INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (ID_ORDEM_VENDA_ITEM, ID_ORDEM_VENDA, SEQUENCIAL_PRODUTO, "
+             "TIPO_UNIDADE, QUANTIDADE, VALOR_UNITARIO) VALUES (9002, 9001, 5103, 'C', 0, 7)",
+             "INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (9001, 9001, 'C-1')",
+             "INSERT INTO KORVA_VEN.CONTAINER (ID_CONTAINER, ID_INVOICE, SEQUENCIAL_PEDIDO, VALOR_FRETE) "
+             "VALUES (9001, 9001, 99011, 60)",
+             "INSERT INTO KORVA_VEN.CONTAINER (ID_CONTAINER, ID_INVOICE, SEQUENCIAL_PEDIDO, VALOR_FRETE) "
+             "VALUES (9002, 9001, 99012, 40)",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO) VALUES (9001, 99011)",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) VALUES (9001, 9001, NULL, 10, 3, 2)",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) VALUES (9002, 9001, 'cx', 10, 3, 2)",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) VALUES (9003, 9001, 'KG', 1, 1, 0.005)",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) VALUES (9004, 9001, 'KG', 1, 1, 0.005)",
+             "INSERT INTO KORVA_FIN.ORDEM_PAGAMENTO_MOVIMENTO (ID_ORDEM_PAGAMENTO_MOVIMENTO, ID_ORDEM_PAGAMENTO, "
+             "ID_ORDEM_VENDA, CODIGO_CONTA_CONTABIL, CODIGO_HISTORICO, DATA, VALOR) "
+             "VALUES (9001, 6401, 9001, 6405, 12, TO_DATE('08/01/2027', 'DD/MM/YYYY'), 300)",
+             // one interest title, related to both containers
+             "INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) VALUES (9001, 99011)",
+             "INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) VALUES (9001, 99012)",
+             "INSERT INTO KORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER) VALUES (9001, 9001)",
+             "INSERT INTO KORVA_FIN.TRANSACAO_LIQUIDACAO (ID_TRANSACAO_LIQUIDACAO) VALUES (9001)",
+             "INSERT INTO KORVA_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, SEQUENCIAL_RECEBIMENTO_FATURA, "
+             "ID_TRANSACAO_LIQUIDACAO, ID_TRANSACAO_PAGAMENTO) VALUES (9001, 9001, 9001, 9001)",
+             "INSERT INTO KORVA_FIN.TRANSACAO_TIPO_BAIXA (ID_TRANSACAO_TIPO_BAIXA, ID_TRANSACAO_LIQUIDACAO, CODIGO_TIPO_BAIXA) "
+             "VALUES (9001, 9001, 64)",
+             "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, "
+             "VALOR) VALUES (9001, 1, 6401, 'JUR-9001', 50)",
+             "INSERT INTO KORVA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) "
+             "VALUES (9001, 9001, 50)",
+             // 9002
+             "INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (9002, 9002, 'C-2')",
+             "INSERT INTO KORVA_VEN.CONTAINER (ID_CONTAINER, ID_INVOICE, SEQUENCIAL_PEDIDO) VALUES (9003, 9002, 99021)",
+             "INSERT INTO KORVA_VEN.CONTAINER (ID_CONTAINER, ID_INVOICE, SEQUENCIAL_PEDIDO) VALUES (9004, 9002, 99021)",
+             "INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_PEDIDO, VALOR_TOTAL) "
+             "VALUES (9001, 777, 'I', 99021, 1000)",
+             "INSERT INTO KORVA_FIN.ORDEM_PAGAMENTO_MOVIMENTO (ID_ORDEM_PAGAMENTO_MOVIMENTO, ID_ORDEM_PAGAMENTO, "
+             "ID_ORDEM_VENDA, CODIGO_CONTA_CONTABIL, CODIGO_HISTORICO, DATA, VALOR) "
+             "VALUES (9002, 6401, 9002, 6402, 21, TO_DATE('08/01/2027', 'DD/MM/YYYY'), 200)",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, NUMERO_NOTA) VALUES (9001, 6404, 1)",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) VALUES (9001, 9002)",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CONTA_CONTABIL, VALOR) VALUES (9001, 6402, 100)",
+         })
+        c.Execute(sql);
+}
+
+TEST_F(ExtratoOrdemVendaTeste, EdgeCasesOfTheQueries) {
+    InsereCasos(banco_.Host());
+    Abre(9001);
+    db::TQuery& r = *form_->Q_Relatorio;
+    ASSERT_FALSE(r.IsEmpty());
+    // nothing shipped yet
+    EXPECT_DOUBLE_EQ(Num(r, "VALOR_VENDA"), 0);
+    EXPECT_DOUBLE_EQ(Num(r, "PESO_VENDA"), 0);
+    EXPECT_EQ(Texto(r, "NOTAS_SAIDA"), "");
+    // return lines: weight when the unit is missing, boxes, each product rounded
+    EXPECT_DOUBLE_EQ(Num(r, "VALOR_DEVOLUCAO"), 20.00 + 6.00 + 0.02);
+    EXPECT_DOUBLE_EQ(Num(r, "MARGEM_BRUTA"), -26.02);
+    // credits only: the total may be negative, the net margin then exceeds the gross one
+    EXPECT_DOUBLE_EQ(Num(r, "DESPESAS"), 0);
+    EXPECT_DOUBLE_EQ(Num(r, "FRETE_RODOVIARIO"), 100);
+    EXPECT_DOUBLE_EQ(Num(r, "VALOR_JUROS_CONTRATO"), 50) << "the title reached twice counts once";
+    EXPECT_DOUBLE_EQ(Num(r, "TOTAL_DESPESAS_CREDITOS"), -150);
+    EXPECT_GT(Num(r, "MARGEM_LIQUIDA"), Num(r, "MARGEM_BRUTA"));
+    EXPECT_EQ(Texto(r, "SITUACAO"), "A");
+    // products: kilograms shown in tons and priced per ton; quantity 0 keeps its line, without a unit value
+    db::TQuery& p = *form_->Q_Produtos;
+    ASSERT_EQ(p.RecordCount(), 2);
+    p.First();
+    EXPECT_EQ(Texto(p, "UNIDADE_MEDIDA"), "TON");
+    EXPECT_DOUBLE_EQ(Num(p, "QUANTIDADE"), 12.5);
+    EXPECT_DOUBLE_EQ(Num(p, "VALOR_TOTAL"), 25000);
+    EXPECT_DOUBLE_EQ(Num(p, "VALOR_UNITARIO"), 2000);
+    p.Next();
+    EXPECT_EQ(Texto(p, "UNIDADE_MEDIDA"), "UN");
+    EXPECT_TRUE(p.FieldByName("VALOR_UNITARIO").IsNull());
+
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET DATA_CONCLUSAO_EXPEDICAO = SYSDATE WHERE ID_ORDEM_VENDA = 9001");
+    Abre(9001);
+    EXPECT_EQ(Texto(r, "SITUACAO"), "F");
+
+    // one note reached through two containers: listed twice, sold once
+    Abre(9002);
+    EXPECT_EQ(form_->Q_Faturas->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(Num(r, "VALOR_VENDA"), 1000);
+    // a movement and an apportioned cost on one account: one row with their sum
+    db::TQuery& d = *form_->Q_Despesas;
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(Texto(d, "DESCRICAO"), "Despesas Portuarias");
+    EXPECT_DOUBLE_EQ(Num(d, "VALOR"), 300);
+    EXPECT_DOUBLE_EQ(Num(r, "DESPESAS"), 300);
+
+    // an order whose creator is no employee still has its summary
+    Abre(1004);
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_TRUE(r.FieldByName("NOME_RESPONSAVEL").IsNull());
+}
+
+TEST_F(ExtratoOrdemVendaTeste, CompaniesTheUserMayUse) {
+    form_->Show();
+    db::TQuery& e = *form_->Q_Empresa;
+    std::vector<std::string> nomes;
+    for (e.First(); !e.Eof(); e.Next()) nomes.push_back(Texto(e, "RAZAO_SOCIAL"));
+    EXPECT_EQ(nomes, (std::vector<std::string>{"( 01) Frigorífico Vale do Sertão Ltda", "( 02) Vale do Sertão Alimentos S.A.",
+                                               "( 07) Frigo Sul Alimentos Ltda", "( 51) Sertão Trading Exportadora Ltda"}));
+    EXPECT_EQ(form_->cmbEmpresa->KeyValue().AsInt64(), 1);
+    EXPECT_EQ(form_->ActiveControl(), form_->edtOrdemVenda);
+    EXPECT_EQ(form_->edtOrdemVenda->Value(), 0);
+}
+
 }  // namespace
