@@ -482,7 +482,11 @@ void TF_RExtratoOrdemVenda::MontaRelatorio() {
     Rotulo(h, "Vendedor:", 54.5, 47.9, 8, true);
     Campo(h, nullptr, "RAZAO_SOCIAL_VENDEDOR", 72.0, 47.9, 54);
     Rotulo(h, "ETA:", 127.3, 47.9, 8, true);
-    Campo(h, nullptr, "ETA", 145.4, 47.9, 30, 8, "dd/mm/yyyy");
+    // the engine gives the earliest arrival as a day number: shown as the date it is
+    Campo(h, nullptr, "ETA", 145.4, 47.9, 30).OnGetText = [this](std::string& texto) {
+        const db::TField& eta = Q_Relatorio->FieldByName("ETA");
+        texto = eta.IsNull() ? "" : rtl::FormatDateTime("dd/mm/yyyy", eta.AsDateTime());
+    };
 
     // the sections, each anchored below the one before it (Ordens de Compra below Faturas)
     print::TBand& d = r.Detail;

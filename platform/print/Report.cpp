@@ -119,7 +119,9 @@ void TLabel::Print(TReport&, TPage& page, double left, double top) {
 std::string TDBText::Text(const TReport& report) const {
     if (DataField.empty()) return "";
     rtl::Variant v = DataPipeline ? DataPipeline->FieldValue(DataField) : report.FieldValue(DataField);
-    return FormatValue(v, DisplayFormat);
+    std::string text = FormatValue(v, DisplayFormat);
+    if (OnGetText) OnGetText(text);
+    return text;
 }
 
 void TDBText::Print(TReport& report, TPage& page, double left, double top) {

@@ -69,6 +69,8 @@ public:
     std::string DisplayFormat;
     TAlignment Alignment = TAlignment::Left;
     TDataPipeline* DataPipeline = nullptr;
+    // Changes the text about to print (the formatted value).
+    std::function<void(std::string& Text)> OnGetText;
     std::string Text(const TReport& report) const;
     void Print(TReport& report, TPage& page, double left, double top) override;
 };

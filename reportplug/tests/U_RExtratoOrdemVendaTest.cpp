@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -203,6 +204,202 @@ TEST_F(ExtratoOrdemVendaTeste, CompaniesTheUserMayUse) {
     EXPECT_EQ(form_->cmbEmpresa->KeyValue().AsInt64(), 1);
     EXPECT_EQ(form_->ActiveControl(), form_->edtOrdemVenda);
     EXPECT_EQ(form_->edtOrdemVenda->Value(), 0);
+}
+
+// The texts of the laid-out pages, with their boxes.
+std::vector<print::TTextOp> Textos(const print::TPage& pagina) {
+    std::vector<print::TTextOp> textos;
+    for (const print::TDrawOp& op : pagina.Ops)
+        if (auto* t = std::get_if<print::TTextOp>(&op)) textos.push_back(*t);
+    return textos;
+}
+
+std::optional<print::TTextOp> Acha(const print::TPage& pagina, const std::string& texto) {
+    for (const print::TTextOp& t : Textos(pagina))
+        if (t.Text == texto) return t;
+    return std::nullopt;
+}
+
+// "&Visualiza" of the shown form: the laid-out pages of the preview, which the test then closes.
+print::TDocument Visualiza(TF_RExtratoOrdemVenda& form, ui::TScriptedInteraction& dialogos) {
+    print::TDocument doc;
+    dialogos.Modal("F_Preview", [&](ui::TFormDriver& p) {
+        doc = static_cast<TF_Preview&>(p.Form()).Model()->Document();
+        p.Click("B_Sair");
+    });
+    form.B_Visualiza->Click();
+    return doc;
+}
+
+TEST_F(ExtratoOrdemVendaTeste, OrderLookUpAndItsMessages) {
+    ui::TScriptedInteraction dialogos;
+    ui::TInteractionScope escopo(dialogos);
+    form_->Show();
+    ui::TFormDriver d(*form_);
+    // F3 opens the search over company 1's orders, newest first, description and "Contendo" preset
+    dialogos.Modal("F_PesquisaGlobal5", [](ui::TFormDriver& p) {
+        auto& pesquisa = *F_PesquisaGlobal5;
+        EXPECT_TRUE(rtl::SameText(pesquisa.Query->Fields()[0].FieldName(), "Código"));
+        EXPECT_TRUE(rtl::SameText(pesquisa.Query->Fields()[1].FieldName(), "Descrição"));
+        std::vector<int64_t> ordens;
+        for (pesquisa.Query->First(); !pesquisa.Query->Eof(); pesquisa.Query->Next())
+            ordens.push_back(pesquisa.Query->Fields()[0].AsVariant().AsInt64());
+        EXPECT_EQ(ordens, (std::vector<int64_t>{1004, 1003, 1001, 502, 501}));
+        EXPECT_TRUE(rtl::SameText(pesquisa.ComboBox1->Text(), "Descrição"));
+        EXPECT_EQ(pesquisa.ComboBox2->Text(), "Contendo");
+        p.ChooseRow("DBGrid1", 3);
+        p.Click("B_OK");
+    });
+    d.Focus("edtOrdemVenda");
+    d.Key("F3");
+    EXPECT_EQ(form_->edtOrdemVenda->Value(), 1001);
+    EXPECT_EQ(form_->txtOrdemVenda->Caption(), "Cortes dianteiros e miúdos para Xangai");
+    // cancelled: nothing changes
+    dialogos.Modal("F_PesquisaGlobal5", [](ui::TFormDriver& p) { p.Click("B_Cancela"); });
+    form_->btnOrdemVenda->Click();
+    EXPECT_EQ(form_->edtOrdemVenda->Value(), 1001);
+    EXPECT_EQ(form_->txtOrdemVenda->Caption(), "Cortes dianteiros e miúdos para Xangai");
+    // an order of another company: refused, reset, no report
+    dialogos.Message("Ordem Venda não localizada! Por favor verifique!");
+    d.SetText("edtOrdemVenda", "1002");
+    d.Click("B_Visualiza");
+    EXPECT_EQ(form_->edtOrdemVenda->Value(), 0);
+    EXPECT_EQ(form_->txtOrdemVenda->Caption(), "");
+    EXPECT_FALSE(form_->Q_Relatorio->Active());
+    // no order at all
+    dialogos.Message("Por favor, informe uma Ordem de venda!");
+    d.Click("B_Visualiza");
+    EXPECT_FALSE(form_->Q_Relatorio->Active());
+    EXPECT_EQ(form_->ActiveControl(), form_->edtOrdemVenda);
+    // the company changed after the order was accepted: looked up again for the new one
+    d.SetText("edtOrdemVenda", "1002");
+    dialogos.Message("Ordem Venda não localizada! Por favor verifique!");
+    d.Key("Tab");
+    form_->cmbEmpresa->SetKeyValue(rtl::Variant(7));
+    d.SetText("edtOrdemVenda", "1002");
+    d.Key("Tab");
+    EXPECT_EQ(form_->txtOrdemVenda->Caption(), "Costela congelada para Valparaíso");
+    dialogos.Verify();
+}
+
+TEST_F(ExtratoOrdemVendaTeste, PresentSectionsFollowEachOther) {
+    ui::TScriptedInteraction dialogos;
+    ui::TInteractionScope escopo(dialogos);
+    form_->Show();
+    ui::TFormDriver d(*form_);
+    d.SetText("edtOrdemVenda", "1001");
+    print::TDocument todas = Visualiza(*form_, dialogos);
+    ASSERT_EQ(todas.Pages.size(), 1u);
+    d.SetText("edtOrdemVenda", "1003");
+    print::TDocument doc = Visualiza(*form_, dialogos);
+    ASSERT_EQ(doc.Pages.size(), 1u);
+    const print::TPage& p = doc.Pages[0];
+    // Produtos, then TOTALIZAÇÃO right below its summary line, then Despesas; no Faturas
+    ASSERT_TRUE(Acha(p, "Produtos") && Acha(p, "TOTALIZAÇÃO") && Acha(p, "Despesas"));
+    EXPECT_FALSE(Acha(p, "Faturas"));
+    EXPECT_FALSE(Acha(p, "Créditos"));
+    const double produtos = Acha(p, "Produtos")->Top;
+    const double totalizacao = Acha(p, "TOTALIZAÇÃO")->Top;
+    const double despesas = Acha(p, "Despesas")->Top;
+    // title 12.4, one line 4.0, summary 5.0; the bar's text sits 1.9 into the region
+    EXPECT_NEAR(totalizacao - produtos, (12.4 - 0.8) + 4.0 + 5.0 + 1.9, 0.01);
+    EXPECT_NEAR(despesas - totalizacao, 7.7 - 1.9 + 0.8, 0.01);
+    // the statement of 1003 in a fresh form is laid out the same
+    auto outro = ui::MakeOwned<TF_RExtratoOrdemVenda>("F_RExtratoOrdemVenda2");
+    outro->Show();
+    ui::TFormDriver d2(*outro);
+    d2.SetText("edtOrdemVenda", "1003");
+    print::TDocument fresco = Visualiza(*outro, dialogos);
+    EXPECT_EQ(print::PageText(fresco.Pages[0]).size(), print::PageText(p).size());
+    EXPECT_NEAR(Acha(fresco.Pages[0], "Despesas")->Top, despesas, 0.01);
+    dialogos.Verify();
+}
+
+TEST_F(ExtratoOrdemVendaTeste, LaidOutPage) {
+    ui::TScriptedInteraction dialogos;
+    ui::TInteractionScope escopo(dialogos);
+    form_->Show();
+    ui::TFormDriver d(*form_);
+    d.SetText("edtOrdemVenda", "1001");
+    print::TDocument doc = Visualiza(*form_, dialogos);
+    ASSERT_EQ(doc.Pages.size(), 1u);
+    const print::TPage& p = doc.Pages[0];
+    EXPECT_DOUBLE_EQ(p.Width, 210);
+    EXPECT_DOUBLE_EQ(p.Height, 297);
+    EXPECT_TRUE(print::PageText(p).find("15/02/2027") != std::string::npos) << print::PageText(p);
+    const auto titulo = Acha(p, "Resultado da Exportação");
+    ASSERT_TRUE(titulo);
+    EXPECT_NEAR(titulo->Left + titulo->Width, 202.45, 0.01);
+    EXPECT_EQ(titulo->Alignment, print::TAlignment::Right);
+    struct Caso {
+        const char* texto;
+        double fim;  // right edge from the paper's left edge; 0: not checked
+    } const casos[] = {
+        {"201.000,00", 6.35 + 52.7},       // purchase value
+        {"23.500,00 KG", 6.35 + 106.1},    // weight
+        {"1.092,00", 6.35 + 52.7},         // return
+        {"Usuário: KORVA", 0},
+        {"QUILTORA Software", 0},
+        {"Ricardo Menezes Prado", 0},
+        {"TON", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const auto t = Acha(p, c.texto);
+        ASSERT_TRUE(t);
+        if (c.fim > 0) {
+            EXPECT_NEAR(t->Left + t->Width, c.fim, 0.01);
+        }
+    }
+    // six expense accounts in lines of three: 6.35, 72.15 and 137.95 from the paper's edge
+    std::vector<double> colunas;
+    for (const char* conta : {"Armazenagem Frigorificada", "Despachante Aduaneiro", "Despesas Portuarias",
+                              "Frete Internacional", "Seguro De Carga"}) {
+        const auto t = Acha(p, conta);
+        ASSERT_TRUE(t) << conta;
+        colunas.push_back(t->Left);
+    }
+    EXPECT_NEAR(colunas[0], 6.35, 0.01);
+    EXPECT_NEAR(colunas[1], 72.15, 0.01);
+    EXPECT_NEAR(colunas[2], 137.95, 0.01);
+    EXPECT_NEAR(colunas[3], 6.35, 0.01);
+    EXPECT_GT(Acha(p, "Frete Internacional")->Top, Acha(p, "Armazenagem Frigorificada")->Top);
+    EXPECT_NEAR(Acha(p, "Despachante Aduaneiro")->Top, Acha(p, "Armazenagem Frigorificada")->Top, 0.01);
+    dialogos.Verify();
+}
+
+// Many product lines: the section runs on to the next page under the
+// repeated page header, each footer numbering its page; a negative margin
+// and a missing ETA.
+TEST_F(ExtratoOrdemVendaTeste, LongStatementRunsOnToTheNextPage) {
+    banco_.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, USUARIO_CRIACAO) "
+                          "VALUES (9003, 1, 'Muitas linhas', 'KORVA')");
+    for (int i = 1; i <= 80; ++i)
+        banco_.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (ID_ORDEM_VENDA_ITEM, ID_ORDEM_VENDA, "
+                              "SEQUENCIAL_PRODUTO, TIPO_UNIDADE, QUANTIDADE, VALOR_UNITARIO) VALUES (" +
+                              std::to_string(9100 + i) + ", 9003, 5101, 'C', 1, 1)");
+    banco_.Host().Execute(
+        "INSERT INTO KORVA_FIN.ORDEM_PAGAMENTO_MOVIMENTO (ID_ORDEM_PAGAMENTO_MOVIMENTO, ID_ORDEM_PAGAMENTO, "
+        "ID_ORDEM_VENDA, CODIGO_CONTA_CONTABIL, CODIGO_HISTORICO, DATA, VALOR) "
+        "VALUES (9003, 6401, 9003, 6402, 21, TO_DATE('08/01/2027', 'DD/MM/YYYY'), 10)");
+    ui::TScriptedInteraction dialogos;
+    ui::TInteractionScope escopo(dialogos);
+    form_->Show();
+    ui::TFormDriver d(*form_);
+    d.SetText("edtOrdemVenda", "9003");
+    print::TDocument doc = Visualiza(*form_, dialogos);
+    ASSERT_EQ(doc.Pages.size(), 2u);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const print::TPage& p = doc.Pages[n - 1];
+        EXPECT_TRUE(Acha(p, "Resultado da Exportação"));
+        EXPECT_TRUE(Acha(p, std::to_string(n) + "/2"));
+        EXPECT_TRUE(Acha(p, "ETA:"));
+        EXPECT_EQ(Acha(p, "Produtos").has_value(), n == 1) << "the title prints once";
+    }
+    EXPECT_TRUE(Acha(doc.Pages[1], "TOTALIZAÇÃO"));
+    EXPECT_TRUE(Acha(doc.Pages[1], "-10,00")) << "net margin";
+    dialogos.Verify();
 }
 
 }  // namespace
