@@ -15,6 +15,7 @@
 #include "common/forms/U_Preview.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/print/Render.h"
+#include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 
@@ -400,6 +401,63 @@ TEST_F(ExtratoOrdemVendaTeste, LongStatementRunsOnToTheNextPage) {
     EXPECT_TRUE(Acha(doc.Pages[1], "TOTALIZAÇÃO"));
     EXPECT_TRUE(Acha(doc.Pages[1], "-10,00")) << "net margin";
     dialogos.Verify();
+}
+
+// Every text of the pages with its box, font and alignment, rounded to a tenth of a millimetre.
+std::string Disposicao(const print::TDocument& doc) {
+    std::ostringstream out;
+    for (size_t n = 0; n < doc.Pages.size(); ++n)
+        for (const print::TTextOp& t : Textos(doc.Pages[n])) {
+            char linha[160];
+            std::snprintf(linha, sizeof linha, "p%zu %6.1f %6.1f %6.1f %c %4.1f%s%s ", n + 1, t.Left, t.Top, t.Width,
+                          t.Alignment == print::TAlignment::Left ? 'L' : t.Alignment == print::TAlignment::Right ? 'R' : 'C',
+                          t.Font.Size, t.Font.Bold ? "b" : "", t.Font.Italic ? "i" : "");
+            out << linha << t.Text << "\n";
+        }
+    return out.str();
+}
+
+// The statement of demo order 1001 as laid out: compared with the reviewed
+// golden file; a missing golden file fails (the layout just made is left
+// beside the build for review).
+TEST_F(ExtratoOrdemVendaTeste, DemoStatementMatchesItsGoldenLayout) {
+    ui::TScriptedInteraction dialogos;
+    ui::TInteractionScope escopo(dialogos);
+    form_->Show();
+    form_->Relatorio->PrintDateTime = rtl::EncodeDate(2027, 1, 20) + rtl::EncodeTime(14, 30, 0, 0);
+    ui::TFormDriver d(*form_);
+    d.SetText("edtOrdemVenda", "1001");
+    const std::string feita = Disposicao(Visualiza(*form_, dialogos));
+    const std::string nome = KORVA_SOURCE_DIR "/reportplug/tests/golden/extrato_1001.txt";
+    std::ofstream(KORVA_BINARY_DIR "/extrato_1001.actual.txt", std::ios::binary) << feita;
+    std::ifstream arquivo(nome, std::ios::binary);
+    ASSERT_TRUE(arquivo) << "golden file missing: " << nome;
+    std::stringstream golden;
+    golden << arquivo.rdbuf();
+    EXPECT_EQ(feita, golden.str());
+}
+
+// "&Imprime" to a file: the print dialog names it, the PDF holds the texts.
+TEST_F(ExtratoOrdemVendaTeste, PrintToFileWritesThePdf) {
+    print::testing::TempDir dir;
+    const std::string pdf = dir.File("extrato.pdf");
+    ui::TScriptedInteraction dialogos;
+    ui::TInteractionScope escopo(dialogos);
+    form_->Show();
+    ui::TFormDriver d(*form_);
+    d.SetText("edtOrdemVenda", "1001");
+    dialogos.Print(true, pdf);
+    d.Click("B_Imprime");
+    dialogos.Verify();
+    EXPECT_EQ(form_->Relatorio->DeviceType, "Printer");
+    const std::string texto = print::testing::RunCommand("pdftotext " + pdf + " -");
+    for (const char* parte : {"Resultado da Exportação", "TOTALIZAÇÃO", "QUILTORA Software"})
+        EXPECT_NE(texto.find(parte), std::string::npos) << parte;
+    // the logo is read once per form, the user label set on every run
+    EXPECT_EQ(form_->ppImage1->Tag, 1);
+    form_->ppNomeUsuario->Caption = "";
+    Visualiza(*form_, dialogos);
+    EXPECT_EQ(form_->ppNomeUsuario->Caption, "Usuário: KORVA");
 }
 
 }  // namespace
