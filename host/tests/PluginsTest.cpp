@@ -132,7 +132,8 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         {"finplug", "ex_gera_pagamento_eletronico_safra", -2, "The host passed no payment-sending screen.\n"},
         {"finplug", "ex_titulo_pagar", 0, ""},
         {"salesplug", "ex_impressao_guia_transito_welbrun", 1, ""},
-        {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, ""},
+        // before DBSync the statement cannot read the server clock
+        {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, "Database 'Data_Base': no SERVER NAME parameter\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.entry);
