@@ -55,6 +55,11 @@ struct TranslatorCatalog {
     std::function<bool(const std::string& table, const std::string& column)> isDateColumn;
     // The declared Oracle type of a table or view column ("NUMBER(15,2)"); "" when unknown.
     std::function<std::string(const std::string& table, const std::string& column)> declaredType;
+    // The database link the owners' names mean when none is written ("" for
+    // the connection's own file): set while a routine runs over a link.
+    std::string link;
+    // "" when a database link (upper case) can be used; else the error naming it.
+    std::function<std::string(const std::string&)> linkError;
 };
 
 // True for the owners of the system's objects (KORVA, KORVA_FIN, ...).
