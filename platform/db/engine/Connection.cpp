@@ -637,8 +637,19 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
         throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
     // blocks and scripts read their values at Step; a query binds them at once
     const auto& conversions = entry_->tr.paramConversions;
+    if (stmt_ && value.Type() == rtl::VarType::Date && static_cast<size_t>(index) < conversions.size() &&
+        conversions[index] == 'C') {
+        // a date only concatenated: its text in the session's date format
+        sqlite3_stmt* text = nullptr;
+        Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), "SELECT ora_cat_date(?1)", -1, &text, nullptr));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(text, sqlite3_finalize);
+        BindVariant(text, 1, value);
+        if (sqlite3_step(text) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
+        BindVariant(stmt_, index + 1, ValueToVariant(sqlite3_column_value(text, 0)));
+        return;
+    }
     if (stmt_ && value.Type() == rtl::VarType::String && static_cast<size_t>(index) < conversions.size() &&
-        conversions[index] != '\0' && !value.AsString().empty()) {
+        (conversions[index] == 'N' || conversions[index] == 'D') && !value.AsString().empty()) {
         // text where Oracle expects a number or a date: converted the session's way, or refused
         sqlite3_stmt* convert = nullptr;
         Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), conversions[index] == 'N' ? "SELECT ora_to_number(?1)"

@@ -157,6 +157,7 @@ private:
     std::map<size_t, RownumCut> rownum_;
     bool bindConverts_ = false;
     std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
+    std::map<std::string, int> concatUses_;         // parameters that are whole operands of ||
     // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
     std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
@@ -201,6 +202,16 @@ void Translator::Index() {
     MarkComparisons();
     MarkNumberWrites();
     MarkDecimalComparisons();
+    // A date bound to a parameter used only as text ('D: ' || :d) is written
+    // the session's way, as Oracle converts it; the SQL alone cannot tell a
+    // bound date from a number.
+    if (bindConverts_ && !concatUses_.empty()) {
+        std::map<std::string, int> uses;
+        for (const Token& t : t_)
+            if (t.kind == TokenKind::Param) ++uses[UpperAscii(t.text)];
+        for (const auto& [name, count] : concatUses_)
+            if (uses[name] == count && !paramConversion_.count(name)) paramConversion_[name] = 'C';
+    }
     for (size_t i = 0; i < t_.size(); ++i) {
         if (!t_[i].Is("NEXTVAL")) continue;
         const long dot = Prev(static_cast<long>(i)), name = dot >= 0 ? Prev(dot) : -1;
@@ -756,6 +767,7 @@ void Translator::MarkConcat() {
         // decimal separator, dates as DD/MM/YYYY, NULL as nothing.
         auto wrap = [&](size_t start, size_t end) {
             if (wrapped[start] || (start == end && t_[start].kind == TokenKind::String && t_[start].text != "''")) return;
+            if (start == end && t_[start].kind == TokenKind::Param) ++concatUses_[UpperAscii(t_[start].text)];
             prefix_[start] = (DateValued(start, end) ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
             suffix_[end] += ")";
             wrapped[start] = true;

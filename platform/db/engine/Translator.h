@@ -24,7 +24,8 @@ struct Translation {
     // ?N in `sql` is parameter N (1-based) of this list.
     std::vector<std::string> params;
     // Per parameter: 'N' when text bound to it is read as a number ('10,5'),
-    // 'D' as a date ('31/01/2024'), as Oracle converts it; '\0' otherwise.
+    // 'D' as a date ('31/01/2024'), as Oracle converts it; 'C' when the
+    // parameter is only concatenated, so a date bound there becomes its text; '\0' otherwise.
     std::vector<char> paramConversions;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
