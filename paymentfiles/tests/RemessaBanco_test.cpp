@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
@@ -29,8 +30,7 @@ protected:
                ("remessa_db_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        conn_ = db::Connection::Open(":memory:");
-        database::CreateOrUpgrade(*conn_);
+        conn_ = testes::AbreBancoModeloEmMemoria(false);
         base_.SetDatabaseName("Data_Base");
         base_.AdoptHandle(conn_->Handle());
         Fixture();

@@ -44,6 +44,9 @@ struct OpenOptions {
     // transaction spans both files. Link name (letters, digits, '_') to file;
     // these come on top of the environment's KORVA_DBLINK_<NAME>=file.
     std::map<std::string, std::string> links;
+    // A database file the new connection starts as a copy of (tests open an
+    // in-memory copy of a prepared database instead of building it again).
+    std::string copyOf;
 };
 
 class Statement;
