@@ -105,7 +105,8 @@ TEST_F(RemessaBancoTest, ItemQueryDerivesItsColumns) {
     TF_Enviar_Pagamento_Banco tela;
     ASSERT_TRUE(tela.PosicionaPagamento(500));
     AmbienteTelasRemessa amb(tela, nullptr, "/*PRG #7863*/");
-    const std::vector<LinhaDados> itens = amb.Itens();
+    std::vector<LinhaDados> itens;
+    amb.ParaCadaItem([&](const LinhaDados& item) { itens.push_back(item); });
     ASSERT_EQ(itens.size(), 3u);
     const struct {
         size_t linha;
