@@ -44,7 +44,7 @@ TEST_F(OrdemVendaSchemaTest, DemoHoldsOrdersOfEachKind) {
         {"SELECT KORVA.PERMISSAO_EMPRESA(1) FROM DUAL", 1},
         {"SELECT KORVA.PERMISSAO_EMPRESA(999) FROM DUAL", 0},
         {"SELECT COUNT(*) FROM KORVA_VEN.V_TIPO_EXPORTACAO_OSGT", 3},
-        {"SELECT KORVA_VEN.SQ_ORDEM_VENDA.NEXTVAL FROM DUAL", 1000},
+        {"SELECT KORVA_VEN.SQ_ORDEM_VENDA.NEXTVAL FROM DUAL", 10000},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sql);

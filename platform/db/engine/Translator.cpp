@@ -1454,6 +1454,41 @@ Translation CreateSequence(const std::vector<Token>& t, size_t nameAt) {
     return tr;
 }
 
+// ALTER SEQUENCE owner.name { RESTART START WITH n | INCREMENT BY n } ...:
+// a demo or upgrade script that writes keys of its own moves the sequence past
+// them. Other options are refused by name.
+Translation AlterSequence(const std::vector<Token>& t, size_t nameAt) {
+    std::vector<size_t> sig;
+    for (size_t i = nameAt; i < t.size(); ++i)
+        if (t[i].IsSignificant()) sig.push_back(i);
+    if (sig.empty()) throw rtl::EDatabaseError("ALTER SEQUENCE without a name");
+    std::string name = UpperAscii(t[sig[0]].text);
+    size_t k = 1;
+    if (sig.size() > 2 && t[sig[1]].Is(".")) {
+        name = FlatName(name, UpperAscii(t[sig[2]].text));
+        k = 3;
+    }
+    Translation tr;
+    tr.kind = Translation::Kind::Script;
+    const std::string where = " WHERE name = '" + name + "'";
+    const auto number = [&](size_t at) {
+        if (at >= sig.size()) throw rtl::EDatabaseError("ALTER SEQUENCE " + name + ": a number is missing");
+        return std::to_string(std::atoll(t[sig[at]].text.c_str()));
+    };
+    while (k < sig.size()) {
+        if (t[sig[k]].Is("RESTART") && k + 3 < sig.size() && t[sig[k + 1]].Is("START") && t[sig[k + 2]].Is("WITH")) {
+            tr.script.push_back("UPDATE korva_sequence SET value = " + number(k + 3) + " - increment" + where);
+            k += 4;
+        } else if (t[sig[k]].Is("INCREMENT") && k + 2 < sig.size() && t[sig[k + 1]].Is("BY")) {
+            tr.script.push_back("UPDATE korva_sequence SET increment = " + number(k + 2) + where);
+            k += 3;
+        } else {
+            throw rtl::EDatabaseError("ALTER SEQUENCE " + name + ": only RESTART START WITH and INCREMENT BY are supported");
+        }
+    }
+    return tr;
+}
+
 // Flat name of the table named at token `at` (OWNER.NAME or NAME).
 std::string TableNameAt(const std::vector<Token>& t, size_t at) {
     if (at >= t.size()) return "";
@@ -1512,6 +1547,8 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
             throw rtl::EDatabaseError("SET ROLE: expected IDENTIFIED BY");
         return tr;
     }
+    if (tokens[f].Is("ALTER") && s < tokens.size() && tokens[s].Is("SEQUENCE"))
+        return AlterSequence(tokens, FirstSig(tokens, s + 1));
     if (tokens[f].Is("CREATE")) {
         std::vector<size_t> sig;
         for (size_t i = s; i < tokens.size() && sig.size() < 4; ++i)

@@ -166,6 +166,11 @@ TEST(Translation, SequencesCountUpPerCall) {
     EXPECT_EQ(One(*c, "SELECT SQ_TITULO_PAGAR.NEXTVAL FROM DUAL").AsInt64(), 12);
     EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_TITULO_PAGAR.CURRVAL FROM DUAL").AsInt64(), 12);
     EXPECT_THROW(One(*c, "SELECT KORVA_FIN.SQ_NAO_EXISTE.NEXTVAL FROM DUAL"), rtl::EDatabaseError);
+    // a script that wrote keys of its own moves the sequence past them
+    c->Execute("ALTER SEQUENCE KORVA_FIN.SQ_TITULO_PAGAR INCREMENT BY 5 RESTART START WITH 2000");
+    EXPECT_EQ(One(*c, sql).AsInt64(), 2000);
+    EXPECT_EQ(One(*c, sql).AsInt64(), 2005);
+    EXPECT_THROW(c->Execute("ALTER SEQUENCE KORVA_FIN.SQ_TITULO_PAGAR CYCLE"), rtl::EDatabaseError);
 }
 
 TEST(Translation, OwnersTablesRownumAndDeleteWithoutFrom) {
