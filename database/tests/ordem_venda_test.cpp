@@ -53,7 +53,8 @@ TEST_F(OrdemVendaSchemaTest, DemoHoldsOrdersOfEachKind) {
 TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 4);
+    // four export orders and the one the demo purchase orders belong to
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 5);
 }
 
 }  // namespace
