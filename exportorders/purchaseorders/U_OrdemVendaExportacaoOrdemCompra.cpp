@@ -98,10 +98,19 @@ ui::TOwned<TF_OrdemCompraDireta> TAbaOrdemCompraOrdemVenda::AbreLista() {
     auto lista = ui::MakeOwned<TF_OrdemCompraDireta>("F_OrdemCompraDireta", sessao.Values("SERVER NAME"),
                                                      sessao.Values("USER NAME"), sessao.Values("PASSWORD"),
                                                      sessao.Values("DEFAULT COMPANY"));
+    F_OrdemCompraDireta = lista.get();
     lista->OrigemOrdemCompra = "O";
     lista->IdOrdemVenda = IdOrdemVenda;
     lista->vCodEmpresa = CodigoEmpresa;
     lista->FormShow(lista.get());
+    return lista;
+}
+
+ui::TOwned<TF_OrdemCompraDireta> TAbaOrdemCompraOrdemVenda::AbreListaNaSelecionada() {
+    const std::vector<Variant> chave{Q_OrdemCompra->FieldByName("ANO_ORDEM_COMPRA").AsVariant(),
+                                     Q_OrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").AsVariant()};
+    auto lista = AbreLista();
+    if (!lista->MainTable->Locate("ANO_ORDEM_COMPRA;NUMERO_ORDEM_COMPRA", chave)) lista.reset();
     return lista;
 }
 
@@ -128,17 +137,12 @@ void TAbaOrdemCompraOrdemVenda::VinculaOrdemCompra(const Variant& NumeroOrdem) {
     q.ExecSQL();
 }
 
-// The grid's selected purchase order is the one acted on: the list's dataset
-// is positioned on it by year and number (never left on the newest one).
 void TAbaOrdemCompraOrdemVenda::btnAlteraOrdemCompraClick(ui::TObject*) {
     if (!btnAlteraOrdemCompra->Enabled() || Q_OrdemCompra->IsEmpty()) return;
     GravaOrdemVenda();
     AoFinal fim{[this] { Reabre(); }};
-    const std::vector<Variant> chave{Q_OrdemCompra->FieldByName("ANO_ORDEM_COMPRA").AsVariant(),
-                                     Q_OrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").AsVariant()};
-    auto lista = AbreLista();
-    if (!lista->MainTable->Locate("ANO_ORDEM_COMPRA;NUMERO_ORDEM_COMPRA", chave)) return;
-    F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista->MainTable);
+    auto lista = AbreListaNaSelecionada();
+    if (lista) F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista->MainTable);
 }
 
 void TAbaOrdemCompraOrdemVenda::btnExcluiOrdemCompraClick(ui::TObject*) {
@@ -153,9 +157,6 @@ void TAbaOrdemCompraOrdemVenda::btnExcluiOrdemCompraClick(ui::TObject*) {
         q.ExecSQL();
         return;
     }
-    const std::vector<Variant> chave{Q_OrdemCompra->FieldByName("ANO_ORDEM_COMPRA").AsVariant(),
-                                     Q_OrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").AsVariant()};
-    auto lista = AbreLista();
-    if (!lista->MainTable->Locate("ANO_ORDEM_COMPRA;NUMERO_ORDEM_COMPRA", chave)) return;
-    F_OrdemCompraDiretaDetalhe->ExcluiRegistro(*lista->MainTable, true, ui::mrNo);
+    auto lista = AbreListaNaSelecionada();
+    if (lista) F_OrdemCompraDiretaDetalhe->ExcluiRegistro(*lista->MainTable, true, ui::mrNo);
 }

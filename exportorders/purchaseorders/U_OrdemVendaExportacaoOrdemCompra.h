@@ -50,6 +50,9 @@ public:
 private:
     // The purchase-order list of this export order on its own session, shown to nobody.
     ui::TOwned<TF_OrdemCompraDireta> AbreLista();
+    // The same, standing on the grid's selected order, located by year and
+    // number (never left on the newest one); empty when it is gone.
+    ui::TOwned<TF_OrdemCompraDireta> AbreListaNaSelecionada();
     void Reabre();
     ui::TCustomForm* editor_ = nullptr;
 };
