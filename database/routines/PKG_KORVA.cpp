@@ -66,6 +66,8 @@ std::string UserMessage(const std::string& raw) {
 void RegisterTituloRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
+void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
+void RegisterSubstitutosContabeis(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -118,6 +120,9 @@ void RegisterRoutines(db::RoutineRegistry& r) {
                return Variant::Null();
            }});
     RegisterRoutinesTituloPagar(r);
+    RegisterCompraDiretaRoutines(r);
+    // last: only what no script of the finance side registered
+    RegisterSubstitutosContabeis(r);
 }
 
 }  // namespace database
