@@ -1,6 +1,6 @@
 // Server routines of the receivable side: the balances of a title
-// (KORVA_FIN.PKG_TITULO_RECEBER), currency rates, business-day due dates,
-// company visibility and the leaf test of ledger accounts.
+// (KORVA_FIN.PKG_TITULO_RECEBER), business-day due dates, the converted value
+// and the leaf test of ledger accounts.
 #include <cmath>
 
 #include "database/Database.h"
@@ -144,23 +144,6 @@ Variant ValorCancelado(RoutineCall& c) {
     return Variant(Cents(SomaRecebimentos(c, c.args[0], "VALOR_BRUTO", std::nullopt, " AND T.TIPO = 'N'")));
 }
 
-// The rate of an index at a day; 1 for the national currency (or no index),
-// 0 when the day has no rate.
-Variant ValorIndice(RoutineCall& c) {
-    const Variant& indice = c.args.at(0);
-    if (indice.IsNull()) return Variant(1.0);
-    {
-        auto st = c.connection.Prepare("SELECT MOEDA_NACIONAL FROM KORVA.CONFIG_KORVA");
-        if (st->Step() && !st->Column(0).IsNull() && st->Column(0).AsInt64() == static_cast<int64_t>(indice.AsFloat()))
-            return Variant(1.0);
-    }
-    auto st = c.connection.Prepare(
-        "SELECT VALOR FROM KORVA_FIN.VALOR_INDICE WHERE CODIGO_INDICE = :indice AND DATA = :data");
-    st->Bind(0, indice);
-    st->Bind(1, Variant(DataOuHoje(c, 1)));
-    return st->Step() ? Variant(st->Column(0).AsFloat()) : Variant(0.0);
-}
-
 // The due date moved past weekends and the holidays of KORVA_FIN.FERIADO.
 Variant VencimentoProrrogado(RoutineCall& c) {
     const Variant& data = c.args.at(1);
@@ -190,20 +173,6 @@ Variant ValorTituloLucroPerda(RoutineCall& c) {
     return Variant(Cents(rtl::AmountToCents(st->Column(0).AsFloat()) + rtl::AmountToCents(st->Column(1).AsFloat())));
 }
 
-// 1 when the session user may see the company: every company unless
-// KORVA.USUARIO_EMPRESA lists some for the user.
-Variant PermissaoEmpresa(RoutineCall& c) {
-    if (c.args.at(0).IsNull()) return Variant(0);
-    auto st = c.connection.Prepare(
-        "SELECT COUNT(*), SUM(CASE WHEN CODIGO_EMPRESA = :empresa THEN 1 ELSE 0 END) FROM KORVA.USUARIO_EMPRESA "
-        "WHERE UPPER(USUARIO) = UPPER(:usuario)");
-    st->Bind(0, c.args[0]);
-    st->Bind(1, Variant(c.session.user));
-    st->Step();
-    if (st->Column(0).AsInt64() == 0) return Variant(1);
-    return Variant(st->Column(1).AsInt64() > 0 ? 1 : 0);
-}
-
 Variant PossuiFilhos(RoutineCall& c) {
     auto st = c.connection.Prepare(
         "SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL F, KORVA_FIS.CONTA_CONTABIL P "
@@ -227,10 +196,8 @@ void RegisterTituloReceberRoutines(db::RoutineRegistry& r) {
     r.Add({p + "VALOR_DESCONTO", dois, true, ValorNaData<&SaldoTituloReceber::desconto>});
     r.Add({p + "VALOR_LIQUIDADO", tres, true, ValorLiquidado});
     r.Add({p + "VALOR_CANCELADO", um, true, ValorCancelado});
-    r.Add({"KORVA_FIN.VALOR_INDICE", dois, true, ValorIndice});
     r.Add({"KORVA_FIN.VALOR_TITULO_LUCRO_PERDA", dois, true, ValorTituloLucroPerda});
     r.Add({"KORVA_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO", dois, true, VencimentoProrrogado});
-    r.Add({"KORVA.PERMISSAO_EMPRESA", um, true, PermissaoEmpresa});
     r.Add({"KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", um, true, PossuiFilhos});
 }
 
