@@ -1,0 +1,83 @@
+#pragma once
+// The editor of one receivable title: edits the list's query in place; what
+// may be changed follows the title's field profile.
+#include <string>
+
+#include "common/forms/C_DetailGrid2.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+class TF_Titulo_Receber_Novo;
+
+enum class PerfilTitulo { Novo, Bloqueado, Previsao, Completo, Restrito };
+
+class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
+public:
+    TF_Titulo_Receber_Novo_Detalhe();
+
+    ui::TDBEdit* DBEdit1 = nullptr;   // Número
+    ui::TDBEdit* DBEdit2 = nullptr;   // Cliente
+    ui::TDBEdit* DBEdit3 = nullptr;   // Empenho
+    ui::TDBEdit* DBEdit30 = nullptr;  // Empresa
+    ui::TDBEdit* DBEdit11 = nullptr;  // Local
+    ui::TDBEdit* DBEdit12 = nullptr;  // Espécie
+    ui::TDBEdit* DBEdit8 = nullptr;   // Espécie Cobrança
+    ui::TDBEdit* DBEdit16 = nullptr;  // Agente
+    ui::TDBEdit* DBEdit14 = nullptr;  // Emitente
+    ui::TDBEdit* DBEdit15 = nullptr;  // Objeto Custo
+    ui::TDBEdit* DBEdit27 = nullptr;  // Banco
+    ui::TDBEdit* DBEdit17 = nullptr;  // Conta Corrente
+    ui::TDBEdit* DBEdit13 = nullptr;  // Moeda
+    ui::TDBEdit* RaruzoDBDateTimeEdit1 = nullptr;  // Emissão
+    ui::TDBEdit* RaruzoDBDateTimeEdit2 = nullptr;  // Vencimento Original
+    ui::TDBEdit* RaruzoDBDateTimeEdit3 = nullptr;  // Vencimento
+    ui::TDBEdit* DBEdit4 = nullptr;   // Valor
+    ui::TDBEdit* DBEdit5 = nullptr;   // Multa
+    ui::TDBEdit* DBEdit6 = nullptr;   // Mora Diária
+    ui::TDBEdit* DBEdit7 = nullptr;   // Desconto
+    ui::TDBEdit* DBDateEdit4 = nullptr;  // data do desconto
+    ui::TDBEdit* DBEdit9 = nullptr;   // Despesas
+    ui::TDBRadioGroup* RaruzoDBRadioGroup1 = nullptr;  // Origem
+    ui::TButton* b_cliente = nullptr;
+    ui::TButton* b_empenho = nullptr;
+    ui::TButton* b_objeto_custo = nullptr;
+    ui::TButton* b_representante = nullptr;
+    ui::TButton* B_Especie = nullptr;
+    ui::TButton* b_Especie_Cobranca = nullptr;
+    ui::TButton* b_indice = nullptr;
+    ui::TButton* b_banco = nullptr;
+    ui::TButton* b_empresa = nullptr;
+    ui::TButton* b_parcela = nullptr;
+
+    TF_Titulo_Receber_Novo* Lista = nullptr;
+    int plano_contas_unificado = 0;
+    int nUtilizaEmpresaLocal = 0;
+    double mora = 0, multa = 0;
+    double old_banco = 0, old_conta = 0, new_banco = 0, new_conta = 0;
+    bool PesquisarConta = false;
+    bool vErroHomologacao = false;
+    bool vMostrouTelaImpressaoBoleto = false;
+    bool ImpressaoBoletoPelaTelaTituloReceber = false;
+    PerfilTitulo perfil = PerfilTitulo::Novo;
+
+    void Liga(db::TDataSource* fonte);
+    void FormShow(ui::TObject* Sender) override;
+    void AplicaPerfil(PerfilTitulo p);
+    void DBEdit8Exit();   // collection species
+    void DBEdit4Exit();   // value
+    void DBEdit7Exit();   // discount
+    void DBEdit13Exit();  // currency
+    void DBEdit2Exit();   // client
+    void ValidaContaCorrente();
+    void LimpaContaCorrente();
+    // The collection species' figures for a "Diversos" title, by the settings' methods.
+    static void AplicaMoraMulta(double valor, double mora, double multa, const std::string& calculoMora,
+                                const std::string& calculoMulta, double& moraDiaria, double& multaTitulo);
+
+private:
+    db::TDataSet& T();
+    bool EditandoOuInserindo();
+    void Trava(ui::TDBEdit* e, bool travado);
+};
+
+extern TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe;

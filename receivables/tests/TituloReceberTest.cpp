@@ -1,0 +1,164 @@
+// The receivable title list and editor on the demo database: status blocks,
+// search values and operators, ordering, a new title with its defaults and
+// save rules, the due date moved to a business day, the species' figures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/errors/U_Erro.h"
+#include "database/testing/BancoTeste.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ScriptedInteraction.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+
+namespace {
+
+using ui::TFormDriver;
+
+class TituloReceberTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
+        F_Erro = erro_;
+        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
+    }
+    void TearDown() override {
+        lista_.reset();
+        ui::Application().OnException = nullptr;
+        ui::Application().FreeComponent(*erro_);
+        F_Erro = nullptr;
+    }
+    TF_Titulo_Receber_Novo& AbreLista() {
+        lista_ = ui::MakeOwned<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
+        lista_->Show();
+        return *lista_;
+    }
+    static bool Ativo(const TF_Titulo_Receber_Novo& l, const std::string& bloco) {
+        return l.Q_Titulo_Receber->SQL().Text().find("/*" + bloco + "(I)*/") != std::string::npos;
+    }
+
+    testes::BancoTeste banco_{"MARIA", true};
+    ui::TScriptedInteraction script_;
+    ui::TInteractionScope scope_{script_};
+    TF_Erro* erro_ = nullptr;
+    ui::TOwned<TF_Titulo_Receber_Novo> lista_;
+};
+
+TEST_F(TituloReceberTest, StatusFlagsChooseTheBlocks) {
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    struct Caso {
+        const char *aberto, *liquidado, *vencido;
+        double chave;
+        std::vector<std::string> blocos;
+    } casos[] = {
+        {"S", "N", "N", 0, {"CRITERIO-A", "CRITERIO-B"}}, {"S", "S", "N", 0, {"CRITERIO-F"}},
+        {"S", "N", "S", 0, {"CRITERIO-A"}},               {"N", "S", "N", 0, {"CRITERIO-D"}},
+        {"N", "S", "S", 0, {"CRITERIO-C"}},               {"N", "N", "S", 0, {"CRITERIO-A", "CRITERIO-C"}},
+        {"S", "S", "S", 0, {}},                            {"N", "N", "N", 0, {}},
+        {"'S'", "'S'", "'S'", 0, {}},                      {"S", "N", "N", 3, {"CRITERIO-01"}},
+    };
+    const char* const status[] = {"CRITERIO-A", "CRITERIO-B", "CRITERIO-C", "CRITERIO-D", "CRITERIO-F", "CRITERIO-01"};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.aberto) + c.liquidado + c.vencido + " " + std::to_string(c.chave));
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("ABERTO").SetAsString(c.aberto);
+        q.ParamByName("LIQUIDADO").SetAsString(c.liquidado);
+        q.ParamByName("VENCIDO").SetAsString(c.vencido);
+        q.ParamByName("CHAVE").SetAsFloat(c.chave);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        q.Open();
+        for (const char* b : status) {
+            const bool esperado = std::find(c.blocos.begin(), c.blocos.end(), b) != c.blocos.end();
+            EXPECT_EQ(Ativo(l, b), esperado) << b;
+        }
+        if (c.chave != 0) {
+            EXPECT_EQ(q.RecordCount(), 1);  // the settled title, whatever the status
+            EXPECT_NE(q.SQL().Text().find("SEQUENCIAL_TITULO_RECEBER = :CHAVE"), std::string::npos);
+        }
+    }
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    TFormDriver d(l);
+    d.Select("ComboBox1", "Favorecido");
+    d.Select("ComboBox2", "Contendo");
+    d.SetText("Word_Search", "planalto");
+    d.Click("B_Pesquisa");
+    EXPECT_EQ(l.Q_Titulo_Receber->ParamByName("FAVORECIDO").AsString(), "%PLANALTO%");
+    EXPECT_NE(l.Q_Titulo_Receber->SQL().Text().find("C.RAZAO_SOCIAL LIKE :FAVORECIDO"), std::string::npos);
+    EXPECT_EQ(l.Q_Titulo_Receber->RecordCount(), 0);  // LIKE is case-sensitive
+    l.RadioIdentico->SetChecked(true);
+    d.SetText("Word_Search", "Planalto");
+    d.Click("B_Pesquisa");
+    EXPECT_EQ(l.Q_Titulo_Receber->RecordCount(), 1);  // open and not yet due: the invoiced title of company 2
+
+    EXPECT_EQ(TF_Titulo_Receber_Novo::NormalizaGerado("nao"), "Não");
+    EXPECT_EQ(TF_Titulo_Receber_Novo::NormalizaGerado("SIM"), "Sim");
+
+    d.Select("ComboBox1", "Borderô");
+    d.SetText("Word_Search", "x");
+    d.Click("B_Pesquisa");
+    EXPECT_DOUBLE_EQ(l.Q_Titulo_Receber->ParamByName("BORDERO").Value().AsFloat(), 0);
+
+    l.OrdenaGrid({{"VALOR", true}, {"NUMERO_TITULO", false}});
+    EXPECT_NE(l.Q_Titulo_Receber->SQL().Text().find(" ORDER BY VALOR DESC ,NUMERO_TITULO ASC"), std::string::npos);
+    EXPECT_THROW(l.OrdenaGrid({{"1; DROP TABLE X", false}}), rtl::Exception);
+
+    d.Select("ComboBox1", "Chave");
+    d.SetText("Word_Search", "12x");
+    script_.Modal("F_Erro", [](TFormDriver& e) { e.Click("SpeedButton1"); });
+    d.Click("B_Pesquisa");
+    EXPECT_FALSE(l.Q_Titulo_Receber->Active());
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, NewTitleTakesDefaultsAndItsDueDateMovesToABusinessDay) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();  // "<Todas>": the session company
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
+        EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "RC");
+        EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), ".");
+        EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_APROVACAO").AsString(), "Pendente");
+        EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->perfil, PerfilTitulo::Novo);
+        d.SetText("DBEdit1", "9001");
+        d.SetText("DBEdit3", "4101");  // an expense commitment: refused
+        d.SetText("RaruzoDBDateTimeEdit2", "01/01/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "01/01/2027");
+        d.SetText("DBEdit4", "150");
+        d.Click("B_Grava");
+        EXPECT_EQ(q.State(), db::dsInsert);
+        d.SetText("DBEdit3", "3101");
+        d.Click("B_Grava");
+    });
+    script_.Message("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'")
+                  .AsString(),
+              "04/01/2027");
+    EXPECT_EQ(banco_.Valor("SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'").AsInteger(), 1);
+    EXPECT_EQ(banco_.Valor("SELECT MANUAL FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'").AsInteger(), 1);
+}
+
+TEST_F(TituloReceberTest, SpeciesFiguresFollowTheSettingsMethods) {
+    struct Caso {
+        const char *mora, *multa;
+        double moraDiaria, multaTitulo;
+    } casos[] = {{"METODO_C", "METODO_C", 0.033, 20.0}, {"", "", 0.33, 2.0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mora);
+        double mora = 0, multa = 0;
+        TF_Titulo_Receber_Novo_Detalhe::AplicaMoraMulta(1000, 0.033, 2, c.mora, c.multa, mora, multa);
+        EXPECT_NEAR(mora, c.moraDiaria, 1e-9);
+        EXPECT_NEAR(multa, c.multaTitulo, 1e-9);
+    }
+}
+
+}  // namespace
