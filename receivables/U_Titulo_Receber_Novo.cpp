@@ -625,6 +625,47 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
             erro(unificado ? "A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"
                            : "O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !");
     }
+    const rtl::Variant obrigatorio = BuscaValorCampo("KORVA_FIN.PARAMETROS", "OBRIGATORIO_OBJETO_CUSTO", "CODIGO_EMPRESA", "",
+                                                    d.FieldByName("CODIGO_EMPRESA").Value());
+    const bool objetoObrigatorio = novo && !obrigatorio.IsNull() && obrigatorio.AsFloat() == 1 &&
+                                   d.FieldByName("CODIGO_OBJETO_CUSTO").IsNull();
+    if (unificado == 1 && F_Titulo_Receber_Novo_Detalhe) {
+        TF_Titulo_Receber_Novo_Detalhe& ed = *F_Titulo_Receber_Novo_Detalhe;
+        ed.verifica_conta_contabil(d.FieldByName("CODIGO_EMPENHO").AsFloat());
+        db::TQuery& cc = *ed.Q_ContaContabil;
+        if (!cc.IsEmpty() && cc.FieldByName("POSSUI_OBJETO_CUSTO").AsFloat() >= 1) {
+            if (objetoObrigatorio) erro("Objeto de Custo Obrigatório");
+            db::TQuery q("Q_ObjetoConta");
+            q.SetDatabaseName("Data_Base");
+            q.SQL().SetText("SELECT /*PRG #4049*/ COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O, KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C "
+                            "WHERE O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO AND O.ATIVO = 1 "
+                            "AND C.CODIGO_CONTA_CONTABIL = :conta AND O.CODIGO_OBJETO_CUSTO = :objeto");
+            q.ParamByName("conta").SetValue(cc.FieldByName("CODIGO_CONTA_CONTABIL").Value());
+            q.ParamByName("objeto").SetValue(d.FieldByName("CODIGO_OBJETO_CUSTO").Value());
+            q.Open();
+            if (q.Fields()[0].AsInteger() == 0)
+                erro("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
+        }
+        if (!cc.IsEmpty() && cc.FieldByName("POSSUI_CENTRO_CUSTO").AsFloat() == 0 && !d.FieldByName("CODIGO_OBJETO_CUSTO").IsNull())
+            d.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
+        if (!d.FieldByName("CODIGO_EMPENHO").IsNull()) {
+            db::TQuery q("Q_ContaValida");
+            q.SetDatabaseName("Data_Base");
+            q.SQL().SetText(
+                "SELECT /*PRG #4049*/ COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL C "
+                "WHERE E.CODIGO_EMPENHO = :empenho AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO "
+                "AND (C.CODIGO_EMPRESA = :empresa OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F "
+                "WHERE F.CODIGO_EMPRESA_FILIAL = :empresa)) AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0");
+            q.ParamByName("empenho").SetValue(d.FieldByName("CODIGO_EMPENHO").Value());
+            q.ParamByName("empresa").SetValue(d.FieldByName("CODIGO_EMPRESA").Value());
+            q.Open();
+            if (q.Fields()[0].AsInteger() == 0)
+                erro("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário "
+                     "configurá-la no cadastro de Plano de Contas! ");
+        }
+    } else if (objetoObrigatorio) {
+        erro("Objeto de Custo Obrigatório");
+    }
     d.FieldByName("TIPO_COBRANCA")
         .SetValue(BuscaValorCampo("KORVA_FIN.ESPECIE_COBRANCA", "TIPO", "ID_ESPECIE_COBRANCA", "",
                                   d.FieldByName("ID_ESPECIE_COBRANCA").Value()));

@@ -104,6 +104,20 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
         }
     };
     FirstTabField = DBEdit1;
+    Q_ContaContabil = std::make_unique<db::TQuery>("Q_ContaContabil");
+    Q_ContaContabil->SetDatabaseName("Data_Base");
+    Q_ContaContabil->SQL().SetText(
+        "SELECT /*PRG #4050*/ E.CODIGO_EMPENHO, CC.POSSUI_CENTRO_CUSTO, CC.CODIGO_CONTA_CONTABIL, CC.CONTA,\n"
+        "       (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O WHERE O.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,\n"
+        "       (SELECT MAX(O.CODIGO_OBJETO_CUSTO) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O WHERE O.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL\n"
+        "         HAVING COUNT(*) = 1) CODIGO_OBJETO_CUSTO,\n"
+        "       (SELECT OC.DESCRICAO FROM KORVA_GER.OBJETO_CUSTO OC WHERE OC.CODIGO_OBJETO_CUSTO =\n"
+        "          (SELECT MAX(O.CODIGO_OBJETO_CUSTO) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O WHERE O.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL\n"
+        "            HAVING COUNT(*) = 1)) DESCRICAO\n"
+        "  FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL CC\n"
+        " WHERE CC.CONTA = E.CODIGO_EMPENHO AND E.CODIGO_EMPENHO = :codigo_empenho\n"
+        "   AND (CC.CODIGO_EMPRESA = :codigo_empresa OR CC.CODIGO_EMPRESA IN\n"
+        "        (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :codigo_empresa))");
     plano_contas_unificado = Texto(ValorConfiguracao("PLANO_CONTAS_UNIFICADO")) == "1" ? 1 : 0;
     nUtilizaEmpresaLocal = Texto(ValorConfiguracao("UTILIZA_EMPRESA_LOCAL")) == "1" ? 1 : 0;
     const bool academico = Texto(ValorConfiguracao("UTILIZA_ACADEMICO")) == "1";
@@ -405,4 +419,35 @@ void TF_Titulo_Receber_Novo_Detalhe::ValidaContaCorrente() {
     }
     old_banco = t.FieldByName("CODIGO_BANCO").AsFloat();
     old_conta = t.FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::verifica_conta_contabil(double codigo_empenho) {
+    db::TQuery& q = *Q_ContaContabil;
+    q.Close();
+    q.ParamByName("codigo_empenho").SetAsFloat(codigo_empenho);
+    q.ParamByName("codigo_empresa").SetValue(T().FieldByName("CODIGO_EMPRESA").Value());
+    q.Open();
+    if (T().State() == db::dsBrowse) T().Edit();
+    const double centro = q.IsEmpty() ? 0 : q.FieldByName("POSSUI_CENTRO_CUSTO").AsFloat();
+    const double objetos = q.IsEmpty() ? 0 : q.FieldByName("POSSUI_OBJETO_CUSTO").AsFloat();
+    if (centro == 1 && objetos == 1) {
+        if (EditandoOuInserindo()) {
+            T().FieldByName("CODIGO_OBJETO_CUSTO").SetValue(q.FieldByName("CODIGO_OBJETO_CUSTO").Value());
+            T().FieldByName("DESCRICAO_OBJETO_CUSTO").SetValue(q.FieldByName("DESCRICAO").Value());
+        }
+        b_objeto_custo->SetEnabled(false);
+        Trava(DBEdit15, true);
+        return;
+    }
+    if (centro != 0) {
+        b_objeto_custo->SetEnabled(true);
+        Trava(DBEdit15, false);
+        return;
+    }
+    if (EditandoOuInserindo()) {
+        T().FieldByName("CODIGO_OBJETO_CUSTO").Clear();
+        T().FieldByName("DESCRICAO_OBJETO_CUSTO").Clear();
+    }
+    b_objeto_custo->SetEnabled(false);
+    Trava(DBEdit15, true);
 }

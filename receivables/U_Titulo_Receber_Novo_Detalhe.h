@@ -1,6 +1,7 @@
 #pragma once
 // The editor of one receivable title: edits the list's query in place; what
 // may be changed follows the title's field profile.
+#include <memory>
 #include <string>
 
 #include "common/forms/C_DetailGrid2.h"
@@ -69,6 +70,9 @@ public:
     void DBEdit13Exit();  // currency
     void DBEdit2Exit();   // client
     void ValidaContaCorrente();
+    // The cost-object rule of the commitment's ledger account; leaves Q_ContaContabil open.
+    void verifica_conta_contabil(double codigo_empenho);
+    std::unique_ptr<db::TQuery> Q_ContaContabil;
     void LimpaContaCorrente();
     // The collection species' figures for a "Diversos" title, by the settings' methods.
     static void AplicaMoraMulta(double valor, double mora, double multa, const std::string& calculoMora,

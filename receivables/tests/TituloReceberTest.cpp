@@ -162,3 +162,27 @@ TEST_F(TituloReceberTest, SpeciesFiguresFollowTheSettingsMethods) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, UnifiedChartFillsTheOnlyCostObjectAndRefusesOtherGroups) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        d.SetText("DBEdit1", "9002");
+        d.SetText("DBEdit3", "4101");
+        d.SetText("RaruzoDBDateTimeEdit2", "10/03/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "10/03/2027");
+        d.SetText("DBEdit4", "80");
+        d.Click("B_Grava");
+        d.SetText("DBEdit3", "3101");  // its account has one cost object
+        d.Click("B_Grava");
+    });
+    script_.Message("A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9002'").AsInteger(), 10);
+}
+
+}  // namespace
