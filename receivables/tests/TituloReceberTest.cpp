@@ -186,3 +186,37 @@ TEST_F(TituloReceberTest, UnifiedChartFillsTheOnlyCostObjectAndRefusesOtherGroup
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, AccountNumberIsLookedUpAndAnotherCompanysAccountRefused) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_EMPRESA_LOCAL = 1");
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        d.SetText("DBEdit1", "9003");
+        d.SetText("DBEdit3", "3102");
+        d.SetText("RaruzoDBDateTimeEdit2", "10/03/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "10/03/2027");
+        d.SetText("DBEdit4", "80");
+        d.SetText("DBEdit27", "33");
+        d.SetText("DBEdit17", "13000456");  // company 2's account
+        d.SetText("DBEdit4", "81");
+        EXPECT_FALSE(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+        EXPECT_EQ(q.FieldByName("NOME_CONTA_CORRENTE").AsString(), "Santander movimento");
+        d.Click("B_Grava");
+        EXPECT_EQ(q.State(), db::dsInsert);
+        d.SetText("DBEdit17", "");
+        d.SetText("DBEdit4", "82");
+        EXPECT_TRUE(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+        d.Click("B_Grava");
+    });
+    script_.Message("A Conta Corrente informada pertence a outra empresa. Por favor verifique!");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9003' "
+                           "AND SEQUENCIAL_CONTA_CORRENTE IS NULL").AsInteger(), 1);
+}
+
+}  // namespace
