@@ -220,3 +220,42 @@ TEST_F(TituloReceberTest, AccountNumberIsLookedUpAndAnotherCompanysAccountRefuse
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, EmissionWindowAndGerarMarksWriteNothing) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    const std::string seis = rtl::DateToStr(rtl::Date() - 6), cinco = rtl::DateToStr(rtl::Date() - 5);
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        d.SetText("DBEdit1", "9004");
+        d.SetText("DBEdit3", "3102");
+        d.SetText("RaruzoDBDateTimeEdit1", seis);
+        d.SetText("RaruzoDBDateTimeEdit2", "10/03/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "10/03/2027");
+        d.SetText("DBEdit4", "80");
+        d.Click("B_Grava");
+        EXPECT_EQ(q.State(), db::dsInsert);
+        d.SetText("RaruzoDBDateTimeEdit1", cinco);
+        d.Click("B_Grava");
+    });
+    script_.Message("Data de Emissão não permitida!");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9004'").AsInteger(), 1);
+
+    const std::string antes = banco_.Valor("SELECT SUM(VALOR) || '/' || COUNT(*) FROM KORVA_FIN.TITULO_RECEBER").AsString();
+    TFormDriver(l).Click("b_SelecionarTodos");
+    ASSERT_GT(l.Q_Titulo_Receber->RecordCount(), 0);
+    for (l.Q_Titulo_Receber->First(); !l.Q_Titulo_Receber->Eof(); l.Q_Titulo_Receber->Next())
+        EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("check").AsInteger(), 1);
+    TFormDriver(l).Click("b_InverterSelecao");
+    l.Q_Titulo_Receber->First();
+    EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("check").AsInteger(), 0);
+    EXPECT_FALSE(l.vSelecao);
+    EXPECT_EQ(banco_.Valor("SELECT SUM(VALOR) || '/' || COUNT(*) FROM KORVA_FIN.TITULO_RECEBER").AsString(), antes);
+    script_.Verify();
+}
+
+}  // namespace
