@@ -259,3 +259,37 @@ TEST_F(TituloReceberTest, EmissionWindowAndGerarMarksWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, CollectionSpeciesAndDiscountExitsOnADiversosTitle) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        TF_Titulo_Receber_Novo_Detalhe& ed = *l.F_Titulo_Receber_Novo_Detalhe;
+        d.SetText("DBEdit27", "1");
+        d.SetText("DBEdit17", "56789");
+        d.SetText("DBEdit8", "3");  // bank collection through bank 341
+        d.SetText("DBEdit4", "1000");
+        EXPECT_EQ(q.FieldByName("CODIGO_BANCO").AsInteger(), 341);
+        EXPECT_TRUE(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+        EXPECT_TRUE(ed.DBEdit27->ReadOnly());
+        EXPECT_FALSE(ed.b_banco->Enabled());
+        d.SetText("DBDateEdit4", "10/03/2027");  // leaving the value applies the species' figures
+        EXPECT_NEAR(q.FieldByName("MORA_DIARIA").AsFloat(), 0.33, 1e-9);  // 0,033 % of 1.000,00
+        EXPECT_NEAR(q.FieldByName("MULTA").AsFloat(), 2, 1e-9);
+        EXPECT_TRUE(ed.DBEdit6->ReadOnly());
+        d.SetText("DBEdit7", "");
+        d.SetText("DBEdit5", "2");
+        EXPECT_DOUBLE_EQ(q.FieldByName("DESCONTO").AsFloat(), 0);
+        EXPECT_TRUE(q.FieldByName("DATA_DESCONTO").IsNull());
+        EXPECT_TRUE(ed.DBDateEdit4->ReadOnly());
+        d.Close();
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+}  // namespace
