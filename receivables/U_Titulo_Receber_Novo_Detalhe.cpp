@@ -188,23 +188,13 @@ void TF_Titulo_Receber_Novo_Detalhe::AplicaPerfil(PerfilTitulo p) {
             DBEdit13->SetEnabled(false);
             Trava(DBEdit27, false);
             break;
-        case PerfilTitulo::Previsao:
-            for (ui::TDBEdit* e : {DBEdit1, DBEdit4, DBEdit6, RaruzoDBDateTimeEdit1, RaruzoDBDateTimeEdit2, RaruzoDBDateTimeEdit3})
-                Trava(e, false);
-            par(DBEdit2, b_cliente, false);
-            par(DBEdit3, b_empenho, true);
-            par(DBEdit15, b_objeto_custo, true);
-            par(DBEdit16, b_representante, true);
-            par(DBEdit12, B_Especie, true);
-            par(DBEdit8, b_Especie_Cobranca, true);
-            par(DBEdit13, b_indice, true);
-            break;
+        case PerfilTitulo::Previsao:  // as Full, but the client is locked
         case PerfilTitulo::Completo:
         case PerfilTitulo::Restrito: {
-            const bool ed = p == PerfilTitulo::Completo;
+            const bool ed = p != PerfilTitulo::Restrito;
             for (ui::TDBEdit* e : {DBEdit1, DBEdit4, DBEdit6, RaruzoDBDateTimeEdit1, RaruzoDBDateTimeEdit2, RaruzoDBDateTimeEdit3})
                 Trava(e, !ed);
-            par(DBEdit2, b_cliente, ed);
+            par(DBEdit2, b_cliente, p == PerfilTitulo::Completo);
             par(DBEdit3, b_empenho, ed);
             par(DBEdit15, b_objeto_custo, ed);
             par(DBEdit16, b_representante, ed);

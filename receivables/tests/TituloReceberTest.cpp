@@ -293,3 +293,41 @@ TEST_F(TituloReceberTest, CollectionSpeciesAndDiscountExitsOnADiversosTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, ProfileFollowsOriginApprovalAndTheUsersRight) {
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET ORIGEM = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 5");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    struct Caso {
+        int chave;
+        const char* alterar;
+        PerfilTitulo perfil;
+    } casos[] = {
+        {4, "0", PerfilTitulo::Bloqueado},  // invoiced
+        {1, "0", PerfilTitulo::Bloqueado},  // manual "Diversos" already approved
+        {2, "0", PerfilTitulo::Previsao},
+        {5, "0", PerfilTitulo::Restrito},
+        {5, "1", PerfilTitulo::Completo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        banco_.Host().Execute("UPDATE KORVA_RH.FUNCIONARIO SET ALTERAR_TITULO = :a WHERE USERNAME = 'MARIA'", {rtl::Variant(c.alterar)});
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("CHAVE").SetAsFloat(c.chave);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        for (const char* n : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(n).SetAsString("S");
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1);
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+            EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->perfil, c.perfil);
+            d.Close();
+        });
+        TFormDriver(l).Click("B_Altera");
+        script_.Verify();
+    }
+}
+
+}  // namespace
