@@ -12,6 +12,8 @@ namespace database {
 // Puts the server routines into a registry; call once at module start-up,
 // before the module opens a connection (db::Routines() is the module's registry).
 void RegisterRoutines(db::RoutineRegistry& registry = db::Routines());
+// Payable titles' routines (PKG_TITULO_PAGAR and the look-ups its screens use).
+void RegisterRoutinesTituloPagar(db::RoutineRegistry& registry);
 
 // A new database gets every schema script; an older one gets the scripts it
 // has not seen yet, in order, each in its own transaction. Rows are kept.

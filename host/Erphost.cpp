@@ -34,7 +34,7 @@ const std::vector<Command>& Commands() {
 namespace {
 
 void PrintUsage(std::ostream& os) {
-    os << "usage: erphost [--db FILE] [--plugins DIR] COMMAND ...\n\ncommands:\n";
+    os << "usage: erphost [--db FILE] [--plugins DIR] [--busy-timeout MS] COMMAND ...\n\ncommands:\n";
     for (const auto& c : Commands()) os << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
 }
 
@@ -90,9 +90,17 @@ int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ost
                 PrintUsage(out);
                 return 0;
             }
-            if (args[i] != "--db" && args[i] != "--plugins") throw UsageError{"unknown option '" + args[i] + "'"};
+            if (args[i] != "--db" && args[i] != "--plugins" && args[i] != "--busy-timeout")
+                throw UsageError{"unknown option '" + args[i] + "'"};
             if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{args[i] + " needs a value"};
-            (args[i] == "--db" ? options.db : options.pluginDir) = args[i + 1];
+            if (args[i] == "--busy-timeout") {
+                const std::string& ms = args[i + 1];
+                if (ms.size() > 7 || ms.find_first_not_of("0123456789") != std::string::npos)
+                    throw UsageError{"--busy-timeout is a number of milliseconds, got '" + ms + "'"};
+                options.busyTimeoutMs = std::stoi(ms);
+            } else {
+                (args[i] == "--db" ? options.db : options.pluginDir) = args[i + 1];
+            }
             ++i;
         }
         if (i >= args.size()) throw UsageError{"no command given"};

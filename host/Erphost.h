@@ -10,6 +10,8 @@ namespace erphost {
 struct Options {
     std::string db = "erp.db";  // in the working directory
     std::string pluginDir;      // --plugins
+    // --busy-timeout: how long a write waits for another workstation's lock.
+    int busyTimeoutMs = 5000;
     // --plugins, else $KORVA_PLUGIN_DIR, else the executable's folder.
     std::string PluginDir() const;
 };

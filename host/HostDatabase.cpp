@@ -31,12 +31,13 @@ std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path) {
     return db::Connection::Open(path);
 }
 
-std::unique_ptr<db::Connection> OpenDatabase(const std::string& path) {
+std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTimeoutMs) {
     RegisterServerRoutines();
     if (!std::filesystem::exists(path))
         throw rtl::Exception("database " + path + " does not exist; create it with 'erphost --db " + path + " init'");
     db::OpenOptions options;
     options.create = false;
+    options.busyTimeoutMs = busyTimeoutMs;
     return db::Connection::Open(path, options);
 }
 
@@ -60,8 +61,48 @@ SessionParameters BuildSessionParameters(const std::string& dbPath, const std::s
     return params;
 }
 
+namespace {
+
+// Straight to SQLite: the temporary schema is no Oracle notion.
+void RunNative(db::Connection& connection, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw rtl::EDatabaseError(text);
+    }
+}
+
+bool StaleFileRows(db::Connection& connection) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(connection.Handle(),
+                           "SELECT 1 FROM main.\"KORVA.KORVA_SESSION\" WHERE NAME LIKE '*BDE*%' LIMIT 1", -1, &query,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(query);
+        throw rtl::EDatabaseError(sqlite3_errmsg(connection.Handle()));
+    }
+    const bool found = sqlite3_step(query) == SQLITE_ROW;
+    sqlite3_finalize(query);
+    return found;
+}
+
+void PrivateSessionTable(db::Connection& connection) {
+    // What an older host wrote into the file, passwords included, goes first;
+    // looked for before, so that a start takes no write lock when there is none.
+    if (StaleFileRows(connection))
+        RunNative(connection, "DELETE FROM main.\"KORVA.KORVA_SESSION\" WHERE NAME LIKE '*BDE*%'");
+    RunNative(connection,
+              "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.KORVA_SESSION\" (NAME VARCHAR2(100) NOT NULL, "
+              "C_VALUE VARCHAR2(4000), N_VALUE NUMBER)");
+}
+
+}  // namespace
+
 void WriteSessionRows(db::Connection& connection, const SessionParameters& params) {
-    connection.StartTransaction();
+    PrivateSessionTable(connection);
+    // Only the connection's own temporary table is written: no need to wait
+    // for the file's write lock.
+    RunNative(connection, "BEGIN");
     try {
         // The table is to hold only this hand-over's rows.
         DeleteSessionRows(connection);
@@ -70,9 +111,9 @@ void WriteSessionRows(db::Connection& connection, const SessionParameters& param
             connection.Execute(
                 "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)",
                 {rtl::Variant("*BDE*" + name), rtl::Variant(value), rtl::Variant(order++)});
-        connection.Commit();
+        RunNative(connection, "COMMIT");
     } catch (...) {
-        connection.Rollback();
+        if (connection.InTransaction()) RunNative(connection, "ROLLBACK");
         throw;
     }
 }

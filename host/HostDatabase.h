@@ -12,8 +12,9 @@
 namespace erphost {
 
 // Opens an existing database file; raises rtl::Exception saying how to create
-// it when the file is missing.
-std::unique_ptr<db::Connection> OpenDatabase(const std::string& path);
+// it when the file is missing. A write waits busyTimeoutMs for another
+// connection's lock.
+std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTimeoutMs = 5000);
 
 // Creates a new, empty database file (the file must not exist).
 std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path);
@@ -28,7 +29,10 @@ SessionParameters BuildSessionParameters(const std::string& dbPath, const std::s
                                          const std::vector<std::string>& overrides);
 
 // Replaces the hand-over rows of KORVA.KORVA_SESSION by `params`
-// ("*BDE*" + name, value, order from 1), in one transaction.
+// ("*BDE*" + name, value, order from 1), in one transaction. The rows live in
+// the connection's temporary schema (a table of the same name that hides the
+// file's own from this handle), so they never reach the database file; rows
+// an older version left in the file are removed first.
 void WriteSessionRows(db::Connection& connection, const SessionParameters& params);
 // Hand-over rows still in the table.
 int64_t CountSessionRows(db::Connection& connection);

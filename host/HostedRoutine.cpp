@@ -7,7 +7,7 @@ struct sqlite3;
 namespace erphost {
 
 HostedPlugin::HostedPlugin(const Options& options, const std::string& plugin) {
-    connection_ = OpenDatabase(options.db);
+    connection_ = OpenDatabase(options.db, options.busyTimeoutMs);
     dataBase_ = std::make_unique<db::TDatabase>();
     dataBase_->SetDatabaseName("Data_Base");
     dataBase_->AdoptHandle(connection_->Handle());

@@ -49,11 +49,11 @@ public:
     const std::vector<std::string>& Taken() const { return taken_; }
 
 private:
-    // A bare name goes beside the proposed file; a name without extension gets ".REM".
+    // The name goes beside the proposed file, in the batch's remittance
+    // folder; a name without extension gets ".REM".
     std::string Resolve(const std::string& proposed) const {
-        std::filesystem::path path(name_);
-        if (!path.has_parent_path()) path = std::filesystem::path(proposed).parent_path() / path;
-        if (!path.has_extension()) path += ".REM";
+        std::filesystem::path path = std::filesystem::path(proposed).parent_path() / name_;
+        if (!std::filesystem::path(name_).has_extension()) path += ".REM";
         return path.string();
     }
 
@@ -62,6 +62,18 @@ private:
     bool given_ = false;
     std::vector<std::string> taken_;
 };
+
+// --as takes a plain file name: whatever could lead out of the remittance
+// folder, or break a listing of it, is refused.
+void CheckFileName(const std::string& name) {
+    if (name.size() > 255) throw UsageError{"--as takes a file name of at most 255 bytes"};
+    if (name == "." || name == "..") throw UsageError{"--as takes a file name, not '" + name + "'"};
+    for (unsigned char c : name) {
+        if (c == '/') throw UsageError{"--as takes a plain file name without folders (no '/'); it goes into the "
+                                       "batch's remittance folder"};
+        if (c < 0x20 || c == 0x7F) throw UsageError{"--as takes a file name without control characters"};
+    }
+}
 
 double ParseBatch(const std::string& text) {
     if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -79,10 +91,12 @@ std::string NotApproved(db::Connection& connection, const std::string& batch) {
            query->Column(0).AsString() + ", type " + query->Column(1).AsString() + "); only situation A is sent";
 }
 
-// The validation log as tab-separated text, header first; false when empty.
-bool WriteLogRows(db::Connection& connection, std::ostream& out) {
+// The batch's validation log as tab-separated text, header first; false when empty.
+bool WriteLogRows(db::Connection& connection, const std::string& batch, std::ostream& out) {
     auto query = connection.Prepare(
-        "SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+        "SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR "
+        "WHERE SEQUENCIAL_PAGAMENTO = :SEQUENCIAL");
+    query->Bind(0, rtl::Variant(std::stoll(batch)));
     bool any = false;
     while (query->Step()) {
         if (!any) out << "SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n";
@@ -107,6 +121,7 @@ int RunRemittance(CommandContext& context) {
             if (i + 1 >= context.args.size() || context.args[i + 1].empty()) throw UsageError{"--as needs a file name"};
             if (!as.empty()) throw UsageError{"--as given more than once"};
             as = context.args[++i];
+            CheckFileName(as);
         } else if (a.rfind("--", 0) == 0) {
             throw UsageError{"unknown option '" + a + "'"};
         } else {
@@ -116,8 +131,18 @@ int RunRemittance(CommandContext& context) {
     if (positional.size() != 1) throw UsageError{positional.empty() ? "no BATCH given" : "one BATCH at a time"};
     if (overwrite && !as.empty()) throw UsageError{"--overwrite and --as exclude each other"};
     ParseBatch(positional.front());
-    HostedPlugin plugin(context.options, "finplug");
-    return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err);
+    try {
+        HostedPlugin plugin(context.options, "finplug");
+        return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err);
+    } catch (const rtl::EDatabaseError& e) {
+        const std::string message = e.what();
+        if (message.find("database is locked") == std::string::npos && message.find("database is busy") == std::string::npos)
+            throw;
+        context.err << "erphost remittance: batch " << positional.front()
+                    << " not sent: another workstation kept the database locked for more than "
+                    << context.options.busyTimeoutMs << " ms; it stays approved, try again\n";
+        return 1;
+    }
 }
 
 int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, const std::string& as,
@@ -130,8 +155,9 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
         err << "erphost remittance: " << NotApproved(plugin.Connection(), batch) << "\n";
         return 1;
     }
-    // An earlier run's rows would stop this one.
-    plugin.DataBase().ExecSQL("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR");
+    // An earlier run's rows of this batch would stop this one; other batches' rows belong to their own runs.
+    plugin.DataBase().ExecSQL("DELETE FROM KORVA_FIN.LOG_REMESSA_PAGFOR WHERE SEQUENCIAL_PAGAMENTO = :1",
+                              {rtl::Variant(std::stoll(batch))});
 
     const double banco = tela->Q_Pagamento.FieldByName("CODIGO_BANCO").AsFloat();
     senha->Q_Banco.Close();
@@ -164,7 +190,7 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
             err << "erphost remittance: the proposed name was free; --as " << as << " was not needed\n";
         return 0;
     }
-    if (WriteLogRows(plugin.Connection(), out))
+    if (WriteLogRows(plugin.Connection(), batch, out))
         err << "erphost remittance: batch " << batch << " not sent: validation failed (log rows printed)\n";
     else if (!answer.Taken().empty() && senha->ArquivoRemessa.empty())
         err << "erphost remittance: batch " << batch << " not sent: " << answer.Taken().back()
@@ -172,6 +198,9 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     else if (!senha->ArquivoRemessa.empty())
         err << "erphost remittance: batch " << batch << " not sent: the file check refused " << senha->ArquivoRemessa
             << "\n";
+    else if (!tela->PosicionaPagamento(sequencial))
+        err << "erphost remittance: batch " << batch << " not sent by this run: " << NotApproved(plugin.Connection(), batch)
+            << " (another run claimed it)\n";
     else
         err << "erphost remittance: batch " << batch << " not sent: " << routine << " wrote no file\n";
     return 1;

@@ -5,6 +5,7 @@
 
 #include "host/Erphost.h"
 #include "host/HostedRoutine.h"
+#include "host/Plugins.h"
 #include "platform/host/TF_Processar_Retorno.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -15,6 +16,15 @@ namespace {
 
 const std::string kReturnPrefix = "ex_processar_retorno_";
 
+// The banks finplug has a return routine for, for the message about an unknown one.
+std::string KnownBanks(const Options& options) {
+    std::string list;
+    for (const auto& name : ExportedNames(PluginPath(options.PluginDir(), "finplug")))
+        if (name.size() > kReturnPrefix.size() && name.compare(0, kReturnPrefix.size(), kReturnPrefix) == 0)
+            list += (list.empty() ? "" : ", ") + name.substr(kReturnPrefix.size());
+    return list;
+}
+
 }  // namespace
 
 int RunReturn(CommandContext& context) {
@@ -22,10 +32,12 @@ int RunReturn(CommandContext& context) {
         if (a.rfind("--", 0) == 0) throw UsageError{"unknown option '" + a + "'"};
     if (context.args.size() != 2) throw UsageError{"BANK and FILE are needed"};
     if (!IsRoutineName(kReturnPrefix + rtl::LowerCase(context.args[0]), kReturnPrefix))
-        throw UsageError{"unknown bank '" + context.args[0] + "'"};
+        throw UsageError{"unknown bank '" + context.args[0] + "' (known: " + KnownBanks(context.options) + ")"};
     HostedPlugin plugin(context.options, "finplug");
     const int status = ReadReturn(plugin, context.args[0], context.args[1], context.out, context.err);
-    if (status == 2) throw UsageError{"unknown bank '" + context.args[0] + "': finplug has no return routine for it"};
+    if (status == 2)
+        throw UsageError{"unknown bank '" + context.args[0] + "': finplug has no return routine for it (known: " +
+                         KnownBanks(context.options) + ")"};
     return status;
 }
 
@@ -42,6 +54,7 @@ int ReadReturn(HostedPlugin& plugin, const std::string& bank, const std::string&
     hostscreens::TF_Processar_Retorno* variavel = tela.get();
     process(&variavel);
     hostscreens::EscreveRetorno(*tela, out);
+    if (tela->LinhasNaoLidas > 0) err << "Linhas não lidas como detalhe: " << tela->LinhasNaoLidas << "\n";
     // A refused or unreadable file leaves no row and the button off; its
     // message went out through the plug-in.
     const bool empty = !tela->Q_Retorno->Active() || tela->Q_Retorno->IsEmpty();

@@ -105,7 +105,7 @@ int RunScreen(CommandContext& context) {
     if (path.empty()) throw rtl::Exception("no plug-in exports " + exportName);
 
     SessionParameters params = BuildSessionParameters(context.options.db, db::OpenOptions{}.user, overrides);
-    auto connection = OpenDatabase(context.options.db);
+    auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
     TranscriptFile transcript;
     {
         PluginLibrary library(path);

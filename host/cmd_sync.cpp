@@ -39,7 +39,7 @@ int RunSync(CommandContext& context) {
     std::vector<std::string> overrides = args.Values("--param");
     args.ExpectNoMore();
     SessionParameters params = BuildSessionParameters(context.options.db, db::OpenOptions{}.user, overrides);
-    auto connection = OpenDatabase(context.options.db);
+    auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
     for (const auto& name : plugins) {
         context.out << name << ":\n";
         SyncPlugin(*connection, PluginPath(context.options.PluginDir(), name), params, context.out);

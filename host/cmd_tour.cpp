@@ -34,7 +34,7 @@ int RunTour(CommandContext& context) {
     Arguments args(context.args);
     std::filesystem::path outDir = args.Value("--out", ".");
     args.ExpectNoMore();
-    auto connection = OpenDatabase(context.options.db);
+    auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
     std::filesystem::create_directories(outDir);
     std::ostringstream log;
     auto step = [&](const std::string& title) {

@@ -159,22 +159,29 @@ void AmbienteTelasRemessa::GravaLogRemessa(const std::string& mensagem, double s
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText(
         "Begin \n"
-        "INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR(SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) \n"
-        " VALUES (:SEQUENCIAL, :CODIGO, :MENSAGEM); \n"
+        "INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR(SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO, "
+        "SEQUENCIAL_PAGAMENTO) \n"
+        " VALUES (:SEQUENCIAL, :CODIGO, :MENSAGEM, :PAGAMENTO); \n"
         " COMMIT; \n"
         "End; ");
     q.ParamByName("sequencial").SetAsFloat(sequencial);
     q.ParamByName("codigo").SetAsFloat(fornecedor);
     q.ParamByName("mensagem").SetAsString(mensagem);
+    q.ParamByName("pagamento").SetAsFloat(Pagamento().Numero("SEQUENCIAL_PAGAMENTO"));
     q.ExecSQL();
 }
 
+// Each run empties and reads only its own batch's rows: other workstations
+// validate other batches in the same table at the same time.
 void AmbienteTelasRemessa::EsvaziaLogRemessa() {
-    Comando(programa_, "DELETE", " KORVA_FIN.LOG_REMESSA_PAGFOR")->ExecSQL();
+    auto q = Comando(programa_, "DELETE", " KORVA_FIN.LOG_REMESSA_PAGFOR WHERE SEQUENCIAL_PAGAMENTO = :PAGAMENTO");
+    q->ParamByName("PAGAMENTO").SetAsFloat(Pagamento().Numero("SEQUENCIAL_PAGAMENTO"));
+    q->ExecSQL();
 }
 
 bool AmbienteTelasRemessa::LogRemessaTemLinhas() {
-    auto q = Comando(programa_, "Select", " * from korva_fin.log_remessa_pagfor");
+    auto q = Comando(programa_, "Select", " * from korva_fin.log_remessa_pagfor where sequencial_pagamento = :pagamento");
+    q->ParamByName("pagamento").SetAsFloat(Pagamento().Numero("SEQUENCIAL_PAGAMENTO"));
     q->Open();
     return !q->IsEmpty();
 }
@@ -189,7 +196,29 @@ void AmbienteTelasRemessa::MostraRelatorioLog() {
     relatorio.QRLabel2.Caption = "Empresa: " + pagamento.Texto("RAZAO_SOCIAL_EMPRESA");
     relatorio.QRLabel3.Caption = "Data Pagamento: " + rtl::FormatDateTime("dd/mm/yyyy", pagamento.Data("DATA_PAGAMENTO"));
     relatorio.QRLabel11.Caption = "Número Pagamento: " + pagamento.Texto("SEQUENCIAL_PAGAMENTO");
+    relatorio.SequencialPagamento = pagamento.Numero("SEQUENCIAL_PAGAMENTO");
     relatorio.Preview();
+}
+
+bool AmbienteTelasRemessa::ReservaPagamento(double sequencialPagamento) {
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    if (!base) throw rtl::EDatabaseError("Banco de dados \"Data_Base\" não encontrado.");
+    base->StartTransaction();
+    try {
+        auto reserva = Comando(programa_, "UPDATE",
+                               " KORVA_FIN.PAGAMENTO_ELETRONICO \n"
+                               "   SET SITUACAO = 'E' \n"
+                               " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento \n"
+                               "   AND SITUACAO = 'A'");
+        reserva->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+        reserva->ExecSQL();
+        if (reserva->RowsAffected() == 1) return true;
+    } catch (...) {
+        base->Rollback();
+        throw;
+    }
+    base->Rollback();
+    return false;
 }
 
 int64_t AmbienteTelasRemessa::NumeroArquivoDoDia(rtl::TDateTime dataPagamento) {
@@ -197,7 +226,60 @@ int64_t AmbienteTelasRemessa::NumeroArquivoDoDia(rtl::TDateTime dataPagamento) {
     q.Close();
     q.ParamByName("data").SetAsDateTime(dataPagamento);
     q.Open();
-    return q.FieldByName("REMESSA").AsLargeInt();
+    const int64_t numero = q.FieldByName("REMESSA").AsLargeInt();
+    q.Close();
+    return numero;
+}
+
+void AmbienteTelasRemessa::ConfirmaRemessa(const AtualizacaoRemessa& a) {
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    if (!base || !base->InTransaction()) throw rtl::EDatabaseError("O pagamento não foi reservado antes de ser confirmado.");
+    auto conta = Comando(programa_, "UPDATE",
+                         " KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO \n"
+                         "   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 \n"
+                         " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL");
+    conta->ParamByName("SEQUENCIAL").SetAsFloat(a.SequencialContaCorrente);
+    conta->ExecSQL();
+    auto nome = Comando(programa_, "UPDATE",
+                        " KORVA_FIN.PAGAMENTO_ELETRONICO \n"
+                        "   SET NOME_ARQUIVO = :nome_arquivo_puro, CAMINHO_ARQUIVO = :caminho, \n"
+                        "       ARQUIVO_TEMPORARIO = :temporario \n"
+                        "WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento \n"
+                        "  AND SITUACAO = 'E'");
+    nome->ParamByName("nome_arquivo_puro").SetAsString(a.NomeArquivo);
+    nome->ParamByName("caminho").SetAsString(a.CaminhoArquivo);
+    nome->ParamByName("temporario").SetAsString(a.ArquivoTemporario);
+    nome->ParamByName("sequencial_pagamento").SetAsFloat(a.SequencialPagamento);
+    nome->ExecSQL();
+    if (nome->RowsAffected() != 1) throw rtl::EDatabaseError("O pagamento não está reservado para envio.");
+    base->Commit();
+}
+
+void AmbienteTelasRemessa::DesfazRemessa() {
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    if (base && base->InTransaction()) base->Rollback();
+}
+
+std::vector<PublicacaoPendente> AmbienteTelasRemessa::PublicacoesPendentes() {
+    auto q = Comando(programa_, "SELECT",
+                     " SEQUENCIAL_PAGAMENTO, ARQUIVO_TEMPORARIO, CAMINHO_ARQUIVO \n"
+                     "  FROM KORVA_FIN.PAGAMENTO_ELETRONICO \n"
+                     " WHERE SITUACAO = 'E' AND ARQUIVO_TEMPORARIO IS NOT NULL");
+    q->Open();
+    std::vector<PublicacaoPendente> pendentes;
+    for (; !q->Eof(); q->Next())
+        pendentes.push_back({q->FieldByName("SEQUENCIAL_PAGAMENTO").AsFloat(),
+                             q->FieldByName("ARQUIVO_TEMPORARIO").AsString(),
+                             q->FieldByName("CAMINHO_ARQUIVO").AsString()});
+    return pendentes;
+}
+
+void AmbienteTelasRemessa::PublicacaoConcluida(double sequencialPagamento) {
+    auto q = Comando(programa_, "UPDATE",
+                     " KORVA_FIN.PAGAMENTO_ELETRONICO SET ARQUIVO_TEMPORARIO = NULL \n"
+                     " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento");
+    q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+    q->ExecSQL();
 }
 
 void AmbienteTelasRemessa::Mensagem(const std::string& texto, TipoMensagem tipo) {
@@ -213,38 +295,6 @@ RespostaArquivoExistente AmbienteTelasRemessa::ArquivoExistente(const std::strin
     senha_->OpenDialog1.FileName = caminho;
     if (!senha_->OpenDialog1.Execute()) return {};
     return {RespostaArquivoExistente::OutroCaminho, senha_->OpenDialog1.FileName};
-}
-
-void AmbienteTelasRemessa::AtualizaRemessa(const AtualizacaoRemessa& a, const std::function<void()>& publica) {
-    db::TDatabase* base = db::TDatabase::Find("Data_Base");
-    if (!base) throw rtl::EDatabaseError("Banco de dados \"Data_Base\" não encontrado.");
-    base->StartTransaction();
-    try {
-        auto conta = Comando(programa_, "UPDATE",
-                             " KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO \n"
-                             "   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 \n"
-                             " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL");
-        conta->ParamByName("SEQUENCIAL").SetAsFloat(a.SequencialContaCorrente);
-        conta->ExecSQL();
-        auto nome = Comando(programa_, "UPDATE",
-                            " KORVA_FIN.PAGAMENTO_ELETRONICO \n"
-                            "   SET NOME_ARQUIVO = :nome_arquivo_puro \n"
-                            "WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento ");
-        nome->ParamByName("nome_arquivo_puro").SetAsString(a.NomeArquivo);
-        nome->ParamByName("sequencial_pagamento").SetAsFloat(a.SequencialPagamento);
-        nome->ExecSQL();
-        auto situacao = Comando(programa_, "UPDATE",
-                                " KORVA_FIN.PAGAMENTO_ELETRONICO \n"
-                                "   SET SITUACAO = 'E' \n"
-                                " WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento");
-        situacao->ParamByName("sequencial_pagamento").SetAsFloat(a.SequencialPagamento);
-        situacao->ExecSQL();
-        publica();
-        base->Commit();
-    } catch (...) {
-        base->Rollback();
-        throw;
-    }
 }
 
 rtl::TDateTime AmbienteTelasRemessa::Agora() { return rtl::Now(); }

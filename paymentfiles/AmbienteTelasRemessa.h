@@ -35,10 +35,14 @@ public:
     void EsvaziaLogRemessa() override;
     bool LogRemessaTemLinhas() override;
     void MostraRelatorioLog() override;
+    bool ReservaPagamento(double sequencialPagamento) override;
     int64_t NumeroArquivoDoDia(rtl::TDateTime dataPagamento) override;
+    void ConfirmaRemessa(const AtualizacaoRemessa& atualizacao) override;
+    void DesfazRemessa() override;
+    std::vector<PublicacaoPendente> PublicacoesPendentes() override;
+    void PublicacaoConcluida(double sequencialPagamento) override;
     void Mensagem(const std::string& texto, TipoMensagem tipo) override;
     RespostaArquivoExistente ArquivoExistente(const std::string& caminho) override;
-    void AtualizaRemessa(const AtualizacaoRemessa& atualizacao, const std::function<void()>& publica) override;
     rtl::TDateTime Agora() override;
     std::string ConfereCnpjCpfFornecedor(const LinhaDados& item) override;
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/rtl/Format.h"
@@ -18,15 +20,73 @@ std::string JuntaCaminho(std::string_view diretorio, std::string_view nome) {
     return dir + "/" + std::string(nome);
 }
 
+namespace {
+
+std::string Pasta(const std::string& caminho) {
+    const size_t barra = caminho.rfind('/');
+    if (barra == std::string::npos) return ".";
+    return barra == 0 ? "/" : caminho.substr(0, barra);
+}
+
+// A rename is durable once its folder is synced.
+void SincronizaPasta(const std::string& caminho) {
+    const int fd = ::open(Pasta(caminho).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string Sufixo() {
+    static const char digitos[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device semente;
+    std::uniform_int_distribution<int> d(0, 35);
+    std::string s = rtl::IntToStr(::getpid()) + "-";
+    for (int i = 0; i < 8; ++i) s += digitos[d(semente)];
+    return s;
+}
+
+bool Existe(const std::string& caminho) {
+    struct stat st {};
+    return ::lstat(caminho.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool PublicaArquivoRemessa(const std::string& temporario, const std::string& final) {
+    if (::renameat2(AT_FDCWD, temporario.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) != 0) {
+        const int erro = errno;
+        if (erro == EINVAL || erro == ENOSYS) {
+            // A file system without the flag: a hard link never replaces either.
+            if (::link(temporario.c_str(), final.c_str()) == 0) {
+                ::unlink(temporario.c_str());
+                SincronizaPasta(final);
+                return true;
+            }
+        }
+        // Another run finished this file first.
+        if (erro == ENOENT && Existe(final)) return true;
+        if (erro == ENOENT) return false;
+        throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + std::strerror(erro));
+    }
+    SincronizaPasta(final);
+    return true;
+}
+
 TArquivoRemessa::TArquivoRemessa(std::string caminhoFinal, int tamanhoRegistro)
-    : final_(std::move(caminhoFinal)), temporario_(final_ + ".tmp"), tamanho_(tamanhoRegistro) {
-    out_.open(temporario_, std::ios::binary | std::ios::trunc);
-    if (!out_) throw rtl::Exception("Não foi possível criar o arquivo " + temporario_ + ": " + std::strerror(errno));
+    : final_(std::move(caminhoFinal)), tamanho_(tamanhoRegistro) {
+    // A name of its own for each run, made here and nowhere else: a file or a
+    // link someone placed at the name is never opened.
+    for (int tentativa = 0; fd_ < 0; ++tentativa) {
+        temporario_ = final_ + "." + Sufixo() + ".tmp";
+        fd_ = ::open(temporario_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0 && (errno != EEXIST || tentativa >= 16))
+            throw rtl::Exception("Não foi possível criar o arquivo " + temporario_ + ": " + std::strerror(errno));
+    }
 }
 
 TArquivoRemessa::~TArquivoRemessa() {
     // The temporary file stays for inspection; it never carries the final name.
-    if (out_.is_open()) out_.close();
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view registro) {
@@ -43,40 +103,47 @@ void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view regi
         throw rtl::Exception("Registro " + std::string(nomeRegistro) + " (linha " + rtl::IntToStr(linhas_ + 1) +
                              ") com " + rtl::IntToStr(tem) + " posições; o leiaute exige " +
                              rtl::IntToStr(tamanho) + ". Arquivo não gerado.");
-    if (ascii) out_ << registro << "\r\n";
-    else out_ << rtl::ToCp1252(registro) << "\r\n";
-    if (!out_) throw rtl::Exception("Erro ao gravar o arquivo " + temporario_ + ".");
+    const size_t inicio = buffer_.size();
+    if (ascii) buffer_.append(registro);
+    else buffer_ += rtl::ToCp1252(registro);
+    for (size_t i = inicio; i < buffer_.size(); ++i)
+        if (static_cast<unsigned char>(buffer_[i]) < 0x20 || buffer_[i] == 0x7F) buffer_[i] = ' ';
+    buffer_ += "\r\n";
     ++linhas_;
+    if (buffer_.size() >= 1 << 16) Descarrega();
+}
+
+void TArquivoRemessa::Descarrega() {
+    size_t feito = 0;
+    while (feito < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + feito, buffer_.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw rtl::Exception("Erro ao gravar o arquivo " + temporario_ + ": " + std::strerror(errno));
+        feito += static_cast<size_t>(n);
+    }
+    buffer_.clear();
 }
 
 void TArquivoRemessa::Fecha() {
     if (fechado_) return;
-    out_.flush();
-    const bool ok = static_cast<bool>(out_);
-    out_.close();
     fechado_ = true;
-    if (!ok || out_.fail()) throw rtl::Exception("Erro ao gravar o arquivo " + temporario_ + ".");
+    Descarrega();
+    const bool sincronizado = ::fsync(fd_) == 0;
+    const bool fechado = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!sincronizado || !fechado) throw rtl::Exception("Erro ao gravar o arquivo " + temporario_ + ".");
 }
 
 void TArquivoRemessa::Publica(bool substituir) {
     if (!fechado_) Fecha();
     if (substituir) {
+        // Replaces the directory entry itself: a link standing there is replaced, never followed.
         if (std::rename(temporario_.c_str(), final_.c_str()) != 0)
             throw rtl::Exception("Não foi possível gravar o arquivo " + final_ + ": " + std::strerror(errno));
+        SincronizaPasta(final_);
         return;
     }
-    // A file that appeared under the final name meanwhile is never replaced.
-    if (::renameat2(AT_FDCWD, temporario_.c_str(), AT_FDCWD, final_.c_str(), RENAME_NOREPLACE) == 0) return;
-    if (errno == EINVAL || errno == ENOSYS) {
-        if (::link(temporario_.c_str(), final_.c_str()) == 0) {
-            ::unlink(temporario_.c_str());
-            return;
-        }
-    }
-    throw rtl::Exception("Não foi possível gravar o arquivo " + final_ + ": " + std::strerror(errno));
-}
-
-void TArquivoRemessa::Despublica() {
-    if (std::rename(final_.c_str(), temporario_.c_str()) != 0)
-        throw rtl::Exception("Não foi possível retirar o arquivo " + final_ + ": " + std::strerror(errno));
+    if (!PublicaArquivoRemessa(temporario_, final_))
+        throw rtl::Exception("Não foi possível gravar o arquivo " + final_ + ": o arquivo temporário " + temporario_ +
+                             " sumiu.");
 }

@@ -1,6 +1,11 @@
 #include "paymentfiles/ExecucaoRemessa.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "paymentfiles/CamposRemessa.h"
 #include "platform/rtl/Format.h"
@@ -23,9 +28,18 @@ void ValidaItens(AmbienteRemessa& ambiente, GeradorRemessa& gerador) {
         }
         const double sequencial = item.Numero("SEQUENCIAL_TITULO_PAGAR");
         const double fornecedor = item.Numero("CODIGO_FORNECEDOR");
+        bool contaRecusada = false;
         gerador.ValidaItem(ambiente, item, [&](const std::string& mensagem) {
+            if (mensagem.rfind("Verifique a Agencia", 0) == 0) contaRecusada = true;
             ambiente.GravaLogRemessa(mensagem, sequencial, fornecedor);
         });
+        // Without them the file would carry zeros or blanks for the account to credit.
+        const std::string modalidade = rtl::Trim(item.Texto("MODALIDADE_PAGAMENTO"));
+        if (!contaRecusada && gerador.CreditaEmConta(modalidade) &&
+            (item.Vazio("CODIGO_AGENCIA_FORNECEDOR") || item.Vazio("CONTA_CORRENTE")))
+            ambiente.GravaLogRemessa("Favorecido sem agência ou conta corrente: a modalidade " + modalidade +
+                                         " credita em conta e o item não pode ser enviado ao banco!",
+                                     sequencial, fornecedor);
     }
 }
 
@@ -43,28 +57,90 @@ bool CancelaPeloLog(AmbienteRemessa& ambiente) {
 
 std::string NomeSemExtensao(const std::string& caminho) { return fs::path(caminho).stem().string(); }
 
-}  // namespace
+bool EntradaExiste(const std::string& caminho) {
+    std::error_code erro;
+    return fs::symlink_status(caminho, erro).type() != fs::file_type::not_found;
+}
 
-ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {
+// A name is taken by a file (or a link) standing there, or by a batch
+// committed with it whose file has not got there yet.
+bool NomeTomado(AmbienteRemessa& ambiente, const std::string& caminho) {
+    if (EntradaExiste(caminho)) return true;
+    for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes())
+        if (p.CaminhoArquivo == caminho && EntradaExiste(p.ArquivoTemporario)) return true;
+    return false;
+}
+
+// SQLite's words for a lock held by another connection.
+bool BancoOcupado(const std::exception& e) {
+    const std::string m = e.what();
+    return m.find("database is locked") != std::string::npos || m.find("database is busy") != std::string::npos ||
+           m.find("database table is locked") != std::string::npos;
+}
+
+// Where a test stops the run as a crash would (KORVA_REMESSA_PARADA names the step).
+void PontoDeParada(const char* passo) {
+    const char* parada = std::getenv("KORVA_REMESSA_PARADA");
+    if (parada && std::strcmp(parada, passo) == 0) std::raise(SIGKILL);
+}
+
+ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {
     ResultadoRemessa r;
+    ConcluiPublicacoesPendentes(ambiente);
     if (leiaute.EsvaziaLogAntes) ambiente.EsvaziaLogRemessa();
 
     ValidaItens(ambiente, gerador);
     if (CancelaPeloLog(ambiente)) return r;
-    if (leiaute.NadaSemItens && ambiente.Itens().empty()) return r;
 
     const LinhaDados& pagamento = ambiente.Pagamento();
+    const double sequencial = pagamento.Numero("SEQUENCIAL_PAGAMENTO");
+    if (ambiente.Itens().empty()) {
+        ambiente.Mensagem("O pagamento " + pagamento.Texto("SEQUENCIAL_PAGAMENTO") +
+                              " não tem itens: nenhum arquivo foi gerado.",
+                          TipoMensagem::Aviso);
+        return r;
+    }
     const LinhaDados* parametro = ambiente.Parametro();
     const std::string diretorio = parametro ? rtl::Trim(parametro->Texto("DIRETORIO_ARQUIVO_REMESSA")) : "";
     if (diretorio.empty()) {
         ambiente.Mensagem("É necessário parametrizar o diretório do arquivo de remessa!", TipoMensagem::Erro);
         return r;
     }
-    const int64_t numero = ambiente.NumeroArquivoDoDia(pagamento.Data("DATA_PAGAMENTO"));
-    r.nomeArquivo = NomeArquivoRemessa(ambiente.Agora(), numero);
-    r.caminho = JuntaCaminho(diretorio, r.nomeArquivo + leiaute.Extensao);
+    std::error_code erro;
+    if (!fs::is_directory(diretorio, erro)) {
+        ambiente.Mensagem("O diretório do arquivo de remessa " + diretorio + " não existe!", TipoMensagem::Erro);
+        return r;
+    }
+
+    // The claim, the file number and the batch update are one write
+    // transaction; the file is written and checked inside it and gets its
+    // final name only once the transaction is committed.
+    std::optional<std::string> escolhido;
     bool substituir = false;
-    while (!substituir && fs::exists(r.caminho)) {
+    for (;;) {
+        if (!ambiente.ReservaPagamento(sequencial)) {
+            ambiente.Mensagem("O pagamento " + pagamento.Texto("SEQUENCIAL_PAGAMENTO") +
+                                  " já foi enviado ou está sendo enviado por outra estação.",
+                              TipoMensagem::Erro);
+            r.situacao = ResultadoRemessa::Recusada;
+            return r;
+        }
+        PontoDeParada("reservado");
+        try {
+            const int64_t numero = ambiente.NumeroArquivoDoDia(pagamento.Data("DATA_PAGAMENTO"));
+            r.nomeArquivo = NomeArquivoRemessa(ambiente.Agora(), numero);
+            r.caminho = JuntaCaminho(diretorio, r.nomeArquivo + leiaute.Extensao);
+            if (escolhido) {
+                r.caminho = *escolhido;
+                r.nomeArquivo = NomeSemExtensao(*escolhido);
+            }
+        } catch (...) {
+            ambiente.DesfazRemessa();
+            throw;
+        }
+        if (substituir || !NomeTomado(ambiente, r.caminho)) break;
+        // Nobody waits for the lock while a person answers.
+        ambiente.DesfazRemessa();
         ambiente.Mensagem("O arquivo " + r.caminho + " já existe no diretório! Por favor, digite outro nome!",
                           TipoMensagem::Aviso);
         const RespostaArquivoExistente resposta = ambiente.ArquivoExistente(r.caminho);
@@ -73,44 +149,83 @@ ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa&
             return r;
         case RespostaArquivoExistente::Substituir:
             substituir = true;
+            escolhido = r.caminho;
             break;
         case RespostaArquivoExistente::OutroCaminho:
-            r.caminho = resposta.caminho;
-            r.nomeArquivo = NomeSemExtensao(resposta.caminho);
+            escolhido = resposta.caminho;
             break;
         }
     }
 
-    TArquivoRemessa arquivo(r.caminho, leiaute.TamanhoRegistro);
-    r.controle.CodigoBanco = static_cast<int64_t>(pagamento.Numero("CODIGO_BANCO"));
-    r.controle.LeiautePagfor = pagamento.Texto("LEIAUTE_PAGFOR");
-    gerador.Escreve(ambiente, arquivo, r.controle);
-    arquivo.Fecha();
-
-    r.conferencia = ValidaArquivoRemessa(arquivo.CaminhoTemporario(), r.controle);
-    if (!r.conferencia.empty()) {
-        for (const std::string& m : r.conferencia) ambiente.Mensagem(m, TipoMensagem::Informacao);
-        r.situacao = ResultadoRemessa::Recusada;
-        r.caminho = arquivo.CaminhoTemporario();
-        return r;
-    }
-
-    AtualizacaoRemessa atualizacao;
-    atualizacao.SequencialContaCorrente = pagamento.Numero("SEQUENCIAL_CONTA_CORRENTE");
-    atualizacao.SequencialPagamento = pagamento.Numero("SEQUENCIAL_PAGAMENTO");
-    atualizacao.NomeArquivo = r.nomeArquivo;
-    bool publicado = false;
+    std::unique_ptr<TArquivoRemessa> arquivo;
     try {
-        ambiente.AtualizaRemessa(atualizacao, [&] {
-            arquivo.Publica(substituir);
-            publicado = true;
-        });
+        arquivo = std::make_unique<TArquivoRemessa>(r.caminho, leiaute.TamanhoRegistro);
+        r.controle.CodigoBanco = static_cast<int64_t>(pagamento.Numero("CODIGO_BANCO"));
+        r.controle.LeiautePagfor = pagamento.Texto("LEIAUTE_PAGFOR");
+        gerador.Escreve(ambiente, *arquivo, r.controle);
+        arquivo->Fecha();
+        PontoDeParada("escrito");
+
+        r.conferencia = ValidaArquivoRemessa(arquivo->CaminhoTemporario(), r.controle);
+        if (!r.conferencia.empty()) {
+            ambiente.DesfazRemessa();
+            for (const std::string& m : r.conferencia) ambiente.Mensagem(m, TipoMensagem::Informacao);
+            r.situacao = ResultadoRemessa::Recusada;
+            r.caminho = arquivo->CaminhoTemporario();
+            return r;
+        }
+
+        AtualizacaoRemessa atualizacao;
+        atualizacao.SequencialContaCorrente = pagamento.Numero("SEQUENCIAL_CONTA_CORRENTE");
+        atualizacao.SequencialPagamento = sequencial;
+        atualizacao.NomeArquivo = r.nomeArquivo;
+        atualizacao.CaminhoArquivo = r.caminho;
+        atualizacao.ArquivoTemporario = arquivo->CaminhoTemporario();
+        ambiente.ConfirmaRemessa(atualizacao);
     } catch (...) {
-        // A batch left unsent must not leave a file under its sendable name.
-        if (publicado) arquivo.Despublica();
+        ambiente.DesfazRemessa();
         throw;
+    }
+    PontoDeParada("confirmado");
+    try {
+        arquivo->Publica(substituir);
+    } catch (const std::exception& e) {
+        // Committed as sent: the file stays where it is, on the batch's row, for the next run or a person.
+        throw rtl::Exception("O pagamento " + pagamento.Texto("SEQUENCIAL_PAGAMENTO") +
+                             " foi marcado como enviado, mas o arquivo ficou em " + arquivo->CaminhoTemporario() +
+                             ": " + e.what());
+    }
+    PontoDeParada("publicado");
+    try {
+        ambiente.PublicacaoConcluida(sequencial);
+    } catch (const std::exception&) {
+        // The batch is sent and its file complete; the next run clears the note.
     }
     ambiente.Mensagem("Arquivo " + r.caminho + leiaute.MensagemGerado, TipoMensagem::Informacao);
     r.situacao = ResultadoRemessa::Enviada;
     return r;
+}
+
+}  // namespace
+
+void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente) {
+    for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes()) {
+        if (EntradaExiste(p.ArquivoTemporario)) {
+            if (EntradaExiste(p.CaminhoArquivo)) continue;  // someone else's file there: left for a person to look at
+            if (!PublicaArquivoRemessa(p.ArquivoTemporario, p.CaminhoArquivo)) continue;
+        } else if (!EntradaExiste(p.CaminhoArquivo)) {
+            continue;  // neither name holds it: kept on the list, for a person to look at
+        }
+        ambiente.PublicacaoConcluida(p.SequencialPagamento);
+    }
+}
+
+ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {
+    try {
+        return Executa(ambiente, leiaute, gerador);
+    } catch (const rtl::EDatabaseError& e) {
+        if (!BancoOcupado(e)) throw;
+        throw rtl::Exception("Pagamento " + ambiente.Pagamento().Texto("SEQUENCIAL_PAGAMENTO") +
+                             " não enviado: o banco de dados está em uso por outra estação; tente novamente.");
+    }
 }

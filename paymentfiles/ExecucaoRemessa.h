@@ -22,11 +22,20 @@ struct RespostaArquivoExistente {
     std::string caminho;  // for OutroCaminho
 };
 
-// What a sent batch changes, written in one transaction.
+// What a sent batch changes, committed with its claim.
 struct AtualizacaoRemessa {
     double SequencialContaCorrente = 0;
     double SequencialPagamento = 0;
-    std::string NomeArquivo;  // without directory and extension
+    std::string NomeArquivo;         // without directory and extension
+    std::string CaminhoArquivo;      // the final name
+    std::string ArquivoTemporario;   // where the checked file waits for it
+};
+
+// A batch committed as sent whose file may still wait under its temporary name.
+struct PublicacaoPendente {
+    double SequencialPagamento = 0;
+    std::string ArquivoTemporario;
+    std::string CaminhoArquivo;
 };
 
 class AmbienteRemessa {
@@ -50,21 +59,33 @@ public:
     };
     virtual std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) = 0;
 
-    // The validation log: one committed row per failed check.
+    // The validation log of this batch: one committed row per failed check.
     virtual void GravaLogRemessa(const std::string& mensagem, double sequencialTituloPagar, double codigoFornecedor) = 0;
     virtual void EsvaziaLogRemessa() = 0;
     virtual bool LogRemessaTemLinhas() = 0;
     virtual void MostraRelatorioLog() = 0;
 
-    // Number of the next file among the batches of the payment date (Q_Remessa).
+    // Begins the run's write transaction (taking the database's write lock,
+    // waiting for it at most the busy timeout) and claims the batch: its
+    // situation goes from approved to sent. False, with nothing held, when the
+    // batch is approved no more (another run claimed or sent it).
+    virtual bool ReservaPagamento(double sequencialPagamento) = 0;
+    // Number of the next file among the batches of the payment date (Q_Remessa),
+    // read inside the claim's transaction.
     virtual int64_t NumeroArquivoDoDia(rtl::TDateTime dataPagamento) = 0;
+    // Commits the claim with the account's file counter, the file name and
+    // where the checked file waits for its final name.
+    virtual void ConfirmaRemessa(const AtualizacaoRemessa& atualizacao) = 0;
+    // Gives the claim up: the batch stays approved, the counter unchanged.
+    virtual void DesfazRemessa() = 0;
+    // Batches committed as sent whose file had its temporary name then.
+    virtual std::vector<PublicacaoPendente> PublicacoesPendentes() = 0;
+    // The batch's file stands under its final name.
+    virtual void PublicacaoConcluida(double sequencialPagamento) = 0;
+
     virtual void Mensagem(const std::string& texto, TipoMensagem tipo) = 0;
     // OpenDialog1: asked after the warning that caminho exists.
     virtual RespostaArquivoExistente ArquivoExistente(const std::string& caminho) = 0;
-    // Runs the batch update and publica in one transaction: publica gives the
-    // file its sendable name before the commit, and an error in either undoes
-    // the update.
-    virtual void AtualizaRemessa(const AtualizacaoRemessa& atualizacao, const std::function<void()>& publica) = 0;
     // The clock of the run (file name and header date and time).
     virtual rtl::TDateTime Agora() = 0;
     // The supplier CNPJ/CPF check of the layouts that make it: when the
@@ -83,9 +104,6 @@ struct LeiauteRemessa {
     int TamanhoRegistro = 240;
     bool EsvaziaLogAntes = false;        // the layouts that empty the log themselves
     std::string MensagemGerado = " gerado !";
-    // The banks' own layouts write nothing for a batch without items: no
-    // file, no message, the batch unchanged.
-    bool NadaSemItens = false;
 };
 
 // The bank layout's part of the run.
@@ -96,6 +114,9 @@ public:
     // settled-title check has already run.
     using Log = std::function<void(const std::string& mensagem)>;
     virtual void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) = 0;
+    // True for the layout's modalities that credit the payee's account: an
+    // item of one without agency or account is stopped before the file.
+    virtual bool CreditaEmConta(const std::string& modalidade) const { return false; }
     // Writes the records; fills the counters and totals the file check reads.
     virtual void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) = 0;
 };
@@ -111,6 +132,12 @@ struct ResultadoRemessa {
 // "PG" + day and month of the run + the file number, at least two digits.
 std::string NomeArquivoRemessa(rtl::TDateTime dataExecucao, int64_t numero);
 
+// Finishes what earlier runs committed: each pending batch's file gets its
+// final name when it still waits under its temporary one.
+void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente);
+
 // Runs one remittance. Errors (database, file, a record of the wrong length)
-// leave as exceptions: nothing is then checked, published or updated.
+// leave as exceptions: nothing is then checked, published or updated, and the
+// batch stays approved. A database kept locked by another workstation past
+// the busy timeout is reported naming the batch.
 ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador);

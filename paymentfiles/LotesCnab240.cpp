@@ -2,8 +2,29 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace cnab240 {
+
+namespace {
+
+[[noreturn]] void LoteGrandeDemais(const std::string& numeroLote) {
+    throw rtl::Exception("O lote " + numeroLote + " do pagamento passa de 99.999 registros, o máximo do leiaute "
+                         "CNAB 240: divida o pagamento em pagamentos menores. Arquivo não gerado.");
+}
+
+}  // namespace
+
+int64_t DetalhesLote::Proxima() {
+    if (sequencia_ >= kMaximoRegistros) LoteGrandeDemais(lote_);
+    return ++sequencia_;
+}
+
+void RecusaLotesGrandesDemais(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes) {
+    for (const LinhaDados& lote : lotes)
+        if (static_cast<int64_t>(ambiente.ItensDoLote(lote).size()) > DetalhesLote::kMaximoRegistros)
+            LoteGrandeDemais(lote.Texto("NUMERO_LOTE"));
+}
 
 void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle,
                   const LeiauteLotes& leiaute) {
@@ -15,6 +36,7 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
     };
 
     const std::vector<LinhaDados> lotes = ambiente.Lotes();
+    RecusaLotesGrandesDemais(ambiente, lotes);
     if (lotes.empty() && leiaute.HeaderSemLotes) {
         arquivo.Grava("Header de Arquivo", leiaute.HeaderArquivo());
         controleRegistro();
@@ -35,7 +57,7 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
         if (!leiaute.HeaderComPrimeiroRegistro) header();
         int64_t registrosLote = 2;  // its header and its trailer
         int64_t totalLote = 0;
-        DetalhesLote detalhes([&](const char* segmento, const std::string& registro, int64_t sequencia) {
+        DetalhesLote detalhes(numeroLote, [&](const char* segmento, const std::string& registro, int64_t sequencia) {
             if (!comHeader) header();
             arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
                               rtl::IntToStr(sequencia) + ")",

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "paymentfiles/ArquivoRemessa.h"
 #include "paymentfiles/ExecucaoRemessa.h"
@@ -17,13 +18,17 @@ namespace cnab240 {
 class DetalhesLote {
 public:
     using Gravador = std::function<void(const char* segmento, const std::string& registro, int64_t sequencia)>;
-    explicit DetalhesLote(Gravador grava) : grava_(std::move(grava)) {}
-    // The number of the next record in the lote (from 1).
-    int64_t Proxima() { return ++sequencia_; }
+    DetalhesLote(std::string numeroLote, Gravador grava) : lote_(std::move(numeroLote)), grava_(std::move(grava)) {}
+    // The lote's record sequence has five digits.
+    static constexpr int64_t kMaximoRegistros = 99999;
+    // The number of the next record in the lote (from 1); raises a clear
+    // error past the layout's maximum.
+    int64_t Proxima();
     // Writes a record numbered by the last Proxima.
     void Grava(const char* segmento, const std::string& registro) { grava_(segmento, registro, sequencia_); }
 
 private:
+    std::string lote_;
     Gravador grava_;
     int64_t sequencia_ = 0;
 };
@@ -45,6 +50,10 @@ struct LeiauteLotes {
     std::function<std::string(const LinhaDados& lote, int64_t registros, int64_t totalCentavos)> TrailerLote;
     std::function<std::string(int64_t lotes, int64_t registros)> TrailerArquivo;
 };
+
+// Refuses, before anything is written, a lote with more items than its
+// record sequence can number.
+void RecusaLotesGrandesDemais(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes);
 
 // Writes the lotes of the batch. SomaValorPagamento is the sum of VALOR_BRUTO
 // of the items written; the lotes of the file trailer are those written.

@@ -204,6 +204,10 @@ std::string Trailer(int64_t qtdeRegistros, int64_t somaCentavos, int64_t qtdeTit
     return r.Texto();
 }
 
+bool GeradorBradesco::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "07", "08"});
+}
+
 void GeradorBradesco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
@@ -277,7 +281,6 @@ const LeiauteRemessa& LeiauteBradesco() {
         LeiauteRemessa l;
         l.Programa = "/*PRG #7326*/";
         l.TamanhoRegistro = 500;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

@@ -27,6 +27,7 @@ EncargosItem EncargosDetalhe(const LinhaDados& item, rtl::TDateTime dataPagament
 class GeradorBradesco : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 };
 

@@ -180,6 +180,10 @@ std::string SegmentoW(const LinhaDados& lote, int64_t sequencia, const LinhaDado
     return r.Texto();
 }
 
+bool GeradorBradescoCNAB240::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "41", "43", "44"});
+}
+
 void GeradorBradescoCNAB240::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const bool d = item.Texto("TIPO") == "D";

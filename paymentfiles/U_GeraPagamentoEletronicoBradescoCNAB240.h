@@ -42,6 +42,7 @@ std::string SegmentoW(const LinhaDados& lote, int64_t sequencia, const LinhaDado
 class GeradorBradescoCNAB240 : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 
 private:

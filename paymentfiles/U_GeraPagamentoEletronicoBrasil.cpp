@@ -212,6 +212,10 @@ std::string TrailerArquivo(const LinhaDados& p, int64_t qtdeLotes, int64_t qtdeR
     return Banco001(cnab240::TrailerArquivo(p, qtdeLotes, qtdeRegistros));
 }
 
+bool GeradorBrasil::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05"});
+}
+
 void GeradorBrasil::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const std::string servico = item.Texto("FINALIDADE_DOC");

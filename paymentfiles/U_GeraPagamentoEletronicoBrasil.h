@@ -41,6 +41,7 @@ std::string TrailerArquivo(const LinhaDados& p, int64_t qtdeLotes, int64_t qtdeR
 class GeradorBrasil : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 
 private:

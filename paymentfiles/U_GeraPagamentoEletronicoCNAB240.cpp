@@ -1,5 +1,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 
+#include "paymentfiles/LotesCnab240.h"
+
 #include <cmath>
 #include <set>
 
@@ -7,6 +9,7 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/EncargosItem.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -434,6 +437,10 @@ void ValidaValores(const LinhaDados& item, const std::string& m, const GeradorRe
 
 }  // namespace
 
+bool GeradorCNAB240::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "41", "43"});
+}
+
 void GeradorCNAB240::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
     const bool d = item.Texto("TIPO") == "D";
@@ -496,6 +503,7 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
     };
 
     const std::vector<LinhaDados> lotes = ambiente.Lotes();
+    RecusaLotesGrandesDemais(ambiente, lotes);
     for (size_t i = 0; i < lotes.size(); ++i) {
         const LinhaDados& lote = lotes[i];
         const std::string numeroLote = lote.Texto("NUMERO_LOTE");
@@ -508,6 +516,7 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
         int64_t registrosLote = 2;  // its header and its trailer
         int64_t somaLote = 0;
         int64_t sequencia = 0;
+        DetalhesLote numeracao(numeroLote, nullptr);
         const std::string m = lote.Texto("MODALIDADE_PAGAMENTO");
         const auto detalhe = [&](const char* segmento, const std::string& registro) {
             arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
@@ -520,19 +529,19 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
         if (ModalidadeTemRegistros(m)) {
             for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
                 const ValoresItem valores = CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
-                ++sequencia;
+                sequencia = numeracao.Proxima();
                 if (ModalidadeAB(m)) {
                     detalhe("A", SegmentoA(p, lote, sequencia, item, pagamento));
-                    ++sequencia;
+                    sequencia = numeracao.Proxima();
                     detalhe("B", SegmentoB(p, lote, sequencia, item, valores));
                 } else if (ModalidadeJ(m)) {
                     detalhe("J", SegmentoJ(p, lote, sequencia, item, pagamento, valores));
-                    ++sequencia;
+                    sequencia = numeracao.Proxima();
                     detalhe("J-52", SegmentoJ52(p, lote, sequencia, item));
                 } else if (m == "11") {
                     detalhe("O", SegmentoO(p, lote, sequencia, item));
                     if (item.Numero("PAGAMENTO_FGTS") == 1) {
-                        ++sequencia;
+                        sequencia = numeracao.Proxima();
                         detalhe("W", SegmentoW(pagamento, lote, sequencia, item));
                     }
                 } else {

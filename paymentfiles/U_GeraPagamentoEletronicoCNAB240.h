@@ -65,6 +65,7 @@ std::string TrailerArquivo(const LinhaDados& parametro, int64_t qtdeLotes, int64
 class GeradorCNAB240 : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 
 private:

@@ -77,6 +77,9 @@ std::string Trl(int64_t qtdePagamentos, int64_t somaCentavos) {
     return r.Texto();
 }
 
+// Every payment record carries the payee's account; only the cashier's cheque goes without one.
+bool GeradorCitiBank::CreditaEmConta(const std::string& modalidade) const { return !modalidade.empty() && modalidade != "073"; }
+
 void GeradorCitiBank::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     if (item.Texto("TIPO") == "D" && item.Texto("MODALIDADE_PAGAMENTO") == "073" && item.Texto("CODIGO_FILIAL").empty())
@@ -118,7 +121,6 @@ const LeiauteRemessa& LeiauteCitiBank() {
         LeiauteRemessa l;
         l.Programa = "/*PRG #7977*/";
         l.TamanhoRegistro = kPay;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

@@ -22,6 +22,7 @@ std::string Trl(int64_t qtdePagamentos, int64_t somaCentavos);
 class GeradorCitiBank : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 };
 

@@ -205,6 +205,10 @@ std::string TrailerArquivo(int64_t qtdeLotes, int64_t qtdeRegistros) {
     return r.Texto();
 }
 
+bool GeradorHSBC::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03"});
+}
+
 void GeradorHSBC::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");

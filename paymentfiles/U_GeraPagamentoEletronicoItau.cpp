@@ -428,6 +428,10 @@ std::string TrailerArquivo(int64_t qtdeLotes, int64_t qtdeRegistros) {
     return r.Texto();
 }
 
+bool GeradorItau::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "06", "07", "41", "43"});
+}
+
 void GeradorItau::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     totalPagar_ += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
     ValidaItemSispag(ambiente, item, log, &ModalidadeTemRegistros, "Itau SISPAG");

@@ -66,6 +66,7 @@ std::string TrailerArquivo(int64_t qtdeLotes, int64_t qtdeRegistros);
 class GeradorItau : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 
 private:

@@ -258,6 +258,10 @@ std::string SegmentoN(const LinhaDados& lote, int64_t sequencia, const LinhaDado
     return r.Texto();
 }
 
+bool GeradorReal::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05", "41", "43"});
+}
+
 void GeradorReal::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     if (item.Vazio("MODALIDADE_PAGAMENTO")) log("Modalidade/Lançamento de pagamento inválida ou não preenchida!");

@@ -176,6 +176,10 @@ std::string Trailer(int64_t soma, int64_t acrescimos, int64_t descontos, int64_t
     return r.Texto();
 }
 
+bool GeradorSafra::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"CC", "DOC", "TED"});
+}
+
 void GeradorSafra::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
@@ -224,7 +228,6 @@ const LeiauteRemessa& LeiauteSafra() {
         LeiauteRemessa l;
         l.Programa = "/*PRG #7326*/";
         l.TamanhoRegistro = 400;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

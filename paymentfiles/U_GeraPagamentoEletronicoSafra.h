@@ -32,6 +32,7 @@ std::string Trailer(int64_t somaCentavos, int64_t acrescimosCentavos, int64_t de
 class GeradorSafra : public GeradorRemessa {
 public:
     void ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) override;
+    bool CreditaEmConta(const std::string& modalidade) const override;
     void Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) override;
 };
 

@@ -271,6 +271,10 @@ std::string TrailerArquivo(int64_t qtdeLotes, int64_t qtdeRegistros) {
     return r.Texto();
 }
 
+bool GeradorSantander::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "03", "05"});
+}
+
 void GeradorSantander::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     totalPagar_ += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
     itau::ValidaItemSispag(ambiente, item, log, &ModalidadeTemRegistros, "Santander");

@@ -373,6 +373,10 @@ std::string Trailer(int64_t qtdePagamentos, int64_t somaCentavos, int64_t sequen
     return r.Texto();
 }
 
+bool GeradorUnibanco::CreditaEmConta(const std::string& modalidade) const {
+    return UmDe(modalidade, {"01", "02"});
+}
+
 void GeradorUnibanco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& item, const Log& log) {
     LogCnpjCpfFornecedor(ambiente, item, log);
     const std::string m = item.Texto("MODALIDADE_PAGAMENTO");
@@ -481,7 +485,6 @@ const LeiauteRemessa& LeiauteUnibanco() {
         l.Programa = "/*PRG #7968*/";
         l.TamanhoRegistro = 320;
         l.EsvaziaLogAntes = true;
-        l.NadaSemItens = true;
         return l;
     }();
     return leiaute;

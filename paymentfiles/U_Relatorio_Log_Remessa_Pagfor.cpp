@@ -63,7 +63,8 @@ TF_Relatorio_Log_Remessa_Pagfor::TF_Relatorio_Log_Remessa_Pagfor()
         "SELECT L.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, L.CODIGO_FORNECEDOR, F.NOME RAZAO_SOCIAL, L.OBSERVACAO\n"
         "  FROM KORVA_FIN.LOG_REMESSA_PAGFOR L\n"
         "  LEFT JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = L.SEQUENCIAL_TITULO_PAGAR\n"
-        "  LEFT JOIN KORVA_VEN.ENTIDADE F ON F.CODIGO_ENTIDADE = T.CODIGO_FORNECEDOR");
+        "  LEFT JOIN KORVA_VEN.ENTIDADE F ON F.CODIGO_ENTIDADE = T.CODIGO_FORNECEDOR\n"
+        " WHERE L.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
     pipeline_ = std::make_unique<print::TDBPipeline>(Q_Relatorio);
     Report.DataPipeline = pipeline_.get();
 
@@ -98,6 +99,7 @@ TF_Relatorio_Log_Remessa_Pagfor::~TF_Relatorio_Log_Remessa_Pagfor() { Report.Dat
 
 print::TDocument TF_Relatorio_Log_Remessa_Pagfor::Gera() {
     Q_Relatorio.Close();
+    Q_Relatorio.ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(SequencialPagamento);
     Q_Relatorio.Open();
     return Report.Generate();
 }

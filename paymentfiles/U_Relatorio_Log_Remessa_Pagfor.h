@@ -1,6 +1,6 @@
 #pragma once
-// The validation-log report of a remittance: every row of
-// KORVA_FIN.LOG_REMESSA_PAGFOR with its title's number and supplier, under
+// The validation-log report of a remittance: the batch's rows of
+// KORVA_FIN.LOG_REMESSA_PAGFOR with their title's number and supplier, under
 // the company, batch number and payment date of the run.
 #include <functional>
 #include <memory>
@@ -21,6 +21,7 @@ public:
     print::TLabel& QRLabel2;   // "Empresa: ..."
     print::TLabel& QRLabel11;  // "Número Pagamento: ..."
     print::TLabel& QRLabel3;   // "Data Pagamento: ..."
+    double SequencialPagamento = 0;  // the batch whose rows are listed
 
     // Lays the pages out (opens Q_Relatorio again first).
     print::TDocument Gera();

@@ -555,10 +555,17 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
     d.FieldByName("NUMERO_TITULO_BANCO").SetAsString(".");
 }
 
+// The accounting parameter by name; a row of the title's company wins over the general one.
 int TF_Titulo_Receber_Novo::DiasEmissaoTituloAvulso() {
-    const rtl::Variant v = BuscaValorCampo("KORVA_FIS.PARAMETRO_CONTABIL", "DIAS_EMISSAO_TITULO_AVULSO", "CODIGO_EMPRESA", "",
-                                           Q_Titulo_Receber->FieldByName("CODIGO_EMPRESA").Value());
-    return v.IsNull() ? 0 : v.AsInteger();
+    db::TQuery q("Q_DiasEmissao");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(" SELECT C.VALOR_N FROM KORVA_FIS.PARAMETRO_CONTABIL C "
+                    "  WHERE C.NOME = 'p$dias_emissao_titulo_avulso' "
+                    "    AND (C.CODIGO_EMPRESA = :empresa OR C.CODIGO_EMPRESA IS NULL) "
+                    "  ORDER BY CASE WHEN C.CODIGO_EMPRESA IS NULL THEN 1 ELSE 0 END");
+    q.ParamByName("empresa").SetValue(Q_Titulo_Receber->FieldByName("CODIGO_EMPRESA").Value());
+    q.Open();
+    return q.IsEmpty() || q.Fields()[0].IsNull() ? 0 : q.Fields()[0].AsInteger();
 }
 
 bool TF_Titulo_Receber_Novo::habilitarDataEmissao(db::TDataSet& dataSet) {

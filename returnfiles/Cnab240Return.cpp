@@ -54,13 +54,14 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
         if (header.At(8) != '0')
             throw rtl::Exception("O arquivo não é um retorno CNAB 240: a primeira linha não é um header de arquivo.");
         if (!m.bank.empty()) run.RequireBank(m.bank);
+        // Position 143 tells a remittance ("1") from a return ("2") in every CNAB 240 bank's header.
+        if (header.At(143) == '1') {
+            run.RefuseRemittance();
+            return;
+        }
 
         switch (m.kind) {
             case Cnab240Kind::Santander:
-                if (header.At(143) == '1') {
-                    run.RefuseRemittance();
-                    return;
-                }
                 run.SetMode(1);
                 break;
             case Cnab240Kind::Itau:
@@ -86,10 +87,12 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
         int count = 0;
         bool confirmed = false;
         bool rejected = false;
+        std::string lastA;  // item field of the lote's last segment A
 
         run.EachLine(0, run.LineCount(), [&](const ReturnRecord& rec) {
             const char type = rec.At(8);
             if (type == '1') {
+                lastA.clear();
                 formaPagamento = rec.Span(12, 13);
                 serviceType = rec.Span(10, 11);
                 return;
@@ -107,6 +110,13 @@ void ProcessarRetornoCnab240Member(ReturnScreen& tela, const Cnab240Member& m) {
                 run.Ignore();
                 return;
             }
+
+            // A Pix QR payment is a segment A followed by a J without bar code for
+            // the same item: one payment, listed once.
+            if (seg->code == 'A') lastA = Take(rec, seg->item);
+            else if (seg->code == 'J' && !lastA.empty() && rec.Raw(18, 44) == std::string(44, '0') &&
+                     Take(rec, seg->item) == lastA)
+                return;
 
             OccurrenceCodes occ;
             const int codeCount = m.kind == Cnab240Kind::Hsbc ? 1 : 5;

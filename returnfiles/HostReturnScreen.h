@@ -25,7 +25,10 @@ public:
     void SetProcessEnabled(bool enabled) override;
     void Warning(const std::string& text) override;
     SentItems& Items() override;
-    void SetIgnoredLines(int count) override { ignored_ = count; }
+    void SetIgnoredLines(int count) override {
+        ignored_ = count;
+        tela_.LinhasNaoLidas = count;
+    }
     int IgnoredLines() const { return ignored_; }
 
 private:

@@ -18,11 +18,12 @@ Cnab240Member ItauMember() {
     o.docAmount = o.paidAmount = {122, 136};
     o.dueDate = {96, 103};
     o.payDate = {137, 144};
+    // The tax segment's amounts stand where the remittance writes them: 14 digits each.
     Cnab240Segment& n = SegmentOf(segments, 'N');
     n.item = {196, 215};
     n.name = {166, 195};
-    n.docAmount = {44, 58};
-    n.paidAmount = {86, 100};
+    n.docAmount = {44, 57};
+    n.paidAmount = {86, 99};
     n.dueDate = n.payDate = {100, 107};
     return {"Itau", Cnab240Kind::Itau, "341", ItemKey::Whole, J52Rule::Only52, false,
             ItemQuery("/*PRG# 7327*/"), TransferQuery("/*PRG# 7327*/"), segments};

@@ -7,6 +7,7 @@
 #include "returnfiles/ReturnCodes.h"
 #include "returnfiles/ReturnQueries.h"
 #include "returnfiles/ReturnRun.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -50,6 +51,16 @@ const UnibancoLayout* LayoutOf(const ReturnRecord& rec) {
 
 void ProcessarRetornoUnibanco(ReturnScreen& tela) {
     RunReturnRoutine(tela, kUnibanco, [](ReturnRun& run) {
+        // The header says what the file is: "02" a return, "01" a remittance, and the bank at 67-69.
+        const ReturnRecord header = run.Line(0);
+        if (header.At(2) == '1') {
+            run.RefuseRemittance();
+            return;
+        }
+        const std::string bank(header.Raw(67, 3));
+        if (header.Raw(1, 2) != "02" || bank != "409")
+            throw rtl::Exception("Arquivo de retorno de outro banco: o arquivo não é um retorno do Unibanco (banco " +
+                                 bank + ").");
         int index = 0;
         const int last = run.LineCount() - 1;
         // The first line is the header and is not looked at.

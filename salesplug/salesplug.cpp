@@ -1,4 +1,5 @@
 // salesplug, the sales library: the entry points the host calls.
+#include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
 #include "salesplug/U_FrameVendas.h"
@@ -13,7 +14,13 @@ namespace {
 
 KORVA_FRAME_EXPORTS
 
-KORVA_PENDING_SCREEN_EXPORT(Ex_F_OrdemVendaExportacao)
+// The export order list, created through the application object.
+KORVA_EXPORT void Ex_F_OrdemVendaExportacao(void*, bool modal) {
+    frame::RunScreenExport("Ex_F_OrdemVendaExportacao", modal, []() -> ui::TCustomForm& {
+        F_OrdemVendaExportacao = &ui::Application().CreateForm<TF_OrdemVendaExportacao>("F_OrdemVendaExportacao");
+        return *F_OrdemVendaExportacao;
+    });
+}
 
 // Sanitary certificate printers, one per client plant, over the host's certificate screen.
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_avulso_morvenel)

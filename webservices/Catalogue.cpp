@@ -138,6 +138,8 @@ public:
         const std::vector<Line> lines = Split(table);
         for (const Line& line : lines) Declare(line);
         for (const Line& line : lines) Resolve(line);
+        for (const auto& [line, type] : shared_) CheckSharedClosure(*line, *type);
+        shared_.clear();  // the lines go with this call
         for (auto& cls : classes_) Seal(*cls.second, 0);
         for (auto& plan : interfaces_)
             for (const soap::TOperationDecl& op : plan.Decl->Operations)
@@ -183,6 +185,23 @@ private:
             Seal(*own->second, depth + 1);
         }
         cls.Seal();
+    }
+
+    // A shared data contract is the same all the way down: every type it names
+    // is, in this unit, the very descriptor the defining unit registered, never
+    // an own type that only bears the name.
+    void CheckSharedClosure(const Line& line, const TTypeInfo& type) const {
+        const auto check = [&](const TTypeInfo* named) {
+            if (!named || soap::ScalarType(named->Name()) == named) return;
+            auto at = scope_.find(named->Name());
+            if (at == scope_.end() || at->second != named)
+                Fail(line, type.Name() + " names " + named->Name() + ", which the unit does not share with " + type.Unit());
+        };
+        if (type.Kind() == TTypeKind::Array) check(static_cast<const soap::TArrayTypeInfo&>(type).ElementType());
+        if (type.Kind() != TTypeKind::Class) return;
+        const auto& cls = static_cast<const soap::TClassInfo&>(type);
+        check(cls.Base());
+        for (const auto& prop : cls.OwnProperties()) check(prop->Type);
     }
 
     [[noreturn]] void Fail(const Line& line, const std::string& message) const {
@@ -295,6 +314,7 @@ private:
             const soap::TXSName* wire = rem_.XSName(*type);
             if (!scope_.emplace(name, type).second) Fail(line, name + " declared twice");
             AddType(*type, *wire, type->Kind() == TTypeKind::Class);
+            shared_.emplace_back(&line, type);
             if (type->Kind() == TTypeKind::Class)
                 for (const soap::TPropInfo* prop : static_cast<const soap::TClassInfo*>(type)->Properties()) {
                     const std::string item = rem_.ItemName(*static_cast<const soap::TClassInfo*>(type), prop->Name);
@@ -454,6 +474,7 @@ private:
     std::vector<InterfacePlan> interfaces_;
     std::vector<OperationPlan> operations_;
     std::set<std::string> methodReturns_;
+    std::vector<std::pair<const Line*, const TTypeInfo*>> shared_;
 };
 
 }  // namespace

@@ -44,6 +44,40 @@ bool TGravadorAutonomo::Aguarda() {
     return ok;
 }
 
+int TGravadorAutonomo::Encerra(std::chrono::milliseconds limite, std::ostream& erros) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, limite, [this] { return jobs_.empty() && !busy_; });
+    // What is still queued is given up; the statement running gives up at
+    // its next wait for the lock.
+    stop_ = true;
+    changed_.notify_all();
+    while (!jobs_.empty()) {
+        naoGravados_.push_back(Descreve(jobs_.front(), "the database stayed locked"));
+        jobs_.pop_front();
+    }
+    std::thread worker = std::move(thread_);
+    lock.unlock();
+    if (worker.joinable()) worker.join();
+    lock.lock();
+    stop_ = false;
+    failed_ = false;
+    std::vector<std::string> perdidos = std::move(naoGravados_);
+    naoGravados_.clear();
+    lock.unlock();
+    for (const std::string& linha : perdidos) erros << linha << '\n';
+    erros.flush();
+    return static_cast<int>(perdidos.size());
+}
+
+std::string TGravadorAutonomo::Descreve(const Job& job, const std::string& motivo) {
+    std::string linha = "Not written (" + motivo + "): " + job.sql + " [";
+    for (size_t i = 0; i < job.params.size(); ++i) {
+        if (i) linha += ", ";
+        linha += job.params[i].IsNull() ? std::string("NULL") : job.params[i].AsString();
+    }
+    return linha + "]";
+}
+
 void TGravadorAutonomo::Worker() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -53,15 +87,19 @@ void TGravadorAutonomo::Worker() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        const bool ok = Run(job);
+        std::string motivo;
+        const bool ok = Run(job, motivo);
         lock.lock();
         busy_ = false;
-        if (!ok) failed_ = true;
+        if (!ok) {
+            failed_ = true;
+            naoGravados_.push_back(Descreve(job, motivo));
+        }
         changed_.notify_all();
     }
 }
 
-bool TGravadorAutonomo::Run(const Job& job) {
+bool TGravadorAutonomo::Run(const Job& job, std::string& motivo) {
     for (;;) {
         try {
             db::OpenOptions options;
@@ -72,6 +110,7 @@ bool TGravadorAutonomo::Run(const Job& job) {
             connection->Execute(job.sql, job.params);
             return true;
         } catch (const std::exception& e) {
+            motivo = e.what();
             if (!IsLockWait(e)) return false;
         }
         // The caller's transaction still holds the write lock: try again

@@ -4,8 +4,10 @@
 // database file, in a worker thread, so that it neither commits nor rolls
 // back with the caller's open transaction. While that transaction holds the
 // database's write lock, the worker waits for it to end and then writes.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +27,11 @@ public:
     // some failed since the last call. Never call it from inside the very
     // transaction the writer waits for.
     bool Aguarda();
+    // For the module going away: waits up to `limite` for the queued
+    // statements, then gives up the rest. Every statement not written since
+    // the last call (given up or failed) is reported on `erros`, one line
+    // each; returns how many.
+    int Encerra(std::chrono::milliseconds limite, std::ostream& erros);
 
 private:
     struct Job {
@@ -33,7 +40,8 @@ private:
     };
     TGravadorAutonomo() = default;
     void Worker();
-    bool Run(const Job& job);
+    bool Run(const Job& job, std::string& motivo);
+    static std::string Descreve(const Job& job, const std::string& motivo);
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -41,5 +49,6 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     bool failed_ = false;
+    std::vector<std::string> naoGravados_;  // one line per statement not written
     std::thread thread_;
 };

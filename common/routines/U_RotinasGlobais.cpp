@@ -380,6 +380,10 @@ void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const st
 
 bool AguardaLogAuditoria() { return TGravadorAutonomo::Instancia().Aguarda(); }
 
+int EncerraLogAuditoria(std::chrono::milliseconds limite, std::ostream& erros) {
+    return TGravadorAutonomo::Instancia().Encerra(limite, erros);
+}
+
 // ---- controls of a form
 
 namespace {

@@ -6,9 +6,11 @@
 // Every database routine runs its own query on "Data_Base" and frees it;
 // values are always bound, while table, column and condition texts are the
 // calling program's own SQL.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,10 @@ void GravaLogAuditoria(const std::string& Log, const std::string& Acao, const st
 // Waits until every audit row handed to the autonomous writer is written
 // (it waits for the caller's transaction to end); false when some could not be.
 bool AguardaLogAuditoria();
+// For a library being unloaded: waits up to `limite` for the audit rows still
+// waiting for the caller's write lock and reports on `erros` every row it
+// could not write; returns how many.
+int EncerraLogAuditoria(std::chrono::milliseconds limite, std::ostream& erros);
 
 // ---- controls of a form
 void HabilitaControles(ui::TWinControl& Container, bool Habilita);

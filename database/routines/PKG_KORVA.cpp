@@ -65,12 +65,12 @@ std::string UserMessage(const std::string& raw) {
 
 void RegisterTituloRoutines(db::RoutineRegistry& r);
 void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
-void RegisterSubstitutoRoutines(db::RoutineRegistry& r);
+void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
     RegisterTituloReceberRoutines(r);
-    RegisterSubstitutoRoutines(r);
+    RegisterOrdemVendaRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();
@@ -117,6 +117,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
                c.connection.Execute("DELETE KORVA_FIS.INCONSISTENCIA_PENDENTE");
                return Variant::Null();
            }});
+    RegisterRoutinesTituloPagar(r);
 }
 
 }  // namespace database

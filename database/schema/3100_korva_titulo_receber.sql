@@ -1,10 +1,10 @@
 -- Receivable titles: the title, its receipts, slips and inconsistencies, and
--- the registers the title list joins (species, collection species, clients,
--- agents, currency indexes with their rates, commitments, ledger accounts,
--- cost objects, borderos, supplier advances), holidays for business days.
+-- the registers the title list joins (collection species, agents,
+-- commitments, ledger accounts, cost objects, borderos, supplier advances),
+-- holidays for business days. Title species, clients, currencies and the
+-- companies a user may see come with the payable titles.
 
 -- Settings the receivable screens read.
-ALTER TABLE KORVA.CONFIG_KORVA ADD MOEDA_ESTRANGEIRA2 NUMBER(5);
 ALTER TABLE KORVA.CONFIG_KORVA ADD CONTA_CORRENTE_TITULO_RECEBER NUMBER(1) DEFAULT 0;
 ALTER TABLE KORVA.CONFIG_KORVA ADD UTILIZA_EMITENTE_TITULO NUMBER(1) DEFAULT 0;
 ALTER TABLE KORVA.CONFIG_KORVA ADD FILTRA_AGENTE_TITULO_RECEBER NUMBER(1) DEFAULT 0;
@@ -52,7 +52,8 @@ CREATE SEQUENCE KORVA_FIN.SQ_ESPECIE_COBRANCA START WITH 100;
 CREATE TABLE KORVA_FIN.REPRESENTANTE (
     CODIGO_REPRESENTANTE  NUMBER(10) PRIMARY KEY,
     RAZAO_SOCIAL          VARCHAR2(100) NOT NULL,
-    ID_ENTIDADE           NUMBER(10) REFERENCES KORVA_VEN.ENTIDADE (ID_ENTIDADE)
+    ID_ENTIDADE           NUMBER(10) REFERENCES KORVA_VEN.ENTIDADE (ID_ENTIDADE),
+    ID_TIPO_COMISSAO      NUMBER(10)
 );
 CREATE TABLE KORVA_FIN.CLIENTE_REPRESENTANTE (
     CODIGO_CLIENTE        NUMBER(10) NOT NULL,

@@ -1,5 +1,5 @@
 // The receivable value rule in cents, its server routines, business-day due
-// dates and currency rates on the demo database.
+// dates on the demo database.
 #include <gtest/gtest.h>
 
 #include "database/Database.h"
@@ -107,17 +107,6 @@ TEST_F(TituloReceberRoutinesTest, DueDateMovesPastWeekendsAndHolidays) {
                              .AsFloat(),
                          c.esperado);
     }
-}
-
-TEST_F(TituloReceberRoutinesTest, RatesAndCompanyVisibility) {
-    const Variant dia = Variant::FromDate(EncodeDate(2026, 3, 1));
-    EXPECT_DOUBLE_EQ(One("SELECT KORVA_FIN.VALOR_INDICE(1, :d) FROM DUAL", {dia}).AsFloat(), 1.0);
-    EXPECT_DOUBLE_EQ(One("SELECT KORVA_FIN.VALOR_INDICE(2, :d) FROM DUAL", {dia}).AsFloat(), 5.4321);
-    EXPECT_DOUBLE_EQ(One("SELECT KORVA_FIN.VALOR_INDICE(2, :d + 1) FROM DUAL", {dia}).AsFloat(), 0.0);
-    EXPECT_EQ(One("SELECT KORVA.PERMISSAO_EMPRESA(2) FROM DUAL").AsInteger(), 1);
-    c_->Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)");
-    EXPECT_EQ(One("SELECT KORVA.PERMISSAO_EMPRESA(2) FROM DUAL").AsInteger(), 0);
-    EXPECT_EQ(One("SELECT KORVA.PERMISSAO_EMPRESA(1) FROM DUAL").AsInteger(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "finplug/frame/LibraryFrame.h"
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "common/forms/C_PesquisaGlobal5Report.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/Database.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -176,7 +179,25 @@ void DBSync(sqlite3* handle) {
     DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(Language(database.Params().Values("LANGUAGE")));
 }
 
+namespace {
+
+// The wait of a write for another's lock, as the host set it on its handle.
+std::chrono::milliseconds BusyTimeout() {
+    int ms = db::OpenOptions{}.busyTimeoutMs;
+    sqlite3_stmt* statement = nullptr;
+    if (hostHandle && sqlite3_prepare_v2(hostHandle, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(statement) == SQLITE_ROW) ms = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
 void LibExit() {
+    // Audit rows still waiting for the caller's write lock are written, or
+    // named on standard error, before the library goes.
+    EncerraLogAuditoria(BusyTimeout(), std::cerr);
     // In the order of creation.
     SearchDialogs dialogs = std::move(CreatedDialogs());
     CreatedDialogs().clear();

@@ -47,12 +47,16 @@ TEST_F(SessionDatabase, HandOverRowsCarryPrefixValueAndOrder) {
     WriteSessionRows(*connection, params);
     std::vector<std::string> expected = {
         "*BDE*SERVER NAME|erp.db|1", "*BDE*USER NAME|X|2", "*BDE*DEFAULT COMPANY|1|3", "*BDE*LANGUAGE|3|4",
-        "*BDE*ROLE|A=B|5",           "*BDE*EMPTY||6",      "OTHER|kept|10",
+        "*BDE*ROLE|A=B|5",           "*BDE*EMPTY||6",
     };
     EXPECT_EQ(Rows(*connection), expected);
     EXPECT_EQ(CountSessionRows(*connection), 6);
+    // The hand-over lives with the connection: the file holds none of it, and
+    // an older host's leftover rows are gone; the file's other rows stay.
+    auto other = OpenDatabase(path);
+    EXPECT_EQ(Rows(*other), std::vector<std::string>{"OTHER|kept|10"});
     DeleteSessionRows(*connection);
-    EXPECT_EQ(Rows(*connection), std::vector<std::string>{"OTHER|kept|10"});
+    EXPECT_TRUE(Rows(*connection).empty());
 }
 
 TEST_F(SessionDatabase, SyncHandsOverToEachPluginAndLeavesNoParameterBehind) {

@@ -160,7 +160,7 @@ TEST_F(Remittance, BatchesThatCannotBeSentAreRefusedWithTheReason) {
          {"remittance", "7001"}, 1, "'LibExit' is not a remittance routine", "A/-"},
         {"folder that does not exist",
          "UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '/nonexistent/remessas'",
-         {"remittance", "7001"}, 1, "ex_gera_pagamento_eletronico_cnab240 wrote no file", "A/-"},
+         {"remittance", "7001"}, 1, "O diretório do arquivo de remessa /nonexistent/remessas não existe!", "A/-"},
         {"batch that is no number", "", {"remittance", "70O1"}, 2, "BATCH is a batch number", "A/-"},
         {"no batch", "", {"remittance"}, 2, "no BATCH given", "A/-"},
         {"both answers", "", {"remittance", "7001", "--overwrite", "--as", "X"}, 2, "exclude each other", "A/-"},

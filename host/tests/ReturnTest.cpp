@@ -31,6 +31,10 @@ TEST_F(Return, DemoFilesOfEveryLayoutThroughThePlugin) {
         SCOPED_TRACE(bank);
         EXPECT_EQ(Erphost({"return", bank, DemoReturn(bank)}), 0) << err;
         EXPECT_EQ(out, ExpectedDemoResult(bank));
+        // The notes of the in-library run (the unread-line count) come on the error stream.
+        std::istringstream notes(ReadFile(std::string(KORVA_SOURCE_DIR) + "/returnfiles/demo/retorno_" + bank + ".tsv"));
+        for (std::string line; std::getline(notes, line);)
+            if (line.rfind("# ", 0) == 0) EXPECT_NE(err.find(line.substr(2)), std::string::npos) << line << "\n" << err;
     }
 }
 
@@ -47,7 +51,7 @@ TEST_F(Return, FilesThatCannotBeReadLeaveAnEmptyTableAndTheButtonOff) {
         {"missing file", {"return", "cnab240", (dir / "nao_existe.ret").string()}, 1, "no item read from"},
         {"empty file", {"return", "cnab240", empty}, 1, "no item read from"},
         {"another bank's file", {"return", "santander", DemoReturn("safra")}, 1, "no item read from"},
-        {"unknown bank", {"return", "nenhum", DemoReturn("cnab240")}, 2, "unknown bank 'nenhum'"},
+        {"unknown bank", {"return", "nenhum", DemoReturn("cnab240")}, 2, "(known: bradesco, bradescocnab240, brasil, cnab240, hsbc, itau, real, safra, santander, unibanco)"},
         {"bank that is no name", {"return", "../x", DemoReturn("cnab240")}, 2, "unknown bank '../x'"},
         {"no file", {"return", "cnab240"}, 2, "BANK and FILE are needed"},
     };
@@ -57,6 +61,45 @@ TEST_F(Return, FilesThatCannotBeReadLeaveAnEmptyTableAndTheButtonOff) {
         EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
         if (c.status == 1) ExpectGolden(out, "return_refused.tsv");
     }
+}
+
+TEST_F(Return, EveryCnab240BankRefusesItsOwnRemittanceGivenAsAReturn) {
+    const struct {
+        const char* batch;
+        const char* bank;
+        const char* setup;  // SQL run first, "" for none
+    } cases[] = {
+        {"7001", "cnab240", ""},
+        {"7007", "itau", ""},
+        {"7102", "santander", ""},
+        {"7206", "real", ""},
+        {"7207", "hsbc", ""},
+        {"7205", "brasil",
+         "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_brasil' "
+         "WHERE CODIGO_BANCO = 1"},
+    };
+    std::string bradesco;  // the first file, as bank 237 would have it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        if (*c.setup) Execute(c.setup);
+        ASSERT_EQ(Erphost({"remittance", c.batch}), 0) << err;
+        const std::string remittance = out.substr(0, out.size() - 1);
+        if (bradesco.empty()) {
+            std::string text = ReadFile(remittance);
+            for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+                text.replace(at, 3, "237");
+                if (text.find("\r\n", at) == std::string::npos) break;
+            }
+            bradesco = (dir / "bradesco240.rem").string();
+            std::ofstream(bradesco, std::ios::binary) << text;
+        }
+        EXPECT_EQ(Erphost({"return", c.bank, remittance}), 1) << err;
+        EXPECT_NE(err.find("Não pode ser processado no Retorno um arquivo de Remessa!"), std::string::npos) << err;
+        ExpectGolden(out, "return_refused.tsv");
+    }
+    EXPECT_EQ(Erphost({"return", "bradescocnab240", bradesco}), 1) << err;
+    EXPECT_NE(err.find("Não pode ser processado no Retorno um arquivo de Remessa!"), std::string::npos) << err;
+    ExpectGolden(out, "return_refused.tsv");
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         // The payable list is not in this build: its error reaches the error form.
         {"modal screen not available", {"ex_titulo_pagar", "--modal"}, "close OK\n", 0,
          "modal: F_Erro\nclosed: F_Erro OK\n"},
-        {"sales library's screen", {"Ex_F_OrdemVendaExportacao"}, "close OK\n", 0,
-         "modal: F_Erro\nclosed: F_Erro OK\n"},
+        // The export order list opens; its advanced search is not in this build.
+        {"sales library's order list", {"Ex_F_OrdemVendaExportacao", "--modal"},
+         "click RdBtnAmbas\nclick B_LocalizaInvoice\nclose OK\nclose OK\n", 0,
+         "modal: F_OrdemVendaExportacao\nmodal: F_Erro\nclosed: F_Erro OK\nclosed: F_OrdemVendaExportacao OK\n"},
         {"script that does not fit", {"ex_titulo_pagar", "--modal"}, "click B_Grava\n", 1,
          "modal: F_Erro\nerror: line 1: "},
     };

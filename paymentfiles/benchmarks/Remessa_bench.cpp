@@ -42,6 +42,8 @@ void Remessa10000Itens(benchmark::State& state) {
                   {dir.string()});
     conn->Execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CNPJ_CPF, TIPO_PESSOA) "
                   "VALUES (1, 40, 'Agropecuária Boa Esperança', '12345678000195', 'J')");
+    conn->Execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC, TIPO_PESSOA) "
+                  "VALUES (40, 1, 'Agropecuária Boa Esperança', '12345678000195', 'J')");
     conn->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, CODIGO_EMPRESA, "
                   "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO) VALUES (500, 1, 1, 10, :1)",
                   {dia});
@@ -49,7 +51,7 @@ void Remessa10000Itens(benchmark::State& state) {
     for (int i = 1; i <= itens; ++i) {
         const char* modalidade = i % 2 ? "41" : "03";
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, NUMERO_TITULO, "
-                      "TIPO_DOCUMENTO, DATA_VENCIMENTO, VALOR_TITULO) VALUES (:1, 40, :2, '05', :3, :4)",
+                      "TIPO_DOCUMENTO, DATA_VENCIMENTO, VALOR) VALUES (:1, 40, :2, '05', :3, :4)",
                       {i, "NF" + std::to_string(i), dia, 100.0 + i / 100.0});
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
                       "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO, "

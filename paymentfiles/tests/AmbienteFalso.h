@@ -31,6 +31,9 @@ public:
     int64_t numeroDoDia = 0;
     int relatoriosMostrados = 0;
     bool falhaAtualizacao = false;
+    bool reservado = false;  // inside the claim's transaction
+    bool enviado = false;    // another run claimed the batch first
+    std::vector<PublicacaoPendente> pendentes;
     rtl::TDateTime agora = rtl::EncodeDate(2025, 3, 5) + rtl::EncodeTime(14, 30, 15);
 
     const LinhaDados& Pagamento() override { return pagamento; }
@@ -74,18 +77,29 @@ public:
     void EsvaziaLogRemessa() override { log.clear(); }
     bool LogRemessaTemLinhas() override { return !log.empty(); }
     void MostraRelatorioLog() override { ++relatoriosMostrados; }
+    bool ReservaPagamento(double) override {
+        if (enviado) return false;
+        reservado = true;
+        return true;
+    }
     int64_t NumeroArquivoDoDia(rtl::TDateTime) override { return numeroDoDia; }
+    void ConfirmaRemessa(const AtualizacaoRemessa& a) override {
+        if (falhaAtualizacao) throw rtl::Exception("falha simulada na atualização");
+        atualizacoes.push_back(a);
+        pendentes.push_back({a.SequencialPagamento, a.ArquivoTemporario, a.CaminhoArquivo});
+        reservado = false;
+    }
+    void DesfazRemessa() override { reservado = false; }
+    std::vector<PublicacaoPendente> PublicacoesPendentes() override { return pendentes; }
+    void PublicacaoConcluida(double sequencial) override {
+        std::erase_if(pendentes, [&](const PublicacaoPendente& p) { return p.SequencialPagamento == sequencial; });
+    }
     void Mensagem(const std::string& texto, TipoMensagem tipo) override { mensagens.emplace_back(texto, tipo); }
     RespostaArquivoExistente ArquivoExistente(const std::string&) override {
         if (respostas.empty()) return {};
         RespostaArquivoExistente r = respostas.front();
         respostas.pop_front();
         return r;
-    }
-    void AtualizaRemessa(const AtualizacaoRemessa& a, const std::function<void()>& publica) override {
-        publica();
-        if (falhaAtualizacao) throw rtl::Exception("falha simulada na atualização");
-        atualizacoes.push_back(a);
     }
     rtl::TDateTime Agora() override { return agora; }
 };

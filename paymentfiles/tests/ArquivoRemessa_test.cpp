@@ -81,6 +81,29 @@ TEST_F(ArquivoRemessaTest, NeverReplacesAFileThatAppearedUnlessTold) {
     EXPECT_EQ(Conteudo(final), "abc\r\n");
 }
 
+TEST_F(ArquivoRemessaTest, ControlCharactersAreWrittenAsBlanksKeepingTheRecordWhole) {
+    TArquivoRemessa arq(JuntaCaminho(dir_.string(), "PG010100.REM"), 8);
+    arq.Grava("Segmento A", "JOÃO\nS\tA");
+    arq.Grava("Segmento B", "A\rB\x01\x7F\x1F" "xy");
+    arq.Fecha();
+    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "JO\xC3O S A\r\nA B   xy\r\n");
+}
+
+TEST_F(ArquivoRemessaTest, EachRunWritesATemporaryFileOfItsOwn) {
+    const std::string final = JuntaCaminho(dir_.string(), "PG010100.REM");
+    TArquivoRemessa primeiro(final, 3), segundo(final, 3);
+    EXPECT_NE(primeiro.CaminhoTemporario(), segundo.CaminhoTemporario());
+    primeiro.Grava("R", "aaa");
+    segundo.Grava("R", "bbb");
+    primeiro.Fecha();
+    segundo.Fecha();
+    EXPECT_EQ(Conteudo(primeiro.CaminhoTemporario()), "aaa\r\n");
+    EXPECT_EQ(Conteudo(segundo.CaminhoTemporario()), "bbb\r\n");
+    primeiro.Publica(false);
+    EXPECT_THROW(segundo.Publica(false), rtl::Exception);
+    EXPECT_EQ(Conteudo(final), "aaa\r\n");
+}
+
 TEST_F(ArquivoRemessaTest, MissingFolderIsAnError) {
     EXPECT_THROW(TArquivoRemessa((dir_ / "nao-existe" / "PG.REM").string(), 240), rtl::Exception);
 }

@@ -236,3 +236,13 @@ TEST_F(BradescoCNAB240Test, GoldenFileOfAMixedBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BradescoCNAB240Test, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(BradescoCNAB240Test, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
+}
+
+}  // namespace

@@ -272,12 +272,10 @@ TEST_F(BradescoTest, ValidationLogsEachFailedCheck) {
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-TEST_F(BradescoTest, EmptyBatchWritesNothingAndSaysNothing) {
-    const ResultadoRemessa r = Executa();
-    EXPECT_EQ(r.situacao, ResultadoRemessa::Cancelada);
-    EXPECT_TRUE(amb_.mensagens.empty());
-    EXPECT_TRUE(amb_.atualizacoes.empty());
-    EXPECT_TRUE(fs::is_empty(dir_));
+TEST_F(BradescoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(BradescoTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Titulo(n, v); }, "01");
 }
 
 }  // namespace

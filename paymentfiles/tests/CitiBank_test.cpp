@@ -151,3 +151,13 @@ TEST_F(CitiBankTest, AdministrativeChequeNeedsADestinationBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CitiBankTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(CitiBankTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "071");
+}
+
+}  // namespace

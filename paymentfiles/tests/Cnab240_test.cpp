@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 
 #include "paymentfiles/CamposRemessa.h"
+#include "paymentfiles/LotesCnab240.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
 #include "paymentfiles/tests/DadosRemessa.h"
@@ -93,7 +95,10 @@ protected:
     std::vector<std::string> Linhas(const ResultadoRemessa& r) { return LeLinhasArquivo(r.caminho); }
     std::vector<std::string> ArquivosNaPasta() {
         std::vector<std::string> v;
-        for (const auto& e : fs::directory_iterator(dir_)) v.push_back(e.path().filename().string());
+        // A temporary name carries the run's own suffix: listed as "*".
+        static const std::regex sufixo(R"(\.[0-9]+-[0-9a-z]{8}\.tmp$)");
+        for (const auto& e : fs::directory_iterator(dir_))
+            v.push_back(std::regex_replace(e.path().filename().string(), sufixo, ".*.tmp"));
         std::sort(v.begin(), v.end());
         return v;
     }
@@ -211,13 +216,12 @@ TEST_F(Cnab240Test, LoteOfAModalityWithoutRecordsHasOnlyHeaderAndTrailer) {
     EXPECT_DOUBLE_EQ(controle.ValorTotalPagar, 60);
 }
 
-TEST_F(Cnab240Test, EmptyLoteQueryGivesOnlyTheFileTrailer) {
+TEST_F(Cnab240Test, EmptyBatchIsRefusedWithOneMessageAndNoFile) {
     const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada);
-    const auto l = Linhas(r);
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(Campo(l[0], 1, 8), "75699999");
-    EXPECT_EQ(Campo(l[0], 18, 29), "000000000001");
+    EXPECT_EQ(r.situacao, ResultadoRemessa::Cancelada);
+    ASSERT_EQ(amb_.mensagens.size(), 1u);
+    EXPECT_EQ(amb_.mensagens[0].first, "O pagamento 501 não tem itens: nenhum arquivo foi gerado.");
+    EXPECT_TRUE(ArquivosNaPasta().empty());
 }
 
 TEST_F(Cnab240Test, ItemsTheFileWouldLeaveOutAreValidationFailures) {
@@ -313,15 +317,15 @@ TEST_F(Cnab240Test, RecordTooLongFailsTheRunWithoutASendableFile) {
                   "Registro Segmento A (lote 1, sequência 1) (linha 3) com 241 posições; o leiaute exige 240. "
                   "Arquivo não gerado.");
     }
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.tmp"});
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
     EXPECT_TRUE(amb_.atualizacoes.empty());
 }
 
-TEST_F(Cnab240Test, FailedBatchUpdateTakesTheNameAwayAgain) {
+TEST_F(Cnab240Test, FailedBatchUpdateLeavesNoSendableFile) {
     amb_.itens = {Item(1, 10)};
     amb_.falhaAtualizacao = true;
     EXPECT_THROW(Executa(), rtl::Exception);
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.tmp"});
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
 }
 
 TEST_F(Cnab240Test, ExistingFileIsAnsweredByTheCaller) {
@@ -546,6 +550,7 @@ public:
 
 TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
     amb_.pagamento.Define("CODIGO_BANCO", 341);
+    amb_.itens = {Item(1, 10)};
     GeradorSemTrailer gerador;
     const ResultadoRemessa r = ExecutaRemessa(amb_, LeiauteCNAB240(), gerador);
     EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada);
@@ -553,7 +558,37 @@ TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
               std::vector<std::string>{"Problemas com o registro Trailler(linha 3)! Tente gerá-lo novamente!"});
     EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
     EXPECT_TRUE(amb_.atualizacoes.empty());
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.tmp"});
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+}
+
+}  // namespace
+
+namespace {
+
+// A lote's record sequence has five digits: a lote past 99,999 records is refused with a clear message.
+TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
+    struct MuitosItens : AmbienteFalso {
+        std::vector<LinhaDados> ItensDoLote(const LinhaDados&) override { return std::vector<LinhaDados>(100000, itens[0]); }
+    } muitos;
+    muitos.parametro = amb_.parametro;
+    muitos.pagamento = amb_.pagamento;
+    muitos.itens = {Item(1, 10)};
+    GeradorCNAB240 gerador;
+    try {
+        ExecutaRemessa(muitos, LeiauteCNAB240(), gerador);
+        FAIL() << "a lote of 100,000 items was written";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "O lote 1 do pagamento passa de 99.999 registros, o máximo do leiaute CNAB 240: divida o "
+                               "pagamento em pagamentos menores. Arquivo não gerado.");
+    }
+    EXPECT_TRUE(muitos.atualizacoes.empty());
+    // Refused before its first record: the temporary file is empty.
+    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(fs::file_size(e.path()), 0u) << e.path();
+
+    // Segments of their own can pass the sequence too: the numbering stops there.
+    DetalhesLote detalhes("7", [](const char*, const std::string&, int64_t) {});
+    for (int64_t i = 1; i <= 99999; ++i) ASSERT_EQ(detalhes.Proxima(), i);
+    EXPECT_THROW(detalhes.Proxima(), rtl::Exception);
 }
 
 }  // namespace

@@ -215,3 +215,13 @@ TEST_F(HSBCTest, ValidationLogsEachFailedCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HSBCTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(HSBCTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "03");
+}
+
+}  // namespace

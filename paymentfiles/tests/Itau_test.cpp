@@ -269,17 +269,10 @@ TEST_F(ItauTest, ChecksOfTheValidationPass) {
     }
 }
 
-// The one-line file has no header for the file check of bank 341, so the
-// batch is not marked sent.
-TEST_F(ItauTest, EmptyBatchGivesOnlyTheFileTrailer) {
-    const ResultadoRemessa r = Executa();
-    EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada);
-    EXPECT_EQ(r.conferencia,
-              std::vector<std::string>{"Problemas com o Header do arquivo, tente gerá-lo novamente!"});
-    EXPECT_TRUE(amb_.atualizacoes.empty());
-    const auto l = LeLinhasArquivo(r.caminho);
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0], "34199999" + std::string(9, ' ') + "000000" + "000001" + std::string(211, ' '));
+TEST_F(ItauTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(ItauTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
 }
 
 TEST_F(ItauTest, GoldenFileOfAMixedBatch) {

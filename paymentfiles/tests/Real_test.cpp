@@ -213,3 +213,13 @@ TEST_F(RealTest, ValidationEmptiesTheLogFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(RealTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
+}
+
+}  // namespace

@@ -61,6 +61,8 @@ protected:
         Exec("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CNPJ_CPF, TIPO_PESSOA, FORNECEDOR, "
              "ENDERECO, BAIRRO, CIDADE, UF, CEP) VALUES (1, 40, 'João Batista', '529.982.247-25', 'F', 1, "
              "'Fazenda Santa Luzia', 'Zona Rural', 'Araguaína', 'TO', '77800000')");
+        Exec("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC, TIPO_PESSOA) "
+             "VALUES (40, 1, 'João Batista', '529.982.247-25', 'F')");
         // Batch 500 of 10/03/2025 (a Monday): two titles by credit in account and one transfer.
         Exec("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, CODIGO_EMPRESA, "
              "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) VALUES (500, 33, 1, 10, :1, 'A', 'E')",
@@ -74,7 +76,7 @@ protected:
 
     void Titulo(int sequencial, const rtl::Variant& vencimento, double valor) {
         Exec("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
-             "NUMERO_TITULO, TIPO_DOCUMENTO, DATA_EMISSAO, DATA_VENCIMENTO, MORA_DIARIA, VALOR_TITULO) "
+             "NUMERO_TITULO, TIPO_DOCUMENTO, DATA_EMISSAO, DATA_VENCIMENTO, MORA_DIARIA, VALOR) "
              "VALUES (:1, 1, 40, :2, '05', :3, :4, 0.5, :5)",
              {sequencial, "NF" + std::to_string(sequencial), vencimento, vencimento, valor});
         Exec("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
@@ -303,10 +305,12 @@ TEST(RemessaDemo, GenericLayoutBatches) {
 
 namespace {
 
-TEST_F(RemessaBancoTest, LogReportListsEveryRowWithItsTitle) {
-    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (1000, 40, 'Título já está liquidado!')");
-    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Código banco fornecedor incorreto!')");
+TEST_F(RemessaBancoTest, LogReportListsTheBatchsRowsWithTheirTitle) {
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (1000, 40, 'Título já está liquidado!', 500)");
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Código banco fornecedor incorreto!', 500)");
+    Exec("INSERT INTO KORVA_FIN.LOG_REMESSA_PAGFOR VALUES (0, 1, 'Linha de outro pagamento', 501)");
     TF_Relatorio_Log_Remessa_Pagfor relatorio;
+    relatorio.SequencialPagamento = 500;
     relatorio.QRLabel2.Caption = "Empresa: Frigorífico Sertão Ltda";
     relatorio.QRLabel11.Caption = "Número Pagamento: 500";
     relatorio.QRLabel3.Caption = "Data Pagamento: 10/03/2025";
@@ -321,6 +325,7 @@ TEST_F(RemessaBancoTest, LogReportListsEveryRowWithItsTitle) {
                               "João Batista", "Título já está liquidado!", "Código banco fornecedor incorreto!",
                               "KORVA - Sistemas Corporativos"})
         EXPECT_EQ(modelo.FindPage(texto), 1) << texto;
+    EXPECT_EQ(modelo.FindPage("Linha de outro pagamento"), 0);
     const fs::path pdf = dir_ / "log.pdf";
     relatorio.SalvaPdf(pdf.string());
     EXPECT_GT(fs::file_size(pdf), 1000u);

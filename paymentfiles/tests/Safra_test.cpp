@@ -181,11 +181,10 @@ TEST_F(SafraTest, ValidationChecksTitlesOnly) {
     }
 }
 
-TEST_F(SafraTest, EmptyBatchWritesNothingAndSaysNothing) {
-    const ResultadoRemessa r = Executa();
-    EXPECT_EQ(r.situacao, ResultadoRemessa::Cancelada);
-    EXPECT_TRUE(amb_.mensagens.empty());
-    EXPECT_TRUE(fs::is_empty(dir_));
+TEST_F(SafraTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(SafraTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "TED");
 }
 
 }  // namespace

@@ -212,12 +212,10 @@ TEST_F(SantanderTest, WritingErrorAbortsTheRun) {
     for (const auto& m : amb_.mensagens) EXPECT_EQ(m.first.find("gerado"), std::string::npos) << m.first;
 }
 
-TEST_F(SantanderTest, EmptyBatchGivesOnlyTheFileTrailer) {
-    const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada);
-    const auto l = LeLinhasArquivo(r.caminho);
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0], "03399999" + std::string(9, ' ') + "000000" + "000001" + std::string(211, ' '));
+TEST_F(SantanderTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(SantanderTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "03");
 }
 
 TEST_F(SantanderTest, GoldenFileOfAMixedBatch) {

@@ -199,3 +199,13 @@ TEST_F(UnibancoTest, ValidationLogsEachFailedCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnibancoTest, EmptyBatchIsRefusedWithOneMessageAndNoFile) { EsperaRecusaSemItens(); }
+
+TEST_F(UnibancoTest, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v, "03"); }, "01");
+}
+
+}  // namespace

@@ -93,6 +93,8 @@ TField& TDataSet::BindColumn(const std::string& name, TFieldType type, int size)
     for (auto& f : fields_.fields_) {
         if (!f || !SameName(f->FieldName(), name) || f->Calculated()) continue;
         if (f->persistent_ || f->DataType() == type) {
+            // A field defined in code without a size takes the column's.
+            if (!f->persistent_ || f->size_ == 0) f->size_ = size;
             building_.push_back(std::move(f));
             return *building_.back();
         }
@@ -155,7 +157,7 @@ TRecord* TDataSet::ActiveRecord() const {
 
 const rtl::Variant& TDataSet::FieldSlot(const TField& field) const {
     int slot = field.slot_;
-    if ((state_ == dsCalcFields || state_ == dsFilter) && calcRecord_) return calcRecord_->values[slot];
+    if ((state_ == dsCalcFields || state_ == dsFilter) && calcValues_) return calcValues_[slot];
     if ((state_ == dsEdit || state_ == dsInsert) && slot < static_cast<int>(editBuffer_.size()))
         return editBuffer_[slot];
     TRecord* r = ActiveRecord();
@@ -172,9 +174,9 @@ rtl::Variant TDataSet::OldFieldSlot(const TField& field) const {
 }
 
 void TDataSet::SetFieldSlot(TField& field, const rtl::Variant& value) {
-    if (state_ == dsCalcFields && calcRecord_) {
+    if (state_ == dsCalcFields && calcValues_) {
         if (!field.Calculated()) Error("Field '" + field.FieldName() + "' cannot be modified");
-        calcRecord_->values[field.slot_] = value;
+        calcValues_[field.slot_] = value;
         return;
     }
     if (state_ != dsEdit && state_ != dsInsert) Error("Dataset not in edit or insert mode");
@@ -185,6 +187,7 @@ void TDataSet::SetFieldSlot(TField& field, const rtl::Variant& value) {
         editBlobModified_[field.slot_] = true;
     }
     modified_ = true;
+    if (autoCalcFields_ && !field.Calculated()) CalcEditBuffer();
     Notify(deFieldChange, &field);
 }
 
@@ -233,14 +236,25 @@ void TDataSet::Open() {
     }
     state_ = dsBrowse;
     Position(0);
+    bof_ = true;
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterOpen);
     if (!rows_.empty()) Fire(AfterScroll);
 }
 
+void TDataSet::CloseLeavingDetails() {
+    leavingDetails_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{leavingDetails_};
+    Close();
+}
+
 void TDataSet::Close() {
     if (!Active()) return;
+    if (!leavingDetails_) Notify(deCheckBrowseMode);
     Fire(BeforeClose);
     if (state_ == dsInsert) rows_.erase(rows_.begin() + cur_);
     editBuffer_.clear();
@@ -280,20 +294,38 @@ TRecord& TDataSet::AppendRow() {
 
 void TDataSet::Refresh() {
     CheckActive();
+    Fire(BeforeRefresh);
     CheckBrowseMode();
     if (cachedUpdates_ && UpdatesPending()) Error("Cannot refresh a dataset with pending updates");
-    Fire(BeforeRefresh);
     int keep = cur_;
+    std::vector<rtl::Variant> key;
+    if (TRecord* r = ActiveRecord()) key = KeyOf(*r);
     InternalRefresh();
     CalcAllRecords();
     SortRows();
     HideRejected();
+    for (size_t i = 0; i < rows_.size() && !key.empty(); ++i)
+        if (KeyOf(*rows_[i]) == key) {
+            keep = static_cast<int>(i);
+            break;
+        }
     Position(keep);
     Notify(deDataSetChange);
     Fire(AfterRefresh);
 }
 
 void TDataSet::InternalRefresh() {}
+
+std::vector<rtl::Variant> TDataSet::KeyOf(const TRecord& record) const {
+    std::vector<rtl::Variant> key;
+    for (const auto& f : fields_)
+        if (!f->Calculated() && (f->ProviderFlags() & pfInKey)) key.push_back(record.values[f->slot_]);
+    if (!key.empty()) return key;
+    if (record.rowId != 0) return {rtl::Variant(record.rowId)};
+    for (const auto& f : fields_)
+        if (!f->Calculated()) key.push_back(record.values[f->slot_]);
+    return key;
+}
 
 // ---------------------------------------------------------------- navigation
 
@@ -308,24 +340,21 @@ void TDataSet::Position(int index) {
     bof_ = eof_ = false;
 }
 
-void TDataSet::ScrollTo(int index) {
+void TDataSet::ScrollTo(int index, bool bof, bool eof) {
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeScroll);
     Position(index);
+    // AfterScroll already sees where the move ended.
+    bof_ = bof_ || bof;
+    eof_ = eof_ || eof;
     Notify(deDataSetScroll);
     Fire(AfterScroll);
 }
 
-void TDataSet::First() {
-    ScrollTo(0);
-    bof_ = true;
-}
+void TDataSet::First() { ScrollTo(0, true, false); }
 
-void TDataSet::Last() {
-    ScrollTo(static_cast<int>(rows_.size()) - 1);
-    eof_ = true;
-}
+void TDataSet::Last() { ScrollTo(static_cast<int>(rows_.size()) - 1, false, true); }
 
 void TDataSet::Next() {
     CheckActive();
@@ -359,12 +388,13 @@ void TDataSet::MoveBy(int distance) {
     CheckActive();
     int n = static_cast<int>(rows_.size());
     int target = cur_ + distance;
-    ScrollTo(target);
-    if (target >= n) eof_ = true;
-    if (target < 0) bof_ = true;
+    ScrollTo(target, target < 0, target >= n);
 }
 
-int TDataSet::RecordCount() const { return Active() ? static_cast<int>(rows_.size()) : 0; }
+int TDataSet::RecordCount() const {
+    CheckActive();
+    return static_cast<int>(rows_.size());
+}
 
 int TDataSet::RecNo() const { return Active() && cur_ >= 0 ? cur_ + 1 : 0; }
 
@@ -444,6 +474,8 @@ void TDataSet::EnableControls() {
 // ---------------------------------------------------------------- editing
 
 void TDataSet::CheckBrowseMode() {
+    if (!Active()) return;
+    Notify(deCheckBrowseMode);
     if (state_ == dsEdit || state_ == dsInsert) {
         Notify(deUpdateRecord);
         if (modified_) {
@@ -454,10 +486,14 @@ void TDataSet::CheckBrowseMode() {
     }
 }
 
+void TDataSet::CheckCanModify() const {
+    if (!CanModify()) Error("Cannot modify a read-only dataset");
+}
+
 void TDataSet::DoInsert(bool append) {
     CheckActive();
-    if (readOnly_) Error("Cannot modify a read-only dataset");
     CheckBrowseMode();
+    CheckCanModify();
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     int before = cur_;
@@ -474,8 +510,8 @@ void TDataSet::DoInsert(bool append) {
     editBuffer_.assign(fields_.Count(), rtl::Variant::Null());
     editBlobModified_.assign(fields_.Count(), false);
     state_ = dsInsert;
-    modified_ = false;
     try {
+        CalcEditBuffer();
         Fire(OnNewRecord);
     } catch (...) {
         rows_.erase(rows_.begin() + at);
@@ -484,6 +520,8 @@ void TDataSet::DoInsert(bool append) {
         Position(before);
         throw;
     }
+    // Defaults alone do not make the record worth posting on a scroll.
+    modified_ = false;
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterInsert);
@@ -501,7 +539,8 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
-    if (readOnly_) Error("Cannot modify a read-only dataset");
+    Notify(deCheckBrowseMode);
+    CheckCanModify();
     Fire(BeforeEdit);
     TRecord& r = *rows_[cur_];
     editBuffer_.assign(r.values.begin(), r.values.end());
@@ -515,12 +554,13 @@ void TDataSet::Edit() {
 
 void TDataSet::Post() {
     CheckActive();
-    if (state_ != dsEdit && state_ != dsInsert) return;
+    if (state_ != dsEdit && state_ != dsInsert) Error("Dataset not in edit or insert mode");
     Notify(deUpdateRecord);
+    Notify(deCheckBrowseMode);
     Fire(BeforePost);
     for (const auto& f : fields_)
-        if (f->Required() && !f->Calculated() && editBuffer_[f->slot_].IsNullOrEmpty())
-            Error("Field '" + f->FieldName() + "' must have a value");
+        if (f->Required() && !f->ReadOnly() && !f->Calculated() && editBuffer_[f->slot_].IsNullOrEmpty())
+            Error("Field '" + f->DisplayLabel() + "' must have a value");
     TRecord& rec = *rows_[cur_];
     TUpdateKind kind = state_ == dsInsert ? ukInsert : ukModify;
     if (!cachedUpdates_) {
@@ -529,8 +569,10 @@ void TDataSet::Post() {
         candidate.values.assign(editBuffer_.begin(), editBuffer_.end());
         candidate.original = rec.original.empty() ? rec.values : rec.original;
         candidate.status = kind == ukInsert ? usInserted : usModified;
+        candidate.rowId = rec.rowId;
         InternalPost(candidate, kind);
         rec.values = std::move(candidate.values);
+        rec.rowId = candidate.rowId;
         rec.original.clear();
         rec.status = usUnmodified;
         rec.blobModified.clear();
@@ -563,7 +605,11 @@ void TDataSet::LeaveEditing() {
 
 void TDataSet::Cancel() {
     if (state_ != dsEdit && state_ != dsInsert) return;
+    Notify(deCheckBrowseMode);
     Fire(BeforeCancel);
+    // Dropping an inserted record moves to another one.
+    const bool scrolls = state_ == dsInsert;
+    if (scrolls) Fire(BeforeScroll);
     if (state_ == dsInsert) {
         rows_.erase(rows_.begin() + cur_);
         Position(cur_);
@@ -572,6 +618,7 @@ void TDataSet::Cancel() {
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterCancel);
+    if (scrolls) Fire(AfterScroll);
 }
 
 void TDataSet::Delete() {
@@ -581,7 +628,8 @@ void TDataSet::Delete() {
         return;
     }
     if (rows_.empty()) Error("Cannot perform this operation on an empty dataset");
-    if (readOnly_) Error("Cannot modify a read-only dataset");
+    CheckCanModify();
+    Notify(deCheckBrowseMode);
     Fire(BeforeDelete);
     Fire(BeforeScroll);
     TRecord& rec = *rows_[cur_];
@@ -726,18 +774,19 @@ void TDataSet::RevertRecord() {
 // ---------------------------------------------------------------- filtering
 
 template <class F>
-decltype(auto) TDataSet::OnRecord(TRecord& record, TDataSetState state, F&& action) {
+decltype(auto) TDataSet::OnRecord(rtl::Variant* values, TDataSetState state, F&& action) {
     // Fields read this record while the action runs, whatever happens in it.
     struct Restore {
         TDataSet& ds;
         TDataSetState saved;
+        rtl::Variant* savedValues;
         ~Restore() {
             ds.state_ = saved;
-            ds.calcRecord_ = nullptr;
+            ds.calcValues_ = savedValues;
         }
-    } restore{*this, state_};
+    } restore{*this, state_, calcValues_};
     state_ = state;
-    calcRecord_ = &record;
+    calcValues_ = values;
     return action();
 }
 
@@ -775,7 +824,7 @@ bool TDataSet::Accepts(TRecord& record) {
         if (!ok) return false;
     }
     if (!OnFilterRecord) return true;
-    return OnRecord(record, dsFilter, [&] { return OnFilterRecord(*this); });
+    return OnRecord(record.values.data(), dsFilter, [&] { return OnFilterRecord(*this); });
 }
 
 void TDataSet::Unhide() {
@@ -852,7 +901,14 @@ void TDataSet::CalcRecord(TRecord& record) {
     if (!HasCalcFields()) return;
     for (const auto& f : fields_)
         if (f->Calculated()) record.values[f->slot_] = rtl::Variant::Null();
-    OnRecord(record, dsCalcFields, [&] { Fire(OnCalcFields); });
+    OnRecord(record.values.data(), dsCalcFields, [&] { Fire(OnCalcFields); });
+}
+
+void TDataSet::CalcEditBuffer() {
+    if (!HasCalcFields() || state_ == dsCalcFields) return;
+    for (const auto& f : fields_)
+        if (f->Calculated()) editBuffer_[f->slot_] = rtl::Variant::Null();
+    OnRecord(editBuffer_.data(), dsCalcFields, [&] { Fire(OnCalcFields); });
 }
 
 void TDataSet::CalcAllRecords() {
@@ -871,8 +927,8 @@ void TDataSet::SetState(TDataSetState s) {
 void TDataSet::Notify(TDataEvent event, TField* field) {
     if (sources_.empty()) return;
     if (disableCount_ > 0) {
-        // A state change still reaches the sources; data events wait.
-        if (event != deUpdateState) {
+        // A state change and the call to post details still reach the sources; data events wait.
+        if (event != deUpdateState && event != deCheckBrowseMode) {
             pendingChange_ = true;
             return;
         }
@@ -947,6 +1003,7 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
         case deUpdateRecord:
             if (OnUpdateData) OnUpdateData(*this);
             break;
+        case deCheckBrowseMode: break;
         case deFieldChange:
             if (OnDataChange) OnDataChange(*this, field);
             break;

@@ -39,6 +39,7 @@ enum class TDataEvent {
     deDataSetScroll,   // another record became current
     deUpdateState,     // the state changed (browse, edit, insert, inactive)
     deUpdateRecord,    // about to post: controls write their pending text
+    deCheckBrowseMode, // about to scroll, post, cancel or close: details post their pending edits
 };
 using enum TDataEvent;
 
@@ -52,6 +53,7 @@ struct TRecord {
     TRowValues original;  // as read, or as of the last CommitUpdates
     TUpdateStatus status = usUnmodified;
     int64_t id = 0;            // bookmark
+    int64_t rowId = 0;         // the engine's row id when the dataset reads it (0: none)
     int64_t changeOrder = 0;   // order in which cached changes are applied
     std::vector<bool> blobModified;
     std::string updateError;   // message of the last failed apply of this record
@@ -89,8 +91,9 @@ public:
     bool Active() const { return state_ != dsInactive; }
     void SetActive(bool v) { v ? Open() : Close(); }
     TDataSetState State() const { return state_; }
-    // Re-reads the rows and stays at the same record number; refused while
-    // cached updates are pending, which a re-read would lose.
+    // Re-reads the rows and stays on the same record (found again by its key
+    // fields, else its row id, else its values; by number when it is gone);
+    // refused while cached updates are pending, which a re-read would lose.
     virtual void Refresh();
 
     // ---- fields
@@ -120,7 +123,8 @@ public:
     void MoveBy(int distance);
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    bool IsEmpty() const { return RecordCount() == 0; }
+    bool IsEmpty() const { return !Active() || rows_.empty(); }
+    // Raises on a closed dataset.
     virtual int RecordCount() const;
     int RecNo() const;                // 1-based; 0 when empty
     void SetRecNo(int recNo);
@@ -165,13 +169,19 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    bool CanModify() const { return !readOnly_; }
+    // False for read-only datasets: Edit, Insert and Delete raise and
+    // data-aware controls start no edit.
+    virtual bool CanModify() const { return !readOnly_; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     // True when the active record holds an assigned field since Edit/Insert.
     bool Modified() const { return modified_; }
-    // Posts when editing, as a scroll does.
+    // Posts when editing, as a scroll does (details linked to this dataset
+    // first post theirs); an insert nothing was typed into is cancelled.
     void CheckBrowseMode();
+    // Calculated fields follow every change of a field while editing.
+    bool AutoCalcFields() const { return autoCalcFields_; }
+    void SetAutoCalcFields(bool v) { autoCalcFields_ = v; }
 
     // ---- cached updates
     bool CachedUpdates() const { return cachedUpdates_; }
@@ -206,7 +216,7 @@ public:
     void DetachDataSource(TDataSource* source);
     // The connection under the dataset is closing or going away: close and
     // drop everything that points into it.
-    virtual void ConnectionClosing() { Close(); }
+    virtual void ConnectionClosing() { CloseLeavingDetails(); }
 
 protected:
     // Subclasses fill fields and rows: called by Open with fields already
@@ -218,6 +228,9 @@ protected:
     virtual void InternalDelete(TRecord& record);
     virtual void InternalRefresh();
 
+    // Closes without asking details to post first: their connection is
+    // going away, and a teardown must not raise.
+    void CloseLeavingDetails();
     // For subclasses building the rows.
     void ClearRows();
     TRecord& AppendRow();  // new row with one slot per field
@@ -242,9 +255,12 @@ private:
     void Fire(const TDataSetNotifyEvent& e) {
         if (e) e(*this);
     }
-    void ScrollTo(int index);  // with scroll events
+    void ScrollTo(int index, bool bof = false, bool eof = false);  // with scroll events
     void Position(int index);  // sets cur_, bof_, eof_
     void CalcRecord(TRecord& record);
+    void CalcEditBuffer();
+    void CheckCanModify() const;
+    std::vector<rtl::Variant> KeyOf(const TRecord& record) const;
     TRecord* ActiveRecord() const;
     void CheckActive() const;
     void DoInsert(bool append);
@@ -255,7 +271,7 @@ private:
     void SortRows();  // by IndexFieldNames, all rows; keeps the current record
     bool Accepts(TRecord& record);
     template <class F>
-    decltype(auto) OnRecord(TRecord& record, TDataSetState state, F&& action);
+    decltype(auto) OnRecord(rtl::Variant* values, TDataSetState state, F&& action);
     bool HasCalcFields() const;
 
     TRecordPtr NewRecord();
@@ -285,7 +301,10 @@ private:
     std::vector<rtl::Variant> editBuffer_;
     std::vector<bool> editBlobModified_;
     std::vector<std::unique_ptr<TField>> building_;  // field layout being bound by InternalOpen
-    TRecord* calcRecord_ = nullptr;  // record being calculated (dsCalcFields)
+    bool autoCalcFields_ = true;
+    bool leavingDetails_ = false;
+    // Values being calculated (dsCalcFields) or filtered (dsFilter).
+    rtl::Variant* calcValues_ = nullptr;
     TDataSetState stateBeforeCalc_ = dsInactive;
     std::vector<TDataSource*> sources_;
 };

@@ -74,6 +74,20 @@ std::string TField::FormatValue(const rtl::Variant& v) const {
     return v.AsString();
 }
 
+std::string TField::DisplayText() const {
+    if (!OnGetText) return FormatValue(Ref());
+    std::string text;
+    OnGetText(const_cast<TField&>(*this), text, true);
+    return text;
+}
+
+std::string TField::Text() const {
+    if (!OnGetText) return AsString();
+    std::string text;
+    OnGetText(const_cast<TField&>(*this), text, false);
+    return text;
+}
+
 void TField::SetValue(const rtl::Variant& v) {
     if (!dataSet_) throw rtl::EDatabaseError("Field '" + fieldName_ + "' has no dataset");
     dataSet_->SetFieldSlot(*this, v.IsNullOrEmpty() ? rtl::Variant::Null() : Coerce(v));
@@ -87,8 +101,25 @@ void TField::SetAsString(const std::string& v) {
 rtl::Variant TField::Coerce(const rtl::Variant& v) const { return v; }
 
 rtl::Variant TStringField::Coerce(const rtl::Variant& v) const {
+    std::string text = v.AsString();
+    // The field keeps at most Size characters, as the column does; the rest is cut.
+    if (Size() > 0 && rtl::Length(text) > Size()) return rtl::Variant(rtl::Copy(text, 1, Size()));
     if (v.IsString()) return v;
-    return rtl::Variant(v.AsString());
+    return rtl::Variant(std::move(text));
+}
+
+int64_t TStringField::AsLargeInt() const {
+    const rtl::Variant& v = Ref();
+    if (v.IsNullOrEmpty()) return 0;
+    int64_t n;
+    if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(*this, v.AsString(), "integer value");
+    return n;
+}
+
+int TStringField::AsInteger() const {
+    int64_t n = AsLargeInt();
+    if (n < INT32_MIN || n > INT32_MAX) BadValue(*this, Ref().AsString(), "integer value");
+    return static_cast<int>(n);
 }
 
 rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
@@ -117,6 +148,18 @@ rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
     } catch (const rtl::EConvertError&) {
         BadValue(*this, v.AsString(), "floating point value");
     }
+}
+
+int64_t TFloatField::AsLargeInt() const {
+    double d = AsFloat();
+    if (!(std::fabs(d) <= 9.2e18)) BadValue(*this, Ref().AsString(), "integer value");
+    return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode: half to even
+}
+
+int TFloatField::AsInteger() const {
+    int64_t n = AsLargeInt();
+    if (n < INT32_MIN || n > INT32_MAX) BadValue(*this, Ref().AsString(), "integer value");
+    return static_cast<int>(n);
 }
 
 std::string TFloatField::FormatValue(const rtl::Variant& v) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Fields of a dataset: one typed view on one column of the current record.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 namespace db {
 
 class TDataSet;
+class TField;
+
+// Text of a field for display (displayText true) or editing; the handler
+// writes it into text, which it receives empty.
+using TFieldGetTextEvent = std::function<void(TField& sender, std::string& text, bool displayText)>;
 
 enum class TFieldType {
     ftUnknown,
@@ -50,7 +56,9 @@ public:
 
     const std::string& FieldName() const { return fieldName_; }
     TFieldType DataType() const { return dataType_; }
+    // Characters a string field holds (0: no limit); longer texts are cut.
     int Size() const { return size_; }
+    void SetSize(int v) { size_ = v; }
     TFieldKind FieldKind() const { return fieldKind_; }
     void SetFieldKind(TFieldKind kind) { fieldKind_ = kind; }
     bool Calculated() const { return fieldKind_ != fkData; }
@@ -63,6 +71,10 @@ public:
     // Number or date mask used by DisplayText (FormatFloat / FormatDateTime).
     const std::string& DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(std::string v) { displayFormat_ = std::move(v); }
+    // Mask of the controls that edit the field ("99/99/0000;1;_"); the field
+    // itself stores what they write.
+    const std::string& EditMask() const { return editMask_; }
+    void SetEditMask(std::string v) { editMask_ = std::move(v); }
     int DisplayWidth() const { return displayWidth_; }
     void SetDisplayWidth(int v) { displayWidth_ = v; }
     bool Visible() const { return visible_; }
@@ -89,8 +101,11 @@ public:
     virtual bool AsBoolean() const;
     rtl::Currency AsCurrency() const;
     rtl::Variant AsVariant() const { return Value(); }
-    // The value as shown in a grid: DisplayFormat applied.
-    std::string DisplayText() const { return FormatValue(Ref()); }
+    // The value as shown in a grid: OnGetText when set, else DisplayFormat applied.
+    std::string DisplayText() const;
+    // The value as an editor shows it: OnGetText when set, else AsString.
+    std::string Text() const;
+    TFieldGetTextEvent OnGetText;
     // Any value of this field (another row's, say) as DisplayText shows it.
     virtual std::string FormatValue(const rtl::Variant& v) const;
 
@@ -132,6 +147,7 @@ private:
     bool persistent_ = false;  // defined in code; survives Close
     std::string displayLabel_;
     std::string displayFormat_;
+    std::string editMask_;
     int displayWidth_ = 0;
     bool visible_ = true;
     bool required_ = false;
@@ -143,6 +159,9 @@ private:
 class TStringField : public TField {
 public:
     explicit TStringField(std::string name, int size = 0) : TField(std::move(name), ftString, size) {}
+    // The text read as a whole number: "2,5" raises EConvertError.
+    int AsInteger() const override;
+    int64_t AsLargeInt() const override;
     rtl::Variant Coerce(const rtl::Variant& v) const override;
 };
 
@@ -161,6 +180,9 @@ public:
 class TFloatField : public TField {
 public:
     explicit TFloatField(std::string name, TFieldType type = ftFloat) : TField(std::move(name), type) {}
+    // Rounded half to even, as the platform's Round (2.5 -> 2, 3.5 -> 4).
+    int AsInteger() const override;
+    int64_t AsLargeInt() const override;
     std::string FormatValue(const rtl::Variant& v) const override;
     rtl::Variant Coerce(const rtl::Variant& v) const override;
 };

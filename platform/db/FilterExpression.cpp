@@ -16,7 +16,8 @@ struct FilterExpression::Node {
     std::string op;
     std::string leftField, rightField;
     rtl::Variant rightValue;
-    bool negate = false;  // IS NOT NULL
+    bool negate = false;   // IS NOT NULL
+    bool partial = false;  // a text literal ending in '*': its beginning only
 };
 
 namespace {
@@ -135,7 +136,13 @@ private:
             n->rightValue = rtl::Variant(negative ? -d : d);
             ++pos_;
         } else if (t->kind == TokenKind::String) {
-            n->rightValue = rtl::Variant(StringValue(*t));
+            std::string text = StringValue(*t);
+            // 'AB*' after = or <> compares the beginning only.
+            if ((n->op == "=" || n->op == "<>") && !text.empty() && text.back() == '*') {
+                text.pop_back();
+                n->partial = true;
+            }
+            n->rightValue = rtl::Variant(text);
             ++pos_;
         } else if (t->Is("NULL")) {
             n->rightValue = rtl::Variant::Null();
@@ -174,6 +181,7 @@ bool Eval(const Node& n, const FilterExpression::FieldReader& read) {
     rtl::Variant b = n.rightField.empty() ? n.rightValue : read(n.rightField);
     if (b.IsNull() && n.rightField.empty()) return (n.op == "=") == a.IsNullOrEmpty();
     if (a.IsNullOrEmpty() || b.IsNullOrEmpty()) return false;  // as SQL: a null compares with nothing
+    if (n.partial) return (a.AsString().compare(0, b.AsString().size(), b.AsString()) == 0) == (n.op == "=");
     int c = CompareFieldValues(a, b);
     if (n.op == "=") return c == 0;
     if (n.op == "<>") return c != 0;

@@ -1,8 +1,9 @@
 #pragma once
 // Filter texts of datasets: "(IMPRIME = 1) and (CONTA = 12)". Comparisons of a
 // field with a literal or another field (= <> < <= > >=, "= NULL", "IS [NOT]
-// NULL"), joined by AND, OR, NOT and parentheses. Texts compare exactly,
-// numbers by value, dates with literals written 'dd/mm/yyyy'.
+// NULL"), joined by AND, OR, NOT and parentheses. Texts compare exactly
+// ('AB*' compares the beginning), numbers by value, dates with literals
+// written 'dd/mm/yyyy'.
 #include <functional>
 #include <memory>
 #include <string>

@@ -60,9 +60,12 @@ public:
     // Without an open transaction the apply runs in one of its own. The cache,
     // written rows included, stays until CommitUpdates.
     int ApplyUpdates(int maxErrors = -1);
+    // Live unless its update options say read-only.
+    bool CanModify() const override { return TDataSet::CanModify() && !updateOptions_.ReadOnly; }
 
 protected:
     void InternalOpen() override;
+    bool GeneratesWrites() const override { return !UpdateObject(); }
     void CheckCanApply(TUpdateKind kind) const override;
 
 private:

@@ -13,6 +13,23 @@ namespace db {
 
 namespace {
 
+TFieldType FieldTypeOf(ColumnKind kind);
+
+// The field class of a result column comes from its declared or computed
+// type, as the server describes it: only a column declared NUMBER(p,0) or
+// INTEGER, or a count, is whole; other numbers (NVL, ROUND, arithmetic over
+// NUMBER) are floating. A type the engine cannot tell falls back to the kind
+// of the values read.
+TFieldType FieldTypeOf(const ColumnType& type) {
+    if (type.name == "INTEGER") return ftInteger;
+    if (type.name == "NUMBER") return type.scale == 0 && type.precision > 0 ? ftInteger : ftFloat;
+    if (type.name == "DATE") return ftDateTime;
+    if (type.name == "VARCHAR2" || type.name == "CHAR") return ftString;
+    if (type.name == "CLOB") return ftMemo;
+    if (type.name == "BLOB") return ftBlob;
+    return FieldTypeOf(type.kind);
+}
+
 TFieldType FieldTypeOf(ColumnKind kind) {
     switch (kind) {
         case ColumnKind::Integer: return ftInteger;
@@ -58,6 +75,41 @@ const char* KindName(TUpdateKind kind) {
         case ukModify: break;
     }
     return "modify";
+}
+
+std::string TableOfText(const std::string& sql);
+
+// Name under which a live query reads the engine's row id; never a field.
+constexpr const char* kRowIdColumn = "KORVA_ROWID_";
+
+// The text with the row id read as its last column, or empty when the text is
+// no plain select of one table (DISTINCT, GROUP BY, set operators).
+std::string WithRowId(const std::string& sql) {
+    std::vector<Token> tokens = Tokenize(sql);
+    size_t offset = 0, fromAt = std::string::npos;
+    int depth = 0;
+    bool first = true;
+    for (const Token& t : tokens) {
+        if (t.IsSignificant()) {
+            if (first && !t.Is("SELECT")) return {};
+            if (t.Is("(")) ++depth;
+            if (t.Is(")")) --depth;
+            if (depth == 0) {
+                for (const char* w : {"DISTINCT", "UNIQUE", "GROUP", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT"})
+                    if (t.Is(w)) return {};
+                if (t.Is("FROM") && fromAt == std::string::npos) fromAt = offset;
+                // An aggregate's row is no row of the table.
+                if (fromAt == std::string::npos)
+                    for (const char* w : {"COUNT", "SUM", "AVG", "MIN", "MAX"})
+                        if (t.Is(w)) return {};
+            }
+            first = false;
+        }
+        offset += t.kind == TokenKind::Param ? t.text.size() + 1 : t.text.size();
+    }
+    // Token lengths rebuild the text except for rare symbols: check the spot.
+    if (fromAt == std::string::npos || fromAt + 4 > sql.size() || UpperAscii(sql.substr(fromAt, 4)) != "FROM") return {};
+    return sql.substr(0, fromAt) + ", ROWID " + kRowIdColumn + " " + sql.substr(fromAt);
 }
 
 // First significant word of a statement: UPDATE and DELETE must touch a row.
@@ -154,10 +206,51 @@ void TCustomQuery::SQLChanged() {
     }
 }
 
+void TCustomQuery::SetRequestLive(bool v) {
+    if (v == requestLive_) return;
+    Close();
+    statement_.reset();  // the text that runs changes with it
+    requestLive_ = v;
+}
+
+bool TCustomQuery::GeneratesWrites() const { return requestLive_ && !updateObject_; }
+
+bool TCustomQuery::CanModify() const {
+    if (!TDataSet::CanModify()) return false;
+    if (updateObject_) return true;
+    return requestLive_ && !UpdateTableName().empty();
+}
+
+const std::string& TCustomQuery::RunText() {
+    runSource_ = sql_.Text();
+    // Only a query that writes through generated statements reads the row id;
+    // its text is read once.
+    if (!GeneratesWrites()) return runSource_;
+    if (!runRead_ || runSource_ != runRowIdSource_) {
+        runWithRowId_ = UpdateTableName().empty() ? std::string() : WithRowId(runSource_);
+        runRowIdSource_ = runSource_;
+        rowIdRefused_ = false;
+        runRead_ = true;
+    }
+    return rowIdRefused_ || runWithRowId_.empty() ? runSource_ : runWithRowId_;
+}
+
+std::unique_ptr<Statement> TCustomQuery::PrepareRunText(db::Connection& engine) {
+    const std::string& text = RunText();
+    if (&text == &runSource_) return engine.Prepare(text);
+    try {
+        return engine.Prepare(text);
+    } catch (const rtl::EDatabaseError&) {
+        // A view has no row id: read it without, the key fields find its rows.
+        rowIdRefused_ = true;
+        return engine.Prepare(runSource_);
+    }
+}
+
 void TCustomQuery::Prepare() {
     TCustomConnection& c = Connection();
     if (!c.Connected()) c.Open();
-    statement_ = c.Engine().Prepare(sql_.Text());
+    statement_ = PrepareRunText(c.Engine());
     // Registered so that a closing connection takes the statement away.
     Attach(c);
 }
@@ -179,7 +272,7 @@ void TCustomQuery::Detach() {
 }
 
 void TCustomQuery::ConnectionClosing() {
-    Close();
+    CloseLeavingDetails();
     statement_.reset();
     Detach();
 }
@@ -222,7 +315,9 @@ void TCustomQuery::InternalOpen() {
     Statement* st = &StatementFor(own);
     BindParams(*st);
     bool hasRow = st->Step();
-    const int n = st->ColumnCount();
+    int n = st->ColumnCount();
+    const bool rowId = n > 0 && SameName(st->ColumnName(n - 1), kRowIdColumn);
+    if (rowId) --n;
     std::vector<TField*> columns;
     std::vector<std::string> used;
     for (int i = 0; i < n; ++i) {
@@ -236,7 +331,10 @@ void TCustomQuery::InternalOpen() {
             unique = name + "_" + std::to_string(k);
         }
         used.push_back(unique);
-        columns.push_back(&BindColumn(unique, FieldTypeOf(st->ColumnKindOf(i)), 0));
+        ColumnType type = st->ColumnTypeOf(i);
+        if (type.name.empty()) type.kind = st->ColumnKindOf(i);
+        const TFieldType fieldType = FieldTypeOf(type);
+        columns.push_back(&BindColumn(unique, fieldType, fieldType == ftString ? type.length : 0));
     }
     FinishFieldLayout();
     std::vector<int> slots;
@@ -244,6 +342,10 @@ void TCustomQuery::InternalOpen() {
     while (hasRow) {
         TRecord& r = AppendRow();
         for (int i = 0; i < n; ++i) r.values[slots[i]] = st->Column(i);
+        if (rowId) {
+            const rtl::Variant id = st->Column(n);
+            r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
+        }
         hasRow = st->Step();
     }
 }
@@ -265,7 +367,7 @@ Statement& TCustomQuery::StatementFor(std::unique_ptr<Statement>& own) {
         return *statement_;
     }
     statement_.reset();  // prepared on another connection
-    own = c.Engine().Prepare(sql_.Text());
+    own = PrepareRunText(c.Engine());
     Attach(c);
     return *own;
 }
@@ -294,8 +396,27 @@ void TCustomQuery::ExecSQL() {
 
 std::string TCustomQuery::UpdateTableName() const {
     if (!updateTableName_.empty()) return updateTableName_;
+    std::string text = sql_.Text();
+    if (!tableRead_ || text != tableSource_) {
+        std::string name;
+        try {
+            name = TableOfText(text);
+        } catch (const rtl::EDatabaseError&) {
+            // a text still being built: no table yet
+        }
+        tableName_ = std::move(name);
+        tableSource_ = std::move(text);
+        tableRead_ = true;
+    }
+    return tableName_;
+}
+
+namespace {
+
+// The single table after the outer FROM, or empty (a join, a sub-query).
+std::string TableOfText(const std::string& sql) {
     std::vector<Token> tokens;
-    for (Token& t : Tokenize(sql_.Text()))
+    for (Token& t : Tokenize(sql))
         if (t.IsSignificant()) tokens.push_back(std::move(t));
     int depth = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -329,6 +450,8 @@ std::string TCustomQuery::UpdateTableName() const {
     }
     return {};
 }
+
+}  // namespace
 
 TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateKind kind) const {
     Command cmd;
@@ -406,7 +529,10 @@ TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateK
     for (TField* f : data)
         if (f->ProviderFlags() & pfInKey) keys.push_back(f);
     std::vector<TField*> where;
-    if (updateMode_ == upWhereKeyOnly && !keys.empty()) {
+    // Without key fields the engine's row id finds the record: values that
+    // two rows share never pick the row.
+    const bool byRowId = keys.empty() && record.rowId != 0 && record.status != usInserted;
+    if (updateMode_ == upWhereKeyOnly && (!keys.empty() || byRowId)) {
         where = keys;
     } else {
         for (TField* f : data) {
@@ -417,8 +543,12 @@ TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateK
             if (isKey || (inWhere && (updateMode_ != upWhereChanged || changed))) where.push_back(f);
         }
     }
-    if (where.empty()) Error("Cannot write: no key or where fields to find the record");
+    if (where.empty() && !byRowId) Error("Cannot write: no key or where fields to find the record");
     std::string cond;
+    if (byRowId) {
+        cond = "ROWID = :OLD_" + std::string(kRowIdColumn);
+        add("OLD_" + std::string(kRowIdColumn), rtl::Variant(record.rowId));
+    }
     for (TField* f : where) {
         rtl::Variant v = oldOf(*f);
         cond += cond.empty() ? "" : " AND ";
@@ -443,7 +573,7 @@ TCustomQuery::Command TCustomQuery::UpdateCommand(TUpdateKind kind) const {
 
 void TCustomQuery::CheckCanApply(TUpdateKind) const {}
 
-void TCustomQuery::RunCommand(const TRecord& record, TUpdateKind kind) {
+void TCustomQuery::RunCommand(TRecord& record, TUpdateKind kind) {
     CheckCanApply(kind);
     Command cmd = BuildCommand(record, kind);
     if (cmd.sql.empty()) return;
@@ -453,22 +583,38 @@ void TCustomQuery::RunCommand(const TRecord& record, TUpdateKind kind) {
     while (st->Step()) {
     }
     std::string verb = FirstWord(cmd.sql);
-    if ((verb == "UPDATE" || verb == "DELETE") && st->RowsAffected() == 0)
+    // One statement writes one record: none means it is gone or changed,
+    // more means the statement does not pick the record alone.
+    const int64_t rows = st->RowsAffected();
+    if ((verb == "UPDATE" || verb == "DELETE") && rows == 0)
         Error(std::string("Update failed: the record to ") + KindName(kind) +
               " was not found or was changed by another user");
+    if ((verb == "UPDATE" || verb == "DELETE") && rows > 1)
+        Error(std::string("Update failed: the statement to ") + KindName(kind) + " a record touched " +
+              std::to_string(rows) + " rows");
+    if (kind == ukInsert && verb == "INSERT" && GeneratesWrites() && !updateObject_)
+        record.rowId = sqlite3_last_insert_rowid(conn.Handle());
 }
 
-void TCustomQuery::InternalPost(TRecord& record, TUpdateKind kind) {
+void TCustomQuery::RunLive(TRecord& record, TUpdateKind kind) {
     TCustomConnection& c = Connection();
     if (!c.Connected()) c.Open();
-    RunCommand(record, kind);
+    // A refused write leaves nothing behind, whatever it touched.
+    db::Connection& conn = c.Engine();
+    RunNative(conn, "SAVEPOINT korva_live");
+    try {
+        RunCommand(record, kind);
+    } catch (...) {
+        RunNative(conn, "ROLLBACK TO korva_live");
+        RunNative(conn, "RELEASE korva_live");
+        throw;
+    }
+    RunNative(conn, "RELEASE korva_live");
 }
 
-void TCustomQuery::InternalDelete(TRecord& record) {
-    TCustomConnection& c = Connection();
-    if (!c.Connected()) c.Open();
-    RunCommand(record, ukDelete);
-}
+void TCustomQuery::InternalPost(TRecord& record, TUpdateKind kind) { RunLive(record, kind); }
+
+void TCustomQuery::InternalDelete(TRecord& record) { RunLive(record, ukDelete); }
 
 int TCustomQuery::ApplyPending(bool stopOnError, int maxErrors) {
     if (!CachedUpdates()) Error("Cached updates are not enabled");
@@ -530,6 +676,11 @@ std::vector<std::string> TCustomQuery::UpdateErrors() {
 }
 
 void TCustomQuery::MasterLink::DataEvent(TDataEvent event, TField*) {
+    // What the user typed in the detail is posted before the master moves on.
+    if (event == deCheckBrowseMode) {
+        if (owner_.Active()) owner_.CheckBrowseMode();
+        return;
+    }
     if (event != deDataSetScroll && event != deDataSetChange && event != deRecordChange) return;
     owner_.MasterChanged();
 }
@@ -538,6 +689,7 @@ void TCustomQuery::MasterChanged() {
     if (!Active()) return;
     TDataSet* master = masterLink_.DataSet();
     if (!master || !master->Active()) return;
+    CheckBrowseMode();
     Close();
     Open();
 }
@@ -556,5 +708,86 @@ TCustomConnection& TQuery::Connection() const {
 }
 
 void TQuery::ApplyUpdates() { ApplyPending(true, 0); }
+
+}  // namespace db
+
+namespace db {
+
+// ---------------------------------------------------------------- TTable
+
+TTable::TTable(std::string name) : TQuery(std::move(name)) { SetRequestLive(true); }
+
+void TTable::SetTableName(std::string v) {
+    Close();
+    tableName_ = std::move(v);
+}
+
+void TTable::SetIndexName(std::string v) {
+    Close();
+    indexName_ = std::move(v);
+}
+
+namespace {
+
+// Order of an index of a table ("A DESC, B"), or of the column of that name.
+std::vector<std::string> IndexColumns(sqlite3* h, const std::string& table, const std::string& index) {
+    auto rows = [&](const std::string& pragma, int column) {
+        std::vector<std::string> out;
+        sqlite3_stmt* st = nullptr;
+        const bool xinfo = pragma.rfind("PRAGMA index_xinfo", 0) == 0;
+        if (sqlite3_prepare_v2(h, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                // index_xinfo lists the row id too (key 0): only key columns order the rows.
+                if (xinfo && sqlite3_column_int(st, 5) == 0) continue;
+                const unsigned char* text = sqlite3_column_text(st, column);
+                if (!text) continue;
+                std::string name = reinterpret_cast<const char*>(text);
+                if (xinfo && sqlite3_column_int(st, 3) != 0) name += " DESC";
+                out.push_back(std::move(name));
+            }
+        sqlite3_finalize(st);
+        return out;
+    };
+    auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+    const std::string flat = UpperAscii(table);
+    for (const std::string& name : rows("PRAGMA index_list(" + quoted(flat) + ")", 1)) {
+        // An index created as SCHEMA.NAME is stored under that whole name.
+        std::string bare = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
+        if (SameName(name, index) || SameName(bare, index)) return rows("PRAGMA index_xinfo(" + quoted(name) + ")", 2);
+    }
+    for (const std::string& column : rows("PRAGMA table_info(" + quoted(flat) + ")", 1))
+        if (SameName(column, index)) return {column};
+    return {};
+}
+
+bool IsDottedName(const std::string& s) {
+    if (s.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = s.find('.', start);
+        if (!IsPlainName(s.substr(start, dot == std::string::npos ? std::string::npos : dot - start))) return false;
+        if (dot == std::string::npos) return true;
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+void TTable::InternalOpen() {
+    // The names go into the text: only plain names are accepted.
+    if (!IsDottedName(tableName_)) Error("Invalid table name '" + tableName_ + "'");
+    std::string text = "SELECT * FROM " + tableName_;
+    if (!indexName_.empty()) {
+        TCustomConnection& c = Connection();
+        if (!c.Connected()) c.Open();
+        std::vector<std::string> columns = IndexColumns(c.Handle(), tableName_, indexName_);
+        if (columns.empty()) Error("Index '" + indexName_ + "' not found");
+        std::string order;
+        for (const auto& col : columns) order += (order.empty() ? "" : ", ") + col;
+        text += " ORDER BY " + order;
+    }
+    if (SQL().Text() != text + "\n") SQL().SetText(text);
+    TQuery::InternalOpen();
+}
 
 }  // namespace db

@@ -99,6 +99,11 @@ public:
     void SetUpdateTableName(std::string v) { updateTableName_ = std::move(v); }
     TUpdateSQL* UpdateObject() const { return updateObject_; }
     void SetUpdateObject(TUpdateSQL* u) { updateObject_ = u; }
+    // A query is read-only unless it asks for a live result (writes through
+    // generated statements on its single table) or has an update object.
+    bool RequestLive() const { return requestLive_; }
+    void SetRequestLive(bool v);
+    bool CanModify() const override;
 
     // The statement and values the current record would be written with.
     struct Command {
@@ -127,6 +132,9 @@ protected:
     int ApplyPending(bool stopOnError, int maxErrors);
     // Generated UPDATEs set only the fields whose value changed.
     bool changedOnly_ = true;
+    // Writes through generated statements are possible: the engine's row id
+    // of each record is then read with it, to find the record again.
+    virtual bool GeneratesWrites() const;
 
 public:
     // Messages of the records that failed in the last apply.
@@ -140,8 +148,13 @@ private:
     Statement& StatementFor(std::unique_ptr<Statement>& own);
     void BindParams(Statement& st);
     Command BuildCommand(const TRecord& record, TUpdateKind kind) const;
-    void RunCommand(const TRecord& record, TUpdateKind kind);
+    void RunCommand(TRecord& record, TUpdateKind kind);
+    void RunLive(TRecord& record, TUpdateKind kind);  // a post or delete without cache
     void MasterChanged();
+    // The text that runs: the SQL, with the row id read too when writes are
+    // generated and the text is a plain select of one table.
+    const std::string& RunText();
+    std::unique_ptr<Statement> PrepareRunText(db::Connection& engine);
 
     class MasterLink : public TDataLink {
     public:
@@ -165,6 +178,14 @@ private:
     TUpdateMode updateMode_ = upWhereAll;
     std::string updateTableName_;
     TUpdateSQL* updateObject_ = nullptr;
+    bool requestLive_ = false;
+    // The text last run and its form with the row id (empty: read without).
+    std::string runSource_, runRowIdSource_, runWithRowId_;
+    bool runRead_ = false;
+    bool rowIdRefused_ = false;  // the engine cannot read a row id there (a view)
+    // Table of the generated statements, read once per text.
+    mutable std::string tableSource_, tableName_;
+    mutable bool tableRead_ = false;
 };
 
 // The first-generation query, on the TDatabase named by DatabaseName.
@@ -182,6 +203,26 @@ public:
 
 private:
     std::string databaseName_;
+};
+
+// A table read whole: "SELECT * FROM " TableName, in the order of the index
+// named IndexName (the table's index of that name, or else its column of
+// that name). Live unless ReadOnly; Filter and IndexFieldNames as any dataset.
+class TTable : public TQuery {
+public:
+    explicit TTable(std::string name = {});
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(std::string v);
+    const std::string& IndexName() const { return indexName_; }
+    void SetIndexName(std::string v);
+    bool CanModify() const override { return TDataSet::CanModify(); }
+
+protected:
+    void InternalOpen() override;
+    bool GeneratesWrites() const override { return true; }
+
+private:
+    std::string tableName_, indexName_;
 };
 
 }  // namespace db

@@ -29,6 +29,8 @@ public:
     std::unique_ptr<db::TQuery> Q_LocalizaPagamento;
     // 0 payment confirmation, 1 scheduling confirmation (HSBC: file consistency).
     int ModoRetorno = 0;
+    // Lines of the file the last run did not read as details.
+    int LinhasNaoLidas = 0;
 
     // Empties the result table (opening it with its columns when closed).
     void LimpaRetorno();

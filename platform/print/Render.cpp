@@ -1,13 +1,10 @@
 #include "platform/print/Render.h"
 
-// qpdf 11: the smart-pointer transition is complete for our use
-#define POINTERHOLDER_TRANSITION 4
+#include "platform/print/QpdfMerge.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -722,19 +719,7 @@ void MergePdf(const std::vector<std::string>& inputs, const std::string& output)
     if (inputs.empty()) throw EPrintError("Nenhum arquivo PDF para juntar");
     std::string tmp = TempNameBeside(output);
     try {
-        QPDF out;
-        out.emptyPDF();
-        QPDFPageDocumentHelper outPages(out);
-        std::vector<std::unique_ptr<QPDF>> sources;  // must outlive the write
-        for (const std::string& in : inputs) {
-            auto src = std::make_unique<QPDF>();
-            src->processFile(in.c_str());
-            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*src).getAllPages())
-                outPages.addPage(page, false);
-            sources.push_back(std::move(src));
-        }
-        QPDFWriter writer(out, tmp.c_str());
-        writer.write();
+        WriteMergedPdf(inputs, tmp);
     } catch (const std::exception& e) {
         std::remove(tmp.c_str());
         throw EPrintError("Erro ao juntar arquivos PDF: " + std::string(e.what()));

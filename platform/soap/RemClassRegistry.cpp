@@ -126,6 +126,30 @@ const TTypeInfo* TRemotableClassRegistry::GetXSType(std::string_view ns, std::st
     return nullptr;
 }
 
+const TTypeInfo* TRemotableClassRegistry::FindInUnit(std::string_view unit, std::string_view ns,
+                                                    std::string_view xmlName, bool classes) const {
+    std::lock_guard lock(mutex_);
+    auto at = units_.find(unit);
+    if (at == units_.end()) return nullptr;
+    for (const TTypeInfo* type : at->second) {
+        if ((type->Kind() == TTypeKind::Class) != classes) continue;
+        if (classes && static_cast<const TClassInfo*>(type)->IsElementClass()) continue;
+        const TXSName& name = names_.at(type);
+        if (name.Namespace == ns && name.XMLName == xmlName) return type;
+    }
+    return nullptr;
+}
+
+const TClassInfo* TRemotableClassRegistry::GetXSClass(std::string_view unit, std::string_view ns,
+                                                      std::string_view xmlName) const {
+    return static_cast<const TClassInfo*>(FindInUnit(unit, ns, xmlName, true));
+}
+
+const TTypeInfo* TRemotableClassRegistry::GetXSType(std::string_view unit, std::string_view ns,
+                                                    std::string_view xmlName) const {
+    return FindInUnit(unit, ns, xmlName, false);
+}
+
 const TXSName* TRemotableClassRegistry::XSName(const TTypeInfo& type) const {
     std::lock_guard lock(mutex_);
     auto at = names_.find(&type);

@@ -53,6 +53,11 @@ public:
     const TClassInfo* GetXSClass(std::string_view ns, std::string_view xmlName) const;
     // The enumeration, array or text type of (namespace, XML name), first registered.
     const TTypeInfo* GetXSType(std::string_view ns, std::string_view xmlName) const;
+    // The same look-ups among one unit's registrations, in its order: what a
+    // reader of that unit's messages uses, so that no other unit's type of the
+    // same class name stands in.
+    const TClassInfo* GetXSClass(std::string_view unit, std::string_view ns, std::string_view xmlName) const;
+    const TTypeInfo* GetXSType(std::string_view unit, std::string_view ns, std::string_view xmlName) const;
     // Where a registered type stands; nullptr when it was never registered.
     const TXSName* XSName(const TTypeInfo& type) const;
     // The item name of an array property; empty when none was registered.
@@ -67,6 +72,8 @@ private:
     };
     void Register(const std::string& unit, const TTypeInfo& type, const std::string& ns, const std::string& name,
                   const std::string& xmlName);
+    const TTypeInfo* FindInUnit(std::string_view unit, std::string_view ns, std::string_view xmlName,
+                                bool classes) const;
 
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TTypeInfo>> owned_;

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 
 namespace ui {
@@ -48,7 +49,7 @@ void TTabSheet::SetPageControl(TPageControl* pageControl) {
 void TTabSheet::SetTabVisible(bool v) {
     tabVisible_ = v;
     TPageControl* pc = PageControl();
-    if (!v && pc && pc->ActivePage() == this) pc->SelectNextPage(true);
+    if (!v && pc && pc->ActivePage() == this) pc->ChangeActivePage(pc->NextVisiblePage(this));
 }
 
 int TTabSheet::PageIndex() const {
@@ -102,14 +103,41 @@ void TPageControl::SheetRemoved(TTabSheet* sheet) {
     if (active_ == sheet) active_ = nullptr;
 }
 
-void TPageControl::SetActivePage(TTabSheet* page) {
+void TPageControl::SetActivePage(TTabSheet* page) { ChangeActivePage(page); }
+
+bool TPageControl::ChangeActivePage(TTabSheet* page) {
     if (page && page->PageControl() != this) throw rtl::Exception("The page does not belong to " + Name());
-    if (page == active_) return;
+    if (page == active_) return true;
     TTabSheet* old = active_;
+    TCustomForm* form = ParentForm();
+    const bool focusOnOld = form && form->Visible() && old && form->ActiveControl() &&
+                            old->ContainsControl(form->ActiveControl());
+    if (focusOnOld) {
+        // The focused control leaves first; its exit may keep it, and the page.
+        form->SetActiveControl(old);
+        if (form->ActiveControl() != old) return false;
+    }
     active_ = page;
     if (page) page->SetVisible(true);
-    if (old) old->SetVisible(false);
+    if (focusOnOld) form->SetActiveControl(page && page->CanFocus() ? static_cast<TWinControl*>(page) : this);
+    if (old) {
+        old->SetVisible(false);
+        if (old->OnHide) old->OnHide(old);
+    }
     if (page && page->OnShow) page->OnShow(page);
+    if (focusOnOld && page && form->ActiveControl() == page)
+        if (TWinControl* first = page->FindNextControl(nullptr, true, true)) first->SetFocus();
+    return true;
+}
+
+TTabSheet* TPageControl::NextVisiblePage(TTabSheet* from) const {
+    const int n = PageCount();
+    const int start = from ? from->PageIndex() : -1;
+    for (int step = 1; step < n + 1; ++step) {
+        TTabSheet* p = Pages((start + step + n) % n);
+        if (p != from && p->TabVisible()) return p;
+    }
+    return nullptr;
 }
 
 int TPageControl::ActivePageIndex() const { return active_ ? active_->PageIndex() : -1; }
@@ -122,7 +150,7 @@ void TPageControl::UserSelectPage(TTabSheet* page) {
     bool allow = true;
     if (OnChanging) OnChanging(this, allow);
     if (!allow) return;
-    SetActivePage(page);
+    if (!ChangeActivePage(page)) return;
     Change();
 }
 

@@ -46,10 +46,13 @@ public:
     // Places the sheet on a page control (as its last page).
     void SetPageControl(TPageControl* pageControl);
     bool TabVisible() const { return tabVisible_; }
+    // Hiding the active page's tab shows another page, without the page
+    // control's change events.
     void SetTabVisible(bool v);
     int PageIndex() const;
     int ImageIndex = -1;
     TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
     void GetProperties(TPropertyList& list) const override;
     bool SetProperty(std::string_view name, const std::string& value) override;
 
@@ -63,7 +66,9 @@ public:
     int PageCount() const;
     TTabSheet* Pages(int index) const;
     TTabSheet* ActivePage() const { return active_; }
-    // Programmatic: shows the page, runs no change event.
+    // Programmatic: shows the page, runs no change event. When the focus is
+    // on the old page it moves to the new one first (the old control's exit
+    // runs); an exit that keeps it keeps the old page too.
     void SetActivePage(TTabSheet* page);
     int ActivePageIndex() const;
     void SetActivePageIndex(int index);
@@ -77,6 +82,9 @@ public:
 
 private:
     friend class TTabSheet;
+    // True when the page is the active one afterwards.
+    bool ChangeActivePage(TTabSheet* page);
+    TTabSheet* NextVisiblePage(TTabSheet* from) const;
     void SheetAdded(TTabSheet* sheet);
     void SheetRemoved(TTabSheet* sheet);
     TTabSheet* active_ = nullptr;

@@ -30,20 +30,29 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     height_ = height;
 }
 
+namespace {
+
+// A focused control (or its container) hidden or disabled lets the focus go
+// with its exits.
+void LoseFocus(TControl& control) {
+    if (!control.IsWindowed()) return;
+    TCustomForm* form = control.ParentForm();
+    if (form && form != &control) form->DefocusControl(static_cast<TWinControl*>(&control));
+}
+
+}  // namespace
+
 void TControl::SetVisible(bool v) {
     if (visible_ == v) return;
     visible_ = v;
-    // A focused control that disappears gives the focus up without its exit.
-    if (!v) {
-        if (TCustomForm* form = ParentForm(); form && form != this) {
-            TWinControl* active = form->ActiveControl();
-            if (active && (active == this || (IsWindowed() && static_cast<TWinControl*>(this)->ContainsControl(active))))
-                form->DropFocus(active);
-        }
-    }
+    if (!v) LoseFocus(*this);
 }
 
-void TControl::SetEnabled(bool v) { enabled_ = v; }
+void TControl::SetEnabled(bool v) {
+    if (enabled_ == v) return;
+    enabled_ = v;
+    if (!v) LoseFocus(*this);
+}
 
 bool TControl::Showing() const {
     for (const TControl* c = this; c; c = c->parent_) {
@@ -90,7 +99,7 @@ bool TControl::CanFocus() const {
 
 void TControl::SetFocus() {
     TCustomForm* form = ParentForm();
-    if (!form || form == this || !CanFocus())
+    if (!form || form == this || !form->Visible() || !CanFocus())
         throw rtl::Exception("Cannot focus a disabled or invisible window");
     form->SetActiveControl(static_cast<TWinControl*>(this));
 }
@@ -118,6 +127,18 @@ void TControl::DoExit() {
 
 void TControl::KeyDown(Word& key, TShiftState shift) {
     if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TControl::KeyUp(Word& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 void TControl::KeyPress(char32_t& key) {

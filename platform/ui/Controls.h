@@ -18,6 +18,9 @@ class TPopupMenu;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+using enum TMouseButton;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 class TControl : public TComponent {
 public:
@@ -76,7 +79,8 @@ public:
     // Focus: only windowed controls take it.
     virtual bool IsWindowed() const { return false; }
     virtual bool CanFocus() const;
-    // Raises "Cannot focus a disabled or invisible window" when it cannot.
+    // Raises "Cannot focus a disabled or invisible window" when it cannot,
+    // also while its form is not shown.
     void SetFocus();
     bool Focused() const;
 
@@ -93,13 +97,19 @@ public:
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
 
     // Entry points used by the form when the focus and keys move. A control
     // overrides them to add its own behaviour around the events.
     virtual void DoEnter();
     virtual void DoExit();
     virtual void KeyDown(Word& key, TShiftState shift);
+    virtual void KeyUp(Word& key, TShiftState shift);
     virtual void KeyPress(char32_t& key);
+    // A mouse button pressed and released over the control.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     // Whether the control keeps a key that the form would otherwise use for
     // dialog navigation (Enter, Tab, Esc, arrows).
     virtual bool WantsKey(Word key, TShiftState shift) const;
@@ -158,6 +168,9 @@ public:
     void SetTabOrder(int order);
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool v) { tabStop_ = v; }
+    // Whether a mouse click gives it the focus (edits and buttons take it
+    // whatever their TabStop; containers do not).
+    virtual bool FocusOnClick() const { return tabStop_; }
 
     // Windowed descendants in tab order: each container before its children.
     void GetTabOrderList(std::vector<TWinControl*>& list) const;

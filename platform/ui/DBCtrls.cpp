@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -29,6 +30,20 @@ bool InValues(const std::string& value, const std::string& list) {
 void StoreFieldText(db::TField& field, const std::string& text) {
     if (text.empty()) field.Clear();
     else field.SetAsString(text);
+}
+
+bool FieldAcceptsChar(const db::TField& field, char32_t ch) {
+    const bool digitOrSign = (ch >= U'0' && ch <= U'9') || ch == U'+' || ch == U'-';
+    switch (field.DataType()) {
+        case db::ftSmallint:
+        case db::ftInteger:
+        case db::ftLargeint: return digitOrSign;
+        case db::ftFloat:
+        case db::ftCurrency:
+            return digitOrSign || ch == static_cast<char32_t>(rtl::FormatSettings().DecimalSeparator) || ch == U'E' ||
+                   ch == U'e';
+        default: return true;
+    }
 }
 
 bool FieldChecked(const db::TField& field, const std::string& valueChecked) {
@@ -127,6 +142,7 @@ void TFieldDataLink::DataEvent(db::TDataEvent event, db::TField* field) {
             modified_ = false;
             if (OnDataChange) OnDataChange();
             break;
+        case db::deCheckBrowseMode: break;
     }
 }
 
@@ -141,8 +157,10 @@ void TDataBinding::SetDataField(const std::string& name) { link_.SetFieldName(na
 
 void TDBEdit::Load() {
     db::TField* f = link_.Field();
-    // While focused the edit shows the value to type over; otherwise as displayed.
-    SetText(!f ? std::string() : Focused() ? f->AsString() : f->DisplayText());
+    // The field's mask is the edit's; while focused the edit shows the value
+    // to type over, otherwise the value as displayed.
+    SetEditMask(f ? f->EditMask() : std::string());
+    SetText(!f ? std::string() : Focused() ? f->Text() : f->DisplayText());
     SetModified(false);
 }
 
@@ -153,6 +171,13 @@ void TDBEdit::DoEnter() {
 
 void TDBEdit::KeyPress(char32_t& key) {
     TDBEditOf<TCustomMaskEdit>::KeyPress(key);
+    if (key >= 32) {
+        if (db::TField* f = link_.Field(); f && !FieldAcceptsChar(*f, key)) {
+            Application().Beep();
+            key = 0;
+            return;
+        }
+    }
     // Esc gives the field's value back.
     if (key == 27 && link_.IsModified()) {
         link_.Reset();
@@ -184,10 +209,11 @@ TDBCheckBox::TDBCheckBox() {
 
 void TDBCheckBox::LoadFromField() {
     db::TField* f = link_.Field();
+    // A null, or a value that is neither checked nor unchecked, shows grayed.
     TCheckBoxState s = TCheckBoxState::cbUnchecked;
     if (f && (f->IsNull() || (f->DataType() != db::TFieldType::ftBoolean && !InValues(f->AsString(), ValueChecked) &&
                               !InValues(f->AsString(), ValueUnchecked))))
-        s = AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked;
+        s = TCheckBoxState::cbGrayed;
     else if (f && FieldChecked(*f, ValueChecked))
         s = TCheckBoxState::cbChecked;
     loading_ = true;
@@ -254,7 +280,7 @@ void TDBRadioGroup::GetProperties(TPropertyList& list) const {
 TDBComboBox::TDBComboBox() {
     link_.OnDataChange = [this] {
         db::TField* f = link_.Field();
-        std::string v = f ? f->AsString() : std::string();
+        std::string v = f ? f->Text() : std::string();
         int index = -1;
         for (int i = 0; i < Items().Count(); ++i)
             if (Items()[i] == v) index = i;

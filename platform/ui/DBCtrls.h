@@ -4,6 +4,7 @@
 // its value to the field when it loses the focus or when the dataset posts.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -68,6 +69,9 @@ protected:
 // Field helpers shared by the edits, check boxes and radio groups of both suites.
 // An empty text clears the field (a null), as the original edits do.
 void StoreFieldText(db::TField& field, const std::string& text);
+// Whether a character typed into an edit may go into the field (numbers take
+// digits, signs and their separators; other fields any character).
+bool FieldAcceptsChar(const db::TField& field, char32_t ch);
 // Whether the field holds one of the ";"-separated checked values (or true).
 bool FieldChecked(const db::TField& field, const std::string& valueChecked);
 void StoreFieldChecked(db::TField& field, bool checked, const std::string& valueChecked,
@@ -77,13 +81,28 @@ int FieldButtonIndex(const db::TField* field, const rtl::TStringList& values, co
 std::string ButtonValue(int index, const rtl::TStringList& values, const rtl::TStringList& captions);
 
 // An edit of either suite bound to a field: typing starts the edit of the
-// dataset (EditCanModify), the exit and the dataset's post write the text.
+// dataset (EditCanModify), the exit and the dataset's post write the text,
+// once the edit has validated it. Text set in code while the dataset is
+// being edited is written too. A string field's size limits the typing
+// when the edit has no MaxLength of its own.
 template <class Base>
 class TDBEditOf : public Base, public TDataBinding {
 public:
     TDBEditOf() {
-        link_.OnDataChange = [this] { Load(); };
-        link_.OnUpdateData = [this] { Store(); };
+        link_.OnDataChange = [this] {
+            struct Loading {
+                bool& flag;
+                ~Loading() { flag = false; }
+            } loading{loading_};
+            loading_ = true;
+            TakeFieldSize();
+            Load();
+        };
+        link_.OnUpdateData = [this] {
+            this->ValidateEdit();
+            Store();
+            if constexpr (std::is_base_of_v<TcxCustomEdit, Base>) this->EditValueCommitted();
+        };
     }
     void SetReadOnly(bool v) override {
         Base::SetReadOnly(v);
@@ -91,7 +110,7 @@ public:
     }
     void Loaded() override { link_.Reset(); }
     void DoExit() override {
-        // A value the field refuses raises here and the focus stays.
+        // A value the edit or the field refuses raises here and the focus stays.
         link_.UpdateRecord();
         Base::DoExit();
     }
@@ -102,7 +121,23 @@ public:
 
 protected:
     bool EditCanModify() override { return !Base::ReadOnly() && link_.Edit(); }
-    void UserEdited() override { link_.Modified(); }
+    void UserEdited() override {
+        Base::UserEdited();
+        link_.Modified();
+    }
+    void TextChanged() override {
+        Base::TextChanged();
+        if (!loading_ && link_.Editing()) link_.Modified();
+    }
+    void TakeFieldSize() {
+        db::TField* f = link_.Field();
+        if (!f || f->DataType() != db::ftString || f->Size() <= 0) return;
+        if constexpr (std::is_base_of_v<TCustomEdit, Base>) {
+            if (this->MaxLength() == 0) this->SetMaxLength(f->Size());
+        } else {
+            if (this->MaxLength == 0) this->MaxLength = f->Size();
+        }
+    }
     virtual void Load() {
         db::TField* f = link_.Field();
         this->SetText(f ? f->AsString() : std::string());
@@ -110,6 +145,9 @@ protected:
     virtual void Store() {
         if (db::TField* f = link_.Field()) StoreFieldText(*f, this->FieldText());
     }
+
+private:
+    bool loading_ = false;  // the text comes from the field
 };
 
 // Date edits: a blank text is a null date.
@@ -145,9 +183,13 @@ protected:
     }
 };
 
+// Takes the field's edit mask; shows the field's text (OnGetText) while
+// focused and its display text otherwise.
 class TDBEdit : public TDBEditOf<TCustomMaskEdit> {
 public:
     void DoEnter() override;
+    // Characters the field cannot hold (a letter in a number) are refused
+    // with a beep; Esc gives the field's value back.
     void KeyPress(char32_t& key) override;
 
 protected:
@@ -230,6 +272,15 @@ public:
     void SetReadOnly(bool v) { link_.SetReadOnly(v); }
     rtl::Variant KeyValue() const { return keyValue_; }
     void SetKeyValue(const rtl::Variant& key);
+    // The list opening and closing under a user's mouse.
+    void DropDown() {
+        if (OnDropDown) OnDropDown(this);
+    }
+    void CloseUp() {
+        if (OnCloseUp) OnCloseUp(this);
+    }
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
     int ChooserRowCount() const override;
     void ChooseRow(int row) override;
     void WndKeyDown(Word key, TShiftState shift) override;

@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace ui {
@@ -229,8 +230,28 @@ TCellStyle TCustomDBGrid::CellStyle(int column) const {
         style.Color = clHighlight;
         style.FontColor = clHighlightText;
     }
+    canvas_.Brush.Color = style.Color;
+    canvas_.Font = Font();
+    canvas_.Font.Color = style.FontColor;
+    canvas_.ResetPainted();
+    TGridDrawState state = 0;
+    if (style.Selected) state |= gdSelected;
+    if (style.Selected && Focused()) state |= gdFocused;
+    auto* self = const_cast<TCustomDBGrid*>(this);
+    const TRect rect{0, 0, c.Width, 18};
+    if (DefaultDrawing) self->DefaultDrawColumnCell(rect, column, const_cast<TColumn&>(c), state);
+    if (OnDrawColumnCell) OnDrawColumnCell(self, rect, column, const_cast<TColumn&>(c), state);
+    if (canvas_.Painted()) {
+        style.Color = canvas_.PaintedColor();
+        style.FontColor = canvas_.PaintedFont().Color;
+        style.FontStyle = canvas_.PaintedFont().Style;
+    }
     if (OnDrawCell) OnDrawCell(const_cast<TCustomDBGrid*>(this), const_cast<TColumn&>(c), style);
     return style;
+}
+
+void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn&, TGridDrawState) {
+    canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, CellText(dataCol));
 }
 
 bool TCustomDBGrid::CanEditCell(int column) const {
@@ -247,21 +268,39 @@ void TCustomDBGrid::ToggleCheck(int column) {
     if (DataSource()) DataSource()->Edit();
     if (f->DataType() == db::TFieldType::ftBoolean) f->SetAsBoolean(f->IsNull() || !f->AsBoolean());
     else f->SetAsString(rtl::SameText(f->AsString(), c.ValueChecked) ? c.ValueUnchecked : c.ValueChecked);
+    if (c.Properties.OnEditValueChanged) c.Properties.OnEditValueChanged(this);
 }
 
 void TCustomDBGrid::CommitEditor() {
     if (!editorMode_) return;
     db::TField* f = SelectedField();
     std::string text = editorText_;
+    if (f && !f->EditMask().empty()) {
+        // The field's mask: a value left incomplete stays in the editor.
+        const TEditMaskSpec spec = ParseEditMask(f->EditMask());
+        if (!MaskTextComplete(spec, text)) {
+            Application().Beep();
+            throw rtl::Exception(kInvalidMaskInput);
+        }
+        text = MaskInputText(spec, text).empty() ? std::string() : rtl::TrimRight(MaskedValue(spec, text));
+    }
     editorMode_ = false;
     editorText_.clear();
     if (!f) return;
     if (text.empty()) f->Clear();
     else f->SetAsString(text);
+    TColumn& c = Columns(selected_);
+    if (c.Properties.OnEditValueChanged) c.Properties.OnEditValueChanged(this);
 }
 
 void TCustomDBGrid::DoExit() {
-    CommitEditor();
+    db::TDataSet* ds = DataSet();
+    if ((Options & dgCancelOnExit) && ds && ds->Active() && ds->State() == db::dsInsert && !ds->Modified() &&
+        !editorMode_) {
+        ds->Cancel();
+    } else {
+        CommitEditor();
+    }
     TCustomControl::DoExit();
 }
 
@@ -330,13 +369,22 @@ void TCustomDBGrid::WndChar(char32_t ch) {
     if (ch < 32 && ch != 8) return;
     if (!CanEditCell(selected_)) return;
     if (DataSource()) DataSource()->Edit();
+    db::TField* f = SelectedField();
+    const std::string mask = f ? f->EditMask() : std::string();
     if (!editorMode_) {
         // Typing over a cell starts from an empty editor, as the grid does.
         editorMode_ = true;
-        editorText_.clear();
+        editorText_ = mask.empty() ? std::string() : FormatMaskText(mask, "");
+        editorCaret_ = 0;
     }
-    int start = rtl::Length(editorText_), length = 0;
-    ApplyTypedChar(editorText_, start, length, ch);
+    if (mask.empty()) {
+        int start = rtl::Length(editorText_), length = 0;
+        ApplyTypedChar(editorText_, start, length, ch);
+        return;
+    }
+    // The field's edit mask applies while the cell is edited.
+    int length = 0;
+    if (!ApplyMaskedChar(ParseEditMask(mask), editorText_, editorCaret_, length, ch)) Application().Beep();
 }
 
 void TCustomDBGrid::GetProperties(TPropertyList& list) const {
@@ -365,6 +413,52 @@ bool TCustomDBGrid::SetProperty(std::string_view name, const std::string& value)
     else if (rtl::SameText(name, "SelectedIndex")) SetSelectedIndex(TextInt(value));
     else return TCustomControl::SetProperty(name, value);
     return true;
+}
+
+// ---- control grid ----
+
+TDBCtrlGrid::TDBCtrlGrid() { SetTabStop(true); }
+
+TDBCtrlGrid::~TDBCtrlGrid() = default;
+
+int TDBCtrlGrid::ChooserRowCount() const {
+    db::TDataSet* ds = DataSet();
+    return ds && ds->Active() ? ds->RecordCount() : 0;
+}
+
+void TDBCtrlGrid::ChooseRow(int row) {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row < 1 || row > ds->RecordCount())
+        throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
+    ds->SetRecNo(row);
+    Click();
+}
+
+void TDBCtrlGrid::WndKeyDown(Word key, TShiftState shift) {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    switch (key) {
+        case VK_UP: ds->Prior(); break;
+        case VK_DOWN:
+            ds->Next();
+            if (ds->Eof() && AllowInsert && ds->CanModify()) ds->Append();
+            break;
+        case VK_INSERT:
+            if (AllowInsert && ds->CanModify()) ds->Insert();
+            break;
+        case VK_DELETE:
+            if ((shift & ssCtrl) && AllowDelete && ds->CanModify() && !ds->IsEmpty()) ds->Delete();
+            break;
+        default: break;
+    }
+}
+
+void TDBCtrlGrid::GetProperties(TPropertyList& list) const {
+    TWinControl::GetProperties(list);
+    db::TDataSet* ds = DataSet();
+    const bool active = ds && ds->Active();
+    list.push_back({"Rows", std::to_string(ChooserRowCount())});
+    list.push_back({"Row", std::to_string(active ? ds->RecNo() : 0)});
 }
 
 TcxGridDBTableView* TcxGrid::ActiveView() const {

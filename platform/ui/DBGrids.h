@@ -31,6 +31,10 @@ public:
     std::string ValueChecked = "S";
     std::string ValueUnchecked = "N";
     TColor Color = clWindow;
+    // The suite's column editor: a value the user changed in a cell was written.
+    struct {
+        TNotifyEvent OnEditValueChanged;
+    } Properties;
 
     // The grid's field for this column (null when the dataset has none).
     db::TField* Field() const;
@@ -69,6 +73,11 @@ struct TCellStyle {
     TFontStyles FontStyle = 0;
     bool Selected = false;  // the focused cell or a chosen row
 };
+
+enum TGridDrawStateFlag : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = unsigned;
+using TDrawColumnCellEvent =
+    std::function<void(TObject* Sender, const TRect& Rect, int DataCol, TColumn& Column, TGridDrawState State)>;
 
 enum TDBGridOption : unsigned {
     dgEditing = 1, dgTitles = 2, dgIndicator = 4, dgColumnResize = 8, dgColLines = 16, dgRowLines = 32,
@@ -118,19 +127,29 @@ public:
 
     // The text of a cell of the current row as shown ("[X]"/"[ ]" for check columns).
     std::string CellText(int column) const;
-    // The pending text of the in-place editor ("" when not editing a cell).
+    // The pending text of the in-place editor ("" when not editing a cell);
+    // a field's edit mask applies to it and an incomplete value is not written.
     const std::string& EditorText() const { return editorText_; }
     bool EditorMode() const { return editorMode_; }
 
-    // The style of a cell of the current row after OnDrawCell had its say.
+    // The style of a cell of the current row: the default drawing (when
+    // DefaultDrawing), then what OnDrawColumnCell painted on the canvas,
+    // then OnDrawCell.
     TCellStyle CellStyle(int column) const;
+    TCanvas& Canvas() const { return canvas_; }
+    bool DefaultDrawing = true;
+    // Paints the cell with the canvas's brush and font as the grid does.
+    void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column, TGridDrawState state);
 
     std::function<void(TColumn& Column)> OnTitleClick;
     std::function<void(TObject* Sender, TColumn& Column, TCellStyle& Style)> OnDrawCell;
+    TDrawColumnCellEvent OnDrawColumnCell;
     std::function<void(TColumn& Column)> OnCellClick;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
 
+    // Writes the cell being edited; with dgCancelOnExit a row inserted and
+    // left untouched is dropped.
     void DoExit() override;
     bool WantsKey(Word key, TShiftState shift) const override;
     void WndKeyDown(Word key, TShiftState shift) override;
@@ -158,9 +177,40 @@ private:
     TBookmarkList rows_;
     bool editorMode_ = false;
     std::string editorText_;
+    int editorCaret_ = 0;  // in a masked editor
+    mutable TCanvas canvas_;
 };
 
 class TDBGrid : public TCustomDBGrid {};
+
+// A control grid: one panel of data-aware controls repeated for the rows of
+// a dataset. The controls placed on it follow the current record; choosing a
+// panel makes its record current.
+class TDBCtrlGrid : public TWinControl, public TRowChooser {
+public:
+    TDBCtrlGrid();
+    ~TDBCtrlGrid() override;
+    db::TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(db::TDataSource* source) { link_.SetDataSource(source); }
+    db::TDataSet* DataSet() const { return link_.DataSet(); }
+    int RowCount = 3;  // panels shown at a time
+    int ColCount = 1;
+    bool AllowInsert = true;
+    bool AllowDelete = true;
+    int PanelCount() const { return RowCount * ColCount; }
+    int ChooserRowCount() const override;
+    void ChooseRow(int row) override;
+    bool FocusOnClick() const override { return true; }
+    // Up and Down move between records (Down past the last one appends when
+    // inserts are allowed), Ctrl+Del deletes, Ins inserts.
+    void WndKeyDown(Word key, TShiftState shift) override;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    struct Link : db::TDataLink {
+        void DataEvent(db::TDataEvent, db::TField*) override {}
+    } link_;
+};
 
 // The grid suite: a grid control that shows one view; the view holds the
 // columns (Caption, Width, the bound field) over its data controller's data

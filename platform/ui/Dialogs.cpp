@@ -89,8 +89,16 @@ TDialogRequest OkCancelRequest(TDialogKind kind, const std::string& caption, con
     return r;
 }
 
-TModalResult AskChecked(const TDialogRequest& r) {
+// Shows a dialog; the form under it is active again once it closes.
+TDialogAnswer AskUser(const TDialogRequest& r) {
+    TCustomForm* under = Screen().ActiveForm();
     TDialogAnswer a = Interaction().Ask(r);
+    if (under && Screen().IsAlive(under)) under->Reactivate();
+    return a;
+}
+
+TModalResult AskChecked(const TDialogRequest& r) {
+    TDialogAnswer a = AskUser(r);
     if (a.Result == IDTIMEOUT && r.TimeoutMs > 0) return a.Result;
     for (TModalResult b : r.Buttons)
         if (b == a.Result) return a.Result;
@@ -168,7 +176,7 @@ int MessageBoxTimeout(const std::string& text, const std::string& caption, unsig
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
     TDialogRequest r = OkCancelRequest(TDialogKind::InputQuery, caption, prompt);
     r.Value = value;
-    TDialogAnswer a = Interaction().Ask(r);
+    TDialogAnswer a = AskUser(r);
     if (a.Result != mrOk) return false;
     value = a.Value;
     return true;
@@ -185,7 +193,7 @@ bool TOpenDialog::Execute() {
     r.Filter = Filter;
     r.DefaultExt = DefaultExt;
     r.InitialDir = InitialDir;
-    TDialogAnswer a = Interaction().Ask(r);
+    TDialogAnswer a = AskUser(r);
     if (a.Result != mrOk) return false;
     std::string name = a.Value;
     // The save dialog adds the default extension to a name that has none.
@@ -200,7 +208,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool TPrintDialog::Execute() {
-    return Interaction().Ask(OkCancelRequest(TDialogKind::Print, "Print", "Print")).Result == mrOk;
+    return AskUser(OkCancelRequest(TDialogKind::Print, "Print", "Print")).Result == mrOk;
 }
 
 }  // namespace ui

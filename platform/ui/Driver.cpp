@@ -5,6 +5,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/GridSuite.h"
 #include "platform/ui/Menus.h"
@@ -54,7 +55,7 @@ void TFormDriver::Type(const std::string& text) {
             Run([&] { form_.PressKey(VK_RETURN); });
             continue;
         }
-        Run([&] { form_.PressChar(ch); });
+        Run([&] { form_.TypeChar(ch); });
     }
 }
 
@@ -98,21 +99,35 @@ void TFormDriver::Click(const std::string& name) {
         return;
     }
     TControl& c = Control(name);
-    if (!c.Showing()) throw rtl::Exception("The control " + name + " of " + form_.Name() + " is not visible");
-    for (TControl* p = &c; p && p != &form_; p = p->Parent())
-        if (!p->Enabled()) return;  // a disabled control ignores the mouse
+    auto ignoresMouse = [&](TControl& control) {
+        for (TControl* p = &control; p && p != &form_; p = p->Parent())
+            if (!p->Enabled()) return true;
+        return false;
+    };
     if (auto* sheet = dynamic_cast<TTabSheet*>(&c)) {
-        Run([&] { sheet->PageControl()->UserSelectPage(sheet); });
+        // A click on a page's tab, which shows while the page itself is hidden.
+        TPageControl* pc = sheet->PageControl();
+        if (!pc || !pc->Showing() || !sheet->TabVisible())
+            throw rtl::Exception("The tab " + name + " of " + form_.Name() + " is not visible");
+        if (ignoresMouse(*pc)) return;
+        Run([&] { pc->UserSelectPage(sheet); });
         return;
     }
+    if (!c.Showing()) throw rtl::Exception("The control " + name + " of " + form_.Name() + " is not visible");
+    if (ignoresMouse(c)) return;  // a disabled control ignores the mouse
     Run([&] {
-        if (c.IsWindowed() && c.CanFocus() && dynamic_cast<TWinControl&>(c).TabStop()) c.SetFocus();
-        if (c.IsWindowed() && form_.ActiveControl() != &c && c.CanFocus() &&
-            dynamic_cast<TWinControl&>(c).TabStop())
-            return;  // the exit of the previous control kept the focus
+        if (c.IsWindowed()) {
+            auto& w = static_cast<TWinControl&>(c);
+            if (w.FocusOnClick() && w.CanFocus()) {
+                w.SetFocus();
+                if (form_.ActiveControl() != &w) return;  // the exit of the previous control kept the focus
+            }
+        }
+        c.MouseDown(mbLeft, 0, 1, 1);
         if (auto* check = dynamic_cast<TCustomCheckBox*>(&c)) check->Toggle();
         else if (auto* cxCheck = dynamic_cast<TcxCustomCheckBox*>(&c)) cxCheck->Toggle();
         else c.Click();
+        c.MouseUp(mbLeft, 0, 1, 1);
     });
 }
 
@@ -157,7 +172,10 @@ void TFormDriver::Select(const std::string& name, const std::string& item) {
     }
     if (auto* combo = dynamic_cast<TCustomComboBox*>(&c)) {
         int i = indexIn(combo->Items());
+        // The list drops down, the item is clicked and the list closes.
+        Run([&] { combo->DropDown(); });
         Run([&] { combo->UserSelect(i); });
+        Run([&] { combo->CloseUp(); });
     } else if (auto* list = dynamic_cast<TCustomListBox*>(&c)) {
         int i = indexIn(list->Items());
         Run([&] { list->UserSelect(i); });
@@ -182,9 +200,20 @@ void TFormDriver::ChooseRow(const std::string& name, int row) {
     if (row < 1 || row > chooser->ChooserRowCount())
         throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + name + " (" +
                              std::to_string(chooser->ChooserRowCount()) + " rows)");
+    auto* lookup = dynamic_cast<TDBLookupComboBox*>(&c);
     Run([&] {
         if (c.CanFocus()) c.SetFocus();
-        if (form_.ActiveControl() == &c || !c.CanFocus()) chooser->ChooseRow(row);
+        if (form_.ActiveControl() != &c && c.CanFocus()) return;  // the exit of the previous control kept the focus
+        if (lookup) {
+            // The list drops down, the row is clicked and the list closes.
+            lookup->DropDown();
+            chooser->ChooseRow(row);
+            lookup->CloseUp();
+            return;
+        }
+        c.MouseDown(mbLeft, 0, 1, 1);
+        chooser->ChooseRow(row);
+        c.MouseUp(mbLeft, 0, 1, 1);
     });
 }
 

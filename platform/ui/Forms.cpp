@@ -50,9 +50,17 @@ TCustomForm::~TCustomForm() {
     shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
 }
 
-void TCustomForm::AfterConstruction() {
-    if (OnCreate) OnCreate(this);
+namespace {
+
+// Runs a form's own event as the message loop does: an error is shown
+// (nothing for Abort) and the form goes on.
+void RunFormEvent(TCustomForm* form, const TNotifyEvent& event) {
+    if (event) Application().Guard(form, [&] { event(form); });
 }
+
+}  // namespace
+
+void TCustomForm::AfterConstruction() { RunFormEvent(this, OnCreate); }
 
 void TCustomForm::BeforeDestruction() {
     if (destroyFired_) return;
@@ -62,7 +70,9 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == active_) active_ = nullptr;
+    if (operation != TOperation::opRemove) return;
+    if (component == active_) active_ = nullptr;
+    if (component == request_) request_ = nullptr;
 }
 
 void TCustomForm::DropFocus(TWinControl* control) {
@@ -72,14 +82,28 @@ void TCustomForm::DropFocus(TWinControl* control) {
     }
 }
 
+void TCustomForm::DefocusControl(TWinControl* control) {
+    if (!control || !active_ || !control->ContainsControl(active_)) return;
+    if (!Visible()) {
+        DropFocus(control);
+        return;
+    }
+    // A move under way settles where the focus ends once its exits are done.
+    if (moving_) return;
+    TWinControl* old = active_;
+    try {
+        SetActiveControl(FindNextControl(old, true, true));
+    } catch (const EInteractionFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (active_ == old) DropFocus(old);
+        Application().HandleException(this, e);
+    }
+}
+
 bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
-    if (control == active_) {
-        // A control that takes the focus back from inside its own exit keeps it.
-        if (control && exiting_ == control) refocused_ = true;
-        return;
-    }
     if (control && (control == this || !ContainsControl(control) || !control->CanFocus()))
         throw rtl::Exception("Cannot focus a disabled or invisible window");
     if (!Visible()) {
@@ -89,27 +113,74 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         pendingEnter_ = control != nullptr;
         return;
     }
-    pendingEnter_ = false;
-    if (TWinControl* old = active_) {
-        TWinControl* outer = exiting_;
-        bool outerRefocused = refocused_;
-        exiting_ = old;
-        refocused_ = false;
-        try {
-            // An exit that raises keeps the focus where it was.
-            old->DoExit();
-        } catch (...) {
-            exiting_ = outer;
-            refocused_ = outerRefocused;
-            throw;
-        }
-        bool keep = refocused_;
-        exiting_ = outer;
-        refocused_ = outerRefocused;
-        if (keep || active_ != old) return;  // kept, or the exit moved the focus itself
+    if (moving_) {
+        // Asked from inside an exit: the move under way goes there instead.
+        requested_ = true;
+        request_ = control;
+        return;
     }
-    active_ = control;
-    if (control) control->DoEnter();
+    if (control == active_) return;
+    pendingEnter_ = false;
+    MoveFocus(control);
+}
+
+void TCustomForm::MoveFocus(TWinControl* target) {
+    TWinControl* const old = active_;
+    // The old control's chain as it was, compared by address only later: a
+    // handler may free any of them.
+    std::vector<TWinControl*> oldChain;
+    for (TWinControl* c = old; c && c != this; c = c->Parent()) oldChain.push_back(c);
+    std::vector<TWinControl*> exited;
+    bool keep = false;
+    moving_ = true;
+    requested_ = false;
+    request_ = nullptr;
+    try {
+        for (;;) {
+            if (old && active_ != old) break;  // freed by an exit
+            TWinControl* next = nullptr;
+            for (TWinControl* c = old; c && c != this; c = c->Parent()) {
+                if (target && c->ContainsControl(target)) break;
+                if (std::find(exited.begin(), exited.end(), c) == exited.end()) {
+                    next = c;
+                    break;
+                }
+            }
+            if (!next) break;
+            exited.push_back(next);
+            next->DoExit();
+            if (requested_) {
+                requested_ = false;
+                if (request_ == old) {
+                    keep = true;
+                    break;
+                }
+                target = request_;
+            }
+        }
+    } catch (...) {
+        moving_ = false;
+        request_ = nullptr;
+        throw;  // the exit refused: the focus stays
+    }
+    moving_ = false;
+    request_ = nullptr;
+    if (keep && active_ == old && old->CanFocus()) return;
+    if (target && (!ContainsControl(target) || !target->CanFocus())) target = nullptr;
+    if (!target && keep) target = active_ == old ? FindNextControl(old, true, true) : nullptr;
+    active_ = target;
+    if (!target) return;
+    std::vector<TWinControl*> enters;
+    for (TWinControl* c = target; c && c != this; c = c->Parent()) {
+        if (std::find(oldChain.begin(), oldChain.end(), c) != oldChain.end() &&
+            std::find(exited.begin(), exited.end(), c) == exited.end())
+            break;  // still entered: the focus never left it
+        enters.push_back(c);
+    }
+    for (auto it = enters.rbegin(); it != enters.rend(); ++it) {
+        (*it)->DoEnter();
+        if (active_ != target) return;  // an enter moved the focus on
+    }
 }
 
 void TCustomForm::FocusOnShow() {
@@ -136,12 +207,27 @@ void TCustomForm::SetVisible(bool v) {
     if (v) shown.push_back(this);
 }
 
-void TCustomForm::DoShow() {
-    if (OnShow) OnShow(this);
-}
+void TCustomForm::DoShow() { RunFormEvent(this, OnShow); }
 
 void TCustomForm::Activate() {
+    activated_ = true;
+    activating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{activating_};
     if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Reactivate() {
+    // The message of an error in OnActivate closing must not activate again.
+    if (!activated_ || activating_ || reactivating_ || !Visible()) return;
+    reactivating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{reactivating_};
+    Application().Guard(this, [this] { Activate(); });
 }
 
 void TCustomForm::Deactivate() {
@@ -178,6 +264,14 @@ void TCustomForm::Show() {
 
 TModalResult TCustomForm::ShowModal() {
     if (Visible() || modal_) throw rtl::Exception("Cannot make a visible window modal");
+    TCustomForm* previous = Screen().ActiveForm();
+    TModalResult result = RunModalLoop();
+    // The form underneath is active again, as when any window over it closes.
+    if (previous && previous != this && Screen().IsAlive(previous)) previous->Reactivate();
+    return result;
+}
+
+TModalResult TCustomForm::RunModalLoop() {
     LoadedOnce();
     modal_ = true;
     modalClosed_ = false;
@@ -210,8 +304,18 @@ bool TCustomForm::CheckModalClose() {
     if (modalResult_ == mrNone) return false;
     if (modalClosed_) return true;  // already closed; the close events ran once
     TCloseAction action = TCloseAction::caHide;
-    if (!CloseQuery()) action = TCloseAction::caNone;
-    else DoClose(action);
+    try {
+        if (!CloseQuery()) action = TCloseAction::caNone;
+        else DoClose(action);
+    } catch (const EInteractionFailure&) {
+        modalResult_ = mrNone;
+        throw;
+    } catch (const std::exception& e) {
+        // A close that failed keeps the form open: nothing may look confirmed.
+        modalResult_ = mrNone;
+        Application().HandleException(this, e);
+        return false;
+    }
     if (action == TCloseAction::caNone) {
         modalResult_ = mrNone;
         return false;
@@ -292,39 +396,58 @@ bool TCustomForm::DialogKey(TWinControl* target, Word key, TShiftState shift) {
     return false;
 }
 
+TWinControl* TCustomForm::KeyTarget() const {
+    return active_ && active_->CanFocus() ? active_ : const_cast<TCustomForm*>(this);
+}
+
 void TCustomForm::PressKey(Word key, TShiftState shift) {
-    TWinControl* target = active_ ? active_ : this;
+    TWinControl* target = KeyTarget();
     if (IsShortCut(target, ShortCut(key, shift))) return;
     if (DialogKey(target, key, shift)) return;
     Word k = key;
-    if (keyPreview_ && target != this) {
-        KeyDown(k, shift);
-        if (k == 0) return;
-    }
-    target->KeyDown(k, shift);
-    if (k == 0) return;
-    target->WndKeyDown(k, shift);
-    // Keys that also produce a character.
+    if (keyPreview_ && target != this) KeyDown(k, shift);
+    if (k != 0) target->KeyDown(k, shift);
+    // The character is already on its way: a zeroed key only stops the
+    // control's own handling of the key.
+    if (k != 0) target->WndKeyDown(k, shift);
     char32_t ch = 0;
-    if (k == VK_RETURN) ch = U'\r';
-    else if (k == VK_ESCAPE) ch = 27;
-    else if (k == VK_BACK) ch = 8;
-    else if (k == VK_SPACE) ch = U' ';
+    if (key == VK_RETURN) ch = U'\r';
+    else if (key == VK_ESCAPE) ch = 27;
+    else if (key == VK_BACK) ch = 8;
+    else if (key == VK_SPACE) ch = U' ';
     if (ch && !(shift & (ssCtrl | ssAlt))) PressChar(ch);
 }
 
 void TCustomForm::PressChar(char32_t ch) {
     // The character goes to the control that has the focus when it arrives.
-    TWinControl* target = active_ ? active_ : this;
+    TWinControl* target = KeyTarget();
     char32_t k = ch;
     if (keyPreview_ && target != this) {
         KeyPress(k);
         if (k == 0) return;
-        target = active_ ? active_ : this;  // the preview may have moved the focus
+        target = KeyTarget();  // the preview may have moved the focus
     }
     target->KeyPress(k);
     if (k == 0) return;
     target->WndChar(k);
+}
+
+void TCustomForm::TypeChar(char32_t ch) {
+    Word key = CharToVirtualKey(ch);
+    TShiftState shift = (ch >= U'A' && ch <= U'Z') ? ssShift : 0;
+    if (key != 0) {
+        TWinControl* target = KeyTarget();
+        Word k = key;
+        if (keyPreview_ && target != this) KeyDown(k, shift);
+        if (k != 0) target->KeyDown(k, shift);
+    }
+    PressChar(ch);
+    if (key != 0) {
+        TWinControl* target = KeyTarget();
+        Word k = key;
+        if (keyPreview_ && target != this) KeyUp(k, shift);
+        if (k != 0) target->KeyUp(k, shift);
+    }
 }
 
 void TCustomForm::GetProperties(TPropertyList& list) const {
@@ -388,8 +511,12 @@ void TApplication::ProcessMessages() {
     for (TCustomForm* form : pending) {
         // Only a form that has an owner can be freed here; one held by its
         // caller is freed when the caller lets it go.
-        auto& forms = Screen().forms_;
-        if (std::find(forms.begin(), forms.end(), form) == forms.end()) continue;
+        if (!Screen().IsAlive(form)) continue;
+        // A modal form is freed once its ShowModal has returned.
+        if (form->Modal()) {
+            released_.push_back(form);
+            continue;
+        }
         if (TComponent* owner = form->Owner()) owner->FreeComponent(*form);
     }
 }
@@ -438,6 +565,10 @@ TCustomForm* TScreen::ActiveForm() const {
 TWinControl* TScreen::ActiveControl() const {
     TCustomForm* f = ActiveForm();
     return f ? f->ActiveControl() : nullptr;
+}
+
+bool TScreen::IsAlive(const TCustomForm* form) const {
+    return std::find(forms_.begin(), forms_.end(), form) != forms_.end();
 }
 
 TCustomForm* TScreen::FindForm(std::string_view name) const {

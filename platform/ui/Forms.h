@@ -28,17 +28,24 @@ public:
 
     // The control with the focus; null when none.
     TWinControl* ActiveControl() const { return active_; }
-    // Moves the focus: the exit of the control that had it runs first (when it
-    // raises, the focus stays and the error propagates; when it focuses
-    // itself again, the focus stays silently), then the enter of the new
-    // one. Setting null only runs the exit of the focused control. A form not
-    // shown yet only remembers the control and runs its enter on showing.
+    // Moves the focus: the exits of the control that had it and of its
+    // containers that do not hold the new one run first (when one raises, the
+    // focus stays and the error propagates), then the enters of the new
+    // control's containers and of the control. An exit that asks for the
+    // focus itself decides where it ends: on its own control it stays there,
+    // elsewhere (or null) it goes there, and no exit runs twice. Setting null
+    // only runs the exits. A form not shown yet only remembers the control
+    // and runs its enter on showing.
     void SetActiveControl(TWinControl* control);
     // Focuses the first control in tab order that can take the focus.
     void SelectFirst();
     // Forgets the focus without running the exit (the focused control is
-    // going away or being hidden).
+    // going away).
     void DropFocus(TWinControl* control);
+    // The control (or a container of it) that has the focus is being hidden
+    // or disabled: its exits run and the focus moves on to the next control;
+    // an error of an exit is shown and the focus still leaves.
+    void DefocusControl(TWinControl* control);
 
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool v) { keyPreview_ = v; }
@@ -48,6 +55,9 @@ public:
         if (r == mrNone) modalClosed_ = false;
     }
     bool Modal() const { return modal_; }
+    // Activated again when a dialog or form shown over it closes; nothing for
+    // a form never activated or one whose own OnActivate is running.
+    void Reactivate();
 
     void Show();
     // Hands the form to the interaction interface until it closes; returns
@@ -61,15 +71,18 @@ public:
     void Release();
     bool Released() const { return released_; }
     // For a modal form whose ModalResult was set: runs the close question and
-    // OnClose; clears ModalResult when the close is refused. True when the
-    // form has closed.
+    // OnClose; clears ModalResult when the close is refused, also by an error
+    // (shown, nothing for Abort). True when the form has closed.
     bool CheckModalClose();
 
     // Keyboard input as a user types it on this form: shortcuts of the popup
     // menus, dialog keys (Tab, default and cancel buttons), key-down with key
     // preview, then the character.
+    // A zeroed key-down stops the native handling of the key, not its character.
     void PressKey(Word key, TShiftState shift = 0);
     void PressChar(char32_t ch);
+    // A character typed on the keyboard: its key-down, the character, its key-up.
+    void TypeChar(char32_t ch);
 
     // Events.
     TNotifyEvent OnCreate;
@@ -98,9 +111,16 @@ protected:
 private:
     bool IsShortCut(TWinControl* target, TShortCut shortcut);
     bool DialogKey(TWinControl* target, Word key, TShiftState shift);
+    // The control that takes typed input: the focused one while it can.
+    TWinControl* KeyTarget() const;
+    void MoveFocus(TWinControl* target);
     TWinControl* active_ = nullptr;
-    TWinControl* exiting_ = nullptr;  // control whose exit is running
-    bool refocused_ = false;           // it took the focus back meanwhile
+    bool moving_ = false;               // exits of a focus move are running
+    bool requested_ = false;            // an exit asked for the focus meanwhile
+    TWinControl* request_ = nullptr;    // where it asked the focus to go
+    bool activated_ = false;
+    bool activating_ = false;
+    bool reactivating_ = false;
     bool keyPreview_ = false;
     bool modal_ = false;
     bool modalClosed_ = false;
@@ -110,6 +130,7 @@ private:
     bool pendingEnter_ = false;  // active control set before the form showed
     void LoadedOnce();
     void FocusOnShow();
+    TModalResult RunModalLoop();
     TModalResult modalResult_ = mrNone;
 };
 
@@ -187,6 +208,8 @@ public:
     TCustomForm* ActiveForm() const;
     TWinControl* ActiveControl() const;
     TCustomForm* FindForm(std::string_view name) const;
+    // Whether the form still exists.
+    bool IsAlive(const TCustomForm* form) const;
 
 private:
     friend class TCustomForm;

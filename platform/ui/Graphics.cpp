@@ -88,4 +88,27 @@ std::string CursorToString(TCursor cursor) {
     return "crDefault";
 }
 
+void TCanvas::FillRect(const TRect&) {
+    painted_ = true;
+    paintedColor_ = Brush.Color;
+}
+
+void TCanvas::TextOut(int, int, const std::string& text) {
+    painted_ = true;
+    paintedFont_ = Font;
+    paintedText_ = text;
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+    FillRect(rect);
+    TextOut(x, y, text);
+}
+
+void TCanvas::ResetPainted() {
+    painted_ = false;
+    paintedColor_ = Brush.Color;
+    paintedFont_ = Font;
+    paintedText_.clear();
+}
+
 }  // namespace ui

@@ -68,6 +68,39 @@ enum class TCursor { crDefault = 0, crArrow = -2, crHourGlass = -11, crSQLWait =
 std::string CursorToString(TCursor cursor);
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+struct TBrush {
+    TColor Color = clWindow;
+};
+
+// Where a control draws. Nothing is drawn here: the canvas keeps what was
+// last painted (its colours, font and text) so that the result of a draw
+// handler can be read.
+class TCanvas {
+public:
+    TBrush Brush;
+    TFont Font;
+    void FillRect(const TRect& rect);
+    void TextOut(int x, int y, const std::string& text);
+    void TextRect(const TRect& rect, int x, int y, const std::string& text);
+    // What the last painting left.
+    bool Painted() const { return painted_; }
+    TColor PaintedColor() const { return paintedColor_; }
+    const TFont& PaintedFont() const { return paintedFont_; }
+    const std::string& PaintedText() const { return paintedText_; }
+    void ResetPainted();
+
+private:
+    bool painted_ = false;
+    TColor paintedColor_ = clWindow;
+    TFont paintedFont_;
+    std::string paintedText_;
+};
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 }  // namespace ui

@@ -14,12 +14,51 @@ TcxCustomEdit::TcxCustomEdit() {
 }
 
 void TcxCustomEdit::DoEnter() {
+    enterText_ = Text();
     selStart_ = 0;
     selLength_ = rtl::Length(Text());
     TWinControl::DoEnter();
 }
 
+void TcxCustomEdit::ValidateEdit() {
+    if (!modified_) return;
+    rtl::Variant display(Text());
+    std::string errorText = kInvalidMaskInput;
+    bool error = false;
+    if (Properties.OnValidate) Properties.OnValidate(this, display, errorText, error);
+    if (error) throw rtl::Exception(errorText);
+    if (display.AsString() != Text()) SetText(display.AsString());
+    modified_ = false;
+    validated_ = true;
+}
+
+void TcxCustomEdit::EditValueCommitted() {
+    if (!validated_) return;
+    validated_ = false;
+    if (Properties.OnEditValueChanged) Properties.OnEditValueChanged(this);
+}
+
+void TcxCustomEdit::ImmediateChange() {
+    UserEdited();
+    modified_ = false;
+    if (Properties.OnEditValueChanged) Properties.OnEditValueChanged(this);
+}
+
+void TcxCustomEdit::DoExit() {
+    ValidateEdit();  // raising keeps the focus
+    EditValueCommitted();
+    TWinControl::DoExit();
+}
+
 void TcxCustomEdit::WndChar(char32_t ch) {
+    if (ch == 27) {
+        // Esc drops what was typed since the editor was entered.
+        if (modified_) {
+            SetText(enterText_);
+            modified_ = false;
+        }
+        return;
+    }
     if (ch < 32 && ch != 8) return;
     if (!EditCanModify()) return;
     std::string text = Text();
@@ -44,6 +83,66 @@ bool TcxCustomEdit::SetProperty(std::string_view name, const std::string& value)
     else return TWinControl::SetProperty(name, value);
     return true;
 }
+
+// ---- mask edit ----
+
+void TcxMaskEdit::SetEditMask(const std::string& m) {
+    if (m == editMask_) return;
+    std::string typed = Masked() ? MaskInputText(spec_, Text()) : Text();
+    editMask_ = m;
+    spec_ = ParseEditMask(m);
+    SetText(typed);
+}
+
+std::string TcxMaskEdit::NormalizeText(const std::string& text) const {
+    return Masked() ? FormatMaskText(spec_, text) : text;
+}
+
+std::string TcxMaskEdit::FieldText() const {
+    if (!Masked()) return Text();
+    if (MaskInputText(spec_, Text()).empty()) return {};
+    return rtl::TrimRight(MaskedValue(spec_, Text()));
+}
+
+void TcxMaskEdit::ValidateEdit() {
+    // The mask is checked before the screen's own validation.
+    if (Masked() && Modified() && !MaskTextComplete(spec_, Text())) {
+        Application().Beep();
+        throw rtl::Exception(kInvalidMaskInput);
+    }
+    TcxCustomEdit::ValidateEdit();
+}
+
+void TcxMaskEdit::WndChar(char32_t ch) {
+    if (!Masked() || ch == 27 || (ch < 32 && ch != 8)) {
+        TcxCustomEdit::WndChar(ch);
+        return;
+    }
+    if (!EditCanModify()) return;
+    std::string t = Text();
+    if (!ApplyMaskedChar(spec_, t, selStart_, selLength_, ch)) {
+        Application().Beep();
+        return;
+    }
+    int start = selStart_;
+    SetText(t);
+    selStart_ = start;
+    selLength_ = 0;
+    UserEdited();
+}
+
+void TcxMaskEdit::GetProperties(TPropertyList& list) const {
+    TcxCustomEdit::GetProperties(list);
+    list.push_back({"Properties.EditMask", editMask_});
+}
+
+bool TcxMaskEdit::SetProperty(std::string_view name, const std::string& value) {
+    if (rtl::SameText(name, "Properties.EditMask") || rtl::SameText(name, "EditMask")) SetEditMask(value);
+    else return TcxCustomEdit::SetProperty(name, value);
+    return true;
+}
+
+// ---- date edit ----
 
 bool TcxCustomDateEdit::IsEmpty() const { return rtl::Trim(Text()).empty(); }
 
@@ -107,7 +206,7 @@ void TcxCustomComboBox::UserSelect(int index) {
         throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
     if (!EditCanModify()) return;
     SetItemIndex(index);
-    UserEdited();
+    ImmediateChange();
 }
 
 void TcxCustomCheckBox::SetChecked(bool v) {
@@ -120,7 +219,7 @@ void TcxCustomCheckBox::SetChecked(bool v) {
 void TcxCustomCheckBox::Toggle() {
     if (!EditCanModify()) return;
     SetChecked(!checked_);
-    UserEdited();
+    ImmediateChange();
 }
 
 void TcxCustomCheckBox::WndChar(char32_t ch) {
@@ -143,7 +242,7 @@ void TcxCustomRadioGroup::SetItemIndex(int index) {
 void TcxCustomRadioGroup::UserSelect(int index) {
     if (!EditCanModify()) return;
     SetItemIndex(index);
-    UserEdited();
+    ImmediateChange();
 }
 
 void TcxCustomRadioGroup::WndKeyDown(Word key, TShiftState) {

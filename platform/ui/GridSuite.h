@@ -5,9 +5,24 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace ui {
+
+// The suite's validation event: Error refuses the value with ErrorText;
+// DisplayValue may be changed to the text to keep.
+using TcxEditValidateEvent =
+    std::function<void(TObject* Sender, rtl::Variant& DisplayValue, std::string& ErrorText, bool& Error)>;
+
+// The events the suite keeps in an editor's Properties.
+struct TcxCustomEditProperties {
+    TcxEditValidateEvent OnValidate;
+    // The value was changed by the user and accepted (on exit for text
+    // editors, at once for check boxes, radio groups and combos).
+    TNotifyEvent OnEditValueChanged;
+};
 
 struct TcxEditStyle {
     TColor Color = clWindow;
@@ -27,8 +42,21 @@ public:
     virtual std::string FieldText() const { return Text(); }
     void SetEditValue(const std::string& v) { SetText(v); }
     int MaxLength = 0;
+    TcxCustomEditProperties Properties;
 
+    // For a value the user changed: runs OnValidate and raises its error
+    // text when it refuses ("Invalid input value. Use escape key to abandon
+    // changes" unless it says otherwise); the kept value is then accepted.
+    virtual void ValidateEdit();
+    // Runs OnEditValueChanged for a value validated since the user changed it.
+    void EditValueCommitted();
+    // Changed by the user and not validated yet.
+    bool Modified() const { return modified_; }
+
+    bool FocusOnClick() const override { return true; }
     void DoEnter() override;
+    // Validates a changed value first: a refusal keeps the focus.
+    void DoExit() override;
     void WndChar(char32_t ch) override;
     void GetProperties(TPropertyList& list) const override;
     bool SetProperty(std::string_view name, const std::string& value) override;
@@ -36,22 +64,43 @@ public:
 protected:
     void TextChanged() override { Change(); }
     virtual bool EditCanModify() { return !readOnly_; }
-    virtual void UserEdited() {}
+    virtual void UserEdited() { modified_ = true; }
+    // A change the suite accepts at once (a click on a check box or a choice).
+    void ImmediateChange();
+    int selStart_ = 0;
+    int selLength_ = 0;
 
 private:
     bool readOnly_ = false;
     TcxEditStyle style_;
-    int selStart_ = 0;
-    int selLength_ = 0;
+    bool modified_ = false;   // changed by the user since the last validation
+    bool validated_ = false;  // validated, OnEditValueChanged still due
+    std::string enterText_;   // the text on entry, back with Esc
 };
 
 class TcxTextEdit : public TcxCustomEdit {
 public:
 };
 
+// Applies a standard edit mask (see Mask.h) as the mask edit does.
 class TcxMaskEdit : public TcxCustomEdit {
 public:
-    std::string EditMask;
+    const std::string& EditMask() const { return editMask_; }
+    void SetEditMask(const std::string& m);
+    bool Masked() const { return !spec_.Empty(); }
+    // Empty when nothing was typed; else the value as the mask saves it.
+    std::string FieldText() const override;
+    void ValidateEdit() override;
+    void WndChar(char32_t ch) override;
+    void GetProperties(TPropertyList& list) const override;
+    bool SetProperty(std::string_view name, const std::string& value) override;
+
+protected:
+    std::string NormalizeText(const std::string& text) const override;
+
+private:
+    std::string editMask_;
+    TEditMaskSpec spec_;
 };
 
 class TcxCustomDateEdit : public TcxCustomEdit {

@@ -83,4 +83,18 @@ TShortCut TextToShortCut(const std::string& text) {
     throw rtl::EConvertError("'" + text + "' is not a key");
 }
 
+Word CharToVirtualKey(char32_t ch) {
+    if (ch >= U'a' && ch <= U'z') return static_cast<Word>(ch - U'a' + U'A');
+    if ((ch >= U'A' && ch <= U'Z') || (ch >= U'0' && ch <= U'9')) return static_cast<Word>(ch);
+    switch (ch) {
+        case U' ': return VK_SPACE;
+        case U'+': case U'=': return VK_OEM_PLUS;
+        case U',': return VK_OEM_COMMA;
+        case U'-': return VK_OEM_MINUS;
+        case U'.': return VK_OEM_PERIOD;
+        case U'/': return VK_OEM_2;
+        default: return 0;
+    }
+}
+
 }  // namespace ui

@@ -12,7 +12,8 @@ constexpr Word VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTRO
                VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40,
                VK_INSERT = 45, VK_DELETE = 46, VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F4 = 115,
                VK_F5 = 116, VK_F6 = 117, VK_F7 = 118, VK_F8 = 119, VK_F9 = 120, VK_F10 = 121,
-               VK_F11 = 122, VK_F12 = 123;
+               VK_F11 = 122, VK_F12 = 123, VK_OEM_PLUS = 187, VK_OEM_COMMA = 188, VK_OEM_MINUS = 189,
+               VK_OEM_PERIOD = 190, VK_OEM_2 = 191;
 
 enum TShiftFlag : uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = uint8_t;
@@ -31,5 +32,8 @@ std::string ShortCutToText(TShortCut shortcut);
 TShortCut TextToShortCut(const std::string& text);
 // Key name alone ("Enter", "F3", "A").
 std::string KeyToText(Word key);
+// The key that types a character on a plain keyboard (letters, digits,
+// blank and the common signs); 0 for one typed otherwise.
+Word CharToVirtualKey(char32_t ch);
 
 }  // namespace ui

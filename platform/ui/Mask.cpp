@@ -1,5 +1,7 @@
 #include "platform/ui/Mask.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Strings.h"
 
 namespace ui {
@@ -114,6 +116,80 @@ std::string MaskInputText(const TEditMaskSpec& spec, const std::string& maskedTe
     for (size_t i = 0; i < spec.positions.size() && i < t.size(); ++i)
         if (!spec.positions[i].literal && t[i] != spec.blank) out += t[i];
     return rtl::FromUtf32(out);
+}
+
+std::string MaskedValue(const TEditMaskSpec& spec, const std::string& maskedText) {
+    std::u32string t = rtl::ToUtf32(maskedText);
+    std::u32string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool literal = i < spec.positions.size() && spec.positions[i].literal;
+        if (literal && !spec.saveLiterals) continue;
+        out += (!literal && t[i] == spec.blank) ? U' ' : t[i];
+    }
+    return rtl::FromUtf32(out);
+}
+
+bool MaskTextComplete(const TEditMaskSpec& spec, const std::string& maskedText) {
+    std::u32string t = rtl::ToUtf32(maskedText);
+    for (size_t i = 0; i < spec.positions.size(); ++i) {
+        const TMaskPosition& p = spec.positions[i];
+        if (p.literal) continue;
+        const bool required = p.ch == U'0' || p.ch == U'L' || p.ch == U'A' || p.ch == U'C';
+        if (!required) continue;
+        if (i >= t.size() || t[i] == spec.blank || (p.ch != U'C' && t[i] == U' ')) return false;
+    }
+    return true;
+}
+
+const char* const kInvalidMaskInput = "Invalid input value. Use escape key to abandon changes";
+
+void BlankMaskSelection(const TEditMaskSpec& spec, std::string& text, int selStart, int selLength) {
+    std::u32string t = rtl::ToUtf32(text);
+    const int end = std::min<int>(selStart + selLength, static_cast<int>(t.size()));
+    for (int i = std::max(selStart, 0); i < end; ++i)
+        if (static_cast<size_t>(i) < spec.positions.size() && !spec.positions[static_cast<size_t>(i)].literal)
+            t[static_cast<size_t>(i)] = spec.blank;
+    text = rtl::FromUtf32(t);
+}
+
+bool ApplyMaskedChar(const TEditMaskSpec& spec, std::string& text, int& selStart, int& selLength, char32_t ch) {
+    const auto& pos = spec.positions;
+    const int n = static_cast<int>(pos.size());
+    auto literalAt = [&](int i) { return i >= 0 && i < n && pos[static_cast<size_t>(i)].literal; };
+    if (ch == 8) {
+        if (selLength == 0) {
+            // The input position before the caret becomes blank.
+            int p = selStart - 1;
+            while (p >= 0 && literalAt(p)) --p;
+            if (p < 0) return true;
+            selStart = p;
+            selLength = 1;
+        }
+        BlankMaskSelection(spec, text, selStart, selLength);
+        selLength = 0;
+        return true;
+    }
+    if (selLength > 0) {
+        BlankMaskSelection(spec, text, selStart, selLength);
+        selLength = 0;
+    }
+    int p = selStart;
+    // The literal just passed (or under the caret) is taken as typed.
+    if ((literalAt(p) && pos[static_cast<size_t>(p)].ch == ch) ||
+        (literalAt(p - 1) && pos[static_cast<size_t>(p - 1)].ch == ch)) {
+        if (literalAt(p)) selStart = p + 1;
+        return true;
+    }
+    while (literalAt(p)) ++p;
+    if (p >= n || !TEditMaskSpec::Accepts(pos[static_cast<size_t>(p)].ch, ch)) return false;
+    std::u32string t = rtl::ToUtf32(text);
+    if (static_cast<int>(t.size()) < n) t.resize(static_cast<size_t>(n), spec.blank);
+    t[static_cast<size_t>(p)] = spec.Convert(pos[static_cast<size_t>(p)], ch);
+    ++p;
+    while (literalAt(p)) ++p;
+    text = rtl::FromUtf32(t);
+    selStart = p;
+    return true;
 }
 
 }  // namespace ui

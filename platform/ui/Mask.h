@@ -38,4 +38,23 @@ std::string FormatMaskText(const TEditMaskSpec& spec, const std::string& value);
 // The characters typed into the input positions of a masked text, blanks left out.
 std::string MaskInputText(const TEditMaskSpec& spec, const std::string& maskedText);
 
+// The value of a masked text as the edit's Text gives it: blanks read as
+// spaces, literals kept only when the mask saves them.
+std::string MaskedValue(const TEditMaskSpec& spec, const std::string& maskedText);
+
+// Whether every required input position (0, L, A, C) of a masked text is filled.
+bool MaskTextComplete(const TEditMaskSpec& spec, const std::string& maskedText);
+
+// The message of a masked text refused on exit.
+extern const char* const kInvalidMaskInput;
+
+// One key typed into a masked text with a selection (code points): the
+// selection is blanked first; backspace blanks the input position before
+// the caret; a character fills the next input position (skipping literals)
+// or, when it is the literal at the caret, moves past it. False when the key
+// is refused (the caller beeps); the text, caret and selection are updated.
+bool ApplyMaskedChar(const TEditMaskSpec& spec, std::string& text, int& selStart, int& selLength, char32_t ch);
+// Blanks the input positions of the selection (Delete); the caret stays at its start.
+void BlankMaskSelection(const TEditMaskSpec& spec, std::string& text, int selStart, int selLength);
+
 }  // namespace ui

@@ -19,8 +19,13 @@ int TCustomEdit::TextLength() const { return rtl::Length(Text()); }
 
 void TCustomEdit::SetCharCase(TEditCharCase c) {
     charCase_ = c;
-    if (c == TEditCharCase::ecUpperCase) SetText(rtl::UpperCase(Text()));
-    else if (c == TEditCharCase::ecLowerCase) SetText(rtl::LowerCase(Text()));
+    SetText(Text());
+}
+
+std::string TCustomEdit::NormalizeText(const std::string& text) const {
+    if (charCase_ == TEditCharCase::ecUpperCase) return rtl::UpperCase(text);
+    if (charCase_ == TEditCharCase::ecLowerCase) return rtl::LowerCase(text);
+    return text;
 }
 
 void TCustomEdit::TextChanged() {
@@ -149,38 +154,54 @@ bool TCustomEdit::SetProperty(std::string_view name, const std::string& value) {
 // ---- TCustomMaskEdit ----
 
 void TCustomMaskEdit::SetEditMask(const std::string& m) {
+    if (m == editMask_) return;
     editMask_ = m;
-    std::string typed = Masked() ? UnmaskedText() : Text();
+    std::string typed = Masked() ? UnmaskedText() : EditText();
     spec_ = ParseEditMask(m);
     SetText(typed);
 }
 
 std::string TCustomMaskEdit::NormalizeText(const std::string& text) const {
-    return Masked() ? FormatMaskText(spec_, text) : text;
+    std::string t = TCustomEdit::NormalizeText(text);
+    return Masked() ? FormatMaskText(spec_, t) : t;
+}
+
+std::string TCustomMaskEdit::Text() const { return Masked() ? MaskedValue(spec_, EditText()) : EditText(); }
+
+void TCustomMaskEdit::ValidateEdit() {
+    if (!Masked() || !unvalidated_) return;
+    if (!MaskTextComplete(spec_, EditText())) {
+        // The caret goes to the first blank input position.
+        std::u32string t = rtl::ToUtf32(EditText());
+        int p = 0;
+        while (p < static_cast<int>(t.size()) &&
+               (spec_.positions[static_cast<size_t>(p)].literal || t[static_cast<size_t>(p)] != spec_.blank))
+            ++p;
+        SetSelStart(p);
+        Application().Beep();
+        throw rtl::Exception(kInvalidMaskInput);
+    }
+    unvalidated_ = false;
+}
+
+void TCustomMaskEdit::DoEnter() {
+    enterText_ = EditText();
+    TCustomEdit::DoEnter();
+}
+
+void TCustomMaskEdit::DoExit() {
+    ValidateEdit();  // raising keeps the focus
+    TCustomEdit::DoExit();
 }
 
 std::string TCustomMaskEdit::UnmaskedText() const {
-    return Masked() ? MaskInputText(spec_, Text()) : Text();
+    return Masked() ? MaskInputText(spec_, EditText()) : EditText();
 }
 
 std::string TCustomMaskEdit::FieldText() const {
-    if (!Masked()) return Text();
+    if (!Masked()) return EditText();
     if (UnmaskedText().empty()) return {};
-    if (!spec_.saveLiterals) return UnmaskedText();
-    std::u32string t = rtl::ToUtf32(Text());
-    for (auto& c : t)
-        if (c == spec_.blank) c = U' ';
-    return rtl::TrimRight(rtl::FromUtf32(t));
-}
-
-void TCustomMaskEdit::BlankSelection() {
-    std::u32string t = rtl::ToUtf32(Text());
-    const int end = std::min<int>(SelStart() + SelLength(), static_cast<int>(t.size()));
-    for (int i = SelStart(); i < end; ++i)
-        if (!spec_.positions[static_cast<size_t>(i)].literal) t[static_cast<size_t>(i)] = spec_.blank;
-    int caret = SelStart();
-    SetText(rtl::FromUtf32(t));
-    SetSelStart(caret);
+    return rtl::TrimRight(MaskedValue(spec_, EditText()));
 }
 
 void TCustomMaskEdit::WndKeyDown(Word key, TShiftState shift) {
@@ -189,8 +210,11 @@ void TCustomMaskEdit::WndKeyDown(Word key, TShiftState shift) {
         return;
     }
     if (!EditCanModify()) return;
-    if (SelLength() == 0) SetSelLength(1);
-    BlankSelection();
+    std::string t = EditText();
+    int caret = SelStart();
+    BlankMaskSelection(spec_, t, caret, std::max(SelLength(), 1));
+    SetText(t);
+    SetSelStart(caret);
     SetModified(true);
     UserEdited();
 }
@@ -200,46 +224,29 @@ void TCustomMaskEdit::WndChar(char32_t ch) {
         TCustomEdit::WndChar(ch);
         return;
     }
+    if (ch == 27) {
+        // Esc gives back the text the edit had on entry.
+        if (Modified()) {
+            SetText(enterText_);
+            SetModified(false);
+            unvalidated_ = false;
+            SelectAll();
+        }
+        return;
+    }
     if (ch < 32 && ch != 8) return;
     if (!EditCanModify()) {
         if (ch != 8) Application().Beep();
         return;
     }
-    const auto& pos = spec_.positions;
-    const int n = static_cast<int>(pos.size());
-    if (ch == 8) {
-        if (SelLength() == 0) {
-            // The input position before the caret becomes blank.
-            int p = SelStart() - 1;
-            while (p >= 0 && pos[static_cast<size_t>(p)].literal) --p;
-            if (p < 0) return;
-            SetSelStart(p);
-            SetSelLength(1);
-        }
-        BlankSelection();
-        SetModified(true);
-        UserEdited();
-        return;
-    }
-    if (SelLength() > 0) BlankSelection();
-    int p = SelStart();
-    // The literal just passed (or under the caret) is taken as typed.
-    if ((p < n && pos[static_cast<size_t>(p)].literal && pos[static_cast<size_t>(p)].ch == ch) ||
-        (p > 0 && pos[static_cast<size_t>(p - 1)].literal && pos[static_cast<size_t>(p - 1)].ch == ch)) {
-        if (p < n && pos[static_cast<size_t>(p)].literal) SetSelStart(p + 1);
-        return;
-    }
-    while (p < n && pos[static_cast<size_t>(p)].literal) ++p;
-    if (p >= n || !TEditMaskSpec::Accepts(pos[static_cast<size_t>(p)].ch, ch)) {
+    std::string t = EditText();
+    int start = SelStart(), length = SelLength();
+    if (!ApplyMaskedChar(spec_, t, start, length, ch)) {
         Application().Beep();
         return;
     }
-    std::u32string t = rtl::ToUtf32(Text());
-    t[static_cast<size_t>(p)] = spec_.Convert(pos[static_cast<size_t>(p)], ch);
-    ++p;
-    while (p < n && pos[static_cast<size_t>(p)].literal) ++p;
-    SetText(rtl::FromUtf32(t));
-    SetSelStart(p);
+    SetText(t);
+    SetSelStart(start);
     SetModified(true);
     UserEdited();
 }
@@ -315,8 +322,7 @@ void TCustomMemo::WndChar(char32_t ch) {
 TButtonControl::TButtonControl() { SetTabStop(true); }
 
 void TButton::Click() {
-    if (modalResult_ != mrNone)
-        if (TCustomForm* form = ParentForm()) form->SetModalResult(modalResult_);
+    if (TCustomForm* form = ParentForm()) form->SetModalResult(modalResult_);
     TButtonControl::Click();
 }
 
@@ -346,6 +352,16 @@ void TBitBtn::SetKind(TBitBtnKind k) {
         case TBitBtnKind::bkHelp:
         case TBitBtnKind::bkCustom: break;
     }
+}
+
+void TBitBtn::Click() {
+    if (kind_ == TBitBtnKind::bkClose) {
+        if (TCustomForm* form = ParentForm()) {
+            form->Close();
+            return;
+        }
+    }
+    TButton::Click();
 }
 
 void TSpeedButton::SetDown(bool v) {
@@ -442,7 +458,7 @@ bool TRadioButton::SetProperty(std::string_view name, const std::string& value) 
 TCustomRadioGroup::TCustomRadioGroup() { SetTabStop(true); }
 
 void TCustomRadioGroup::SetItemIndex(int index) {
-    if (index < -1 || index >= items_.Count()) index = -1;
+    index = std::clamp(index, -1, items_.Count() - 1);
     if (index == itemIndex_) return;
     itemIndex_ = index;
     Click();
@@ -495,12 +511,30 @@ void TCustomComboBox::TextChanged() {
     }
 }
 
+std::string TCustomComboBox::NormalizeText(const std::string& text) const {
+    if (Style != TComboBoxStyle::csDropDownList || text.empty()) return text;
+    for (int i = 0; i < items_.Count(); ++i)
+        if (items_[i] == text) return text;
+    for (int i = 0; i < items_.Count(); ++i)
+        if (rtl::SameText(items_[i], text)) return items_[i];
+    return {};
+}
+
 void TCustomComboBox::UserSelect(int index) {
     if (index < 0 || index >= items_.Count())
         throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
     SetItemIndex(index);
-    Change();
+    Click();
     if (OnSelect) OnSelect(this);
+    else Change();
+}
+
+void TCustomComboBox::DropDown() {
+    if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp() {
+    if (OnCloseUp) OnCloseUp(this);
 }
 
 void TCustomComboBox::WndKeyDown(Word key, TShiftState) {

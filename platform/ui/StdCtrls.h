@@ -55,6 +55,11 @@ public:
     // The text a data-aware edit writes to its field.
     virtual std::string FieldText() const { return Text(); }
 
+    // Raises when the text may not leave the edit (a masked edit's
+    // incomplete value); nothing for a plain edit.
+    virtual void ValidateEdit() {}
+
+    bool FocusOnClick() const override { return true; }
     void DoEnter() override;
     void WndKeyDown(Word key, TShiftState shift) override;
     void WndChar(char32_t ch) override;
@@ -64,6 +69,8 @@ public:
 
 protected:
     void TextChanged() override;
+    // The native edit applies CharCase to any text it is given.
+    std::string NormalizeText(const std::string& text) const override;
     // Asked before typing changes the text: read-only edits refuse, data-aware
     // ones put their dataset into edit here.
     virtual bool EditCanModify() { return !readOnly_; }
@@ -88,12 +95,23 @@ public:
 };
 
 // An edit with an input mask (see Mask.h): the text always holds the mask's
-// literals, typing fills the input positions and skips the literals.
+// literals, typing fills the input positions and skips the literals. The
+// exit refuses a value whose required positions are blank.
 class TCustomMaskEdit : public TCustomEdit {
 public:
     const std::string& EditMask() const { return editMask_; }
     void SetEditMask(const std::string& m);
     bool Masked() const { return !spec_.Empty(); }
+    // What the user sees: literals and blanks in place ("12/__/____").
+    const std::string& EditText() const { return TControl::Text(); }
+    // The value: blanks as spaces, literals left out when the mask does not
+    // save them (hides the control's Text, as the original does).
+    std::string Text() const;
+    // Raises "Invalid input value. Use escape key to abandon changes" for a
+    // changed value that does not fill the mask; the caret goes to the first blank.
+    void ValidateEdit() override;
+    void DoEnter() override;
+    void DoExit() override;
     // The typed characters without literals and blanks ("12/__/____" -> "12").
     std::string UnmaskedText() const;
     // Empty when nothing was typed; else the text with or without the
@@ -106,11 +124,13 @@ public:
 
 protected:
     std::string NormalizeText(const std::string& text) const override;
+    void UserEdited() override { unvalidated_ = true; }
 
 private:
-    void BlankSelection();
     std::string editMask_;
     TEditMaskSpec spec_;
+    std::string enterText_;    // the text on entry, back with Esc
+    bool unvalidated_ = false; // typed since the last valid exit
 };
 
 class TMaskEdit : public TCustomMaskEdit {
@@ -157,6 +177,8 @@ private:
 class TButtonControl : public TWinControl {
 public:
     TButtonControl();
+    // A click focuses a button even without TabStop.
+    bool FocusOnClick() const override { return true; }
 };
 
 class TButton : public TButtonControl {
@@ -167,7 +189,7 @@ public:
     void SetDefault(bool v) { default_ = v; }
     bool Cancel() const { return cancel_; }
     void SetCancel(bool v) { cancel_ = v; }
-    // Sets the form's ModalResult when the button has one, then runs OnClick.
+    // Sets the form's ModalResult to the button's (none too), then runs OnClick.
     void Click() override;
     void WndChar(char32_t ch) override;
     void GetProperties(TPropertyList& list) const override;
@@ -185,6 +207,8 @@ public:
     TBitBtnKind Kind() const { return kind_; }
     // Standard kinds bring their modal result (OK, Cancel, Yes, ...).
     void SetKind(TBitBtnKind k);
+    // A close button closes its form instead of running OnClick.
+    void Click() override;
     std::string Glyph;
 
 private:
@@ -262,6 +286,7 @@ public:
     rtl::TStringList& Items() { return items_; }
     const rtl::TStringList& Items() const { return items_; }
     int ItemIndex() const { return itemIndex_; }
+    // Below -1 is -1, past the last button is the last one.
     virtual void SetItemIndex(int index);
     // A user's choice of a button (data-aware groups start editing here).
     virtual void UserSelect(int index) { SetItemIndex(index); }
@@ -301,13 +326,20 @@ public:
     rtl::TStringList& Items() { return items_; }
     const rtl::TStringList& Items() const { return items_; }
     int ItemIndex() const { return itemIndex_; }
-    // Programmatic: the text follows, no event.
+    // Programmatic: the text follows, no event; out of range clears it.
     void SetItemIndex(int index);
     TComboBoxStyle Style = TComboBoxStyle::csDropDown;
     int DropDownCount = 8;
-    // A user's choice from the list: OnChange then OnSelect.
+    // A user's choice from the list: OnClick, then OnSelect, or OnChange
+    // when there is no OnSelect.
     virtual void UserSelect(int index);
+    // The list opening and closing under a user's mouse.
+    void DropDown();
+    void CloseUp();
     TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+    bool FocusOnClick() const override { return true; }
     void WndKeyDown(Word key, TShiftState shift) override;
     void WndChar(char32_t ch) override;
     void GetProperties(TPropertyList& list) const override;
@@ -315,6 +347,8 @@ public:
 
 protected:
     void TextChanged() override;
+    // A drop-down list takes only the text of one of its items (any case).
+    std::string NormalizeText(const std::string& text) const override;
 
 private:
     rtl::TStringList items_;
@@ -338,6 +372,7 @@ public:
     int SelCount() const;
     // A user's click on an item: selects it and runs OnClick.
     void UserSelect(int index);
+    bool FocusOnClick() const override { return true; }
     void WndKeyDown(Word key, TShiftState shift) override;
     void GetProperties(TPropertyList& list) const override;
     int ChooserRowCount() const override { return items_.Count(); }

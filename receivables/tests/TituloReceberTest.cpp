@@ -3,6 +3,7 @@
 // save rules, the due date moved to a business day, the species' figures.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "common/errors/U_Erro.h"
@@ -20,6 +21,8 @@ using ui::TFormDriver;
 class TituloReceberTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The demo lets MARIA work for company 1 only; these tests use both companies' titles.
+        banco_.Host().Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 2)");
         erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
         F_Erro = erro_;
         ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
@@ -82,6 +85,32 @@ TEST_F(TituloReceberTest, StatusFlagsChooseTheBlocks) {
     script_.Verify();
 }
 
+TEST_F(TituloReceberTest, ListAndCompanyComboHoldOnlyTheUsersCompanies) {
+    banco_.Host().Execute("DELETE FROM KORVA.EMPRESA_USUARIO WHERE USUARIO = 'MARIA' AND CODIGO_EMPRESA = 2");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    auto empresas = [&] {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("CHAVE").SetAsFloat(0);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        for (const char* n : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(n).SetAsString("S");
+        q.Open();
+        std::set<int> vistas;
+        for (q.First(); !q.Eof(); q.Next()) vistas.insert(q.FieldByName("CODIGO_EMPRESA").AsInteger());
+        return vistas;
+    };
+    EXPECT_EQ(empresas(), (std::set<int>{1}));
+    l.Q_Empresa->Close();
+    l.Q_Empresa->Open();
+    std::set<int> combo;
+    for (l.Q_Empresa->First(); !l.Q_Empresa->Eof(); l.Q_Empresa->Next())
+        combo.insert(l.Q_Empresa->FieldByName("CODIGO_EMPRESA").AsInteger());
+    EXPECT_EQ(combo, (std::set<int>{0, 1}));  // "<Todas>" and company 1
+    banco_.Host().Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 2)");
+    EXPECT_EQ(empresas(), (std::set<int>{1, 2}));
+    script_.Verify();
+}
+
 TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
     TF_Titulo_Receber_Novo& l = AbreLista();
     TFormDriver d(l);
@@ -123,7 +152,7 @@ TEST_F(TituloReceberTest, NewTitleTakesDefaultsAndItsDueDateMovesToABusinessDay)
     script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
         db::TQuery& q = *l.Q_Titulo_Receber;
         EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
-        EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "RC");
+        EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "TIT");  // the highest code
         EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), ".");
         EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_APROVACAO").AsString(), "Pendente");
         EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->perfil, PerfilTitulo::Novo);

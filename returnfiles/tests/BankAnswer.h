@@ -1,7 +1,7 @@
 // The bank's answer to a CNAB 240 remittance: the file header marked as a
-// return (and, for a bank that gives it, the return mode at 181), every A and
-// J detail paid on its date (the file's when it has none) for its amount with
-// the occurrence "00".
+// return (and, for a bank that gives it, the return mode at 181), every A, J,
+// N and O detail paid with the occurrence "00" (an A on its date, the file's
+// when it has none, for its amount).
 #pragma once
 
 #include <fstream>
@@ -25,7 +25,8 @@ inline std::vector<std::string> Cnab240ComoPago(const std::vector<std::string>& 
             line.replace(154, 8, data);
             line.replace(162, 15, line.substr(119, 15));
         }
-        if (line[13] == 'A' || line[13] == 'J') line.replace(230, 10, "00        ");
+        if (line[13] == 'A' || line[13] == 'J' || line[13] == 'N' || line[13] == 'O')
+            line.replace(230, 10, "00        ");
     }
     return retorno;
 }

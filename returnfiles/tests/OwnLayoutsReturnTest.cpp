@@ -100,7 +100,7 @@ TEST(UnibancoReturn, RecordsAndClassification) {
     r.items.items[42] = {555, 77};
     r.items.items[43] = {556, 78};
     r.items.items[44] = {557, 79};
-    const std::string header = Rec(500).Put(1, "0");
+    const std::string header = Rec(500).Put(1, "02").Put(67, "409");
     const std::string kind5 = Rec(UnibancoCredit("000000000000043", "52")).Put(65, "5");
     const std::string typeOne = Rec(500).Put(1, "1").Put(165, "FORN TIPO 1").Put(195, "1234").Put(199, "123456")
         .Put(205, "7").Put(215, "409").Put(273, "0000000044").Put(376, "22").Put(378, "150324").Put(399, "150324")
@@ -128,6 +128,37 @@ TEST(UnibancoReturn, RecordsAndClassification) {
     gps.Go("unibanco", {header, UnibancoTax("3")});
     EXPECT_EQ(gps.Col(0, RetCol::CAMPO_TOTAL), "");
     EXPECT_TRUE(gps.screen.ProcessEnabled());
+}
+
+TEST(UnibancoReturn, OnlyItsOwnReturnIsRead) {
+    struct Case {
+        const char* name;
+        std::string header;
+        bool remittance;  // refused as a remittance; otherwise as another bank's
+    };
+    const Case cases[] = {
+        {"its own remittance", Rec(500).Put(1, "01").Put(67, "409"), true},
+        {"another bank's return", Rec(500).Put(1, "02").Put(67, "237"), false},
+        {"a CNAB 240 file", Rec(500).Put(1, "34100000"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReturnCase r;
+        r.items.items[42] = {555, 77};
+        if (c.remittance) {
+            r.Go("unibanco", {c.header, UnibancoTax("1")});
+            EXPECT_EQ(r.screen.Warnings().size(), 1u);
+        } else {
+            try {
+                r.Go("unibanco", {c.header, UnibancoTax("1")});
+                ADD_FAILURE() << "read as Unibanco's";
+            } catch (const rtl::Exception& e) {
+                EXPECT_NE(e.Message().find("Arquivo de retorno de outro banco"), std::string::npos) << e.Message();
+            }
+        }
+        EXPECT_TRUE(r.screen.Rows().empty());
+        EXPECT_FALSE(r.screen.ProcessEnabled());
+    }
 }
 
 // Safra, 400 positions.

@@ -42,6 +42,8 @@ TEST(RemittanceLoop, EveryItemOfTheBatchIsFoundInItsReturn) {
         "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CNPJ_CPF, TIPO_PESSOA, FORNECEDOR, "
         "ENDERECO, BAIRRO, CIDADE, UF, CEP) VALUES (1, 40, 'João Batista', '529.982.247-25', 'F', 1, "
         "'Fazenda Santa Luzia', 'Zona Rural', 'Araguaína', 'TO', '77800000')",
+        "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC, TIPO_PESSOA) "
+        "VALUES (40, 1, 'João Batista', '529.982.247-25', 'F')",
     };
     for (const auto& sql : fixture) conn->Execute(sql);
     conn->Execute("INSERT INTO KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
@@ -52,7 +54,7 @@ TEST(RemittanceLoop, EveryItemOfTheBatchIsFoundInItsReturn) {
                   {day});
     for (int title : {1000, 1001, 1002}) {
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
-                      "NUMERO_TITULO, TIPO_DOCUMENTO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR_TITULO) "
+                      "NUMERO_TITULO, TIPO_DOCUMENTO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) "
                       "VALUES (:1, 1, 40, :2, '05', :3, :3, :4)",
                       {title, "NF" + std::to_string(title), day, 100.0 + title});
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "

@@ -174,6 +174,39 @@ property Outra2 Pagina Pagina2 OPTN|NLBL
     EXPECT_EQ(rem.XSName(*elemento)->Namespace, "urn:teste");
     EXPECT_EQ(rem.GetXSClass("urn:teste", "Pagina"), pagina);
     EXPECT_EQ(rem.GetXSClass("urn:outro", "Pagina"), rem.FindClass("Segunda", "Outra2"));
+    // Looked up among one unit's registrations.
+    EXPECT_EQ(rem.GetXSClass("Segunda", "urn:teste", "Pagina"), pagina);
+    EXPECT_EQ(rem.GetXSClass("Segunda", "urn:outro", "Pagina"), rem.FindClass("Segunda", "Outra2"));
+    EXPECT_EQ(rem.GetXSClass("Teste", "urn:outro", "Pagina"), nullptr);
+    EXPECT_EQ(rem.GetXSType("Segunda", "urn:teste", "Cor"), rem.FindType("Teste", "Cor"));
+}
+
+TEST(Catalogue, ASharedTypeIsTheSameAllTheWayDown) {
+    TInvokableClassRegistry inv;
+    TRemotableClassRegistry rem;
+    RegisterCatalogue("Teste", kGood, inv, rem);
+    struct Caso {
+        const char* table;
+        const char* names;
+    } casos[] = {
+        // An own homonym where the shared class names the defining unit's enumeration.
+        {"shared Pagina2 Teste\nshared ArrayOfint Teste\nenum Cor ns=urn:teste Azul,Verde\n", "Cor"},
+        // The array it names not shared at all.
+        {"shared Pagina2 Teste\nshared Cor Teste\n", "ArrayOfint"},
+        // A derived class whose base is not shared.
+        {"shared Especial2 Teste\n", "Pagina2"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.table);
+        try {
+            RegisterCatalogue("Outra", caso.table, inv, rem);
+            ADD_FAILURE() << "registered";
+        } catch (const ESOAPDeclarationError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("names ") + caso.names), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(rem.IsUnitRegistered("Outra"));
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/soap/Remotable.h"
 #include "webservices/Catalogue.h"
 #include "webservices/WSCargas.h"
+#include "webservices/tests/DeclarationChecks.h"
 
 namespace {
 
@@ -77,39 +78,9 @@ TEST_F(WSCargas, Completeness) {
     EXPECT_EQ(other, 0);
 }
 
-TEST_F(WSCargas, EveryNamedTypeResolvesInTheUnitsScope) {
-    const auto inScope = [&](const TTypeInfo* type) {
-        return type && (ScalarType(type->Name()) == type || rem->FindType("WSCargas", type->Name()) == type);
-    };
-    for (const TTypeInfo* type : rem->UnitTypes("WSCargas")) {
-        SCOPED_TRACE(type->Name());
-        ASSERT_NE(rem->XSName(*type), nullptr);
-        if (type->Kind() == TTypeKind::Array) EXPECT_TRUE(inScope(static_cast<const TArrayTypeInfo*>(type)->ElementType()));
-        if (type->Kind() != TTypeKind::Class) continue;
-        const auto* cls = static_cast<const TClassInfo*>(type);
-        if (cls->Base()) EXPECT_TRUE(inScope(cls->Base()));
-        for (const TPropInfo* prop : cls->Properties()) EXPECT_TRUE(inScope(prop->Type)) << prop->Name;
-    }
-    for (const TOperationDecl& op : inv->FindInterface(kGuid)->Decl->Operations) {
-        SCOPED_TRACE(op.Name);
-        EXPECT_TRUE(inScope(op.Result));
-        for (const TParamDecl& p : op.Params) EXPECT_TRUE(inScope(p.Type)) << p.Name;
-    }
-}
+TEST_F(WSCargas, EveryNamedTypeResolvesInTheUnitsScope) { declarations::ExpectClosed("WSCargas", *inv, *rem); }
 
-TEST_F(WSCargas, GoldenDump) {
-    const std::string dump = webservices::DumpUnit("WSCargas", *inv, *rem);
-    const std::filesystem::path golden = std::filesystem::path(KORVA_SOURCE_DIR) / "webservices/tests/golden/WSCargas.txt";
-    std::ifstream in(golden, std::ios::binary);
-    if (!in) {
-        const auto actual = std::filesystem::path(KORVA_BINARY_DIR) / "WSCargas.actual.txt";
-        std::ofstream(actual, std::ios::binary) << dump;
-        FAIL() << "missing golden file " << golden << "; this run's dump is in " << actual;
-    }
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(dump, expected.str());
-}
+TEST_F(WSCargas, GoldenDump) { declarations::ExpectGolden("WSCargas", *inv, *rem); }
 
 TEST_F(WSCargas, PartnerSpellingsStandLetterForLetter) {
     const TInterfaceDecl& decl = *inv->FindInterface(kGuid)->Decl;

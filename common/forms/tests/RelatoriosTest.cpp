@@ -308,6 +308,7 @@ TEST_F(RelatoriosTest, FifthEditorDeletesOnTheCallersAnswerAndCommitsTypingBefor
     db::TQuery q("Q_Cliente");
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText("SELECT CODIGO, NOME FROM KORVA.DEMO_CLIENTE ORDER BY CODIGO");
+    q.SetRequestLive(true);
     q.SetCachedUpdates(true);
     q.Open();
     db::TDataSource fonte(&q);

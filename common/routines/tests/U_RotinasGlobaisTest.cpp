@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "database/testing/BancoTeste.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Strings.h"
@@ -180,6 +182,7 @@ TEST(RotinasGlobais, RegistroAlterado) {
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText("SELECT NAME, C_VALUE, N_VALUE FROM KORVA.KORVA_SESSION");
+    q.SetRequestLive(true);
     EXPECT_FALSE(RegistroAlterado(&q));  // closed
     q.Open();
     EXPECT_FALSE(RegistroAlterado(&q));  // no record
@@ -276,6 +279,40 @@ TEST_F(AuditoriaTest, AuditRowSurvivesTheCallersRollback) {
     EXPECT_TRUE(AguardaLogAuditoria());
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").AsInteger(), 1);
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA").AsInteger(), 2);
+}
+
+TEST_F(AuditoriaTest, UnloadWaitsForRowsBehindTheCallersLockAndNamesTheLost) {
+    BancoTeste banco;
+    Configura(banco, "0");
+    LogAuditoriaAtivo = true;
+    db::TDatabase& database = banco.Database1();
+
+    // Unloaded right after the caller's commit, while the writer still
+    // waits to retry: the row is written, not dropped.
+    database.StartTransaction();
+    GravaLogAuditoria("baixa", "ALTERACAO", "TF_Titulo_Pagar");
+    database.Commit();
+    std::ostringstream erros;
+    EXPECT_EQ(EncerraLogAuditoria(std::chrono::seconds(20), erros), 0);
+    EXPECT_EQ(erros.str(), "");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA WHERE OBSERVACAO = 'baixa'").AsInteger(), 1);
+
+    // The lock outlasts the wait: the row is named, not silently dropped.
+    database.StartTransaction();
+    database.ExecSQL("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('NEGOCIO', 'x', 1)");
+    GravaLogAuditoria("estorno 77", "EXCLUSAO", "TF_Titulo_Pagar");
+    EXPECT_EQ(EncerraLogAuditoria(std::chrono::milliseconds(300), erros), 1);
+    database.Rollback();
+    EXPECT_NE(erros.str().find("estorno 77"), std::string::npos) << erros.str();
+    EXPECT_NE(erros.str().find("LOG_KORVA"), std::string::npos) << erros.str();
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA WHERE OBSERVACAO = 'estorno 77'").AsInteger(), 0);
+
+    // The writer starts again afterwards (a library loaded again).
+    database.StartTransaction();
+    GravaLogAuditoria("depois", "INCLUSAO", "TF_Titulo_Pagar");
+    database.Commit();
+    EXPECT_TRUE(AguardaLogAuditoria());
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA WHERE OBSERVACAO = 'depois'").AsInteger(), 1);
 }
 
 TEST(ControlesFormulario, LockingActsByExactClass) {

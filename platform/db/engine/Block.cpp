@@ -1,7 +1,10 @@
 // A small interpreter for the PL/SQL anonymous blocks the screens send:
 // routine calls, DML, COMMIT, NULL, nested blocks, IF on SQL%FOUND and the like,
-// assignments to bind parameters and exception handlers.
+// local variables, SELECT INTO, cursor FOR loops, numeric FOR, WHILE and LOOP
+// with EXIT, assignments and exception handlers.
 #include <exception>
+#include <map>
+#include <set>
 #include <memory>
 
 #include "platform/db/engine/Engine.h"
@@ -31,7 +34,15 @@ struct Handler {
 };
 
 struct Node {
-    enum class Kind { Block, Null, Commit, Rollback, If, Sql, Call, Assign, Raise, RaiseError } kind;
+    enum class Kind {
+        Block, Null, Commit, Rollback, If, Sql, Call, Assign, Raise, RaiseError,
+        SelectInto,   // text: the query without INTO; targets
+        CursorFor,    // name: the record; text: the query; body
+        NumericFor,   // name: the counter; text: low bound, upper: high bound; reverse; body
+        While,        // text: condition; body
+        Loop,         // body
+        Exit,         // text: condition (empty: always)
+    } kind;
     Nodes body;                                   // Block
     std::vector<Handler> handlers;                // Block
     std::vector<std::pair<Range, Nodes>> branches;  // If: condition and statements
@@ -39,6 +50,11 @@ struct Node {
     Range text;                                   // Sql, Assign (expression)
     std::string name;                             // Call: routine; Assign: target parameter
     std::vector<Range> args;                      // Call
+    std::vector<std::pair<std::string, Range>> locals;  // Block: DECLAREd names and their initial values
+    std::vector<std::string> targets;             // SelectInto: parameters (":R") or local names
+    Range upper;                                  // NumericFor
+    bool reverse = false;                         // NumericFor
+    std::vector<Token> query;                     // SelectInto: the query without its INTO list
 };
 
 class Parser {
@@ -93,10 +109,27 @@ private:
     }
 
     std::unique_ptr<Node> ParseBlock() {
-        if (At("DECLARE")) Unsupported("DECLARE (local variables)");
-        Expect("BEGIN");
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Block;
+        if (At("DECLARE")) {
+            ++p_;
+            // name [CONSTANT] type [NOT NULL] [:= value | DEFAULT value];
+            while (!At("BEGIN")) {
+                if (At("CURSOR") || At("TYPE") || At("PRAGMA") || At("FUNCTION") || At("PROCEDURE"))
+                    Unsupported("DECLARE " + UpperAscii(Cur().text));
+                const std::string name = UpperAscii(Cur().text);
+                ++p_;
+                Range init;
+                Until({":=", "DEFAULT", ";"});
+                if (At(":=") || At("DEFAULT")) {
+                    ++p_;
+                    init = Until({";"});
+                }
+                Expect(";");
+                n->locals.push_back({name, init});
+            }
+        }
+        Expect("BEGIN");
         n->body = ParseStatements({"EXCEPTION", "END"});
         if (At("EXCEPTION")) {
             ++p_;
@@ -179,7 +212,7 @@ private:
         const Token& tok = Cur();
         if (tok.kind == TokenKind::Param) {
             auto n = Simple(Node::Kind::Assign);
-            n->name = UpperAscii(tok.text);
+            n->name = ":" + UpperAscii(tok.text);
             ++p_;
             Expect(":=");
             n->text = Until({";"});
@@ -192,9 +225,56 @@ private:
             ++p_;
             return n;
         }
-        if (tok.Is("SELECT")) Unsupported("SELECT INTO");
-        static const char* const unsupported[] = {"LOOP", "FOR", "WHILE", "CASE", "GOTO", "EXECUTE", "OPEN",
-                                                  "FETCH", "CLOSE", "RETURN", "EXIT", "MERGE", "SAVEPOINT",
+        if (tok.Is("SELECT")) return ParseSelectInto();
+        if (tok.Is("FOR")) {
+            ++p_;
+            const std::string name = UpperAscii(Cur().text);
+            ++p_;
+            Expect("IN");
+            std::unique_ptr<Node> n;
+            if (At("(")) {
+                n = Simple(Node::Kind::CursorFor);
+                ++p_;
+                n->text = Until({")"});
+                ++p_;
+            } else {
+                n = Simple(Node::Kind::NumericFor);
+                if (At("REVERSE")) {
+                    n->reverse = true;
+                    ++p_;
+                }
+                n->text = Until({".."});
+                ++p_;
+                n->upper = Until({"LOOP"});
+            }
+            n->name = name;
+            ParseLoopBody(*n);
+            return n;
+        }
+        if (tok.Is("WHILE")) {
+            ++p_;
+            auto n = Simple(Node::Kind::While);
+            n->text = Until({"LOOP"});
+            ParseLoopBody(*n);
+            return n;
+        }
+        if (tok.Is("LOOP")) {
+            auto n = Simple(Node::Kind::Loop);
+            ParseLoopBody(*n);
+            return n;
+        }
+        if (tok.Is("EXIT")) {
+            ++p_;
+            auto n = Simple(Node::Kind::Exit);
+            if (At("WHEN")) {
+                ++p_;
+                n->text = Until({";"});
+            }
+            Expect(";");
+            return n;
+        }
+        static const char* const unsupported[] = {"CASE", "GOTO", "EXECUTE", "OPEN",
+                                                  "FETCH", "CLOSE", "RETURN", "CONTINUE", "MERGE", "SAVEPOINT",
                                                   "LOCK", "SET", "PRAGMA", "WITH", nullptr};
         for (int k = 0; unsupported[k]; ++k)
             if (tok.Is(unsupported[k])) Unsupported(UpperAscii(tok.text));
@@ -209,7 +289,13 @@ private:
             n->name += "." + UpperAscii(Cur().text);
             ++p_;
         }
-        if (At(":=")) Unsupported("assignment to a local variable");
+        if (At(":=")) {
+            n->kind = Node::Kind::Assign;
+            ++p_;
+            n->text = Until({";"});
+            ++p_;
+            return n;
+        }
         if (At("(")) {
             ++p_;
             if (!At(")")) {
@@ -229,10 +315,44 @@ private:
         return n;
     }
 
+    // LOOP statements END LOOP ;
+    void ParseLoopBody(Node& n) {
+        Expect("LOOP");
+        n.body = ParseStatements({"END"});
+        Expect("END");
+        Expect("LOOP");
+        Expect(";");
+    }
+
+    // SELECT items INTO targets FROM ... ;
+    std::unique_ptr<Node> ParseSelectInto() {
+        auto n = Simple(Node::Kind::SelectInto);
+        const Range items = Until({"INTO", ";"});
+        if (!At("INTO")) Unsupported("SELECT without INTO");
+        ++p_;
+        for (;;) {
+            const Token& target = Cur();
+            n->targets.push_back(target.kind == TokenKind::Param ? ":" + UpperAscii(target.text) : UpperAscii(target.text));
+            ++p_;
+            if (At(".")) Unsupported("SELECT INTO a record field");
+            if (!At(",")) break;
+            ++p_;
+        }
+        const Range rest = Until({";"});
+        ++p_;
+        n->query.assign(t_.begin() + static_cast<long>(items.from), t_.begin() + static_cast<long>(items.to));
+        n->query.push_back({TokenKind::Space, " "});
+        n->query.insert(n->query.end(), t_.begin() + static_cast<long>(rest.from), t_.begin() + static_cast<long>(rest.to));
+        return n;
+    }
+
     const std::vector<Token>& t_;
     std::vector<size_t> sig_;
     size_t p_ = 0;
 };
+
+// EXIT leaves the innermost loop.
+struct ExitLoop {};
 
 class Interpreter {
 public:
@@ -243,9 +363,14 @@ public:
     void Run(const Node& top) {
         sqlite3* db = r_.Db();
         own_ = sqlite3_get_autocommit(db) != 0;
-        ExecDirect(db, own_ ? "BEGIN" : "SAVEPOINT korva_block");
+        // A block writes as a rule: its transaction takes the write lock at once.
+        ExecDirect(db, own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT korva_block");
         try {
-            Exec(top);
+            try {
+                Exec(top);
+            } catch (const ExitLoop&) {
+                throw rtl::EDatabaseError("EXIT outside a loop");
+            }
         } catch (...) {
             // The block is one statement: what it did is undone as a whole.
             if (sqlite3_get_autocommit(db) == 0) {
@@ -260,6 +385,7 @@ public:
     int64_t rows = 0;
 
 private:
+    bool beginPending_ = false;
     void ExecAll(const Nodes& nodes) {
         for (const auto& n : nodes) Exec(*n);
     }
@@ -267,6 +393,8 @@ private:
     void Exec(const Node& n) {
         switch (n.kind) {
         case Node::Kind::Block:
+            for (const auto& [name, init] : n.locals)
+                locals_[name] = init.to > init.from ? Evaluate({init}, "").at(0) : rtl::Variant::Null();
             if (n.handlers.empty()) {
                 ExecAll(n.body);
                 return;
@@ -286,14 +414,15 @@ private:
             return;
         case Node::Kind::Commit:
             if (sqlite3_get_autocommit(r_.Db()) == 0) ExecDirect(r_.Db(), "COMMIT");
-            // From here the block carries its own transaction.
+            // From here the block carries its own transaction, begun by the
+            // next statement: a block that ends with COMMIT waits for no lock.
             own_ = true;
-            ExecDirect(r_.Db(), "BEGIN");
+            beginPending_ = true;
             return;
         case Node::Kind::Rollback:
             if (sqlite3_get_autocommit(r_.Db()) == 0) ExecDirect(r_.Db(), "ROLLBACK");
             own_ = true;
-            ExecDirect(r_.Db(), "BEGIN");
+            beginPending_ = true;
             return;
         case Node::Kind::Raise:
             if (!caught_) throw rtl::EDatabaseError("RAISE outside an exception handler");
@@ -324,9 +453,139 @@ private:
             return;
         }
         case Node::Kind::Call:
+            BeginIfPending();
             Call(n);
             return;
+        case Node::Kind::SelectInto: {
+            std::vector<std::vector<rtl::Variant>> rows;
+            RunQuery(n.query, rows, 2);
+            if (rows.empty()) throw rtl::EDatabaseError("ORA-01403: no data found");
+            if (rows.size() > 1) throw rtl::EDatabaseError("ORA-01422: exact fetch returns more than requested number of rows");
+            if (rows[0].size() != n.targets.size()) throw rtl::EDatabaseError("SELECT INTO: the INTO list and the select list differ in length");
+            for (size_t k = 0; k < n.targets.size(); ++k) Set(n.targets[k], rows[0][k]);
+            return;
         }
+        case Node::Kind::CursorFor: {
+            // the rows as the query saw them when the loop began (Oracle reads a consistent snapshot)
+            std::vector<std::vector<rtl::Variant>> rows;
+            std::vector<std::string> columns;
+            RunQuery(Slice(n.text), rows, 0, &columns);
+            records_.insert(n.name);
+            try {
+                for (const auto& row : rows) {
+                    for (size_t k = 0; k < columns.size(); ++k) locals_[n.name + "." + columns[k]] = row[k];
+                    ExecAll(n.body);
+                }
+            } catch (const ExitLoop&) {
+            }
+            return;
+        }
+        case Node::Kind::NumericFor: {
+            const int64_t low = Evaluate({n.text}, "").at(0).AsInt64();
+            const int64_t high = Evaluate({n.upper}, "").at(0).AsInt64();
+            try {
+                for (int64_t k = 0; k <= high - low; ++k) {
+                    locals_[n.name] = rtl::Variant(n.reverse ? high - k : low + k);
+                    ExecAll(n.body);
+                }
+            } catch (const ExitLoop&) {
+            }
+            return;
+        }
+        case Node::Kind::While:
+            try {
+                while (Condition(n.text)) ExecAll(n.body);
+            } catch (const ExitLoop&) {
+            }
+            return;
+        case Node::Kind::Loop:
+            try {
+                for (;;) ExecAll(n.body);
+            } catch (const ExitLoop&) {
+            }
+            return;
+        case Node::Kind::Exit:
+            if (n.text.to <= n.text.from || Condition(n.text)) throw ExitLoop{};
+            return;
+        }
+    }
+
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+    // Translated SQL prepared and bound to the block's parameters and locals.
+    StatementPtr Compile(const std::vector<Token>& tokens, bool chamada = false) {
+        std::vector<std::string> params;
+        const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params);
+        sqlite3* db = r_.Db();
+        sqlite3_stmt* st = nullptr;
+        const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        if (prc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            Check(db, prc);
+        }
+        StatementPtr guard(st, sqlite3_finalize);
+        static const char chave = 0;
+        for (size_t k = 0; k < params.size(); ++k) {
+            if (chamada && UpperAscii(params[k]) == kChaveChamada)
+                sqlite3_bind_pointer(st, static_cast<int>(k + 1), const_cast<char*>(&chave), kRoutineCallKeyType, nullptr);
+            else
+                BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
+        }
+        return guard;
+    }
+
+    // Every row of a query (at most `limit` when not 0), with the column names when asked.
+    void RunQuery(const std::vector<Token>& tokens, std::vector<std::vector<rtl::Variant>>& rows, size_t limit,
+                  std::vector<std::string>* columns = nullptr, bool chamada = false) {
+        BeginIfPending();
+        StatementPtr st = Compile(tokens, chamada);
+        if (columns)
+            for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                columns->push_back(UpperAscii(sqlite3_column_name(st.get(), c)));
+        int rc = SQLITE_DONE;
+        while ((limit == 0 || rows.size() < limit) && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                rows.back().push_back(ValueToVariant(sqlite3_column_value(st.get(), c)));
+        }
+        Check(r_.Db(), rc);
+    }
+
+    // Local variables and loop record fields become parameters of the SQL text.
+    std::vector<Token> Locals(const std::vector<Token>& tokens) const {
+        if (locals_.empty()) return tokens;
+        std::vector<Token> out;
+        out.reserve(tokens.size());
+        auto nextSig = [&](size_t i) {
+            for (++i; i < tokens.size(); ++i)
+                if (tokens[i].IsSignificant()) return i;
+            return tokens.size();
+        };
+        const Token* prev = nullptr;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token& tok = tokens[i];
+            if (tok.kind == TokenKind::Word && !(prev && prev->Is("."))) {
+                const std::string name = UpperAscii(tok.text);
+                const size_t n1 = nextSig(i);
+                if (records_.count(name) && n1 < tokens.size() && tokens[n1].Is(".")) {
+                    const size_t n2 = nextSig(n1);
+                    if (n2 < tokens.size()) {
+                        out.push_back({TokenKind::Param, name + "." + UpperAscii(tokens[n2].text)});
+                        prev = &tokens[n2];
+                        i = n2;
+                        continue;
+                    }
+                }
+                if (locals_.count(name) && !(n1 < tokens.size() && (tokens[n1].Is("(") || tokens[n1].Is(".")))) {
+                    out.push_back({TokenKind::Param, name});
+                    prev = &tok;
+                    continue;
+                }
+            }
+            out.push_back(tok);
+            if (tok.IsSignificant()) prev = &tok;
+        }
+        return out;
     }
 
     static const Handler* Match(const std::vector<Handler>& handlers, const std::string& message) {
@@ -336,6 +595,9 @@ private:
                 if (name == "DUP_VAL_ON_INDEX" && message.find("UNIQUE constraint failed") != std::string::npos)
                     return &h;
                 if (name == "NO_DATA_FOUND" && message.find("ORA-01403") != std::string::npos) return &h;
+                if (name == "ZERO_DIVIDE" && message.find("ORA-01476") != std::string::npos) return &h;
+                if (name == "TOO_MANY_ROWS" && message.find("ORA-01422") != std::string::npos) return &h;
+                if (name == "INVALID_NUMBER" && message.find("ORA-01722") != std::string::npos) return &h;
             }
         return nullptr;
     }
@@ -363,34 +625,28 @@ private:
     }
 
     // Runs translated SQL with the block's parameters; collects the first row when asked.
+    void BeginIfPending() {
+        if (!beginPending_) return;
+        beginPending_ = false;
+        if (sqlite3_get_autocommit(r_.Db()) != 0) ExecDirect(r_.Db(), "BEGIN IMMEDIATE");
+    }
+
+    // `chamada`: the text calls a server routine and takes the call key.
     void RunSql(const std::vector<Token>& tokens, std::vector<rtl::Variant>* row, bool chamada = false) {
-        std::vector<std::string> params;
-        const std::string sql = TranslateTokens(CursorAttributes(tokens), catalog_, params);
-        sqlite3* db = r_.Db();
-        sqlite3_stmt* st = nullptr;
-        const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        if (prc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            Check(db, prc);
+        BeginIfPending();
+        if (row) {
+            std::vector<std::vector<rtl::Variant>> rows;
+            RunQuery(tokens, rows, 0, nullptr, chamada);
+            if (!rows.empty()) *row = std::move(rows.front());
+            return;
         }
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-        static const char chave = 0;
-        for (size_t k = 0; k < params.size(); ++k) {
-            if (chamada && UpperAscii(params[k]) == kChaveChamada)
-                sqlite3_bind_pointer(st, static_cast<int>(k + 1), const_cast<char*>(&chave), kRoutineCallKeyType, nullptr);
-            else
-                BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
-        }
+        StatementPtr st = Compile(tokens, chamada);
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (row && row->empty())
-                for (int c = 0; c < sqlite3_column_count(st); ++c) row->push_back(ValueToVariant(sqlite3_column_value(st, c)));
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
-        Check(db, rc);
-        if (!row) {
-            lastRows_ = sqlite3_changes64(db);
-            rows += lastRows_;
-        }
+        Check(r_.Db(), rc);
+        lastRows_ = sqlite3_changes64(r_.Db());
+        rows += lastRows_;
     }
 
     // SELECT expr1, expr2, ... with the block's parameters.
@@ -451,16 +707,26 @@ private:
                 }
             if (!target) throw rtl::EDatabaseError("Output argument " + std::to_string(k + 1) + " of " + n.name +
                                                    " must be a bind parameter");
-            Set(UpperAscii(target->text), results.at(k + 1));
+            Set(":" + UpperAscii(target->text), results.at(k + 1));
         }
     }
 
     rtl::Variant Get(const std::string& name) const {
+        if (auto it = locals_.find(name); it != locals_.end()) return it->second;
         for (size_t k = 0; k < names_.size(); ++k)
             if (names_[k] == name) return values_[k];
         return rtl::Variant::Null();
     }
-    void Set(const std::string& name, const rtl::Variant& v) {
+    // ":NAME" is always the bind parameter; a bare name a local variable when one is declared.
+    void Set(const std::string& rawName, const rtl::Variant& v) {
+        const bool bind = !rawName.empty() && rawName[0] == ':';
+        const std::string name = bind ? rawName.substr(1) : rawName;
+        if (!bind) {
+            auto it = locals_.find(name);
+            if (it == locals_.end()) Unsupported("assignment to " + name + ", which is not declared");
+            it->second = v;
+            return;
+        }
         for (size_t k = 0; k < names_.size(); ++k)
             if (names_[k] == name) {
                 values_[k] = v;
@@ -476,6 +742,8 @@ private:
     bool own_ = false;
     int64_t lastRows_ = 0;
     std::exception_ptr caught_;
+    std::map<std::string, rtl::Variant> locals_;  // declared variables, loop counters, "REC.FIELD"
+    std::set<std::string> records_;               // cursor FOR loop records
 };
 
 }  // namespace

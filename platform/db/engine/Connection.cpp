@@ -66,20 +66,87 @@ void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& v) {
     Check(sqlite3_db_handle(stmt), rc, "bind");
 }
 
+ColumnType ParseDeclaredType(const std::string& declared) {
+    ColumnType t;
+    const std::string d = UpperAscii(declared);
+    if (d.empty()) return t;
+    const size_t open = d.find('(');
+    std::string base = d.substr(0, open);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    int first = 0, second = -1;
+    bool hasFirst = false;
+    if (open != std::string::npos) {
+        const char* p = d.c_str() + open + 1;
+        while (*p == ' ') ++p;
+        if (*p == '*') ++p;
+        else if (*p >= '0' && *p <= '9') { first = std::atoi(p); hasFirst = true; }
+        const size_t comma = d.find(',', open);
+        if (comma != std::string::npos) second = std::atoi(d.c_str() + comma + 1);
+    }
+    t.name = base;
+    if (d.find("DATE") != std::string::npos || d.find("TIMESTAMP") != std::string::npos) {
+        t.kind = ColumnKind::Date;
+    } else if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+               d.find("TEXT") != std::string::npos) {
+        t.kind = ColumnKind::String;
+        if (hasFirst) t.length = first;
+    } else if (d.find("BLOB") != std::string::npos || d.find("RAW") != std::string::npos) {
+        t.kind = ColumnKind::Blob;
+    } else if (d.find("INT") != std::string::npos) {
+        t.kind = ColumnKind::Integer;
+        t.scale = 0;
+    } else if (d.find("NUMBER") != std::string::npos || d.find("NUMERIC") != std::string::npos ||
+               d.find("DECIMAL") != std::string::npos) {
+        // NUMBER(p) and NUMBER(p,0) hold whole numbers; NUMBER and NUMBER(p,s) may not.
+        t.precision = first;
+        t.scale = open == std::string::npos ? -1 : (second < 0 ? 0 : second);
+        t.kind = t.scale == 0 ? ColumnKind::Integer : ColumnKind::Float;
+    } else if (d.find("FLOAT") != std::string::npos || d.find("REAL") != std::string::npos ||
+               d.find("DOUBLE") != std::string::npos) {
+        t.kind = ColumnKind::Float;
+    } else {
+        t.name.clear();
+    }
+    return t;
+}
+
+std::string DeclaredTypeText(const ColumnType& t) {
+    if (t.name.empty()) return "";
+    if (t.kind == ColumnKind::String && t.length > 0) return t.name + "(" + std::to_string(t.length) + ")";
+    if (t.name == "NUMBER" && t.scale >= 0)
+        return "NUMBER(" + (t.precision > 0 ? std::to_string(t.precision) : std::string("*")) + "," +
+               std::to_string(t.scale) + ")";
+    if (t.name == "NUMBER" && t.precision > 0) return "NUMBER(" + std::to_string(t.precision) + ")";
+    return t.name;
+}
+
 void PrepareHandle(sqlite3* db) {
     ExecDirect(db,
                "CREATE TABLE IF NOT EXISTS korva_sequence(name TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL,"
                " increment INTEGER NOT NULL DEFAULT 1);"
                "CREATE TABLE IF NOT EXISTS korva_temp_table(ddl TEXT PRIMARY KEY);"
+               // types of view columns the view computes (SQLite declares none for them)
+               "CREATE TABLE IF NOT EXISTS korva_view_column(view TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
+               " type TEXT NOT NULL, PRIMARY KEY (view, name));"
                // a table, not a view: "UPDATE DUAL SET DUMMY = DUMMY" is how a row is refreshed without writing it
                "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.DUAL\" (DUMMY VARCHAR2(1));"
                "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
                "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);"
-               // the dictionary's columns of the owners' tables and views ("KORVA_FIN.BANCO")
+               // the dictionary view screens read column lists from, for the owners' tables and views
                "CREATE TEMP VIEW IF NOT EXISTS ALL_TAB_COLUMNS AS SELECT"
                " substr(m.name, 1, instr(m.name, '.') - 1) AS OWNER, substr(m.name, instr(m.name, '.') + 1) AS TABLE_NAME,"
-               " p.name AS COLUMN_NAME, p.type AS DATA_TYPE, p.cid + 1 AS COLUMN_ID"
-               " FROM main.sqlite_schema m, pragma_table_info(m.name, 'main') p"
+               " upper(c.name) AS COLUMN_NAME,"
+               " CASE WHEN instr(c.type, '(') > 0 THEN upper(trim(substr(c.type, 1, instr(c.type, '(') - 1)))"
+               " ELSE upper(coalesce(nullif(c.type, ''), v.type)) END AS DATA_TYPE,"
+               " CASE WHEN upper(c.type) LIKE '%CHAR%(%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER)"
+               " WHEN upper(c.type) LIKE 'DATE%' THEN 7 ELSE 22 END AS DATA_LENGTH,"
+               " CASE WHEN upper(c.type) LIKE 'NUMBER(%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END"
+               " AS DATA_PRECISION,"
+               " CASE WHEN upper(c.type) LIKE 'NUMBER(%,%' THEN CAST(substr(c.type, instr(c.type, ',') + 1) AS INTEGER)"
+               " WHEN upper(c.type) LIKE 'NUMBER(%' THEN 0 END AS DATA_SCALE,"
+               " CASE WHEN c.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE, c.cid + 1 AS COLUMN_ID"
+               " FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c"
+               " LEFT JOIN korva_view_column v ON v.view = m.name AND v.name = c.name"
                " WHERE m.type IN ('table', 'view') AND instr(m.name, '.') > 0;"
                // What the session enabled, as the server's own views tell it.
                "CREATE TEMP TABLE IF NOT EXISTS SESSION_ROLES (ROLE VARCHAR2(30) PRIMARY KEY);"
@@ -96,7 +163,7 @@ void PrepareHandle(sqlite3* db) {
 
 namespace {
 
-ColumnKind KindOfDeclared(const char* decl);
+ColumnKind KindOfDeclared(const char* decl) { return ParseDeclaredType(decl ? decl : "").kind; }
 
 // Oracle converts text written into a DATE or NUMBER column with the session's
 // NLS settings ('31/01/2024', '1234,5'); triggers do the same here.
@@ -106,9 +173,32 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
     sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     std::string out;
     const std::string quotedTable = "\"" + table + "\"";
+    const size_t dot = table.find('.');
+    // one trigger per event for every NUMBER(p,s) column and one for every VARCHAR2(n)
+    std::string fitColumns, fitWhen, fitSet, lengthColumns, lengthWhen, lengthName, lengthActual, lengthMax;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const ColumnType declared = ParseDeclaredType(type ? type : "");
+        const std::string quotedColumn = "\"" + column + "\"";
+        if (declared.name == "NUMBER" || declared.name == "NUMERIC" || declared.name == "DECIMAL") {
+            const std::string fit = "ora_fit_number(NEW." + quotedColumn + ", " + std::to_string(declared.precision) +
+                                    ", " + std::to_string(declared.scale < 0 ? -127 : declared.scale) + ")";
+            fitColumns += (fitColumns.empty() ? "" : ", ") + quotedColumn;
+            fitWhen += std::string(fitWhen.empty() ? "" : " OR ") + "(typeof(NEW." + quotedColumn +
+                       ") IN ('integer', 'real') AND NEW." + quotedColumn + " <> " + fit + ")";
+            fitSet += std::string(fitSet.empty() ? "" : ", ") + quotedColumn + " = CASE WHEN typeof(NEW." +
+                      quotedColumn + ") IN ('integer', 'real') THEN " + fit + " ELSE " + quotedColumn + " END";
+        } else if (declared.kind == ColumnKind::String && declared.length > 0) {
+            const std::string oracleName = "\"" + table.substr(0, dot) + "\".\"" +
+                                           (dot == std::string::npos ? "" : table.substr(dot + 1)) + "\".\"" + column + "\"";
+            const std::string tooLong = "length(NEW." + quotedColumn + ") > " + std::to_string(declared.length);
+            lengthColumns += (lengthColumns.empty() ? "" : ", ") + quotedColumn;
+            lengthWhen += std::string(lengthWhen.empty() ? "" : " OR ") + tooLong;
+            lengthName += " WHEN " + tooLong + " THEN " + QuoteString(oracleName);
+            lengthActual += " WHEN " + tooLong + " THEN length(NEW." + quotedColumn + ")";
+            lengthMax += " WHEN " + tooLong + " THEN " + std::to_string(declared.length);
+        }
         const ColumnKind kind = KindOfDeclared(type);
         if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
         const std::string fn = kind == ColumnKind::Date ? "ora_to_date" : "ora_to_number";
@@ -121,37 +211,28 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
         }
     }
     sqlite3_finalize(st);
-    return out;
-}
-
-ColumnKind KindOfDeclared(const char* decl) {
-    if (!decl) return ColumnKind::Unknown;
-    const std::string d = UpperAscii(decl);
-    if (d.find("DATE") != std::string::npos || d.find("TIMESTAMP") != std::string::npos) return ColumnKind::Date;
-    if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
-        d.find("TEXT") != std::string::npos)
-        return ColumnKind::String;
-    if (d.find("BLOB") != std::string::npos || d.find("RAW") != std::string::npos) return ColumnKind::Blob;
-    if (d.find("INT") != std::string::npos) return ColumnKind::Integer;
-    if (d.find("NUMBER") != std::string::npos || d.find("NUMERIC") != std::string::npos ||
-        d.find("DECIMAL") != std::string::npos) {
-        // NUMBER(p) and NUMBER(p,0) hold whole numbers; NUMBER and NUMBER(p,s) may not.
-        const size_t open = d.find('(');
-        if (open == std::string::npos) return ColumnKind::Float;
-        const size_t comma = d.find(',', open);
-        if (comma == std::string::npos) return ColumnKind::Integer;
-        return std::atoi(d.c_str() + comma + 1) == 0 ? ColumnKind::Integer : ColumnKind::Float;
+    const std::string create = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table;
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        const bool update = std::string(event) == "UPDATE";
+        // a number written keeps its column's scale; past the precision it is refused (ORA-01438)
+        if (!fitColumns.empty())
+            out += create + "#FIT#" + event + "\" AFTER " + event + (update ? " OF " + fitColumns : "") + " ON " +
+                   quotedTable + " FOR EACH ROW WHEN " + fitWhen + " BEGIN UPDATE " + quotedTable + " SET " + fitSet +
+                   " WHERE rowid = NEW.rowid; END;\n";
+        // a text longer than its VARCHAR2(n) is refused (ORA-12899)
+        if (!lengthColumns.empty())
+            out += create + "#LEN#" + event + "\" BEFORE " + event + (update ? " OF " + lengthColumns : "") + " ON " +
+                   quotedTable + " FOR EACH ROW WHEN " + lengthWhen + " BEGIN SELECT ora_too_large(CASE" + lengthName +
+                   " END, CASE" + lengthActual + " END, CASE" + lengthMax + " END); END;\n";
     }
-    if (d.find("FLOAT") != std::string::npos || d.find("REAL") != std::string::npos ||
-        d.find("DOUBLE") != std::string::npos)
-        return ColumnKind::Float;
-    return ColumnKind::Unknown;
+    return out;
 }
 
 struct CacheEntry {
     Translation tr;
     sqlite3_stmt* idle = nullptr;   // a prepared statement ready for reuse
     std::vector<ColumnKind> kinds;  // known column kinds (Unknown until a row tells)
+    std::vector<ColumnType> types;  // Oracle types known from the text and the declarations
     bool cached = true;             // false once dropped from the cache
 };
 
@@ -169,6 +250,7 @@ public:
     int ColumnCount() const override { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
     std::string ColumnName(int index) const override;
     ColumnKind ColumnKindOf(int index) const override;
+    ColumnType ColumnTypeOf(int index) const override;
     rtl::Variant Column(int index) const override;
     int64_t RowsAffected() const override { return rows_; }
     rtl::Variant OutParam(const std::string& name) const override;
@@ -214,7 +296,9 @@ public:
 
     void StartTransaction() override {
         if (InTransaction()) throw rtl::EDatabaseError("A transaction is already active");
-        ExecDirect(db_, "BEGIN");
+        // The write lock is taken at the start, under the busy timeout: a
+        // transaction that read first could not wait for it later.
+        ExecDirect(db_, "BEGIN IMMEDIATE");
     }
     void Commit() override {
         if (InTransaction()) ExecDirect(db_, "COMMIT");
@@ -270,11 +354,17 @@ public:
                                           "(use a BEGIN ... END block)");
             }
         entry.kinds.assign(static_cast<size_t>(sqlite3_column_count(s)), ColumnKind::Unknown);
+        entry.types.assign(entry.kinds.size(), ColumnType{});
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            ColumnKind k = KindOfDeclared(sqlite3_column_decltype(s, i));
+            const char* declared = sqlite3_column_decltype(s, i);
+            ColumnType type = ParseDeclaredType(declared ? declared : "");
+            if (type.name.empty() && static_cast<size_t>(i) < entry.tr.itemTypes.size()) type = entry.tr.itemTypes[i];
+            ColumnKind k = KindOfDeclared(declared);
             if (k == ColumnKind::Unknown && static_cast<size_t>(i) < entry.tr.itemKinds.size())
                 k = entry.tr.itemKinds[i];
+            if (type.kind == ColumnKind::Unknown) type.kind = k;
             entry.kinds[i] = k;
+            entry.types[i] = type;
         }
         return s;
     }
@@ -305,6 +395,9 @@ public:
         c.resolveSynonym = [this](const std::string& name) { return ResolveSynonym(name); };
         c.isDateColumn = [this](const std::string& table, const std::string& column) {
             return IsDateColumn(table, column);
+        };
+        c.declaredType = [this](const std::string& table, const std::string& column) {
+            return DeclaredType(table, column);
         };
         return c;
     }
@@ -361,6 +454,43 @@ private:
         sqlite3_finalize(s);
         return date;
     }
+    std::string DeclaredType(const std::string& table, const std::string& column) {
+        std::string type;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE AND type <> '' "
+                               "UNION ALL SELECT type FROM korva_view_column WHERE view = ?1 AND name = ?2",
+                               -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return type;
+        }
+        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, column.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+            type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return type;
+    }
+public:
+    // A view's computed columns keep the types their expressions give.
+    void RecordViewTypes(const Translation& tr) {
+        ExecDirect(db_, "DELETE FROM korva_view_column WHERE view = " + QuoteString(tr.createdView));
+        sqlite3_stmt* s = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_, "SELECT cid, name FROM pragma_table_info(?1) WHERE type = ''", -1, &s, nullptr));
+        sqlite3_bind_text(s, 1, tr.createdView.c_str(), -1, SQLITE_TRANSIENT);
+        std::vector<std::pair<int, std::string>> computed;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            computed.push_back({sqlite3_column_int(s, 0), reinterpret_cast<const char*>(sqlite3_column_text(s, 1))});
+        sqlite3_finalize(s);
+        for (const auto& [cid, name] : computed) {
+            if (static_cast<size_t>(cid) >= tr.itemTypes.size()) continue;
+            const std::string type = DeclaredTypeText(tr.itemTypes[cid]);
+            if (type.empty()) continue;
+            ExecDirect(db_, "INSERT OR REPLACE INTO korva_view_column(view, name, type) VALUES (" +
+                                QuoteString(tr.createdView) + ", " + QuoteString(name) + ", " + QuoteString(type) + ")");
+        }
+    }
+private:
     void LoadRoutines() {
         if (routines_) return;
         routines_ = std::make_unique<std::unordered_map<std::string, std::string>>();
@@ -405,6 +535,20 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     if (index < 0 || static_cast<size_t>(index) >= entry_->tr.params.size())
         throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
     // blocks and scripts read their values at Step; a query binds them at once
+    const auto& conversions = entry_->tr.paramConversions;
+    if (stmt_ && value.Type() == rtl::VarType::String && static_cast<size_t>(index) < conversions.size() &&
+        conversions[index] != '\0' && !value.AsString().empty()) {
+        // text where Oracle expects a number or a date: converted the session's way, or refused
+        sqlite3_stmt* convert = nullptr;
+        Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), conversions[index] == 'N' ? "SELECT ora_to_number(?1)"
+                                                                                            : "SELECT ora_to_date(?1)",
+                                                 -1, &convert, nullptr));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(convert, sqlite3_finalize);
+        BindVariant(convert, 1, value);
+        if (sqlite3_step(convert) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
+        BindVariant(stmt_, index + 1, ValueToVariant(sqlite3_column_value(convert, 0)));
+        return;
+    }
     if (stmt_) BindVariant(stmt_, index + 1, value);
     else values_[index] = value;
 }
@@ -438,6 +582,7 @@ bool SqliteStatement::Step() {
         }
         rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
         if (!tr.createdTable.empty()) ExecDirect(conn_.Handle(), ConversionTriggers(conn_.Handle(), tr.createdTable, false));
+        if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
         const char* head = tr.sql.c_str();
         while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
         if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
@@ -456,6 +601,8 @@ bool SqliteStatement::Step() {
                 return false;
             }
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
+            if (!tr.temporary && !tr.createdTable.empty())
+                ExecDirect(conn_.Handle(), ConversionTriggers(conn_.Handle(), tr.createdTable, false));
             if (tr.temporary) {
                 // the recipe every connection that opens the file runs for itself
                 const std::string recipe =
@@ -499,6 +646,14 @@ ColumnKind SqliteStatement::ColumnKindOf(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= entry_->kinds.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
     return entry_->kinds[index];
+}
+
+ColumnType SqliteStatement::ColumnTypeOf(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= entry_->types.size())
+        throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    ColumnType type = entry_->types[index];
+    if (type.kind == ColumnKind::Unknown) type.kind = entry_->kinds[index];
+    return type;
 }
 
 rtl::Variant SqliteStatement::Column(int index) const {

@@ -17,6 +17,23 @@ namespace db {
 // that Oracle date arithmetic holds.
 enum class ColumnKind { Unknown, Integer, Float, String, Date, Blob };
 
+// The Oracle type of a result column, as a describe of the statement gives it:
+// table columns by their declaration, expressions by what they compute.
+struct ColumnType {
+    ColumnKind kind = ColumnKind::Unknown;
+    std::string name;   // "NUMBER", "INTEGER", "DATE", "VARCHAR2", "CHAR", "CLOB", "BLOB"; "" when unknown
+    int precision = 0;  // NUMBER(p,s): p; 0 when not declared
+    int scale = -1;     // NUMBER(p,s): s; -1 when not declared (any scale)
+    int length = 0;     // VARCHAR2(n), CHAR(n): n; 0 when not known
+    bool operator==(const ColumnType&) const = default;
+};
+
+// "NUMBER(15,2)", "VARCHAR2(40)", "DATE", "INTEGER" to a type; the kind is
+// Unknown for an empty or unknown declaration.
+ColumnType ParseDeclaredType(const std::string& declared);
+// The type back as a declaration ("NUMBER(15,2)", "NUMBER", "VARCHAR2(40)").
+std::string DeclaredTypeText(const ColumnType& type);
+
 struct OpenOptions {
     std::string user = "KORVA";      // what USER answers
     int busyTimeoutMs = 5000;
@@ -66,6 +83,10 @@ public:
     virtual int ColumnCount() const = 0;
     virtual std::string ColumnName(int index) const = 0;  // as the statement aliases it
     virtual ColumnKind ColumnKindOf(int index) const = 0;
+    // Oracle type of a result column, known before the first Step(): table
+    // and view columns by their declaration, expressions (NVL, DECODE, CASE,
+    // ROUND, arithmetic, scalar sub-queries) by what they compute.
+    virtual ColumnType ColumnTypeOf(int index) const = 0;
     virtual rtl::Variant Column(int index) const = 0;     // Null for SQL NULL
     virtual int64_t RowsAffected() const = 0;
     // Value of an output parameter of a PL/SQL block after Step().

@@ -166,25 +166,63 @@ void ResultNumber(sqlite3_context* ctx, double d) {
     else sqlite3_result_double(ctx, d);
 }
 
-// Number in a text the NLS way: decimal separator of the session, '.' also taken
-// when the text holds no decimal separator of the session.
+// Number in a text as Oracle converts it without a format: sign, digits, the
+// session's decimal character and an exponent; a group separator or the other
+// decimal character is ORA-01722 ('1.234' and '1.5' under NLS ',.').
 bool ParseNumber(const std::string& raw, char decimalSep, double& out) {
-    std::string s = rtl::Trim(raw);
-    if (s.empty()) return false;
-    if (decimalSep != '.') {
-        if (s.find(decimalSep) != std::string::npos) {
-            std::string t;
-            for (char c : s) {
-                if (c == decimalSep) t += '.';
-                else if (c == '.') continue;  // group separator
-                else t += c;
-            }
-            s = t;
+    const std::string s = rtl::Trim(raw);
+    std::string t;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) t += s[i++];
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            t += c;
+            digits = true;
+        } else if (c == decimalSep && !point) {
+            t += '.';
+            point = true;
+        } else {
+            break;
         }
     }
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0';
+    if (!digits) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        t += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) t += s[i++];
+        const size_t expStart = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') t += s[i++];
+        if (i == expStart) return false;
+    }
+    if (i != s.size()) return false;
+    out = std::strtod(t.c_str(), nullptr);
+    return true;
+}
+
+// Number in a text read with a number format: G and ',' are group separators,
+// D the session's decimal character, '.' the decimal point; MI and S signs.
+bool ParseNumberWithFormat(const std::string& raw, const std::string& format, char decimalSep, char groupSep,
+                           double& out) {
+    const std::string f = UpperAscii(format);
+    std::string s = rtl::Trim(raw);
+    bool negative = false;
+    if (!s.empty() && (s.back() == '-' || s.back() == '+') && (f.find("MI") != std::string::npos || f.find('S') != std::string::npos)) {
+        negative = s.back() == '-';
+        s.pop_back();
+    }
+    const bool usesG = f.find('G') != std::string::npos, usesD = f.find('D') != std::string::npos;
+    const char group = usesG ? groupSep : ',';
+    const char decimal = usesD ? decimalSep : '.';
+    std::string t;
+    for (char c : s) {
+        if (c == group && (usesG || f.find(',') != std::string::npos)) continue;
+        t += c == decimal ? decimalSep : c;
+    }
+    if (!ParseNumber(t, decimalSep, out)) return false;
+    if (negative) out = -out;
+    return true;
 }
 
 double NumberArg(sqlite3_context* ctx, sqlite3_value* v) {
@@ -224,18 +262,58 @@ void FnDecode(sqlite3_context* ctx, int n, sqlite3_value** a) {
     sqlite3_result_null(ctx);
 }
 
+double CanonicalNumber(double x);
+
+// A day and a number of seconds into it as a date value (days before 1899-12-30
+// are negative and keep their time as a positive fraction).
+double DayAndSeconds(double day, double seconds) { return day >= 0 ? day + seconds / 86400.0 : day - seconds / 86400.0; }
+double SecondsOf(double d) { return std::round(std::fabs(d - rtl::DateOf(d)) * 86400.0); }
+
+// Oracle's DATE keeps whole seconds: date arithmetic comes back to them.
+double WholeSeconds(double d) {
+    const double day = rtl::DateOf(d);
+    const double seconds = SecondsOf(d);
+    return seconds >= 86400 ? DayAndSeconds(day + (day >= 0 ? 1 : -1), 0) : DayAndSeconds(day, seconds);
+}
+
 double TruncDate(double d, const std::string& unitRaw) {
     const std::string unit = UpperAscii(unitRaw);
-    const double day = std::floor(d);
+    const double day = rtl::DateOf(d);  // a date before 1900 truncates to its own day
     if (unit == "DD" || unit == "DDD" || unit == "J") return day;
     int y, m, dd;
     rtl::DecodeDate(day, y, m, dd);
     if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM") return rtl::EncodeDate(y, m, 1);
     if (unit == "YYYY" || unit == "YEAR" || unit == "Y" || unit == "YY" || unit == "RRRR") return rtl::EncodeDate(y, 1, 1);
+    if (unit == "Q") return rtl::EncodeDate(y, (m - 1) / 3 * 3 + 1, 1);
     if (unit == "D" || unit == "DAY" || unit == "DY") return day - (rtl::DayOfWeek(day) - 1);
-    if (unit == "HH" || unit == "HH24") return std::floor(d * 24 + 1e-9) / 24;
-    if (unit == "MI") return std::floor(d * 1440 + 1e-9) / 1440;
+    const double seconds = SecondsOf(d);
+    if (unit == "HH" || unit == "HH24") return DayAndSeconds(day, std::floor(seconds / 3600) * 3600);
+    if (unit == "MI") return DayAndSeconds(day, std::floor(seconds / 60) * 60);
     throw rtl::EDatabaseError("TRUNC: unsupported date unit '" + unitRaw + "'");
+}
+
+// ROUND(date, unit): half a unit or more goes to the next one (noon, the 16th, July).
+double RoundDate(double d, const std::string& unitRaw) {
+    const std::string unit = UpperAscii(unitRaw);
+    const double day = rtl::DateOf(d);
+    const double seconds = SecondsOf(d);
+    int y, m, dd;
+    rtl::DecodeDate(day, y, m, dd);
+    if (unit == "DD" || unit == "DDD" || unit == "J") return seconds >= 43200 ? day + 1 : day;
+    if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM")
+        return dd >= 16 ? rtl::IncMonth(rtl::EncodeDate(y, m, 1), 1) : rtl::EncodeDate(y, m, 1);
+    if (unit == "YYYY" || unit == "YEAR" || unit == "Y" || unit == "YY" || unit == "RRRR")
+        return rtl::EncodeDate(m >= 7 ? y + 1 : y, 1, 1);
+    if (unit == "HH" || unit == "HH24") return WholeSeconds(DayAndSeconds(day, std::round(seconds / 3600) * 3600));
+    if (unit == "MI") return WholeSeconds(DayAndSeconds(day, std::round(seconds / 60) * 60));
+    throw rtl::EDatabaseError("ROUND: unsupported date unit '" + unitRaw + "'");
+}
+
+void FnWholeSeconds(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        sqlite3_result_double(ctx, WholeSeconds(NumberArg(ctx, a[0])));
+    });
 }
 
 void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
@@ -245,7 +323,8 @@ void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
         if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, TruncDate(x, Text(a[1])));
         const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
         const double f = std::pow(10.0, dec);
-        ResultNumber(ctx, std::trunc(x * f + (x >= 0 ? 1e-9 : -1e-9)) / f);
+        // on the decimal value: 0.29 * 100 is 29, 2.9999999999 stays under 3
+        ResultNumber(ctx, std::trunc(CanonicalNumber(x * f)) / f);
     });
 }
 
@@ -253,6 +332,7 @@ void FnRound(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
         const double x = NumberArg(ctx, a[0]);
+        if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, RoundDate(x, Text(a[1])));
         const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
         if (dec >= 0) {
             const double r = rtl::RoundTo(std::fabs(x), dec);
@@ -261,6 +341,105 @@ void FnRound(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const double f = std::pow(10.0, -dec);
         ResultNumber(ctx, std::round(x / f) * f);
     });
+}
+
+// NUMBER keeps decimal values: a double here always holds the nearest double
+// to a decimal of at most 15 significant digits, so equal decimals compare equal.
+double CanonicalNumber(double x) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    return std::strtod(buf, nullptr);
+}
+
+// The value a NUMBER(p,s) column keeps: rounded half away from zero to s
+// places (the rounding rtl::Currency uses); ORA-01438 past p digits.
+double FitNumber(double x, int precision, int scale) {
+    double r;
+    if (scale < -84) r = CanonicalNumber(x);  // NUMBER without a scale
+    else if (scale >= 0) {
+        r = rtl::RoundTo(std::fabs(x), scale);
+        if (x < 0) r = -r;
+    } else {
+        const double f = std::pow(10.0, -scale);
+        r = std::round(x / f) * f;
+    }
+    if (precision > 0 && std::fabs(r) >= std::pow(10.0, precision - scale))
+        throw rtl::EDatabaseError("ORA-01438: value larger than specified precision allowed for this column");
+    return r;
+}
+
+// ora_fit_number(value, precision, scale): scale -127 for NUMBER without one.
+void FnFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const int precision = sqlite3_value_int(a[1]), scale = sqlite3_value_int(a[2]);
+        if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_value_int64(a[0]);
+            if (scale >= 0 && (precision == 0 || precision - scale >= 18 ||
+                               std::llabs(v) < static_cast<sqlite3_int64>(std::pow(10.0, precision - scale))))
+                return sqlite3_result_int64(ctx, v);
+        }
+        ResultNumber(ctx, FitNumber(NumberArg(ctx, a[0]), precision, scale));
+    });
+}
+
+// ora_decimal(x): a number on its decimal value (15 significant digits).
+void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, a[0]);
+    sqlite3_result_double(ctx, CanonicalNumber(sqlite3_value_double(a[0])));
+}
+
+// ora_divisor(x): the divisor as a real number; zero is ORA-01476.
+void FnDivisor(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const double d = NumberArg(ctx, a[0]);
+        if (d == 0) throw rtl::EDatabaseError("ORA-01476: divisor is equal to zero");
+        sqlite3_result_double(ctx, d);
+    });
+}
+
+// ora_too_large(column, length, maximum): a text over VARCHAR2(n).
+void FnTooLarge(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        throw rtl::EDatabaseError("ORA-12899: value too large for column " + Text(a[0]) +
+                                  " (actual: " + std::to_string(sqlite3_value_int64(a[1])) +
+                                  ", maximum: " + std::to_string(sqlite3_value_int64(a[2])) + ")");
+    });
+}
+
+// SUM and AVG over NUMBER: compensated sum, the total back on its decimal value
+// (the sum of instalments equals the total they split).
+struct DecimalSum {
+    double sum = 0, carry = 0;
+    sqlite3_int64 count = 0;
+    void Add(double x, int sign) {
+        x *= sign;
+        const double t = sum + x;
+        carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+        count += sign;
+    }
+};
+void SumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return;
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    Guard(ctx, [&] { s->Add(NumberArg(ctx, a[0]), 1); });
+}
+void SumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return;
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    Guard(ctx, [&] { s->Add(NumberArg(ctx, a[0]), -1); });
+}
+template <bool Average>
+void SumValue(sqlite3_context* ctx) {
+    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count == 0) return sqlite3_result_null(ctx);
+    const double total = s->sum + s->carry;
+    ResultNumber(ctx, CanonicalNumber(Average ? total / static_cast<double>(s->count) : total));
 }
 
 void FnMod(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -295,6 +474,14 @@ void FnToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const double x = sqlite3_value_double(a[0]);
         if (n < 2 || IsNull(a[1])) return ResultText(ctx, NumberText(x, s.decimalSeparator));
         const std::string fmt = Text(a[1]);
+        if (n > 2 && !IsNull(a[2])) {
+            // the session's language is Portuguese: a third argument may only name it
+            std::string nls = UpperAscii(Text(a[2]));
+            nls.erase(std::remove(nls.begin(), nls.end(), ' '), nls.end());
+            nls.erase(std::remove(nls.begin(), nls.end(), '\''), nls.end());
+            if (nls != "NLS_DATE_LANGUAGE=PORTUGUESE" && nls != "NLS_DATE_LANGUAGE=BRAZILIANPORTUGUESE")
+                throw rtl::EDatabaseError("Unsupported Oracle construct: TO_CHAR with '" + Text(a[2]) + "'");
+        }
         if (IsNumberFormat(fmt)) return ResultText(ctx, OracleFormatNumber(x, fmt, s.decimalSeparator, s.groupSeparator));
         ResultText(ctx, OracleFormatDate(x, fmt));
     });
@@ -340,24 +527,37 @@ void FnToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
     });
 }
 
-void FnToNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
+void FnToNumber(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        if (n > 1 && !IsNull(a[1]) && !IsNumber(a[0])) {
+            const Session& session = SessionOf(ctx);
+            double d = 0;
+            if (!ParseNumberWithFormat(Text(a[0]), Text(a[1]), session.decimalSeparator, session.groupSeparator, d))
+                throw rtl::EDatabaseError("ORA-01722: invalid number");
+            return ResultNumber(ctx, d);
+        }
         ResultNumber(ctx, NumberArg(ctx, a[0]));
     });
+}
+
+// A date argument: a date as it stands, a text in the session's date format.
+double DateArg(sqlite3_value* v) {
+    if (IsNumber(v)) return sqlite3_value_double(v);
+    return OracleParseDate(Text(v), "DD/MM/YYYY HH24:MI:SS");
 }
 
 void FnAddMonths(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
-        sqlite3_result_double(ctx, OracleAddMonths(NumberArg(ctx, a[0]), static_cast<int>(NumberArg(ctx, a[1]))));
+        sqlite3_result_double(ctx, OracleAddMonths(DateArg(a[0]), static_cast<int>(NumberArg(ctx, a[1]))));
     });
 }
 
 void FnLastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
-        const double d = NumberArg(ctx, a[0]);
+        const double d = DateArg(a[0]);
         int y, m, dd;
         rtl::DecodeDate(d, y, m, dd);
         sqlite3_result_double(ctx, rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)) + (d - std::floor(d)));
@@ -454,7 +654,8 @@ void FnInstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const std::u32string s = TextArg(ctx, a[0]), sub = TextArg(ctx, a[1]);
         long pos = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : 1;
         long occ = n > 3 ? static_cast<long>(NumberArg(ctx, a[3])) : 1;
-        if (pos == 0 || occ < 1) return sqlite3_result_int64(ctx, 0);
+        if (occ < 1) throw rtl::EDatabaseError("ORA-01428: argument '" + std::to_string(occ) + "' is out of range");
+        if (pos == 0) return sqlite3_result_int64(ctx, 0);
         const long size = static_cast<long>(s.size());
         if (pos > 0) {
             size_t from = static_cast<size_t>(pos - 1);
@@ -763,7 +964,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_trunc", 1, FnTrunc, true},      {"ora_trunc", 2, FnTrunc, true},
         {"ora_round", 1, FnRound, true},      {"ora_round", 2, FnRound, true},
         {"ora_mod", 2, FnMod, true},          {"ora_to_char", 1, FnToChar, false},
-        {"ora_to_char", 2, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
+        {"ora_to_char", 2, FnToChar, false}, {"ora_to_char", 3, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
         {"ora_to_char_date", 1, FnToCharDate, false}, {"ora_cat", 1, FnCat, false},
         {"ora_cat_date", 1, FnCatDate, false},
         {"ora_to_date", 2, FnToDate, true},   {"ora_to_number", 1, FnToNumber, false},
@@ -783,10 +984,18 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_floor", 1, Unary<Floor>, true}, {"ora_sign", 1, Unary<SignOf>, true},
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
         {"ora_currval", 1, FnCurrval, false},
+        {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
+        {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
+        {"ora_decimal", 1, FnDecimal, true},
     };
     for (const Def& d : defs)
         Check(db, sqlite3_create_function_v2(db, d.name, d.args, d.deterministic ? det : flags, session, d.fn, nullptr,
                                              nullptr, nullptr));
+    for (const char* name : {"ora_sum", "ora_avg"}) {
+        const bool avg = name[4] == 'a';
+        Check(db, sqlite3_create_window_function(db, name, 1, det, session, SumStep, avg ? SumValue<true> : SumValue<false>,
+                                                 avg ? SumValue<true> : SumValue<false>, SumInverse, nullptr));
+    }
     Check(db, sqlite3_create_function_v2(db, "korva_call", -1, flags, new CallBinding{session, &registry}, FnCall,
                                          nullptr, nullptr, DeleteBinding<CallBinding>));
     sqlite3_stmt* ins = nullptr;

@@ -111,7 +111,8 @@ std::vector<Token> Tokenize(const std::string& s) {
                 ++i;
             }
         } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-            while (i < n && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+            // "1 .. 3" and "1..3": the range operator of a FOR loop is no decimal point
+            while (i < n && (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == '.' && !(i + 1 < n && s[i + 1] == '.')))) ++i;
             if (i < n && (s[i] == 'e' || s[i] == 'E') && i + 1 < n &&
                 (std::isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '-' || s[i + 1] == '+')) {
                 i += 2;
@@ -122,7 +123,7 @@ std::vector<Token> Tokenize(const std::string& s) {
             while (i < n && IsWordChar(static_cast<unsigned char>(s[i]))) ++i;
             push(TokenKind::Word, start, i);
         } else {
-            static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>", "%", nullptr};
+            static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>", "..", "%", nullptr};
             size_t len = 1;
             for (int k = 0; twoChar[k]; ++k) {
                 const std::string sym = twoChar[k];

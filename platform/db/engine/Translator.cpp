@@ -1,5 +1,6 @@
 #include "platform/db/engine/Translator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -16,7 +17,7 @@ namespace {
 const std::map<std::string, std::string>& FunctionNames() {
     static const std::map<std::string, std::string> names = {
         {"NVL", "ifnull"},          {"NVL2", "ora_nvl2"},         {"DECODE", "ora_decode"},
-        {"TRUNC", "ora_trunc"},     {"ROUND", "ora_round"},       {"MOD", "ora_mod"},
+        {"TRUNC", "ora_trunc"},     {"ROUND", "ora_round"}, {"SUM", "ora_sum"}, {"AVG", "ora_avg"},       {"MOD", "ora_mod"},
         {"TO_CHAR", "ora_to_char"}, {"TO_DATE", "ora_to_date"},   {"TO_NUMBER", "ora_to_number"},
         {"ADD_MONTHS", "ora_add_months"}, {"LAST_DAY", "ora_last_day"}, {"LPAD", "ora_lpad"},
         {"RPAD", "ora_rpad"},       {"SUBSTR", "ora_substr"},     {"INSTR", "ora_instr"},
@@ -50,13 +51,25 @@ bool PassesDateThrough(const std::string& w) {
 
 class Translator {
 public:
-    Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params)
-        : t_(tokens), catalog_(catalog), params_(params) {
+    // `bindConverts`: the caller converts text bound to the parameters named in
+    // ParamConversions (a statement's Bind); otherwise the SQL converts them.
+    Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params,
+               bool bindConverts = false)
+        : t_(tokens), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
         Index();
+    }
+    std::vector<char> ParamConversions() const {
+        std::vector<char> out;
+        for (const auto& p : params_) {
+            auto it = paramConversion_.find(p);
+            out.push_back(it == paramConversion_.end() ? '\0' : it->second);
+        }
+        return out;
     }
 
     std::string Run();
-    std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases) const;
+    std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases, std::vector<ColumnType>& types) const;
+    ColumnType TypeOf(size_t start, size_t last) const;
     ColumnKind KindOfItem(size_t start, size_t last) const;
 
 private:
@@ -80,8 +93,14 @@ private:
     void Index();
     void MarkConcat();
     void MarkDivision();
+    void MarkDateArithmetic();
     void MarkUpdateAlias();
     void MarkOrderBy();
+    void MarkRownum();
+    void MarkComparisons();
+    void MarkDecimalComparisons();
+    void MarkNumberWrites();
+    std::string SequenceCall(const std::string& sequence, bool next);
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -89,6 +108,10 @@ private:
     std::string Param(const std::string& name);
     size_t EmitWord(size_t i, std::string& out);
     bool InTableList(size_t i) const;
+    size_t ExprEnd(size_t start, size_t last) const;
+    std::vector<std::pair<size_t, size_t>> Args(size_t open) const;
+    ColumnType ColumnNamed(size_t last) const;
+    ColumnType FirstItemType(size_t selectAt) const;
 
     const std::vector<Token>& t_;
     const TranslatorCatalog& catalog_;
@@ -98,6 +121,16 @@ private:
     std::vector<std::pair<int, std::string>> limits_;  // ROWNUM limit per paren depth
     std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
     std::vector<std::string> tables_;              // owners' tables the statement names
+    struct RownumCut {
+        size_t last;             // last token of the comparison
+        std::string param;       // the parameter compared with, to register in order
+        std::string blockLimit;  // the block's LIMIT, on the block's first comparison
+    };
+    std::map<size_t, RownumCut> rownum_;
+    bool bindConverts_ = false;
+    std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
+    // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
+    std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
 };
 
@@ -132,9 +165,380 @@ void Translator::Index() {
             tables_.push_back(FlatName(UpperAscii(t_[i].text), NameOf(name)));
     }
     MarkDivision();
+    MarkDateArithmetic();
     MarkConcat();
     MarkUpdateAlias();
     MarkOrderBy();
+    MarkRownum();
+    MarkComparisons();
+    MarkNumberWrites();
+    MarkDecimalComparisons();
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("NEXTVAL")) continue;
+        const long dot = Prev(static_cast<long>(i)), name = dot >= 0 ? Prev(dot) : -1;
+        if (name < 0 || !t_[dot].Is(".")) continue;
+        const long dot2 = Prev(name), owner = dot2 >= 0 ? Prev(dot2) : -1;
+        const std::string key = owner >= 0 && t_[dot2].Is(".") && IsSchemaName(UpperAscii(t_[owner].text))
+                                    ? FlatName(UpperAscii(t_[owner].text), NameOf(name))
+                                    : UpperAscii(t_[name].text);
+        nextval_[key] = false;
+    }
+}
+
+// Oracle takes one value per row from a sequence however often the row names
+// its NEXTVAL, and CURRVAL in that row is the same value: the first mention
+// advances the sequence, every later one reads it.
+std::string Translator::SequenceCall(const std::string& sequence, bool next) {
+    auto it = nextval_.find(UpperAscii(sequence));
+    if (it != nextval_.end()) {
+        next = !it->second;
+        it->second = true;
+    }
+    return std::string(next ? "ora_nextval('" : "ora_currval('") + sequence + "')";
+}
+
+// ROWNUM compared in a WHERE limits the rows of its own query block, before
+// grouping, DISTINCT, aggregates and UNION: the comparison becomes "1 = 1" and
+// the block gets a LIMIT (a block that aggregates or is a branch of a compound
+// reads its rows from a limited sub-query).
+void Translator::MarkRownum() {
+    for (size_t sel = 0; sel < t_.size(); ++sel) {
+        if (!t_[sel].Is("SELECT")) continue;
+        // the block: up to its closing parenthesis, a compound operator or the end
+        size_t from = t_.size(), where = t_.size(), tail = t_.size(), end = sel;
+        bool compound = false, aggregate = false, join = false;
+        const long before = Prev(static_cast<long>(sel));
+        if (before >= 0 && (t_[before].Is("UNION") || t_[before].Is("ALL") || t_[before].Is("MINUS") ||
+                            t_[before].Is("EXCEPT") || t_[before].Is("INTERSECT")))
+            compound = true;
+        const size_t first = Next(sel);
+        if (SigIs(first, "DISTINCT") || SigIs(first, "UNIQUE")) aggregate = true;
+        size_t k = first;
+        for (; k < t_.size(); k = Next(k)) {
+            const Token& tok = t_[k];
+            if (tok.Is(")")) break;
+            if (tok.Is("(") && match_[k] >= 0) {
+                const size_t close = static_cast<size_t>(match_[k]);
+                // aggregates of the select list, not analytic ones
+                const long fn = Prev(static_cast<long>(k));
+                if (from == t_.size() && fn >= 0 && !SigIs(Next(close), "OVER") &&
+                    (t_[fn].Is("COUNT") || t_[fn].Is("SUM") || t_[fn].Is("AVG") || t_[fn].Is("MIN") ||
+                     t_[fn].Is("MAX") || t_[fn].Is("LISTAGG") || t_[fn].Is("WM_CONCAT")))
+                    aggregate = true;
+                end = close;
+                k = close;
+                continue;
+            }
+            if (tok.Is("UNION") || tok.Is("MINUS") || tok.Is("EXCEPT") || tok.Is("INTERSECT")) {
+                compound = true;
+                break;
+            }
+            if (tok.Is("FROM") && from == t_.size()) from = k;
+            else if (tok.Is("WHERE") && where == t_.size() && from != t_.size()) where = k;
+            else if (from != t_.size() && tail == t_.size() &&
+                     (tok.Is("GROUP") || tok.Is("HAVING") || tok.Is("ORDER") || tok.Is("CONNECT"))) {
+                tail = k;
+                if (tok.Is("GROUP") || tok.Is("HAVING")) aggregate = true;
+            } else if (from != t_.size() && where == t_.size() && (tok.Is(",") || tok.Is("JOIN"))) join = true;
+            if (tail == t_.size()) end = k;
+        }
+        if (where == t_.size()) continue;
+        // the ROWNUM comparisons of this WHERE (not of its sub-queries)
+        std::vector<std::string> limits;  // SQL expressions of the comparisons that cut
+        bool none = false;
+        size_t firstStart = t_.size();
+        for (size_t r = Next(where); r < t_.size() && r <= end; r = Next(r)) {
+            if (t_[r].Is("(") && match_[r] >= 0 && SigIs(Next(r), "SELECT")) {
+                r = static_cast<size_t>(match_[r]);
+                continue;
+            }
+            if (!t_[r].Is("ROWNUM")) continue;
+            size_t start = r, last = r, valueAt;
+            std::string op;
+            const long p = Prev(static_cast<long>(r));
+            const size_t n = Next(r);
+            auto isCmp = [&](size_t i) {
+                return i < t_.size() && (t_[i].Is("=") || t_[i].Is("<") || t_[i].Is("<=") || t_[i].Is(">") ||
+                                         t_[i].Is(">=") || t_[i].Is("<>") || t_[i].Is("!="));
+            };
+            auto isValue = [&](size_t i) {
+                return i < t_.size() && (t_[i].kind == TokenKind::Number || t_[i].kind == TokenKind::Param);
+            };
+            if (isCmp(n) && isValue(Next(n))) {
+                op = t_[n].text;
+                valueAt = Next(n);
+                last = valueAt;
+            } else if (p >= 1 && isCmp(static_cast<size_t>(p)) && isValue(static_cast<size_t>(Prev(p)))) {
+                // "2 >= ROWNUM" reads as "ROWNUM <= 2"
+                const std::string o = t_[p].text;
+                op = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
+                valueAt = static_cast<size_t>(Prev(p));
+                start = valueAt;
+            } else {
+                Unsupported("ROWNUM in a WHERE other than compared with a number or a parameter");
+            }
+            // only a condition every row must meet limits the rows: no OR around it
+            long depth = 0;
+            for (long q = Prev(static_cast<long>(start)); q > static_cast<long>(where); q = Prev(q)) {
+                if (t_[q].Is(")")) ++depth;
+                else if (t_[q].Is("(")) depth = depth > 0 ? depth - 1 : 0;
+                else if (depth == 0 && t_[q].Is("OR")) Unsupported("ROWNUM in an OR condition");
+            }
+            depth = 0;
+            for (size_t q = Next(last); q < t_.size() && q <= end; q = Next(q)) {
+                if (t_[q].Is("(")) ++depth;
+                else if (t_[q].Is(")")) depth = depth > 0 ? depth - 1 : 0;
+                else if (depth == 0 && t_[q].Is("OR")) Unsupported("ROWNUM in an OR condition");
+            }
+            const Token& v = t_[valueAt];
+            const bool number = v.kind == TokenKind::Number;
+            const long value = number ? std::atol(v.text.c_str()) : 0;
+            std::string limit;  // "\1NAME\2" stands for the parameter's marker, known once emitted
+            const std::string param = number ? "" : "\x01" + UpperAscii(v.text) + "\x02";
+            if (op == "<=") limit = number ? std::to_string(std::max(value, 0L)) : param;
+            else if (op == "<") limit = number ? std::to_string(std::max(value - 1, 0L)) : "(" + param + ") - 1";
+            else if (op == "=") {
+                if (!number) Unsupported("ROWNUM = a parameter");
+                if (value == 1) limit = "1";
+                else none = true;
+            } else if (op == ">" || op == ">=") {
+                if (!number) Unsupported("ROWNUM > a parameter");
+                if (value > (op == ">" ? 0 : 1)) none = true;
+            } else {
+                none = true;  // ROWNUM <> n: the first row never passes, nor any after it
+            }
+            if (!limit.empty()) limits.push_back(limit);
+            rownum_[start] = {last, number ? "" : UpperAscii(v.text), ""};
+            if (firstStart == t_.size()) firstStart = start;
+            r = last;
+        }
+        if (limits.empty() && !none) continue;
+        std::string limit = none ? "0" : limits[0];
+        if (!none && limits.size() > 1) {
+            limit = "min(";
+            for (size_t i = 0; i < limits.size(); ++i) limit += (i ? ", " : "") + limits[i];
+            limit += ")";
+        }
+        if (aggregate) {
+            if (join) Unsupported("ROWNUM with an aggregate, GROUP BY or DISTINCT over a join");
+            // FROM owner.table [alias] WHERE ... -> FROM (SELECT * FROM ... LIMIT n) alias
+            const size_t table = Next(from);
+            size_t name = table;
+            if (t_[table].Is("(") && match_[table] >= 0) name = static_cast<size_t>(match_[table]);
+            else
+                while (SigIs(Next(name), ".")) name = Next(Next(name));
+            std::string alias;
+            const size_t after = Next(name);
+            if (after < where && SigIsName(after)) alias = t_[after].text;
+            else if (t_[name].Is(")")) alias = "";
+            else if (name != table) alias = "\"" + FlatName(UpperAscii(t_[table].text), NameOf(name)) + "\"";
+            else alias = t_[name].text;
+            prefix_[table] = "(SELECT * FROM " + prefix_[table];
+            suffix_[end] += " LIMIT " + limit + ")" + (alias.empty() ? "" : " AS " + alias);
+        } else if (compound) {
+            prefix_[sel] = "SELECT * FROM (" + prefix_[sel];
+            suffix_[end] += " LIMIT " + limit + ")";
+        } else {
+            rownum_[firstStart].blockLimit = limit;
+        }
+    }
+}
+
+// Oracle converts the other side of a comparison to the column's type: text
+// compared with a date becomes a date in the session's format, a text column
+// compared with a number becomes a number, a parameter or text compared with
+// a NUMBER column becomes a number ('10,5'). SQLite would compare them as
+// different types and find nothing.
+void Translator::MarkComparisons() {
+    // UPDATE ... SET col = value: assignments, not comparisons
+    size_t setFrom = t_.size(), setTo = t_.size();
+    const size_t head = Next(static_cast<size_t>(-1));
+    if (SigIs(head, "UPDATE")) {
+        int depth = 0;
+        for (size_t k = head; k < t_.size(); k = Next(k)) {
+            if (t_[k].Is("(")) ++depth;
+            else if (t_[k].Is(")")) --depth;
+            else if (depth == 0 && t_[k].Is("SET")) setFrom = k;
+            else if (depth == 0 && t_[k].Is("WHERE") && setFrom < t_.size()) {
+                setTo = k;
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < t_.size(); ++i) {
+        const Token& op = t_[i];
+        if (op.kind != TokenKind::Symbol ||
+            !(op.Is("=") || op.Is("<>") || op.Is("!=") || op.Is("<") || op.Is(">") || op.Is("<=") || op.Is(">=")))
+            continue;
+        if (i > setFrom && i < setTo) continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size()) continue;
+        const size_t ls = OperandStart(static_cast<size_t>(l)), le = static_cast<size_t>(l);
+        const size_t rs = r, re = OperandEnd(r);
+        if (t_[ls].Is("ROWNUM") || t_[rs].Is("ROWNUM")) continue;  // a cut of the rows, not a value
+        // the operand must be the whole side: "A + 1 = B" is left alone
+        const long beforeL = Prev(static_cast<long>(ls));
+        if (beforeL >= 0 && t_[beforeL].kind == TokenKind::Symbol && !t_[beforeL].Is("(") && !t_[beforeL].Is(","))
+            continue;
+        const size_t afterR = Next(re);
+        if (afterR < t_.size() && t_[afterR].kind == TokenKind::Symbol && !t_[afterR].Is(")") && !t_[afterR].Is(",") &&
+            !t_[afterR].Is(";"))
+            continue;
+        auto literal = [&](size_t s, size_t e) {
+            return s == e && (t_[s].kind == TokenKind::String || t_[s].kind == TokenKind::Param);
+        };
+        auto wrap = [&](size_t s, size_t e, const char* fn) {
+            prefix_[s] = std::string(fn) + "(" + prefix_[s];
+            suffix_[e] += ")";
+        };
+        const bool leftLiteral = literal(ls, le), rightLiteral = literal(rs, re);
+        if (leftLiteral == rightLiteral) {
+            // a text column and a number
+            const bool leftNumber = ls == le && t_[ls].kind == TokenKind::Number;
+            const bool rightNumber = rs == re && t_[rs].kind == TokenKind::Number;
+            if (leftNumber == rightNumber) continue;
+            const size_t cs = leftNumber ? rs : ls, ce = leftNumber ? re : le;
+            if (!SigIsName(cs) || SigIs(Next(ce), "(") || t_[ce].Is(")")) continue;
+            if (TypeOf(cs, ce).kind == ColumnKind::String) wrap(cs, ce, "ora_to_number");
+            continue;
+        }
+        const size_t os = leftLiteral ? rs : ls, oe = leftLiteral ? re : le;   // the typed side
+        const size_t vs = leftLiteral ? ls : rs, ve = leftLiteral ? le : re;   // the text or parameter
+        auto convert = [&](char kind) {
+            if (bindConverts_ && t_[vs].kind == TokenKind::Param) paramConversion_[UpperAscii(t_[vs].text)] = kind;
+            else wrap(vs, ve, kind == 'D' ? "ora_to_date" : "ora_to_number");
+        };
+        if (DateValued(os, oe)) {
+            convert('D');
+            continue;
+        }
+        if (!SigIsName(os)) continue;
+        const ColumnType type = TypeOf(os, oe);
+        if (type.name == "NUMBER" && (t_[vs].kind == TokenKind::String || t_[vs].kind == TokenKind::Param))
+            convert('N');
+    }
+}
+
+// Arithmetic compared with a value is compared on its decimal value, as
+// Oracle's NUMBER computes it: 0.1 + 0.2 = 0.3 holds.
+void Translator::MarkDecimalComparisons() {
+    auto boundary = [&](size_t k) {
+        static const char* const words[] = {"AND", "OR", "NOT", "WHERE", "WHEN", "THEN", "ELSE", "ON", "HAVING", "SELECT",
+                                            "SET", "BY", "BETWEEN", "IN", "IS", "END", "FROM", "ORDER", "GROUP",
+                                            "UNION", "MINUS", nullptr};
+        if (t_[k].Is(",") || t_[k].Is("(") || t_[k].Is(")") || t_[k].Is(";")) return true;
+        if (t_[k].kind == TokenKind::Symbol && (t_[k].Is("=") || t_[k].Is("<>") || t_[k].Is("!=") || t_[k].Is("<") ||
+                                                t_[k].Is(">") || t_[k].Is("<=") || t_[k].Is(">=")))
+            return true;
+        if (t_[k].kind != TokenKind::Word) return false;
+        for (int w = 0; words[w]; ++w)
+            if (t_[k].Is(words[w])) return true;
+        return false;
+    };
+    auto wrapIfArithmetic = [&](size_t s, size_t e) {
+        bool arithmetic = false;
+        for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
+            if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+                k = static_cast<size_t>(match_[k]);
+                continue;
+            }
+            if (t_[k].Is("||")) return;
+            if (k != s && t_[k].kind == TokenKind::Symbol && (t_[k].Is("+") || t_[k].Is("-") || t_[k].Is("*") || t_[k].Is("/")))
+                arithmetic = true;
+        }
+        if (!arithmetic || DateValued(s, e) || IsDateStart(s)) return;
+        prefix_[s] = "ora_decimal(" + prefix_[s];
+        suffix_[e] += ")";
+    };
+    for (size_t i = 0; i < t_.size(); ++i) {
+        const Token& op = t_[i];
+        if (op.kind != TokenKind::Symbol ||
+            !(op.Is("=") || op.Is("<>") || op.Is("!=") || op.Is("<") || op.Is(">") || op.Is("<=") || op.Is(">=")))
+            continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size() || t_[l].Is("ROWNUM") || t_[r].Is("ROWNUM")) continue;
+        // the whole sides: back and forth to the nearest boundary at this depth
+        size_t ls = static_cast<size_t>(l);
+        for (;;) {
+            if ((t_[ls].Is(")") || t_[ls].Is("END")) && match_[ls] >= 0) ls = static_cast<size_t>(match_[ls]);
+            const long p = Prev(static_cast<long>(ls));
+            if (p < 0 || boundary(static_cast<size_t>(p))) break;
+            ls = static_cast<size_t>(p);
+        }
+        size_t re = r;
+        for (;;) {
+            if ((t_[re].Is("(") || t_[re].Is("CASE")) && match_[re] >= 0) re = static_cast<size_t>(match_[re]);
+            const size_t n = Next(re);
+            if (n >= t_.size() || boundary(n)) break;
+            re = n;
+        }
+        wrapIfArithmetic(ls, static_cast<size_t>(l));
+        wrapIfArithmetic(r, re);
+    }
+}
+
+// A text or parameter written into a NUMBER column is converted the session's
+// way ('10,5'), and a text that is no number there ('1.234') is ORA-01722;
+// SQLite would read '1.234' as a number on its own.
+void Translator::MarkNumberWrites() {
+    const size_t head = Next(static_cast<size_t>(-1));
+    if (!catalog_.declaredType || !(SigIs(head, "INSERT") || SigIs(head, "UPDATE"))) return;
+    size_t at = Next(head);
+    if (SigIs(at, "INTO")) at = Next(at);
+    if (!SigIsName(at)) return;
+    std::string table = NameOf(at);
+    if (SigIs(Next(at), ".") && SigIsName(Next(Next(at)))) {
+        table = FlatName(table, NameOf(Next(Next(at))));
+        at = Next(Next(at));
+    } else if (catalog_.resolveSynonym) {
+        const std::string flat = catalog_.resolveSynonym(table);
+        if (!flat.empty()) table = flat;
+    }
+    auto isNumberColumn = [&](size_t column) {
+        return ParseDeclaredType(catalog_.declaredType(table, NameOf(column))).name == "NUMBER";
+    };
+    auto wrapValue = [&](size_t s, size_t e) {
+        if (s != e || (t_[s].kind != TokenKind::String && t_[s].kind != TokenKind::Param) || t_[s].text == "''") return;
+        if (bindConverts_ && t_[s].kind == TokenKind::Param) {
+            paramConversion_[UpperAscii(t_[s].text)] = 'N';
+            return;
+        }
+        prefix_[s] = "ora_to_number(" + prefix_[s];
+        suffix_[e] += ")";
+    };
+    if (SigIs(head, "INSERT")) {
+        const size_t open = Next(at);
+        if (!SigIs(open, "(") || match_[open] < 0) return;
+        const size_t values = Next(static_cast<size_t>(match_[open]));
+        if (!SigIs(values, "VALUES") || !SigIs(Next(values), "(")) return;
+        const auto columns = Args(open);
+        const auto items = Args(Next(values));
+        for (size_t k = 0; k < columns.size() && k < items.size(); ++k)
+            if (columns[k].first == columns[k].second && isNumberColumn(columns[k].first))
+                wrapValue(items[k].first, items[k].second);
+        return;
+    }
+    // UPDATE table [alias] SET col = value, ...
+    int depth = 0;
+    bool inSet = false;
+    for (size_t k = Next(at); k < t_.size(); k = Next(k)) {
+        if (t_[k].Is("(")) ++depth;
+        else if (t_[k].Is(")")) --depth;
+        if (depth != 0) continue;
+        if (t_[k].Is("SET")) inSet = true;
+        else if (t_[k].Is("WHERE")) break;
+        else if (inSet && t_[k].Is("=")) {
+            const long column = Prev(static_cast<long>(k));
+            const size_t value = Next(k);
+            const size_t valueEnd = OperandEnd(value);
+            const size_t afterValue = Next(valueEnd);
+            if (column >= 0 && SigIsName(static_cast<size_t>(column)) && isNumberColumn(static_cast<size_t>(column)) &&
+                (afterValue >= t_.size() || t_[afterValue].Is(",") || t_[afterValue].Is("WHERE")))
+                wrapValue(value, valueEnd);
+        }
+    }
 }
 
 // Oracle sorts NULL after every value (before them when descending); SQLite
@@ -244,16 +648,43 @@ void Translator::MarkUpdateAlias() {
     }
 }
 
-// Oracle divides numbers exactly (10 / 4 = 2.5); SQLite would divide two
-// integers as integers, so the divisor is made a real number.
+// Oracle divides numbers exactly (10 / 4 = 2.5) and refuses a zero divisor
+// (ORA-01476); SQLite would divide two integers as integers and answer NULL
+// for zero, so the divisor goes through ora_divisor.
 void Translator::MarkDivision() {
     for (size_t i = 0; i < t_.size(); ++i) {
         if (t_[i].kind != TokenKind::Symbol || t_[i].text != "/") continue;
         const size_t r = Next(i);
         if (r >= t_.size() || Prev(static_cast<long>(i)) < 0) continue;
         const size_t re = OperandEnd(r);
-        prefix_[r] = "(" + prefix_[r];
-        suffix_[re] += " * 1.0)";
+        prefix_[r] = "ora_divisor(" + prefix_[r];
+        suffix_[re] += ")";
+    }
+}
+
+// date + n and date - n keep whole seconds (13:45 + 1/24 is 14:45 exactly);
+// ROUND(date) rounds to the day.
+void Translator::MarkDateArithmetic() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].kind == TokenKind::Word && t_[i].Is("ROUND") && SigIs(Next(i), "(") && match_[Next(i)] >= 0) {
+            const size_t open = Next(i);
+            const auto args = Args(open);
+            if (args.size() == 1 && DateValued(args[0].first, args[0].second)) suffix_[args[0].second] += ", 'DD'";
+            continue;
+        }
+        if (t_[i].kind != TokenKind::Symbol || !(t_[i].Is("+") || t_[i].Is("-"))) continue;
+        const long l = Prev(static_cast<long>(i));
+        const size_t r = Next(i);
+        if (l < 0 || r >= t_.size() || (t_[l].kind == TokenKind::Symbol && !t_[l].Is(")"))) continue;
+        const size_t ls = OperandStart(static_cast<size_t>(l));
+        if (!IsDateStart(ls) || IsDateStart(r)) continue;
+        const long before = Prev(static_cast<long>(ls));
+        if (before >= 0 && (t_[before].Is("+") || t_[before].Is("-") || t_[before].Is("*") || t_[before].Is("/"))) continue;
+        size_t re = OperandEnd(r);
+        for (size_t n = Next(re); n < t_.size() && (t_[n].Is("*") || t_[n].Is("/")) && Next(n) < t_.size(); n = Next(re))
+            re = OperandEnd(Next(n));
+        prefix_[ls] = "ora_whole_seconds(" + prefix_[ls];
+        suffix_[re] += ")";
     }
 }
 
@@ -337,7 +768,295 @@ ColumnKind Translator::KindOfItem(size_t start, size_t last) const {
     return ColumnKind::Unknown;
 }
 
-std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAliases) const {
+namespace {
+
+ColumnType NumberType(ColumnKind kind, int precision = 0, int scale = -1) {
+    ColumnType t;
+    t.kind = kind;
+    t.name = "NUMBER";
+    t.precision = precision;
+    t.scale = scale;
+    return t;
+}
+ColumnType TextType(int length) {
+    ColumnType t;
+    t.kind = ColumnKind::String;
+    t.name = "VARCHAR2";
+    t.length = length > 4000 || length <= 0 ? 4000 : length;
+    return t;
+}
+ColumnType DateType() {
+    ColumnType t;
+    t.kind = ColumnKind::Date;
+    t.name = "DATE";
+    return t;
+}
+bool IsNullType(const ColumnType& t) { return t.name.empty() && t.kind == ColumnKind::Unknown; }
+// Characters a value of the type takes as text in the session's formats.
+int TextLength(const ColumnType& t) {
+    if (t.kind == ColumnKind::String) return t.length;
+    if (t.kind == ColumnKind::Date) return 10;
+    if (!t.name.empty()) return 40;
+    return 0;
+}
+
+}  // namespace
+
+// The expression of a select item without its alias ("X AS Y", "X Y").
+size_t Translator::ExprEnd(size_t start, size_t last) const {
+    if (last <= start || !SigIsName(last) || match_[last] >= 0) return last;
+    const long p = Prev(static_cast<long>(last));
+    if (p < static_cast<long>(start)) return last;
+    if (t_[p].Is("AS")) return static_cast<size_t>(Prev(p));
+    if (t_[p].Is(".")) return last;
+    const Token& pt = t_[p];
+    if (pt.Is(")") || pt.kind == TokenKind::Number || pt.kind == TokenKind::String || pt.kind == TokenKind::Param ||
+        pt.kind == TokenKind::QuotedName || (pt.kind == TokenKind::Word && !pt.Is("NOT") && !pt.Is("DISTINCT")))
+        return static_cast<size_t>(p);
+    return last;
+}
+
+// Arguments of the call whose "(" is at `open`: [first, last] per argument.
+std::vector<std::pair<size_t, size_t>> Translator::Args(size_t open) const {
+    std::vector<std::pair<size_t, size_t>> args;
+    const size_t close = static_cast<size_t>(match_[open]);
+    size_t start = Next(open);
+    long last = -1;
+    for (size_t k = start; k < close; k = Next(k)) {
+        if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+            last = match_[k];
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        if (t_[k].Is(",")) {
+            if (last >= 0) args.push_back({start, static_cast<size_t>(last)});
+            start = Next(k);
+            last = -1;
+            continue;
+        }
+        last = static_cast<long>(k);
+    }
+    if (last >= 0) args.push_back({start, static_cast<size_t>(last)});
+    return args;
+}
+
+ColumnType Translator::ColumnNamed(size_t last) const {
+    if (!catalog_.declaredType) return {};
+    const std::string column = NameOf(last);
+    for (const auto& table : tables_) {
+        const std::string declared = catalog_.declaredType(table, column);
+        if (!declared.empty()) return ParseDeclaredType(declared);
+    }
+    return {};
+}
+
+ColumnType Translator::FirstItemType(size_t selectAt) const {
+    size_t i = Next(selectAt);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
+    const size_t start = i;
+    long last = -1;
+    for (; i < t_.size(); i = Next(i)) {
+        if ((t_[i].Is("(") || t_[i].Is("CASE")) && match_[i] >= 0) {
+            last = match_[i];
+            i = static_cast<size_t>(match_[i]);
+            continue;
+        }
+        if (t_[i].Is(",") || t_[i].Is("FROM") || t_[i].Is(")")) break;
+        last = static_cast<long>(i);
+    }
+    if (last < 0) return {};
+    return TypeOf(start, ExprEnd(start, static_cast<size_t>(last)));
+}
+
+// What an expression computes, from its operators, functions and the declared
+// types of the columns it names; a type with no name when the text cannot tell.
+ColumnType Translator::TypeOf(size_t s, size_t e) const {
+    if (s >= t_.size() || s > e) return {};
+    // operators at the top level of the expression
+    std::vector<std::pair<size_t, size_t>> operands;
+    std::vector<std::string> ops;
+    size_t opStart = s;
+    for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
+        if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        if (t_[k].kind != TokenKind::Symbol) continue;
+        if (!(t_[k].Is("||") || t_[k].Is("+") || t_[k].Is("-") || t_[k].Is("*") || t_[k].Is("/"))) continue;
+        if (k == opStart) continue;  // a sign
+        const long p = Prev(static_cast<long>(k));
+        if (p >= 0 && t_[p].kind == TokenKind::Symbol && !t_[p].Is(")")) continue;
+        operands.push_back({opStart, static_cast<size_t>(p)});
+        ops.push_back(t_[k].text);
+        opStart = Next(k);
+    }
+    if (!ops.empty()) {
+        operands.push_back({opStart, e});
+        std::vector<ColumnType> types;
+        for (const auto& [a, b] : operands) types.push_back(TypeOf(a, b));
+        for (const auto& op : ops)
+            if (op == "||") {
+                int length = 0;
+                for (const auto& t : types) {
+                    const int n = TextLength(t);
+                    if (n == 0 && !IsNullType(t)) return TextType(4000);
+                    length += n;
+                }
+                return TextType(length);
+            }
+        // date + n and date - n are dates, date - date a number of days
+        ColumnType cur = types[0];
+        bool whole = cur.kind == ColumnKind::Integer;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            const ColumnType& rhs = types[i + 1];
+            whole = whole && rhs.kind == ColumnKind::Integer && ops[i] != "/";
+            if (cur.kind == ColumnKind::Date && (ops[i] == "+" || ops[i] == "-"))
+                cur = rhs.kind == ColumnKind::Date && ops[i] == "-" ? NumberType(ColumnKind::Float) : DateType();
+            else if (rhs.kind == ColumnKind::Date && ops[i] == "+")
+                cur = DateType();
+            else
+                cur = NumberType(ColumnKind::Float);
+        }
+        if (cur.kind == ColumnKind::Float && whole) cur.kind = ColumnKind::Integer;
+        return cur;
+    }
+    if (t_[s].Is("-") || t_[s].Is("+")) return TypeOf(Next(s), e);
+    const Token& tok = t_[s];
+    if (tok.Is("(") && match_[s] == static_cast<long>(e)) {
+        if (SigIs(Next(s), "SELECT")) return FirstItemType(Next(s));
+        return TypeOf(Next(s), static_cast<size_t>(Prev(static_cast<long>(e))));
+    }
+    if (tok.Is("CASE") && match_[s] == static_cast<long>(e)) {
+        // the first result that is not NULL
+        for (size_t k = Next(s); k < e; k = Next(k)) {
+            if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+                k = static_cast<size_t>(match_[k]);
+                continue;
+            }
+            if (!t_[k].Is("THEN") && !t_[k].Is("ELSE")) continue;
+            const size_t a = Next(k);
+            size_t b = a;
+            for (size_t j = a; j < e; j = Next(j)) {
+                if ((t_[j].Is("(") || t_[j].Is("CASE")) && match_[j] >= 0) j = static_cast<size_t>(match_[j]);
+                else if (t_[j].Is("WHEN") || t_[j].Is("ELSE")) break;
+                b = j;
+            }
+            const ColumnType t = TypeOf(a, b);
+            if (!IsNullType(t)) return t;
+        }
+        return {};
+    }
+    if (s == e && tok.kind == TokenKind::Number)
+        return tok.text.find_first_of(".eE") == std::string::npos ? NumberType(ColumnKind::Integer, 0, 0)
+                                                                  : NumberType(ColumnKind::Float);
+    if (s == e && tok.kind == TokenKind::String)
+        return tok.text == "''" ? ColumnType{} : TextType(static_cast<int>(StringValue(tok).size()));
+    if (tok.kind != TokenKind::Word && tok.kind != TokenKind::QuotedName) return {};
+    // dotted names: alias.COLUMN, OWNER.TABLE.COLUMN, SEQ.NEXTVAL, OWNER.PKG.FN(...)
+    size_t last = s;
+    while (SigIs(Next(last), ".") && SigIsName(Next(Next(last)))) last = Next(Next(last));
+    const std::string w = NameOf(last);
+    const size_t after = Next(last);
+    if (last != s) {
+        if (w == "NEXTVAL" || w == "CURRVAL") return NumberType(ColumnKind::Integer, 0, 0);
+        if (SigIs(after, "(")) return {};  // a server routine
+        return ColumnNamed(last);
+    }
+    if (!SigIs(after, "(")) {
+        if (w == "SYSDATE" || w == "CURRENT_DATE" || w == "SYSTIMESTAMP") return DateType();
+        if (w == "USER") return TextType(30);
+        if (w == "UID" || w == "ROWNUM" || w == "LEVEL") return NumberType(ColumnKind::Integer, 0, 0);
+        if (w == "NULL") return {};
+        return ColumnNamed(last);
+    }
+    const auto args = Args(after);
+    auto arg = [&](size_t i) { return i < args.size() ? TypeOf(args[i].first, args[i].second) : ColumnType{}; };
+    auto literalInt = [&](size_t i, int def) {
+        if (i >= args.size() || args[i].first != args[i].second || t_[args[i].first].kind != TokenKind::Number)
+            return def;
+        return std::atoi(t_[args[i].first].text.c_str());
+    };
+    auto firstTyped = [&](size_t from, size_t step) {
+        for (size_t i = from; i < args.size(); i += step) {
+            const ColumnType t = arg(i);
+            if (!IsNullType(t)) return t;
+        }
+        return ColumnType{};
+    };
+    if (w == "COUNT") {
+        ColumnType t = NumberType(ColumnKind::Integer, 0, 0);
+        t.name = "INTEGER";
+        return t;
+    }
+    if (w == "ROW_NUMBER" || w == "RANK" || w == "DENSE_RANK" || w == "LENGTH" || w == "INSTR" || w == "ASCII" ||
+        w == "SIGN" || w == "EXTRACT")
+        return NumberType(ColumnKind::Integer, 0, 0);
+    if (w == "SUM" || w == "AVG") {
+        ColumnType t = arg(0);
+        return NumberType(ColumnKind::Float, 0, w == "SUM" && t.scale > 0 ? t.scale : -1);
+    }
+    if (w == "MAX" || w == "MIN" || w == "NVL" || w == "COALESCE" || w == "GREATEST" || w == "LEAST")
+        return firstTyped(0, 1);
+    if (w == "NVL2") {
+        const ColumnType t = arg(1);
+        return IsNullType(t) ? arg(2) : t;
+    }
+    if (w == "DECODE") {
+        ColumnType t = firstTyped(2, 2);
+        if (IsNullType(t) && args.size() % 2 == 0) t = arg(args.size() - 1);
+        return t;
+    }
+    if (w == "TRUNC" || w == "ROUND") {
+        const ColumnType t = arg(0);
+        if (t.kind == ColumnKind::Date) return t;
+        if (args.size() > 1 && t_[args[1].first].kind == TokenKind::String && args[1].first == args[1].second)
+            return DateType();
+        const int scale = literalInt(1, 0);
+        if (args.size() > 1 && (args[1].first != args[1].second || t_[args[1].first].kind != TokenKind::Number))
+            return NumberType(ColumnKind::Float);
+        return NumberType(scale <= 0 ? ColumnKind::Integer : ColumnKind::Float, 0, scale < 0 ? 0 : scale);
+    }
+    if (w == "CEIL" || w == "FLOOR") return NumberType(ColumnKind::Integer, 0, 0);
+    if (w == "MOD" || w == "ABS") {
+        ColumnType t = arg(0);
+        if (w == "MOD" && arg(1).kind != ColumnKind::Integer) t.kind = ColumnKind::Float;
+        return t.kind == ColumnKind::Integer ? NumberType(ColumnKind::Integer, 0, 0) : NumberType(ColumnKind::Float);
+    }
+    if (w == "TO_NUMBER" || w == "POWER" || w == "MONTHS_BETWEEN" || w == "SQRT" || w == "EXP" || w == "LN")
+        return NumberType(ColumnKind::Float);
+    if (IsDateFunction(w) || w == "NEXT_DAY") return DateType();
+    if (w == "TO_CHAR") {
+        const ColumnType t = arg(0);
+        if (args.size() > 1 && t_[args[1].first].kind == TokenKind::String) {
+            const std::string mask = UpperAscii(StringValue(t_[args[1].first]));
+            const bool names = mask.find("MONTH") != std::string::npos || mask.find("DAY") != std::string::npos;
+            return TextType(static_cast<int>(mask.size()) + (names ? 10 : 0) + (t.kind == ColumnKind::Date ? 0 : 1));
+        }
+        return TextType(TextLength(t) ? TextLength(t) : 40);
+    }
+    if (w == "SUBSTR") {
+        const int n = literalInt(2, 0);
+        return TextType(n > 0 ? n : TextLength(arg(0)));
+    }
+    if (w == "LPAD" || w == "RPAD") return TextType(literalInt(1, 0));
+    if (w == "UPPER" || w == "LOWER" || w == "INITCAP" || w == "TRIM" || w == "LTRIM" || w == "RTRIM" ||
+        w == "TRANSLATE")
+        return TextType(TextLength(arg(0)));
+    if (w == "CHR") return TextType(1);
+    if (w == "REPLACE" || w == "LISTAGG" || w == "WM_CONCAT") return TextType(4000);
+    if (w == "CAST" && !args.empty()) {
+        for (size_t k = args[0].first; k <= args[0].second; k = Next(k))
+            if (t_[k].Is("AS")) {
+                std::string decl;
+                for (size_t j = Next(k); j <= args[0].second; ++j) decl += t_[j].text;
+                return ParseDeclaredType(decl);
+            }
+    }
+    return {};
+}
+
+std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAliases,
+                                              std::vector<ColumnType>& types) const {
     std::vector<ColumnKind> items;
     size_t i = 0;
     int depth = 0;
@@ -352,10 +1071,26 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
     size_t itemStart = i;
     long last = -1;
     depth = 0;
+    bool stopped = false;
     auto closeItem = [&](size_t startIdx, long lastIdx) {
-        items.push_back(lastIdx >= 0 ? KindOfItem(startIdx, static_cast<size_t>(lastIdx)) : ColumnKind::Unknown);
         if (lastIdx > static_cast<long>(startIdx) && t_[lastIdx].kind == TokenKind::QuotedName)
             quotedAliases.push_back(NameOf(lastIdx));
+        ColumnType type;
+        ColumnKind kind = ColumnKind::Unknown;
+        if (stopped || (lastIdx >= 0 && t_[lastIdx].Is("*"))) {
+            // a star stands for columns the text does not list: later items are not known by position
+            stopped = true;
+            return;
+        }
+        if (lastIdx >= 0) {
+            type = TypeOf(startIdx, ExprEnd(startIdx, static_cast<size_t>(lastIdx)));
+            kind = KindOfItem(startIdx, static_cast<size_t>(lastIdx));
+            if (kind == ColumnKind::Unknown) kind = type.kind;
+            else if (type.kind == ColumnKind::Unknown) type.kind = kind;
+            if (kind == ColumnKind::Date) type = DateType();
+        }
+        items.push_back(kind);
+        types.push_back(type);
     };
     for (; i < t_.size(); i = Next(i)) {
         if (t_[i].Is("(")) ++depth;
@@ -430,7 +1165,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
             const std::string second = NameOf(n2);
             const size_t n3 = Next(n2);
             if (second == "NEXTVAL" || second == "CURRVAL") {
-                out += std::string(second == "NEXTVAL" ? "ora_nextval('" : "ora_currval('") + w + "')";
+                out += SequenceCall(w, second == "NEXTVAL");
                 return n2;
             }
             if (IsSchemaName(w)) {
@@ -439,7 +1174,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
                     const size_t n4 = Next(n3);
                     const std::string third = NameOf(n4);
                     if (third == "NEXTVAL" || third == "CURRVAL") {
-                        out += std::string(third == "NEXTVAL" ? "ora_nextval('" : "ora_currval('") + flat + "')";
+                        out += SequenceCall(flat, third == "NEXTVAL");
                         return n4;
                     }
                     if (catalog_.isTable && catalog_.isTable(flat)) {
@@ -482,23 +1217,6 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         if (w == "SYSTIMESTAMP" || w == "CURRENT_DATE") { out += "ora_sysdate()"; return i; }
     }
     if (w == "ROWNUM") {
-        const size_t op = n1;
-        const size_t num = Next(op);
-        if (op < t_.size() && num < t_.size() && t_[num].kind == TokenKind::Number &&
-            (t_[op].Is("=") || t_[op].Is("<=") || t_[op].Is("<"))) {
-            long n = std::atol(t_[num].text.c_str());
-            if (t_[op].Is("<")) n -= 1;
-            else if (t_[op].Is("=") && n != 1) n = 0;  // ROWNUM = 2 is never true
-            limits_.push_back({depth_, std::to_string(n < 0 ? 0 : n)});
-            out += "1 = 1";
-            return num;
-        }
-        if (op < t_.size() && num < t_.size() && t_[num].kind == TokenKind::Param && (t_[op].Is("<=") || t_[op].Is("<"))) {
-            const std::string p = Param(t_[num].text);
-            limits_.push_back({depth_, t_[op].Is("<") ? "(" + p + ") - 1" : p});
-            out += "1 = 1";
-            return num;
-        }
         // the row's number in the result, as a select-list value
         out += "row_number() OVER ()";
         return i;
@@ -564,6 +1282,15 @@ std::string Translator::Run() {
         for (const auto& range : skip_)
             if (i >= range.first && i <= range.second) skipped = true;
         if (skipped) continue;
+        if (auto cut = rownum_.find(i); cut != rownum_.end()) {
+            out += prefix_[i];
+            if (!cut->second.param.empty()) Param(cut->second.param);
+            out += "1 = 1";
+            if (!cut->second.blockLimit.empty()) limits_.push_back({depth_, cut->second.blockLimit});
+            out += suffix_[cut->second.last];
+            i = cut->second.last;
+            continue;
+        }
         const Token& tok = t_[i];
         out += prefix_[i];
         size_t last = i;
@@ -597,6 +1324,7 @@ std::string Translator::Run() {
             } else {
                 if (tok.text == "+" && i > 0 && t_[i - 1].Is("(") && i + 1 < t_.size() && t_[i + 1].Is(")"))
                     Unsupported("(+) outer join");
+                if (tok.text == "@") Unsupported("database link (@" + (i + 1 < t_.size() ? t_[i + 1].text : "") + ")");
                 out += tok.text;
             }
             break;
@@ -605,6 +1333,12 @@ std::string Translator::Run() {
         i = last;
     }
     if (!limits_.empty()) out += " LIMIT " + limits_.back().second;
+    // parameters of ROWNUM limits, now that every parameter has its number
+    for (size_t at = out.find('\x01'); at != std::string::npos; at = out.find('\x01', at)) {
+        const size_t close = out.find('\x02', at);
+        const std::string marker = Param(out.substr(at + 1, close - at - 1));
+        out.replace(at, close - at + 1, marker);
+    }
     return out;
 }
 
@@ -728,6 +1462,11 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
             return tr;
         }
     }
+    if (tokens[f].Is("CREATE") && s < tokens.size() && tokens[s].Is("VIEW")) {
+        size_t n = FirstSig(tokens, s + 1);
+        if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
+        tr.createdView = TableNameAt(tokens, n);
+    }
     if (tokens[f].Is("ALTER") && s < tokens.size() && tokens[s].Is("TABLE")) {
         // ALTER TABLE owner.name DROP [COLUMN] col: the column's text-conversion
         // triggers go first, or SQLite refuses the drop.
@@ -742,9 +1481,14 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
                 const std::string column = UpperAscii(tokens[sig[col]].text);
                 Translator translator(tokens, catalog, tr.params);
                 tr.kind = Translation::Kind::Script;
-                for (const char* event : {"INSERT", "UPDATE"})
+                for (const char* event : {"INSERT", "UPDATE"}) {
                     tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#" + column + "#" + event + "\"");
+                    // the table's number and length checks name every column: made again after the drop
+                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#FIT#" + event + "\"");
+                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#LEN#" + event + "\"");
+                }
                 tr.script.push_back(translator.Run());
+                tr.createdTable = table;
                 return tr;
             }
         }
@@ -754,9 +1498,10 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
         tr.createdTable = TableNameAt(tokens, n);
     }
-    Translator translator(tokens, catalog, tr.params);
+    Translator translator(tokens, catalog, tr.params, true);
     tr.sql = translator.Run();
-    tr.itemKinds = translator.ItemKinds(tr.quotedAliases);
+    tr.paramConversions = translator.ParamConversions();
+    tr.itemKinds = translator.ItemKinds(tr.quotedAliases, tr.itemTypes);
     return tr;
 }
 

@@ -23,13 +23,19 @@ struct Translation {
     // Distinct parameter names in order of first appearance, upper case;
     // ?N in `sql` is parameter N (1-based) of this list.
     std::vector<std::string> params;
+    // Per parameter: 'N' when text bound to it is read as a number ('10,5'),
+    // 'D' as a date ('31/01/2024'), as Oracle converts it; '\0' otherwise.
+    std::vector<char> paramConversions;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
     std::vector<ColumnKind> itemKinds;
+    // Per item of the outer select list: its Oracle type as far as the text tells.
+    std::vector<ColumnType> itemTypes;
     // Aliases written in double quotes keep their case; other names come back in upper case.
     std::vector<std::string> quotedAliases;
     // CREATE TABLE: the table made (flat name) and whether it is private to the connection.
     std::string createdTable;
+    std::string createdView;  // CREATE [OR REPLACE] VIEW: the view made (flat name)
     bool temporary = false;
     bool endsTransaction = false;  // a plain COMMIT or ROLLBACK
     std::string roleName;
@@ -47,6 +53,8 @@ struct TranslatorCatalog {
     std::function<std::string(const std::string&)> resolveSynonym;
     // A column declared DATE in that table (flat name, upper case).
     std::function<bool(const std::string& table, const std::string& column)> isDateColumn;
+    // The declared Oracle type of a table or view column ("NUMBER(15,2)"); "" when unknown.
+    std::function<std::string(const std::string& table, const std::string& column)> declaredType;
 };
 
 // True for the owners of the system's objects (KORVA, KORVA_FIN, ...).

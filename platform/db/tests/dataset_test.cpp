@@ -56,7 +56,7 @@ TEST_F(Titles, FieldConversionsAndDisplay) {
         EXPECT_EQ(cds.FieldByName(r.field).AsString(), r.asString) << r.field;
         EXPECT_EQ(cds.FieldByName(r.field).DisplayText(), r.display) << r.field;
     }
-    EXPECT_EQ(cds.FieldByName("VALOR").AsInteger(), 1235);
+    EXPECT_EQ(cds.FieldByName("VALOR").AsInteger(), 1234) << "1234.5 rounds half to even";
     EXPECT_DOUBLE_EQ(cds.FieldByName("CODIGO").AsFloat(), 1.0);
     EXPECT_EQ(cds.FieldByName("VENCIMENTO").AsDateTime(), rtl::EncodeDate(2024, 1, 31));
 }
@@ -203,7 +203,8 @@ TEST_F(Titles, StatesThroughEditInsertCancel) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Alfa", "Beta", "gama"}));
     cds.Close();
     EXPECT_EQ(cds.State(), dsInactive);
-    EXPECT_EQ(cds.RecordCount(), 0);
+    EXPECT_THROW(cds.RecordCount(), rtl::EDatabaseError);
+    EXPECT_TRUE(cds.IsEmpty());
 }
 
 TEST_F(Titles, ScrollWhileEditingPostsTheChange) {
@@ -385,7 +386,10 @@ TEST_F(Titles, DeleteOfACachedInsertLeavesNothingPending) {
 // A data-aware control as the UI layer builds it.
 struct RecordingLink : TDataLink {
     std::vector<TDataEvent> events;
-    void DataEvent(TDataEvent e, TField*) override { events.push_back(e); }
+    // The request to post pending edits is no change of data.
+    void DataEvent(TDataEvent e, TField*) override {
+        if (e != deCheckBrowseMode) events.push_back(e);
+    }
 };
 
 TEST_F(Titles, DataSourceEventsAndDisableControls) {

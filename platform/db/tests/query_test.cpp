@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ struct Db : ::testing::Test {
         q->SQL().Add("FROM KORVA_FIN.TITULO T");
         if (!where.empty()) q->SQL().Add(where);
         q->SQL().Add("ORDER BY T.CHAVE");
+        q->SetRequestLive(true);
         return q;
     }
 };
@@ -589,6 +591,388 @@ TEST_F(FireDAC, TransactionsOnTheConnection) {
     check.SQL().SetText("SELECT * FROM KORVA_FIN.PARCELA");
     check.Open();
     EXPECT_EQ(check.RecordCount(), 3);
+}
+
+
+// ---------------------------------------------------------------- live writes, one row each
+
+TEST_F(Db, QueriesAreReadOnlyUnlessLiveIsAskedFor) {
+    TUpdateSQL upd("UPD_Titulo");
+    upd.ModifySQL().SetText("UPDATE KORVA_FIN.TITULO SET NOME = :NOME WHERE CHAVE = :OLD_CHAVE");
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool live, updateObject, cached;
+        bool canModify;
+    } cases[] = {
+        {"plain query", "SELECT CHAVE, NOME FROM KORVA_FIN.TITULO", false, false, false, false},
+        {"cached without update object", "SELECT CHAVE, NOME FROM KORVA_FIN.TITULO", false, false, true, false},
+        {"RequestLive", "SELECT CHAVE, NOME FROM KORVA_FIN.TITULO", true, false, false, true},
+        {"update object", "SELECT CHAVE, NOME FROM KORVA_FIN.TITULO", false, true, false, true},
+        {"cached with update object", "SELECT CHAVE, NOME FROM KORVA_FIN.TITULO", false, true, true, true},
+        {"RequestLive on a join",
+         "SELECT T.CHAVE, T.NOME FROM KORVA_FIN.TITULO T, KORVA_FIN.PARCELA P WHERE T.CHAVE = P.CHAVE", true, false,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuery q("Q_Titulo");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(c.sql);
+        q.SetRequestLive(c.live);
+        if (c.updateObject) q.SetUpdateObject(&upd);
+        q.SetCachedUpdates(c.cached);
+        q.Open();
+        EXPECT_EQ(q.CanModify(), c.canModify);
+        if (c.canModify) {
+            EXPECT_NO_THROW(q.Edit());
+            q.Cancel();
+            continue;
+        }
+        for (auto action : {&TDataSet::Edit, &TDataSet::Insert, &TDataSet::Append, &TDataSet::Delete}) {
+            try {
+                (q.*action)();
+                ADD_FAILURE() << "modified";
+            } catch (const rtl::EDatabaseError& e) {
+                EXPECT_EQ(std::string(e.what()), "Q_Titulo: Cannot modify a read-only dataset");
+            }
+            EXPECT_EQ(q.State(), dsBrowse);
+        }
+        // A data-aware control goes through the data source, which refuses too.
+        TDataSource source(&q);
+        EXPECT_THROW(source.Edit(), rtl::EDatabaseError);
+        EXPECT_EQ(q.State(), dsBrowse);
+    }
+    TFDConnection fd;
+    fd.SetDatabase(file.path);
+    fd.Open();
+    TFDQuery fq("MainTable");
+    fq.SetConnection(&fd);
+    fq.SQL().SetText("SELECT CHAVE, NOME FROM KORVA_FIN.TITULO");
+    fq.Open();
+    EXPECT_TRUE(fq.CanModify()) << "the second generation is live by default";
+    fq.Close();
+    fq.UpdateOptions().ReadOnly = true;
+    fq.Open();
+    EXPECT_THROW(fq.Edit(), rtl::EDatabaseError);
+}
+
+// Two identical instalments of title 30: nothing in their values tells them apart.
+struct Twins : Db {
+    void SetUp() override {
+        Db::SetUp();
+        database.ExecSQL("INSERT INTO KORVA_FIN.PARCELA VALUES (30, 1, 5)");
+        database.ExecSQL("INSERT INTO KORVA_FIN.PARCELA VALUES (30, 1, 5)");
+    }
+    std::unique_ptr<TQuery> Parcelas(bool cached) {
+        auto q = std::make_unique<TQuery>("Q_Parcela");
+        q->SetDatabaseName("Data_Base");
+        q->SQL().SetText("SELECT CHAVE, PARCELA, VALOR FROM KORVA_FIN.PARCELA WHERE CHAVE = 30");
+        q->SetRequestLive(true);
+        q->SetCachedUpdates(cached);
+        q->Open();
+        return q;
+    }
+    std::vector<std::string> Thirty() {
+        std::vector<std::string> out;
+        for (const auto& row : Stored("KORVA_FIN.PARCELA"))
+            if (row.rfind("30|", 0) == 0) out.push_back(row);
+        return out;
+    }
+};
+
+TEST_F(Twins, GeneratedWritesTouchOneOfTwoIdenticalRows) {
+    struct Case {
+        const char* name;
+        bool cached;
+        bool remove;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"live delete", false, true, {"30|1|5"}},
+        {"cached delete", true, true, {"30|1|5"}},
+        {"live modify", false, false, {"30|1|5", "30|1|7"}},
+        {"cached modify", true, false, {"30|1|5", "30|1|7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database.ExecSQL("DELETE FROM KORVA_FIN.PARCELA WHERE CHAVE = 30");
+        database.ExecSQL("INSERT INTO KORVA_FIN.PARCELA VALUES (30, 1, 5)");
+        database.ExecSQL("INSERT INTO KORVA_FIN.PARCELA VALUES (30, 1, 5)");
+        auto q = Parcelas(c.cached);
+        q->Last();
+        if (c.remove) {
+            q->Delete();
+        } else {
+            q->Edit();
+            q->FieldByName("VALOR").SetAsFloat(7);
+            q->Post();
+        }
+        if (c.cached) q->ApplyUpdates();
+        auto stored = Thirty();
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
+TEST_F(Twins, AnInsertedRowIsFoundAgainByItsRowId) {
+    auto q = Parcelas(false);
+    q->Append();
+    q->FieldByName("CHAVE").SetAsInteger(30);
+    q->FieldByName("PARCELA").SetAsInteger(1);
+    q->FieldByName("VALOR").SetAsFloat(5);
+    q->Post();
+    q->Edit();
+    q->FieldByName("VALOR").SetAsFloat(9);
+    q->Post();
+    q->Delete();
+    EXPECT_EQ(Thirty(), (std::vector<std::string>{"30|1|5", "30|1|5"}));
+}
+
+TEST_F(Twins, UpdateObjectTouchingSeveralRowsFailsAndChangesNothing) {
+    TUpdateSQL upd("UPD_Parcela");
+    upd.ModifySQL().SetText("UPDATE KORVA_FIN.PARCELA SET VALOR = :VALOR WHERE CHAVE = :OLD_CHAVE");
+    upd.DeleteSQL().SetText("DELETE FROM KORVA_FIN.PARCELA WHERE CHAVE = :OLD_CHAVE AND PARCELA = :OLD_PARCELA");
+    struct Case {
+        const char* name;
+        bool cached;
+        bool remove;
+    } cases[] = {
+        {"cached modify keyed by a shared column", true, false},
+        {"live modify keyed by a shared column", false, false},
+        {"cached delete of one of two twins", true, true},
+        {"live delete of one of two twins", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = Parcelas(c.cached);
+        q->SetUpdateObject(&upd);
+        try {
+            if (c.remove) {
+                q->Delete();
+            } else {
+                q->Edit();
+                q->FieldByName("VALOR").SetAsFloat(99);
+                q->Post();
+            }
+            q->ApplyUpdates();
+            ADD_FAILURE() << "written";
+        } catch (const rtl::EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Q_Parcela: Update failed", 0), 0u) << e.what();
+            if (c.cached) {
+                EXPECT_TRUE(q->UpdatesPending()) << "the cache is kept";
+            } else {
+                EXPECT_EQ(q->RecordCount(), 2) << "the record stays";
+            }
+        } catch (...) {
+            ADD_FAILURE() << "other error";
+        }
+        EXPECT_EQ(Thirty(), (std::vector<std::string>{"30|1|5", "30|1|5"}));
+        EXPECT_EQ(Stored("KORVA_FIN.PARCELA").size(), 5u);
+        EXPECT_FALSE(database.InTransaction());
+    }
+}
+
+TEST_F(Twins, RefreshKeepsTheRecordWhoseRowMoved) {
+    auto q = std::make_unique<TQuery>("Q_Parcela");
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText("SELECT CHAVE, PARCELA, VALOR FROM KORVA_FIN.PARCELA ORDER BY VALOR");
+    q->SetRequestLive(true);
+    q->Open();
+    ASSERT_TRUE(q->Locate("VALOR", 200));
+    database.ExecSQL("UPDATE KORVA_FIN.PARCELA SET VALOR = 1 WHERE CHAVE = 20");
+    q->Refresh();
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_EQ(q->FieldByName("CHAVE").AsInteger(), 20);
+    EXPECT_EQ(q->FieldByName("VALOR").AsFloat(), 1.0);
+}
+
+// ---------------------------------------------------------------- master and detail
+
+struct MasterDetail : Db {
+    std::unique_ptr<TQuery> master;
+    std::unique_ptr<TDataSource> dsMaster;
+    TQuery detail{"Q_Parcela"};
+    void SetUp() override {
+        Db::SetUp();
+        master = Titles();
+        dsMaster = std::make_unique<TDataSource>(master.get());
+        detail.SetDatabaseName("Data_Base");
+        detail.SQL().SetText("SELECT CHAVE, PARCELA, VALOR FROM KORVA_FIN.PARCELA WHERE CHAVE = :CHAVE ORDER BY PARCELA");
+        detail.SetRequestLive(true);
+        detail.SetDataSource(dsMaster.get());
+        master->Open();
+        detail.Open();
+    }
+};
+
+TEST_F(MasterDetail, WhatTheDetailHoldsIsPostedBeforeTheMasterMoves) {
+    struct Case {
+        const char* name;
+        bool append;
+        void (*master)(TQuery&);
+    } cases[] = {
+        {"append, master Next", true, [](TQuery& m) { m.Next(); }},
+        {"edit, master Next", false, [](TQuery& m) { m.Next(); }},
+        {"append, master Locate", true, [](TQuery& m) { m.Locate("CHAVE", 30); }},
+        {"edit, master post", false,
+         [](TQuery& m) {
+             m.Edit();
+             m.FieldByName("VALOR").SetAsFloat(100.5);
+             m.Post();
+         }},
+        {"append, master refresh", true, [](TQuery& m) { m.Refresh(); }},
+        {"edit, master close", false, [](TQuery& m) { m.Close(); }},
+    };
+    int next = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!master->Active()) master->Open();
+        master->First();
+        if (c.append) {
+            detail.Append();
+            detail.FieldByName("CHAVE").SetAsInteger(10);
+            detail.FieldByName("PARCELA").SetAsInteger(next);
+        } else {
+            detail.First();
+            detail.Edit();
+        }
+        detail.FieldByName("VALOR").SetAsFloat(next);
+        c.master(*master);
+        EXPECT_EQ(detail.State(), dsBrowse);
+        auto stored = Stored("KORVA_FIN.PARCELA");
+        const std::string wanted = c.append ? "10|" + std::to_string(next) + "|" + std::to_string(next)
+                                            : "10|1|" + std::to_string(next);
+        EXPECT_NE(std::find(stored.begin(), stored.end(), wanted), stored.end()) << wanted;
+        ++next;
+    }
+}
+
+TEST_F(MasterDetail, ADetailThatCannotPostKeepsTheMasterWhereItIs) {
+    detail.FieldByName("PARCELA").SetRequired(true);
+    detail.Append();
+    detail.FieldByName("VALOR").SetAsFloat(1);
+    try {
+        master->Next();
+        FAIL() << "the master moved";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "Q_Parcela: Field 'PARCELA' must have a value");
+    }
+    EXPECT_EQ(master->FieldByName("CHAVE").AsInteger(), 10);
+    EXPECT_EQ(detail.State(), dsInsert);
+    EXPECT_EQ(detail.FieldByName("VALOR").AsFloat(), 1.0) << "what was typed is still there";
+}
+
+// ---------------------------------------------------------------- table component
+
+TEST_F(Db, TableReadsInTheOrderOfItsIndexAndWritesLive) {
+    database.ExecSQL("CREATE INDEX KORVA_FIN.IX_TITULO_EMPRESA ON KORVA_FIN.TITULO (CODIGO_EMPRESA DESC, NOME)");
+    struct Case {
+        const char* index;
+        std::vector<std::string> names;  // empty: the index is refused
+    } cases[] = {
+        {"", {"Alfa", "Beta", "Gama"}},
+        {"IX_TITULO_EMPRESA", {"Gama", "Alfa", "Beta"}},
+        {"ix_titulo_empresa", {"Gama", "Alfa", "Beta"}},
+        {"NOME", {"Alfa", "Beta", "Gama"}},  // no index of that name: the column
+        {"NO_SUCH_INDEX", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        TTable t("TB_Titulo");
+        t.SetDatabaseName("Data_Base");
+        t.SetTableName("KORVA_FIN.TITULO");
+        t.SetIndexName(c.index);
+        if (c.names.empty()) {
+            EXPECT_THROW(t.Open(), rtl::EDatabaseError);
+            continue;
+        }
+        t.Open();
+        std::vector<std::string> names;
+        for (; !t.Eof(); t.Next()) names.push_back(t.FieldByName("NOME").AsString());
+        EXPECT_EQ(names, c.names);
+    }
+
+    TTable t("TB_Titulo");
+    t.SetDatabaseName("Data_Base");
+    t.SetTableName("KORVA_FIN.TITULO");
+    t.SetFilter("NOME = 'B*'");
+    t.SetFiltered(true);
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.Edit();
+    t.FieldByName("VALOR").SetAsFloat(250);
+    t.Post();
+    EXPECT_EQ(Stored()[1], "1|20|Beta|250|29/02/2024");
+
+    TTable bad("TB_Bad");
+    bad.SetDatabaseName("Data_Base");
+    bad.SetTableName("KORVA_FIN.TITULO; DROP TABLE X");
+    EXPECT_THROW(bad.Open(), rtl::EDatabaseError);
+}
+
+
+// ---------------------------------------------------------------- field classes from column types
+
+TEST_F(Db, FieldClassesComeFromTheColumnsTypeNotTheFirstValue) {
+    database.ExecSQL("CREATE VIEW KORVA_FIN.V_TITULO AS SELECT CHAVE, VALOR * 1 VALOR_VISTA, VENCIMENTO + 0 DATA_VISTA "
+                     "FROM KORVA_FIN.TITULO");
+    struct Case {
+        const char* expression;  // of title 30 (VALOR 300, no due date) unless it says otherwise
+        TFieldType type;
+        int size;
+        const char* display;  // with ",0.00" on floats, "dd/mm/yyyy" on dates
+    } cases[] = {
+        {"CHAVE", ftInteger, 0, "30"},
+        {"NOME", ftString, 40, "Gama"},
+        {"VALOR", ftFloat, 0, "300,00"},
+        {"NVL(VALOR, 0)", ftFloat, 0, "300,00"},
+        {"DECODE(CHAVE, 30, VALOR, 0)", ftFloat, 0, "300,00"},
+        {"CASE WHEN CHAVE = 30 THEN VALOR ELSE 0 END", ftFloat, 0, "300,00"},
+        {"ROUND(VALOR)", ftFloat, 0, "300,00"},
+        {"VALOR * 1", ftFloat, 0, "300,00"},
+        {"CHAVE * 10", ftFloat, 0, "300,00"},
+        {"(SELECT MAX(P.VALOR) FROM KORVA_FIN.PARCELA P WHERE P.CHAVE = 10)", ftFloat, 0, "50,50"},
+        {"(SELECT V.VALOR_VISTA FROM KORVA_FIN.V_TITULO V WHERE V.CHAVE = 30)", ftFloat, 0, "300,00"},
+        {"NVL(VENCIMENTO, TO_DATE('29/02/2024', 'DD/MM/YYYY'))", ftDateTime, 0, "29/02/2024"},
+        {"(SELECT V.DATA_VISTA FROM KORVA_FIN.V_TITULO V WHERE V.CHAVE = 20)", ftDateTime, 0, "29/02/2024"},
+        {"(SELECT COUNT(*) FROM KORVA_FIN.PARCELA)", ftInteger, 0, "3"},
+        {"SUBSTR(NOME, 1, 2)", ftString, 2, "Ga"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        TQuery q("Q_Expressao");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(std::string("SELECT ") + c.expression + " X FROM KORVA_FIN.TITULO WHERE CHAVE = 30");
+        q.Open();
+        TField& f = q.FieldByName("X");
+        EXPECT_EQ(f.DataType(), c.type) << FieldTypeName(f.DataType());
+        if (c.type == ftString) {
+            EXPECT_EQ(f.Size(), c.size);
+        }
+        if (c.type == ftFloat) f.SetDisplayFormat(",0.00");
+        if (c.type == ftDateTime) f.SetDisplayFormat("dd/mm/yyyy");
+        EXPECT_EQ(f.DisplayText(), c.display);
+    }
+
+    // A floating value read as a whole number is never silently rounded up.
+    TQuery q("Q_Valor");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT NVL(VALOR, 0) VALOR FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("VALOR").DataType(), ftFloat);
+    EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 100.5);
+    EXPECT_EQ(q.FieldByName("VALOR").AsInteger(), 100) << "half to even";
+}
+
+TEST_F(Db, StringFieldsOfAQueryHoldTheColumnsSize) {
+    auto q = Titles();
+    q->Open();
+    EXPECT_EQ(q->FieldByName("NOME").Size(), 40);
+    q->Edit();
+    q->FieldByName("NOME").SetAsString(std::string(45, 'x'));
+    q->Post();
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), std::string(40, 'x'));
+    EXPECT_EQ(Stored()[0], "1|10|" + std::string(40, 'x') + "|100,5|31/01/2024") << "cut as typed, never refused";
 }
 
 }  // namespace

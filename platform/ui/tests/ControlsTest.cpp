@@ -283,4 +283,99 @@ TEST(Properties, SetFromTextAndReadBack) {
     Application().DestroyComponents();
 }
 
+TEST(ComboEvents, SelectionFiresClickThenSelectOrChange) {
+    struct Row {
+        const char* name;
+        bool withSelect;
+        std::vector<std::string> events;
+    };
+    const Row rows[] = {
+        {"without OnSelect", false, {"dropdown", "click 1", "change 1", "closeup 1"}},
+        {"with OnSelect", true, {"dropdown", "click 1", "select 1", "closeup 1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto& f = Application().CreateForm<uitest::TF_TresCampos>("F_Combo");
+        auto& cb = CreateControl<TComboBox>(f, "ComboBox1", &f);
+        cb.Items().SetCommaText("Aberto,Baixado");
+        std::vector<std::string> events;
+        auto log = [&](const char* what) {
+            return [&events, &cb, what](TObject*) { events.push_back(std::string(what) + " " + std::to_string(cb.ItemIndex())); };
+        };
+        cb.OnDropDown = [&](TObject*) { events.push_back("dropdown"); };
+        cb.OnClick = log("click");
+        cb.OnChange = log("change");
+        if (r.withSelect) cb.OnSelect = log("select");
+        cb.OnCloseUp = log("closeup");
+        f.Show();
+        TFormDriver d(f);
+        d.Select("ComboBox1", "Baixado");
+        EXPECT_EQ(events, r.events);
+        events.clear();
+        cb.SetItemIndex(0);  // in code: no event
+        EXPECT_TRUE(events.empty());
+        Application().DestroyComponents();
+    }
+}
+
+TEST(ComboText, DropDownListTakesOnlyItsItems) {
+    struct Row {
+        TComboBoxStyle style;
+        const char* set;
+        const char* text;
+        int index;
+    };
+    const Row rows[] = {
+        {TComboBoxStyle::csDropDownList, "Baixado", "Baixado", 1},
+        {TComboBoxStyle::csDropDownList, "baixado", "Baixado", 1},
+        {TComboBoxStyle::csDropDownList, "Outro", "", -1},
+        {TComboBoxStyle::csDropDown, "Outro", "Outro", -1},
+        {TComboBoxStyle::csDropDown, "Aberto", "Aberto", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.set);
+        TOwned<TComboBox> cb = MakeOwned<TComboBox>("ComboBox1");
+        cb->Items().SetCommaText("Aberto,Baixado");
+        cb->Style = r.style;
+        cb->SetText(r.set);
+        EXPECT_EQ(cb->Text(), r.text);
+        EXPECT_EQ(cb->ItemIndex(), r.index);
+    }
+}
+
+TEST(RadioGroupIndex, ClampedAsTheToolkitDoes) {
+    struct Row {
+        int set;
+        int index;
+    };
+    const Row rows[] = {{1, 1}, {5, 2}, {3, 2}, {-1, -1}, {-7, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.set);
+        TOwned<TRadioGroup> rg = MakeOwned<TRadioGroup>("RG_Origem");
+        rg->Items().SetCommaText("Nacional,Exportação,Terceiros");
+        rg->SetItemIndex(r.set);
+        EXPECT_EQ(rg->ItemIndex(), r.index);
+    }
+}
+
+TEST(EditCharCase, AppliesToTextSetInCode) {
+    struct Row {
+        TEditCharCase charCase;
+        const char* set;
+        const char* text;
+    };
+    const Row rows[] = {
+        {TEditCharCase::ecUpperCase, "ação ltda", "AÇÃO LTDA"},
+        {TEditCharCase::ecLowerCase, "ABC", "abc"},
+        {TEditCharCase::ecNormal, "Abc", "Abc"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.set);
+        TOwned<TEdit> e = MakeOwned<TEdit>("E_Nome");
+        e->SetCharCase(r.charCase);
+        e->SetText(r.set);
+        EXPECT_EQ(e->Text(), r.text);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/MemData.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Driver.h"
@@ -323,6 +324,261 @@ TEST_F(DBCtrlsTest, NavigatorDeletesAfterConfirmation) {
     EXPECT_EQ(form->Q_Titulo.RecordCount(), 3);
     nav.BtnClick(TNavigateBtn::nbDelete);
     EXPECT_EQ(form->Q_Titulo.RecordCount(), 2);
+    script.Verify();
+}
+
+TEST_F(DBCtrlsTest, TextSetInCodeIsWrittenWhileTheDatasetIsEdited) {
+    form->Q_Titulo.Edit();
+    form->E_Nome->SetText("DELTA");
+    form->Q_Titulo.Post();
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "DELTA");
+    // Outside an edit the text is only shown; the next record replaces it.
+    form->E_Nome->SetText("SEM EDICAO");
+    form->Q_Titulo.Next();
+    form->Q_Titulo.Prior();
+    EXPECT_EQ(form->E_Nome->Text(), "DELTA");
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
+}
+
+TEST_F(DBCtrlsTest, StringFieldSizeLimitsTheTyping) {
+    EXPECT_EQ(form->E_Numero->MaxLength(), 20);
+    EXPECT_EQ(form->E_Nome->MaxLength(), 40);
+    TFormDriver d(*form);
+    d.SetText("E_Numero", "123456789012345678901234");
+    EXPECT_EQ(form->E_Numero->Text(), "12345678901234567890");
+}
+
+TEST_F(DBCtrlsTest, NumericFieldsRefuseOtherCharacters) {
+    struct Row {
+        const char* field;
+        const char* typed;
+        const char* shown;
+        int beeps;
+    };
+    const Row rows[] = {
+        {"CODIGO_BANCO", "3a4-1", "34-1", 1},
+        {"CODIGO_BANCO", "2,5", "25", 1},
+        {"VALOR", "1,5x", "1,5", 1},
+        {"VALOR", "-2E3", "-2E3", 0},
+        {"NOME", "a1,x", "a1,x", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.field) + " " + r.typed);
+        auto& e = form->Bind<TDBEdit>(std::string("E_") + r.field + std::to_string(&r - rows), r.field);
+        e.Loaded();
+        TFormDriver d(*form);
+        d.Focus(e.Name());
+        e.SelectAll();
+        const int before = Application().BeepCount();
+        d.Type(r.typed);
+        EXPECT_EQ(e.Text(), r.shown);
+        EXPECT_EQ(Application().BeepCount() - before, r.beeps);
+        d.Key("Esc");
+    }
+}
+
+TEST_F(DBCtrlsTest, CheckBoxOverANullShowsGrayed) {
+    form->Q_Titulo.Edit();
+    form->Q_Titulo.FieldByName("APROVADO").Clear();
+    form->Q_Titulo.Post();
+    EXPECT_EQ(form->CB_Aprovado->State(), TCheckBoxState::cbGrayed);
+    EXPECT_FALSE(form->CB_Aprovado->AllowGrayed);
+    form->Q_Titulo.Next();
+    EXPECT_EQ(form->CB_Aprovado->State(), TCheckBoxState::cbChecked);
+}
+
+TEST_F(DBCtrlsTest, MaskedEditWritesOnlyAValidValue) {
+    form->Q_Titulo.FieldByName("NUMERO_TITULO").SetEditMask("000-0;1;_");
+    form->Q_Titulo.First();  // the edit takes the field's mask as it reads the record
+    EXPECT_EQ(form->E_Numero->EditMask(), "000-0;1;_");
+    struct Row {
+        const char* typed;
+        bool valid;
+        const char* field;
+    };
+    const Row rows[] = {{"12", false, "T-1"}, {"1234", true, "123-4"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        TScriptedInteraction s;
+        if (!r.valid) s.Message("Invalid input value. Use escape key to abandon changes");
+        TInteractionScope scope(s);
+        TFormDriver d(*form);
+        d.SetText("E_Numero", r.typed);
+        d.Key("Enter");
+        EXPECT_EQ(form->ActiveControl() == form->E_Numero, !r.valid);
+        EXPECT_EQ(form->Q_Titulo.FieldByName("NUMERO_TITULO").AsString(), r.field);
+        if (!r.valid) {
+            // Nor does a post write it.
+            EXPECT_THROW(form->Q_Titulo.Post(), rtl::Exception);
+            EXPECT_EQ(form->Q_Titulo.FieldByName("NUMERO_TITULO").AsString(), r.field);
+        }
+        s.Verify();
+    }
+}
+
+TEST_F(DBCtrlsTest, FieldTextHandlerShowsInTheEdit) {
+    form->Q_Titulo.FieldByName("SITUACAO").OnGetText = [](db::TField& f, std::string& text, bool display) {
+        text = display ? (f.AsString() == "A" ? "Aberto" : "Baixado") : f.AsString();
+    };
+    auto& e = form->Bind<TDBEdit>("E_Situacao", "SITUACAO");
+    e.Loaded();
+    EXPECT_EQ(e.Text(), "Aberto");
+    TFormDriver d(*form);
+    d.Focus("E_Situacao");
+    EXPECT_EQ(e.Text(), "A");
+}
+
+TEST_F(DBCtrlsTest, DisabledEditTakesNoTyping) {
+    TFormDriver d(*form);
+    d.Focus("E_Nome");
+    form->E_Nome->SetEnabled(false);
+    EXPECT_NE(form->ActiveControl(), form->E_Nome);
+    EXPECT_EQ(form->ActiveControl(), form->E_Vencimento);
+    form->SetActiveControl(nullptr);
+    d.Type("x");
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
+    EXPECT_EQ(form->E_Nome->Text(), "ALFA");
+    EXPECT_THROW(d.SetText("E_Nome", "y"), rtl::Exception);  // cannot take the focus
+}
+
+TEST_F(DBCtrlsTest, GridLeavingAnUntouchedInsertedRowDropsIt) {
+    struct Row {
+        const char* typed;  // into the new row's first cell
+        int rows;
+    };
+    const Row rows[] = {{"", 3}, {"T-4", 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        TFormDriver d(*form);
+        d.Focus("DBGrid1");
+        form->Q_Titulo.Insert();
+        d.Type(r.typed);
+        d.Focus("E_Nome");
+        if (form->Q_Titulo.State() == db::dsInsert) form->Q_Titulo.Post();
+        EXPECT_EQ(form->Q_Titulo.RecordCount(), r.rows);
+    }
+}
+
+TEST_F(DBCtrlsTest, DrawColumnCellPaintsWithTheCanvas) {
+    TDBGrid& g = *form->DBGrid1;
+    g.OnDrawColumnCell = [&g](TObject*, const TRect& rect, int dataCol, TColumn& column, TGridDrawState state) {
+        if (column.Field()->DataSet()->FieldByName("NOME").AsString() != "BETA") return;
+        g.Canvas().Brush.Color = clRed;
+        g.Canvas().Font.Style = fsBold;
+        if (!(state & gdSelected)) g.DefaultDrawColumnCell(rect, dataCol, column, state);
+    };
+    struct Row {
+        int recNo;
+        int column;
+        TColor color;
+        TFontStyles style;
+    };
+    const Row rows[] = {
+        {1, 1, clWindow, 0},          // not BETA: the default drawing
+        {2, 1, clRed, fsBold},        // BETA, drawn again by the handler
+        {2, 0, clWindow, 0},          // the selected cell: colours set but nothing drawn
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.recNo) + "/" + std::to_string(r.column));
+        form->Q_Titulo.SetRecNo(r.recNo);
+        TCellStyle st = g.CellStyle(r.column);
+        EXPECT_EQ(st.Color, r.color);
+        EXPECT_EQ(st.FontStyle, r.style);
+    }
+}
+
+TEST_F(DBCtrlsTest, GridSuiteEditorValidatesBeforeWriting) {
+    auto& e = form->Bind<TcxDBTextEdit>("cxNome", "NOME");
+    e.Loaded();
+    std::vector<std::string> changed;
+    e.Properties.OnValidate = [](TObject*, rtl::Variant& value, std::string& error, bool& refuse) {
+        if (value.AsString() == "X") {
+            refuse = true;
+            error = "Nome inválido";
+        } else {
+            value = rtl::Variant(rtl::UpperCase(value.AsString()));
+        }
+    };
+    e.Properties.OnEditValueChanged = [&](TObject*) {
+        changed.push_back(form->Q_Titulo.FieldByName("NOME").AsString());
+    };
+    script.Message("Nome inválido");
+    TInteractionScope scope(script);
+    TFormDriver d(*form);
+    d.SetText("cxNome", "X");
+    d.Key("Tab");
+    EXPECT_EQ(form->ActiveControl(), &e);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "ALFA");
+    d.SetText("cxNome", "gama");
+    d.Key("Tab");
+    EXPECT_NE(form->ActiveControl(), &e);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "GAMA");
+    EXPECT_EQ(changed, std::vector<std::string>{"GAMA"});  // once, after the write
+    script.Verify();
+}
+
+TEST_F(DBCtrlsTest, LookupComboDropsDownAndClosesUpAroundTheChoice) {
+    std::vector<std::string> events;
+    form->LC_Banco->OnDropDown = [&](TObject*) { events.push_back("dropdown"); };
+    form->LC_Banco->OnCloseUp = [&](TObject*) {
+        events.push_back("closeup " + form->Q_Titulo.FieldByName("CODIGO_BANCO").AsString());
+    };
+    TFormDriver d(*form);
+    d.ChooseRow("LC_Banco", 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"dropdown", "closeup 237"}));
+}
+
+TEST_F(DBCtrlsTest, ControlGridShowsThePanelOfTheChosenRecord) {
+    auto& grid = CreateControl<TDBCtrlGrid>(*form, "DBCtrlGrid1", form);
+    grid.SetDataSource(&form->DS_Titulo);
+    grid.AllowInsert = false;
+    auto& valor = CreateControl<TDBEdit>(*form, "DBEdit1", &grid);
+    valor.SetDataSource(&form->DS_Titulo);
+    valor.SetDataField("NOME");
+    TFormDriver d(*form);
+    d.ChooseRow("DBCtrlGrid1", 3);
+    EXPECT_EQ(valor.Text(), "GAMA");
+    EXPECT_EQ(grid.GetProperty("Row"), "3");
+    d.Key("Up");
+    EXPECT_EQ(valor.Text(), "BETA");
+    d.SetText("DBEdit1", "BETA 2");
+    d.Focus("DBCtrlGrid1");
+    d.Key("Down");
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "GAMA");
+    form->Q_Titulo.SetRecNo(2);
+    EXPECT_EQ(valor.Text(), "BETA 2");
+}
+
+TEST_F(DBCtrlsTest, GridMouseUpAndCheckColumnEditorEvents) {
+    std::vector<std::string> events;
+    form->DBGrid1->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+        events.push_back(std::string(button == mbLeft ? "left" : "other") + " up on row " +
+                         std::to_string(form->Q_Titulo.RecNo()));
+    };
+    form->DBGrid1->Columns(2).Properties.OnEditValueChanged = [&](TObject*) {
+        events.push_back("changed " + form->Q_Titulo.FieldByName("APROVADO").AsString());
+    };
+    TFormDriver d(*form);
+    d.ChooseRow("DBGrid1", 2);
+    form->DBGrid1->CellClick(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"left up on row 2", "changed N"}));
+}
+
+TEST_F(DBCtrlsTest, GridEditorTakesTheFieldsEditMask) {
+    form->Q_Titulo.FieldByName("NUMERO_TITULO").SetEditMask("000-0;1;_");
+    script.Message("Invalid input value. Use escape key to abandon changes");
+    TInteractionScope scope(script);
+    TFormDriver d(*form);
+    d.Focus("DBGrid1");
+    d.Type("1x2");
+    EXPECT_EQ(form->DBGrid1->EditorText(), "12_-_");
+    d.Key("Enter");  // the next column would take the incomplete value
+    EXPECT_EQ(form->DBGrid1->SelectedIndex(), 0);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NUMERO_TITULO").AsString(), "T-1");
+    d.Type("34");
+    d.Key("Enter");
+    EXPECT_EQ(form->DBGrid1->SelectedIndex(), 1);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NUMERO_TITULO").AsString(), "123-4");
     script.Verify();
 }
 

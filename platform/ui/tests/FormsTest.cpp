@@ -1,7 +1,10 @@
 // Focus, keys, modal runs and the life of forms.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/ui/Driver.h"
+#include "platform/ui/Script.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "platform/ui/tests/TestForms.h"
 
@@ -288,6 +291,237 @@ TEST_F(FormsTest, TimersRunOnTheApplicationClock) {
     timer.SetEnabled(false);
     Application().AdvanceTime(5000);
     EXPECT_EQ(fired, 3);
+}
+
+TEST_F(FormsTest, ModalFormFreedByItsCloseReturnsFirst) {
+    // caFree on a modal form: ShowModal returns its result and the form is
+    // freed afterwards, whoever drives it.
+    struct Row {
+        const char* name;
+        bool nested;  // opened from a click on another modal form
+    };
+    const Row rows[] = {{"opened by the screen", false}, {"opened from a button of another form", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TScriptedInteraction s;
+        TModalResult inner = mrNone;
+        auto openFreed = [&inner] {
+            auto& f = Application().CreateForm<TF_TresCampos>("F_Livre");
+            f.OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+            inner = f.ShowModal();
+        };
+        if (r.nested) {
+            s.Modal("F_TresCampos", [](TFormDriver& d) {
+                d.Click("B_Cancela");  // its click opens F_Livre
+                EXPECT_EQ(Screen().FindForm("F_Livre"), nullptr);  // freed once the click is done
+                d.Click("B_OK");
+            });
+        }
+        s.Modal("F_Livre", [](TFormDriver& d) {
+            d.SetText("E_Um", "1");
+            d.Click("B_OK");
+            EXPECT_TRUE(Screen().IsAlive(&d.Form()));  // still there while ShowModal runs
+        });
+        TInteractionScope scope(s);
+        TF_TresCampos::destroyed().clear();
+        if (r.nested) {
+            auto& outer = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+            outer.B_Cancela->SetModalResult(mrNone);
+            outer.B_Cancela->OnClick = [&](TObject*) { openFreed(); };
+            EXPECT_EQ(outer.ShowModal(), mrOk);
+            Application().FreeComponent(outer);
+        } else {
+            openFreed();
+        }
+        EXPECT_EQ(inner, mrOk);
+        Application().ProcessMessages();
+        EXPECT_EQ(Screen().FindForm("F_Livre"), nullptr);
+        EXPECT_EQ(TF_TresCampos::destroyed().front(), "F_Livre");
+        s.Verify();
+    }
+}
+
+TEST_F(FormsTest, ModalFormFreedByItsCloseUnderTheScriptRunner) {
+    std::istringstream in("set E_Um 7\nclick B_OK\n");
+    TStreamCommandSource source(in);
+    std::ostringstream out;
+    TScriptRunner runner(source, out);
+    TModalResult result = mrNone;
+    TF_TresCampos::destroyed().clear();
+    EXPECT_TRUE(runner.Run([&] {
+        auto& f = Application().CreateForm<TF_TresCampos>("F_Livre");
+        f.OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+        result = f.ShowModal();
+    }));
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(out.str(), "modal: F_Livre\nclosed: F_Livre OK\n");
+    EXPECT_EQ(TF_TresCampos::destroyed(), std::vector<std::string>{"F_Livre"});
+}
+
+TEST_F(FormsTest, CloseRefusedByAnErrorKeepsTheModalFormOpen) {
+    struct Row {
+        const char* name;
+        bool inCloseQuery;
+        bool abort;
+        const char* message;  // nullptr: nothing shown
+    };
+    const Row rows[] = {
+        {"error in OnCloseQuery", true, false, "Falha ao gravar"},
+        {"Abort in OnCloseQuery", true, true, nullptr},
+        {"error in OnClose", false, false, "Falha ao gravar"},
+        {"Abort in OnClose", false, true, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TScriptedInteraction s;
+        s.Modal("F_TresCampos", [](TFormDriver& d) {
+            d.Click("B_OK");
+            EXPECT_TRUE(d.Form().Visible());
+            EXPECT_EQ(d.Form().ModalResult(), mrNone);
+            d.Click("B_Cancela");
+        });
+        if (r.message) s.Message(r.message);
+        TInteractionScope scope(s);
+        auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+        auto fail = [&f, abort = r.abort] {
+            if (f.ModalResult() != mrOk) return;  // only the save fails
+            if (abort) rtl::Abort();
+            throw rtl::Exception("Falha ao gravar");
+        };
+        if (r.inCloseQuery) f.OnCloseQuery = [fail](TObject*, bool&) { fail(); };
+        else f.OnClose = [fail](TObject*, TCloseAction&) { fail(); };
+        EXPECT_EQ(f.ShowModal(), mrCancel);  // never OK: the save did not happen
+        s.Verify();
+        Application().FreeComponent(f);
+    }
+}
+
+// A form whose create or show handler fails as the row says.
+class TF_Falha : public TF_TresCampos {
+public:
+    static inline int mode = 0;  // 1 create error, 2 create Abort, 3 show error, 4 show Abort
+    TF_Falha() {
+        OnCreate = [](TObject*) {
+            if (mode == 1) throw rtl::Exception("Falha ao abrir");
+            if (mode == 2) rtl::Abort();
+        };
+        OnShow = [](TObject*) {
+            if (mode == 3) throw rtl::Exception("Falha ao abrir");
+            if (mode == 4) rtl::Abort();
+        };
+    }
+};
+
+TEST_F(FormsTest, ErrorInCreateOrShowIsShownAndTheFormOpens) {
+    struct Row {
+        int mode;
+        bool message;
+    };
+    const Row rows[] = {{1, true}, {2, false}, {3, true}, {4, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        TScriptedInteraction s;
+        if (r.message) s.Message("Falha ao abrir");
+        TInteractionScope scope(s);
+        TF_Falha::mode = r.mode;
+        auto& f = Application().CreateForm<TF_Falha>("F_Falha");
+        f.Show();
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(f.ActiveControl(), f.E_Um);
+        s.Verify();
+        Application().FreeComponent(f);
+    }
+    TF_Falha::mode = 0;
+}
+
+TEST_F(FormsTest, ActivateRunsAgainWhenAMessageOrAModalFormCloses) {
+    script.Message("Gravado").Modal("F_Detalhe", [](TFormDriver& d) { d.Click("B_OK"); });
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int activations = 0;
+    f.OnActivate = [&](TObject*) { ++activations; };
+    f.Show();
+    EXPECT_EQ(activations, 1);
+    ShowMessage("Gravado");
+    EXPECT_EQ(activations, 2);
+    auto& detalhe = Application().CreateForm<TF_TresCampos>("F_Detalhe");
+    detalhe.ShowModal();
+    EXPECT_EQ(activations, 3);
+    script.Verify();
+}
+
+TEST_F(FormsTest, ErrorInActivateAfterAMessageIsShownOnce) {
+    script.Message("Gravado").Message("Falha ao ativar");
+    TInteractionScope scope(script);
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int activations = 0;
+    f.OnActivate = [&](TObject*) {
+        if (++activations > 1) throw rtl::Exception("Falha ao ativar");
+    };
+    f.Show();
+    ShowMessage("Gravado");
+    EXPECT_EQ(activations, 2);
+    script.Verify();
+}
+
+TEST_F(FormsTest, ButtonsAndTheFormsModalResult) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    auto& fechar = CreateControl<TBitBtn>(f, "B_Fechar", &f);
+    fechar.SetKind(TBitBtnKind::bkClose);
+    int fecharClicks = 0;
+    fechar.OnClick = [&](TObject*) { ++fecharClicks; };
+    auto& neutro = CreateControl<TButton>(f, "B_Neutro", &f);
+    f.Show();
+    TFormDriver d(f);
+    // A button without a result clears the form's.
+    f.SetModalResult(mrOk);
+    d.Click("B_Neutro");
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    // A close button closes the form instead of running its handler.
+    d.Click("B_Fechar");
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(fecharClicks, 0);
+    (void)neutro;
+}
+
+TEST_F(FormsTest, ClickOnAButtonWithoutTabStopTakesTheFocus) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int exits = 0, clicks = 0;
+    f.E_Um->OnExit = [&](TObject*) { ++exits; };
+    f.B_OK->SetTabStop(false);
+    f.B_OK->SetModalResult(mrNone);
+    f.B_OK->OnClick = [&](TObject*) { ++clicks; };
+    auto& speed = CreateControl<TSpeedButton>(f, "SB_Busca", &f);
+    speed.OnClick = [&](TObject*) { ++clicks; };
+    f.Show();
+    TFormDriver d(f);
+    d.Click("SB_Busca");  // no window: the edit keeps the focus
+    EXPECT_EQ(f.ActiveControl(), f.E_Um);
+    EXPECT_EQ(exits, 0);
+    d.Click("B_OK");
+    EXPECT_EQ(f.ActiveControl(), f.B_OK);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(FormsTest, TypedKeysReachKeyDownAndAZeroedKeyKeepsItsCharacter) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    f.SetKeyPreview(false);
+    f.OnKeyPress = nullptr;
+    std::vector<std::string> log;
+    f.E_Um->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        log.push_back("down " + KeyToText(key));
+        if (key == VK_RETURN) key = 0;
+    };
+    f.E_Um->OnKeyPress = [&](TObject*, char32_t& key) { log.push_back("press " + std::to_string(key)); };
+    f.E_Um->OnKeyUp = [&](TObject*, Word& key, TShiftState) { log.push_back("up " + KeyToText(key)); };
+    f.Show();
+    TFormDriver d(f);
+    d.Type("a1");
+    d.Key("Enter");
+    EXPECT_EQ(log, (std::vector<std::string>{"down A", "press 97", "up A", "down 1", "press 49", "up 1",
+                                             "down Enter", "press 13"}));
+    EXPECT_EQ(f.E_Um->Text(), "a1");
 }
 
 }  // namespace

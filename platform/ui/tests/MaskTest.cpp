@@ -3,7 +3,9 @@
 
 #include "platform/ui/Driver.h"
 #include "platform/ui/ExtEdits.h"
+#include "platform/ui/GridSuite.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/ScriptedInteraction.h"
 #include "platform/ui/tests/TestForms.h"
 
 using namespace ui;
@@ -54,25 +56,30 @@ protected:
     void TearDown() override { Application().DestroyComponents(); }
     uitest::TF_TresCampos* form = nullptr;
     TMaskEdit* edit = nullptr;
+    TScriptedInteraction script;
 };
 
 TEST_F(MaskEditTest, TypingFillsTheInputPositions) {
+    // Text drops the literals (the mask does not save them) and reads blanks as spaces.
     struct Row {
         const char* typed;
+        const char* editText;
         const char* text;
         const char* fieldText;
     };
     const Row rows[] = {
-        {"12345678000195", "12.345.678/0001-95", "12345678000195"},
-        {"12.345", "12.345.___/____-__", "12345"},
-        {"12a3", "12.3__.___/____-__", "123"},  // a letter does not fit a digit
-        {"", "__.___.___/____-__", ""},
+        {"12345678000195", "12.345.678/0001-95", "12345678000195", "12345678000195"},
+        {"12.345", "12.345.___/____-__", "12345         ", "12345"},
+        {"12a3", "12.3__.___/____-__", "123           ", "123"},  // a letter does not fit a digit
+        {"", "__.___.___/____-__", "              ", ""},
     };
     TFormDriver d(*form);
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
         d.SetText("E_CNPJ", r.typed);
-        EXPECT_EQ(edit->Text(), r.text) << r.typed;
-        EXPECT_EQ(edit->FieldText(), r.fieldText) << r.typed;
+        EXPECT_EQ(edit->EditText(), r.editText);
+        EXPECT_EQ(edit->Text(), r.text);
+        EXPECT_EQ(edit->FieldText(), r.fieldText);
     }
 }
 
@@ -80,12 +87,12 @@ TEST_F(MaskEditTest, BackspaceAndDeleteBlankPositions) {
     TFormDriver d(*form);
     d.SetText("E_CNPJ", "123");
     d.Key("BkSp");
-    EXPECT_EQ(edit->Text(), "12.___.___/____-__");
+    EXPECT_EQ(edit->EditText(), "12.___.___/____-__");
     d.Key("BkSp");
-    EXPECT_EQ(edit->Text(), "1_.___.___/____-__");
+    EXPECT_EQ(edit->EditText(), "1_.___.___/____-__");
     d.Key("Home");
     d.Key("Del");
-    EXPECT_EQ(edit->Text(), "__.___.___/____-__");
+    EXPECT_EQ(edit->EditText(), "__.___.___/____-__");
 }
 
 TEST_F(MaskEditTest, DateEditShowsTheEmptyMask) {
@@ -102,6 +109,83 @@ TEST_F(MaskEditTest, DateEditShowsTheEmptyMask) {
     EXPECT_THROW(de.Date(), rtl::EConvertError);
     de.SetDate(0);
     EXPECT_EQ(de.Text(), "  /  /    ");
+}
+
+TEST_F(MaskEditTest, ExitRefusesAnIncompleteValue) {
+    struct Row {
+        const char* mask;
+        const char* typed;
+        bool leaves;
+        int caret;  // where the caret goes when refused
+    };
+    const Row rows[] = {
+        {"!00\\.000\\.000\\/0000\\-00;0;_", "12345678000195", true, 0},
+        {"!00\\.000\\.000\\/0000\\-00;0;_", "12345", false, 7},
+        {"00/00/0000;1;_", "1503", false, 6},
+        {"99/99/9999;1;_", "1503", true, 0},  // optional positions may stay blank
+        {">LL-0000;1;_", "ab1234", true, 0},
+        {">LL-0000;1;_", "a", false, 1},
+    };
+    form->SetPopupMenu(nullptr);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.mask) + " " + r.typed);
+        TScriptedInteraction s;
+        if (!r.leaves) s.Message("Invalid input value. Use escape key to abandon changes");
+        TInteractionScope scope(s);
+        edit->SetEditMask(r.mask);
+        TFormDriver d(*form);
+        d.SetText("E_CNPJ", r.typed);
+        d.Key("Tab");
+        EXPECT_EQ(form->ActiveControl() != edit, r.leaves);
+        if (!r.leaves) {
+            EXPECT_EQ(edit->SelStart(), r.caret);
+            d.Key("Esc");  // abandons the change
+            d.Key("Tab");
+            EXPECT_NE(form->ActiveControl(), edit);
+        }
+        s.Verify();
+        d.Focus("E_CNPJ");
+    }
+}
+
+TEST_F(MaskEditTest, TextKeepsLiteralsWhenTheMaskSavesThem) {
+    struct Row {
+        const char* mask;
+        const char* typed;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"00/00/0000;1;_", "15032024", "15/03/2024"},
+        {"00/00/0000;0;_", "15032024", "15032024"},
+        {"99/99/9999;1;_", "15", "15/  /    "},
+        {">LL-0000;1;_", "ab12", "AB-12  "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.mask) + " " + r.typed);
+        edit->SetEditMask(r.mask);
+        TFormDriver d(*form);
+        d.SetText("E_CNPJ", r.typed);
+        EXPECT_EQ(edit->Text(), r.text);
+    }
+}
+
+TEST_F(MaskEditTest, GridSuiteMaskEditAppliesItsMask) {
+    form->SetPopupMenu(nullptr);
+    auto& cx = CreateControl<TcxMaskEdit>(*form, "cxCep", form);
+    cx.SetEditMask("00000-000;1;_");
+    EXPECT_EQ(cx.Text(), "_____-___");
+    script.Message("Invalid input value. Use escape key to abandon changes");
+    TInteractionScope scope(script);
+    TFormDriver d(*form);
+    d.SetText("cxCep", "01310x100");
+    EXPECT_EQ(cx.Text(), "01310-100");
+    EXPECT_EQ(cx.FieldText(), "01310-100");
+    d.Key("Tab");
+    EXPECT_NE(form->ActiveControl(), &cx);
+    d.SetText("cxCep", "0131");
+    d.Key("Tab");
+    EXPECT_EQ(form->ActiveControl(), &cx);
+    script.Verify();
 }
 
 }  // namespace

@@ -27,19 +27,13 @@
 #include "platform/ui/ScriptedInteraction.h"
 #include "slips/engine/BolBoleto.h"
 #include "slips/engine/BolTitulo.h"
+#include "slips/engine/tests/MessageOf.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+using slipstest::MessageOf;
 
 std::string Comando(const std::string& command) { return print::testing::RunCommand(command); }
 

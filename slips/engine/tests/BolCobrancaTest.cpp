@@ -17,19 +17,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "slips/engine/BolCobranca.h"
 #include "slips/engine/BolRegraBanco.h"
+#include "slips/engine/tests/MessageOf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+using slipstest::MessageOf;
 
 rtl::Currency Reais(int64_t centavos) { return rtl::Currency::FromRaw(centavos * 100); }
 

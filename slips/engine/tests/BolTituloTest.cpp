@@ -10,6 +10,7 @@
 #include "slips/engine/BolModulos.h"
 #include "slips/engine/BolRegraBanco.h"
 #include "slips/engine/BolTitulo.h"
+#include "slips/engine/tests/MessageOf.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ static_assert(toRemessaOutrasOcorrencias == 13 && toRetornoRegistroConfirmado ==
               toRetornoOutrasOcorrencias == 70);
 static_assert(ebClienteEmite == 1 && tmRetornoTeste == 3 && laOutro == 2 && tiOutro == 2);
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+using slipstest::MessageOf;
 
 // A bank-001 title that builds a bar code.
 void FillBancoDoBrasil(TBolTitulo& t) {

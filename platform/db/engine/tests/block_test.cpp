@@ -10,6 +10,26 @@ namespace {
 using db::Connection;
 using rtl::Variant;
 
+// The block run with :x = 2: its :r output, or "error: " and the message.
+std::string Outcome(Connection& c, const char* block) {
+    try {
+        auto st = c.Prepare(block);
+        for (const auto& p : st->ParamNames())
+            if (p == "X") st->Bind("X", 2);
+        st->Step();
+        const Variant r = st->OutParam("R");
+        return r.IsNull() ? "<null>" : r.AsString();
+    } catch (const rtl::EDatabaseError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+int64_t One(Connection& c, const std::string& sql) {
+    auto st = c.Prepare(sql);
+    st->Step();
+    return st->Column(0).AsInt64();
+}
+
 struct BlockCase {
     const char* name;
     const char* block;
@@ -35,8 +55,8 @@ TEST(Block, ShapesAndOutcomes) {
         {"application error", "BEGIN RAISE_APPLICATION_ERROR(-20001, 'Título já baixado'); END;",
          "error: ORA-20001: Título já baixado"},
         {"unknown routine", "BEGIN KORVA_FIN.PKG_NAO_EXISTE.FAZ(:x); END;", "error: KORVA_FIN.PKG_NAO_EXISTE.FAZ"},
-        {"local variable", "BEGIN v_total := 1; END;", "error: local variable"},
-        {"select into", "BEGIN SELECT 1 INTO :r FROM DUAL; END;", "error: SELECT INTO"},
+        {"undeclared variable", "BEGIN v_total := 1; END;", "error: V_TOTAL, which is not declared"},
+        {"select into", "BEGIN SELECT 1 INTO :r FROM DUAL; END;", "1"},
         {"named argument", "BEGIN KORVA.X(p => 1); END;", "error: named arguments"},
         {"missing end", "BEGIN NULL;", "error: ends unexpectedly"},
         {"labelled end and comments", "BEGIN -- nada\n NULL; /* fim */ :r := 'ok'; END bloco;", "ok"},
@@ -44,17 +64,7 @@ TEST(Block, ShapesAndOutcomes) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        std::string got;
-        try {
-            auto st = c->Prepare(row.block);
-            for (const auto& p : st->ParamNames())
-                if (p == "X") st->Bind("X", 2);
-            st->Step();
-            const Variant r = st->OutParam("R");
-            got = r.IsNull() ? "<null>" : r.AsString();
-        } catch (const rtl::EDatabaseError& e) {
-            got = std::string("error: ") + e.what();
-        }
+        const std::string got = Outcome(*c, row.block);
         const std::string expected = row.outcome;
         if (expected.rfind("error: ", 0) == 0)
             EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << got;
@@ -70,6 +80,69 @@ TEST(Block, ShapesAndOutcomes) {
 }  // namespace
 
 namespace {
+
+// Loops, local variables and SELECT INTO as the batch stamps and per-row
+// screens write them; each case starts from the same three titles.
+TEST(Block, LocalsLoopsAndSelectInto) {
+    db::RoutineDef twice;
+    twice.name = "KORVA.PKG_TESTE.DOBRO";
+    twice.params = {db::ParamMode::In};
+    twice.body = [](db::RoutineCall& call) { return rtl::Variant(call.args.at(0).AsInt64() * 2); };
+    db::Routines().Add(twice);
+    const BlockCase cases[] = {
+        {"cursor for loop stamps each row",
+         "BEGIN FOR REG IN (SELECT ID FROM KORVA.T WHERE LOTE IS NULL ORDER BY ID) LOOP "
+         "UPDATE KORVA.T SET LOTE = :x, NOME = 'n' || REG.ID WHERE ID = REG.ID; END LOOP; "
+         "SELECT LISTAGG(NOME, ',') INTO :r FROM KORVA.T WHERE LOTE = :x; END;",
+         "n1,n2,n3"},
+        {"local key per row",
+         "DECLARE V_CHAVE NUMBER := 0; V_SOMA NUMBER(10) := 0; BEGIN "
+         "FOR REG IN (SELECT ID, VALOR FROM KORVA.T ORDER BY ID) LOOP V_CHAVE := REG.ID * 10; "
+         "UPDATE KORVA.T SET LOTE = V_CHAVE WHERE ID = REG.ID; V_SOMA := V_SOMA + REG.VALOR; END LOOP; "
+         "SELECT SUM(LOTE) || '/' || V_SOMA INTO :r FROM KORVA.T; END;",
+         "60/60,5"},
+        {"local from a server function", "DECLARE v NUMBER; BEGIN v := KORVA.PKG_TESTE.DOBRO(:x); :r := v + 1; END;",
+         "5"},
+        {"select into a local", "DECLARE v_nome VARCHAR2(20); BEGIN SELECT NOME INTO v_nome FROM KORVA.T WHERE ID = 2; "
+         ":r := UPPER(v_nome); END;", "DOIS"},
+        {"select into no row", "DECLARE v NUMBER; BEGIN SELECT ID INTO v FROM KORVA.T WHERE ID = 99; END;",
+         "error: ORA-01403"},
+        {"select into no row handled",
+         "DECLARE v NUMBER; BEGIN SELECT ID INTO v FROM KORVA.T WHERE ID = 99; "
+         "EXCEPTION WHEN NO_DATA_FOUND THEN :r := 'nenhum'; END;", "nenhum"},
+        {"select into two rows", "DECLARE v NUMBER; BEGIN SELECT ID INTO v FROM KORVA.T; END;", "error: ORA-01422"},
+        {"while", "DECLARE i NUMBER := 1; s VARCHAR2(20); BEGIN WHILE i <= 3 LOOP s := s || i; i := i + 1; END LOOP; :r := s; END;",
+         "123"},
+        {"numeric for reverse",
+         "DECLARE s VARCHAR2(20); BEGIN FOR i IN REVERSE 1 .. :x + 1 LOOP s := s || i; END LOOP; :r := s; END;", "321"},
+        {"loop with exit when",
+         "DECLARE i NUMBER := 0; BEGIN LOOP i := i + 1; EXIT WHEN i >= 4; END LOOP; :r := i; END;", "4"},
+        {"exit inside a cursor loop",
+         "DECLARE n NUMBER := 0; BEGIN FOR REG IN (SELECT ID FROM KORVA.T ORDER BY ID) LOOP n := n + 1; "
+         "IF REG.ID = 2 THEN EXIT; END IF; END LOOP; :r := n; END;", "2"},
+        {"still outside the list", "DECLARE CURSOR c IS SELECT ID FROM KORVA.T; BEGIN NULL; END;",
+         "error: DECLARE CURSOR"},
+        {"failure inside a loop undoes the block",
+         "BEGIN FOR REG IN (SELECT ID FROM KORVA.T) LOOP UPDATE KORVA.T SET LOTE = 1 WHERE ID = REG.ID; "
+         "IF REG.ID = 3 THEN RAISE_APPLICATION_ERROR(-20002, 'parou'); END IF; END LOOP; END;", "error: ORA-20002"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto c = Connection::Open(":memory:");
+        c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(20), LOTE NUMBER(9), VALOR NUMBER(9,2))");
+        c->Execute("INSERT INTO KORVA.T (ID, NOME, VALOR) VALUES (1, 'um', 10.25)");
+        c->Execute("INSERT INTO KORVA.T (ID, NOME, VALOR) VALUES (2, 'dois', 20)");
+        c->Execute("INSERT INTO KORVA.T (ID, NOME, VALOR) VALUES (3, 'tres', 30.25)");
+        const std::string got = Outcome(*c, row.block);
+        const std::string expected = row.outcome;
+        if (expected.rfind("error: ", 0) == 0) {
+            EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << got;
+            EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T WHERE LOTE IS NOT NULL"), 0) << "nothing of a failed block stays";
+        } else {
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
 
 // A server function answers in a query as in Oracle; a procedure changes the
 // session and runs only as a call of a block, never from a query's text.

@@ -236,7 +236,7 @@ TEST(Translation, TextsTheTranslatorWrites) {
         {"SELECT a FROM KORVA.T ORDER BY a, b DESC /* ORDER DESC */, NVL(c, 0) ASC /* ORDER ASC */",
          "SELECT a FROM \"KORVA.T\" ORDER BY a NULLS LAST, b DESC NULLS FIRST /* ORDER DESC */, ifnull(c, 0) ASC NULLS LAST"},
         {"SELECT SUM(v) OVER (PARTITION BY k ORDER BY d) FROM KORVA.T WHERE ROWNUM = 1 ORDER BY 1",
-         "SELECT SUM(v) OVER (PARTITION BY k ORDER BY d NULLS LAST) FROM \"KORVA.T\" WHERE 1 = 1 ORDER BY 1 NULLS LAST LIMIT 1"},
+         "SELECT ora_sum(v) OVER (PARTITION BY k ORDER BY d NULLS LAST) FROM \"KORVA.T\" WHERE 1 = 1 ORDER BY 1 NULLS LAST LIMIT 1"},
         {"SELECT a FROM KORVA.T -- ::x\nWHERE a = '/*2(R)'", "SELECT a FROM \"KORVA.T\" -- ::x\nWHERE a = '/*2(R)'"},
     };
     for (const auto& [oracle, expected] : cases) {
@@ -251,9 +251,10 @@ TEST(Translation, UnsupportedConstructsAreNamed) {
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "LEVEL"},
         {"SELECT 1 FROM DUAL a, DUAL b WHERE a.DUMMY = b.DUMMY(+)", "(+) outer join"},
         {"MERGE INTO KORVA.T USING DUAL ON (1=1)", "MERGE"},
-        {"BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;", "FOR"},
-        {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+        {"BEGIN OPEN c; END;", "OPEN"},
+        {"DECLARE CURSOR c IS SELECT 1 FROM DUAL; BEGIN NULL; END;", "DECLARE CURSOR"},
         {"UPDATE DUAL SET DUMMY = 'X'; UPDATE DUAL SET DUMMY = 'Y'", "several statements"},
+        {"SELECT KORVA.SQ_X.NEXTVAL@MASTER FROM DUAL", "database link (@MASTER)"},
     };
     for (const auto& [sql, construct] : cases) {
         SCOPED_TRACE(sql);

@@ -1,0 +1,122 @@
+// Server routines of payable titles: the company rights of the session user,
+// currency values, the title's description, the supplier's situation and the
+// settled, open and updated values of a title.
+#include <optional>
+
+#include "database/Database.h"
+#include "database/routines/EncargosTitulo.h"
+
+namespace database {
+
+namespace {
+
+using db::ParamMode;
+using db::RoutineCall;
+using rtl::Variant;
+
+Variant First(db::Connection& c, const std::string& sql, const std::vector<Variant>& params) {
+    auto st = c.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+    return st->Step() ? st->Column(0) : Variant::Null();
+}
+
+double Num(const Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
+std::optional<rtl::TDateTime> Dia(const Variant& v) {
+    if (v.IsNullOrEmpty()) return std::nullopt;
+    return rtl::DateOf(v.AsDateTime());
+}
+
+// Net settled up to the day: payments and invoice settlements.
+double Liquidado(db::Connection& c, const Variant& chave, const Variant& dia) {
+    return Num(First(c,
+                     "SELECT NVL((SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE "
+                     "SEQUENCIAL_TITULO_PAGAR = :1 AND TRUNC(DATA_PAGAMENTO) <= TRUNC(:2)), 0) + "
+                     "NVL((SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE "
+                     "SEQUENCIAL_TITULO_PAGAR = :3 AND TRUNC(DATA_PAGAMENTO) <= TRUNC(:4)), 0) FROM DUAL",
+                     {chave, dia, chave, dia}));
+}
+
+struct Titulo {
+    bool existe = false;
+    TermosTitulo termos;
+};
+
+Titulo LeTitulo(db::Connection& c, const Variant& chave) {
+    auto st = c.Prepare(
+        "SELECT VALOR, ABATIMENTO, MULTA, MORA_DIARIA, VALOR_JUROS, DESCONTO, TIPO_DESCONTO, DATA_DESCONTO, "
+        "DESCONTO_DIARIO, TAXA_BOLETO, DATA_VENCIMENTO_ORIGINAL, DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR "
+        "WHERE SEQUENCIAL_TITULO_PAGAR = :1");
+    st->Bind(0, chave);
+    Titulo t;
+    if (!st->Step()) return t;
+    t.existe = true;
+    auto& m = t.termos;
+    m.valor = Num(st->Column(0));
+    m.abatimento = Num(st->Column(1));
+    m.multa = Num(st->Column(2));
+    m.moraDiaria = Num(st->Column(3));
+    m.valorJuros = Num(st->Column(4));
+    m.desconto = Num(st->Column(5));
+    m.descontoPercentual = st->Column(6).IsNull() || st->Column(6).AsString() == "P";
+    m.dataDesconto = Dia(st->Column(7));
+    m.descontoDiario = Num(st->Column(8));
+    m.taxaBoleto = Num(st->Column(9));
+    m.vencimentoOriginal = Dia(st->Column(10));
+    m.dataBaixa = Dia(st->Column(11));
+    return t;
+}
+
+}  // namespace
+
+void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
+    // 1 when the session user may see the company (as KORVA.EMPRESAS_PERMITIDAS).
+    r.Add({"KORVA.PERMISSAO_EMPRESA", {ParamMode::In}, true, [](RoutineCall& c) {
+               if (c.args[0].IsNull()) return Variant(0);
+               const Variant v = First(c.connection,
+                                       "SELECT 1 FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :1",
+                                       {c.args[0]});
+               return Variant(v.IsNull() ? 0 : 1);
+           }});
+    // The currency's value on the day: the latest value up to that day; 1 for
+    // the national currency or none recorded.
+    r.Add({"KORVA_FIN.VALOR_INDICE", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+               if (c.args[0].IsNull()) return Variant(1.0);
+               const Variant v = First(c.connection,
+                                       "SELECT VALOR FROM KORVA_FIN.VALOR_INDICE WHERE CODIGO_INDICE = :1 "
+                                       "AND DATA <= TRUNC(:2) ORDER BY DATA DESC",
+                                       {c.args[0], c.args[1]});
+               return v.IsNull() ? Variant(1.0) : v;
+           }});
+    // Who the title is owed to: its client's or its supplier's name.
+    r.Add({"KORVA_FIN.DESCRICAO_TITULO", {ParamMode::In}, true, [](RoutineCall& c) {
+               return First(c.connection,
+                            "SELECT NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) FROM KORVA_FIN.TITULO_PAGAR T "
+                            "LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+                            "LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
+                            "WHERE T.SEQUENCIAL_TITULO_PAGAR = :1",
+                            {c.args[0]});
+           }});
+    r.Add({"KORVA_MAT.SITUACAO_FORNECEDOR", {ParamMode::In}, true, [](RoutineCall& c) {
+               return First(c.connection, "SELECT SITUACAO FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1",
+                            {c.args[0]});
+           }});
+    // Net settled up to the day (the currency argument names the unit the
+    // settlements are kept in: always the title's).
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
+           [](RoutineCall& c) { return Variant(Liquidado(c.connection, c.args[0], c.args[1])); }});
+    // Face value less the settled net; 0 once the title is liquidated.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+               const Titulo t = LeTitulo(c.connection, c.args[0]);
+               if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
+               return Variant(t.termos.valor - Liquidado(c.connection, c.args[0], c.args[1]));
+           }});
+    // The net the title's terms give on the day, less the settled net.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+               const Titulo t = LeTitulo(c.connection, c.args[0]);
+               if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
+               const double dia = c.args[1].IsNullOrEmpty() ? rtl::Date() : c.args[1].AsDateTime();
+               return Variant(CalculaEncargos(t.termos, dia) - Liquidado(c.connection, c.args[0], c.args[1]));
+           }});
+}
+
+}  // namespace database

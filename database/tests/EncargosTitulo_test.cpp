@@ -1,0 +1,97 @@
+// The charges of a payable title on a date.
+#include <gtest/gtest.h>
+
+#include "database/routines/EncargosTitulo.h"
+
+namespace {
+
+using database::CalculaEncargos;
+using database::TermosTitulo;
+using rtl::EncodeDate;
+
+TEST(EncargosTitulo, TermsGiveTheNetOnTheDay) {
+    const double quinta = EncodeDate(2026, 12, 17);   // Thursday
+    const double segunda = EncodeDate(2026, 12, 21);  // Monday
+    struct Caso {
+        const char* nome;
+        double hoje;
+        TermosTitulo t;
+        double liquido;
+    };
+    auto com = [](auto f) {
+        TermosTitulo t;
+        t.valor = 1000;
+        f(t);
+        return t;
+    };
+    const Caso casos[] = {
+        {"fine and interest, three days late", quinta,
+         com([&](TermosTitulo& t) { t.multa = 20, t.moraDiaria = 1.5, t.vencimentoOriginal = quinta - 3; }), 1024.5},
+        {"Monday, due the Saturday before", segunda,
+         com([&](TermosTitulo& t) { t.multa = 20, t.moraDiaria = 1.5, t.vencimentoOriginal = segunda - 2; }), 1000},
+        {"Monday, due the Sunday before", segunda,
+         com([&](TermosTitulo& t) { t.multa = 20, t.moraDiaria = 1.5, t.vencimentoOriginal = segunda - 1; }), 1000},
+        {"10 % until today", quinta, com([&](TermosTitulo& t) { t.desconto = 10, t.dataDesconto = quinta; }), 900},
+        {"10 % until yesterday", quinta, com([&](TermosTitulo& t) { t.desconto = 10, t.dataDesconto = quinta - 1; }),
+         1000},
+        {"amount discount", quinta,
+         com([&](TermosTitulo& t) { t.desconto = 30, t.descontoPercentual = false, t.dataDesconto = quinta; }), 970},
+        {"daily discount, due in 5 days", quinta,
+         com([&](TermosTitulo& t) { t.descontoDiario = 2, t.vencimentoOriginal = quinta + 5; }), 990},
+        {"daily discount, due today", quinta,
+         com([&](TermosTitulo& t) { t.descontoDiario = 2, t.vencimentoOriginal = quinta; }), 1000},
+        {"abatement keeps the discount only", quinta, com([&](TermosTitulo& t) {
+             t.abatimento = 50, t.desconto = 10, t.dataDesconto = quinta, t.descontoDiario = 2,
+             t.vencimentoOriginal = quinta + 5;
+         }),
+         850},
+        {"abatement without discount takes the daily one", quinta,
+         com([&](TermosTitulo& t) { t.abatimento = 50, t.descontoDiario = 2, t.vencimentoOriginal = quinta + 5; }),
+         940},
+        {"fixed interest and slip fee", quinta, com([&](TermosTitulo& t) { t.valorJuros = 7, t.taxaBoleto = 3.5; }),
+         1010.5},
+        {"settled", quinta, com([&](TermosTitulo& t) { t.multa = 20, t.dataBaixa = quinta - 1; }), 0},
+        {"no original due date is not late", quinta, com([&](TermosTitulo& t) { t.multa = 20, t.moraDiaria = 1.5; }),
+         1000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_DOUBLE_EQ(CalculaEncargos(c.t, c.hoje + 0.75), c.liquido);
+    }
+}
+
+}  // namespace
+
+#include "database/Database.h"
+
+namespace {
+
+// The server's updated value is the same rule less what was settled.
+TEST(EncargosTitulo, ServerRoutinesUseTheSameRule) {
+    database::RegisterRoutines();
+    db::OpenOptions o;
+    auto c = db::Connection::Open(":memory:", o);
+    database::CreateOrUpgrade(*c);
+    database::LoadDemo(*c);
+    auto valor = [&](const std::string& sql) {
+        auto st = c->Prepare(sql);
+        return st->Step() ? st->Column(0).AsFloat() : -1.0;
+    };
+    // NF-7002: 1000, fine 20, daily 1.5, due 10/12/2026; 18/12/2026 is 8 days late
+    EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(80002, TO_DATE('18/12/2026', "
+                           "'DD/MM/YYYY')) FROM DUAL"),
+                     1032);
+    EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(80003, TO_DATE('18/12/2026', "
+                           "'DD/MM/YYYY')) FROM DUAL"),
+                     0);
+    EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(80003, TO_DATE('18/12/2026', "
+                           "'DD/MM/YYYY'), 1) FROM DUAL"),
+                     2500);
+    EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.VALOR_INDICE(2, TO_DATE('18/12/2026', 'DD/MM/YYYY')) FROM DUAL"), 5.4321);
+    EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.VALOR_INDICE(1, TO_DATE('18/12/2026', 'DD/MM/YYYY')) FROM DUAL"), 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT KORVA.PERMISSAO_EMPRESA(2) FROM DUAL"), 1);
+    // companies 1 and 2 and the export trading company
+    EXPECT_DOUBLE_EQ(valor("SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+#include "exportorders/orders/U_OrdemVendaExportacao.h"
+
+#include <cstdio>
+
+#include "common/forms/FormHelpers.h"
+#include "common/routines/U_RotinasGlobais.h"
+#include "finplug/frame/LibraryFrame.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "salesplug/RotinasVendas.h"
+
+TF_OrdemVendaExportacao* F_OrdemVendaExportacao = nullptr;
+
+const char* const SqlOrdemVendaExportacao =
+    "/*PROG# 7314*/\n"
+    "SELECT OV.*,\n"
+    "  NVL(OV.TIPO_EXPORTACAO_OSGT, '08') TIPO_EXPORTACAO_OSGT_LISTA,\n"
+    "  CASE WHEN OV.PRE_PAGAMENTO IS NULL AND NVL(PE.VALIDA_PRE_PAGTO_FATURAMENTO, 0) = 1 THEN 'P'\n"
+    "       ELSE OV.PRE_PAGAMENTO END PRE_PAGAMENTO_LISTA,\n"
+    "  CLI.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, CON.RAZAO_SOCIAL RAZAO_SOCIAL_CONSIGNATARIO,\n"
+    "  NOTI.RAZAO_SOCIAL RAZAO_SOCIAL_NOTIFICADO,\n"
+    "  PAIS.CODIGO_PAIS, PAIS.NOME DESCRICAO_PAIS, PORTO.DESCRICAO DESCRICAO_PORTO,\n"
+    "  INC.CODIGO_INCOTERMS, INC.DESCRICAO DESCRICAO_INCOTERMS,\n"
+    "  FP.CODIGO_FORMA_PAGAMENTO, FP.DESCRICAO DESCRICAO_FORMA_PAGAMENTO,\n"
+    "  MOE.DESCRICAO DESCRICAO_MOEDA, MOE.CIFRA CIFRA_MOEDA,\n"
+    "  AGE.RAZAO_SOCIAL RAZAO_SOCIAL_AGENTE, DESP.RAZAO_SOCIAL RAZAO_SOCIAL_DESPACHANTE,\n"
+    "  CASE WHEN OV.TIPO_CONSIGNATARIO = 'N' THEN 'Nominal' ELSE 'Ao Portador' END DESCRICAO_TIPO_CONSIGNATARIO,\n"
+    "  DECODE(OV.TIPO_COMISSAO, 'G', 'Conta Gráfica', 'R', 'Remeter', 'S', 'Sem Comissão',\n"
+    "         'P', 'Pago em Território Nacional', 'D', 'Deduzido da Fatura') DESCRICAO_TIPO_COMISSAO,\n"
+    "  BAN.NOME NOME_BANCO, MN.CIFRA CIFRA_MOEDA_NACIONAL,\n"
+    "  CC.NUMERO_CONTRATO NUMERO_CONTRATO_PREFERENCIA, CC.CODIGO_BANCO CODIGO_BANCO_PREFERENCIA,\n"
+    "  BCC.NOME NOME_BANCO_PREFERENCIA,\n"
+    "  DA.DESCRICAO DESCRICAO_DESTINO_ABATE,\n"
+    "  (SELECT COUNT(*) FROM KORVA_VEN.INVOICE I WHERE I.ID_ORDEM_VENDA = OV.ID_ORDEM_VENDA) QTD_INVOICE,\n"
+    "  (SELECT COUNT(*) FROM KORVA_VEN.INVOICE I, KORVA_VEN.CONTAINER C\n"
+    "    WHERE C.ID_INVOICE = I.ID_INVOICE AND I.ID_ORDEM_VENDA = OV.ID_ORDEM_VENDA) CONTAINER,\n"
+    "  EMP.RAZAO_SOCIAL DESC_EMPRESA_FATURAMENTO, EMP.NOME_FANTASIA,\n"
+    "  CASE WHEN OV.DATA_CONCLUSAO_EXPEDICAO IS NULL THEN NULL\n"
+    "       ELSE OV.USUARIO_CONCLUSAO_EXPEDICAO || ' - ' ||\n"
+    "            TO_CHAR(OV.DATA_CONCLUSAO_EXPEDICAO, 'DD/MM/YYYY HH24:MI:SS') END FECHAMENTO,\n"
+    "  PRO.NUMERO_PROFORMA, PRO.CUSTOMERS_NUMBER,\n"
+    "  NVL(PRO.IMPORTADOR, ENTP.NOME) IMPORTADOR_PROFORMA,\n"
+    "  SUBSTR((SELECT LISTAGG(P.DESCRICAO, ',') WITHIN GROUP (ORDER BY P.DESCRICAO)\n"
+    "            FROM KORVA_VEN.ORDEM_VENDA_ITEM IT, KORVA_VEN.PRODUTO P\n"
+    "           WHERE P.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO AND IT.ID_ORDEM_VENDA = OV.ID_ORDEM_VENDA),\n"
+    "         1, 500) DESCRICAO_PRODUTO,\n"
+    "  IDI.DESCRICAO DESCRICAO_IDIOMA,\n"
+    "  PE.UTILIZA_INTEGRACAO_OSGT,\n"
+    // the order's latest queue row: the greatest time, then the greatest key
+    "  (SELECT DECODE(Q.STATUS_INTEGRACAO, 'P', 'PENDENTE', 'I', 'REALIZADA', 'E', 'ERRO')\n"
+    "     FROM KORVA_VEN.INTEGRACAO_OSGT Q\n"
+    "    WHERE Q.CODIGO_EMPRESA = OV.CODIGO_EMPRESA AND Q.TABELA = 'ORDEM_VENDA' AND Q.CHAVE = OV.ID_ORDEM_VENDA\n"
+    "      AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.INTEGRACAO_OSGT Q2\n"
+    "                       WHERE Q2.CODIGO_EMPRESA = Q.CODIGO_EMPRESA AND Q2.TABELA = Q.TABELA AND Q2.CHAVE = Q.CHAVE\n"
+    "                         AND (Q2.DATA_TRANSACAO > Q.DATA_TRANSACAO OR (Q2.DATA_TRANSACAO = Q.DATA_TRANSACAO\n"
+    "                              AND Q2.ID_INTEGRACAO_OSGT > Q.ID_INTEGRACAO_OSGT)))) STATUS_INTEGRACAO,\n"
+    "  DA.EXIGE_CONTROLE_CONTRA_MARCA, DA.VOLUME_MAXIMO_CONTRA_MARCA QUANTIDADE_MAXIMA_VOLUME,\n"
+    "  DA.PESO_MAXIMO_CONTRA_MARCA QUANTIDADE_MAXIMA_PESO,\n"
+    "  COMP.NOME NOME_COMPRADOR\n"
+    "FROM KORVA_VEN.ORDEM_VENDA OV\n"
+    "  JOIN KORVA_VEN.PARAMETRO_EXPORTACAO PE ON PE.CODIGO_EMPRESA = OV.CODIGO_EMPRESA\n"
+    "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = OV.CODIGO_EMPRESA\n"
+    "  JOIN KORVA.CONFIG_KORVA CFG ON 1 = 1\n"
+    "  JOIN KORVA_FIN.INDICE MN ON MN.CODIGO_INDICE = CFG.MOEDA_NACIONAL\n"
+    "  LEFT JOIN KORVA_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = OV.CODIGO_CLIENTE\n"
+    "  LEFT JOIN KORVA_FIN.CLIENTE CON ON CON.CODIGO_CLIENTE = OV.CODIGO_CONSIGNATARIO\n"
+    "  LEFT JOIN KORVA_FIN.CLIENTE NOTI ON NOTI.CODIGO_CLIENTE = OV.CODIGO_NOTIFICADO\n"
+    "  LEFT JOIN KORVA_FIS.PAIS PAIS ON PAIS.ID_PAIS = OV.PAIS_DESTINO\n"
+    "  LEFT JOIN KORVA_VEN.PORTO PORTO ON PORTO.SEQUENCIAL_PORTO = OV.PORTO_DESTINO\n"
+    "  LEFT JOIN KORVA_VEN.INCOTERMS INC ON INC.ID_INCOTERMS = OV.ID_INCOTERMS\n"
+    "  LEFT JOIN KORVA_VEN.FORMA_PAGAMENTO_EXPORTACAO FP\n"
+    "         ON FP.ID_FORMA_PAGAMENTO_EXPORTACAO = OV.ID_FORMA_PAGAMENTO_EXPORTACAO\n"
+    "  LEFT JOIN KORVA_FIN.INDICE MOE ON MOE.CODIGO_INDICE = OV.CODIGO_MOEDA\n"
+    "  LEFT JOIN KORVA_FIN.REPRESENTANTE AGE ON AGE.CODIGO_REPRESENTANTE = OV.CODIGO_AGENTE\n"
+    "  LEFT JOIN KORVA_MAT.FORNECEDOR DESP ON DESP.CODIGO_FORNECEDOR = OV.CODIGO_DESPACHANTE\n"
+    "  LEFT JOIN KORVA_FIN.BANCO BAN ON BAN.CODIGO_BANCO = OV.CODIGO_BANCO\n"
+    "  LEFT JOIN KORVA_FIN.CONTRATO_CAMBIO CC ON CC.ID_CONTRATO_CAMBIO = OV.ID_CONTRATO_CAMBIO_PREFERENCIA\n"
+    "  LEFT JOIN KORVA_FIN.BANCO BCC ON BCC.CODIGO_BANCO = CC.CODIGO_BANCO\n"
+    "  LEFT JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE\n"
+    "  LEFT JOIN KORVA_VEN.PROFORMA PRO ON PRO.ID_PROFORMA = OV.ID_PROFORMA\n"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE ENTP ON ENTP.CODIGO_ENTIDADE = PRO.CODIGO_IMPORTADOR\n"
+    "  LEFT JOIN KORVA_PCP.IDIOMA IDI ON IDI.ID_IDIOMA = OV.ID_IDIOMA\n"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE COMP ON COMP.ID_ENTIDADE = OV.CODIGO_COMPRADOR\n"
+    "WHERE OV.CODIGO_EMPRESA = :codigo_empresa\n"
+    "  AND (:chave = 0 OR OV.ID_ORDEM_VENDA = :chave)\n"
+    "  AND OV.CATEGORIA = :categoria\n"
+    "/*AB Ambas, A Aberta, F Fechada*/\n"
+    "  AND (:situacao = 'AB' OR (:situacao = 'A' AND OV.DATA_CONCLUSAO_EXPEDICAO IS NULL)\n"
+    "       OR (:situacao = 'F' AND OV.DATA_CONCLUSAO_EXPEDICAO IS NOT NULL))\n"
+    "ORDER BY OV.ID_ORDEM_VENDA DESC";
+
+namespace {
+
+// The stored columns the list writes, in the order of the order record.
+const char* const Colunas[] = {
+    "ID_ORDEM_VENDA", "CODIGO_EMPRESA", "DESCRICAO", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE",
+    "CODIGO_CLIENTE", "CODIGO_CONSIGNATARIO", "TIPO_CONSIGNATARIO", "CODIGO_NOTIFICADO", "PAIS_DESTINO", "PORTO_DESTINO",
+    "ID_INCOTERMS", "SHIPPING_MARKS", "ID_FORMA_PAGAMENTO_EXPORTACAO", "CODIGO_MOEDA", "CODIGO_AGENTE",
+    "PERCENTUAL_COMISSAO", "TIPO_COMISSAO", "DADOS_BANCO", "CODIGO_DESPACHANTE", "CODIGO_BANCO", "OBSERVACAO",
+    "BANCO_EXTERIOR", "BANCO_CO_RESPONSAVEL", "OBSERVACAO_INCOTERMS", "VALOR_ADIANTAMENTO", "ENDERECO_CLIENTE",
+    "ENDERECO_NOTIFICADO", "ENDERECO_CONSIGNATARIO", "ID_CONTRATO_CAMBIO_PREFERENCIA", "ID_DESTINO_ABATE",
+    "TEXTO_ETIQUETA_INTERNA", "BANCO_BRASIL", "SHIPPER_BL", "VALIDITY", "TEMPERATURE", "PACKING", "SHIPMENTS_DATE",
+    "INSURANCE", "EXIGENCIA", "REQUER_INSPECAO", "INSPETOR", "LICENCA_IMPORTACAO", "OUTRAS_INSTRUCOES",
+    "OBSERVACAO_EXIGENCIA", "OBSERVACAO_CONDICAO", "USUARIO_CRIACAO", "SHIP_ANO_INICIO", "SHIP_ANO_FINAL",
+    "SHIP_SEMANA_INICIO", "SHIP_SEMANA_FINAL", "ID_PROFORMA", "ID_IDIOMA", "PRE_PAGAMENTO", "CATEGORIA", "MARCA",
+    "TIPO_EXPORTACAO_OSGT", "TIPO", "CODIGO_COMPRADOR"};
+
+std::string Junta(const char* prefixo) {
+    std::string r;
+    for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + prefixo + c;
+    return r;
+}
+
+const std::string ColunasGravadas = Junta("");
+const std::string ParametrosGravados = Junta(":");
+const std::string AtribuicoesGravadas = [] {
+    std::string r;
+    for (const char* c : Colunas) r += std::string(r.empty() ? "" : ", ") + c + " = :" + c;
+    return r;
+}();
+
+bool Vazio(db::TDataSet& d, const char* campo) { return d.FieldByName(campo).IsNull(); }
+
+// A refusal: the message, then the silent abort that keeps the record in edit.
+[[noreturn]] void Recusa(const std::string& texto, ui::TMsgDlgType tipo) {
+    ui::MessageDlg(texto, tipo, ui::mbOK);
+    rtl::Abort();
+}
+
+[[noreturn]] void RecusaCaixa(const std::string& texto, const std::string& titulo, unsigned icone) {
+    ui::MessageBox(texto, titulo, ui::MB_OK | icone);
+    rtl::Abort();
+}
+
+}  // namespace
+
+bool AgentePossuiTipoComissao(const rtl::Variant& CodigoAgente) {
+    return !BuscaValorCampo("KORVA_FIN.REPRESENTANTE R LEFT JOIN KORVA_FIN.TIPO_COMISSAO T ON T.ID_TIPO_COMISSAO = R.ID_TIPO_COMISSAO",
+                            "T.ID_TIPO_COMISSAO", "R.CODIGO_REPRESENTANTE", "", CodigoAgente)
+                .IsNullOrEmpty();
+}
+
+TF_OrdemVendaExportacao::TF_OrdemVendaExportacao() {
+    SetCaption("Ordem Venda de Exportação");
+    MainTable->SQL().SetText(SqlOrdemVendaExportacao);
+    MainTable->AfterOpen = [this](db::TDataSet& d) { MainTableAfterOpen(d); };
+    MainTable->AfterInsert = [this](db::TDataSet& d) { MainTableAfterInsert(d); };
+    MainTable->BeforePost = [this](db::TDataSet& d) { MainTableBeforePost(d); };
+    UPD_MainTable->InsertSQL().SetText(std::string("/*PRG #7314*/ INSERT INTO KORVA_VEN.ORDEM_VENDA (") + ColunasGravadas +
+                                       ", DATA_CRIACAO) VALUES (" + ParametrosGravados + ", SYSDATE)");
+    UPD_MainTable->ModifySQL().SetText(std::string("/*PRG #7314*/ UPDATE KORVA_VEN.ORDEM_VENDA SET ") + AtribuicoesGravadas +
+                                       " WHERE ID_ORDEM_VENDA = :OLD_ID_ORDEM_VENDA");
+    UPD_MainTable->DeleteSQL().SetText("/*PRG #7314*/ DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = :OLD_ID_ORDEM_VENDA");
+
+    Q_Empresa = std::make_unique<db::TQuery>("Q_Empresa");
+    Q_Empresa->SetDatabaseName("Data_Base");
+    Q_Empresa->SQL().SetText(
+        "SELECT CODIGO_EMPRESA, UF, '(' || LPAD(CODIGO_EMPRESA, 2, '0') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL,\n"
+        "       RAZAO_SOCIAL DESC_EMPRESA_FATURAMENTO, NOME_FANTASIA\n"
+        "  FROM KORVA_FIS.EMPRESA WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 ORDER BY 3");
+    DS_Empresa = std::make_unique<db::TDataSource>(Q_Empresa.get());
+    cdsSemanas = std::make_unique<db::TClientDataSet>("cdsSemanas");
+    cdsSemanas->AddField("NUMERO_SEMANA", db::ftInteger);
+    cdsSemanas->AddField("SEMANA", db::ftString, 10);
+    dsSemanas = std::make_unique<db::TDataSource>(cdsSemanas.get());
+
+    auto& filtros = ui::CreateControl<ui::TPanel>(*this, "Panel1", this);
+    DBLookupComboBox1 = &ui::CreateControl<ui::TDBLookupComboBox>(*this, "DBLookupComboBox1", &filtros);
+    DBLookupComboBox1->ListSource = DS_Empresa.get();
+    DBLookupComboBox1->KeyField = "CODIGO_EMPRESA";
+    DBLookupComboBox1->ListField = "RAZAO_SOCIAL";
+    auto& situacao = ui::CreateControl<ui::TPanel>(*this, "pnlSituacao", &filtros);
+    auto& categoria = ui::CreateControl<ui::TPanel>(*this, "pnlCategoria", &filtros);
+    auto radio = [&](const char* nome, const char* texto, ui::TPanel& grupo) {
+        auto& r = ui::CreateControl<ui::TRadioButton>(*this, nome, &grupo);
+        r.SetCaption(texto);
+        return &r;
+    };
+    RdBtnAbertas = radio("RdBtnAbertas", "Abertas", situacao);
+    RdBtnFechadas = radio("RdBtnFechadas", "Fechadas", situacao);
+    RdBtnAmbas = radio("RdBtnAmbas", "Ambas", situacao);
+    rbComContrato = radio("rbComContrato", "Com Contrato", categoria);
+    rbSemContrato = radio("rbSemContrato", "Sem Contrato", categoria);
+    RdBtnAbertas->SetChecked(true);
+    rbComContrato->SetChecked(true);
+    for (ui::TRadioButton* r : {RdBtnAbertas, RdBtnFechadas, RdBtnAmbas, rbComContrato, rbSemContrato})
+        r->OnClick = [this](ui::TObject*) { B_Localiza->Click(); };
+    B_LocalizaInvoice = &forms::AddToolButton(*this, *ToolBar1, "B_LocalizaInvoice", "Pes&quisa Avançada", "Localizar Invoice");
+    B_LocalizaInvoice->OnClick = [this](ui::TObject* s) { B_LocalizaInvoiceClick(s); };
+    grdOV = &ui::CreateControl<ui::TDBGrid>(*this, "grdOV", this);
+    grdOV->SetDataSource(DS_MainTable.get());
+    grdOV->SetReadOnly(true);
+    Grid = grdOV;
+    B_Print->SetVisible(false);
+    Imprime1->SetVisible(false);
+    B_Localiza->OnClick = [this](ui::TObject* s) { B_LocalizaClick(s); };
+    OnShow = [this](ui::TObject* s) { FormShow(s); };
+}
+
+TF_OrdemVendaExportacao::~TF_OrdemVendaExportacao() {
+    if (F_OrdemVendaExportacao == this) F_OrdemVendaExportacao = nullptr;
+}
+
+void TF_OrdemVendaExportacao::PreencheSemanas() {
+    cdsSemanas->Close();
+    cdsSemanas->CreateDataSet();
+    cdsSemanas->EmptyDataSet();
+    for (int semana = 1; semana <= 52; ++semana) {
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "Week %.2d", semana);
+        cdsSemanas->Append();
+        cdsSemanas->FieldByName("NUMERO_SEMANA").SetValue(rtl::Variant(semana));
+        cdsSemanas->FieldByName("SEMANA").SetValue(rtl::Variant(std::string(texto)));
+        cdsSemanas->Post();
+    }
+    cdsSemanas->First();
+}
+
+void TF_OrdemVendaExportacao::FormShow(ui::TObject* Sender) {
+    PreencheSemanas();
+    MainTable->ParamByName("codigo_empresa").SetValue(rtl::Variant::Null());
+    MainTable->ParamByName("chave").SetValue(rtl::Variant(0));
+    MainTable->ParamByName("categoria").SetValue(rtl::Variant(std::string("C")));
+    MainTable->ParamByName("situacao").SetValue(rtl::Variant(std::string("A")));
+    TF_EntryGrid5::FormShow(Sender);
+    Q_Empresa->Close();
+    Q_Empresa->Open();
+    DBLookupComboBox1->SetKeyValue(EmpresaAtual());
+    B_Localiza->Click();
+}
+
+void TF_OrdemVendaExportacao::B_LocalizaClick(ui::TObject* Sender) {
+    TF_EntryGrid5::B_LocalizaClick(Sender);
+    MainTable->Close();
+    MainTable->ParamByName("codigo_empresa").SetValue(DBLookupComboBox1->KeyValue());
+    MainTable->ParamByName("situacao")
+        .SetValue(rtl::Variant(std::string(RdBtnAbertas->Checked() ? "A" : RdBtnFechadas->Checked() ? "F" : "AB")));
+    MainTable->ParamByName("chave").SetValue(rtl::Variant(0));
+    MainTable->ParamByName("categoria").SetValue(rtl::Variant(std::string(rbComContrato->Checked() ? "C" : "S")));
+    MainTable->Open();
+}
+
+void TF_OrdemVendaExportacao::B_LocalizaInvoiceClick(ui::TObject*) {
+    // the order locator comes with its own screen
+    frame::NotAvailableYet("Pes&quisa Avançada");
+}
+
+void TF_OrdemVendaExportacao::MainTableAfterOpen(db::TDataSet&) { Ativa_Desativa_Botoes(); }
+
+void TF_OrdemVendaExportacao::MainTableAfterInsert(db::TDataSet& d) {
+    d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_ORDEM_VENDA"));
+    d.FieldByName("CODIGO_EMPRESA").SetValue(DBLookupComboBox1->KeyValue());
+    d.FieldByName("TIPO_CONSIGNATARIO").SetValue(rtl::Variant(std::string("N")));
+    d.FieldByName("TIPO_COMISSAO").SetValue(rtl::Variant(std::string("G")));
+    for (const char* zero : {"PERCENTUAL_COMISSAO", "VALOR_ADIANTAMENTO", "EXIGENCIA"}) d.FieldByName(zero).SetAsInteger(0);
+    d.FieldByName("USUARIO_CRIACAO").SetValue(rtl::Variant(UsuarioBanco()));
+    d.FieldByName("PRE_PAGAMENTO").SetValue(rtl::Variant(std::string("P")));
+    d.FieldByName("CATEGORIA").SetValue(rtl::Variant(std::string("C")));
+    d.FieldByName("TIPO").SetValue(rtl::Variant(std::string("ED")));
+    d.FieldByName("TIPO_EXPORTACAO_OSGT").SetValue(rtl::Variant::Null());
+    d.FieldByName("CIFRA_MOEDA_NACIONAL")
+        .SetValue(BuscaValorCampo("KORVA_FIN.INDICE", "CIFRA", "CODIGO_INDICE", "",
+                                  ValorConfiguracao("MOEDA_NACIONAL")));
+}
+
+void TF_OrdemVendaExportacao::MainTableBeforePost(db::TDataSet& d) {
+    const rtl::Variant empresa = d.FieldByName("CODIGO_EMPRESA").AsVariant();
+    if (Vazio(d, "DESCRICAO"))
+        Recusa("ATENÇÃO: É necessário informar o Descrição da Ordem de Venda.", ui::TMsgDlgType::mtWarning);
+    const rtl::Variant osgt =
+        BuscaValorCampo("KORVA_VEN.PARAMETRO_EXPORTACAO", "UTILIZA_INTEGRACAO_OSGT", "CODIGO_EMPRESA", "", empresa);
+    if (!osgt.IsNullOrEmpty() && osgt.AsInt64() == 1 && Vazio(d, "CODIGO_INCOTERMS"))
+        Recusa("ATENÇÃO: É necessário informar o código Incoterms.", ui::TMsgDlgType::mtWarning);
+    const std::string consignatario = d.FieldByName("TIPO_CONSIGNATARIO").AsString();
+    d.FieldByName("DESCRICAO_TIPO_CONSIGNATARIO").SetValue(rtl::Variant(std::string(consignatario == "N" ? "Nominal" : "Ao Portador")));
+    const std::string comissao = d.FieldByName("TIPO_COMISSAO").AsString();
+    const char* descricaoComissao = comissao == "G" ? "Conta Gráfica" : comissao == "R" ? "Remeter"
+                                  : comissao == "S" ? "Sem Comissão" : comissao == "P" ? "Pago em Território Nacional"
+                                  : comissao == "D" ? "Deduzido da Fatura" : nullptr;
+    d.FieldByName("DESCRICAO_TIPO_COMISSAO").SetValue(descricaoComissao ? rtl::Variant(std::string(descricaoComissao)) : rtl::Variant::Null());
+    if (Vazio(d, "CODIGO_PAIS")) Recusa("ATENÇÃO: É necessário informar o País.", ui::TMsgDlgType::mtWarning);
+    d.FieldByName("PAIS_DESTINO").SetValue(BuscaValorCampo("KORVA_FIS.PAIS", "ID_PAIS", "CODIGO_PAIS", "", d.FieldByName("CODIGO_PAIS").AsVariant()));
+    d.FieldByName("ID_FORMA_PAGAMENTO_EXPORTACAO")
+        .SetValue(BuscaValorCampo("KORVA_VEN.FORMA_PAGAMENTO_EXPORTACAO", "ID_FORMA_PAGAMENTO_EXPORTACAO", "CODIGO_FORMA_PAGAMENTO",
+                                  "", d.FieldByName("CODIGO_FORMA_PAGAMENTO").AsVariant()));
+    d.FieldByName("ID_INCOTERMS").SetValue(BuscaValorCampo("KORVA_VEN.INCOTERMS", "ID_INCOTERMS", "CODIGO_INCOTERMS", "",
+                                                           d.FieldByName("CODIGO_INCOTERMS").AsVariant()));
+    if (rtl::Trim(d.FieldByName("NUMERO_CONTRATO_PREFERENCIA").AsString()).empty()) {
+        d.FieldByName("ID_CONTRATO_CAMBIO_PREFERENCIA").SetValue(rtl::Variant::Null());
+    } else {
+        // the company and every branch of its head company
+        const int matriz = EmpresaMatriz(empresa.IsNullOrEmpty() ? 0 : empresa.AsFloat());
+        std::string condicao = "(CODIGO_EMPRESA = " + std::to_string(empresa.AsInt64()) +
+                               " OR CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL WHERE CODIGO_EMPRESA = " +
+                               std::to_string(matriz) + "))";
+        const rtl::Variant banco = d.FieldByName("CODIGO_BANCO_PREFERENCIA").AsVariant();
+        if (!banco.IsNullOrEmpty()) condicao += " AND CODIGO_BANCO = " + std::to_string(banco.AsInt64());
+        const rtl::Variant contrato = BuscaValorCampo("KORVA_FIN.CONTRATO_CAMBIO", "ID_CONTRATO_CAMBIO", "NUMERO_CONTRATO",
+                                                      condicao, d.FieldByName("NUMERO_CONTRATO_PREFERENCIA").AsVariant());
+        if (contrato.IsNullOrEmpty())
+            Recusa(banco.IsNullOrEmpty()
+                       ? "Contrato câmbio preferêncial inexistente nesta empresa!"
+                       : "Contrato câmbio preferêncial inexistente nesta empresa para o banco preferêncial informado !",
+                   ui::TMsgDlgType::mtError);
+        d.FieldByName("ID_CONTRATO_CAMBIO_PREFERENCIA").SetValue(contrato);
+    }
+    if (!Vazio(d, "CODIGO_AGENTE") && comissao != "S" && !AgentePossuiTipoComissao(d.FieldByName("CODIGO_AGENTE").AsVariant()))
+        RecusaCaixa("Agente não possui \"Tipo de Comissão\" informada no seu cadastro.\rSomente agentes com Tipo de Comissão serão aceitos!",
+                    ".:: Advertência ::.", ui::MB_ICONWARNING);
+    if (d.State() == db::dsEdit) {
+        auto mudou = [&](const char* campo) {
+            return d.FieldByName(campo).AsVariant().AsString() != d.FieldByName(campo).OldValue().AsString();
+        };
+        if (mudou("ID_DESTINO_ABATE") || mudou("PAIS_DESTINO")) {
+            const rtl::Variant etiquetas = BuscaValorCampo("KORVA_PCP.LOTE_ENTRADA", "COUNT(*)", "ID_ORDEM_VENDA", "",
+                                                           d.FieldByName("ID_ORDEM_VENDA").OldValue());
+            if (!etiquetas.IsNullOrEmpty() && etiquetas.AsInt64() > 0)
+                RecusaCaixa("Alteração do \"Mercado Destino\" não é permitida pois já existem " +
+                                std::to_string(etiquetas.AsInt64()) + " etiquetas produzidas!",
+                            ".:: Advertência ::.", ui::MB_ICONWARNING);
+        }
+    }
+    const rtl::Variant ue = BuscaValorCampo("KORVA_PEC.PARAMETROS", "HABILITADO_UE", "CODIGO_EMPRESA", "", DBLookupComboBox1->KeyValue());
+    if (!ue.IsNullOrEmpty() && ue.AsInt64() == 1 && Vazio(d, "ID_DESTINO_ABATE"))
+        RecusaCaixa("É Necessário Informar o Destino do Abate !", "", ui::MB_ICONWARNING);
+    if (!Vazio(d, "SHIP_ANO_INICIO") || !Vazio(d, "SHIP_ANO_FINAL")) {
+        auto numero = [&](const char* campo) { return Vazio(d, campo) ? 0 : d.FieldByName(campo).AsInteger(); };
+        if (numero("SHIP_ANO_FINAL") < numero("SHIP_ANO_INICIO"))
+            RecusaCaixa("O ano do Shipments Date não pode ser maior que o ano do Shipments Date Finish",
+                        "Ordem Venda de Exportação", ui::MB_ICONERROR);
+        if (numero("SHIP_ANO_FINAL") == numero("SHIP_ANO_INICIO") && numero("SHIP_SEMANA_FINAL") < numero("SHIP_SEMANA_INICIO"))
+            RecusaCaixa("A semana do Shipments Date não pode ser maior que a semana do Shipments Date Finish",
+                        "Ordem Venda de Exportação", ui::MB_ICONERROR);
+    }
+    struct Parte {
+        const char* campo;
+        const char* tabela;
+        const char* chave;
+        const char* papel;
+    } const partes[] = {
+        {"CODIGO_CLIENTE", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Importador"},
+        {"CODIGO_NOTIFICADO", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Notificador"},
+        {"CODIGO_CONSIGNATARIO", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Consignatário"},
+        {"CODIGO_DESPACHANTE", "KORVA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", "Despachante"},
+        {"CODIGO_AGENTE", "KORVA_FIN.REPRESENTANTE", "CODIGO_REPRESENTANTE", "Agente"},
+    };
+    for (const Parte& p : partes) {
+        const rtl::Variant codigo = d.FieldByName(p.campo).AsVariant();
+        if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) continue;
+        const rtl::Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo);
+        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0)
+            Recusa(std::string("Atenção! Esse ") + p.papel +
+                       " encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                   ui::TMsgDlgType::mtError);
+        if (std::string(p.campo) == "CODIGO_CLIENTE") {
+            // the latest row: the greatest date, then the greatest key
+            const rtl::Variant tipo = BuscaValorCampo(
+                "(SELECT /*PRG# 0263*/ TIPO, CODIGO_CLIENTE FROM KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE H"
+                " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.HISTORICO_BLOQUEIO_CLIENTE H2 WHERE H2.CODIGO_CLIENTE = H.CODIGO_CLIENTE"
+                " AND (H2.DATA > H.DATA OR (H2.DATA = H.DATA AND H2.ID_HISTORICO_BLOQUEIO > H.ID_HISTORICO_BLOQUEIO))))",
+                "TIPO", "CODIGO_CLIENTE", "", codigo);
+            if (tipo.AsString() == "B")
+                Recusa("Não é possível realizar esta operação com um Cliente Bloqueado!", ui::TMsgDlgType::mtError);
+        }
+    }
+    vNumeroProformaOld = d.State() == db::dsInsert ? std::string() : d.FieldByName("NUMERO_PROFORMA").OldValue().AsString();
+    d.FieldByName("ID_PROFORMA").SetValue(BuscaValorCampo("KORVA_VEN.PROFORMA", "ID_PROFORMA", "NUMERO_PROFORMA",
+                                                          "CODIGO_EMPRESA = " + std::to_string(empresa.AsInt64()),
+                                                          d.FieldByName("NUMERO_PROFORMA").AsVariant()));
+    const rtl::Variant obrigaComprador = BuscaValorCampo("KORVA_VEN.PARAMETRO_EXPORTACAO", "OBRIGA_COMPRADOR_ORDEM_VENDA",
+                                                         "CODIGO_EMPRESA", "", DBLookupComboBox1->KeyValue());
+    if (!obrigaComprador.IsNullOrEmpty() && obrigaComprador.AsInt64() == 1 && Vazio(d, "CODIGO_COMPRADOR"))
+        Recusa("É necessário informar o campo Comprador!", ui::TMsgDlgType::mtWarning);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// TF_OrdemVendaExportacao: the export order list of one company, filtered by
+// situation (open, closed, both) and category (with or without contract).
+// Its query MainTable is the only copy of the order row while an editor is open.
+#include <memory>
+#include <string>
+
+#include "platform/db/MemData.h"
+#include "platform/ui/DBCtrls.h"
+#include "salesplug/C_EntryGrid5.h"
+
+class TF_OrdemVendaExportacao : public TF_EntryGrid5 {
+public:
+    TF_OrdemVendaExportacao();
+    ~TF_OrdemVendaExportacao() override;
+
+    ui::TDBLookupComboBox* DBLookupComboBox1 = nullptr;
+    ui::TRadioButton* RdBtnAbertas = nullptr;
+    ui::TRadioButton* RdBtnFechadas = nullptr;
+    ui::TRadioButton* RdBtnAmbas = nullptr;
+    ui::TRadioButton* rbComContrato = nullptr;
+    ui::TRadioButton* rbSemContrato = nullptr;
+    ui::TSpeedButton* B_LocalizaInvoice = nullptr;
+    ui::TDBGrid* grdOV = nullptr;
+
+    std::unique_ptr<db::TQuery> Q_Empresa;
+    std::unique_ptr<db::TDataSource> DS_Empresa;
+    std::unique_ptr<db::TClientDataSet> cdsSemanas;
+    std::unique_ptr<db::TDataSource> dsSemanas;
+
+    // Proforma number the order had before the edit being saved.
+    std::string vNumeroProformaOld;
+
+    void FormShow(ui::TObject* Sender);
+    void B_LocalizaClick(ui::TObject* Sender);
+    void B_LocalizaInvoiceClick(ui::TObject* Sender);
+    void MainTableAfterOpen(db::TDataSet& DataSet);
+    // The order header's defaults and save rules (every post of the order runs them).
+    void MainTableAfterInsert(db::TDataSet& DataSet);
+    void MainTableBeforePost(db::TDataSet& DataSet);
+
+    // The week names the editor's ship-week selectors offer: "Week 01" .. "Week 52".
+    void PreencheSemanas();
+};
+
+extern TF_OrdemVendaExportacao* F_OrdemVendaExportacao;
+
+// The list query (program 7314): every stored column of the order plus the
+// derived ones; parameters codigo_empresa, chave, categoria, situacao.
+extern const char* const SqlOrdemVendaExportacao;
+
+// True when the representative has a commission type in its register.
+bool AgentePossuiTipoComissao(const rtl::Variant& CodigoAgente);

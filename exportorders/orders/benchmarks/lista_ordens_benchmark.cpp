@@ -1,0 +1,38 @@
+// The export order list query over 10,000 generated orders of one company
+// (goal: under 0.5 s a search on the development machine).
+#include <benchmark/benchmark.h>
+
+#include "database/testing/BancoTeste.h"
+#include "exportorders/orders/U_OrdemVendaExportacao.h"
+
+namespace {
+
+void BM_ListaOrdemVenda(benchmark::State& state) {
+    testes::BancoTeste banco("KORVA", true);
+    // 10,000 orders by doubling one row, then cutting the excess
+    banco.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, CODIGO_CLIENTE, "
+                         "PAIS_DESTINO, CATEGORIA, TIPO) VALUES (100001, 1, 'Ordem', 5101, 2, 'C', 'ED')");
+    for (int64_t n = 1; n < 10000; n *= 2)
+        banco.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, CODIGO_CLIENTE, "
+                             "PAIS_DESTINO, CATEGORIA, TIPO) SELECT ID_ORDEM_VENDA + :1, CODIGO_EMPRESA, DESCRICAO, "
+                             "CODIGO_CLIENTE, PAIS_DESTINO, CATEGORIA, TIPO FROM KORVA_VEN.ORDEM_VENDA "
+                             "WHERE ID_ORDEM_VENDA BETWEEN 100001 AND 100000 + :2",
+                             {rtl::Variant(n), rtl::Variant(n)});
+    banco.Host().Execute("DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA > 110000");
+    db::TQuery q("MainTable");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(SqlOrdemVendaExportacao);
+    q.ParamByName("codigo_empresa").SetValue(rtl::Variant(1));
+    q.ParamByName("chave").SetValue(rtl::Variant(0));
+    q.ParamByName("categoria").SetValue(rtl::Variant(std::string("C")));
+    q.ParamByName("situacao").SetValue(rtl::Variant(std::string("AB")));
+    for (auto _ : state) {
+        q.Close();
+        q.Open();
+        q.Last();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_ListaOrdemVenda)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Documented Oracle behaviour, one table per subject: the SQL text and the
+// result Oracle gives.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/db/engine/Connection.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+using db::Connection;
+
+std::string Text(const rtl::Variant& v) { return v.IsNull() ? "<null>" : v.AsString(); }
+
+std::string One(Connection& c, const std::string& sql, const std::vector<rtl::Variant>& params = {}) {
+    auto st = c.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+    if (!st->Step()) return "<no row>";
+    return Text(st->Column(0));
+}
+
+// The error's text, or "" when the statement runs.
+std::string ErrorOf(Connection& c, const std::string& sql) {
+    try {
+        c.Execute(sql);
+    } catch (const rtl::EDatabaseError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+struct SqlCase {
+    const char* sql;
+    const char* expected;  // Oracle's result as text ("<null>", "<no row>"), or the start of the error
+};
+
+void RunCases(Connection& c, const std::vector<SqlCase>& cases) {
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sql);
+        std::string got;
+        try {
+            got = One(c, row.sql);
+        } catch (const rtl::EDatabaseError& e) {
+            got = e.what();
+        }
+        if (std::string(row.expected).rfind("ORA-", 0) == 0) EXPECT_EQ(got.substr(0, 9), std::string(row.expected).substr(0, 9)) << got;
+        else EXPECT_EQ(got, row.expected);
+    }
+}
+
+std::unique_ptr<Connection> Money() {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.M (ID NUMBER(5) PRIMARY KEY, VALOR NUMBER(15,2), INTEIRO NUMBER(5), "
+               "PEQUENO NUMBER(5,2), LIVRE NUMBER, NOME VARCHAR2(5))");
+    return c;
+}
+
+TEST(OracleMoney, ValuesWrittenKeepTheColumnsScale) {
+    auto c = Money();
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR) VALUES (1, 2.675)");
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR) VALUES (2, 1.005)");
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR) VALUES (3, 0.125)");
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR, INTEIRO) VALUES (4, -2.675, 2.5)");
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR, LIVRE) VALUES (5, 10 / 3, 0.1 + 0.2)");
+    c->Execute("UPDATE KORVA.M SET PEQUENO = :v WHERE ID = 1", {rtl::Variant(1.235)});
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR) VALUES (6, :v)", {rtl::Variant(std::string("1234,565"))});
+    RunCases(*c, {
+        {"SELECT VALOR FROM KORVA.M WHERE ID = 1", "2,68"},
+        {"SELECT VALOR FROM KORVA.M WHERE ID = 2", "1,01"},
+        {"SELECT VALOR FROM KORVA.M WHERE ID = 3", "0,13"},
+        {"SELECT VALOR FROM KORVA.M WHERE ID = 4", "-2,68"},
+        {"SELECT INTEIRO FROM KORVA.M WHERE ID = 4", "3"},
+        {"SELECT VALOR * 3 FROM KORVA.M WHERE ID = 5", "9,99"},
+        {"SELECT CASE WHEN LIVRE = 0.3 THEN 'T' ELSE 'F' END FROM KORVA.M WHERE ID = 5", "T"},
+        {"SELECT PEQUENO FROM KORVA.M WHERE ID = 1", "1,24"},
+        {"SELECT VALOR FROM KORVA.M WHERE ID = 6", "1234,57"},
+        {"SELECT SUM(VALOR) FROM KORVA.M WHERE ID IN (1, 2, 3)", "3,82"},
+        {"SELECT CASE WHEN SUM(VALOR) = 3.82 THEN 'T' ELSE 'F' END FROM KORVA.M WHERE ID IN (1, 2, 3)", "T"},
+        {"SELECT AVG(VALOR) FROM KORVA.M WHERE ID IN (1, 3)", "1,405"},
+        {"SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'T' ELSE 'F' END FROM DUAL", "T"},
+        {"SELECT COUNT(*) FROM KORVA.M WHERE VALOR * 3 = 8.04", "1"},
+        {"SELECT COUNT(*) FROM KORVA.M WHERE 3.82 = (SELECT SUM(VALOR) FROM KORVA.M WHERE ID <= 3)", "6"},
+        {"SELECT CASE WHEN 1.1 * 3 > 3.3 THEN 'T' ELSE 'F' END FROM DUAL", "F"},
+    });
+}
+
+TEST(OracleMoney, ValuesPastTheColumnAreRefused) {
+    auto c = Money();
+    const SqlCase cases[] = {
+        {"INSERT INTO KORVA.M (ID, INTEIRO) VALUES (1, 123456)", "ORA-01438"},
+        {"INSERT INTO KORVA.M (ID, PEQUENO) VALUES (2, 999.999)", "ORA-01438"},
+        {"INSERT INTO KORVA.M (ID, PEQUENO) VALUES (3, -1000)", "ORA-01438"},
+        {"INSERT INTO KORVA.M (ID, NOME) VALUES (4, 'ABCDEF')", "ORA-12899: value too large for column \"KORVA\".\"M\".\"NOME\" (actual: 6, maximum: 5)"},
+        {"INSERT INTO KORVA.M (ID, NOME) VALUES (5, 'AÇÃOS')", ""},
+        {"INSERT INTO KORVA.M (ID, PEQUENO) VALUES (6, 999.99)", ""},
+        {"UPDATE KORVA.M SET NOME = 'ABCDEFG' WHERE ID = 5", "ORA-12899"},
+        {"UPDATE KORVA.M SET PEQUENO = PEQUENO * 10 WHERE ID = 6", "ORA-01438"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sql);
+        const std::string err = ErrorOf(*c, row.sql);
+        if (*row.expected == '\0') EXPECT_EQ(err, "");
+        else EXPECT_EQ(err.substr(0, std::string(row.expected).size()), row.expected) << err;
+    }
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.M"), "2") << "a refused row is not written";
+    EXPECT_EQ(One(*c, "SELECT PEQUENO FROM KORVA.M WHERE ID = 6"), "999,99");
+}
+
+TEST(OracleMoney, InstalmentsAddUpToTheirTotal) {
+    auto c = Money();
+    std::mt19937 gen(21);
+    std::uniform_int_distribution<int> cents(1, 9'999'999), parts(2, 12);
+    int id = 0;
+    for (int split = 0; split < 200; ++split) {
+        const int totalCents = cents(gen), n = parts(gen);
+        const double total = totalCents / 100.0;
+        // each instalment rounded, the last one takes the difference, as the screens split a title
+        c->StartTransaction();
+        double given = 0;
+        for (int k = 0; k < n; ++k) {
+            const double part = k + 1 < n ? static_cast<int>(totalCents / n) / 100.0 : total - given;
+            given += part;
+            c->Execute("INSERT INTO KORVA.M (ID, VALOR, INTEIRO) VALUES (:1, :2, :3)", {++id, part, split});
+        }
+        c->Commit();
+        SCOPED_TRACE(split);
+        EXPECT_EQ(One(*c, "SELECT CASE WHEN SUM(VALOR) = :t THEN 'T' ELSE 'F' END FROM KORVA.M WHERE INTEIRO = :s",
+                      {total, split}),
+                  "T");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<Connection> Five() {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, GRUPO NUMBER(5), NOME VARCHAR2(20))");
+    for (int i = 1; i <= 5; ++i)
+        c->Execute("INSERT INTO KORVA.T (ID, GRUPO, NOME) VALUES (:1, :2, :3)", {i, i % 2, "n" + std::to_string(i)});
+    return c;
+}
+
+TEST(OracleRownum, LimitsTheRowsOfItsOwnBlock) {
+    auto c = Five();
+    RunCases(*c, {
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1", "1"},
+        {"SELECT COUNT(*) FROM KORVA.T T WHERE T.GRUPO = 1 AND ROWNUM = 1", "1"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ID > 10 AND ROWNUM = 1", "0"},
+        {"SELECT SUM(ID) FROM (SELECT ID FROM KORVA.T ORDER BY ID) WHERE ROWNUM <= 2", "3"},
+        {"SELECT COUNT(DISTINCT GRUPO) FROM KORVA.T WHERE ROWNUM <= 1", "1"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT GRUPO FROM KORVA.T WHERE ROWNUM <= 1)", "1"},
+        {"SELECT COUNT(*) FROM (SELECT GRUPO FROM KORVA.T WHERE ROWNUM < 3 GROUP BY GRUPO)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ROWNUM = 1 UNION ALL SELECT ID FROM KORVA.T WHERE ID = 5)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T WHERE ID = 5 UNION ALL SELECT ID FROM KORVA.T WHERE ROWNUM <= 2)", "3"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE (ROWNUM <= 3)", "3"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE GRUPO = 1 AND (ROWNUM <= 2 AND ID > 0)", "2"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM > 1", "0"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM >= 1", "5"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 2", "0"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE 2 >= ROWNUM", "2"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM >= 1 AND ROWNUM < 4", "3"},
+        {"SELECT MAX(ID) FROM KORVA.T WHERE ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM = 1)", "1"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5", "Unsupported Oracle construct: ROWNUM in an OR condition"},
+        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND ROWNUM = 1",
+         "Unsupported Oracle construct: ROWNUM with an aggregate, GROUP BY or DISTINCT over a join"},
+    });
+    auto st = c->Prepare("SELECT COUNT(*) FROM KORVA.T WHERE GRUPO = :g AND ROWNUM <= :n");
+    ASSERT_EQ(st->ParamNames(), (std::vector<std::string>{"G", "N"}));
+    st->Bind("G", 1);
+    st->Bind("N", 2);
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(0).AsInt64(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OracleSequences, OneValuePerRow) {
+    auto c = Five();
+    c->Execute("CREATE SEQUENCE KORVA.SQ_T START WITH 10");
+    c->Execute("CREATE TABLE KORVA.S (A NUMBER(9), B NUMBER(9), C NUMBER(9))");
+    c->Execute("INSERT INTO KORVA.S (A, B, C) VALUES (KORVA.SQ_T.NEXTVAL, KORVA.SQ_T.NEXTVAL, KORVA.SQ_T.CURRVAL)");
+    c->Execute("INSERT INTO KORVA.S (A, B, C) SELECT SQ_T.NEXTVAL, SQ_T.CURRVAL, ID FROM KORVA.T WHERE ID <= 2");
+    RunCases(*c, {
+        {"SELECT A || ',' || B || ',' || C FROM KORVA.S WHERE C = 10", "10,10,10"},
+        {"SELECT LISTAGG(A || '=' || B, ' ') FROM (SELECT A, B FROM KORVA.S WHERE C < 10 ORDER BY A)", "11=11 12=12"},
+        {"SELECT KORVA.SQ_T.CURRVAL FROM DUAL", "12"},
+        {"SELECT KORVA.SQ_T.NEXTVAL - KORVA.SQ_T.NEXTVAL FROM DUAL", "0"},
+    });
+}
+
+TEST(OracleErrors, RaisedWhereOracleRaises) {
+    auto c = Five();
+    RunCases(*c, {
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+        {"SELECT ID / (GRUPO - GRUPO) FROM KORVA.T", "ORA-01476"},
+        {"SELECT 10 / 4 FROM DUAL", "2,5"},
+        {"SELECT 1 / NULL FROM DUAL", "<null>"},
+        {"SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "ORA-01428"},
+        {"SELECT INSTR('abc', 'b', 0) FROM DUAL", "0"},
+    });
+    auto block = c->Prepare("DECLARE v NUMBER; BEGIN v := 1 / :z; EXCEPTION WHEN ZERO_DIVIDE THEN :r := 'zero'; END;");
+    block->Bind("Z", 0);
+    block->Step();
+    EXPECT_EQ(block->OutParam("R").AsString(), "zero");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OracleConversions, TheOtherSideTakesTheColumnsType) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.C (ID NUMBER(5) PRIMARY KEY, COD VARCHAR2(10), VALOR NUMBER(15,2), DATA DATE)");
+    c->Execute("INSERT INTO KORVA.C (ID, COD, VALOR, DATA) VALUES (10, '0123', 10.5, TO_DATE('15/02/2024', 'DD/MM/YYYY'))");
+    c->Execute("INSERT INTO KORVA.C (ID, COD, VALOR, DATA) VALUES (11, '77', 3, TO_DATE('15/01/2024', 'DD/MM/YYYY'))");
+    RunCases(*c, {
+        {"SELECT COUNT(*) FROM KORVA.C WHERE DATA > '01/02/2024'", "1"},
+        {"SELECT COUNT(*) FROM KORVA.C WHERE '01/02/2024' < DATA", "1"},
+        {"SELECT ID FROM KORVA.C WHERE COD = 123", "10"},
+        {"SELECT ID FROM KORVA.C WHERE VALOR = '10,5'", "10"},
+        {"SELECT TO_CHAR(ADD_MONTHS('31/01/2024', 1), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
+        {"SELECT TO_NUMBER('1.234', '9G999') FROM DUAL", "1234"},
+        {"SELECT TO_NUMBER('1.234,5', 'FM9G999D0') FROM DUAL", "1234,5"},
+        {"SELECT TO_NUMBER('12-', '99MI') FROM DUAL", "-12"},
+        {"SELECT TO_NUMBER('1,5') FROM DUAL", "1,5"},
+        {"SELECT TO_NUMBER('1.5') FROM DUAL", "ORA-01722"},
+        {"SELECT TO_NUMBER('1.234') FROM DUAL", "ORA-01722"},
+        {"SELECT TO_NUMBER('12a') FROM DUAL", "ORA-01722"},
+        {"SELECT COLUMN_NAME || ':' || DATA_TYPE || ':' || DATA_LENGTH FROM ALL_TAB_COLUMNS "
+         "WHERE OWNER = 'KORVA' AND TABLE_NAME = 'C' AND COLUMN_ID = 2", "COD:VARCHAR2:10"},
+        {"SELECT LISTAGG(DATA_TYPE, ',') FROM (SELECT DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'C' ORDER BY COLUMN_ID)",
+         "NUMBER,VARCHAR2,NUMBER,DATE"},
+    });
+    auto byText = c->Prepare("SELECT ID FROM KORVA.C WHERE DATA < :d");
+    byText->Bind("D", rtl::Variant(std::string("01/02/2024")));
+    ASSERT_TRUE(byText->Step());
+    EXPECT_EQ(byText->Column(0).AsInt64(), 11);
+    auto byDate = c->Prepare("SELECT ID FROM KORVA.C WHERE DATA < :d");
+    byDate->Bind("D", rtl::Variant::FromDate(rtl::EncodeDate(2024, 2, 1)));
+    ASSERT_TRUE(byDate->Step());
+    EXPECT_EQ(byDate->Column(0).AsInt64(), 11);
+    auto byReal = c->Prepare("SELECT COD FROM KORVA.C WHERE ID = :id");
+    byReal->Bind("ID", 10.0);
+    ASSERT_TRUE(byReal->Step());
+    EXPECT_EQ(byReal->Column(0).AsString(), "0123");
+    EXPECT_NE(ErrorOf(*c, "INSERT INTO KORVA.C (ID, VALOR) VALUES (12, '1.234')").find("ORA-01722"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.D (ID NUMBER(5) PRIMARY KEY, DATA DATE)");
+    c->Execute("INSERT INTO KORVA.D (ID, DATA) VALUES (1, TO_DATE('31/01/2024 13:45:00', 'DD/MM/YYYY HH24:MI:SS'))");
+    c->Execute("INSERT INTO KORVA.D (ID, DATA) VALUES (2, TO_DATE('15/03/1850 18:00', 'DD/MM/YYYY HH24:MI'))");
+    RunCases(*c, {
+        {"SELECT CASE WHEN DATA + 1/24 = TO_DATE('31/01/2024 14:45', 'DD/MM/YYYY HH24:MI') THEN 'T' ELSE 'F' END "
+         "FROM KORVA.D WHERE ID = 1", "T"},
+        {"SELECT TO_CHAR(DATA - 1/1440, 'HH24:MI:SS') FROM KORVA.D WHERE ID = 1", "13:44:00"},
+        {"SELECT TO_CHAR(ROUND(DATA, 'MM'), 'DD/MM/YYYY') FROM KORVA.D WHERE ID = 1", "01/02/2024"},
+        {"SELECT TO_CHAR(ROUND(TO_DATE('15/01/2024', 'DD/MM/YYYY'), 'MM'), 'DD/MM/YYYY') FROM DUAL", "01/01/2024"},
+        {"SELECT TO_CHAR(ROUND(DATA), 'DD/MM/YYYY') FROM KORVA.D WHERE ID = 1", "01/02/2024"},
+        {"SELECT TO_CHAR(ROUND(DATA, 'YYYY'), 'DD/MM/YYYY') FROM KORVA.D WHERE ID = 1", "01/01/2024"},
+        {"SELECT TO_CHAR(TRUNC(DATA), 'DD/MM/YYYY HH24:MI') FROM KORVA.D WHERE ID = 2", "15/03/1850 00:00"},
+        {"SELECT TO_CHAR(TRUNC(DATA, 'HH24'), 'DD/MM/YYYY HH24:MI') FROM KORVA.D WHERE ID = 1", "31/01/2024 13:00"},
+        {"SELECT 'D: ' || DATA FROM KORVA.D WHERE ID = 1", "D: 31/01/2024"},
+        {"SELECT 'D: ' || TRUNC(DATA) FROM KORVA.D WHERE ID = 1", "D: 31/01/2024"},
+    });
+    // DECODE, NVL, CASE and sub-queries of dates give date fields
+    auto st = c->Prepare("SELECT DECODE(ID, 1, DATA, NULL) A, NVL(DATA, SYSDATE) B, CASE WHEN ID = 1 THEN DATA END C, "
+                         "(SELECT MAX(DATA) FROM KORVA.D) E, TRUNC(DATA) + 1 F FROM KORVA.D WHERE ID = 1");
+    ASSERT_TRUE(st->Step());
+    for (int i = 0; i < st->ColumnCount(); ++i) {
+        SCOPED_TRACE(st->ColumnName(i));
+        EXPECT_EQ(static_cast<int>(st->ColumnKindOf(i)), static_cast<int>(db::ColumnKind::Date));
+        EXPECT_TRUE(st->Column(i).IsDate());
+    }
+}
+
+TEST(OracleMasks, DateAndNumberMasks) {
+    auto c = Connection::Open(":memory:");
+    const std::string d = "TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS')";  // a Tuesday
+    int y, m, today;
+    rtl::DecodeDate(rtl::Date(), y, m, today);
+    const std::string thisMonth = (m < 10 ? "0" : "") + std::to_string(m) + "/" + std::to_string(y);
+    RunCases(*c, {
+        {("SELECT TO_CHAR(" + d + ", 'DDD') FROM DUAL").c_str(), "065"},
+        {("SELECT TO_CHAR(" + d + ", 'FMDD/MM/YYYY') FROM DUAL").c_str(), "5/3/2024"},
+        {("SELECT TO_CHAR(" + d + ", 'Month') FROM DUAL").c_str(), "Março    "},
+        {("SELECT TO_CHAR(" + d + " - 60, 'MONTH') FROM DUAL").c_str(), "JANEIRO  "},
+        {("SELECT TO_CHAR(" + d + ", 'mon') FROM DUAL").c_str(), "mar"},
+        {("SELECT TO_CHAR(" + d + ", 'DAY') FROM DUAL").c_str(), "TERÇA-FEIRA  "},
+        {("SELECT TO_CHAR(" + d + ", 'DD \"de\" fmMonth \"de\" YYYY') FROM DUAL").c_str(), "05 de Março de 2024"},
+        {("SELECT TO_CHAR(" + d + ", 'WW/Q/SSSSS') FROM DUAL").c_str(), "10/1/50829"},
+        {("SELECT TO_CHAR(" + d + ", 'Y YY YYY') FROM DUAL").c_str(), "4 24 024"},
+        {("SELECT TO_CHAR(" + d + ", 'DD/MM/YYYY', 'NLS_DATE_LANGUAGE=PORTUGUESE') FROM DUAL").c_str(), "05/03/2024"},
+        {"SELECT TO_CHAR(TO_DATE('08:30', 'HH24:MI'), 'MM/YYYY HH24:MI DD') FROM DUAL", (thisMonth + " 08:30 01").c_str()},
+        {"SELECT TO_CHAR(TO_DATE('01/01/99', 'DD/MM/YY'), 'YYYY') FROM DUAL", "2099"},
+        {"SELECT TO_CHAR(TO_DATE('01/01/99', 'DD/MM/RR'), 'YYYY') FROM DUAL", "1999"},
+        {"SELECT TO_CHAR(TO_DATE('01/01/12', 'DD/MM/RR'), 'YYYY') FROM DUAL", "2012"},
+        {"SELECT TO_CHAR(TO_DATE('05 Março 2024', 'DD Month YYYY'), 'DD/MM/YYYY') FROM DUAL", "05/03/2024"},
+        {"SELECT TO_CHAR(0, '999') FROM DUAL", "   0"},
+        {"SELECT TO_CHAR(-12, '999MI') FROM DUAL", " 12-"},
+        {"SELECT TO_CHAR(12, 'FM999MI') FROM DUAL", "12"},
+        {"SELECT TO_CHAR(12, 'S999') FROM DUAL", " +12"},
+        {"SELECT TO_CHAR(-5, 'FMS999') FROM DUAL", "-5"},
+        {"SELECT TRUNC(2.9999999999) FROM DUAL", "2"},
+        {"SELECT TRUNC(0.29 * 100) FROM DUAL", "29"},
+    });
+}
+
+}  // namespace

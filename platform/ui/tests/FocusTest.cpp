@@ -1,0 +1,266 @@
+// Where the focus goes when exits move it, when focused controls are hidden
+// or disabled, and when pages change.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Script.h"
+#include "platform/ui/ScriptedInteraction.h"
+#include "platform/ui/tests/TestForms.h"
+
+using namespace ui;
+using uitest::TF_TresCampos;
+
+namespace {
+
+// Three edits, the middle one inside a group box; each enter and exit is logged.
+class TF_Grupo : public TF_TresCampos {
+public:
+    TF_Grupo() {
+        GB_Grupo = &CreateControl<TGroupBox>(*this, "GB_Grupo", this);
+        GB_Grupo->SetTabOrder(1);
+        E_Dois->SetParent(GB_Grupo);
+        for (TWinControl* c : std::initializer_list<TWinControl*>{E_Um, GB_Grupo, E_Dois, E_Tres, B_OK}) {
+            c->OnEnter = [this, c](TObject*) { events.push_back(c->Name() + " enter"); };
+            c->OnExit = [this, c](TObject*) { events.push_back(c->Name() + " exit"); };
+        }
+    }
+    TGroupBox* GB_Grupo;
+    std::vector<std::string> events;
+};
+
+class FocusTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Application().ProcessMessages();
+        Application().DestroyComponents();
+    }
+    TScriptedInteraction script;
+};
+
+TEST_F(FocusTest, ExitThatMovesTheFocusRunsOnceAndDecidesWhereItEnds) {
+    enum class Move { Third, TabTarget, Nil, Itself };
+    struct Row {
+        const char* name;
+        Move move;
+        const char* action;  // how the user leaves E_Um
+        const char* focused;  // "" for none
+        int tresEnters;
+        int doisEnters;
+    };
+    const Row rows[] = {
+        {"focus on a third control, by Tab", Move::Third, "Tab", "E_Tres", 1, 0},
+        {"focus on a third control, by a click", Move::Third, "click", "E_Tres", 1, 0},
+        {"focus on the Tab target", Move::TabTarget, "Tab", "E_Dois", 0, 1},
+        {"no active control", Move::Nil, "Tab", "", 0, 0},
+        {"focus on itself", Move::Itself, "Tab", "E_Um", 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+        int exits = 0, tres = 0, dois = 0, clicks = 0;
+        f.E_Tres->OnEnter = [&](TObject*) { ++tres; };
+        f.E_Dois->OnEnter = [&](TObject*) { ++dois; };
+        f.B_OK->OnClick = [&](TObject*) { ++clicks; };
+        f.E_Um->OnExit = [&](TObject*) {
+            ++exits;
+            switch (r.move) {
+                case Move::Third: f.E_Tres->SetFocus(); break;
+                case Move::TabTarget: f.E_Dois->SetFocus(); break;
+                case Move::Nil: f.SetActiveControl(nullptr); break;
+                case Move::Itself: f.E_Um->SetFocus(); break;
+            }
+        };
+        f.Show();
+        TFormDriver d(f);
+        d.SetText("E_Um", "1");
+        if (std::string(r.action) == "Tab") d.Key("Tab");
+        else d.Click("B_OK");
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(f.ActiveControl() ? f.ActiveControl()->Name() : "", r.focused);
+        EXPECT_EQ(tres, r.tresEnters);
+        EXPECT_EQ(dois, r.doisEnters);
+        EXPECT_EQ(clicks, 0);  // the button never got the focus
+        EXPECT_EQ(f.ModalResult(), mrNone);
+        Application().FreeComponent(f);
+    }
+}
+
+TEST_F(FocusTest, ExitThatMovesTheFocusUnderTheScriptRunner) {
+    std::istringstream in("set E_Um 1\nkey Tab\nprint\nclose Cancel\n");
+    TStreamCommandSource source(in);
+    std::ostringstream out;
+    TScriptRunner runner(source, out);
+    EXPECT_TRUE(runner.Run([] {
+        auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+        f.E_Um->OnExit = [&f](TObject*) { f.E_Tres->SetFocus(); };
+        f.ShowModal();
+        Application().FreeComponent(f);
+    }));
+    EXPECT_NE(out.str().find("E_Tres TEdit Text=\"\" [focused]"), std::string::npos) << out.str();
+}
+
+TEST_F(FocusTest, ContainersEnterAndExitAroundTheirControls) {
+    auto& f = Application().CreateForm<TF_Grupo>("F_Grupo");
+    f.Show();
+    TFormDriver d(f);
+    f.events.clear();
+    d.Key("Tab");
+    EXPECT_EQ(f.events, (std::vector<std::string>{"E_Um exit", "GB_Grupo enter", "E_Dois enter"}));
+    f.events.clear();
+    d.Key("Tab");
+    EXPECT_EQ(f.events, (std::vector<std::string>{"E_Dois exit", "GB_Grupo exit", "E_Tres enter"}));
+}
+
+TEST_F(FocusTest, HidingOrDisablingTheFocusedControlRunsItsExitAndMovesOn) {
+    struct Row {
+        const char* name;
+        std::function<void(TF_Grupo&)> act;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> leaveBoth{"E_Dois exit", "GB_Grupo exit", "E_Tres enter"};
+    const Row rows[] = {
+        {"disable the control", [](TF_Grupo& f) { f.E_Dois->SetEnabled(false); }, leaveBoth},
+        {"hide the control", [](TF_Grupo& f) { f.E_Dois->Hide(); }, leaveBoth},
+        {"disable its container", [](TF_Grupo& f) { f.GB_Grupo->SetEnabled(false); }, leaveBoth},
+        {"hide its container", [](TF_Grupo& f) { f.GB_Grupo->Hide(); }, leaveBoth},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto& f = Application().CreateForm<TF_Grupo>("F_Grupo");
+        f.Show();
+        TFormDriver d(f);
+        d.Focus("E_Dois");
+        f.events.clear();
+        r.act(f);
+        EXPECT_EQ(f.events, r.events);
+        EXPECT_EQ(f.ActiveControl(), f.E_Tres);
+        // Typing goes where the focus is now, never into the hidden or disabled edit.
+        d.Type("x");
+        EXPECT_EQ(f.E_Dois->Text(), "");
+        EXPECT_EQ(f.E_Tres->Text(), "x");
+        Application().FreeComponent(f);
+    }
+}
+
+TEST_F(FocusTest, ExitThatDisablesItsOwnControlAndFocusesAnother) {
+    // The exit of a date edit that disables it and hands the focus on.
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    int exits = 0;
+    f.E_Um->OnExit = [&](TObject*) {
+        ++exits;
+        f.E_Um->SetEnabled(false);
+        if (f.E_Tres->CanFocus()) f.E_Tres->SetFocus();
+    };
+    f.Show();
+    TFormDriver d(f);
+    d.Key("Tab");
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(f.ActiveControl(), f.E_Tres);
+    EXPECT_FALSE(f.E_Um->Enabled());
+}
+
+TEST_F(FocusTest, SetFocusBeforeTheFormShowsRaises) {
+    auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
+    try {
+        f.E_Dois->SetFocus();
+        ADD_FAILURE() << "SetFocus on a form not shown";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "Cannot focus a disabled or invisible window");
+    }
+    f.SetActiveControl(f.E_Dois);  // allowed: remembered until the form shows
+    f.Show();
+    EXPECT_EQ(f.ActiveControl(), f.E_Dois);
+}
+
+// Two pages, an edit on each.
+class TF_Paginas : public TForm {
+public:
+    TF_Paginas() {
+        PC = &CreateControl<TPageControl>(*this, "PC", this);
+        TS1 = &CreateControl<TTabSheet>(*this, "TS1", nullptr);
+        TS1->SetCaption("Dados");
+        TS1->SetPageControl(PC);
+        TS2 = &CreateControl<TTabSheet>(*this, "TS2", nullptr);
+        TS2->SetCaption("Outros");
+        TS2->SetPageControl(PC);
+        E_A = &CreateControl<TEdit>(*this, "E_A", TS1);
+        E_B = &CreateControl<TEdit>(*this, "E_B", TS2);
+        PC->OnChanging = [this](TObject*, bool&) { events.push_back("changing"); };
+        PC->OnChange = [this](TObject*) { events.push_back("change"); };
+        TS1->OnHide = [this](TObject*) { events.push_back("TS1 hide"); };
+        TS2->OnShow = [this](TObject*) { events.push_back("TS2 show"); };
+        E_A->OnExit = [this](TObject*) {
+            events.push_back("E_A exit");
+            if (E_A->Text() == "X") throw rtl::Exception("Valor inválido");
+        };
+    }
+    TPageControl* PC;
+    TTabSheet* TS1;
+    TTabSheet* TS2;
+    TEdit* E_A;
+    TEdit* E_B;
+    std::vector<std::string> events;
+};
+
+TEST_F(FocusTest, ChangingThePageRunsTheExitOfTheFocusedEdit) {
+    struct Row {
+        const char* typed;
+        const char* page;
+        const char* focused;
+        std::vector<std::string> events;
+    };
+    const Row rows[] = {
+        {"1", "TS2", "E_B", {"changing", "E_A exit", "TS1 hide", "TS2 show", "change"}},
+        {"X", "TS1", "E_A", {"changing", "E_A exit"}},  // the refusal keeps the page
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        if (std::string(r.typed) == "X") script.Message("Valor inválido");
+        TInteractionScope scope(script);
+        auto& f = Application().CreateForm<TF_Paginas>("F_Paginas");
+        f.Show();
+        TFormDriver d(f);
+        d.SetText("E_A", r.typed);
+        f.events.clear();
+        d.Click("TS2");
+        EXPECT_EQ(f.PC->ActivePage()->Name(), r.page);
+        EXPECT_EQ(f.ActiveControl()->Name(), r.focused);
+        EXPECT_EQ(f.events, r.events);
+        script.Verify();
+        Application().FreeComponent(f);
+    }
+}
+
+TEST_F(FocusTest, HidingTheActiveTabSelectsAnotherPageSilently) {
+    auto& f = Application().CreateForm<TF_Paginas>("F_Paginas");
+    f.Show();
+    TFormDriver d(f);
+    d.Click("TS2");
+    f.events.clear();
+    f.TS2->SetTabVisible(false);
+    EXPECT_EQ(f.PC->ActivePage(), f.TS1);
+    EXPECT_EQ(f.events, std::vector<std::string>{});
+    EXPECT_THROW(d.Click("TS2"), rtl::Exception);  // its tab is gone
+}
+
+TEST_F(FocusTest, ScriptClickOnAnInactiveTabSelectsIt) {
+    std::istringstream in("click TS2\nset E_B abc\nclose OK\n");
+    TStreamCommandSource source(in);
+    std::ostringstream out;
+    TScriptRunner runner(source, out);
+    std::string page, text;
+    EXPECT_TRUE(runner.Run([&] {
+        auto& f = Application().CreateForm<TF_Paginas>("F_Paginas");
+        f.ShowModal();
+        page = f.PC->ActivePage()->Name();
+        text = f.E_B->Text();
+        Application().FreeComponent(f);
+    })) << out.str();
+    EXPECT_EQ(page, "TS2");
+    EXPECT_EQ(text, "abc");
+}
+
+}  // namespace

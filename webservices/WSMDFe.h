@@ -1,0 +1,10 @@
+#pragma once
+// WSMDFe: the transport platform's manifest service IMDFe, its enumerations,
+// arrays and message types (webservices/catalogue/WSMDFe.txt); the data
+// contracts it shares with the units before it are theirs, registered again.
+#include "platform/soap/InvRegistry.h"
+#include "platform/soap/RemClassRegistry.h"
+
+// The unit's initialisation: the table's registrations in their order.
+void InitializeWSMDFe(soap::TInvokableClassRegistry& inv = soap::InvRegistry(),
+                  soap::TRemotableClassRegistry& rem = soap::RemClassRegistry());
