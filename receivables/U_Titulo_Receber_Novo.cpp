@@ -555,6 +555,15 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
     d.FieldByName("NUMERO_TITULO_BANCO").SetAsString(".");
 }
 
+bool TF_Titulo_Receber_Novo::ParteAtiva(const std::string& tabela, const std::string& chave, const rtl::Variant& codigo) {
+    const rtl::Variant entidade = BuscaValorCampo(tabela, "ID_ENTIDADE", chave, "", codigo);
+    return !entidade.IsNull() && EntidadeAtiva(entidade.AsFloat()) != 0;
+}
+
+std::string TF_Titulo_Receber_Novo::MensagemParteInativa(const std::string& parte) {
+    return "Atenção! Esse " + parte + " encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
+}
+
 // The accounting parameter by name; a row of the title's company wins over the general one.
 int TF_Titulo_Receber_Novo::DiasEmissaoTituloAvulso() {
     db::TQuery q("Q_DiasEmissao");
@@ -714,20 +723,16 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
         const char* nome;
         const char* tabela;
         const char* chave;
-        const char* mensagem;
+        const char* parte;
     } partes[] = {
-        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE",
-         "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {"CODIGO_CLIENTE_EMITENTE", "EMITENTE", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE",
-         "Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {"CODIGO_REPRESENTANTE", "RAZAO_SOCIAL_REPRESENTANTE", "KORVA_FIN.REPRESENTANTE", "CODIGO_REPRESENTANTE",
-         "Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Cliente"},
+        {"CODIGO_CLIENTE_EMITENTE", "EMITENTE", "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "Emitente"},
+        {"CODIGO_REPRESENTANTE", "RAZAO_SOCIAL_REPRESENTANTE", "KORVA_FIN.REPRESENTANTE", "CODIGO_REPRESENTANTE", "Agente"},
     };
     for (const Parte& p : partes) {
         const db::TField& codigo = d.FieldByName(p.codigo);
         if (codigo.IsNull() || codigo.AsFloat() == 0 || d.FieldByName(p.nome).AsString().empty()) continue;
-        const rtl::Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo.Value());
-        if (entidade.IsNull() || EntidadeAtiva(entidade.AsFloat()) == 0) erro(p.mensagem);
+        if (!ParteAtiva(p.tabela, p.chave, codigo.Value())) erro(MensagemParteInativa(p.parte));
     }
     if (!ValidaDataEmissao()) rtl::Abort();
     if (d.FieldByName("ORIGEM").AsString() != "F") {

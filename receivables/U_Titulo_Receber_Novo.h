@@ -69,6 +69,11 @@ public:
     bool ValidaDataEmissao();
     void InsereInconsistencia(double sequencial_titulo_receber, const std::string& msg);
 
+    // Whether a client's or agent's entity is active; one without an entity is not.
+    static bool ParteAtiva(const std::string& tabela, const std::string& chave, const rtl::Variant& codigo);
+    // The refusal of an inactive party ("Cliente", "Cedente", "Emitente", "Agente").
+    static std::string MensagemParteInativa(const std::string& parte);
+
     // "Boleto Gerado": "sim" to "Sim", "não"/"nao" to "Não".
     static std::string NormalizaGerado(const std::string& texto);
 

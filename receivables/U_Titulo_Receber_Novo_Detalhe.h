@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/forms/C_DetailGrid2.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -29,6 +30,7 @@ public:
     ui::TDBEdit* DBEdit27 = nullptr;  // Banco
     ui::TDBEdit* DBEdit17 = nullptr;  // Conta Corrente
     ui::TDBEdit* DBEdit13 = nullptr;  // Moeda
+    ui::TDBEdit* edtCedente = nullptr;  // Cedente
     ui::TDBEdit* RaruzoDBDateTimeEdit1 = nullptr;  // Emissão
     ui::TDBEdit* RaruzoDBDateTimeEdit2 = nullptr;  // Vencimento Original
     ui::TDBEdit* RaruzoDBDateTimeEdit3 = nullptr;  // Vencimento
@@ -49,12 +51,24 @@ public:
     ui::TButton* b_banco = nullptr;
     ui::TButton* b_empresa = nullptr;
     ui::TButton* b_parcela = nullptr;
+    ui::TButton* btnCedente = nullptr;
+    ui::TButton* b_emitente = nullptr;
+    ui::TButton* b_Local = nullptr;
+    ui::TButton* b_conta_corrente = nullptr;
+    ui::TLabel* Label4 = nullptr;   // "Empenho" or "Conta Contábil"
+    ui::TLabel* Label5 = nullptr;   // "Emissão" or "Movimento"
+    ui::TLabel* Label32 = nullptr;  // the client's CNPJ
+    ui::TPanel* Panel8 = nullptr;   // the correspondent bank and account
+    std::unique_ptr<db::TQuery> Q_Parametro;
 
     TF_Titulo_Receber_Novo* Lista = nullptr;
     int plano_contas_unificado = 0;
     int nUtilizaEmpresaLocal = 0;
     double mora = 0, multa = 0;
     double old_banco = 0, old_conta = 0, new_banco = 0, new_conta = 0;
+    double NewCodBanco = 0, OldCodBanco = 0;
+    int gerou_parcela = 0;
+    int gerou_abatimento_integral = 0;
     bool PesquisarConta = false;
     bool vErroHomologacao = false;
     bool vMostrouTelaImpressaoBoleto = false;
@@ -69,6 +83,21 @@ public:
     void DBEdit7Exit();   // discount
     void DBEdit13Exit();  // currency
     void DBEdit2Exit();   // client
+    void edtCedenteExit();
+    void DBEdit14Exit();  // issuer
+    void DBEdit16Exit();  // agent
+    void DBEdit3Exit();   // commitment or ledger account
+    void DBEdit15Exit();  // cost object
+    void DBEdit30Exit();  // company
+    void DBEdit11Exit();  // local company
+    void DBEdit12Exit();  // title species
+    void DBEdit27Enter();
+    void DBEdit27Exit();  // bank, with its default account
+    void DBEdit17Exit();  // account number
+    void RaruzoDBRadioGroup1Change();
+    // The account search of the title's bank: column colunaRetorno (from 1) of the chosen row, null when none.
+    rtl::Variant pesquisaContaCorrente(int colunaRetorno);
+    bool BuscarDadosConta(double sequencial_conta_corrente);
     void ValidaContaCorrente();
     // The cost-object rule of the commitment's ledger account; leaves Q_ContaContabil open.
     void verifica_conta_contabil(double codigo_empenho);
@@ -79,9 +108,16 @@ public:
                                 const std::string& calculoMulta, double& moraDiaria, double& multaTitulo);
 
 private:
+    void InstalaPesquisas();
+    // Fills the global search dialog, stores the chosen value in the edit's field and runs its exit.
+    void Pesquisa(ui::TDBEdit* edit, const std::string& sql, int resultField, bool wordSearch);
+    // The party's name into its column; an inactive party (or one without an entity) is refused.
+    void NomeDaParte(const char* campoCodigo, const char* campoNome, const char* tabela, const char* chave,
+                     const char* parte);
     db::TDataSet& T();
     bool EditandoOuInserindo();
     void Trava(ui::TDBEdit* e, bool travado);
+    void Par(ui::TDBEdit* e, ui::TButton* b, bool editavel);
 };
 
 extern TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "common/errors/U_Erro.h"
+#include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/C_PesquisaGlobal5.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -25,10 +27,16 @@ protected:
         banco_.Host().Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 2)");
         erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
         F_Erro = erro_;
+        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
+        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
         ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
     }
     void TearDown() override {
         lista_.reset();
+        ui::Application().FreeComponent(*F_PesquisaGlobal5);
+        ui::Application().FreeComponent(*F_PesquisaGlobal);
+        F_PesquisaGlobal5 = nullptr;
+        F_PesquisaGlobal = nullptr;
         ui::Application().OnException = nullptr;
         ui::Application().FreeComponent(*erro_);
         F_Erro = nullptr;
@@ -196,6 +204,9 @@ namespace {
 
 TEST_F(TituloReceberTest, UnifiedChartFillsTheOnlyCostObjectAndRefusesOtherGroups) {
     banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    // the expense commitment has a ledger account, so only the group rule refuses it
+    banco_.Host().Execute("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, POSSUI_CENTRO_CUSTO) "
+                          "VALUES (3, 4101, 1, 0)");
     banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
     TF_Titulo_Receber_Novo& l = AbreLista();
     script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
@@ -302,7 +313,9 @@ TEST_F(TituloReceberTest, CollectionSpeciesAndDiscountExitsOnADiversosTitle) {
         d.SetText("DBEdit8", "3");  // bank collection through bank 341
         d.SetText("DBEdit4", "1000");
         EXPECT_EQ(q.FieldByName("CODIGO_BANCO").AsInteger(), 341);
-        EXPECT_TRUE(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+        // the typed BB account is gone; Itaú's default account is proposed
+        EXPECT_EQ(q.FieldByName("NUMERO_CONTA").AsString(), "12345");
+        EXPECT_EQ(q.FieldByName("NOME_CONTA_CORRENTE").AsString(), "Itaú cobrança");
         EXPECT_TRUE(ed.DBEdit27->ReadOnly());
         EXPECT_FALSE(ed.b_banco->Enabled());
         d.SetText("DBDateEdit4", "10/03/2027");  // leaving the value applies the species' figures
@@ -357,6 +370,115 @@ TEST_F(TituloReceberTest, ProfileFollowsOriginApprovalAndTheUsersRight) {
         TFormDriver(l).Click("B_Altera");
         script_.Verify();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, SearchesStoreTheChosenCodeAndRunTheExit) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        TF_Titulo_Receber_Novo_Detalhe& ed = *l.F_Titulo_Receber_Novo_Detalhe;
+        d.Click("b_cliente");
+        EXPECT_EQ(q.FieldByName("CODIGO_CLIENTE").AsInteger(), 5);
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_CLIENTE").AsString(), "Distribuidora de Carnes Litoral S.A.");
+        EXPECT_EQ(ed.Label32->Caption(), "45678901000143");
+        EXPECT_EQ(q.FieldByName("CODIGO_CEDENTE").AsInteger(), 5);  // the client is its own assignor
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_CEDENTE").AsString(), "Distribuidora de Carnes Litoral S.A.");
+        d.Click("b_empenho");
+        EXPECT_TRUE(q.FieldByName("CODIGO_EMPENHO").IsNull());
+        d.Click("b_banco");  // a bank chosen by search proposes its default account
+        EXPECT_EQ(q.FieldByName("NOME_BANCO").AsString(), "Itaú Unibanco S.A.");
+        EXPECT_EQ(q.FieldByName("NUMERO_CONTA").AsString(), "12345");
+        EXPECT_EQ(ed.pesquisaContaCorrente(1).AsString(), "12345");
+        d.Close();
+    });
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant(5)));
+        p.Click("B_OK");
+    });
+    // only revenue and non-operating commitments are offered
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        std::set<int> oferecidos;
+        for (f.Query->First(); !f.Query->Eof(); f.Query->Next()) oferecidos.insert(f.Query->Fields()[1].AsInteger());
+        EXPECT_EQ(oferecidos, (std::set<int>{3101, 3102}));
+        p.Click("B_Cancela");
+    });
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant(341)));
+        p.Click("B_OK");
+    });
+    // the account search lists the accounts of the title's bank
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        EXPECT_EQ(f.Query->RecordCount(), 1);
+        p.Click("B_OK");
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, ExitsRefuseInactiveCommitmentsCostObjectsAndParties) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    banco_.Host().Execute("UPDATE KORVA_GER.EMPENHO SET ATIVO = 0 WHERE CODIGO_EMPENHO = 3102");
+    banco_.Host().Execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, "
+                          "CODIGO_GRUPO_EMPENHO) VALUES (3103, 'Venda de sebo', 1, 0, 1)");
+    banco_.Host().Execute("UPDATE KORVA_GER.OBJETO_CUSTO SET ATIVO = 0 WHERE CODIGO_OBJETO_CUSTO = 11");
+    banco_.Host().Execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 7");
+    struct Caso {
+        const char *edit, *valor, *mensagem;
+    } casos[] = {
+        {"DBEdit3", "3102", "Empenho Desativado!!"},
+        {"DBEdit3", "3103", "Empenho não ativado para Financeiro!!"},
+        {"DBEdit3", "9999", "Empenho Desativado!!"},  // no such commitment
+        {"DBEdit15", "11", "Objeto de Custo Desativado!!"},
+        {"DBEdit16", "7", "Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+    };
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.edit) + " " + c.valor);
+            d.SetText(c.edit, c.valor);
+            d.SetText("DBEdit1", "x");  // leaving the edit runs its exit, which refuses and keeps the focus
+            EXPECT_EQ(d.Form().ActiveControl()->Name(), c.edit);
+            d.SetText(c.edit, "");
+        }
+        d.Close();
+    });
+    for (const Caso& c : casos) script_.Message(c.mensagem);
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, UnifiedChartRefusesAParentAccountOnExit) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    banco_.Host().Execute("UPDATE KORVA_FIS.CONTA_CONTABIL SET CONTA_PAI = 3101 WHERE CODIGO_CONTA_CONTABIL = 2");
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        for (const char* codigo : {"3101", "4101"}) {
+            d.SetText("DBEdit3", codigo);
+            d.SetText("DBEdit1", "x");
+        }
+        d.SetText("DBEdit3", "3102");
+        d.SetText("DBEdit1", "y");
+        EXPECT_EQ(d.Form().ActiveControl()->Name(), "DBEdit1");
+        EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->Label4->Caption(), "Conta Contábil");
+        d.Close();
+    });
+    script_.Message("Não pode haver lançamentos para conta 3101 porque ela não é do Ultimo Nível");
+    script_.Message("Conta Contábil Desativada!!");  // no ledger account of the company
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
 }
 
 }  // namespace
