@@ -1,6 +1,7 @@
 // finplug, the finance library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
 #include "webservices/ServicosWeb.h"
 
 namespace {
@@ -12,7 +13,12 @@ KORVA_FRAME_EXPORTS
 
 // Screens, each with the modal flag.
 KORVA_PENDING_SCREEN_EXPORT(ex_titulo_pagar)
-KORVA_PENDING_SCREEN_EXPORT(ex_titulo_receber)
+KORVA_EXPORT void ex_titulo_receber(void*, bool modal) {
+    frame::RunScreenExport("ex_titulo_receber", modal, []() -> ui::TCustomForm& {
+        F_Titulo_Receber_Novo = &ui::Application().CreateForm<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
+        return *F_Titulo_Receber_Novo;
+    });
+}
 KORVA_PENDING_SCREEN_EXPORT(Ex_F_Liquidacao_Titulo)
 KORVA_PENDING_SCREEN_EXPORT(ex_pagamento_titulo)
 KORVA_PENDING_SCREEN_EXPORT(ex_impressao_cheque_tirvane)

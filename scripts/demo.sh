@@ -16,6 +16,11 @@ host="$build/bin/erphost"
 # homologation lock of Itau and a new bank.
 "$build/bin/korva_banco_screen" --db "$out/erp.db" --script "$root/slips/scripts/banco_demo.txt" > "$out/banco.txt"
 echo "  $out/banco.txt (the bank register, scripted)"
+# The receivable title list: the open titles of a client, as the host opens it.
+printf 'select ComboBox1 Favorecido\nselect ComboBox2 Contendo\nset Word_Search Litoral\nclick RadioIdentico\nclick B_Pesquisa\nprint\nclose OK\n' \
+  > "$out/titulos_receber.script"
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$out/titulos_receber.script" > "$out/titulos_receber.txt"
+echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
 # The export order list driven by a script of user actions.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"

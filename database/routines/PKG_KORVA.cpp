@@ -64,13 +64,14 @@ std::string UserMessage(const std::string& raw) {
 }  // namespace
 
 void RegisterTituloRoutines(db::RoutineRegistry& r);
+void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
-void RegisterSubstitutosContabeis(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
+    RegisterTituloReceberRoutines(r);
     RegisterOrdemVendaRoutines(r);
     RegisterInvoiceRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
@@ -122,7 +123,6 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterRoutinesTituloPagar(r);
     RegisterCompraDiretaRoutines(r);
     // last: only what no script of the finance side registered
-    RegisterSubstitutosContabeis(r);
 }
 
 }  // namespace database

@@ -103,3 +103,15 @@ TEST_F(ScreenTest, StatementOfAnOrderPrintsToAFile) {
                        "\nclosed: F_RExtratoOrdemVenda OK\n");
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
+
+TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
+    const std::string script = Script(
+        "select ComboBox1 Favorecido\nselect ComboBox2 Contendo\nset Word_Search Litoral\nclick RadioIdentico\n"
+        "click B_Pesquisa\nprint\nclose OK\n");
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", script}), 0) << err << out;
+    EXPECT_NE(out.find("form F_Titulo_Receber_Novo TF_Titulo_Receber_Novo Caption=\"Títulos a Receber\""), std::string::npos)
+        << out;
+    // open and not yet due: the title of 04/01/2027
+    EXPECT_NE(out.find("grd_TituloReceber TDBGrid Rows=\"1\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+}

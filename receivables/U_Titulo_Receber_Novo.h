@@ -1,0 +1,87 @@
+#pragma once
+// The receivable title list: the search over KORVA_FIN.TITULO_RECEBER with
+// its optional criterion blocks, and the dataset events of the title that
+// the editor edits in place (new-title defaults, save rules, after-save).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/forms/C_EntryGrid2.h"
+#include "platform/ui/StdCtrls.h"
+
+class TF_Titulo_Receber_Novo_Detalhe;
+
+class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
+public:
+    TF_Titulo_Receber_Novo();
+    ~TF_Titulo_Receber_Novo() override;
+
+    std::unique_ptr<db::TQuery> Q_Empresa;
+    std::unique_ptr<db::TQuery> Q_Titulo_Receber;
+    std::unique_ptr<db::TUpdateSQL> Upd_Titulo_Receber;
+    std::unique_ptr<db::TDataSource> DS_Titulo_Receber;
+    ui::TComboBox* DBLookupComboBox1 = nullptr;  // "Em&presa": the rows of Q_Empresa
+    ui::TComboBox* ComboBox1 = nullptr;          // "&Campo"
+    ui::TComboBox* ComboBox2 = nullptr;          // "&Operador"
+    ui::TEdit* Word_Search = nullptr;            // "Con&teúdo"
+    ui::TEdit* edtDataInicial = nullptr;
+    ui::TEdit* edtDataFinal = nullptr;
+    ui::TRadioButton* RadioMaiuscula = nullptr;
+    ui::TRadioButton* RadioMinuscula = nullptr;
+    ui::TRadioButton* RadioIdentico = nullptr;
+    ui::TCheckBox* CheckBox1 = nullptr;  // Abertos
+    ui::TCheckBox* CheckBox2 = nullptr;  // Liquidados
+    ui::TCheckBox* CheckBox3 = nullptr;  // Vencidos
+    ui::TButton* B_Pesquisa = nullptr;
+    ui::TDBGrid* grd_TituloReceber = nullptr;
+    ui::TButton* b_SelecionarTodos = nullptr;
+    ui::TButton* b_DesmarcarTodos = nullptr;
+    ui::TButton* b_InverterSelecao = nullptr;
+    TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
+
+    std::string sql_anterior;
+    std::string OrdenacaoCxGrid;
+    bool vSelecao = false;
+    bool consulta = false;
+    double id_adiantamento_fornecedor = 0;
+    bool ConsultaParametrosCobranca = false;
+
+    void FormCreate(ui::TObject* Sender) override;
+    void FormShow(ui::TObject* Sender) override;
+    void B_NovoClick(ui::TObject* Sender) override;
+    void B_AlteraClick(ui::TObject* Sender) override;
+    void B_ExcluiClick(ui::TObject* Sender) override;
+    void B_PesquisaClick(ui::TObject* Sender);
+    void ComboBox1Change(ui::TObject* Sender);
+    void StatusClick(ui::TCheckBox& clicada);
+    void EmpresaChange(ui::TObject* Sender);
+    // Grid sort: (field, descending) in sort order; empty keeps the last.
+    void OrdenaGrid(const std::vector<std::pair<std::string, bool>>& colunas);
+    void MarcaSelecao(int valor);
+    void InverteSelecao();
+
+    void Q_Titulo_ReceberBeforeOpen(db::TDataSet& DataSet);
+    void Q_Titulo_ReceberAfterInsert(db::TDataSet& DataSet);
+    void Q_Titulo_ReceberBeforePost(db::TDataSet& DataSet);
+    void Q_Titulo_ReceberAfterPost(db::TDataSet& DataSet);
+
+    bool habilitarDataEmissao(db::TDataSet& dataSet);
+    bool ValidaDataEmissao();
+    void InsereInconsistencia(double sequencial_titulo_receber, const std::string& msg);
+
+    // Whether a client's or agent's entity is active; one without an entity is not.
+    static bool ParteAtiva(const std::string& tabela, const std::string& chave, const rtl::Variant& codigo);
+    // The refusal of an inactive party ("Cliente", "Cedente", "Emitente", "Agente").
+    static std::string MensagemParteInativa(const std::string& parte);
+
+    // "Boleto Gerado": "sim" to "Sim", "não"/"nao" to "Não".
+    static std::string NormalizaGerado(const std::string& texto);
+
+private:
+    int DiasEmissaoTituloAvulso();
+    void AplicaOperadorCriterio(const std::string& bloco, const std::string& operador);
+    std::vector<double> codigosEmpresa_;
+    bool prorrogando_ = false;
+};
+
+extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;

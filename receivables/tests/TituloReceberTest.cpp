@@ -1,0 +1,484 @@
+// The receivable title list and editor on the demo database: status blocks,
+// search values and operators, ordering, a new title with its defaults and
+// save rules, the due date moved to a business day, the species' figures.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "common/errors/U_Erro.h"
+#include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/C_PesquisaGlobal5.h"
+#include "database/testing/BancoTeste.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ScriptedInteraction.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+
+namespace {
+
+using ui::TFormDriver;
+
+class TituloReceberTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The demo lets MARIA work for company 1 only; these tests use both companies' titles.
+        banco_.Host().Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 2)");
+        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
+        F_Erro = erro_;
+        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
+        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
+        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
+    }
+    void TearDown() override {
+        lista_.reset();
+        ui::Application().FreeComponent(*F_PesquisaGlobal5);
+        ui::Application().FreeComponent(*F_PesquisaGlobal);
+        F_PesquisaGlobal5 = nullptr;
+        F_PesquisaGlobal = nullptr;
+        ui::Application().OnException = nullptr;
+        ui::Application().FreeComponent(*erro_);
+        F_Erro = nullptr;
+    }
+    TF_Titulo_Receber_Novo& AbreLista() {
+        lista_ = ui::MakeOwned<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
+        lista_->Show();
+        return *lista_;
+    }
+    static bool Ativo(const TF_Titulo_Receber_Novo& l, const std::string& bloco) {
+        return l.Q_Titulo_Receber->SQL().Text().find("/*" + bloco + "(I)*/") != std::string::npos;
+    }
+
+    testes::BancoTeste banco_{"MARIA", true};
+    ui::TScriptedInteraction script_;
+    ui::TInteractionScope scope_{script_};
+    TF_Erro* erro_ = nullptr;
+    ui::TOwned<TF_Titulo_Receber_Novo> lista_;
+};
+
+TEST_F(TituloReceberTest, StatusFlagsChooseTheBlocks) {
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    struct Caso {
+        const char *aberto, *liquidado, *vencido;
+        double chave;
+        std::vector<std::string> blocos;
+    } casos[] = {
+        {"S", "N", "N", 0, {"CRITERIO-A", "CRITERIO-B"}}, {"S", "S", "N", 0, {"CRITERIO-F"}},
+        {"S", "N", "S", 0, {"CRITERIO-A"}},               {"N", "S", "N", 0, {"CRITERIO-D"}},
+        {"N", "S", "S", 0, {"CRITERIO-C"}},               {"N", "N", "S", 0, {"CRITERIO-A", "CRITERIO-C"}},
+        {"S", "S", "S", 0, {}},                            {"N", "N", "N", 0, {}},
+        {"'S'", "'S'", "'S'", 0, {}},                      {"S", "N", "N", 3, {"CRITERIO-01"}},
+    };
+    const char* const status[] = {"CRITERIO-A", "CRITERIO-B", "CRITERIO-C", "CRITERIO-D", "CRITERIO-F", "CRITERIO-01"};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.aberto) + c.liquidado + c.vencido + " " + std::to_string(c.chave));
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("ABERTO").SetAsString(c.aberto);
+        q.ParamByName("LIQUIDADO").SetAsString(c.liquidado);
+        q.ParamByName("VENCIDO").SetAsString(c.vencido);
+        q.ParamByName("CHAVE").SetAsFloat(c.chave);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        q.Open();
+        for (const char* b : status) {
+            const bool esperado = std::find(c.blocos.begin(), c.blocos.end(), b) != c.blocos.end();
+            EXPECT_EQ(Ativo(l, b), esperado) << b;
+        }
+        if (c.chave != 0) {
+            EXPECT_EQ(q.RecordCount(), 1);  // the settled title, whatever the status
+            EXPECT_NE(q.SQL().Text().find("SEQUENCIAL_TITULO_RECEBER = :CHAVE"), std::string::npos);
+        }
+    }
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, ListAndCompanyComboHoldOnlyTheUsersCompanies) {
+    banco_.Host().Execute("DELETE FROM KORVA.EMPRESA_USUARIO WHERE USUARIO = 'MARIA' AND CODIGO_EMPRESA = 2");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    auto empresas = [&] {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("CHAVE").SetAsFloat(0);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        for (const char* n : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(n).SetAsString("S");
+        q.Open();
+        std::set<int> vistas;
+        for (q.First(); !q.Eof(); q.Next()) vistas.insert(q.FieldByName("CODIGO_EMPRESA").AsInteger());
+        return vistas;
+    };
+    EXPECT_EQ(empresas(), (std::set<int>{1}));
+    l.Q_Empresa->Close();
+    l.Q_Empresa->Open();
+    std::set<int> combo;
+    for (l.Q_Empresa->First(); !l.Q_Empresa->Eof(); l.Q_Empresa->Next())
+        combo.insert(l.Q_Empresa->FieldByName("CODIGO_EMPRESA").AsInteger());
+    EXPECT_EQ(combo, (std::set<int>{0, 1}));  // "<Todas>" and company 1
+    banco_.Host().Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 2)");
+    EXPECT_EQ(empresas(), (std::set<int>{1, 2}));
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    TFormDriver d(l);
+    d.Select("ComboBox1", "Favorecido");
+    d.Select("ComboBox2", "Contendo");
+    d.SetText("Word_Search", "planalto");
+    d.Click("B_Pesquisa");
+    EXPECT_EQ(l.Q_Titulo_Receber->ParamByName("FAVORECIDO").AsString(), "%PLANALTO%");
+    EXPECT_NE(l.Q_Titulo_Receber->SQL().Text().find("C.RAZAO_SOCIAL LIKE :FAVORECIDO"), std::string::npos);
+    EXPECT_EQ(l.Q_Titulo_Receber->RecordCount(), 0);  // LIKE is case-sensitive
+    l.RadioIdentico->SetChecked(true);
+    d.SetText("Word_Search", "Planalto");
+    d.Click("B_Pesquisa");
+    EXPECT_EQ(l.Q_Titulo_Receber->RecordCount(), 1);  // open and not yet due: the invoiced title of company 2
+
+    EXPECT_EQ(TF_Titulo_Receber_Novo::NormalizaGerado("nao"), "Não");
+    EXPECT_EQ(TF_Titulo_Receber_Novo::NormalizaGerado("SIM"), "Sim");
+
+    d.Select("ComboBox1", "Borderô");
+    d.SetText("Word_Search", "x");
+    d.Click("B_Pesquisa");
+    EXPECT_DOUBLE_EQ(l.Q_Titulo_Receber->ParamByName("BORDERO").Value().AsFloat(), 0);
+
+    l.OrdenaGrid({{"VALOR", true}, {"NUMERO_TITULO", false}});
+    EXPECT_NE(l.Q_Titulo_Receber->SQL().Text().find(" ORDER BY VALOR DESC ,NUMERO_TITULO ASC"), std::string::npos);
+    EXPECT_THROW(l.OrdenaGrid({{"1; DROP TABLE X", false}}), rtl::Exception);
+
+    d.Select("ComboBox1", "Chave");
+    d.SetText("Word_Search", "12x");
+    script_.Modal("F_Erro", [](TFormDriver& e) { e.Click("SpeedButton1"); });
+    d.Click("B_Pesquisa");
+    EXPECT_FALSE(l.Q_Titulo_Receber->Active());
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, NewTitleTakesDefaultsAndItsDueDateMovesToABusinessDay) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();  // "<Todas>": the session company
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
+        EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "TIT");  // the highest code
+        EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), ".");
+        EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_APROVACAO").AsString(), "Pendente");
+        EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->perfil, PerfilTitulo::Novo);
+        d.SetText("DBEdit1", "9001");
+        d.SetText("DBEdit3", "4101");  // an expense commitment: refused
+        d.SetText("RaruzoDBDateTimeEdit2", "01/01/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "01/01/2027");
+        d.SetText("DBEdit4", "150");
+        d.Click("B_Grava");
+        EXPECT_EQ(q.State(), db::dsInsert);
+        d.SetText("DBEdit3", "3101");
+        d.Click("B_Grava");
+    });
+    script_.Message("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'")
+                  .AsString(),
+              "04/01/2027");
+    EXPECT_EQ(banco_.Valor("SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'").AsInteger(), 1);
+    EXPECT_EQ(banco_.Valor("SELECT MANUAL FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'").AsInteger(), 1);
+}
+
+TEST_F(TituloReceberTest, SpeciesFiguresFollowTheSettingsMethods) {
+    struct Caso {
+        const char *mora, *multa;
+        double moraDiaria, multaTitulo;
+    } casos[] = {{"METODO_C", "METODO_C", 0.033, 20.0}, {"", "", 0.33, 2.0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mora);
+        double mora = 0, multa = 0;
+        TF_Titulo_Receber_Novo_Detalhe::AplicaMoraMulta(1000, 0.033, 2, c.mora, c.multa, mora, multa);
+        EXPECT_NEAR(mora, c.moraDiaria, 1e-9);
+        EXPECT_NEAR(multa, c.multaTitulo, 1e-9);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, UnifiedChartFillsTheOnlyCostObjectAndRefusesOtherGroups) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    // the expense commitment has a ledger account, so only the group rule refuses it
+    banco_.Host().Execute("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, POSSUI_CENTRO_CUSTO) "
+                          "VALUES (3, 4101, 1, 0)");
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        d.SetText("DBEdit1", "9002");
+        d.SetText("DBEdit3", "4101");
+        d.SetText("RaruzoDBDateTimeEdit2", "10/03/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "10/03/2027");
+        d.SetText("DBEdit4", "80");
+        d.Click("B_Grava");
+        d.SetText("DBEdit3", "3101");  // its account has one cost object
+        d.Click("B_Grava");
+    });
+    script_.Message("A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9002'").AsInteger(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, AccountNumberIsLookedUpAndAnotherCompanysAccountRefused) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_EMPRESA_LOCAL = 1");
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        d.SetText("DBEdit1", "9003");
+        d.SetText("DBEdit3", "3102");
+        d.SetText("RaruzoDBDateTimeEdit2", "10/03/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "10/03/2027");
+        d.SetText("DBEdit4", "80");
+        d.SetText("DBEdit27", "33");
+        d.SetText("DBEdit17", "13000456");  // company 2's account
+        d.SetText("DBEdit4", "81");
+        EXPECT_FALSE(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+        EXPECT_EQ(q.FieldByName("NOME_CONTA_CORRENTE").AsString(), "Santander movimento");
+        d.Click("B_Grava");
+        EXPECT_EQ(q.State(), db::dsInsert);
+        d.SetText("DBEdit17", "");
+        d.SetText("DBEdit4", "82");
+        EXPECT_TRUE(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+        d.Click("B_Grava");
+    });
+    script_.Message("A Conta Corrente informada pertence a outra empresa. Por favor verifique!");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9003' "
+                           "AND SEQUENCIAL_CONTA_CORRENTE IS NULL").AsInteger(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, EmissionWindowAndGerarMarksWriteNothing) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    const std::string seis = rtl::DateToStr(rtl::Date() - 6), cinco = rtl::DateToStr(rtl::Date() - 5);
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        d.SetText("DBEdit1", "9004");
+        d.SetText("DBEdit3", "3102");
+        d.SetText("RaruzoDBDateTimeEdit1", seis);
+        d.SetText("RaruzoDBDateTimeEdit2", "10/03/2027");
+        d.SetText("RaruzoDBDateTimeEdit3", "10/03/2027");
+        d.SetText("DBEdit4", "80");
+        d.Click("B_Grava");
+        EXPECT_EQ(q.State(), db::dsInsert);
+        d.SetText("RaruzoDBDateTimeEdit1", cinco);
+        d.Click("B_Grava");
+    });
+    script_.Message("Data de Emissão não permitida!");
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9004'").AsInteger(), 1);
+
+    const std::string antes = banco_.Valor("SELECT SUM(VALOR) || '/' || COUNT(*) FROM KORVA_FIN.TITULO_RECEBER").AsString();
+    TFormDriver(l).Click("b_SelecionarTodos");
+    ASSERT_GT(l.Q_Titulo_Receber->RecordCount(), 0);
+    for (l.Q_Titulo_Receber->First(); !l.Q_Titulo_Receber->Eof(); l.Q_Titulo_Receber->Next())
+        EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("check").AsInteger(), 1);
+    TFormDriver(l).Click("b_InverterSelecao");
+    l.Q_Titulo_Receber->First();
+    EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("check").AsInteger(), 0);
+    EXPECT_FALSE(l.vSelecao);
+    EXPECT_EQ(banco_.Valor("SELECT SUM(VALOR) || '/' || COUNT(*) FROM KORVA_FIN.TITULO_RECEBER").AsString(), antes);
+    script_.Verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, CollectionSpeciesAndDiscountExitsOnADiversosTitle) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        TF_Titulo_Receber_Novo_Detalhe& ed = *l.F_Titulo_Receber_Novo_Detalhe;
+        d.SetText("DBEdit27", "1");
+        d.SetText("DBEdit17", "56789");
+        d.SetText("DBEdit8", "3");  // bank collection through bank 341
+        d.SetText("DBEdit4", "1000");
+        EXPECT_EQ(q.FieldByName("CODIGO_BANCO").AsInteger(), 341);
+        // the typed BB account is gone; Itaú's default account is proposed
+        EXPECT_EQ(q.FieldByName("NUMERO_CONTA").AsString(), "12345");
+        EXPECT_EQ(q.FieldByName("NOME_CONTA_CORRENTE").AsString(), "Itaú cobrança");
+        EXPECT_TRUE(ed.DBEdit27->ReadOnly());
+        EXPECT_FALSE(ed.b_banco->Enabled());
+        d.SetText("DBDateEdit4", "10/03/2027");  // leaving the value applies the species' figures
+        EXPECT_NEAR(q.FieldByName("MORA_DIARIA").AsFloat(), 0.33, 1e-9);  // 0,033 % of 1.000,00
+        EXPECT_NEAR(q.FieldByName("MULTA").AsFloat(), 2, 1e-9);
+        EXPECT_TRUE(ed.DBEdit6->ReadOnly());
+        d.SetText("DBEdit7", "");
+        d.SetText("DBEdit5", "2");
+        EXPECT_DOUBLE_EQ(q.FieldByName("DESCONTO").AsFloat(), 0);
+        EXPECT_TRUE(q.FieldByName("DATA_DESCONTO").IsNull());
+        EXPECT_TRUE(ed.DBDateEdit4->ReadOnly());
+        d.Close();
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, ProfileFollowsOriginApprovalAndTheUsersRight) {
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET ORIGEM = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 5");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    struct Caso {
+        int chave;
+        const char* alterar;
+        PerfilTitulo perfil;
+    } casos[] = {
+        {4, "0", PerfilTitulo::Bloqueado},  // invoiced
+        {1, "0", PerfilTitulo::Bloqueado},  // manual "Diversos" already approved
+        {2, "0", PerfilTitulo::Previsao},
+        {5, "0", PerfilTitulo::Restrito},
+        {5, "1", PerfilTitulo::Completo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        banco_.Host().Execute("UPDATE KORVA_RH.FUNCIONARIO SET ALTERAR_TITULO = :a WHERE USERNAME = 'MARIA'", {rtl::Variant(c.alterar)});
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("CHAVE").SetAsFloat(c.chave);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        for (const char* n : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(n).SetAsString("S");
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1);
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+            EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->perfil, c.perfil);
+            d.Close();
+        });
+        TFormDriver(l).Click("B_Altera");
+        script_.Verify();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TituloReceberTest, SearchesStoreTheChosenCodeAndRunTheExit) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        TF_Titulo_Receber_Novo_Detalhe& ed = *l.F_Titulo_Receber_Novo_Detalhe;
+        d.Click("b_cliente");
+        EXPECT_EQ(q.FieldByName("CODIGO_CLIENTE").AsInteger(), 5);
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_CLIENTE").AsString(), "Distribuidora de Carnes Litoral S.A.");
+        EXPECT_EQ(ed.Label32->Caption(), "45678901000143");
+        EXPECT_EQ(q.FieldByName("CODIGO_CEDENTE").AsInteger(), 5);  // the client is its own assignor
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_CEDENTE").AsString(), "Distribuidora de Carnes Litoral S.A.");
+        d.Click("b_empenho");
+        EXPECT_TRUE(q.FieldByName("CODIGO_EMPENHO").IsNull());
+        d.Click("b_banco");  // a bank chosen by search proposes its default account
+        EXPECT_EQ(q.FieldByName("NOME_BANCO").AsString(), "Itaú Unibanco S.A.");
+        EXPECT_EQ(q.FieldByName("NUMERO_CONTA").AsString(), "12345");
+        EXPECT_EQ(ed.pesquisaContaCorrente(1).AsString(), "12345");
+        d.Close();
+    });
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant(5)));
+        p.Click("B_OK");
+    });
+    // only revenue and non-operating commitments are offered
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        std::set<int> oferecidos;
+        for (f.Query->First(); !f.Query->Eof(); f.Query->Next()) oferecidos.insert(f.Query->Fields()[1].AsInteger());
+        EXPECT_EQ(oferecidos, (std::set<int>{3101, 3102}));
+        p.Click("B_Cancela");
+    });
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant(341)));
+        p.Click("B_OK");
+    });
+    // the account search lists the accounts of the title's bank
+    script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+        auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+        EXPECT_EQ(f.Query->RecordCount(), 1);
+        p.Click("B_OK");
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, ExitsRefuseInactiveCommitmentsCostObjectsAndParties) {
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    banco_.Host().Execute("UPDATE KORVA_GER.EMPENHO SET ATIVO = 0 WHERE CODIGO_EMPENHO = 3102");
+    banco_.Host().Execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, "
+                          "CODIGO_GRUPO_EMPENHO) VALUES (3103, 'Venda de sebo', 1, 0, 1)");
+    banco_.Host().Execute("UPDATE KORVA_GER.OBJETO_CUSTO SET ATIVO = 0 WHERE CODIGO_OBJETO_CUSTO = 11");
+    banco_.Host().Execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 7");
+    struct Caso {
+        const char *edit, *valor, *mensagem;
+    } casos[] = {
+        {"DBEdit3", "3102", "Empenho Desativado!!"},
+        {"DBEdit3", "3103", "Empenho não ativado para Financeiro!!"},
+        {"DBEdit3", "9999", "Empenho Desativado!!"},  // no such commitment
+        {"DBEdit15", "11", "Objeto de Custo Desativado!!"},
+        {"DBEdit16", "7", "Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+    };
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.edit) + " " + c.valor);
+            d.SetText(c.edit, c.valor);
+            d.SetText("DBEdit1", "x");  // leaving the edit runs its exit, which refuses and keeps the focus
+            EXPECT_EQ(d.Form().ActiveControl()->Name(), c.edit);
+            d.SetText(c.edit, "");
+        }
+        d.Close();
+    });
+    for (const Caso& c : casos) script_.Message(c.mensagem);
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+TEST_F(TituloReceberTest, UnifiedChartRefusesAParentAccountOnExit) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    banco_.Host().Execute("UPDATE KORVA_FIS.CONTA_CONTABIL SET CONTA_PAI = 3101 WHERE CODIGO_CONTA_CONTABIL = 2");
+    banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        for (const char* codigo : {"3101", "4101"}) {
+            d.SetText("DBEdit3", codigo);
+            d.SetText("DBEdit1", "x");
+        }
+        d.SetText("DBEdit3", "3102");
+        d.SetText("DBEdit1", "y");
+        EXPECT_EQ(d.Form().ActiveControl()->Name(), "DBEdit1");
+        EXPECT_EQ(l.F_Titulo_Receber_Novo_Detalhe->Label4->Caption(), "Conta Contábil");
+        d.Close();
+    });
+    script_.Message("Não pode haver lançamentos para conta 3101 porque ela não é do Ultimo Nível");
+    script_.Message("Conta Contábil Desativada!!");  // no ledger account of the company
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+}
+
+}  // namespace
