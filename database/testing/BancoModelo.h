@@ -3,9 +3,11 @@
 // schema and demo script for each test cost seconds a test. A model is kept
 // under a name made of what built it (the program file, its size and time,
 // the kind of database and the day, as the demo rows follow the date), so a
-// rebuilt program or a new day builds a new one. Each model is built under a
-// name of its own and renamed into place when complete, so programs running
-// at once never read half a model.
+// rebuilt program or a new day builds a new one. One process builds it while
+// the others wait on a lock file; it is built under a name of its own and
+// renamed into place when complete, so no test ever reads half a model.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,18 @@ inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem:
     const std::string nome =
         programa.filename().string() + "-" + tipo + "-" + std::to_string(std::hash<std::string>{}(chave));
     const std::filesystem::path modelo = pasta / (nome + ".db");
+    if (std::filesystem::exists(modelo)) return modelo.string();
+
+    // One builder at a time: the tests of a program start together, and each
+    // building its own model would multiply the work by their number. The
+    // lock goes with the process if it dies.
+    struct Trava {
+        int fd;
+        ~Trava() {
+            if (fd >= 0) ::close(fd);
+        }
+    } trava{::open((pasta / (nome + ".lock")).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)};
+    if (trava.fd >= 0) ::flock(trava.fd, LOCK_EX);
     if (std::filesystem::exists(modelo)) return modelo.string();
 
     const std::filesystem::path obra =
