@@ -53,7 +53,8 @@ TEST_F(CompraDiretaSchemaTest, SituationFollowsTheFirstRuleThatHolds) {
          "Recebimento em Atraso"},
         {"part received and a delivery recorded",
          "BEGIN UPDATE KORVA_MAT.ITEM_COMPRA SET QUANTIDADE_RECEBIDA = 4 WHERE ID_ITEM_COMPRA = 9031; "
-         "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE VALUES (1, 2026, 903, SYSDATE); END;",
+         "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, ANO_ORDEM_COMPRA, "
+         "NUMERO_ORDEM_COMPRA, DATA_ENTREGA) VALUES (1, 2026, 903, SYSDATE); END;",
          "Recebimento Parcial"},
         {"all received", "UPDATE KORVA_MAT.ITEM_COMPRA SET QUANTIDADE_RECEBIDA = 10 WHERE ID_ITEM_COMPRA = 9031",
          "Recebimento Integral"},
