@@ -1,5 +1,6 @@
 // finplug, the finance library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "platform/rtl/Export.h"
 #include "webservices/ServicosWeb.h"
 
@@ -11,7 +12,13 @@ namespace {
 KORVA_FRAME_EXPORTS
 
 // Screens, each with the modal flag.
-KORVA_PENDING_SCREEN_EXPORT(ex_titulo_pagar)
+// The payable-title list, created through the application object.
+KORVA_EXPORT void ex_titulo_pagar(void*, bool modal) {
+    frame::RunScreenExport("ex_titulo_pagar", modal, []() -> ui::TCustomForm& {
+        F_Titulo_Pagar = &ui::Application().CreateForm<TF_Titulo_Pagar>("F_Titulo_Pagar");
+        return *F_Titulo_Pagar;
+    });
+}
 KORVA_PENDING_SCREEN_EXPORT(ex_titulo_receber)
 KORVA_PENDING_SCREEN_EXPORT(Ex_F_Liquidacao_Titulo)
 KORVA_PENDING_SCREEN_EXPORT(ex_pagamento_titulo)

@@ -20,3 +20,8 @@ echo "  $out/banco.txt (the bank register, scripted)"
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
 echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
+# The payable-title list driven by a script of user actions: a new title typed
+# in the editor, stored and found again.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
+echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
