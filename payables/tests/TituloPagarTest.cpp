@@ -340,3 +340,17 @@ TEST_F(TituloPagarTeste, ScriptCreatesATitleThroughTheEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TituloPagarTeste, CalculationMethodsAndReceiptLayoutAreTexts) {
+    Sql("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_C', CALCULO_MORA = 'METODO_C', "
+        "CALCULO_MULTA = 'METODO_C', IMPRIME_RECIBO_PAGAR = 'LAYOUT_B'");
+    for (const char* c : {"CALCULO_FATURAMENTO", "CALCULO_MORA", "CALCULO_MULTA"}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(Valor(std::string("SELECT ") + c + " FROM KORVA.CONFIG_KORVA").AsString(), "METODO_C");
+    }
+    EXPECT_EQ(Valor("SELECT IMPRIME_RECIBO_PAGAR FROM KORVA.CONFIG_KORVA").AsString(), "LAYOUT_B");
+}
+
+}  // namespace
