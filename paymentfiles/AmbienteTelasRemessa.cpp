@@ -76,36 +76,44 @@ const LinhaDados* AmbienteTelasRemessa::Parametro() {
     return *parametro_ ? &**parametro_ : nullptr;
 }
 
-std::vector<LinhaDados> AmbienteTelasRemessa::AbreItens() {
+void AmbienteTelasRemessa::AbreItens() {
+    if (percorrendo_) throw rtl::Exception("Os itens do pagamento já estão sendo lidos.");
     db::TQuery& q = tela_.Q_Arquivo;
     q.Close();
     q.SQL().Clear();
     q.SQL().SetText(tela_.SQLArquivo);
+    // A batch of any size: only the item being read is held.
+    q.SetUniDirectional(true);
     const LinhaDados& pagamento = Pagamento();
     q.ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(pagamento.Numero("SEQUENCIAL_PAGAMENTO"));
     q.ParamByName("DATA_PAGAMENTO").SetAsDateTime(pagamento.Data("DATA_PAGAMENTO"));
     q.Open();
-    return Linhas(q);
 }
 
-const std::vector<LinhaDados>& AmbienteTelasRemessa::Itens() {
-    if (!itens_) itens_ = AbreItens();
-    return *itens_;
+void AmbienteTelasRemessa::ParaCadaItem(const VisitaItem& visita) {
+    AbreItens();
+    db::TQuery& q = tela_.Q_Arquivo;
+    // Closed however the walk ends, so that no read outlives it.
+    struct Fecha {
+        db::TQuery& q;
+        bool& percorrendo;
+        ~Fecha() {
+            percorrendo = false;
+            q.Close();
+        }
+    } fecha{q, percorrendo_};
+    percorrendo_ = true;
+    const auto colunas = ColunasDe(q);
+    for (; !q.Eof(); q.Next()) visita(Linha(q, colunas));
 }
 
-std::vector<LinhaDados> AmbienteTelasRemessa::ItensDoLote(const LinhaDados& lote) {
-    // The lote's items are taken from the batch's items read once, as the
-    // item query filtered by modality and purpose would give them; a lote
-    // without modality matches nothing, as an empty text does in the database.
-    if (!itens_) itens_ = AbreItens();
-    std::vector<LinhaDados> doLote;
-    const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
-    if (modalidade.empty()) return doLote;
-    for (const LinhaDados& item : *itens_)
-        if (!item.Nulo("MODALIDADE_PAGAMENTO") && item.Texto("MODALIDADE_PAGAMENTO") == modalidade &&
-            !item.Nulo("FINALIDADE_DOC") && item.Texto("FINALIDADE_DOC") == lote.Texto("FINALIDADE_DOC"))
-            doLote.push_back(item);
-    return doLote;
+std::optional<LinhaDados> AmbienteTelasRemessa::PrimeiroItem() {
+    AbreItens();
+    db::TQuery& q = tela_.Q_Arquivo;
+    std::optional<LinhaDados> primeiro;
+    if (!q.Eof()) primeiro = LinhaAtual(q);
+    q.Close();
+    return primeiro;
 }
 
 std::vector<LinhaDados> AmbienteTelasRemessa::Lotes() {

@@ -27,9 +27,9 @@ public:
 
     const LinhaDados& Pagamento() override;
     const LinhaDados* Parametro() override;
-    const std::vector<LinhaDados>& Itens() override;
+    void ParaCadaItem(const VisitaItem& visita) override;
+    std::optional<LinhaDados> PrimeiroItem() override;
     std::vector<LinhaDados> Lotes() override;
-    std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) override;
     std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) override;
     void GravaLogRemessa(const std::string& mensagem, double sequencialTituloPagar, double codigoFornecedor) override;
     void EsvaziaLogRemessa() override;
@@ -51,14 +51,15 @@ public:
     hostscreens::TF_Enviar_Pagamento_Banco& Tela() { return tela_; }
 
 private:
-    std::vector<LinhaDados> AbreItens();
+    // Opens Q_Arquivo to be read forward only.
+    void AbreItens();
 
     hostscreens::TF_Enviar_Pagamento_Banco& tela_;
     hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha_;
     std::string programa_;
     std::optional<LinhaDados> pagamento_;
     std::optional<std::optional<LinhaDados>> parametro_;
-    std::optional<std::vector<LinhaDados>> itens_;
+    bool percorrendo_ = false;  // a walk over Q_Arquivo is under way
     std::unique_ptr<db::TQuery> liquidado_;
 };
 

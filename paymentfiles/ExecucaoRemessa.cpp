@@ -20,27 +20,38 @@ std::string NomeArquivoRemessa(rtl::TDateTime dataExecucao, int64_t numero) {
 
 namespace {
 
-void ValidaItens(AmbienteRemessa& ambiente, GeradorRemessa& gerador) {
-    for (const LinhaDados& item : ambiente.Itens()) {
+// Validates every item; the log rows are written once the walk is over, so
+// that no write waits on the items' read. The number of items read.
+int64_t ValidaItens(AmbienteRemessa& ambiente, GeradorRemessa& gerador) {
+    struct Falha {
+        std::string mensagem;
+        double sequencial, fornecedor;
+    };
+    std::vector<Falha> falhas;
+    int64_t itens = 0;
+    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+        ++itens;
         if (item.Texto("TIPO") == "D") {
             if (auto t = ambiente.ConsultaTituloLiquidado(item.Numero("SEQUENCIAL_TITULO_PAGAR")))
-                ambiente.GravaLogRemessa("Título já está liquidado!", t->SequencialTituloPagar, t->CodigoFornecedor);
+                falhas.push_back({"Título já está liquidado!", t->SequencialTituloPagar, t->CodigoFornecedor});
         }
         const double sequencial = item.Numero("SEQUENCIAL_TITULO_PAGAR");
         const double fornecedor = item.Numero("CODIGO_FORNECEDOR");
         bool contaRecusada = false;
         gerador.ValidaItem(ambiente, item, [&](const std::string& mensagem) {
             if (mensagem.rfind("Verifique a Agencia", 0) == 0) contaRecusada = true;
-            ambiente.GravaLogRemessa(mensagem, sequencial, fornecedor);
+            falhas.push_back({mensagem, sequencial, fornecedor});
         });
         // Without them the file would carry zeros or blanks for the account to credit.
         const std::string modalidade = rtl::Trim(item.Texto("MODALIDADE_PAGAMENTO"));
         if (!contaRecusada && gerador.CreditaEmConta(modalidade) &&
             (item.Vazio("CODIGO_AGENCIA_FORNECEDOR") || item.Vazio("CONTA_CORRENTE")))
-            ambiente.GravaLogRemessa("Favorecido sem agência ou conta corrente: a modalidade " + modalidade +
-                                         " credita em conta e o item não pode ser enviado ao banco!",
-                                     sequencial, fornecedor);
-    }
+            falhas.push_back({"Favorecido sem agência ou conta corrente: a modalidade " + modalidade +
+                                  " credita em conta e o item não pode ser enviado ao banco!",
+                              sequencial, fornecedor});
+    });
+    for (const Falha& f : falhas) ambiente.GravaLogRemessa(f.mensagem, f.sequencial, f.fornecedor);
+    return itens;
 }
 
 bool CancelaPeloLog(AmbienteRemessa& ambiente) {
@@ -89,12 +100,12 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
     ConcluiPublicacoesPendentes(ambiente);
     if (leiaute.EsvaziaLogAntes) ambiente.EsvaziaLogRemessa();
 
-    ValidaItens(ambiente, gerador);
+    const int64_t itens = ValidaItens(ambiente, gerador);
     if (CancelaPeloLog(ambiente)) return r;
 
     const LinhaDados& pagamento = ambiente.Pagamento();
     const double sequencial = pagamento.Numero("SEQUENCIAL_PAGAMENTO");
-    if (ambiente.Itens().empty()) {
+    if (itens == 0) {
         ambiente.Mensagem("O pagamento " + pagamento.Texto("SEQUENCIAL_PAGAMENTO") +
                               " não tem itens: nenhum arquivo foi gerado.",
                           TipoMensagem::Aviso);
@@ -207,6 +218,19 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
 }
 
 }  // namespace
+
+void AmbienteRemessa::ParaCadaItemDoLote(const LinhaDados& lote, const VisitaItem& visita) {
+    ParaCadaItem([&](const LinhaDados& item) {
+        if (ItemDoLote(lote, item)) visita(item);
+    });
+}
+
+bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
+    const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
+    return !modalidade.empty() && !item.Nulo("MODALIDADE_PAGAMENTO") &&
+           item.Texto("MODALIDADE_PAGAMENTO") == modalidade && !item.Nulo("FINALIDADE_DOC") &&
+           item.Texto("FINALIDADE_DOC") == lote.Texto("FINALIDADE_DOC");
+}
 
 void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente) {
     for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes()) {

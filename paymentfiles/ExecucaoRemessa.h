@@ -46,11 +46,16 @@ public:
     // the account has no parameter row.
     virtual const LinhaDados& Pagamento() = 0;
     virtual const LinhaDados* Parametro() = 0;
-    // All items of the batch (Q_Arquivo over the saved item SQL).
-    virtual const std::vector<LinhaDados>& Itens() = 0;
-    // Lotes (Q_Lote) and the items of one lote.
+    // The items of the batch (Q_Arquivo over the saved item SQL), read
+    // forward once per call: a run holds one item at a time, whatever the
+    // size of the batch. Walks do not nest.
+    using VisitaItem = std::function<void(const LinhaDados& item)>;
+    virtual void ParaCadaItem(const VisitaItem& visita) = 0;
+    // The first item without reading the others; nullopt for a batch without items.
+    virtual std::optional<LinhaDados> PrimeiroItem() = 0;
+    // Lotes (Q_Lote), and the items of one lote in the items' order.
     virtual std::vector<LinhaDados> Lotes() = 0;
-    virtual std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) = 0;
+    virtual void ParaCadaItemDoLote(const LinhaDados& lote, const VisitaItem& visita);
 
     // The settled title's key and supplier when the title has DATA_BAIXA.
     struct TituloLiquidado {
@@ -96,6 +101,11 @@ public:
         return {};
     }
 };
+
+// The item belongs to the lote: same modality and purpose, as the item query
+// filtered by them would give it; a lote without modality holds nothing, as
+// an empty text matches nothing in the database.
+bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item);
 
 // What differs between layouts in the frame.
 struct LeiauteRemessa {

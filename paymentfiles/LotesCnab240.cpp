@@ -21,9 +21,11 @@ int64_t DetalhesLote::Proxima() {
 }
 
 void RecusaLotesGrandesDemais(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes) {
-    for (const LinhaDados& lote : lotes)
-        if (static_cast<int64_t>(ambiente.ItensDoLote(lote).size()) > DetalhesLote::kMaximoRegistros)
-            LoteGrandeDemais(lote.Texto("NUMERO_LOTE"));
+    for (const LinhaDados& lote : lotes) {
+        int64_t itens = 0;
+        ambiente.ParaCadaItemDoLote(lote, [&](const LinhaDados&) { ++itens; });
+        if (itens > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lote.Texto("NUMERO_LOTE"));
+    }
 }
 
 void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle,
@@ -68,10 +70,10 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
         });
         const auto& temRegistros = leiaute.ModalidadeTemRegistros;
         if (!temRegistros || temRegistros(lote.Texto("MODALIDADE_PAGAMENTO"))) {
-            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
+            ambiente.ParaCadaItemDoLote(lote, [&](const LinhaDados& item) {
                 totalLote += leiaute.Item(lote, item, detalhes);
                 somaPagamento += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
-            }
+            });
         }
         // A trailer without its lote header would be no lote.
         if (!comHeader) continue;

@@ -255,7 +255,6 @@ void GeradorBradesco::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquiv
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    const std::vector<LinhaDados>& itens = ambiente.Itens();
     // The check takes this file by its own layout, whatever the bank register says.
     controle.LeiautePagfor = "CNAB 500";
 
@@ -263,14 +262,15 @@ void GeradorBradesco::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquiv
     int64_t sequencia = 1;
     int64_t soma = 0;
     controle.QtdeTitulos = 0;
-    controle.ValorTotalPagar = itens.front().Numero("VALOR_TOTAL");
-    for (const LinhaDados& item : itens) {
+    controle.ValorTotalPagar = 0;
+    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+        if (sequencia == 1) controle.ValorTotalPagar = item.Numero("VALOR_TOTAL");
         ++sequencia;
         const EncargosItem e = EncargosDetalhe(item, pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(agora));
         arquivo.Grava("Detalhe " + rtl::IntToStr(sequencia), Detalhe(p, pagamento, item, e, sequencia));
         soma += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
         ++controle.QtdeTitulos;
-    }
+    });
     ++sequencia;
     arquivo.Grava("Trailer", Trailer(sequencia, soma, controle.QtdeTitulos));
     controle.SomaValorPagamento = static_cast<double>(soma) / 100;

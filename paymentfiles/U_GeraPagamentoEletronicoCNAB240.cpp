@@ -527,7 +527,7 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
             ++controle.QtdeTitulos;
         };
         if (ModalidadeTemRegistros(m)) {
-            for (const LinhaDados& item : ambiente.ItensDoLote(lote)) {
+            ambiente.ParaCadaItemDoLote(lote, [&](const LinhaDados& item) {
                 const ValoresItem valores = CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
                 sequencia = numeracao.Proxima();
                 if (ModalidadeAB(m)) {
@@ -550,7 +550,7 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
                 const int64_t valor = rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
                 somaLote += valor;
                 totalEscrito += valor;
-            }
+            });
         }
         arquivo.Grava("Trailer de Lote " + numeroLote, TrailerLote(p, lote, registrosLote, somaLote));
         controleRegistro();

@@ -94,25 +94,27 @@ void GeradorCitiBank::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquiv
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    const std::vector<LinhaDados>& itens = ambiente.Itens();
     // A register value of "CNAB 240" would make the check measure PAY lines
     // as 240; the check takes this file by its own layout.
     controle.LeiautePagfor = "CNAB 600";
 
     int64_t sequencia = 1, soma = 0;
     controle.QtdeRegistros = controle.QtdeRegistrosControle = controle.QtdeTitulos = 0;
-    controle.ValorTotalPagar = itens.front().Numero("VALOR_TOTAL");
-    for (const LinhaDados& item : itens) {
+    controle.ValorTotalPagar = 0;
+    int64_t qtdPagamentos = 0;  // of the last item
+    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+        if (sequencia == 1) controle.ValorTotalPagar = item.Numero("VALOR_TOTAL");
+        qtdPagamentos = static_cast<int64_t>(item.Numero("QTD_PAGAMENTOS"));
         ++sequencia;
         ++controle.QtdeRegistros;
         const EncargosItem e = CalculaEncargosItem(item, pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(agora));
         soma += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
         arquivo.Grava("PAY " + rtl::IntToStr(sequencia), Pay(p, pagamento, item, e, sequencia), kPay);
         ++controle.QtdeTitulos;
-    }
+    });
     ++controle.QtdeTitulos;
     ++controle.QtdeRegistrosControle;
-    arquivo.Grava("TRL", Trl(static_cast<int64_t>(itens.back().Numero("QTD_PAGAMENTOS")), soma), kTrl);
+    arquivo.Grava("TRL", Trl(qtdPagamentos, soma), kTrl);
     controle.SomaValorPagamento = static_cast<double>(soma) / 100;
 }
 

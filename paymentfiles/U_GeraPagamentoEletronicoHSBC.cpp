@@ -1,6 +1,9 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoHSBC.h"
 
+#include <optional>
+
 #include "common/routines/Rotinas.h"
+
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/LotesCnab240.h"
@@ -248,7 +251,8 @@ void GeradorHSBC::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    controle.ValorTotalPagar = ambiente.Itens().empty() ? 0 : ambiente.Itens().front().Numero("VALOR_TOTAL");
+    const std::optional<LinhaDados> primeiro = ambiente.PrimeiroItem();
+    controle.ValorTotalPagar = primeiro ? primeiro->Numero("VALOR_TOTAL") : 0;
     cnab240::LeiauteLotes e;
     e.HeaderArquivo = [&] { return hsbc::HeaderArquivo(p, pagamento, agora); };
     e.HeaderSemLotes = true;

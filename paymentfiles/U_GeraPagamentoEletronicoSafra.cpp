@@ -199,15 +199,15 @@ void GeradorSafra::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, 
     const LinhaDados& pagamento = ambiente.Pagamento();
     const LinhaDados& p = *ambiente.Parametro();
     const rtl::TDateTime agora = ambiente.Agora();
-    const std::vector<LinhaDados>& itens = ambiente.Itens();
     // The check takes this file by its own layout, whatever the bank register says.
     controle.LeiautePagfor = "CNAB 400";
 
     arquivo.Grava("Header", Header(p, pagamento, agora));
     int64_t sequencia = 1, soma = 0, acrescimos = 0, descontos = 0;
     controle.QtdeTitulos = 0;
-    controle.ValorTotalPagar = itens.front().Numero("VALOR_TOTAL");
-    for (const LinhaDados& item : itens) {
+    controle.ValorTotalPagar = 0;
+    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+        if (sequencia == 1) controle.ValorTotalPagar = item.Numero("VALOR_TOTAL");
         ++sequencia;
         const EncargosItem e = EncargosDetalhe(item, pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(agora));
         soma += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
@@ -217,7 +217,7 @@ void GeradorSafra::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, 
         }
         arquivo.Grava("Detalhe " + rtl::IntToStr(sequencia), Detalhe(p, item, e, sequencia));
         ++controle.QtdeTitulos;
-    }
+    });
     ++sequencia;
     arquivo.Grava("Trailer", Trailer(soma, acrescimos, descontos, sequencia));
     controle.SomaValorPagamento = static_cast<double>(soma) / 100;

@@ -450,7 +450,6 @@ void GeradorUnibanco::ValidaItem(AmbienteRemessa& ambiente, const LinhaDados& it
 
 void GeradorUnibanco::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle) {
     const Contexto ctx{*ambiente.Parametro(), ambiente.Pagamento(), ambiente.Agora()};
-    const std::vector<LinhaDados>& itens = ambiente.Itens();
     controle.LeiautePagfor = "CNAB 320";
 
     arquivo.Grava("Header", Header(ctx.parametro, ctx.agora));
@@ -458,23 +457,25 @@ void GeradorUnibanco::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquiv
     controle.QtdeRegistros = 0;
     controle.QtdeRegistrosControle = 1;
     controle.QtdeTitulos = 1;
-    for (const LinhaDados& item : itens) {
+    int64_t qtdPagamentos = 0;  // of the last item
+    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+        qtdPagamentos = static_cast<int64_t>(item.Numero("QTD_PAGAMENTOS"));
         const bool temRegistro = ModalidadeTemRegistro(item.Texto("MODALIDADE_PAGAMENTO"));
         const EncargosItem e =
             CalculaEncargosItem(item, ctx.pagamento.Data("DATA_PAGAMENTO"), rtl::DateOf(ctx.agora));
         const int64_t nominal = rtl::AmountToCents(Nominal(item, e));
         totalPagar += nominal;
-        if (!temRegistro) continue;
+        if (!temRegistro) return;
         ++sequencia;
         ++controle.QtdeRegistros;
         arquivo.Grava("Detalhe " + rtl::IntToStr(sequencia), Detalhe(ctx, item, e, sequencia));
         soma += nominal;
         ++controle.QtdeTitulos;
-    }
+    });
     ++sequencia;
     ++controle.QtdeTitulos;
     ++controle.QtdeRegistrosControle;
-    arquivo.Grava("Trailer", Trailer(static_cast<int64_t>(itens.back().Numero("QTD_PAGAMENTOS")), soma, sequencia));
+    arquivo.Grava("Trailer", Trailer(qtdPagamentos, soma, sequencia));
     controle.SomaValorPagamento = static_cast<double>(soma) / 100;
     controle.ValorTotalPagar = static_cast<double>(totalPagar) / 100;
 }

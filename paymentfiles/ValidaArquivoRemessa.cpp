@@ -1,5 +1,6 @@
 #include "paymentfiles/ValidaArquivoRemessa.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -57,120 +58,171 @@ const char* const kSemTrailler =
     "Problemas com o final do arquivo, faltando o registro Trailler! Tente gerá-lo novamente!";
 const char* const kFaltandoLinhas = "Faltando linhas no arquivo, tente gerá-lo novamente!";
 
+std::string PreencheBanco(int64_t banco) {
+    std::string s = rtl::IntToStr(banco);
+    while (s.size() < 3) s = "0" + s;
+    return s;
+}
+
 std::string TraillerNaLinha(int64_t n) {
     return "Problemas com o registro Trailler(linha " + rtl::IntToStr(n) + ")! Tente gerá-lo novamente!";
 }
 
 }  // namespace
 
-std::vector<std::string> ValidaLinhasRemessa(const std::vector<std::string>& linhas, const ControleRemessa& c) {
-    std::vector<std::string> msgs;
-    const Comprimento comp = EscolheComprimento(c);
-    const Regra regra = EscolheRegra(c);
+namespace {
 
-    // First pass: the first line of a wrong length is reported, later ones are not.
-    for (size_t i = 0; i < linhas.size(); ++i) {
-        const std::string& linha = linhas[i];
-        size_t esperado;
-        if (c.CodigoBanco == 745) {
+// Each failed test is the layout's own message, then the line it found
+// wrong and what it found there.
+std::string ComCausa(const std::string& mensagem, const std::string& causa) { return mensagem + "\r" + causa + "."; }
+
+std::string NaLinha(int64_t n) { return "A linha " + rtl::IntToStr(n); }
+
+// "A linha N traz "X" na posição P; <esperado>"
+std::string Traz(int64_t n, const std::string& linha, int de, int ate, const std::string& esperado) {
+    const std::string onde = de == ate ? " na posição " + rtl::IntToStr(de)
+                                       : " nas posições " + rtl::IntToStr(de) + " a " + rtl::IntToStr(ate);
+    return NaLinha(n) + " traz \"" + Trecho(linha, de, ate) + "\"" + onde + "; " + esperado;
+}
+
+std::string Valor(double v) { return rtl::FormatFloat("0.00", v); }
+
+}  // namespace
+
+ConferenciaRemessa::ConferenciaRemessa(const ControleRemessa& controle) : c_(controle) {
+    const Comprimento comp = EscolheComprimento(c_);
+    comprimentoL_ = comp.L;
+    comprimentoT_ = comp.T;
+    regra_ = static_cast<int>(EscolheRegra(c_));
+    const Regra r = static_cast<Regra>(regra_);
+    linhasHeader_ = (r == Regra::Brasil || r == Regra::Cnab240Banco || r == Regra::Hsbc) ? 2 : 1;
+}
+
+void ConferenciaRemessa::Linha(const std::string& linha) {
+    ++linhas_;
+    // The first line of a wrong length is reported, later ones are not.
+    if (tamanho_.empty()) {
+        size_t esperado = comprimentoL_;
+        bool medir = true;
+        if (c_.CodigoBanco == 745) {
             const std::string marca = Trecho(linha, 1, 3);
-            if (marca == "PAY") esperado = comp.L;
-            else if (marca == "TRL") esperado = comp.T;
-            else continue;
-        } else {
-            esperado = comp.L;
+            if (marca == "PAY") esperado = comprimentoL_;
+            else if (marca == "TRL") esperado = comprimentoT_;
+            else medir = false;
         }
-        if (linha.size() != esperado) {
-            msgs.push_back("Arquivo com erro na linha " + rtl::IntToStr(static_cast<int64_t>(i + 1)) +
-                           " (Tamanho inválido).\rTente gerá-lo novamente!");
-            break;
-        }
+        const auto Exigido = [&](size_t n) -> std::string {
+            if (n) return "o leiaute exige " + rtl::IntToStr(static_cast<int64_t>(n));
+            return "o banco " + PreencheBanco(c_.CodigoBanco) + " não tem tamanho de registro conhecido no leiaute \"" +
+                   c_.LeiautePagfor + "\"";
+        };
+        if (medir && linha.size() != esperado)
+            tamanho_ = ComCausa("Arquivo com erro na linha " + rtl::IntToStr(linhas_) +
+                                    " (Tamanho inválido).\rTente gerá-lo novamente!",
+                                NaLinha(linhas_) + " tem " + rtl::IntToStr(static_cast<int64_t>(linha.size())) +
+                                    " posições; " + Exigido(esperado));
     }
-
-    // Second pass: headers. A missing line reads as empty text.
-    auto linha = [&](size_t n) -> std::string { return n <= linhas.size() ? linhas[n - 1] : std::string(); };
-    int64_t n = 1;
-    const std::string primeira = linha(1);
-    switch (regra) {
+    if (linhas_ <= linhasHeader_) {
+        (linhas_ == 1 ? primeira_ : segunda_) = linha;
+        if (linhas_ == linhasHeader_) ConfereHeader();
+        return;
+    }
+    if (!header_.empty()) return;
+    // Trailer: the values of the file's last line.
+    ultima_ = linha;
+    switch (static_cast<Regra>(regra_)) {
     case Regra::Brasil:
     case Regra::Cnab240Banco:
-    case Regra::Hsbc: {
-        if (Numero(primeira, 1, 3) != c.CodigoBanco || Numero(primeira, 8, 8) != 0) {
-            msgs.push_back(kHeaderArquivo);
-            return msgs;
-        }
-        n = 2;
-        const std::string segunda = linha(2);
-        if (Numero(segunda, 1, 3) != c.CodigoBanco || Numero(segunda, 8, 8) != 1) {
-            msgs.push_back(kHeaderLote);
-            return msgs;
-        }
+    case Regra::Hsbc:
+        tipo_ = Numero(linha, 8, 8);
         break;
-    }
     case Regra::Pagfor500:
-        if (Numero(primeira, 1, 1) != 0 || Numero(primeira, 495, 500) != 1) {
-            msgs.push_back(kHeaderArquivo);
-            return msgs;
-        }
+        tipo_ = Numero(linha, 1, 1);
+        sequencia_ = Numero(linha, 495, 500);
         break;
     case Regra::Unibanco:
-        if (Numero(primeira, 1, 1) != 0 || Numero(primeira, 315, 320) != 1) {
-            msgs.push_back("Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!");
-            return msgs;
-        }
+        tipo_ = Numero(linha, 1, 1);
+        sequencia_ = Numero(linha, 315, 320);
         break;
+    case Regra::Citibank:
+        marca_ = Trecho(linha, 1, 3);
+        if (marca_ == "TRL") qtdePagamentos_ = Numero(linha, 4, 18);
+        break;
+    case Regra::Nenhuma:
+        break;
+    }
+}
+
+void ConferenciaRemessa::ConfereHeader() {
+    headerConferido_ = true;
+    const std::string banco = PreencheBanco(c_.CodigoBanco);
+    switch (static_cast<Regra>(regra_)) {
+    case Regra::Brasil:
+    case Regra::Cnab240Banco:
+    case Regra::Hsbc:
+        if (Numero(primeira_, 1, 3) != c_.CodigoBanco)
+            header_ = ComCausa(kHeaderArquivo, Traz(1, primeira_, 1, 3, "o pagamento é do banco " + banco));
+        else if (Numero(primeira_, 8, 8) != 0)
+            header_ = ComCausa(kHeaderArquivo, Traz(1, primeira_, 8, 8, "o header de arquivo é do tipo 0"));
+        else if (Numero(segunda_, 1, 3) != c_.CodigoBanco)
+            header_ = ComCausa(kHeaderLote, Traz(2, segunda_, 1, 3, "o pagamento é do banco " + banco));
+        else if (Numero(segunda_, 8, 8) != 1)
+            header_ = ComCausa(kHeaderLote, Traz(2, segunda_, 8, 8, "o header de lote é do tipo 1"));
+        break;
+    case Regra::Pagfor500:
+        if (Numero(primeira_, 1, 1) != 0)
+            header_ = ComCausa(kHeaderArquivo, Traz(1, primeira_, 1, 1, "o header é do tipo 0"));
+        else if (Numero(primeira_, 495, 500) != 1)
+            header_ = ComCausa(kHeaderArquivo, Traz(1, primeira_, 495, 500, "o header é o registro 000001"));
+        break;
+    case Regra::Unibanco: {
+        const char* const m = "Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!";
+        if (Numero(primeira_, 1, 1) != 0) header_ = ComCausa(m, Traz(1, primeira_, 1, 1, "o header é do tipo 0"));
+        else if (Numero(primeira_, 315, 320) != 1)
+            header_ = ComCausa(m, Traz(1, primeira_, 315, 320, "o header é o registro 000001"));
+        break;
+    }
     case Regra::Citibank:
     case Regra::Nenhuma:
         break;
     }
+}
 
-    // Trailer: the values of the file's last line.
-    int64_t tipo = 0, sequencia = 0, qtdePagamentos = 0;
-    std::string marca;
-    for (size_t i = static_cast<size_t>(n); i < linhas.size(); ++i) {
-        const std::string& l = linhas[i];
-        ++n;
-        switch (regra) {
-        case Regra::Brasil:
-        case Regra::Cnab240Banco:
-        case Regra::Hsbc:
-            tipo = Numero(l, 8, 8);
-            break;
-        case Regra::Pagfor500:
-            tipo = Numero(l, 1, 1);
-            sequencia = Numero(l, 495, 500);
-            break;
-        case Regra::Unibanco:
-            tipo = Numero(l, 1, 1);
-            sequencia = Numero(l, 315, 320);
-            break;
-        case Regra::Citibank:
-            marca = Trecho(l, 1, 3);
-            if (marca == "TRL") qtdePagamentos = Numero(l, 4, 18);
-            break;
-        case Regra::Nenhuma:
-            break;
-        }
+std::vector<std::string> ConferenciaRemessa::Resultado() {
+    std::vector<std::string> msgs;
+    if (!tamanho_.empty()) msgs.push_back(tamanho_);
+    // A file shorter than its headers: a missing line reads as empty text.
+    if (!headerConferido_) ConfereHeader();
+    if (!header_.empty()) {
+        msgs.push_back(header_);
+        return msgs;
     }
-    switch (regra) {
+    const int64_t n = std::max(linhas_, linhasHeader_);
+    const std::string trailer9 = "o trailer de arquivo é do tipo 9";
+    switch (static_cast<Regra>(regra_)) {
     case Regra::Brasil:
     case Regra::Hsbc:
-        if (tipo != 9) msgs.push_back(kSemTrailler);
+        if (tipo_ != 9) msgs.push_back(ComCausa(kSemTrailler, Traz(n, ultima_, 8, 8, trailer9)));
         break;
     case Regra::Pagfor500:
-        if (tipo != 9) msgs.push_back(kSemTrailler);
-        else if (n != sequencia) msgs.push_back(kFaltandoLinhas);
+        if (tipo_ != 9) msgs.push_back(ComCausa(kSemTrailler, Traz(n, ultima_, 1, 1, trailer9)));
+        else if (n != sequencia_)
+            msgs.push_back(ComCausa(kFaltandoLinhas, Traz(n, ultima_, 495, 500, "o arquivo tem " + rtl::IntToStr(n) +
+                                                                                   " linhas")));
         break;
     case Regra::Cnab240Banco:
-        if (tipo != 9) msgs.push_back(TraillerNaLinha(n));
+        if (tipo_ != 9) msgs.push_back(ComCausa(TraillerNaLinha(n), Traz(n, ultima_, 8, 8, trailer9)));
         break;
     case Regra::Unibanco:
-        if (tipo != 9) msgs.push_back(TraillerNaLinha(n));
-        else if (n != sequencia) msgs.push_back(kFaltandoLinhas);
+        if (tipo_ != 9) msgs.push_back(ComCausa(TraillerNaLinha(n), Traz(n, ultima_, 1, 1, trailer9)));
+        else if (n != sequencia_)
+            msgs.push_back(ComCausa(kFaltandoLinhas, Traz(n, ultima_, 315, 320, "o arquivo tem " + rtl::IntToStr(n) +
+                                                                                   " linhas")));
         break;
     case Regra::Citibank:
-        if (marca != "TRL") msgs.push_back(TraillerNaLinha(n));
-        else if (n != qtdePagamentos + 1) msgs.push_back(kFaltandoLinhas);
+        if (marca_ != "TRL") msgs.push_back(ComCausa(TraillerNaLinha(n), Traz(n, ultima_, 1, 3, "o trailer é TRL")));
+        else if (n != qtdePagamentos_ + 1)
+            msgs.push_back(ComCausa(kFaltandoLinhas,
+                                    Traz(n, ultima_, 4, 18, "o arquivo tem " + rtl::IntToStr(n - 1) + " pagamentos")));
         break;
     case Regra::Nenhuma:
         break;
@@ -181,19 +233,28 @@ std::vector<std::string> ValidaLinhasRemessa(const std::vector<std::string>& lin
         "A quantidade de títulos/lançamentos que deveriam ser enviados ao banco,\rnão confere com a quantidade gerada!";
     const char* const titulos =
         "A quantidade de títulos que deveriam ser enviados ao banco,\rnão confere com a quantidade gerada!";
-    switch (regra) {
+    const auto contados = [&] {
+        return "Foram gravados " + rtl::IntToStr(c_.QtdeRegistros) + " registros, " +
+               rtl::IntToStr(c_.QtdeRegistrosControle) + " deles de controle (headers e trailers), e contados " +
+               rtl::IntToStr(c_.QtdeTitulos) + " títulos";
+    };
+    switch (static_cast<Regra>(regra_)) {
     case Regra::Brasil:
-        if (c.QtdeRegistros - c.QtdeRegistrosControle != c.QtdeTitulos) msgs.push_back(titulosLancamentos);
+        if (c_.QtdeRegistros - c_.QtdeRegistrosControle != c_.QtdeTitulos)
+            msgs.push_back(ComCausa(titulosLancamentos, contados()));
         break;
     case Regra::Pagfor500:
-        if (n - 2 != c.QtdeTitulos) msgs.push_back(titulos);
+        if (n - 2 != c_.QtdeTitulos)
+            msgs.push_back(ComCausa(titulos, "As linhas 2 a " + rtl::IntToStr(n - 1) + " trazem " +
+                                                 rtl::IntToStr(n - 2) + " títulos; foram gerados " +
+                                                 rtl::IntToStr(c_.QtdeTitulos)));
         break;
     case Regra::Cnab240Banco:
     case Regra::Hsbc:
-        if (c.QtdeRegistros - c.QtdeRegistrosControle != c.QtdeTitulos) msgs.push_back(titulos);
+        if (c_.QtdeRegistros - c_.QtdeRegistrosControle != c_.QtdeTitulos) msgs.push_back(ComCausa(titulos, contados()));
         break;
     case Regra::Unibanco:
-        if (c.QtdeRegistros + c.QtdeRegistrosControle != c.QtdeTitulos) msgs.push_back(titulos);
+        if (c_.QtdeRegistros + c_.QtdeRegistrosControle != c_.QtdeTitulos) msgs.push_back(ComCausa(titulos, contados()));
         break;
     case Regra::Citibank:
     case Regra::Nenhuma:
@@ -201,32 +262,64 @@ std::vector<std::string> ValidaLinhasRemessa(const std::vector<std::string>& lin
     }
 
     // Total, compared as the two-decimal texts.
-    if (rtl::FormatFloat("0.00", c.SomaValorPagamento) != rtl::FormatFloat("0.00", c.ValorTotalPagar))
-        msgs.push_back("O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!");
+    if (Valor(c_.SomaValorPagamento) != Valor(c_.ValorTotalPagar))
+        msgs.push_back(ComCausa("O Valor Total a Pagar não confere com a soma \rdos valores de pagamento de cada título!",
+                                "Os pagamentos gravados somam " + Valor(c_.SomaValorPagamento) +
+                                    "; o Valor Total a Pagar é " + Valor(c_.ValorTotalPagar)));
     return msgs;
 }
 
-std::vector<std::string> LeLinhasArquivo(const std::string& caminho) {
+std::vector<std::string> ValidaLinhasRemessa(const std::vector<std::string>& linhas, const ControleRemessa& controle) {
+    ConferenciaRemessa conferencia(controle);
+    for (const std::string& l : linhas) conferencia.Linha(l);
+    return conferencia.Resultado();
+}
+
+namespace {
+
+// Hands the lines of a file to ler one at a time; a line ends at CR LF, CR or
+// LF, as a text-file reader sees it.
+template <class F>
+void PercorreLinhas(const std::string& caminho, F&& ler) {
     std::ifstream in(caminho, std::ios::binary);
     if (!in) throw rtl::Exception("Não foi possível abrir o arquivo " + caminho + " para conferência.");
-    std::string conteudo;
+    std::string linha;
+    bool temLinha = false, depoisDeCr = false;
     char bloco[1 << 16];
-    while (in.read(bloco, sizeof bloco) || in.gcount() > 0) conteudo.append(bloco, static_cast<size_t>(in.gcount()));
-    if (in.bad()) throw rtl::Exception("Erro ao ler o arquivo " + caminho + ".");
-    // A line ends at CR LF, CR or LF, as a text-file reader sees it.
-    std::vector<std::string> linhas;
-    size_t inicio = 0;
-    for (size_t i = 0; i < conteudo.size(); ++i) {
-        const char ch = conteudo[i];
-        if (ch != '\r' && ch != '\n') continue;
-        linhas.emplace_back(conteudo, inicio, i - inicio);
-        if (ch == '\r' && i + 1 < conteudo.size() && conteudo[i + 1] == '\n') ++i;
-        inicio = i + 1;
+    while (in.read(bloco, sizeof bloco) || in.gcount() > 0) {
+        const std::streamsize lidos = in.gcount();
+        for (std::streamsize i = 0; i < lidos; ++i) {
+            const char ch = bloco[i];
+            if (depoisDeCr && ch == '\n') {
+                depoisDeCr = false;
+                continue;
+            }
+            depoisDeCr = ch == '\r';
+            if (ch == '\r' || ch == '\n') {
+                ler(linha);
+                linha.clear();
+                temLinha = false;
+                continue;
+            }
+            linha += ch;
+            temLinha = true;
+        }
     }
-    if (inicio < conteudo.size()) linhas.emplace_back(conteudo, inicio);
+    if (in.bad()) throw rtl::Exception("Erro ao ler o arquivo " + caminho + ".");
+    if (temLinha) ler(linha);
+}
+
+}  // namespace
+
+std::vector<std::string> LeLinhasArquivo(const std::string& caminho) {
+    std::vector<std::string> linhas;
+    PercorreLinhas(caminho, [&](const std::string& l) { linhas.push_back(l); });
     return linhas;
 }
 
 std::vector<std::string> ValidaArquivoRemessa(const std::string& caminho, const ControleRemessa& controle) {
-    return ValidaLinhasRemessa(LeLinhasArquivo(caminho), controle);
+    // Read line by line: the check holds a few lines, whatever the file's size.
+    ConferenciaRemessa conferencia(controle);
+    PercorreLinhas(caminho, [&](const std::string& l) { conferencia.Linha(l); });
+    return conferencia.Resultado();
 }

@@ -23,4 +23,5 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja "$@"
-cmake --build "$build" -j "$(nproc)"
+# -l: on a machine shared with other builds, start no new job above this load.
+cmake --build "$build" -j "$(nproc)" -- -l "$(nproc)"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "platform/db/Database.h"
 #include "platform/db/engine/Connection.h"
 
@@ -19,18 +20,15 @@ namespace testes {
 class BancoTeste {
 public:
     explicit BancoTeste(const std::string& usuario = "JOAO", bool demo = false, bool adota = true) {
-        static const bool registradas = (database::RegisterRoutines(), true);
-        (void)registradas;
         static int serie = 0;
         path_ = (std::filesystem::temp_directory_path() /
                  ("korva_teste_" + std::to_string(::getpid()) + "_" + std::to_string(++serie) + ".db"))
                     .string();
         Remove();
+        std::filesystem::copy_file(BancoModelo(demo, usuario), path_);
         db::OpenOptions options;
         options.user = usuario;
         host_ = db::Connection::Open(path_, options);
-        database::CreateOrUpgrade(*host_);
-        if (demo) database::LoadDemo(*host_);
         usuario_ = usuario;
         if (!adota) return;
         database_ = std::make_unique<db::TDatabase>();

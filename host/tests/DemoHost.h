@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "database/testing/BancoModelo.h"
 #include "host/HostDatabase.h"
 
 namespace erphost::testing_support {
@@ -37,7 +39,16 @@ struct DemoHost : ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "erp.db").string();
-        ASSERT_EQ(Erphost({"init", "--demo"}), 0) << err;
+        // "erphost init --demo" once per build of erphost; each test copies it.
+        const std::string modelo =
+            testes::ArquivoModelo("init-demo", KORVA_BINARY_DIR "/bin/erphost", [this](const std::string& novo) {
+                const std::string proprio = path;
+                path = novo;
+                const int rc = Erphost({"init", "--demo"});
+                path = proprio;
+                if (rc != 0) throw std::runtime_error("erphost init --demo: " + err);
+            });
+        std::filesystem::copy_file(modelo, path);
         // Remittances go to this test's folder, not to the demo's /tmp.
         Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" + dir.string() +
                 "'");

@@ -1,8 +1,16 @@
-// A CNAB 240 remittance of a 10,000-item batch on the embedded database, end
-// to end: item query, validation, lotes, writing, file check, batch update.
+// A CNAB 240 remittance of a batch of 1,000, 10,000 and 100,000 items on a
+// database file, end to end: item query, validation, lotes, writing, file
+// check, batch update. Besides the time it reports the run's peak memory
+// above what the process held before it ("pico_bytes_por_item"): items are
+// read forward once, so it should stay flat as the batch grows.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 
 #include "database/Database.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
@@ -23,12 +31,25 @@ public:
     void RunModal(ui::TCustomForm&) override {}
 };
 
-void Remessa10000Itens(benchmark::State& state) {
+// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double MemoriaKb(const std::string& campo) {
+    std::ifstream status("/proc/self/status");
+    for (std::string linha; std::getline(status, linha);)
+        if (linha.rfind(campo + ":", 0) == 0) return std::stod(linha.substr(campo.size() + 1)) * 1024;
+    return 0;
+}
+
+// Starts the peak over from what the process holds now.
+void ZeraPico() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void RemessaCnab240(benchmark::State& state) {
     const int itens = static_cast<int>(state.range(0));
-    const fs::path dir = fs::temp_directory_path() / "korva_remessa_bench";
+    // A folder per process: runs side by side never share files.
+    const fs::path dir = fs::temp_directory_path() / ("korva_remessa_bench_" + std::to_string(::getpid()));
+    const fs::path remessas = dir / "remessas";
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto conn = db::Connection::Open(":memory:");
+    fs::create_directories(remessas);
+    std::unique_ptr<db::Connection> conn = db::Connection::Open((dir / "erp.db").string());
     database::CreateOrUpgrade(*conn);
     const rtl::Variant dia = rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10));
     conn->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, VERSAO_LEIAUTE_ARQUIVO_PAGFOR, "
@@ -39,7 +60,7 @@ void Remessa10000Itens(benchmark::State& state) {
                   "AGENCIA, NUMERO_CONTA, DIGITO_CONTA) VALUES (10, 1, 756, '3003', '12345', '7')");
     conn->Execute("INSERT INTO KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO (SEQUENCIAL_CONTA_CORRENTE, "
                   "DIRETORIO_ARQUIVO_REMESSA) VALUES (10, :1)",
-                  {dir.string()});
+                  {remessas.string()});
     conn->Execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CNPJ_CPF, TIPO_PESSOA) "
                   "VALUES (1, 40, 'Agropecuária Boa Esperança', '12345678000195', 'J')");
     conn->Execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC, TIPO_PESSOA) "
@@ -49,6 +70,7 @@ void Remessa10000Itens(benchmark::State& state) {
                   {dia});
     conn->StartTransaction();
     for (int i = 1; i <= itens; ++i) {
+        // Four lotes (modality and purpose), each under the 99,999 records a lote may number.
         const char* modalidade = i % 2 ? "41" : "03";
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, NUMERO_TITULO, "
                       "TIPO_DOCUMENTO, DATA_VENCIMENTO, VALOR) VALUES (:1, 40, :2, '05', :3, :4)",
@@ -56,9 +78,9 @@ void Remessa10000Itens(benchmark::State& state) {
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, "
                       "SEQUENCIAL_TITULO_PAGAR, MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO, "
                       "CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, DIGITO_CONTA_CORRENTE, CODIGO_COMPENSACAO, "
-                      "RAZAO_SOCIAL_FAVORECIDO, CNPJ_CPF_FAVORECIDO) VALUES (:1, :1, :2, 1, :3, 341, '321', '9', "
+                      "RAZAO_SOCIAL_FAVORECIDO, CNPJ_CPF_FAVORECIDO) VALUES (:1, :1, :2, :3, :4, 341, '321', '9', "
                       "'55555', '1', '018', 'Agropecuária Boa Esperança', '12345678000195')",
-                      {i, modalidade, 100.0 + i / 100.0});
+                      {i, modalidade, 1 + i % 4, 100.0 + i / 100.0});
         conn->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
                       "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE) "
                       "VALUES (:1, 500, :1, :1)",
@@ -71,22 +93,31 @@ void Remessa10000Itens(benchmark::State& state) {
     base.AdoptHandle(conn->Handle());
     SempreOk ok;
     ui::TInteractionScope escopo(ok);
+    double acima = 0;
     for (auto _ : state) {
         state.PauseTiming();
         conn->Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
-        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(remessas)) fs::remove(e.path());
         hostscreens::TF_Enviar_Pagamento_Banco tela;
         hostscreens::TF_Enviar_Pagamento_Banco_Senha senha;
         tela.PosicionaPagamento(500);
+        const double antes = MemoriaKb("VmRSS");
+        ZeraPico();
         state.ResumeTiming();
         GeraPagamentoEletronicoCNAB240(tela, &senha);
+        state.PauseTiming();
+        acima = std::max(acima, MemoriaKb("VmHWM") - antes);
+        state.ResumeTiming();
         if (senha.ErroRemessa != 0 || senha.QtdeTitulos != 2.0 * itens) state.SkipWithError("the remittance failed");
     }
     base.DropHandle();
+    conn.reset();
     state.SetItemsProcessed(state.iterations() * itens);
+    state.counters["pico_bytes"] = acima;
+    state.counters["pico_bytes_por_item"] = acima / itens;
     fs::remove_all(dir);
 }
 
 }  // namespace
 
-BENCHMARK(Remessa10000Itens)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RemessaCnab240)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

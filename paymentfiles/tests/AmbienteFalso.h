@@ -38,7 +38,13 @@ public:
 
     const LinhaDados& Pagamento() override { return pagamento; }
     const LinhaDados* Parametro() override { return parametro ? &*parametro : nullptr; }
-    const std::vector<LinhaDados>& Itens() override { return itens; }
+    void ParaCadaItem(const VisitaItem& visita) override {
+        for (const LinhaDados& i : itens) visita(i);
+    }
+    std::optional<LinhaDados> PrimeiroItem() override {
+        if (itens.empty()) return std::nullopt;
+        return itens.front();
+    }
 
     // One lote per distinct pair in the order of first appearance, pairs
     // without FINALIDADE_DOC left out, as the lote query gives them.
@@ -58,15 +64,6 @@ public:
                                        {"MODALIDADE_PAGAMENTO", pares[n].second},
                                        {"QTDE_LOTES", static_cast<int64_t>(pares.size())}});
         return lotes;
-    }
-
-    std::vector<LinhaDados> ItensDoLote(const LinhaDados& lote) override {
-        std::vector<LinhaDados> v;
-        for (const LinhaDados& i : itens)
-            if (i.Texto("MODALIDADE_PAGAMENTO") == lote.Texto("MODALIDADE_PAGAMENTO") && !i.Nulo("FINALIDADE_DOC") &&
-                i.Texto("FINALIDADE_DOC") == lote.Texto("FINALIDADE_DOC"))
-                v.push_back(i);
-        return v;
     }
 
     std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencial) override {

@@ -11,6 +11,7 @@
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/tests/AmbienteFalso.h"
 #include "paymentfiles/tests/DadosRemessa.h"
+#include "paymentfiles/tests/RemessaFalsaTeste.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -555,7 +556,8 @@ TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
     const ResultadoRemessa r = ExecutaRemessa(amb_, LeiauteCNAB240(), gerador);
     EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada);
     EXPECT_EQ(r.conferencia,
-              std::vector<std::string>{"Problemas com o registro Trailler(linha 3)! Tente gerá-lo novamente!"});
+              std::vector<std::string>{"Problemas com o registro Trailler(linha 3)! Tente gerá-lo novamente!\r"
+                                       "A linha 3 traz \"5\" na posição 8; o trailer de arquivo é do tipo 9."});
     EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
     EXPECT_TRUE(amb_.atualizacoes.empty());
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
@@ -568,7 +570,9 @@ namespace {
 // A lote's record sequence has five digits: a lote past 99,999 records is refused with a clear message.
 TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
     struct MuitosItens : AmbienteFalso {
-        std::vector<LinhaDados> ItensDoLote(const LinhaDados&) override { return std::vector<LinhaDados>(100000, itens[0]); }
+        void ParaCadaItemDoLote(const LinhaDados&, const VisitaItem& visita) override {
+            for (int i = 0; i < 100000; ++i) visita(itens[0]);
+        }
     } muitos;
     muitos.parametro = amb_.parametro;
     muitos.pagamento = amb_.pagamento;
@@ -589,6 +593,22 @@ TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
     DetalhesLote detalhes("7", [](const char*, const std::string&, int64_t) {});
     for (int64_t i = 1; i <= 99999; ++i) ASSERT_EQ(detalhes.Proxima(), i);
     EXPECT_THROW(detalhes.Proxima(), rtl::Exception);
+}
+
+}  // namespace
+
+namespace {
+
+// The generic layout under the batch cases every layout runs.
+class Cnab240Lotes : public RemessaFalsaTeste<GeradorCNAB240> {
+protected:
+    LinhaDados ParametroBanco(const std::string& diretorio) const override { return Parametro(diretorio); }
+    LinhaDados PagamentoBanco() const override { return Pagamento(); }
+    const LeiauteRemessa& Leiaute() const override { return LeiauteCNAB240(); }
+};
+
+TEST_F(Cnab240Lotes, BatchCasesEveryLayoutSendsAlike) {
+    EsperaCasosDeLote([](int n, double v) { return Item(n, v); }, "41");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
@@ -29,8 +30,7 @@ protected:
                ("remessa_db_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        conn_ = db::Connection::Open(":memory:");
-        database::CreateOrUpgrade(*conn_);
+        conn_ = testes::AbreBancoModeloEmMemoria(false);
         base_.SetDatabaseName("Data_Base");
         base_.AdoptHandle(conn_->Handle());
         Fixture();
@@ -105,7 +105,8 @@ TEST_F(RemessaBancoTest, ItemQueryDerivesItsColumns) {
     TF_Enviar_Pagamento_Banco tela;
     ASSERT_TRUE(tela.PosicionaPagamento(500));
     AmbienteTelasRemessa amb(tela, nullptr, "/*PRG #7863*/");
-    const std::vector<LinhaDados> itens = amb.Itens();
+    std::vector<LinhaDados> itens;
+    amb.ParaCadaItem([&](const LinhaDados& item) { itens.push_back(item); });
     ASSERT_EQ(itens.size(), 3u);
     const struct {
         size_t linha;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "platform/db/Database.h"
@@ -33,9 +34,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        conn_ = db::Connection::Open(":memory:");
-        database::CreateOrUpgrade(*conn_);
-        database::LoadDemo(*conn_);
+        conn_ = testes::AbreBancoModeloEmMemoria(true);
         conn_->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1",
                        {dir_.string()});
         base_.SetDatabaseName("Data_Base");

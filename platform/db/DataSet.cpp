@@ -217,6 +217,9 @@ void TDataSet::SetBlobModified(const TField& field, bool v) {
 
 void TDataSet::Open() {
     if (Active()) return;
+    // A filter or an order needs every row at hand.
+    if (uniDirectional_ && (filtered_ || !indexFieldNames_.empty())) CheckBidirectional();
+    movedForward_ = false;
     Fire(BeforeOpen);
     ClearRows();
     try {
@@ -294,6 +297,7 @@ TRecord& TDataSet::AppendRow() {
 
 void TDataSet::Refresh() {
     CheckActive();
+    CheckBidirectional();
     Fire(BeforeRefresh);
     CheckBrowseMode();
     if (cachedUpdates_ && UpdatesPending()) Error("Cannot refresh a dataset with pending updates");
@@ -352,13 +356,45 @@ void TDataSet::ScrollTo(int index, bool bof, bool eof) {
     Fire(AfterScroll);
 }
 
-void TDataSet::First() { ScrollTo(0, true, false); }
+void TDataSet::CheckBidirectional() const {
+    if (uniDirectional_) Error("Operation not allowed on a unidirectional dataset");
+}
 
-void TDataSet::Last() { ScrollTo(static_cast<int>(rows_.size()) - 1, false, true); }
+void TDataSet::SetUniDirectionalMode(bool v) {
+    if (Active()) Error("Cannot change UniDirectional of an open dataset");
+    uniDirectional_ = v;
+}
+
+bool TDataSet::FetchNextRow(TRecord&) { return false; }
+
+void TDataSet::First() {
+    if (movedForward_) CheckBidirectional();
+    ScrollTo(0, true, false);
+}
+
+void TDataSet::Last() {
+    CheckBidirectional();
+    ScrollTo(static_cast<int>(rows_.size()) - 1, false, true);
+}
 
 void TDataSet::Next() {
     CheckActive();
     CheckBrowseMode();
+    if (uniDirectional_ && cur_ >= 0 && !eof_) {
+        // The one record is refilled in place: memory stays that of one row.
+        Fire(BeforeScroll);
+        if (!FetchNextRow(*rows_[cur_])) {
+            eof_ = true;
+            return;
+        }
+        rows_[cur_]->id = nextId_++;
+        CalcRecord(*rows_[cur_]);
+        movedForward_ = true;
+        bof_ = false;
+        Notify(deDataSetScroll);
+        Fire(AfterScroll);
+        return;
+    }
     if (cur_ + 1 >= static_cast<int>(rows_.size())) {
         eof_ = true;
         return;
@@ -372,6 +408,7 @@ void TDataSet::Next() {
 
 void TDataSet::Prior() {
     CheckActive();
+    CheckBidirectional();
     CheckBrowseMode();
     if (cur_ <= 0) {
         bof_ = true;
@@ -386,6 +423,11 @@ void TDataSet::Prior() {
 
 void TDataSet::MoveBy(int distance) {
     CheckActive();
+    if (uniDirectional_) {
+        if (distance < 0) CheckBidirectional();
+        for (; distance > 0 && !eof_; --distance) Next();
+        return;
+    }
     int n = static_cast<int>(rows_.size());
     int target = cur_ + distance;
     ScrollTo(target, target < 0, target >= n);
@@ -393,16 +435,21 @@ void TDataSet::MoveBy(int distance) {
 
 int TDataSet::RecordCount() const {
     CheckActive();
+    CheckBidirectional();
     return static_cast<int>(rows_.size());
 }
 
 int TDataSet::RecNo() const { return Active() && cur_ >= 0 ? cur_ + 1 : 0; }
 
-void TDataSet::SetRecNo(int recNo) { ScrollTo(recNo - 1); }
+void TDataSet::SetRecNo(int recNo) {
+    CheckBidirectional();
+    ScrollTo(recNo - 1);
+}
 
 bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Variant>& values,
                       TLocateOptions options) {
     CheckActive();
+    CheckBidirectional();
     CheckBrowseMode();
     std::vector<TField*> keys;
     for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
@@ -453,6 +500,7 @@ bool TDataSet::BookmarkValid(TBookmark bookmark) const {
 }
 
 void TDataSet::GotoBookmark(TBookmark bookmark) {
+    CheckBidirectional();
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i]->id == bookmark) {
             ScrollTo(static_cast<int>(i));
@@ -808,6 +856,7 @@ void TDataSet::SetFilter(const std::string& text) {
 }
 
 void TDataSet::SetFiltered(bool v) {
+    if (v && Active()) CheckBidirectional();
     bool old = std::exchange(filtered_, v);
     try {
         ApplyFilter();
@@ -864,6 +913,7 @@ void TDataSet::ApplyFilter() {
 
 void TDataSet::SetIndexFieldNames(const std::string& names) {
     for (const auto& name : SplitFieldList(names)) FieldByName(name);  // unknown names raise first
+    if (Active() && !names.empty()) CheckBidirectional();
     indexFieldNames_ = names;
     if (!Active()) return;
     CheckBrowseMode();

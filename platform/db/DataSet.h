@@ -124,6 +124,10 @@ public:
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     bool IsEmpty() const { return !Active() || rows_.empty(); }
+    // A unidirectional dataset holds only its current record and moves only
+    // forward: First before any Next, then Next; anything that needs other
+    // records raises.
+    bool IsUniDirectional() const { return uniDirectional_; }
     // Raises on a closed dataset.
     virtual int RecordCount() const;
     int RecNo() const;                // 1-based; 0 when empty
@@ -227,6 +231,10 @@ protected:
     virtual void InternalPost(TRecord& record, TUpdateKind kind);
     virtual void InternalDelete(TRecord& record);
     virtual void InternalRefresh();
+    // Unidirectional datasets: refills the one record with the next row read;
+    // false at the end.
+    virtual bool FetchNextRow(TRecord& record);
+    void SetUniDirectionalMode(bool v);
 
     // Closes without asking details to post first: their connection is
     // going away, and a teardown must not raise.
@@ -249,6 +257,7 @@ protected:
     void Notify(TDataEvent event, TField* field = nullptr);
     void SetState(TDataSetState s);
     [[noreturn]] void Error(const std::string& message) const;
+    void CheckBidirectional() const;
 
 private:
     void AdoptField(std::unique_ptr<TField> field);
@@ -303,6 +312,8 @@ private:
     std::vector<std::unique_ptr<TField>> building_;  // field layout being bound by InternalOpen
     bool autoCalcFields_ = true;
     bool leavingDetails_ = false;
+    bool uniDirectional_ = false;
+    bool movedForward_ = false;  // a unidirectional dataset left its first record
     // Values being calculated (dsCalcFields) or filtered (dsFilter).
     rtl::Variant* calcValues_ = nullptr;
     TDataSetState stateBeforeCalc_ = dsInactive;

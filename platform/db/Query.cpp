@@ -216,7 +216,7 @@ void TCustomQuery::SetRequestLive(bool v) {
 bool TCustomQuery::GeneratesWrites() const { return requestLive_ && !updateObject_; }
 
 bool TCustomQuery::CanModify() const {
-    if (!TDataSet::CanModify()) return false;
+    if (!TDataSet::CanModify() || IsUniDirectional()) return false;
     if (updateObject_) return true;
     return requestLive_ && !UpdateTableName().empty();
 }
@@ -339,18 +339,47 @@ void TCustomQuery::InternalOpen() {
     FinishFieldLayout();
     std::vector<int> slots;
     for (TField* f : columns) slots.push_back(f->Index());
-    while (hasRow) {
-        TRecord& r = AppendRow();
+    const auto fill = [&](TRecord& r) {
         for (int i = 0; i < n; ++i) r.values[slots[i]] = st->Column(i);
         if (rowId) {
             const rtl::Variant id = st->Column(n);
             r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
         }
+    };
+    if (IsUniDirectional()) {
+        if (!hasRow) return;
+        fill(AppendRow());
+        cursorOwn_ = std::move(own);
+        cursor_ = st;
+        cursorSlots_ = std::move(slots);
+        cursorRowId_ = rowId;
+        return;
+    }
+    while (hasRow) {
+        fill(AppendRow());
         hasRow = st->Step();
     }
 }
 
+bool TCustomQuery::FetchNextRow(TRecord& r) {
+    if (!cursor_) return false;
+    if (!cursor_->Step()) {
+        cursor_ = nullptr;
+        cursorOwn_.reset();
+        return false;
+    }
+    const int n = static_cast<int>(cursorSlots_.size());
+    for (int i = 0; i < n; ++i) r.values[cursorSlots_[i]] = cursor_->Column(i);
+    if (cursorRowId_) {
+        const rtl::Variant id = cursor_->Column(n);
+        r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
+    }
+    return true;
+}
+
 void TCustomQuery::InternalClose() {
+    cursor_ = nullptr;
+    cursorOwn_.reset();
     if (!statement_) Detach();
 }
 

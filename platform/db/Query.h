@@ -104,6 +104,10 @@ public:
     bool RequestLive() const { return requestLive_; }
     void SetRequestLive(bool v);
     bool CanModify() const override;
+    // Reads one row at a time while the program moves forward, instead of
+    // every row at Open: for long runs over many rows. Read-only.
+    bool UniDirectional() const { return IsUniDirectional(); }
+    void SetUniDirectional(bool v) { SetUniDirectionalMode(v); }
 
     // The statement and values the current record would be written with.
     struct Command {
@@ -123,6 +127,7 @@ protected:
     void InternalPost(TRecord& record, TUpdateKind kind) override;
     void InternalDelete(TRecord& record) override;
     void InternalRefresh() override;
+    bool FetchNextRow(TRecord& record) override;
     // Refuses kinds of writes the query does not allow (raises).
     virtual void CheckCanApply(TUpdateKind kind) const;
     // Applies the pending records in the order they changed. Each record runs
@@ -183,6 +188,11 @@ private:
     std::string runSource_, runRowIdSource_, runWithRowId_;
     bool runRead_ = false;
     bool rowIdRefused_ = false;  // the engine cannot read a row id there (a view)
+    // A unidirectional query's statement, still stepping, and where its columns go.
+    std::unique_ptr<Statement> cursorOwn_;
+    Statement* cursor_ = nullptr;
+    std::vector<int> cursorSlots_;
+    bool cursorRowId_ = false;
     // Table of the generated statements, read once per text.
     mutable std::string tableSource_, tableName_;
     mutable bool tableRead_ = false;

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 
 inline std::unique_ptr<db::Connection> OpenReturnTestDatabase() {
-    database::RegisterRoutines();
-    auto connection = db::Connection::Open(":memory:");
-    database::CreateOrUpgrade(*connection);
+    auto connection = testes::AbreBancoModeloEmMemoria(false);
     const char* rows[] = {
         "INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
         "CODIGO_RASTREAMENTO) VALUES (77, 555, '0000000000000044')",

@@ -120,6 +120,21 @@ std::string DeclaredTypeText(const ColumnType& t) {
     return t.name;
 }
 
+// Replaces the main database of db by the content of the file at source.
+static void CopyDatabase(const std::string& source, sqlite3* db) {
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string msg = from ? sqlite3_errmsg(from) : "cannot open";
+        sqlite3_close_v2(from);
+        throw rtl::EDatabaseError("Cannot open database " + source + " to copy: " + msg);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", from, "main");
+    int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(db);
+    if (backup) sqlite3_backup_finish(backup);
+    sqlite3_close_v2(from);
+    if (rc != SQLITE_DONE) throw rtl::EDatabaseError("Cannot copy database " + source + ": " + sqlite3_errstr(rc));
+}
+
 void PrepareHandle(sqlite3* db) {
     ExecDirect(db,
                "CREATE TABLE IF NOT EXISTS korva_sequence(name TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL,"
@@ -715,6 +730,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         // must fail, never be read as a text literal.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        if (!options.copyOf.empty()) CopyDatabase(options.copyOf, db);
         if (path != ":memory:") ExecDirect(db, "PRAGMA journal_mode=WAL");
         // Oracle's LIKE tells upper from lower case.
         ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");

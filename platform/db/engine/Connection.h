@@ -38,6 +38,9 @@ struct OpenOptions {
     std::string user = "KORVA";      // what USER answers
     int busyTimeoutMs = 5000;
     bool create = true;              // create the file when missing
+    // A database file the new connection starts as a copy of (tests open an
+    // in-memory copy of a prepared database instead of building it again).
+    std::string copyOf;
 };
 
 class Statement;

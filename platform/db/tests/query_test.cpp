@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -973,6 +974,51 @@ TEST_F(Db, StringFieldsOfAQueryHoldTheColumnsSize) {
     q->Post();
     EXPECT_EQ(q->FieldByName("NOME").AsString(), std::string(40, 'x'));
     EXPECT_EQ(Stored()[0], "1|10|" + std::string(40, 'x') + "|100,5|31/01/2024") << "cut as typed, never refused";
+}
+
+}  // namespace
+
+namespace {
+
+// A unidirectional query holds one record and refills it as it moves forward.
+TEST_F(Db, UniDirectionalQueryReadsForwardOnly) {
+    TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT CHAVE, NOME FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+    q.SetUniDirectional(true);
+    q.Open();
+    std::vector<std::string> nomes;
+    int scrolls = 0;
+    q.AfterScroll = [&](TDataSet&) { ++scrolls; };
+    for (q.First(); !q.Eof(); q.Next()) nomes.push_back(q.FieldByName("NOME").AsString());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Alfa", "Beta", "Gama"}));
+    EXPECT_EQ(scrolls, 3);  // First, then two moves
+    EXPECT_FALSE(q.CanModify());
+    const struct {
+        const char* acao;
+        std::function<void()> faz;
+    } recusadas[] = {
+        {"First", [&] { q.First(); }},
+        {"Prior", [&] { q.Prior(); }},
+        {"Last", [&] { q.Last(); }},
+        {"RecordCount", [&] { (void)q.RecordCount(); }},
+        {"Locate", [&] { q.Locate("CHAVE", rtl::Variant(10)); }},
+        {"Refresh", [&] { q.Refresh(); }},
+        {"Edit", [&] { q.Edit(); }},
+    };
+    for (const auto& r : recusadas) {
+        SCOPED_TRACE(r.acao);
+        EXPECT_THROW(r.faz(), rtl::EDatabaseError);
+    }
+    // Reopened, it starts over; an empty result is at its end at once.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("CHAVE").AsInteger(), 10);
+    q.Close();
+    q.SQL().SetText("SELECT CHAVE FROM KORVA_FIN.TITULO WHERE CHAVE < 0");
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.SetUniDirectional(false), rtl::EDatabaseError);
 }
 
 }  // namespace

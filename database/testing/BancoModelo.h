@@ -1,0 +1,101 @@
+#pragma once
+// Test databases are copies of one built per test program: running every
+// schema and demo script for each test cost seconds a test. A model is kept
+// under a name made of what built it (the program file, its size and time,
+// the kind of database and the day, as the demo rows follow the date), so a
+// rebuilt program or a new day builds a new one. Each model is built under a
+// name of its own and renamed into place when complete, so programs running
+// at once never read half a model.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "database/Database.h"
+#include "platform/db/engine/Connection.h"
+
+namespace testes {
+
+inline std::filesystem::path PastaModelos() {
+#ifdef KORVA_BINARY_DIR
+    return std::filesystem::path(KORVA_BINARY_DIR) / "tmp" / "modelos";
+#else
+    return std::filesystem::temp_directory_path() / "korva-modelos";
+#endif
+}
+
+// The model named tipo for the given program file, built by constroi (which
+// writes a complete database at the path it is given) when missing.
+inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem::path& programa,
+                                 const std::function<void(const std::string&)>& constroi) {
+    struct stat info {};
+    std::string chave = tipo + "|" + programa.string();
+    if (::stat(programa.c_str(), &info) == 0)
+        chave += "|" + std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
+                 std::to_string(info.st_mtim.tv_nsec);
+    const std::time_t agora = std::time(nullptr);
+    std::tm dia{};
+    ::localtime_r(&agora, &dia);
+    chave += "|" + std::to_string(dia.tm_year) + "-" + std::to_string(dia.tm_yday);
+
+    const std::filesystem::path pasta = PastaModelos();
+    std::filesystem::create_directories(pasta);
+    const std::string nome =
+        programa.filename().string() + "-" + tipo + "-" + std::to_string(std::hash<std::string>{}(chave));
+    const std::filesystem::path modelo = pasta / (nome + ".db");
+    if (std::filesystem::exists(modelo)) return modelo.string();
+
+    const std::filesystem::path obra =
+        pasta / (nome + "." + std::to_string(::getpid()) + "." +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".novo");
+    auto remove = [](const std::filesystem::path& base) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            std::filesystem::path p = base;
+            p += suffix;
+            std::filesystem::remove(p, ec);
+        }
+    };
+    try {
+        constroi(obra.string());
+    } catch (...) {
+        remove(obra);
+        throw;
+    }
+    // Complete and closed: a reader meets either no model or a whole one.
+    std::filesystem::rename(obra, modelo);
+    return modelo.string();
+}
+
+// The model with the schemas (and the demo rows when asked), built as the
+// user given, for this test program.
+inline std::string BancoModelo(bool demo, const std::string& usuario = "JOAO") {
+    static const bool registradas = (database::RegisterRoutines(), true);
+    (void)registradas;
+    static const std::filesystem::path programa = std::filesystem::read_symlink("/proc/self/exe");
+    return ArquivoModelo(std::string(demo ? "demo-" : "esquema-") + usuario, programa,
+                         [&](const std::string& path) {
+                             db::OpenOptions options;
+                             options.user = usuario;
+                             auto c = db::Connection::Open(path, options);
+                             database::CreateOrUpgrade(*c);
+                             if (demo) database::LoadDemo(*c);
+                         });
+}
+
+// A database in memory starting as the model: the schemas, and the demo rows
+// when asked.
+inline std::unique_ptr<db::Connection> AbreBancoModeloEmMemoria(bool demo, const std::string& usuario = "KORVA") {
+    db::OpenOptions options;
+    options.user = usuario;
+    options.copyOf = BancoModelo(demo, usuario);
+    return db::Connection::Open(":memory:", options);
+}
+
+}  // namespace testes
