@@ -582,12 +582,7 @@ void TF_Titulo_Pagar::B_PesquisaClick(ui::TObject*) {
     ui::TCursorScope cursor(ui::TCursor::crHourGlass);
     Q_TituloPagar->Close();
     Q_TituloPagar->SQL().SetText(sql_titulo_pagar);
-    Q_TituloPagar->ParamByName("EMPRESA").SetValue(EmpresaEscolhida(Combo_Empresa));
-    Q_TituloPagar->ParamByName("USUARIO").SetValue(Variant(UsuarioBanco()));
-    Q_TituloPagar->ParamByName("CHAVE").SetValue(Variant(0));
-    Q_TituloPagar->ParamByName("ABERTO").SetValue(SimNao(CheckBox1));
-    Q_TituloPagar->ParamByName("LIQUIDADO").SetValue(SimNao(CheckBox2));
-    Q_TituloPagar->ParamByName("VENCIDO").SetValue(SimNao(CheckBox3));
+    PoeParametrosEstado();
     Q_TituloPagar->ParamByName("RETORNO_PAGFOR").SetValue(Variant(CheckBox4->Checked() ? 1 : 0));
     Q_TituloPagar->Open();
 }
@@ -595,13 +590,17 @@ void TF_Titulo_Pagar::B_PesquisaClick(ui::TObject*) {
 void TF_Titulo_Pagar::Combo_EmpresaCloseUp(ui::TObject*) {
     // the text of the last search stays: its criteria apply again to this company
     Q_TituloPagar->Close();
+    PoeParametrosEstado();
+    Q_TituloPagar->Open();
+}
+
+void TF_Titulo_Pagar::PoeParametrosEstado() {
     Q_TituloPagar->ParamByName("EMPRESA").SetValue(EmpresaEscolhida(Combo_Empresa));
     Q_TituloPagar->ParamByName("USUARIO").SetValue(Variant(UsuarioBanco()));
     Q_TituloPagar->ParamByName("CHAVE").SetValue(Variant(0));
     Q_TituloPagar->ParamByName("ABERTO").SetValue(SimNao(CheckBox1));
     Q_TituloPagar->ParamByName("LIQUIDADO").SetValue(SimNao(CheckBox2));
     Q_TituloPagar->ParamByName("VENCIDO").SetValue(SimNao(CheckBox3));
-    Q_TituloPagar->Open();
 }
 
 bool TF_Titulo_Pagar::SomenteTitulosUsuario() {

@@ -96,6 +96,8 @@ public:
 private:
     // The audit text of a change (Alteracao) or a deletion.
     void MontaLog(bool Alteracao);
+    // Company, user, no key and the three state flags from the screen.
+    void PoeParametrosEstado();
     void AplicaOperadorCriterio(const std::string& Bloco, const std::string& Operador);
     void AtualizaTipoDesconto(db::TDataSet& DataSet);
     void OpcoesOrigem();
