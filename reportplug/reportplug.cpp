@@ -1,6 +1,7 @@
 // reportplug, the report library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
+#include "reportplug/U_RExtratoOrdemVenda.h"
 #include "webservices/ServicosWeb.h"
 
 namespace {
@@ -10,4 +11,9 @@ namespace {
 
 KORVA_FRAME_EXPORTS
 
-KORVA_PENDING_SCREEN_EXPORT(Ex_F_RExtratoOrdemVenda)
+KORVA_EXPORT void Ex_F_RExtratoOrdemVenda(void*, bool modal) {
+    frame::RunScreenExport("Ex_F_RExtratoOrdemVenda", modal, []() -> ui::TCustomForm& {
+        F_RExtratoOrdemVenda = &ui::Application().CreateForm<TF_RExtratoOrdemVenda>("F_RExtratoOrdemVenda");
+        return *F_RExtratoOrdemVenda;
+    });
+}

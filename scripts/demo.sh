@@ -20,6 +20,14 @@ echo "  $out/banco.txt (the bank register, scripted)"
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
 echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
+# A new export order built from a proforma in the order editor, saved with its items.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/nova_ordem.txt" > "$out/nova_ordem_venda.txt"
+echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)"
+# The sales-order statement of demo order 1001, printed to a PDF file.
+"$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
+    --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"
+echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
 # The payable-title list driven by a script of user actions: a new title typed
 # in the editor, stored and found again.
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \

@@ -1,6 +1,7 @@
 #include "common/forms/U_Preview.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -9,6 +10,27 @@
 namespace {
 
 constexpr int ViewportWidth = 800;
+
+// The print dialog over laid-out pages: the printer, or a PDF file when the
+// report allows it and the user named one (its folder made when missing).
+void Imprime(const print::TPreviewModel& model, bool permiteArquivo, const std::string& arquivo) {
+    if (model.PageCount() == 0) return;
+    ui::TPrintDialog dialogo;
+    dialogo.FromPage = 1;
+    dialogo.ToPage = model.PageCount();
+    dialogo.AllowPrintToFile = permiteArquivo;
+    dialogo.FileName = permiteArquivo ? print::ExpandReportFileName(arquivo) : "";
+    if (!dialogo.Execute()) return;
+    const int first = model.ClampPage(dialogo.FromPage > 0 ? dialogo.FromPage : 1);
+    const int last = std::max(first, model.ClampPage(dialogo.ToPage > 0 ? dialogo.ToPage : model.PageCount()));
+    if (dialogo.PrintToFile) {
+        const std::filesystem::path destino(print::ExpandReportFileName(dialogo.FileName));
+        if (destino.has_parent_path()) std::filesystem::create_directories(destino.parent_path());
+        model.SaveRange(destino.string(), first, last);
+        return;
+    }
+    model.PrintRange(first, last, "", dialogo.Copies);
+}
 
 }  // namespace
 
@@ -82,6 +104,8 @@ TF_Preview::TF_Preview() {
 
 void TF_Preview::Execute(print::TReport& Report) {
     model_ = std::make_unique<print::TPreviewModel>(Report.Generate());
+    permiteArquivo_ = Report.AllowPrintToFile;
+    arquivo_ = Report.TextFileName;
     page_ = model_->PageCount() > 0 ? 1 : 0;
     vert_ = horz_ = 0;
     PageChanged();
@@ -127,14 +151,12 @@ void TF_Preview::SpeedButton5Click(ui::TObject*) { vert_ = 0, GotoPage(page_ + 1
 void TF_Preview::SpeedButton6Click(ui::TObject*) { vert_ = 0, GotoPage(PageCount()); }
 
 void TF_Preview::B_ImprimeClick(ui::TObject*) {
-    if (!model_ || model_->PageCount() == 0) return;
-    ui::TPrintDialog dialogo;
-    dialogo.FromPage = 1;
-    dialogo.ToPage = model_->PageCount();
-    if (!dialogo.Execute()) return;
-    const int first = model_->ClampPage(dialogo.FromPage > 0 ? dialogo.FromPage : 1);
-    const int last = model_->ClampPage(dialogo.ToPage > 0 ? dialogo.ToPage : model_->PageCount());
-    model_->PrintRange(first, std::max(first, last), "", dialogo.Copies);
+    if (model_) Imprime(*model_, permiteArquivo_, arquivo_);
+}
+
+void ImprimeRelatorio(print::TReport& Report) {
+    const print::TPreviewModel modelo(Report.Generate());
+    Imprime(modelo, Report.AllowPrintToFile, Report.TextFileName);
 }
 
 void TF_Preview::B_SairClick(ui::TObject*) { Close(); }

@@ -72,9 +72,15 @@ private:
     void Status(const std::string& text);
 
     std::unique_ptr<print::TPreviewModel> model_;
+    bool permiteArquivo_ = false;
+    std::string arquivo_;
     int page_ = 0;
     int zoom_ = 0;
     int vert_ = 0;
     int horz_ = 0;
     bool Executed = false;
 };
+
+// Sends the report to the printer through the print dialog; when the report
+// allows printing to a file and the user names one, writes it there as PDF.
+void ImprimeRelatorio(print::TReport& Report);

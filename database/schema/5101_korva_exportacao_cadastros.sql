@@ -1,34 +1,10 @@
--- Registers the export order reads that the finance registers define: created
--- here only when the finance scripts have not created them already.
-
-CREATE TABLE IF NOT EXISTS KORVA_FIN.CLIENTE (
-    CODIGO_CLIENTE  NUMBER(10) PRIMARY KEY,
-    ID_ENTIDADE     NUMBER(10),
-    RAZAO_SOCIAL    VARCHAR2(100) NOT NULL
-);
+-- The sales representative register that the export order reads (the agent
+-- and its commission type), until the finance register that owns it lands:
+-- created here only when no earlier script has created it.
 
 CREATE TABLE IF NOT EXISTS KORVA_FIN.REPRESENTANTE (
     CODIGO_REPRESENTANTE  NUMBER(10) PRIMARY KEY,
     ID_ENTIDADE           NUMBER(10),
     RAZAO_SOCIAL          VARCHAR2(100) NOT NULL,
     ID_TIPO_COMISSAO      NUMBER(10)
-);
-
-CREATE TABLE IF NOT EXISTS KORVA_FIN.INDICE (
-    CODIGO_INDICE  NUMBER(5) PRIMARY KEY,
-    DESCRICAO      VARCHAR2(60) NOT NULL,
-    CIFRA          VARCHAR2(5)
-);
-
-CREATE TABLE IF NOT EXISTS KORVA_FIN.CONTRATO_CAMBIO (
-    ID_CONTRATO_CAMBIO  NUMBER(10) PRIMARY KEY,
-    NUMERO_CONTRATO     VARCHAR2(30) NOT NULL,
-    CODIGO_EMPRESA      NUMBER(5) NOT NULL,
-    CODIGO_BANCO        NUMBER(5)
-);
-
-CREATE TABLE IF NOT EXISTS KORVA_MAT.FORNECEDOR (
-    CODIGO_FORNECEDOR  NUMBER(10) PRIMARY KEY,
-    ID_ENTIDADE        NUMBER(10),
-    RAZAO_SOCIAL       VARCHAR2(100) NOT NULL
 );

@@ -75,6 +75,24 @@ TEST_F(DatabaseTest, AnOlderDatabaseGetsWhatIsMissingAndKeepsItsRows) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// A database link's file is a database made like any other: same scripts,
+// same schemas, its own sequences.
+TEST_F(DatabaseTest, ALinkedDatabaseIsMadeTheSameWay) {
+    const std::string masterPath = TempFile("master");
+    Fresh(masterPath).reset();
+    db::OpenOptions o;
+    o.links["MASTER"] = masterPath;
+    auto c = Connection::Open(":memory:", o);
+    database::CreateOrUpgrade(*c);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM sqlite_schema").AsInt64(),
+              One(*c, "SELECT COUNT(*) FROM MASTER.sqlite_schema").AsInt64());
+    EXPECT_EQ(One(*c, "SELECT KORVA_VEN.SQ_ENTIDADE.NEXTVAL@MASTER FROM DUAL").AsInt64(), 1000);
+    EXPECT_EQ(One(*c, "SELECT KORVA_VEN.SQ_ENTIDADE.NEXTVAL FROM DUAL").AsInt64(), 1000);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_VEN.ENTIDADE@MASTER").AsInt64(), 0);
+    c.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(masterPath + suffix);
+}
+
 TEST_F(DatabaseTest, DemoDataIsCoherent) {
     auto c = Fresh();
     database::LoadDemo(*c);

@@ -31,8 +31,10 @@ TEST_F(OrdemVendaSchemaTest, DemoHoldsOrdersOfEachKind) {
         const char* sql;
         int64_t esperado;
     } casos[] = {
-        {"SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA WHERE DATA_CONCLUSAO_EXPEDICAO IS NULL AND CODIGO_EMPRESA = 1", 1},
-        {"SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA WHERE DATA_CONCLUSAO_EXPEDICAO IS NOT NULL", 1},
+        // the statement's demo orders (1001, 1003, 1004) are sales without a contract
+        {"SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA WHERE DATA_CONCLUSAO_EXPEDICAO IS NULL AND CODIGO_EMPRESA = 1"
+         " AND CATEGORIA = 'C'", 1},
+        {"SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA WHERE DATA_CONCLUSAO_EXPEDICAO IS NOT NULL AND CATEGORIA = 'C'", 1},
         {"SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA O JOIN KORVA_VEN.PARAMETRO_EXPORTACAO P"
          " ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA WHERE O.CODIGO_EMPRESA = 51", 0},
         {"SELECT COUNT(*) FROM KORVA_PEC.DESTINO_ABATE_PAIS WHERE ID_PAIS = 2", 1},
@@ -53,7 +55,8 @@ TEST_F(OrdemVendaSchemaTest, DemoHoldsOrdersOfEachKind) {
 TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 4);
+    // the export orders' four and the statement's four
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 8);
 }
 
 }  // namespace

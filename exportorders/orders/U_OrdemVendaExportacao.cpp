@@ -4,6 +4,7 @@
 
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -133,6 +134,110 @@ bool Vazio(db::TDataSet& d, const char* campo) { return d.FieldByName(campo).IsN
     rtl::Abort();
 }
 
+bool BancoEmTransacao(db::TQuery& q) {
+    db::TDatabase* banco = q.Database();
+    return banco && banco->InTransaction();
+}
+
+std::unique_ptr<db::TQuery> Comando(const std::string& sql) {
+    auto q = std::make_unique<db::TQuery>("Q_Comando");
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(sql);
+    return q;
+}
+
+// With exactly one production company, each product's summed quantity is
+// distributed to it: a zero sum removes the product's row. No commit: the
+// caller's save holds the transaction.
+void AtualizaDistribuicao(const rtl::Variant& ordem) {
+    const rtl::Variant empresas =
+        BuscaValorCampo("KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO", "COUNT(*)", "ID_ORDEM_VENDA", "", ordem);
+    if (empresas.IsNullOrEmpty() || empresas.AsFloat() != 1) return;
+    const rtl::Variant empresa =
+        BuscaValorCampo("KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_ORDEM_VENDA", "", ordem);
+    auto produtos = Comando(
+        "SELECT SEQUENCIAL_PRODUTO, SUM(NVL(QUANTIDADE, 0)) QUANTIDADE FROM KORVA_VEN.ORDEM_VENDA_ITEM\n"
+        " WHERE ID_ORDEM_VENDA = :Id_Ordem_Venda AND SEQUENCIAL_PRODUTO IS NOT NULL GROUP BY SEQUENCIAL_PRODUTO");
+    produtos->ParamByName("Id_Ordem_Venda").SetValue(ordem);
+    produtos->Open();
+    for (; !produtos->Eof(); produtos->Next()) {
+        const rtl::Variant produto = produtos->FieldByName("SEQUENCIAL_PRODUTO").AsVariant();
+        const rtl::Variant quantidade = produtos->FieldByName("QUANTIDADE").AsVariant();
+        auto chave = [&](db::TQuery& q) {
+            q.ParamByName("empresa").SetValue(empresa);
+            q.ParamByName("ordem").SetValue(ordem);
+            q.ParamByName("produto").SetValue(produto);
+        };
+        if (quantidade.AsFloat() == 0) {
+            auto apaga = Comando("DELETE FROM KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO WHERE CODIGO_EMPRESA = :empresa\n"
+                                 "   AND ID_ORDEM_VENDA = :ordem AND SEQUENCIAL_PRODUTO = :produto");
+            chave(*apaga);
+            apaga->ExecSQL();
+            continue;
+        }
+        auto altera = Comando("UPDATE KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO SET QUANTIDADE = :quantidade\n"
+                              " WHERE CODIGO_EMPRESA = :empresa AND ID_ORDEM_VENDA = :ordem AND SEQUENCIAL_PRODUTO = :produto");
+        chave(*altera);
+        altera->ParamByName("quantidade").SetValue(quantidade);
+        altera->ExecSQL();
+        if (altera->RowsAffected() > 0) continue;
+        auto insere = Comando(
+            "INSERT INTO KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO (ID_ITEM_DISTRIBUICAO_PRODUCAO, CODIGO_EMPRESA, ID_ORDEM_VENDA,\n"
+            "  SEQUENCIAL_PRODUTO, QUANTIDADE)\n"
+            "VALUES (KORVA_VEN.SQ_ITEM_DISTRIBUICAO_PRODUCAO.NEXTVAL, :empresa, :ordem, :produto, :quantidade)");
+        chave(*insere);
+        insere->ParamByName("quantidade").SetValue(quantidade);
+        insere->ExecSQL();
+        if (insere->RowsAffected() != 1) throw rtl::Exception("A distribuição da produção não foi gravada.");
+    }
+}
+
+// The order's total item quantity less its distributed quantity.
+double DiferencaDistribuicao(const rtl::Variant& ordem) {
+    auto q = Comando(
+        "SELECT NVL((SELECT SUM(QUANTIDADE) FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = :id_ordem_venda), 0) -\n"
+        "       NVL((SELECT SUM(QUANTIDADE) FROM KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO WHERE ID_ORDEM_VENDA = :id_ordem_venda), 0)\n"
+        "       QUANTIDADE FROM DUAL");
+    q->ParamByName("id_ordem_venda").SetValue(ordem);
+    q->Open();
+    return q->FieldByName("QUANTIDADE").AsFloat();
+}
+
+// The order's items of the old proforma give way to one item per group of the
+// new proforma's items (product, sheet, unit kind, value, description) whose
+// product the order does not carry yet. No commit: the save holds the transaction.
+void InsereProdutosProforma(const rtl::Variant& empresa, const std::string& antigo, const std::string& novo,
+                            const rtl::Variant& ordem) {
+    auto apaga = Comando(
+        "DELETE FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = :ID_ORDEM_VENDA AND SEQUENCIAL_PRODUTO IN (\n"
+        "  SELECT I.SEQUENCIAL_PRODUTO FROM KORVA_VEN.PROFORMA_ITEM I, KORVA_VEN.PROFORMA P\n"
+        "   WHERE P.ID_PROFORMA = I.ID_PROFORMA AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "     AND P.NUMERO_PROFORMA = :NUMERO_PROFORMA_OLD)");
+    apaga->ParamByName("ID_ORDEM_VENDA").SetValue(ordem);
+    apaga->ParamByName("CODIGO_EMPRESA").SetValue(empresa);
+    apaga->ParamByName("NUMERO_PROFORMA_OLD").SetValue(antigo.empty() ? rtl::Variant::Null() : rtl::Variant(antigo));
+    apaga->ExecSQL();
+    auto insere = Comando(
+        "INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (ID_ORDEM_VENDA_ITEM, ID_ORDEM_VENDA, SEQUENCIAL_PRODUTO, TIPO_UNIDADE,\n"
+        "  QUANTIDADE, VALOR_UNITARIO, VALOR_UNITARIO_FOB, VALOR_FRETE, RESUMIDO, NOME, ID_FICHA_TECNICA)\n"
+        "SELECT KORVA_VEN.SQ_ORDEM_VENDA_ITEM.NEXTVAL, :ID_ORDEM_VENDA, G.SEQUENCIAL_PRODUTO, 'P', G.PESO * 1000,\n"
+        "       G.VALOR / 1000, G.VALOR / 1000, 0, 0, G.DESCRICAO_PRODUTO, G.ID_FICHA_TECNICA\n"
+        "  FROM (SELECT I.SEQUENCIAL_PRODUTO, PR.ID_FICHA_TECNICA, I.TIPO_UNIDADE_EXPEDICAO, I.VALOR, I.DESCRICAO_PRODUTO,\n"
+        "               SUM(NVL(I.PESO_LIQUIDO, 0)) PESO\n"
+        "          FROM KORVA_VEN.PROFORMA_ITEM I\n"
+        "          JOIN KORVA_VEN.PROFORMA P ON P.ID_PROFORMA = I.ID_PROFORMA\n"
+        "          LEFT JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+        "         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.NUMERO_PROFORMA = :NUMERO_PROFORMA\n"
+        "           AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.ORDEM_VENDA_ITEM OI\n"
+        "                            WHERE OI.ID_ORDEM_VENDA = :ID_ORDEM_VENDA AND OI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)\n"
+        "         GROUP BY I.SEQUENCIAL_PRODUTO, PR.ID_FICHA_TECNICA, I.TIPO_UNIDADE_EXPEDICAO, I.VALOR, I.DESCRICAO_PRODUTO\n"
+        "         ORDER BY I.SEQUENCIAL_PRODUTO) G");
+    insere->ParamByName("ID_ORDEM_VENDA").SetValue(ordem);
+    insere->ParamByName("CODIGO_EMPRESA").SetValue(empresa);
+    insere->ParamByName("NUMERO_PROFORMA").SetValue(rtl::Variant(novo));
+    insere->ExecSQL();
+}
+
 }  // namespace
 
 bool AgentePossuiTipoComissao(const rtl::Variant& CodigoAgente) {
@@ -147,6 +252,7 @@ TF_OrdemVendaExportacao::TF_OrdemVendaExportacao() {
     MainTable->AfterOpen = [this](db::TDataSet& d) { MainTableAfterOpen(d); };
     MainTable->AfterInsert = [this](db::TDataSet& d) { MainTableAfterInsert(d); };
     MainTable->BeforePost = [this](db::TDataSet& d) { MainTableBeforePost(d); };
+    MainTable->AfterPost = [this](db::TDataSet& d) { MainTableAfterPost(d); };
     UPD_MainTable->InsertSQL().SetText(std::string("/*PRG #7314*/ INSERT INTO KORVA_VEN.ORDEM_VENDA (") + ColunasGravadas +
                                        ", DATA_CRIACAO) VALUES (" + ParametrosGravados + ", SYSDATE)");
     UPD_MainTable->ModifySQL().SetText(std::string("/*PRG #7314*/ UPDATE KORVA_VEN.ORDEM_VENDA SET ") + AtribuicoesGravadas +
@@ -195,11 +301,51 @@ TF_OrdemVendaExportacao::TF_OrdemVendaExportacao() {
     B_Print->SetVisible(false);
     Imprime1->SetVisible(false);
     B_Localiza->OnClick = [this](ui::TObject* s) { B_LocalizaClick(s); };
+    B_Novo->OnClick = [this](ui::TObject* s) { B_NovoClick(s); };
+    B_Altera->OnClick = [this](ui::TObject* s) { B_AlteraClick(s); };
+    B_Exclui->OnClick = [this](ui::TObject* s) { B_ExcluiClick(s); };
+    grdOV->OnDblClick = [this](ui::TObject*) {
+        if (B_Altera->Enabled()) B_Altera->Click();
+    };
+    OnCreate = [this](ui::TObject* s) { FormCreate(s); };
     OnShow = [this](ui::TObject* s) { FormShow(s); };
 }
 
 TF_OrdemVendaExportacao::~TF_OrdemVendaExportacao() {
+    // the editor's controls go with the form; none may outlive the list's data sources
+    grdOV->SetDataSource(nullptr);
+    DBLookupComboBox1->ListSource = nullptr;
+    if (Detalhe) Detalhe->Desliga();
     if (F_OrdemVendaExportacao == this) F_OrdemVendaExportacao = nullptr;
+}
+
+void TF_OrdemVendaExportacao::FormCreate(ui::TObject* Sender) {
+    TF_EntryGrid5::FormCreate(Sender);
+    Detalhe = &ui::Create<TF_OrdemVendaExportacaoDetalhe>(*this, "F_OrdemVendaExportacaoDetalhe", *this);
+    F_OrdemVendaExportacaoDetalhe = Detalhe;
+}
+
+void TF_OrdemVendaExportacao::B_NovoClick(ui::TObject*) {
+    Detalhe->NovoRegistro(*MainTable);
+    ReabreNaOrdem();
+}
+
+void TF_OrdemVendaExportacao::B_AlteraClick(ui::TObject* Sender) {
+    TF_EntryGrid5::B_AlteraClick(Sender);
+    Detalhe->AlteraRegistro(*MainTable);
+    ReabreNaOrdem();
+}
+
+void TF_OrdemVendaExportacao::B_ExcluiClick(ui::TObject* Sender) {
+    TF_EntryGrid5::B_ExcluiClick(Sender);
+    Detalhe->ExcluiRegistro(*MainTable, true, 0);
+}
+
+void TF_OrdemVendaExportacao::ReabreNaOrdem() {
+    // the list searches again after the editor, on the order last shown
+    const rtl::Variant ordem = MainTable->Active() ? MainTable->FieldByName("ID_ORDEM_VENDA").AsVariant() : rtl::Variant::Null();
+    B_Localiza->Click();
+    if (!ordem.IsNullOrEmpty()) MainTable->Locate("ID_ORDEM_VENDA", ordem);
 }
 
 void TF_OrdemVendaExportacao::PreencheSemanas() {
@@ -305,6 +451,35 @@ void TF_OrdemVendaExportacao::MainTableBeforePost(db::TDataSet& d) {
                    ui::TMsgDlgType::mtError);
         d.FieldByName("ID_CONTRATO_CAMBIO_PREFERENCIA").SetValue(contrato);
     }
+    // the rules that read the editor's state run while it shows this order
+    TF_OrdemVendaExportacaoDetalhe* editor =
+        F_OrdemVendaExportacaoDetalhe && F_OrdemVendaExportacaoDetalhe->Visible() &&
+                F_OrdemVendaExportacaoDetalhe->MainTable == MainTable.get()
+            ? F_OrdemVendaExportacaoDetalhe
+            : nullptr;
+    if (editor && Vazio(d, "CODIGO_CLIENTE") && editor->Q_Invoice->Active() && !editor->Q_Invoice->IsEmpty()) {
+        ui::MessageDlg("O importador não pode ser nulo se existir invoice cadastrada!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+        editor->PageControl1->SetActivePage(editor->TabDados);
+        if (editor->DBEdit4->Enabled() && editor->DBEdit4->CanFocus()) editor->DBEdit4->SetFocus();
+        rtl::Abort();
+    }
+    if (editor && editor->TabLinhaProducao->TabVisible()) {
+        // the production companies of a linked proforma first, so that the count sees them
+        const bool gravando = BancoEmTransacao(*MainTable);
+        if (gravando) editor->GravaEmpresasProducaoPendentes();
+        if (editor->QuantidadeEmpresasProducao() == 0) {
+            ui::MessageDlg("É necessário selecionar pelo menos uma empresa para liberar a produção!", ui::TMsgDlgType::mtWarning,
+                           ui::mbOK);
+            editor->PageControl1->SetActivePage(editor->TabLinhaProducao);
+            editor->PageControl1Change(editor->PageControl1);
+            rtl::Abort();
+        }
+        // the distribution is written only by a save, inside its transaction
+        if (gravando) AtualizaDistribuicao(d.FieldByName("ID_ORDEM_VENDA").AsVariant());
+        if (DiferencaDistribuicao(d.FieldByName("ID_ORDEM_VENDA").AsVariant()) != 0)
+            ui::MessageDlg("ATENÇÃO: É necessário ajustar a distribuição de volume a produzir.", ui::TMsgDlgType::mtInformation,
+                           ui::mbOK);
+    }
     if (!Vazio(d, "CODIGO_AGENTE") && comissao != "S" && !AgentePossuiTipoComissao(d.FieldByName("CODIGO_AGENTE").AsVariant()))
         RecusaCaixa("Agente não possui \"Tipo de Comissão\" informada no seu cadastro.\rSomente agentes com Tipo de Comissão serão aceitos!",
                     ".:: Advertência ::.", ui::MB_ICONWARNING);
@@ -365,11 +540,40 @@ void TF_OrdemVendaExportacao::MainTableBeforePost(db::TDataSet& d) {
         }
     }
     vNumeroProformaOld = d.State() == db::dsInsert ? std::string() : d.FieldByName("NUMERO_PROFORMA").OldValue().AsString();
+    if (editor && d.FieldByName("NUMERO_PROFORMA").AsString() != vNumeroProformaOld && !editor->permiteAlterarProforma()) {
+        ui::MessageDlg("Operação não Permitida! Não é possível alterar a Proforma, pois a Ordem de Venda já está relacionada a "
+                       "uma Ordem de Produção.",
+                       ui::TMsgDlgType::mtWarning, ui::mbOK);
+        d.FieldByName("NUMERO_PROFORMA").SetValue(vNumeroProformaOld.empty() ? rtl::Variant::Null() : rtl::Variant(vNumeroProformaOld));
+    }
+    if (editor && editor->obrigaInformarProforma && rtl::Trim(d.FieldByName("NUMERO_PROFORMA").AsString()).empty())
+        Recusa("Atenção! É Obrigatório informar a Proforma. Por favor verifique! ", ui::TMsgDlgType::mtError);
     d.FieldByName("ID_PROFORMA").SetValue(BuscaValorCampo("KORVA_VEN.PROFORMA", "ID_PROFORMA", "NUMERO_PROFORMA",
                                                           "CODIGO_EMPRESA = " + std::to_string(empresa.AsInt64()),
                                                           d.FieldByName("NUMERO_PROFORMA").AsVariant()));
     const rtl::Variant obrigaComprador = BuscaValorCampo("KORVA_VEN.PARAMETRO_EXPORTACAO", "OBRIGA_COMPRADOR_ORDEM_VENDA",
                                                          "CODIGO_EMPRESA", "", DBLookupComboBox1->KeyValue());
-    if (!obrigaComprador.IsNullOrEmpty() && obrigaComprador.AsInt64() == 1 && Vazio(d, "CODIGO_COMPRADOR"))
-        Recusa("É necessário informar o campo Comprador!", ui::TMsgDlgType::mtWarning);
+    if (!obrigaComprador.IsNullOrEmpty() && obrigaComprador.AsInt64() == 1 && Vazio(d, "CODIGO_COMPRADOR")) {
+        ui::MessageDlg("É necessário informar o campo Comprador!", ui::TMsgDlgType::mtWarning, ui::mbOK);
+        if (editor && editor->dbeComprador->CanFocus()) editor->dbeComprador->SetFocus();
+        rtl::Abort();
+    }
+}
+
+void TF_OrdemVendaExportacao::MainTableAfterPost(db::TDataSet& d) {
+    Ativa_Desativa_Botoes();
+    const std::string numero = rtl::Trim(d.FieldByName("NUMERO_PROFORMA").AsString());
+    // the items follow a changed proforma only inside a save, in its transaction
+    if (numero == vNumeroProformaOld || numero.empty() || !BancoEmTransacao(*MainTable)) return;
+    if (ui::MessageDlg("O número do proforma foi alterado, essa alteração irá alterar os produtos conforme a nova Proforma, "
+                       "deseja continuar? ",
+                       ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
+        InsereProdutosProforma(d.FieldByName("CODIGO_EMPRESA").AsVariant(), vNumeroProformaOld, numero,
+                               d.FieldByName("ID_ORDEM_VENDA").AsVariant());
+        return;
+    }
+    // No: the save stops and the order goes back to edit with the number it had
+    d.Edit();
+    d.FieldByName("NUMERO_PROFORMA").SetValue(vNumeroProformaOld.empty() ? rtl::Variant::Null() : rtl::Variant(vNumeroProformaOld));
+    rtl::Abort();
 }

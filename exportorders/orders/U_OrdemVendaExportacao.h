@@ -9,6 +9,8 @@
 #include "platform/ui/DBCtrls.h"
 #include "salesplug/C_EntryGrid5.h"
 
+class TF_OrdemVendaExportacaoDetalhe;
+
 class TF_OrdemVendaExportacao : public TF_EntryGrid5 {
 public:
     TF_OrdemVendaExportacao();
@@ -31,13 +33,22 @@ public:
     // Proforma number the order had before the edit being saved.
     std::string vNumeroProformaOld;
 
+    // The order editor, created once with the list.
+    TF_OrdemVendaExportacaoDetalhe* Detalhe = nullptr;
+
+    void FormCreate(ui::TObject* Sender);
     void FormShow(ui::TObject* Sender);
+    void B_NovoClick(ui::TObject* Sender);
+    void B_AlteraClick(ui::TObject* Sender);
+    void B_ExcluiClick(ui::TObject* Sender);
+    void ReabreNaOrdem();
     void B_LocalizaClick(ui::TObject* Sender);
     void B_LocalizaInvoiceClick(ui::TObject* Sender);
     void MainTableAfterOpen(db::TDataSet& DataSet);
     // The order header's defaults and save rules (every post of the order runs them).
     void MainTableAfterInsert(db::TDataSet& DataSet);
     void MainTableBeforePost(db::TDataSet& DataSet);
+    void MainTableAfterPost(db::TDataSet& DataSet);
 
     // The week names the editor's ship-week selectors offer: "Week 01" .. "Week 52".
     void PreencheSemanas();

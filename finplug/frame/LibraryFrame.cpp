@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,12 @@ void WriteToStandardError(const char* message) noexcept {
 // Every error that reaches the library goes to the application, whose
 // handler is the error form's Translate.
 void ToApplication(const std::exception& error) { ui::Application().HandleException(nullptr, error); }
+
+// What the application owned right after the start-up: the global objects.
+std::vector<ui::TComponent*>& GlobalObjects() {
+    static std::vector<ui::TComponent*> objects;
+    return objects;
+}
 
 SearchDialogs& ChosenDialogs() {
     static SearchDialogs dialogs;
@@ -132,6 +139,7 @@ void CriaObjetosGlobais() {
     F_Erro = &app.CreateForm<TF_Erro>("F_Erro");
     DataModule_Library = &ui::Create<TDataModule_Library>(app, "DataModule_Library");
     rtl::FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+    GlobalObjects() = app.ComponentList();
 }
 
 namespace {
@@ -198,6 +206,18 @@ void LibExit() {
     // Audit rows still waiting for the caller's write lock are written, or
     // named on standard error, before the library goes.
     EncerraLogAuditoria(BusyTimeout(), std::cerr);
+    // A screen left open without the modal flag is closed and freed first:
+    // it would otherwise outlive the data module its queries work on.
+    for (ui::TComponent* c : ui::Application().ComponentList()) {
+        auto* form = dynamic_cast<ui::TCustomForm*>(c);
+        const auto& globais = GlobalObjects();
+        if (!form || std::find(globais.begin(), globais.end(), c) != globais.end()) continue;
+        form->Close();
+        // a close action may already have freed it
+        const auto restantes = ui::Application().ComponentList();
+        if (std::find(restantes.begin(), restantes.end(), c) != restantes.end()) ui::Application().FreeComponent(*form);
+    }
+    GlobalObjects().clear();
     // In the order of creation.
     SearchDialogs dialogs = std::move(CreatedDialogs());
     CreatedDialogs().clear();

@@ -134,7 +134,8 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         // a screen that is built: without DBSync its query finds no database
         {"finplug", "ex_titulo_pagar", 0, "No interaction to answer [Error] Korva: Database 'Data_Base': no SERVER NAME parameter (OK)\n"},
         {"salesplug", "ex_impressao_guia_transito_welbrun", 1, ""},
-        {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, ""},
+        // before DBSync the statement cannot read the server clock
+        {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, "Database 'Data_Base': no SERVER NAME parameter\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.entry);

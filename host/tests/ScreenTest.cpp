@@ -99,3 +99,16 @@ TEST_F(ScreenTest, RefusesWhatIsNoScreen) {
         EXPECT_NE(err.find(r.err), std::string::npos) << err;
     }
 }
+
+// The report library's statement: demo order 1001 printed to a PDF file
+// named in the print dialog.
+TEST_F(ScreenTest, StatementOfAnOrderPrintsToAFile) {
+    const std::string pdf = (dir / "extrato.pdf").string();
+    const std::string script = Script("row cmbEmpresa 1\nset edtOrdemVenda 1001\nclick B_Imprime\nanswer OK " + pdf +
+                                      "\nclose OK\n");
+    EXPECT_EQ(Erphost({"screen", "Ex_F_RExtratoOrdemVenda", "--plugin", "reportplug", "--modal", "--script", script}), 0)
+        << err;
+    EXPECT_EQ(out, "modal: F_RExtratoOrdemVenda\nprint: [print] Print: Print (OK/Cancel)\nanswer: OK " + pdf +
+                       "\nclosed: F_RExtratoOrdemVenda OK\n");
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+}

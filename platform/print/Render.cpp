@@ -70,13 +70,15 @@ cairo_font_face_t* FontFace(const TFont& font) {
 // snapped advances would put whole millimetres between letters. Measuring,
 // PDF, PNG and shared forms then agree on every position.
 const cairo_font_options_t* UnhintedMetrics() {
-    static cairo_font_options_t* options = [] {
+    // Freed with the module that made it: a plug-in unloaded by the host
+    // must not leave it behind.
+    static const std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> options = [] {
         cairo_font_options_t* o = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-        return o;
+        return std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)>(o, cairo_font_options_destroy);
     }();
-    return options;
+    return options.get();
 }
 
 // Selects the font on a context whose unit is the millimetre.

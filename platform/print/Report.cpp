@@ -1,6 +1,8 @@
 #include "platform/print/Report.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
 #include "platform/print/Render.h"
 #include "platform/rtl/Format.h"
@@ -117,7 +119,9 @@ void TLabel::Print(TReport&, TPage& page, double left, double top) {
 std::string TDBText::Text(const TReport& report) const {
     if (DataField.empty()) return "";
     rtl::Variant v = DataPipeline ? DataPipeline->FieldValue(DataField) : report.FieldValue(DataField);
-    return FormatValue(v, DisplayFormat);
+    std::string text = FormatValue(v, DisplayFormat);
+    if (OnGetText) OnGetText(text);
+    return text;
 }
 
 void TDBText::Print(TReport& report, TPage& page, double left, double top) {
@@ -268,6 +272,21 @@ TSubReport::TSubReport() : report_(std::make_unique<TReport>()) {}
 TSubReport::~TSubReport() = default;
 void TSubReport::Print(TReport&, TPage&, double, double) {}  // laid out by the band's owner
 
+TRegion::TRegion() : contents_(std::make_unique<TBand>(TBandKind::Detail)) {}
+TRegion::~TRegion() = default;
+void TRegion::Print(TReport&, TPage&, double, double) {}  // laid out by the band's owner
+
+std::string ExpandReportFileName(const std::string& name) {
+    std::string result = name;
+    const std::string mark = "($MyDocuments)";
+    if (size_t at = result.find(mark); at != std::string::npos) {
+        const char* home = std::getenv("HOME");
+        result.replace(at, mark.size(), std::string(home && *home ? home : ".") + "/Documents");
+    }
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
 // ---- bands ----
 
 void TBand::Remove(const TReportComponent& component) {
@@ -302,6 +321,7 @@ struct TReport::Run {
     TReport* root = nullptr;
     TDocument doc;
     double y = 0;
+    double x = 0;  // offset of the column being printed
     bool bodyOnPage = false;  // a band other than the page header is on the page
     bool inPageBand = false;
     rtl::TDateTime when = 0;
@@ -337,9 +357,30 @@ std::vector<TBand*> TReport::AllBands() {
     return bands;
 }
 
+namespace {
+// The component of that name in the band or in one of its regions.
+TReportComponent* FindInBand(const TBand& band, const std::string& name) {
+    if (TReportComponent* c = band.FindComponent(name)) return c;
+    for (const auto& c : band.Components())
+        if (auto* region = dynamic_cast<TRegion*>(c.get()))
+            if (TReportComponent* inner = FindInBand(region->Contents(), name)) return inner;
+    return nullptr;
+}
+
+// Laid out by the flow: it stretches, or it follows another component.
+bool Flows(const TReportComponent& c) { return c.Stretches() || c.ShiftRelativeTo != nullptr; }
+
+// A place on the laid-out pages: page (from 0), then mm from the page's top.
+struct Place {
+    int page = 0;
+    double y = 0;
+    bool operator<(const Place& o) const { return page != o.page ? page < o.page : y < o.y - 1e-9; }
+};
+}  // namespace
+
 TReportComponent* TReport::FindComponent(const std::string& name) const {
     for (TBand* b : const_cast<TReport*>(this)->AllBands())
-        if (TReportComponent* c = b->FindComponent(name)) return c;
+        if (TReportComponent* c = FindInBand(*b, name)) return c;
     return nullptr;
 }
 
@@ -379,57 +420,149 @@ void ResetCalcs(TBand& band) {
 }
 }  // namespace
 
+void TReport::BreakPage(Run& run) {
+    TReport& root = *run.root;
+    // finish this page and start the next
+    TBand& footer = root.PageFooter;
+    const double saveX = run.x;
+    run.x = 0;
+    if (footer.Visible) {
+        double saveY = run.y;
+        run.y = root.PageSetup.PageHeight() - root.PageSetup.MarginBottom - footer.Height;
+        root.PrintBand(run, footer);
+        ResetCalcs(footer);
+        run.y = saveY;
+    }
+    run.doc.Pages.push_back(TPage{root.PageSetup.PageWidth(), root.PageSetup.PageHeight(), {}});
+    run.y = root.PageSetup.MarginTop;
+    run.bodyOnPage = false;
+    root.PrintBand(run, root.PageHeader);
+    root.PrintBand(run, root.ColumnHeader);
+    run.x = saveX;
+}
+
 void TReport::PrintBand(Run& run, TBand& band) {
     if (band.BeforePrint) band.BeforePrint(band);
     if (!band.Visible) return;
     double h = band.Height;
-    for (const auto& c : band.Components())
-        if (c->Visible) h = std::max(h, c->Top + c->PrintHeight(*this));
+    bool flow = false;
+    for (const auto& c : band.Components()) {
+        if (!c->Visible) continue;
+        if (Flows(*c)) flow = true;
+        else h = std::max(h, c->Top + c->PrintHeight(*this));
+    }
     bool pageBand = band.Kind == TBandKind::PageHeader || band.Kind == TBandKind::ColumnHeader ||
                     band.Kind == TBandKind::PageFooter;
-    if (!pageBand && run.bodyOnPage && run.y + h > run.BottomLimit() + 1e-6) {
-        TReport& root = *run.root;
-        // finish this page and start the next
-        TBand& footer = root.PageFooter;
-        if (footer.Visible) {
-            double saveY = run.y;
-            run.y = root.PageSetup.PageHeight() - root.PageSetup.MarginBottom - footer.Height;
-            root.PrintBand(run, footer);
-            ResetCalcs(footer);
-            run.y = saveY;
-        }
-        run.doc.Pages.push_back(TPage{root.PageSetup.PageWidth(), root.PageSetup.PageHeight(), {}});
-        run.y = root.PageSetup.MarginTop;
-        run.bodyOnPage = false;
-        root.PrintBand(run, root.PageHeader);
-        root.PrintBand(run, root.ColumnHeader);
-    }
+    if (!pageBand && run.bodyOnPage && run.y + h > run.BottomLimit() + 1e-6) BreakPage(run);
     double top = run.y;
-    double left = run.root->PageSetup.MarginLeft;
+    double left = run.root->PageSetup.MarginLeft + run.x;
     band.PrintedPage = static_cast<int>(run.doc.Pages.size()) - 1;
     band.PrintedTop = top;
     for (const auto& c : band.Components())
-        if (c->Visible) c->Print(*this, run.Page(), left, top);
+        if (c->Visible && !Flows(*c)) c->Print(*this, run.Page(), left, top);
     if (band.Kind != TBandKind::PageFooter) run.y += h;
     if (!pageBand) run.bodyOnPage = true;
-    for (const auto& c : band.Components()) {
-        auto* sub = dynamic_cast<TSubReport*>(c.get());
-        if (!sub || !sub->Visible) continue;
+    if (flow) PrintFlow(run, band, top);
+}
+
+// The stretching and anchored components of a band or region whose top is
+// at top on the current page: each starts at its Top, or where the component
+// it follows ended, and never above the end of what already flowed (a
+// sub-report that ran on to the next page pushes the rest down with it).
+void TReport::PrintFlow(Run& run, const TBand& container, double top) {
+    const Place origin{static_cast<int>(run.doc.Pages.size()) - 1, top};
+    const Place bandEnd{origin.page, run.y};
+    Place cursor = origin;
+    std::map<const TReportComponent*, Place> ends;
+    std::vector<TReportComponent*> pending;
+    for (const auto& c : container.Components())
+        if (c->Visible && Flows(*c)) pending.push_back(c.get());
+    auto waiting = [&](const TReportComponent* c) {
+        return std::find(pending.begin(), pending.end(), c) != pending.end();
+    };
+    while (!pending.empty()) {
+        // the next component whose anchor has printed, highest start first
+        auto best = pending.end();
+        Place bestStart;
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            const TReportComponent* anchor = (*it)->ShiftRelativeTo;
+            if (anchor && waiting(anchor)) continue;
+            Place start = anchor && ends.count(anchor) ? ends[anchor] : Place{origin.page, origin.y + (*it)->Top};
+            if (start < cursor) start = cursor;
+            if (best == pending.end() || start < bestStart) best = it, bestStart = start;
+        }
+        if (best == pending.end()) throw EPrintError("Componentes ancorados um ao outro em círculo");
+        TReportComponent& c = **best;
+        pending.erase(best);
+        run.y = bestStart.y;
+        PrintFlowComponent(run, c);
+        const Place end{static_cast<int>(run.doc.Pages.size()) - 1, run.y};
+        ends[&c] = end;
+        if (cursor < end) cursor = end;
+    }
+    run.y = cursor.page > bandEnd.page ? cursor.y : std::max(bandEnd.y, cursor.y);
+}
+
+void TReport::PrintFlowComponent(Run& run, TReportComponent& c) {
+    if (auto* sub = dynamic_cast<TSubReport*>(&c)) {
         TReport& child = sub->Report();
+        if (child.DataPipeline) {
+            child.DataPipeline->First();
+            if (child.DataPipeline->Eof()) return;  // nothing at all, title included
+        }
+        const double saveX = run.x;
+        run.x += sub->Left;
         child.run_ = &run;
         try {
             child.PrintBand(run, child.Title);
             child.PrintBody(run);
         } catch (...) {
             child.run_ = nullptr;
+            run.x = saveX;
             throw;
         }
         child.run_ = nullptr;
+        run.x = saveX;
+        return;
     }
+    if (auto* region = dynamic_cast<TRegion*>(&c)) {
+        TBand& contents = region->Contents();
+        bool fixed = false;
+        for (const auto& inner : contents.Components())
+            if (inner->Visible && !Flows(*inner)) fixed = true;
+        double h = fixed ? region->Height : 0;
+        for (const auto& inner : contents.Components())
+            if (inner->Visible && !Flows(*inner)) h = std::max(h, inner->Top + inner->PrintHeight(*this));
+        if (fixed && run.bodyOnPage && run.y + h > run.BottomLimit() + 1e-6) BreakPage(run);
+        const double saveX = run.x;
+        run.x += region->Left;
+        const double top = run.y;
+        const double left = run.root->PageSetup.MarginLeft + run.x;
+        for (const auto& inner : contents.Components())
+            if (inner->Visible && !Flows(*inner)) inner->Print(*this, run.Page(), left, top);
+        run.y = top + h;
+        if (fixed) run.bodyOnPage = true;
+        try {
+            PrintFlow(run, contents, top);
+        } catch (...) {
+            run.x = saveX;
+            throw;
+        }
+        run.x = saveX;
+        return;
+    }
+    // any other component that follows another
+    const double h = c.PrintHeight(*this);
+    if (run.bodyOnPage && run.y + h > run.BottomLimit() + 1e-6) BreakPage(run);
+    // printed at its own Left, its top where the flow put it
+    c.Print(*this, run.Page(), run.root->PageSetup.MarginLeft + run.x, run.y - c.Top);
+    run.y += h;
+    run.bodyOnPage = true;
 }
 
 void TReport::PrintBody(Run& run) {
     for (TBand* b : AllBands()) ResetCalcs(*b);
+    column_ = 0;
     TDataPipeline* pipe = DataPipeline;
     if (!pipe) {
         row_.clear();
@@ -473,8 +606,27 @@ void TReport::PrintBody(Run& run) {
 }
 
 void TReport::PrintDetail(Run& run) {
-    PrintBand(run, Detail);
-    for (auto& b : subDetails_) PrintBand(run, *b);
+    if (Columns <= 1) {
+        PrintBand(run, Detail);
+        for (auto& b : subDetails_) PrintBand(run, *b);
+        return;
+    }
+    // across, then down: the first column of a line may start a new page,
+    // the others share its top
+    if (column_ == 0) {
+        PrintBand(run, Detail);
+        lineTop_ = Detail.PrintedTop;
+        lineEnd_ = run.y;
+    } else {
+        const double saveX = run.x;
+        run.x += column_ * ColumnWidth;
+        run.y = lineTop_;
+        PrintBand(run, Detail);
+        run.x = saveX;
+        lineEnd_ = std::max(lineEnd_, run.y);
+        run.y = lineEnd_;
+    }
+    column_ = (column_ + 1) % Columns;
 }
 
 TDocument TReport::Generate() {

@@ -5,6 +5,7 @@
 // Handlers set from code (BeforePrint) change captions, values and
 // visibility while the report is produced; components may be added at run
 // time (column listings).
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,12 @@ public:
     double Left = 0, Top = 0, Width = 30, Height = 5;  // mm, inside the band
     bool Visible = true;
     TFont Font;
+    intptr_t Tag = 0;  // free for the report's user
+    // Printed directly below wherever that component of the same band (or
+    // region) ended, however far it stretched; nullptr: at Top in its band.
+    TReportComponent* ShiftRelativeTo = nullptr;
+    // A sub-report or region: its height is known only once it has printed.
+    virtual bool Stretches() const { return false; }
     // The height the component takes when printed (a stretching memo grows).
     virtual double PrintHeight(const TReport&) const { return Height; }
     virtual void Print(TReport& report, TPage& page, double left, double top) = 0;
@@ -62,6 +69,8 @@ public:
     std::string DisplayFormat;
     TAlignment Alignment = TAlignment::Left;
     TDataPipeline* DataPipeline = nullptr;
+    // Changes the text about to print (the formatted value).
+    std::function<void(std::string& Text)> OnGetText;
     std::string Text(const TReport& report) const;
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
@@ -156,18 +165,41 @@ public:
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 
-// A report printed inside the band that holds it: its title, detail rows
-// (over its own pipeline), groups and summary follow the band in the
-// parent's pages. Its page header and footer are not used.
+// A report printed inside the band that holds it, from its Top (or below
+// its ShiftRelativeTo): its title, detail rows (over its own pipeline),
+// groups and summary flow down the parent's pages, and whatever follows it
+// in the band moves down with it. A sub-report whose pipeline has no row
+// prints nothing, title included, and takes no room. Its page header and
+// footer are not used.
 class TSubReport : public TReportComponent {
 public:
     TSubReport();
     ~TSubReport() override;
     TReport& Report() { return *report_; }
+    bool Stretches() const override { return true; }
     void Print(TReport& report, TPage& page, double left, double top) override;
 
 private:
     std::unique_ptr<TReport> report_;
+};
+
+// A transparent container without border: its components are placed from
+// the region's top-left corner, and it stretches with what it holds (a
+// sub-report included). A region that holds only sub-reports without rows
+// takes no room.
+class TRegion : public TReportComponent {
+public:
+    TRegion();
+    ~TRegion() override;
+    template <class T>
+    T& Add(const std::string& name = "");
+    TBand& Contents() { return *contents_; }
+    const TBand& Contents() const { return *contents_; }
+    bool Stretches() const override { return true; }
+    void Print(TReport& report, TPage& page, double left, double top) override;
+
+private:
+    std::unique_ptr<TBand> contents_;
 };
 
 // A sub-detail band prints after each detail row (once when the report has
@@ -213,6 +245,11 @@ private:
     std::vector<std::unique_ptr<TReportComponent>> components_;
 };
 
+template <class T>
+T& TRegion::Add(const std::string& name) {
+    return contents_->Add<T>(name);
+}
+
 class TGroup {
 public:
     explicit TGroup(std::string breakField) : BreakField(std::move(breakField)) {}
@@ -243,6 +280,15 @@ public:
     std::string PrinterName;
     // The moment the date and time variables show; 0 takes the clock.
     rtl::TDateTime PrintDateTime = 0;
+    // Detail rows in columns, across then down: column i starts i times
+    // ColumnWidth right of the first.
+    int Columns = 1;
+    double ColumnWidth = 0;  // mm
+    // Where the report goes: "Screen" (the preview) or "Printer"; the print
+    // dialog offers a file (PDF) when AllowPrintToFile, TextFileName first.
+    std::string DeviceType = "Screen";
+    bool AllowPrintToFile = false;
+    std::string TextFileName = "($MyDocuments)\\Report.pdf";
 
     TGroup& AddGroup(const std::string& breakField);
     TBand& AddSubDetail(const std::string& name, double height = 0);
@@ -269,6 +315,12 @@ private:
     std::vector<TBand*> AllBands();
 
     void PrintDetail(Run& run);
+    void BreakPage(Run& run);
+    void PrintFlow(Run& run, const TBand& container, double top);
+    void PrintFlowComponent(Run& run, TReportComponent& component);
+
+    int column_ = 0;  // the next detail row's column
+    double lineTop_ = 0, lineEnd_ = 0;
 
     std::vector<std::unique_ptr<TGroup>> groups_;
     std::vector<std::unique_ptr<TBand>> subDetails_;
@@ -280,6 +332,10 @@ private:
 // unless a single word is wider than the line). Line breaks in the text
 // start new lines.
 std::vector<std::string> WrapText(const std::string& text, const TFont& font, double width);
+
+// A report file name with "($MyDocuments)" (the user's documents folder,
+// $HOME/Documents) replaced and backslashes made slashes.
+std::string ExpandReportFileName(const std::string& name);
 
 // The text a value shows under a display format (numbers and dates; other
 // values as text; null as "").

@@ -208,7 +208,13 @@ bool TOpenDialog::Execute() {
 }
 
 bool TPrintDialog::Execute() {
-    return AskUser(OkCancelRequest(TDialogKind::Print, "Print", "Print")).Result == mrOk;
+    TDialogRequest r = OkCancelRequest(TDialogKind::Print, "Print", "Print");
+    if (AllowPrintToFile) r.Value = FileName;
+    TDialogAnswer a = AskUser(r);
+    if (a.Result != mrOk) return false;
+    PrintToFile = AllowPrintToFile && !a.Value.empty();
+    if (PrintToFile) FileName = a.Value;
+    return true;
 }
 
 }  // namespace ui

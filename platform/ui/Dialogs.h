@@ -128,6 +128,11 @@ public:
     int Copies = 1;
     int FromPage = 0;
     int ToPage = 0;
+    // With AllowPrintToFile the dialog offers FileName; a file name in the
+    // answer sets PrintToFile and FileName, none prints on the printer.
+    bool AllowPrintToFile = false;
+    bool PrintToFile = false;
+    std::string FileName;
     bool Execute();
 };
 

@@ -48,8 +48,8 @@ TScriptedInteraction& TScriptedInteraction::SaveFile(const std::string& fileName
     return Add({Step::Kind::SaveFile, {}, fileName.empty() ? mrCancel : mrOk, fileName, {}});
 }
 
-TScriptedInteraction& TScriptedInteraction::Print(bool ok) {
-    return Add({Step::Kind::Print, {}, ok ? mrOk : mrCancel, {}, {}});
+TScriptedInteraction& TScriptedInteraction::Print(bool ok, const std::string& fileName) {
+    return Add({Step::Kind::Print, {}, ok ? mrOk : mrCancel, fileName, {}});
 }
 
 TScriptedInteraction& TScriptedInteraction::Modal(const std::string& formName,

@@ -28,7 +28,8 @@ public:
     // An open or save dialog: the file chosen, or Cancel with an empty name.
     TScriptedInteraction& OpenFile(const std::string& fileName);
     TScriptedInteraction& SaveFile(const std::string& fileName);
-    TScriptedInteraction& Print(bool ok = true);
+    // The print dialog: OK (to the file named, when one is) or Cancel.
+    TScriptedInteraction& Print(bool ok = true, const std::string& fileName = "");
     // A modal form of this name, driven by drive; drive must close it.
     TScriptedInteraction& Modal(const std::string& formName, std::function<void(TFormDriver&)> drive);
 

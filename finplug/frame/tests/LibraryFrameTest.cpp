@@ -157,6 +157,21 @@ TEST_F(FrameTest, LibExitLeavesEveryGlobalInstanceEmpty) {
     EXPECT_EQ(frame::HostHandle(), nullptr);
 }
 
+// A screen shown without the modal flag and still open when the host unloads
+// the library: closed and freed before the global objects its queries use.
+TEST_F(FrameTest, LibExitClosesAScreenLeftOpenFirst) {
+    auto& aberta = ui::Application().CreateForm<ui::TForm>("F_Aberta");
+    bool fechada = false;
+    aberta.OnClose = [&](ui::TObject*, ui::TCloseAction&) { fechada = true; };
+    aberta.Show();
+    frame_teste::VigiaLiberacao vigia;
+    frame::LibExit();
+    EXPECT_TRUE(fechada);
+    ASSERT_FALSE(vigia.Liberados.empty());
+    EXPECT_EQ(vigia.Liberados.front(), "F_Aberta");
+    EXPECT_TRUE(frame_teste::ObjetosDaAplicacao().empty());
+}
+
 // finplug and reportplug give no set of their own: the finance one, report search included.
 TEST_F(FrameTest, FinanceSetIsCreatedAndFreedInTheOrderOfCreation) {
     const std::vector<std::string> ordem = {"F_PesquisaGlobal",        "F_PesquisaGlobal2", "F_PesquisaGlobal5",

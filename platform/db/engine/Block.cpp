@@ -49,6 +49,7 @@ struct Node {
     Nodes elseBody;                               // If
     Range text;                                   // Sql, Assign (expression)
     std::string name;                             // Call: routine; Assign: target parameter
+    std::string link;                             // Call: the database link written after the routine (@LINK)
     std::vector<Range> args;                      // Call
     std::vector<std::pair<std::string, Range>> locals;  // Block: DECLAREd names and their initial values
     std::vector<std::string> targets;             // SelectInto: parameters (":R") or local names
@@ -289,7 +290,13 @@ private:
             n->name += "." + UpperAscii(Cur().text);
             ++p_;
         }
+        if (At("@")) {
+            ++p_;
+            n->link = UpperAscii(Cur().text);
+            ++p_;
+        }
         if (At(":=")) {
+            if (!n->link.empty()) Unsupported("assignment to " + n->name + "@" + n->link);
             n->kind = Node::Kind::Assign;
             ++p_;
             n->text = Until({";"});
@@ -682,10 +689,19 @@ private:
         if (!r_.IsRoutine(n.name)) throw rtl::EDatabaseError("Unknown server routine " + n.name);
         const std::string modes = r_.RoutineModes(n.name);
         std::vector<Range> args = n.args;
+        // a procedure over a database link runs on the link's database: 'NAME@LINK'
+        std::string link = catalog_.link;
+        if (!n.link.empty()) {
+            if (!link.empty()) Unsupported("database link @" + n.link + " named over database link @" + link);
+            if (const std::string error = catalog_.linkError ? catalog_.linkError(n.link) : "database link @" + n.link;
+                !error.empty())
+                throw rtl::EDatabaseError(error);
+            link = n.link;
+        }
         // korva_call(key, 'NAME', args...)
         std::vector<Token> tokens{{TokenKind::Word, "SELECT"}, {TokenKind::Space, " "}, {TokenKind::Word, "korva_call"},
                                   {TokenKind::Symbol, "("}, {TokenKind::Param, kChaveChamada}, {TokenKind::Symbol, ","},
-                                  {TokenKind::String, QuoteString(n.name)}};
+                                  {TokenKind::String, QuoteString(link.empty() ? n.name : n.name + "@" + link)}};
         for (const auto& a : args) {
             tokens.push_back({TokenKind::Symbol, ","});
             const auto part = Slice(a);

@@ -1,6 +1,9 @@
 #include "platform/db/engine/Connection.h"
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <unordered_map>
 
@@ -147,6 +150,8 @@ void PrepareHandle(sqlite3* db) {
                "CREATE TEMP TABLE IF NOT EXISTS \"KORVA.DUAL\" (DUMMY VARCHAR2(1));"
                "INSERT INTO \"KORVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KORVA.DUAL\");"
                "CREATE TEMP TABLE IF NOT EXISTS korva_routine(name TEXT PRIMARY KEY COLLATE NOCASE, modes TEXT);"
+               // database links configured for the handle, and why one could not be attached
+               "CREATE TEMP TABLE IF NOT EXISTS korva_link(name TEXT PRIMARY KEY COLLATE NOCASE, error TEXT);"
                // the dictionary view screens read column lists from, for the owners' tables and views
                "CREATE TEMP VIEW IF NOT EXISTS ALL_TAB_COLUMNS AS SELECT"
                " substr(m.name, 1, instr(m.name, '.') - 1) AS OWNER, substr(m.name, instr(m.name, '.') + 1) AS TABLE_NAME,"
@@ -174,6 +179,95 @@ void PrepareHandle(sqlite3* db) {
     while (sqlite3_step(st) == SQLITE_ROW) ddls.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     for (const auto& ddl : ddls) ExecDirect(db, ddl);
+}
+
+namespace {
+
+// A link's name becomes a schema name of the handle: letters, digits and '_'
+// only, and never one of SQLite's own schemas.
+bool IsLinkName(const std::string& upper) {
+    if (upper.empty() || upper.size() > 30 || upper == "MAIN" || upper == "TEMP") return false;
+    if (upper[0] < 'A' || upper[0] > 'Z') return false;
+    for (char c : upper)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+std::string AttachLink(sqlite3* db, const std::string& mainPath, const std::string& name, const std::string& path) {
+    const std::string unreachable = "ORA-12154: database link " + name + " cannot be reached: ";
+    std::error_code ec;
+    if (path.empty()) return unreachable + "no database file is set for it";
+    if (!std::filesystem::is_regular_file(path, ec)) return unreachable + "its database file " + path + " does not exist";
+    if (mainPath != ":memory:" && std::filesystem::equivalent(path, mainPath, ec))
+        return unreachable + "its database file " + path + " is this connection's own file";
+    // An absolute path is never read as a URI; the file is never created here.
+    const std::string file = std::filesystem::absolute(path, ec).string();
+    sqlite3_stmt* attach = nullptr;
+    const std::string sql = "ATTACH DATABASE ?1 AS \"" + name + "\"";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &attach, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(attach);
+        return unreachable + sqlite3_errmsg(db);
+    }
+    sqlite3_bind_text(attach, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    if (rc != SQLITE_DONE) return unreachable + path + ": " + sqlite3_errmsg(db);
+    // reading its catalogue tells a database file from any other file
+    char* err = nullptr;
+    const std::string probe = "SELECT count(*) FROM \"" + name + "\".sqlite_schema";
+    if (sqlite3_exec(db, probe.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = unreachable + path + ": " + (err ? err : "unreadable");
+        sqlite3_free(err);
+        ExecDirect(db, "DETACH DATABASE \"" + name + "\"");
+        return msg;
+    }
+    return "";
+}
+
+}  // namespace
+
+void AttachLinks(sqlite3* db, const std::string& mainPath, const OpenOptions& options) {
+    std::map<std::string, std::string> links;
+    static const std::string prefix = "KORVA_DBLINK_";
+    for (char** env = environ; env && *env; ++env) {
+        const std::string entry = *env;
+        const size_t eq = entry.find('=');
+        if (eq == std::string::npos || entry.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string name = entry.substr(prefix.size(), eq - prefix.size());
+        if (IsLinkName(name)) links[name] = entry.substr(eq + 1);
+    }
+    for (const auto& [raw, path] : options.links) {
+        const std::string name = UpperAscii(raw);
+        if (!IsLinkName(name)) throw rtl::EDatabaseError("Invalid database link name '" + raw + "'");
+        links[name] = path;
+    }
+    sqlite3_stmt* record = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO temp.korva_link(name, error) VALUES (?1, ?2)", -1, &record,
+                                 nullptr));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(record, sqlite3_finalize);
+    for (const auto& [name, path] : links) {
+        const std::string error = AttachLink(db, mainPath, name, path);
+        sqlite3_bind_text(record, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (error.empty()) sqlite3_bind_null(record, 2);
+        else sqlite3_bind_text(record, 2, error.c_str(), -1, SQLITE_TRANSIENT);
+        Check(db, sqlite3_step(record));
+        sqlite3_reset(record);
+    }
+}
+
+std::string LinkError(sqlite3* db, const std::string& link) {
+    if (IsLinkName(link) && sqlite3_db_filename(db, link.c_str()) != nullptr) return "";
+    std::string error;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT error FROM temp.korva_link WHERE name = ?1", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, link.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+            error = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
+    sqlite3_finalize(s);
+    if (!error.empty()) return error;
+    return "ORA-02019: connection description for remote database not found: database link " + link +
+           (IsLinkName(link) ? " (its database file is set by KORVA_DBLINK_" + link + ")" : "");
 }
 
 namespace {
@@ -284,7 +378,8 @@ private:
 
 class SqliteConnection : public Connection, public BlockRunner {
 public:
-    SqliteConnection(sqlite3* db, bool owned, std::string user) : db_(db), owned_(owned), user_(std::move(user)) {}
+    SqliteConnection(sqlite3* db, bool owned, std::string user, std::string link = "")
+        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)) {}
     ~SqliteConnection() override {
         ForgetTranslations();
         if (owned_) sqlite3_close_v2(db_);
@@ -292,7 +387,7 @@ public:
 
     sqlite3* Handle() const override { return db_; }
     std::string Path() const override {
-        const char* f = sqlite3_db_filename(db_, "main");
+        const char* f = sqlite3_db_filename(db_, link_.empty() ? "main" : link_.c_str());
         return f && *f ? f : ":memory:";
     }
     std::string User() const override { return user_; }
@@ -414,6 +509,8 @@ public:
         c.declaredType = [this](const std::string& table, const std::string& column) {
             return DeclaredType(table, column);
         };
+        c.link = link_;
+        c.linkError = [this](const std::string& link) { return LinkError(db_, link); };
         return c;
     }
     sqlite3* Db() override { return db_; }
@@ -429,13 +526,17 @@ public:
     }
 
 private:
+    // The catalogue the owners' names are looked up in: this file's and the
+    // connection's private tables, or the link's file when working over a link.
+    std::string Catalogue() const {
+        return link_.empty() ? "(SELECT name, type FROM sqlite_master UNION ALL SELECT name, type FROM sqlite_temp_master)"
+                             : "\"" + link_ + "\".sqlite_schema";
+    }
     bool IsTable(const std::string& name) {
         sqlite3_stmt* s = nullptr;
-        Check(db_, sqlite3_prepare_v2(db_,
-                                      "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN "
-                                      "('table','view') UNION ALL SELECT 1 FROM sqlite_temp_master WHERE name = ?1 "
-                                      "COLLATE NOCASE AND type IN ('table','view')",
-                                      -1, &s, nullptr));
+        const std::string sql =
+            "SELECT 1 FROM " + Catalogue() + " WHERE name = ?1 COLLATE NOCASE AND type IN ('table','view')";
+        Check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr));
         sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         const bool found = sqlite3_step(s) == SQLITE_ROW;
         sqlite3_finalize(s);
@@ -443,11 +544,10 @@ private:
     }
     std::string ResolveSynonym(const std::string& name) {
         sqlite3_stmt* s = nullptr;
-        Check(db_, sqlite3_prepare_v2(db_,
-                                      "SELECT name FROM (SELECT name, type FROM sqlite_master UNION ALL "
-                                      "SELECT name, type FROM sqlite_temp_master) WHERE type IN ('table','view') "
-                                      "AND upper(substr(name, length(name) - length(?1))) = '.' || upper(?1)",
-                                      -1, &s, nullptr));
+        const std::string sql = "SELECT name FROM " + Catalogue() +
+                                " WHERE type IN ('table','view') "
+                                "AND upper(substr(name, length(name) - length(?1))) = '.' || upper(?1)";
+        Check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr));
         sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         std::vector<std::string> found;
         while (sqlite3_step(s) == SQLITE_ROW) found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
@@ -524,6 +624,7 @@ private:
     sqlite3* db_;
     bool owned_;
     std::string user_;
+    std::string link_;  // the database link this connection works over; "" for its own file
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
     std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
 };
@@ -551,8 +652,19 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
         throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
     // blocks and scripts read their values at Step; a query binds them at once
     const auto& conversions = entry_->tr.paramConversions;
+    if (stmt_ && value.Type() == rtl::VarType::Date && static_cast<size_t>(index) < conversions.size() &&
+        conversions[index] == 'C') {
+        // a date only concatenated: its text in the session's date format
+        sqlite3_stmt* text = nullptr;
+        Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), "SELECT ora_cat_date(?1)", -1, &text, nullptr));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(text, sqlite3_finalize);
+        BindVariant(text, 1, value);
+        if (sqlite3_step(text) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
+        BindVariant(stmt_, index + 1, ValueToVariant(sqlite3_column_value(text, 0)));
+        return;
+    }
     if (stmt_ && value.Type() == rtl::VarType::String && static_cast<size_t>(index) < conversions.size() &&
-        conversions[index] != '\0' && !value.AsString().empty()) {
+        (conversions[index] == 'N' || conversions[index] == 'D') && !value.AsString().empty()) {
         // text where Oracle expects a number or a date: converted the session's way, or refused
         sqlite3_stmt* convert = nullptr;
         Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), conversions[index] == 'N' ? "SELECT ora_to_number(?1)"
@@ -735,6 +847,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         // Oracle's LIKE tells upper from lower case.
         ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");
         PrepareHandle(db);
+        AttachLinks(db, path, options);
         auto session = std::make_unique<Session>();
         session->user = options.user;
         RegisterFunctions(db, std::move(session), Routines());
@@ -747,6 +860,11 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
 
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user) {
     return std::make_unique<SqliteConnection>(db, false, user);
+}
+
+std::unique_ptr<Connection> AdoptLinkHandle(sqlite3* db, const std::string& user, const std::string& link) {
+    if (const std::string error = LinkError(db, link); !error.empty()) throw rtl::EDatabaseError(error);
+    return std::make_unique<SqliteConnection>(db, false, user, link);
 }
 
 std::unique_ptr<Connection> Connection::Adopt(sqlite3* handle) {

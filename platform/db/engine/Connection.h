@@ -2,6 +2,7 @@
 // The engine under the dataset layer: a SQLite connection that runs the
 // system's Oracle SQL texts (translated and cached) and its PL/SQL blocks.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ struct OpenOptions {
     std::string user = "KORVA";      // what USER answers
     int busyTimeoutMs = 5000;
     bool create = true;              // create the file when missing
+    // Database links: statements reach a link's objects as OBJECT@NAME. Each
+    // is another database file attached under the link's name, so one
+    // transaction spans both files. Link name (letters, digits, '_') to file;
+    // these come on top of the environment's KORVA_DBLINK_<NAME>=file.
+    std::map<std::string, std::string> links;
     // A database file the new connection starts as a copy of (tests open an
     // in-memory copy of a prepared database instead of building it again).
     std::string copyOf;

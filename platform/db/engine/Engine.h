@@ -29,6 +29,15 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const Rout
 
 // A connection on a handle whose user is known (routines run their SQL on it).
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);
+// The same, working over a database link attached to the handle: the owners'
+// names it translates mean the link's objects (a routine called over the link).
+std::unique_ptr<Connection> AdoptLinkHandle(sqlite3* db, const std::string& user, const std::string& link);
+// Attaches the links of `options` and of the environment (KORVA_DBLINK_<NAME>)
+// to a new handle; a link that cannot be attached is recorded with its error.
+void AttachLinks(sqlite3* db, const std::string& mainPath, const OpenOptions& options);
+// "" when the link (upper case) is attached to the handle; otherwise the error
+// that names it and says why.
+std::string LinkError(sqlite3* db, const std::string& link);
 
 // The pointer type of the key that opens korva_call (sqlite3_bind_pointer):
 // only the block runner binds it.

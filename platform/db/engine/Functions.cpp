@@ -837,12 +837,21 @@ void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
 void FnUser(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).user); }
 void FnUid(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int64(ctx, SessionOf(ctx).uid); }
 
-std::string SequenceName(sqlite3* db, const std::string& raw) {
+// The sequence table of the connection's own file, or of a database link's
+// (the second argument of ora_nextval / ora_currval).
+std::string SequenceTable(sqlite3* db, int n, sqlite3_value** a) {
+    if (n < 2) return "main.korva_sequence";
+    const std::string link = UpperAscii(Text(a[1]));
+    if (const std::string error = LinkError(db, link); !error.empty()) throw rtl::EDatabaseError(error);
+    return "\"" + link + "\".korva_sequence";
+}
+
+std::string SequenceName(sqlite3* db, const std::string& raw, const std::string& table) {
     // An unqualified name is looked up among the owners' sequences.
     const std::string name = UpperAscii(raw);
     sqlite3_stmt* s = nullptr;
-    Check(db, sqlite3_prepare_v2(db, "SELECT name FROM korva_sequence WHERE name = ?1 OR name LIKE '%.' || ?1", -1, &s,
-                                 nullptr));
+    const std::string sql = "SELECT name FROM " + table + " WHERE name = ?1 OR name LIKE '%.' || ?1";
+    Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr));
     sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     std::vector<std::string> found;
     while (sqlite3_step(s) == SQLITE_ROW) found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
@@ -853,13 +862,19 @@ std::string SequenceName(sqlite3* db, const std::string& raw) {
     throw rtl::EDatabaseError("ORA-02289: sequence " + raw + " does not exist");
 }
 
-void FnNextval(sqlite3_context* ctx, int, sqlite3_value** a) {
+// CURRVAL is kept per sequence and database: "NAME" or "NAME@LINK".
+std::string CurrvalKey(const std::string& name, int n, sqlite3_value** a) {
+    return UpperAscii(name) + (n < 2 ? "" : "@" + UpperAscii(Text(a[1])));
+}
+
+void FnNextval(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         sqlite3* db = sqlite3_context_db_handle(ctx);
-        const std::string name = SequenceName(db, Text(a[0]));
+        const std::string table = SequenceTable(db, n, a);
+        const std::string name = SequenceName(db, Text(a[0]), table);
         sqlite3_stmt* s = nullptr;
-        Check(db, sqlite3_prepare_v2(db, "UPDATE korva_sequence SET value = value + increment WHERE name = ?1 "
-                                         "RETURNING value", -1, &s, nullptr));
+        const std::string sql = "UPDATE " + table + " SET value = value + increment WHERE name = ?1 RETURNING value";
+        Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr));
         sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW) {
@@ -870,16 +885,17 @@ void FnNextval(sqlite3_context* ctx, int, sqlite3_value** a) {
         const sqlite3_int64 v = sqlite3_column_int64(s, 0);
         sqlite3_step(s);
         sqlite3_finalize(s);
-        SessionOf(ctx).currval[UpperAscii(name)] = v;
+        SessionOf(ctx).currval[CurrvalKey(name, n, a)] = v;
         sqlite3_result_int64(ctx, v);
     });
 }
 
-void FnCurrval(sqlite3_context* ctx, int, sqlite3_value** a) {
+void FnCurrval(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
-        const std::string name = UpperAscii(SequenceName(sqlite3_context_db_handle(ctx), Text(a[0])));
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        const std::string name = UpperAscii(SequenceName(db, Text(a[0]), SequenceTable(db, n, a)));
         auto& cv = SessionOf(ctx).currval;
-        auto it = cv.find(name);
+        auto it = cv.find(CurrvalKey(name, n, a));
         if (it == cv.end())
             throw rtl::EDatabaseError("ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session");
         sqlite3_result_int64(ctx, it->second);
@@ -898,8 +914,11 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
     return args;
 }
 
-rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args) {
-    auto conn = AdoptHandle(sqlite3_context_db_handle(ctx), session.user);
+// Runs a routine; over a database link its own SQL works on the link's database.
+rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
+                    const std::string& link = "") {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    auto conn = link.empty() ? AdoptHandle(db, session.user) : AdoptLinkHandle(db, session.user, link);
     RoutineCall call{session, *conn, args};
     return def.body(call);
 }
@@ -927,14 +946,35 @@ void FnCall(sqlite3_context* ctx, int n, sqlite3_value** a) {
         auto* b = static_cast<CallBinding*>(sqlite3_user_data(ctx));
         if (n < 2 || !sqlite3_value_pointer(a[0], kRoutineCallKeyType))
             throw rtl::EDatabaseError("ORA-06576: server procedures are called from a block, not from a query");
-        const std::string name = Text(a[1]);
+        // "NAME@LINK": the routine of a database link
+        const std::string text = Text(a[1]);
+        const size_t at = text.find('@');
+        const std::string name = text.substr(0, at);
+        const std::string link = at == std::string::npos ? "" : UpperAscii(text.substr(at + 1));
         const RoutineDef* def = b->registry->Find(name);
         if (!def) throw rtl::EDatabaseError("Unknown server routine " + name);
         std::vector<rtl::Variant> args = Args(n - 2, a + 2, def->params.size());
-        std::vector<rtl::Variant> all{Invoke(ctx, *b->session, *def, args)};
+        std::vector<rtl::Variant> all{Invoke(ctx, *b->session, *def, args, link)};
         all.insert(all.end(), args.begin(), args.end());
         const std::string enc = EncodeValues(all);
         sqlite3_result_text(ctx, enc.data(), static_cast<int>(enc.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// ora_link_call('LINK', 'NAME', args...): a server function of a database
+// link's database (OWNER.PKG.FN@LINK in SQL).
+void FnLinkCall(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        auto* b = static_cast<CallBinding*>(sqlite3_user_data(ctx));
+        if (n < 2) throw rtl::EDatabaseError("ora_link_call: a link and a routine are needed");
+        const std::string link = UpperAscii(Text(a[0]));
+        const std::string name = Text(a[1]);
+        const RoutineDef* def = b->registry->Find(name);
+        if (!def) throw rtl::EDatabaseError("Unknown server routine " + name + "@" + link);
+        if (!def->isFunction)
+            throw rtl::EDatabaseError("ORA-06576: server procedures are called from a block, not from a query");
+        std::vector<rtl::Variant> args = Args(n - 2, a + 2, def->params.size());
+        ResultVariant(ctx, Invoke(ctx, *b->session, *def, args, link));
     });
 }
 
@@ -983,7 +1023,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_least", -1, FnLeast, true},     {"ora_ceil", 1, Unary<Ceil>, true},
         {"ora_floor", 1, Unary<Floor>, true}, {"ora_sign", 1, Unary<SignOf>, true},
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
-        {"ora_currval", 1, FnCurrval, false},
+        {"ora_currval", 1, FnCurrval, false}, {"ora_nextval", 2, FnNextval, false},
+        {"ora_currval", 2, FnCurrval, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
         {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
         {"ora_decimal", 1, FnDecimal, true},
@@ -998,6 +1039,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
     }
     Check(db, sqlite3_create_function_v2(db, "korva_call", -1, flags, new CallBinding{session, &registry}, FnCall,
                                          nullptr, nullptr, DeleteBinding<CallBinding>));
+    Check(db, sqlite3_create_function_v2(db, "ora_link_call", -1, flags, new CallBinding{session, &registry},
+                                         FnLinkCall, nullptr, nullptr, DeleteBinding<CallBinding>));
     sqlite3_stmt* ins = nullptr;
     Check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO temp.korva_routine(name, modes) VALUES (?1, ?2)", -1, &ins,
                                  nullptr));

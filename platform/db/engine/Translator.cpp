@@ -49,13 +49,34 @@ bool PassesDateThrough(const std::string& w) {
            w == "MIN" || w == "COALESCE";
 }
 
+// OBJECT@LINK: the link comes off the tokens and is kept by the object's last
+// token, so that every step below sees the plain name.
+std::vector<Token> WithoutLinks(const std::vector<Token>& tokens, std::map<size_t, std::string>& links) {
+    std::vector<Token> out;
+    out.reserve(tokens.size());
+    long lastSig = -1;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == TokenKind::Symbol && tokens[i].text == "@" && lastSig >= 0 &&
+            (out[lastSig].kind == TokenKind::Word || out[lastSig].kind == TokenKind::QuotedName) &&
+            i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word &&
+            !(i + 2 < tokens.size() && tokens[i + 2].Is("."))) {
+            links[static_cast<size_t>(lastSig)] = UpperAscii(tokens[i + 1].text);
+            ++i;
+            continue;
+        }
+        out.push_back(tokens[i]);
+        if (tokens[i].IsSignificant()) lastSig = static_cast<long>(out.size()) - 1;
+    }
+    return out;
+}
+
 class Translator {
 public:
     // `bindConverts`: the caller converts text bound to the parameters named in
     // ParamConversions (a statement's Bind); otherwise the SQL converts them.
     Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params,
                bool bindConverts = false)
-        : t_(tokens), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
+        : own_(WithoutLinks(tokens, links_)), t_(own_), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
         Index();
     }
     std::vector<char> ParamConversions() const {
@@ -100,7 +121,12 @@ private:
     void MarkComparisons();
     void MarkDecimalComparisons();
     void MarkNumberWrites();
-    std::string SequenceCall(const std::string& sequence, bool next);
+    std::string SequenceCall(const std::string& sequence, bool next, const std::string& link);
+    std::string LinkAt(size_t i, bool take);
+    std::string Object(const std::string& flat, const std::string& link) const {
+        // DUAL is the connection's own private table, the same row everywhere
+        return link.empty() || flat == "KORVA.DUAL" ? "\"" + flat + "\"" : "\"" + link + "\".\"" + flat + "\"";
+    }
     size_t OperandStart(size_t end) const;
     size_t OperandEnd(size_t start) const;
     bool IsDateStart(size_t i) const;
@@ -113,6 +139,8 @@ private:
     ColumnType ColumnNamed(size_t last) const;
     ColumnType FirstItemType(size_t selectAt) const;
 
+    std::map<size_t, std::string> links_;  // token of an OBJECT@LINK to its link, until emitted
+    std::vector<Token> own_;
     const std::vector<Token>& t_;
     const TranslatorCatalog& catalog_;
     std::vector<std::string>& params_;
@@ -129,6 +157,7 @@ private:
     std::map<size_t, RownumCut> rownum_;
     bool bindConverts_ = false;
     std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
+    std::map<std::string, int> concatUses_;         // parameters that are whole operands of ||
     // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
     std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
@@ -173,6 +202,16 @@ void Translator::Index() {
     MarkComparisons();
     MarkNumberWrites();
     MarkDecimalComparisons();
+    // A date bound to a parameter used only as text ('D: ' || :d) is written
+    // the session's way, as Oracle converts it; the SQL alone cannot tell a
+    // bound date from a number.
+    if (bindConverts_ && !concatUses_.empty()) {
+        std::map<std::string, int> uses;
+        for (const Token& t : t_)
+            if (t.kind == TokenKind::Param) ++uses[UpperAscii(t.text)];
+        for (const auto& [name, count] : concatUses_)
+            if (uses[name] == count && !paramConversion_.count(name)) paramConversion_[name] = 'C';
+    }
     for (size_t i = 0; i < t_.size(); ++i) {
         if (!t_[i].Is("NEXTVAL")) continue;
         const long dot = Prev(static_cast<long>(i)), name = dot >= 0 ? Prev(dot) : -1;
@@ -181,20 +220,39 @@ void Translator::Index() {
         const std::string key = owner >= 0 && t_[dot2].Is(".") && IsSchemaName(UpperAscii(t_[owner].text))
                                     ? FlatName(UpperAscii(t_[owner].text), NameOf(name))
                                     : UpperAscii(t_[name].text);
-        nextval_[key] = false;
+        nextval_[key + "@" + LinkAt(i, false)] = false;
     }
+}
+
+// The database link an object named up to token `i` is reached over: the one
+// written after it, else the one the connection works over. `take` marks a
+// written link as handled.
+std::string Translator::LinkAt(size_t i, bool take) {
+    auto it = links_.find(i);
+    if (it == links_.end()) return catalog_.link;
+    const std::string link = it->second;
+    if (!catalog_.link.empty()) Unsupported("database link @" + link + " named over database link @" + catalog_.link);
+    if (catalog_.linkError) {
+        if (const std::string error = catalog_.linkError(link); !error.empty()) throw rtl::EDatabaseError(error);
+    } else {
+        Unsupported("database link (@" + link + ")");
+    }
+    if (take) links_.erase(it);
+    return link;
 }
 
 // Oracle takes one value per row from a sequence however often the row names
 // its NEXTVAL, and CURRVAL in that row is the same value: the first mention
 // advances the sequence, every later one reads it.
-std::string Translator::SequenceCall(const std::string& sequence, bool next) {
-    auto it = nextval_.find(UpperAscii(sequence));
+std::string Translator::SequenceCall(const std::string& sequence, bool next, const std::string& link) {
+    auto it = nextval_.find(UpperAscii(sequence) + "@" + link);
     if (it != nextval_.end()) {
         next = !it->second;
         it->second = true;
     }
-    return std::string(next ? "ora_nextval('" : "ora_currval('") + sequence + "')";
+    // over a link the sequence is the link's own
+    return std::string(next ? "ora_nextval('" : "ora_currval('") + sequence + "'" +
+           (link.empty() ? "" : ", '" + link + "'") + ")";
 }
 
 // ROWNUM compared in a WHERE limits the rows of its own query block, before
@@ -709,6 +767,7 @@ void Translator::MarkConcat() {
         // decimal separator, dates as DD/MM/YYYY, NULL as nothing.
         auto wrap = [&](size_t start, size_t end) {
             if (wrapped[start] || (start == end && t_[start].kind == TokenKind::String && t_[start].text != "''")) return;
+            if (start == end && t_[start].kind == TokenKind::Param) ++concatUses_[UpperAscii(t_[start].text)];
             prefix_[start] = (DateValued(start, end) ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
             suffix_[end] += ")";
             wrapped[start] = true;
@@ -1155,8 +1214,18 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         return i;
     }
     auto routineCall = [&](const std::string& name, size_t last) {
+        const std::string link = LinkAt(last, true);
+        const size_t open = Next(last);
+        if (!link.empty()) {
+            // a function of the link's database, run there: ora_link_call('LINK', 'NAME', args...)
+            const std::string head = QuoteString(link) + ", " + QuoteString(name);
+            out += "ora_link_call";
+            if (!SigIs(open, "(")) out += "(" + head + ")";
+            else suffix_[open] = head + (SigIs(Next(open), ")") ? "" : ", ") + suffix_[open];
+            return last;
+        }
         out += "\"" + name + "\"";
-        if (!SigIs(Next(last), "(")) out += "()";
+        if (!SigIs(open, "(")) out += "()";
         return last;
     };
     if (beforeDot) {
@@ -1165,7 +1234,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
             const std::string second = NameOf(n2);
             const size_t n3 = Next(n2);
             if (second == "NEXTVAL" || second == "CURRVAL") {
-                out += SequenceCall(w, second == "NEXTVAL");
+                out += SequenceCall(w, second == "NEXTVAL", LinkAt(n2, true));
                 return n2;
             }
             if (IsSchemaName(w)) {
@@ -1174,7 +1243,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
                     const size_t n4 = Next(n3);
                     const std::string third = NameOf(n4);
                     if (third == "NEXTVAL" || third == "CURRVAL") {
-                        out += SequenceCall(flat, third == "NEXTVAL");
+                        out += SequenceCall(flat, third == "NEXTVAL", LinkAt(n4, true));
                         return n4;
                     }
                     if (catalog_.isTable && catalog_.isTable(flat)) {
@@ -1191,7 +1260,7 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
                 const bool routine = catalog_.isRoutine && catalog_.isRoutine(flat);
                 if (!tableContext && (routine || (SigIs(n3, "(") && !(catalog_.isTable && catalog_.isTable(flat)))))
                     return routineCall(flat, n2);
-                out += "\"" + flat + "\"";
+                out += Object(flat, LinkAt(n2, true));
                 tables_.push_back(flat);
                 return n2;
             }
@@ -1199,12 +1268,16 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         out += t_[i].text;
         return i;
     }
-    if (w == "DUAL") { out += "\"KORVA.DUAL\""; return i; }
+    if (w == "DUAL") {
+        LinkAt(i, true);  // every database has the one row
+        out += "\"KORVA.DUAL\"";
+        return i;
+    }
     if ((!beforeParen || (prev >= 0 && t_[prev].Is("INTO"))) && catalog_.resolveSynonym && InTableList(i) &&
         !(catalog_.isTable && catalog_.isTable(w))) {
         const std::string flat = catalog_.resolveSynonym(w);
         if (!flat.empty()) {
-            out += "\"" + flat + "\"";
+            out += Object(flat, LinkAt(i, true));
             tables_.push_back(flat);
             return i;
         }
@@ -1333,6 +1406,9 @@ std::string Translator::Run() {
         i = last;
     }
     if (!limits_.empty()) out += " LIMIT " + limits_.back().second;
+    if (!links_.empty())
+        Unsupported("database link (" + t_[links_.begin()->first].text + "@" + links_.begin()->second +
+                    ") on anything but a table, view, sequence or function of an owner");
     // parameters of ROWNUM limits, now that every parameter has its number
     for (size_t at = out.find('\x01'); at != std::string::npos; at = out.find('\x01', at)) {
         const size_t close = out.find('\x02', at);

@@ -24,7 +24,8 @@ struct Translation {
     // ?N in `sql` is parameter N (1-based) of this list.
     std::vector<std::string> params;
     // Per parameter: 'N' when text bound to it is read as a number ('10,5'),
-    // 'D' as a date ('31/01/2024'), as Oracle converts it; '\0' otherwise.
+    // 'D' as a date ('31/01/2024'), as Oracle converts it; 'C' when the
+    // parameter is only concatenated, so a date bound there becomes its text; '\0' otherwise.
     std::vector<char> paramConversions;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
@@ -55,6 +56,11 @@ struct TranslatorCatalog {
     std::function<bool(const std::string& table, const std::string& column)> isDateColumn;
     // The declared Oracle type of a table or view column ("NUMBER(15,2)"); "" when unknown.
     std::function<std::string(const std::string& table, const std::string& column)> declaredType;
+    // The database link the owners' names mean when none is written ("" for
+    // the connection's own file): set while a routine runs over a link.
+    std::string link;
+    // "" when a database link (upper case) can be used; else the error naming it.
+    std::function<std::string(const std::string&)> linkError;
 };
 
 // True for the owners of the system's objects (KORVA, KORVA_FIN, ...).

@@ -273,6 +273,24 @@ TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
         {"SELECT 'D: ' || DATA FROM KORVA.D WHERE ID = 1", "D: 31/01/2024"},
         {"SELECT 'D: ' || TRUNC(DATA) FROM KORVA.D WHERE ID = 1", "D: 31/01/2024"},
     });
+    // a bound date concatenated is written as a date; a number stays a number
+    const rtl::Variant bound = rtl::Variant::FromDate(rtl::EncodeDate(2024, 1, 31) + 0.5);
+    const struct {
+        const char* sql;
+        rtl::Variant value;
+        const char* expected;
+    } binds[] = {
+        {"SELECT 'D: ' || :d FROM DUAL", bound, "D: 31/01/2024"},
+        {"SELECT :d || ' fim' FROM DUAL", bound, "31/01/2024 fim"},
+        {"SELECT 'N: ' || :d FROM DUAL", rtl::Variant(10.5), "N: 10,5"},
+    };
+    for (const auto& row : binds) {
+        SCOPED_TRACE(row.sql);
+        auto bind = c->Prepare(row.sql);
+        bind->Bind(0, row.value);
+        ASSERT_TRUE(bind->Step());
+        EXPECT_EQ(bind->Column(0).AsString(), row.expected);
+    }
     // DECODE, NVL, CASE and sub-queries of dates give date fields
     auto st = c->Prepare("SELECT DECODE(ID, 1, DATA, NULL) A, NVL(DATA, SYSDATE) B, CASE WHEN ID = 1 THEN DATA END C, "
                          "(SELECT MAX(DATA) FROM KORVA.D) E, TRUNC(DATA) + 1 F FROM KORVA.D WHERE ID = 1");

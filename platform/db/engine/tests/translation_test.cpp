@@ -254,7 +254,7 @@ TEST(Translation, UnsupportedConstructsAreNamed) {
         {"BEGIN OPEN c; END;", "OPEN"},
         {"DECLARE CURSOR c IS SELECT 1 FROM DUAL; BEGIN NULL; END;", "DECLARE CURSOR"},
         {"UPDATE DUAL SET DUMMY = 'X'; UPDATE DUAL SET DUMMY = 'Y'", "several statements"},
-        {"SELECT KORVA.SQ_X.NEXTVAL@MASTER FROM DUAL", "database link (@MASTER)"},
+        {"SELECT KORVA.SQ_X.NEXTVAL@MASTER FROM DUAL", "database link MASTER"},
     };
     for (const auto& [sql, construct] : cases) {
         SCOPED_TRACE(sql);

@@ -1,0 +1,341 @@
+// The order editor driven from the list as a user would: a new order built
+// from a proforma, the tabs of a category, the "Venda" rules, the proforma
+// checks, the OSGT queue and the all-or-nothing save.
+#include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
+
+#include <gtest/gtest.h>
+
+#include "common/errors/U_Erro.h"
+#include "common/forms/C_PesquisaGlobal5.h"
+#include "database/testing/BancoTeste.h"
+#include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
+#include "exportorders/orders/U_OrdemVendaExportacao.h"
+#include "platform/ui/ScriptedInteraction.h"
+
+namespace {
+
+using ui::TFormDriver;
+
+class EditorOrdemVendaTeste : public ::testing::Test {
+protected:
+    EditorOrdemVendaTeste() : banco_("KORVA", true) {}
+    void SetUp() override {
+        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
+        F_Erro = erro_;
+        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
+        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
+        lista_ = ui::MakeOwned<TF_OrdemVendaExportacao>("F_OrdemVendaExportacao");
+    }
+    void TearDown() override {
+        lista_.reset();
+        ui::Application().FreeComponent(*F_PesquisaGlobal5);
+        F_PesquisaGlobal5 = nullptr;
+        ui::Application().OnException = nullptr;
+        ui::Application().FreeComponent(*erro_);
+        F_Erro = nullptr;
+    }
+    TF_OrdemVendaExportacao& Lista(int empresa, bool comContrato = true) {
+        if (!lista_->Visible()) lista_->Show();
+        lista_->DBLookupComboBox1->SetKeyValue(rtl::Variant(empresa));
+        (comContrato ? lista_->rbComContrato : lista_->rbSemContrato)->Click();
+        lista_->RdBtnAmbas->Click();
+        return *lista_;
+    }
+    // Opens the editor on an order of the list; drive runs inside it.
+    void Altera(int empresa, int ordem, std::function<void(TFormDriver&, TF_OrdemVendaExportacaoDetalhe&)> drive,
+                bool comContrato = true) {
+        TF_OrdemVendaExportacao& lista = Lista(empresa, comContrato);
+        ASSERT_TRUE(lista.MainTable->Locate("ID_ORDEM_VENDA", rtl::Variant(ordem)));
+        script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
+            drive(d, static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form()));
+        });
+        TFormDriver(lista).Click("B_Altera");
+    }
+    double Numero(const std::string& sql) { return banco_.Valor(sql).AsFloat(); }
+    db::TField& Campo(const char* nome) { return lista_->MainTable->FieldByName(nome); }
+
+    testes::BancoTeste banco_;
+    ui::TScriptedInteraction script_;
+    ui::TInteractionScope scope_{script_};
+    TF_Erro* erro_ = nullptr;
+    ui::TOwned<TF_OrdemVendaExportacao> lista_;
+};
+
+TEST_F(EditorOrdemVendaTeste, NewOrderFromAProformaTakesItsDataCompaniesAndItems) {
+    TF_OrdemVendaExportacao& lista = Lista(1);
+    script_
+        .Modal("F_OrdemVendaExportacaoDetalhe",
+               [&](TFormDriver& d) {
+                   auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+                   EXPECT_EQ(d.Form().ActiveControl()->Name(), "DBEdit1");
+                   EXPECT_TRUE(f.rgCategoria->Enabled());
+                   EXPECT_EQ(Campo("TIPO_EXPORTACAO_OSGT").AsString(), "01");
+                   EXPECT_TRUE(f.B_Integrar_OSGT->Visible());
+                   d.SetText("DBEdit1", "Cortes para Xangai");
+                   d.SetText("edtProforma", "PF-2026-001");
+                   d.Focus("DBEdit2");
+                   // the proforma's fields are copied and locked
+                   EXPECT_EQ(Campo("CODIGO_CLIENTE").AsInteger(), 5101);
+                   EXPECT_EQ(Campo("DESCRICAO_PAIS").AsString(), "China");
+                   EXPECT_EQ(Campo("ID_DESTINO_ABATE").AsInteger(), 1);
+                   EXPECT_TRUE(f.dbedtDestinoAbate->ReadOnly());
+                   EXPECT_TRUE(f.tbContraMarca->TabVisible());
+                   EXPECT_EQ(Campo("CODIGO_COMPRADOR").AsInteger(), 5101);
+                   EXPECT_TRUE(f.DBEdit6->ReadOnly());
+                   EXPECT_FALSE(f.b_moeda->Enabled());
+                   EXPECT_FALSE(f.rgPrePagamento->Enabled());
+                   // nothing written before the save
+                   EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO WHERE ID_ORDEM_VENDA >= 1000"), 0);
+                   d.Click("B_Grava");
+               })
+        .Message("O número do proforma foi alterado", ui::mrYes);
+    TFormDriver(lista).Click("B_Novo");
+    script_.Verify();
+    const std::string chave = "(SELECT MAX(ID_ORDEM_VENDA) FROM KORVA_VEN.ORDEM_VENDA)";
+    EXPECT_EQ(banco_.Valor("SELECT DESCRICAO || '/' || PAIS_DESTINO || '/' || PORTO_DESTINO || '/' || ID_INCOTERMS || '/' || "
+                           "CODIGO_MOEDA || '/' || ID_PROFORMA || '/' || ID_DESTINO_ABATE || '/' || CODIGO_COMPRADOR || '/' || "
+                           "TIPO_EXPORTACAO_OSGT || '/' || MARCA || '/' || TIPO_COMISSAO || '/' || CATEGORIA "
+                           "FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = " + chave)
+                  .AsString(),
+              "Cortes para Xangai/2/2/2/2/5101/1/5101/01/Vale do Sertão/G/C");
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO WHERE CODIGO_EMPRESA = 1 AND ID_ORDEM_VENDA = " +
+                     chave),
+              1);
+    EXPECT_EQ(banco_.Valor("SELECT LISTAGG(SEQUENCIAL_PRODUTO || ':' || QUANTIDADE || ':' || VALOR_UNITARIO, ' ') "
+                           "WITHIN GROUP (ORDER BY SEQUENCIAL_PRODUTO) FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = " +
+                           chave)
+                  .AsString(),
+              "5101:25000:4,8 5102:12500:5,2");
+}
+
+TEST_F(EditorOrdemVendaTeste, OrderWithoutContractHidesFiveTabsAndTheType) {
+    Altera(
+        2, 503,
+        [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+            for (ui::TTabSheet* t : {f.TabInvoices, f.TabFinanceiro, f.TabDocumento, f.TabDocsAnexos, f.tabOrdensPagamento})
+                EXPECT_FALSE(t->TabVisible()) << t->Name();
+            EXPECT_FALSE(f.pnlTipo->Visible());
+            EXPECT_FALSE(f.rgCategoria->Enabled());
+            EXPECT_FALSE(f.B_Integrar_OSGT->Visible());
+            // its country allows one market and none was stored: the editor proposed it
+            EXPECT_EQ(Campo("ID_DESTINO_ABATE").AsString(), "1");
+            script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+            d.Click("B_Sair");
+        },
+        false);
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, ProductsTabPostsTheHeaderFirstAndRetriesAfterARefusal) {
+    TF_OrdemVendaExportacao& lista = Lista(1);
+    script_
+        .Modal("F_OrdemVendaExportacaoDetalhe",
+               [&](TFormDriver& d) {
+                   auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+                   d.Select("PageControl1", "Produtos");
+                   EXPECT_FALSE(f.abriuProdutosInvoice);
+                   EXPECT_EQ(lista.MainTable->State(), db::dsInsert);
+                   d.Select("PageControl1", "Venda");
+                   d.Select("PageControl1", "Produtos");
+                   EXPECT_FALSE(f.abriuProdutosInvoice);
+                   d.Close();
+               })
+        .Message("ATENÇÃO: É necessário informar o Descrição da Ordem de Venda.")
+        .Message("ATENÇÃO: É necessário informar o Descrição da Ordem de Venda.")
+        .Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(lista).Click("B_Novo");
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, CountryDecidesTheDestinationMarket) {
+    struct Caso {
+        const char* nome;
+        const char* pais;
+        const char* destino;  // expected ID_DESTINO_ABATE ("" for none)
+        bool travado;
+    } const casos[] = {
+        {"one allowed destination locks it", "1600", "1", true},
+        {"none clears and unlocks", "1058", "", false},
+        {"two, none stored: the first one", "2496", "2", false},
+    };
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        // showing the order keeps its stored market, allowed for its country
+        EXPECT_EQ(Campo("ID_DESTINO_ABATE").AsString(), "3");
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            d.SetText("DBEdit6", c.pais);
+            d.Focus("DBEdit2");
+            EXPECT_EQ(Campo("ID_DESTINO_ABATE").AsString(), c.destino);
+            EXPECT_EQ(f.dbedtDestinoAbate->ReadOnly(), c.travado);
+            EXPECT_EQ(f.btnDestinoAbate->Enabled(), !c.travado);
+        }
+        lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, PortAndPaymentFormRules) {
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        // the order's country is Egypt: Santos is Brazilian
+        script_.Message("Porto não cadastrado no Sistema ou não corresponte ao país informado!");
+        d.Select("PageControl2", "Condições");
+        d.SetText("edtPortoDestino", "1");
+        d.Focus("DBEdit2");
+        EXPECT_EQ(d.Form().ActiveControl()->Name(), "edtPortoDestino");
+        d.SetText("edtPortoDestino", "");
+        d.Focus("DBEdit2");
+        EXPECT_TRUE(Campo("DESCRICAO_PORTO").IsNull());
+        d.SetText("DBEdit10", "ADV30");
+        d.Focus("DBEdit2");
+        EXPECT_TRUE(f.rgPrePagamento->Enabled());
+        d.SetText("DBEdit10", "CAD");
+        d.Focus("DBEdit2");
+        EXPECT_FALSE(f.rgPrePagamento->Enabled());
+        lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, ProformaChecksRefuseWithTheirMessages) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET ID_PROFORMA = 5102 WHERE ID_ORDEM_VENDA = 502");
+    struct Caso {
+        const char* nome;
+        const char* numero;
+        const char* mensagem;  // nullptr: accepted
+    } const casos[] = {
+        {"linked to another order", "PF-2026-002",
+         "Atenção! Proforma não localizada no Sistema ou relacionada a uma Ordem de Venda! Por favor, verifique!"},
+        {"accepted on the web while the web process is off", "PF-2026-004",
+         "Atenção! Proforma não localizada no Sistema ou relacionada a uma Ordem de Venda! Por favor, verifique!"},
+        {"without items", "PF-2026-003",
+         "Atenção! Não existem Itens Cadastrados na Proforma! Regularize o Cadastro da Proforma antes de prosseguir."},
+        {"open proforma", "PF-2026-005",
+         "Atenção! Proforma não localizada no Sistema ou relacionada a uma Ordem de Venda! Por favor, verifique!"},
+        {"closed, regularised proforma", "PF-2026-001", nullptr},
+    };
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            if (c.mensagem) script_.Message(c.mensagem);
+            d.SetText("edtProforma", c.numero);
+            d.Focus("DBEdit2");
+            if (c.mensagem) {
+                EXPECT_TRUE(Campo("NUMERO_PROFORMA").IsNull());
+                EXPECT_TRUE(Campo("ID_PROFORMA").IsNull());
+            } else {
+                EXPECT_EQ(Campo("ID_PROFORMA").AsInteger(), 5101);
+                EXPECT_EQ(f.numeroProformaOld, c.numero);
+            }
+        }
+        // the same number again copies nothing: a value changed by hand stays
+        Campo("NUMERO_REFERENCIA_CLIENTE").SetValue(rtl::Variant("X"));
+        d.SetText("edtProforma", "PF-2026-001");
+        d.Focus("DBEdit2");
+        EXPECT_EQ(Campo("NUMERO_REFERENCIA_CLIENTE").AsString(), "X");
+        lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+    // closing without saving leaves the production companies as they were
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO WHERE ID_ORDEM_VENDA = 501"), 1);
+}
+
+// Order 501 of company 1: its inclusion is done, one production company, a
+// buyer required; each save queues at most one pending update.
+TEST_F(EditorOrdemVendaTeste, SaveWritesQueueAndDistributionAllOrNothing) {
+    const std::string atualizacoes =
+        "SELECT COUNT(*) FROM KORVA_VEN.INTEGRACAO_OSGT WHERE CHAVE = 501 AND TIPO_TRANSACAO = 'U' AND STATUS_INTEGRACAO = 'P'";
+    const std::string distribuicao = "SELECT COUNT(*) FROM KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO WHERE ID_ORDEM_VENDA = 501";
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET ID_PROFORMA = 5102 WHERE ID_ORDEM_VENDA = 501");
+    // refused at the buyer rule: neither the distribution nor the update row stays
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) {
+        script_.Message("É necessário informar o campo Comprador!");
+        d.Click("B_Grava");
+        EXPECT_EQ(lista_->MainTable->State(), db::dsEdit);
+        lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+    EXPECT_EQ(Numero(distribuicao), 0);
+    EXPECT_EQ(Numero(atualizacoes), 0);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) {
+            d.SetText("dbeComprador", "5102");
+            d.Click("B_Grava");
+        });
+        script_.Verify();
+        EXPECT_EQ(Numero(atualizacoes), 1);
+        EXPECT_EQ(Numero("SELECT QUANTIDADE FROM KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO WHERE ID_ORDEM_VENDA = 501"), 20000);
+    }
+    // the consumer took the update: the next save queues another
+    banco_.Host().Execute("UPDATE KORVA_VEN.INTEGRACAO_OSGT SET STATUS_INTEGRACAO = 'I' WHERE TIPO_TRANSACAO = 'U'");
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) { d.Click("B_Grava"); });
+    script_.Verify();
+    EXPECT_EQ(Numero(atualizacoes), 1);
+    EXPECT_EQ(Numero(distribuicao), 1);
+}
+
+TEST_F(EditorOrdemVendaTeste, PendingOrFailedInclusionQueuesNoUpdate) {
+    for (const char* estado : {"P", "E"}) {
+        SCOPED_TRACE(estado);
+        banco_.Host().Execute(std::string("UPDATE KORVA_VEN.INTEGRACAO_OSGT SET STATUS_INTEGRACAO = '") + estado +
+                              "' WHERE ID_INTEGRACAO_OSGT = 501");
+        banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET CODIGO_COMPRADOR = 5102, ID_PROFORMA = 5102 "
+                              "WHERE ID_ORDEM_VENDA = 501");
+        Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) { d.Click("B_Grava"); });
+        script_.Verify();
+        EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.INTEGRACAO_OSGT WHERE TIPO_TRANSACAO = 'U'"), 0);
+    }
+}
+
+TEST_F(EditorOrdemVendaTeste, IntegrarOsgtNeedsTheExportKindAndQueuesOneInclusion) {
+    TF_OrdemVendaExportacao& lista = Lista(1);
+    script_
+        .Modal("F_OrdemVendaExportacaoDetalhe",
+               [&](TFormDriver& d) {
+                   auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+                   Campo("TIPO_EXPORTACAO_OSGT").SetValue(rtl::Variant::Null());
+                   d.Click("B_Integrar_OSGT");
+                   EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.INTEGRACAO_OSGT"), 1);
+                   Campo("TIPO_EXPORTACAO_OSGT").SetValue(rtl::Variant("01"));
+                   d.SetText("DBEdit1", "Ordem integrada");
+                   d.SetText("edtProforma", "PF-2026-001");
+                   d.Focus("DBEdit2");
+                   d.Click("B_Integrar_OSGT");
+                   EXPECT_FALSE(f.B_Integrar_OSGT->Enabled());
+                   EXPECT_EQ(f.Q_Integracao_OSGT->FieldByName("STATUS_INTEGRACAO").AsString(), "PENDENTE");
+                   EXPECT_EQ(f.Q_Integracao_OSGT->FieldByName("TIPO_TRANSACAO").AsString(), "INCLUSÃO");
+                   EXPECT_EQ(lista.MainTable->State(), db::dsEdit);
+                   d.Click("B_Sair");
+               })
+        .Message("Informe o tipo exportação!")
+        .Message("O número do proforma foi alterado", ui::mrYes);
+    TFormDriver(lista).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.INTEGRACAO_OSGT WHERE TIPO_TRANSACAO = 'I' AND STATUS_INTEGRACAO = 'P'"), 1);
+}
+
+TEST_F(EditorOrdemVendaTeste, RequirementTextIsShownCutAndCopiedWhole) {
+    const std::string texto(300, 'x');
+    banco_.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA_EXIGENCIA (ID_ORDEM_VENDA_EXIGENCIA, OBSERVACAO) VALUES (5102, '" +
+                          texto + "')");
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) {
+        script_.Modal("F_PesquisaGlobal5", [](TFormDriver& p) {
+            auto& f = static_cast<TF_PesquisaGlobal5&>(p.Form());
+            ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant(5102)));
+            EXPECT_EQ(f.Query->FieldByName("Observação").AsString().size(), 250u);
+            p.Click("B_OK");
+        });
+        d.Select("PageControl2", "Exigências");
+        d.Click("btnObservacaoExigencia");
+        EXPECT_EQ(Campo("OBSERVACAO_EXIGENCIA").AsString(), texto);
+        lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+}  // namespace
