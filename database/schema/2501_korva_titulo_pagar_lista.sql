@@ -1,12 +1,6 @@
 -- What the payable-title list and its save rules read besides the title:
--- the invoices an entry note was issued for (the sales orders the list
--- shows) and the contracts a contract title must name.
-
-CREATE TABLE KORVA_MAT.NOTA_ENTRADA_INVOICE (
-    SEQUENCIAL_NOTA_ENTRADA  NUMBER(10) NOT NULL,
-    ID_INVOICE               NUMBER(10) NOT NULL,
-    PRIMARY KEY (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE)
-);
+-- the contracts a contract title must name (the invoices of an entry note,
+-- KORVA_MAT.NOTA_ENTRADA_INVOICE, come with the sales-order statement).
 
 CREATE TABLE KORVA_FIN.TIPO_CONTRATO (
     ID_TIPO_CONTRATO  NUMBER(10) PRIMARY KEY,

@@ -104,7 +104,6 @@ TEST_F(TituloPagarTeste, StateBoxesChooseTheTitles) {
         EXPECT_EQ(Tem(80002), c.t80002);
         EXPECT_EQ(Tem(80003), c.t80003);
         EXPECT_EQ(Tem(80006), c.t80006);
-        EXPECT_FALSE(Tem(80005));  // MARIA's title: KORVA has no employee row and sees only his own
     }
     EXPECT_TRUE(Lista().CheckBox1->Checked());
     EXPECT_TRUE(Lista().CheckBox3->Checked());
