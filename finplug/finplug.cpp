@@ -1,5 +1,6 @@
 // finplug, the finance library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "webservices/ServicosWeb.h"
@@ -12,7 +13,13 @@ namespace {
 KORVA_FRAME_EXPORTS
 
 // Screens, each with the modal flag.
-KORVA_PENDING_SCREEN_EXPORT(ex_titulo_pagar)
+// The payable-title list, created through the application object.
+KORVA_EXPORT void ex_titulo_pagar(void*, bool modal) {
+    frame::RunScreenExport("ex_titulo_pagar", modal, []() -> ui::TCustomForm& {
+        F_Titulo_Pagar = &ui::Application().CreateForm<TF_Titulo_Pagar>("F_Titulo_Pagar");
+        return *F_Titulo_Pagar;
+    });
+}
 KORVA_EXPORT void ex_titulo_receber(void*, bool modal) {
     frame::RunScreenExport("ex_titulo_receber", modal, []() -> ui::TCustomForm& {
         F_Titulo_Receber_Novo = &ui::Application().CreateForm<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");

@@ -33,3 +33,8 @@ echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)
 "$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
     --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"
 echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
+# The payable-title list driven by a script of user actions: a new title typed
+# in the editor, stored and found again.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
+echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"

@@ -21,6 +21,8 @@ struct ScreenTest : testing::Test {
     std::string out, err;
 
     void SetUp() override {
+        // the demo's titles fall due around this day
+        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
         std::filesystem::create_directories(dir);
         ASSERT_EQ(Erphost({"init", "--demo"}), 0) << err;
     }
@@ -51,25 +53,32 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         int status;
         const char* out;
     } rows[] = {
-        // The payable list is not in this build: its error reaches the error form.
-        {"modal screen not available", {"ex_titulo_pagar", "--modal"}, "close OK\n", 0,
+        // The payment screen is not in this build: its error reaches the error form.
+        {"modal screen not available", {"ex_pagamento_titulo", "--modal"}, "close OK\n", 0,
          "modal: F_Erro\nclosed: F_Erro OK\n"},
+        // The payable-title list: a new title through the editor, then a search.
+        {"payable-title list", {"ex_titulo_pagar", "--modal"}, nullptr, 0,
+         "modal: F_Titulo_Pagar\nmodal: F_Titulo_Pagar_Detalhe\n"},
         // The export order list opens; its advanced search is not in this build.
         {"sales library's order list", {"Ex_F_OrdemVendaExportacao", "--modal"},
          "click RdBtnAmbas\nclick B_LocalizaInvoice\nclose OK\nclose OK\n", 0,
          "modal: F_OrdemVendaExportacao\nmodal: F_Erro\nclosed: F_Erro OK\nclosed: F_OrdemVendaExportacao OK\n"},
-        {"script that does not fit", {"ex_titulo_pagar", "--modal"}, "click B_Grava\n", 1,
+        {"script that does not fit", {"ex_pagamento_titulo", "--modal"}, "click B_Grava\n", 1,
          "modal: F_Erro\nerror: line 1: "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.caso);
         std::vector<std::string> args = {"screen"};
         args.insert(args.end(), r.args.begin(), r.args.end());
-        args.insert(args.end(), {"--script", Script(r.script)});
+        args.insert(args.end(), {"--script", r.script ? Script(r.script) : std::string(KORVA_SOURCE_DIR "/payables/demo/titulo_pagar.txt")});
         EXPECT_EQ(Erphost(args), r.status) << err;
         EXPECT_EQ(out.substr(0, std::string(r.out).size()), r.out);
         auto connection = OpenDatabase(path);
         EXPECT_EQ(CountSessionRows(*connection), 0);
+        if (!r.script) {
+            EXPECT_NE(out.find("NF-9001"), std::string::npos) << out;
+            EXPECT_NE(out.find("Pendente"), std::string::npos) << out;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
@@ -151,13 +152,43 @@ TDateTime IncMonth(TDateTime value, int months) {
     return Compose(static_cast<int64_t>(EncodeDate(ny, nm, nd)), dt.ms);
 }
 
+namespace {
+
+std::function<TDateTime()>& RelogioFixo() {
+    static std::function<TDateTime()> relogio;
+    return relogio;
+}
+
+// KORVA_CLOCK as read at the first call; negative when unset or unreadable.
+TDateTime RelogioAmbiente() {
+    static const TDateTime valor = [] {
+        const char* texto = std::getenv("KORVA_CLOCK");
+        TDateTime v = -1;
+        if (!texto || !*texto) return v;
+        try {
+            v = StrToDateTime(texto);
+        } catch (const Exception&) {
+            v = -1;
+        }
+        return v;
+    }();
+    return valor;
+}
+
+}  // namespace
+
+void SetClock(std::function<TDateTime()> clock) { RelogioFixo() = std::move(clock); }
+
 TDateTime Date() {
+    if (RelogioFixo() || RelogioAmbiente() >= 0) return DateOf(Now());
     int ms;
     std::tm tm = LocalNow(ms);
     return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 TDateTime Now() {
+    if (RelogioFixo()) return RelogioFixo()();
+    if (RelogioAmbiente() >= 0) return RelogioAmbiente();
     int ms;
     std::tm tm = LocalNow(ms);
     return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +

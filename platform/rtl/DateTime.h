@@ -1,6 +1,7 @@
 #pragma once
 // TDateTime: days since 1899-12-30 as a double, the fraction being the time.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rtl {
@@ -21,6 +22,10 @@ TDateTime IncMonth(TDateTime value, int months = 1);
 
 TDateTime Date();  // today at midnight, local time
 TDateTime Now();   // local date and time
+// A fixed clock for tests and demos: the function given here, else the
+// environment variable KORVA_CLOCK ("dd/mm/yyyy hh:nn:ss", read once), else
+// the system's. An empty function gives the system's clock back.
+void SetClock(std::function<TDateTime()> clock);
 // The value's calendar day, the time dropped (-1.25, 29/12/1899 06:00, gives -1).
 TDateTime DateOf(TDateTime value);
 

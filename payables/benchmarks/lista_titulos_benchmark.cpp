@@ -1,0 +1,34 @@
+// The payable-title list's first search over 10,000 titles (goal: under one second).
+#include <benchmark/benchmark.h>
+
+#include "database/testing/BancoTeste.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+void PrimeiraPesquisa(benchmark::State& state) {
+    rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
+    testes::BancoTeste banco("KORVA", true);
+    banco.Host().Execute(
+        "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "CODIGO_FORNECEDOR, NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+        "DATA_VENCIMENTO, VALOR, ORIGEM, SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, MODALIDADE_PAGAMENTO, "
+        "NUMERO_TITULO_BANCO, TIPO_DESCONTO, MULTA, MORA_DIARIA)\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 10000)\n"
+        "SELECT 200000 + I, 1 + MOD(I, 2), 1 + MOD(I, 2), 1 + MOD(I, 3), 'BM-' || I, 1 + MOD(I, 3),\n"
+        "       TO_DATE('01/12/2026', 'DD/MM/YYYY'), TO_DATE('01/12/2026', 'DD/MM/YYYY') + MOD(I, 60),\n"
+        "       TO_DATE('01/12/2026', 'DD/MM/YYYY') + MOD(I, 60), 100 + I, 'D', 'N', 1, 'KORVA', '00', '.', 'P', 2, 0.1\n"
+        "  FROM N");
+    for (auto _ : state) {
+        auto lista = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
+        lista->Show();
+        benchmark::DoNotOptimize(lista->Q_TituloPagar->RecordCount());
+    }
+    rtl::SetClock(nullptr);
+}
+BENCHMARK(PrimeiraPesquisa)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
