@@ -29,6 +29,10 @@ echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/nova_ordem.txt" > "$out/nova_ordem_venda.txt"
 echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)"
+# Export order 5701 in the order editor: the purchase orders on its "Ordem Compra" tab.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/ordem_compra.txt" > "$out/ordem_venda_ordem_compra.txt"
+echo "  $out/ordem_venda_ordem_compra.txt (the purchase orders of an export order, scripted)"
 # The sales-order statement of demo order 1001, printed to a PDF file.
 "$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
     --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"

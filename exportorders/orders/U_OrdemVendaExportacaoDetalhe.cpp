@@ -10,6 +10,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
+#include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -121,6 +122,7 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     B_Integrar_OSGT->OnClick = [this](ui::TObject* s) { B_Integrar_OSGTClick(s); };
     CriaCabecalho();
     CriaVenda();
+    CriaOrdemCompra();
     FirstTabField = DBEdit1;
 }
 
@@ -213,6 +215,23 @@ void TF_OrdemVendaExportacaoDetalhe::CriaCabecalho() {
     tabCondicao = aba(PageControl2, "tabCondicao", "Condições");
     tabDadosBancarios = aba(PageControl2, "tabDadosBancarios", "Dados Bancários");
     tabExigencias = aba(PageControl2, "tabExigencias", "Exigências");
+}
+
+void TF_OrdemVendaExportacaoDetalhe::CriaOrdemCompra() {
+    AbaOrdemCompra = std::make_unique<TAbaOrdemCompraOrdemVenda>();
+    AbaOrdemCompra->Monta(*this, *tabOrdemCompra);
+    // the purchase orders are written in another session: the order they hang on must be stored first
+    AbaOrdemCompra->GravaOrdemVenda = [this] {
+        if (!Editando()) return;
+        ExecutaOnExit();
+        PostaDetalhes();
+        Grava();
+        Altera();
+    };
+    PaginaOrdemCompra.Abre = [this] {
+        if (MainTable && MainTable->Active()) AbaOrdemCompra->Abre(IdOrdem(), Empresa());
+    };
+    PaginaOrdemCompra.BotaoAltera = AbaOrdemCompra->btnAlteraOrdemCompra;
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
@@ -822,6 +841,8 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
         abriuProdutosInvoice = true;
     } else if (aba == TabLinhaProducao && !abriuProducao) {
         abriuProducao = TabLinhaProducao->TabVisible();
+    } else if (aba == tabOrdemCompra) {
+        if (PaginaOrdemCompra.Abre) PaginaOrdemCompra.Abre();
     } else if (aba == TabInvoices && !abriuInvoice) {
         Q_Invoice->Close();
         Q_Invoice->Open();

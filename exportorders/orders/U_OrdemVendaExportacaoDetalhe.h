@@ -15,6 +15,7 @@
 
 class TF_OrdemVendaExportacao;
 class TF_OrdemVendaExportacaoComplemento;
+class TAbaOrdemCompraOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -58,6 +59,8 @@ public:
     ui::TTabSheet* TabDocsAnexos = nullptr;
     ui::TTabSheet* tabOrdensPagamento = nullptr;
     TPaginaOrdem PaginaOrdemCompra;
+    // the purchase orders of the order, on tabOrdemCompra
+    std::unique_ptr<TAbaOrdemCompraOrdemVenda> AbaOrdemCompra;
     ui::TSpeedButton* SpeedButton15 = nullptr;
 
     // "Venda", top
@@ -198,6 +201,7 @@ public:
 private:
     void CriaCabecalho();
     void CriaVenda();
+    void CriaOrdemCompra();
     void LigaPesquisas();
     void LigaSaidas();
     void TabVisibilidadeCategoria();

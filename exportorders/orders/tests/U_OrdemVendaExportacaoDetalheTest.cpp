@@ -10,7 +10,10 @@
 #include "database/testing/BancoTeste.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
+#include "exportorders/purchaseorders/U_OrdemCompraDireta.h"
+#include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "platform/ui/ScriptedInteraction.h"
+#include "salesplug/U_Global_Library.h"
 
 namespace {
 
@@ -333,6 +336,39 @@ TEST_F(EditorOrdemVendaTeste, RequirementTextIsShownCutAndCopiedWhole) {
         d.Click("btnObservacaoExigencia");
         EXPECT_EQ(Campo("OBSERVACAO_EXIGENCIA").AsString(), texto);
         lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, PurchaseOrderTabShowsTheOrdersPurchaseOrdersAndAltersTheChosenOne) {
+    // the purchase-order list opens its own session with the host's
+    auto& sessao = banco_.Database1().Params();
+    sessao.SetValue("SERVER NAME", banco_.Path());
+    sessao.SetValue("USER NAME", "KORVA");
+    sessao.SetValue("PASSWORD", "segredo");
+    sessao.SetValue("DEFAULT COMPANY", "2");
+    Altera(2, 5701, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        ASSERT_TRUE(f.tabOrdemCompra->TabVisible()) << "type 'IC' shows the tab";
+        d.Select("PageControl1", "Ordem Compra");
+        db::TQuery& grade = *f.AbaOrdemCompra->Q_OrdemCompra;
+        std::vector<std::string> ordens;
+        for (grade.First(); !grade.Eof(); grade.Next())
+            ordens.push_back(grade.FieldByName("ANO_ORDEM_COMPRA").AsString() + "/" +
+                             grade.FieldByName("NUMERO_ORDEM_COMPRA").AsString());
+        EXPECT_EQ(ordens, (std::vector<std::string>{"2026/902", "2026/901"}));
+        EXPECT_TRUE(f.AbaOrdemCompra->btnAlteraOrdemCompra->Visible());
+        // the older one is chosen in the grid and opened in the purchase-order editor
+        d.ChooseRow("grdOrdemCompra", 2);
+        int64_t aberta = 0;
+        script_.Modal("F_OrdemCompraDiretaDetalhe", [&aberta](TFormDriver& e) {
+            aberta = F_OrdemCompraDireta->MainTable->FieldByName("NUMERO_ORDEM_COMPRA").AsInteger();
+            e.Click("B_Sair");
+        });
+        d.Click("btnAlteraOrdemCompra");
+        EXPECT_EQ(aberta, 901);
+        EXPECT_EQ(Global_Library, nullptr) << "the list's session outlived the command";
+        EXPECT_EQ(lista_->MainTable->State(), db::dsEdit) << "the order is saved and edited again";
         d.Click("B_Sair");
     });
     script_.Verify();
