@@ -1,9 +1,6 @@
 // Every CNPJ and CPF the demo database holds has its right check digits, as
 // the sending screen's validators see them. Left out: the supplier that the
-// demo keeps wrong on purpose (its batch 7301 must fail validation), and the
-// rows of the receivable and sales-order statement demos, whose CNPJs are
-// still to be corrected by those demos' own scripts (they run after the
-// corrections here, and their report golden files carry them).
+// demo keeps wrong on purpose (its batch 7301 must fail validation).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -24,10 +21,10 @@ TEST_F(CnpjDemo, EveryDemoCnpjAndCpfHasItsCheckDigits) {
         const char* coluna;
         std::set<std::string> erradosDeProposito;
     } colunas[] = {
-        {"KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", "CNPJ", {"3", "7"}},
+        {"KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", "CNPJ", {}},
         {"KORVA_VEN.ENTIDADE", "CODIGO_ENTIDADE", "CNPJ_CPF", {"8"}},
         {"KORVA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", "CGC", {"8"}},
-        {"KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "CGC", {"4", "5", "6"}},
+        {"KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", "CGC", {}},
         {"KORVA_FIN.CONTA_CORRENTE_ENTIDADE", "ID_CONTA_CORRENTE_ENTIDADE", "CNPJ_CPF", {}},
         {"KORVA_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "CNPJ_CPF_FAVORECIDO", {}},
         {"KORVA_FIN.TITULO_PAGAR_MODALIDADE", "ID_TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_FAVORECIDO", {"73001"}},

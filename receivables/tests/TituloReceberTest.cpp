@@ -385,7 +385,7 @@ TEST_F(TituloReceberTest, SearchesStoreTheChosenCodeAndRunTheExit) {
         d.Click("b_cliente");
         EXPECT_EQ(q.FieldByName("CODIGO_CLIENTE").AsInteger(), 5);
         EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_CLIENTE").AsString(), "Distribuidora de Carnes Litoral S.A.");
-        EXPECT_EQ(ed.Label32->Caption(), "45678901000143");
+        EXPECT_EQ(ed.Label32->Caption(), "45678901000175");
         EXPECT_EQ(q.FieldByName("CODIGO_CEDENTE").AsInteger(), 5);  // the client is its own assignor
         EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_CEDENTE").AsString(), "Distribuidora de Carnes Litoral S.A.");
         d.Click("b_empenho");
