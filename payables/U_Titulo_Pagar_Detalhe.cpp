@@ -101,10 +101,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
 
     PageControl1 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl1", this);
     auto aba = [&](const std::string& nome, const std::string& caption) {
-        ui::TTabSheet& t = ui::CreateControl<ui::TTabSheet>(*this, nome, PageControl1);
-        t.SetPageControl(PageControl1);
-        t.SetCaption(caption);
-        return &t;
+        return &ui::CreateTabSheet(*this, nome, *PageControl1, caption);
     };
     TS_Documento = aba("TS_Documento", "Documento");
     TS_NotaEntrada = aba("TS_NotaEntrada", "Nota Entrada");

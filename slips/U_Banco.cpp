@@ -314,10 +314,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe() {
 
     PageControl1 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl1", this);
     auto aba = [&](const std::string& nome, const std::string& caption) {
-        ui::TTabSheet& t = ui::CreateControl<ui::TTabSheet>(*this, nome, PageControl1);
-        t.SetPageControl(PageControl1);
-        t.SetCaption(caption);
-        return &t;
+        return &ui::CreateTabSheet(*this, nome, *PageControl1, caption);
     };
     TS_PagamentoEletronico = aba("TS_PagamentoEletronico", "Pagamento Eletrônico");
     TS_Cheque = aba("TS_Cheque", "Cheque");

@@ -190,10 +190,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaCabecalho() {
 
     PageControl1 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl1", this);
     auto aba = [&](ui::TPageControl* pc, const char* nome, const char* caption) {
-        ui::TTabSheet& t = ui::CreateControl<ui::TTabSheet>(*this, nome, pc);
-        t.SetPageControl(pc);
-        t.SetCaption(caption);
-        return &t;
+        return &ui::CreateTabSheet(*this, nome, *pc, caption);
     };
     TabDados = aba(PageControl1, "TabDados", "Venda");
     TabProdutos = aba(PageControl1, "TabProdutos", "Produtos");

@@ -165,10 +165,7 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
 
     pgcOrdemCompra = &ui::CreateControl<ui::TPageControl>(*this, "pgcOrdemCompra", this);
     auto aba = [&](const char* nome, const char* titulo) {
-        auto& t = ui::CreateControl<ui::TTabSheet>(*this, nome, pgcOrdemCompra);
-        t.SetPageControl(pgcOrdemCompra);
-        t.SetCaption(titulo);
-        return &t;
+        return &ui::CreateTabSheet(*this, nome, *pgcOrdemCompra, titulo);
     };
     tsItens = aba("tsItens", "Itens Comprados");
     tsCondicoes = aba("tsCondicoes", "Condições Comerciais");

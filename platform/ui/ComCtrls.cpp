@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 
@@ -39,6 +40,14 @@ TTabSheet::~TTabSheet() {
 }
 
 TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*>(Parent()); }
+
+TTabSheet& CreateTabSheet(TComponent& owner, const std::string& name, TPageControl& pages,
+                          const std::string& caption) {
+    TTabSheet& sheet = CreateControl<TTabSheet>(owner, name, &pages);
+    sheet.SetPageControl(&pages);
+    sheet.SetCaption(caption);
+    return sheet;
+}
 
 void TTabSheet::SetPageControl(TPageControl* pageControl) {
     if (TPageControl* old = PageControl()) old->SheetRemoved(this);

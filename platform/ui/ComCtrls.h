@@ -60,6 +60,11 @@ private:
     bool tabVisible_ = true;
 };
 
+// A new last page of pages, named, captioned and owned by owner.
+TTabSheet& CreateTabSheet(TComponent& owner, const std::string& name, TPageControl& pages,
+                          const std::string& caption);
+
+
 class TPageControl : public TWinControl {
 public:
     TPageControl();
