@@ -862,6 +862,15 @@ std::string SequenceName(sqlite3* db, const std::string& raw, const std::string&
     throw rtl::EDatabaseError("ORA-02289: sequence " + raw + " does not exist");
 }
 
+// ALTER SEQUENCE's check: a sequence that does not exist is Oracle's error.
+void FnSequenceExists(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        SequenceName(db, Text(a[0]), "main.korva_sequence");
+        sqlite3_result_int(ctx, 1);
+    });
+}
+
 // CURRVAL is kept per sequence and database: "NAME" or "NAME@LINK".
 std::string CurrvalKey(const std::string& name, int n, sqlite3_value** a) {
     return UpperAscii(name) + (n < 2 ? "" : "@" + UpperAscii(Text(a[1])));
@@ -1024,7 +1033,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_floor", 1, Unary<Floor>, true}, {"ora_sign", 1, Unary<SignOf>, true},
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
         {"ora_currval", 1, FnCurrval, false}, {"ora_nextval", 2, FnNextval, false},
-        {"ora_currval", 2, FnCurrval, false},
+        {"ora_currval", 2, FnCurrval, false}, {"ora_sequence_exists", 1, FnSequenceExists, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
         {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
         {"ora_decimal", 1, FnDecimal, true},

@@ -1470,6 +1470,7 @@ Translation AlterSequence(const std::vector<Token>& t, size_t nameAt) {
     }
     Translation tr;
     tr.kind = Translation::Kind::Script;
+    tr.script.push_back("SELECT ora_sequence_exists('" + name + "')");
     const std::string where = " WHERE name = '" + name + "'";
     const auto number = [&](size_t at) {
         if (at >= sig.size()) throw rtl::EDatabaseError("ALTER SEQUENCE " + name + ": a number is missing");

@@ -171,6 +171,7 @@ TEST(Translation, SequencesCountUpPerCall) {
     EXPECT_EQ(One(*c, sql).AsInt64(), 2000);
     EXPECT_EQ(One(*c, sql).AsInt64(), 2005);
     EXPECT_THROW(c->Execute("ALTER SEQUENCE KORVA_FIN.SQ_TITULO_PAGAR CYCLE"), rtl::EDatabaseError);
+    EXPECT_THROW(c->Execute("ALTER SEQUENCE KORVA_FIN.SQ_NAO_EXISTE RESTART START WITH 5"), rtl::EDatabaseError);
 }
 
 TEST(Translation, OwnersTablesRownumAndDeleteWithoutFrom) {
