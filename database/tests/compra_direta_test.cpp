@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "database/routines/DadosPagamentoFornecedor.h"
 
 namespace {
@@ -14,14 +15,8 @@ using rtl::Variant;
 
 class CompraDiretaSchemaTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { database::RegisterRoutines(); }
-    void SetUp() override {
-        db::OpenOptions o;
-        o.user = "KORVA";
-        c = Connection::Open(":memory:", o);
-        database::CreateOrUpgrade(*c);
-        database::LoadDemo(*c);
-    }
+    // The schemas and the demo, as every script applied them.
+    void SetUp() override { c = testes::AbreBancoModeloEmMemoria(true); }
     Variant One(const std::string& sql) {
         auto st = c->Prepare(sql);
         return st->Step() ? st->Column(0) : Variant::Null();
