@@ -24,4 +24,6 @@ fi
 
 cmake -S "$root" -B "$build" -G Ninja "$@"
 # -l: on a machine shared with other builds, start no new job above this load.
-cmake --build "$build" -j "$(nproc)" -- -l "$(nproc)"
+# KORVA_JOBS caps the parallel jobs where memory, not cores, is short.
+jobs="${KORVA_JOBS:-$(nproc)}"
+cmake --build "$build" -j "$jobs" -- -l "$(nproc)"
