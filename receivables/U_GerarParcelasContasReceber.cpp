@@ -115,6 +115,7 @@ void TF_GerarParcelasContasReceber::B_OKClick() {
     const rtl::Variant origem = t.FieldByName("CHAVE").Value();
     const rtl::Variant empresa = t.FieldByName("CODIGO_EMPRESA").Value();
     NumeroParcela numero;
+    double ultima = 0;  // the last instalment made
     db::TDatabase& banco = *t.Database();
     for (int64_t i = 1; i <= n; ++i) {
         if (projecao) base += static_cast<double>(dias);
@@ -145,6 +146,7 @@ void TF_GerarParcelasContasReceber::B_OKClick() {
             ui::MessageDlg("Operação não permitida! Já existe um título a receber com este mesmo número, cliente, data "
                            "emissão, espécie e empresa!",
                            ui::TMsgDlgType::mtWarning, ui::mbOK);
+            v_new_sequencial = ultima;  // the key taken for the refused one names no title
             return;
         }
         // each instalment is committed on its own; a failure keeps the ones made before
@@ -183,6 +185,7 @@ void TF_GerarParcelasContasReceber::B_OKClick() {
             ins.ExecSQL();
             if (ins.RowsAffected() != 1) throw rtl::EDatabaseError("Título a receber " + origem.AsString() + " não encontrado!");
             banco.Commit();
+            ultima = v_new_sequencial;
         } catch (...) {
             if (banco.InTransaction()) banco.Rollback();
             v_new_sequencial = 0;

@@ -184,7 +184,8 @@ public:
     double CotacaoIndice(double Indice);
     void CifraMoeda(std::string& Cifra, double CodigoMoeda);
 
-    void AbreInstrucoes();
+    // Reopens the rows, standing on the given one when it is still there.
+    void AbreInstrucoes(const rtl::Variant& instrucao = rtl::Variant::Null());
     void Q_InstrucaoAfterInsert(db::TDataSet& d);
     void Q_InstrucaoBeforePost(db::TDataSet& d);
     void Q_InstrucaoBeforeDelete(db::TDataSet& d);

@@ -406,10 +406,14 @@ void TF_Titulo_Receber_Novo_Detalhe::RecarregaTituloReceber(int) {
 
 // ------------------------------------------------------------- instructions
 
-void TF_Titulo_Receber_Novo_Detalhe::AbreInstrucoes() {
+void TF_Titulo_Receber_Novo_Detalhe::AbreInstrucoes(const rtl::Variant& instrucao) {
     Q_Instrucao->Close();
     Q_Instrucao->ParamByName("SEQUENCIAL").SetValue(T().FieldByName("CHAVE").Value());
     Q_Instrucao->Open();
+    if (instrucao.IsNull()) return;
+    for (Q_Instrucao->First(); !Q_Instrucao->Eof(); Q_Instrucao->Next())
+        if (Q_Instrucao->FieldByName("SEQUENCIAL_INSTRUCAO_RECEBER").AsFloat() == instrucao.AsFloat()) return;
+    Q_Instrucao->Last();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoAfterInsert(db::TDataSet& d) {
@@ -478,16 +482,22 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoBeforeDelete(db::TDataSet& d) {
                        ui::TMsgDlgType::mtError, ui::mbOK);
         rtl::Abort();
     }
-    if (d.FieldByName("ATUALIZA_TITULO").AsInteger() == 1) {
+    {
+        // those that update the title go newest first; two created in the same second go by their keys
         db::TQuery q("Q_UltimaInstrucao");
         q.SetDatabaseName("Data_Base");
         q.SQL().SetText(
-            "SELECT /*PRG #4050*/ MAX(I.DATA_CRIACAO) FROM KORVA_FIN.INSTRUCAO_TITULO I, KORVA_FIN.INSTRUCAO_COBRANCA C\n"
+            "SELECT /*PRG #4050*/ COUNT(*) FROM KORVA_FIN.INSTRUCAO_TITULO I, KORVA_FIN.INSTRUCAO_COBRANCA C,\n"
+            "       KORVA_FIN.INSTRUCAO_TITULO E\n"
             " WHERE C.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA AND C.ATUALIZA_TITULO = 1\n"
-            "   AND I.SEQUENCIAL_TITULO_RECEBER = :titulo");
-        q.ParamByName("titulo").SetValue(d.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+            "   AND E.SEQUENCIAL_INSTRUCAO_RECEBER = :instrucao AND I.SEQUENCIAL_TITULO_RECEBER = E.SEQUENCIAL_TITULO_RECEBER\n"
+            "   AND EXISTS (SELECT 1 FROM KORVA_FIN.INSTRUCAO_COBRANCA CE WHERE CE.CODIGO_INSTRUCAO_COBRANCA = E.CODIGO_INSTRUCAO_COBRANCA\n"
+            "               AND CE.ATUALIZA_TITULO = 1)\n"
+            "   AND (I.DATA_CRIACAO > E.DATA_CRIACAO OR (I.DATA_CRIACAO = E.DATA_CRIACAO\n"
+            "        AND I.SEQUENCIAL_INSTRUCAO_RECEBER > E.SEQUENCIAL_INSTRUCAO_RECEBER))");
+        q.ParamByName("instrucao").SetValue(d.FieldByName("SEQUENCIAL_INSTRUCAO_RECEBER").Value());
         q.Open();
-        if (q.Fields()[0].AsDateTime() != d.FieldByName("DATA_CRIACAO").AsDateTime()) {
+        if (q.Fields()[0].AsInteger() > 0) {
             ui::MessageDlg("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo "
                            "devem ser excluídas de acordo com a ordem de criação das mesmas, a última criada deverá ser a "
                            "primeira a ser excluída.",
@@ -524,6 +534,8 @@ void TF_Titulo_Receber_Novo_Detalhe::b_add_instrucaoClick() {
     F_Instrucao->Titulo = MainTable;
     F_Instrucao->OnCommit = [this](int k) { RecarregaTituloReceber(k); };
     F_Instrucao->NovoRegistro(*Q_Instrucao);
+    // the rows as the database holds them, with their types' columns
+    AbreInstrucoes(Q_Instrucao->IsEmpty() ? rtl::Variant::Null() : Q_Instrucao->FieldByName("SEQUENCIAL_INSTRUCAO_RECEBER").Value());
     if (T().FieldByName("VALOR_ATUALIZADO").AsFloat() == 0) gerou_abatimento_integral = 1;
     AplicaTravasInstrucao();
     forms::PoeEmEdicao(T());
@@ -563,7 +575,14 @@ void TF_Titulo_Receber_Novo_Detalhe::b_del_instrucaoClick() {
     }
     F_Instrucao->Titulo = MainTable;
     F_Instrucao->OnCommit = [this](int k) { RecarregaTituloReceber(k); };
-    F_Instrucao->ExcluiRegistro(*Q_Instrucao);
+    const rtl::Variant linha = Q_Instrucao->FieldByName("SEQUENCIAL_INSTRUCAO_RECEBER").Value();
+    try {
+        F_Instrucao->ExcluiRegistro(*Q_Instrucao);
+    } catch (...) {
+        AbreInstrucoes(linha);  // a refused delete leaves the rows as they were
+        throw;
+    }
+    AbreInstrucoes();
     AplicaTravasInstrucao();
     forms::PoeEmEdicao(T());
 }
