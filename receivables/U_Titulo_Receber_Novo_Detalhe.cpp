@@ -147,6 +147,8 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
         e->SetDataSource(fonte);
     RaruzoDBRadioGroup1->SetDataSource(fonte);
     for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27}) t->SetDataSource(fonte);
+    for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
+    DBLookupComboBox3->SetDataSource(fonte);
     if (F_Parcelas) F_Parcelas->DBText1->SetDataSource(fonte);
 }
 

@@ -121,6 +121,24 @@ public:
     std::unique_ptr<db::TDataSource> DS_Baixa;
     ui::TDBGrid* DBGrid1 = nullptr;
     std::unique_ptr<db::TQuery> Q_Bordero;
+    // Conversão, Serasa/PEFIN, Comissão, Lucros e Perdas
+    std::unique_ptr<db::TQuery> Q_Conversao, Q_Origem, Q_Destino;
+    std::unique_ptr<db::TDataSource> DS_Origem, DS_Destino;
+    ui::TDBGrid* grdOrigem = nullptr;
+    ui::TDBGrid* grdDestino = nullptr;
+    std::unique_ptr<db::TQuery> Q_OrigemSerasa, Q_BoletoSerasa;
+    std::unique_ptr<db::TDataSource> DS_OrigemSerasa, DS_BoletoSerasa;
+    ui::TDBGrid* grdOrigemSerasa = nullptr;
+    ui::TDBGrid* grdBoletoSerasa = nullptr;
+    ui::TButton* btnVisualizaBoletoSerasa = nullptr;
+    std::unique_ptr<db::TQuery> Q_Comissao_Transferida;
+    ui::TPanel* Pnl_ComissaoConversao = nullptr;
+    ui::TLabel* Lbl_TituloConversao = nullptr;
+    ui::TDBEdit* RaruzoDBDateTimeEdit4 = nullptr;  // DATA_LUCRO_PERDA
+    ui::TDBLookupComboBox* DBLookupComboBox3 = nullptr;  // CODIGO_INDICE_LUCRO_PERDA
+    std::unique_ptr<db::TQuery> Q_IndiceLucroPerda;
+    std::unique_ptr<db::TDataSource> DS_IndiceLucroPerda;
+    ui::TDBEdit* DBEdit29 = nullptr;  // VALOR_LUCRO_PERDA
     // Settings of the title's company
     std::unique_ptr<db::TQuery> Q_Parametros;
     std::unique_ptr<db::TQuery> Q_ParametrosVenda;
@@ -201,6 +219,10 @@ public:
     void b_exclui_pagarClick();
     void GravaObservacoes();
 
+    void AbreConversao();
+    void AbreSerasa();
+    void AbreComissaoTransferida();
+    void DBLookupComboBox3Exit();
     void AbreComentarios();
     void b_add_adicionaClick();
     void b_Mod_ComentarioClick();

@@ -285,6 +285,106 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "       :SEQUENCIAL_TITULO_RECEBER SEQUENCIAL_TITULO_RECEBER\n"
         "  FROM DUAL");
 
+    // Conversions the title fed or came from: origins of all, destinations of the last.
+    const char* const colunasTitulo =
+        "T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_RECEBER, IX.DESCRICAO INDICE, ET.CODIGO_ESPECIE, T.NUMERO_TITULO,\n"
+        "       T.DATA_VENCIMENTO, T.VALOR";
+    const char* const juncoesTitulo =
+        "  LEFT JOIN KORVA_FIN.INDICE IX ON IX.CODIGO_INDICE = T.CODIGO_INDICE\n"
+        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n";
+    Q_Conversao = Consulta("Q_Conversao",
+        "SELECT /*PRG #4050*/ SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_ORIGEM = :titulo\n"
+        "UNION\n"
+        "SELECT SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_DESTINO = :titulo\n"
+        "ORDER BY 1");
+    Q_Origem = Consulta("Q_Origem", std::string("SELECT /*PRG #4050*/ DISTINCT ") + colunasTitulo +
+        "\n  FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER IC\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = IC.SEQUENCIAL_TITULO_ORIGEM\n" + juncoesTitulo +
+        " WHERE IC.SEQUENCIAL_CONVERSAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 50)\n"
+        " ORDER BY 1, 2");
+    Q_Destino = Consulta("Q_Destino", std::string("SELECT /*PRG #4050*/ DISTINCT T.CODIGO_EMPRESA_LOCAL, ") + colunasTitulo +
+        "\n  FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER IC\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = IC.SEQUENCIAL_TITULO_DESTINO\n" + juncoesTitulo +
+        " WHERE IC.SEQUENCIAL_CONVERSAO = :sequencial_conversao\n"
+        " ORDER BY 2, 3");
+    DS_Origem = std::make_unique<db::TDataSource>(Q_Origem.get());
+    DS_Destino = std::make_unique<db::TDataSource>(Q_Destino.get());
+    grdOrigem = Grade(*this, TabConversao, "grdOrigem", DS_Origem.get());
+    grdDestino = Grade(*this, TabConversao, "grdDestino", DS_Destino.get());
+    grdDestino->AddColumn("CODIGO_EMPRESA_LOCAL", "Local", 50);
+    for (ui::TDBGrid* g : {grdOrigem, grdDestino}) {
+        g->SetReadOnly(true);
+        for (const Coluna& c : std::initializer_list<Coluna>{
+                 {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_RECEBER", "Chave"}, {"INDICE", "Índice"},
+                 {"CODIGO_ESPECIE", "Espécie"}, {"NUMERO_TITULO", "Número Título"}, {"DATA_VENCIMENTO", "Vencimento"},
+                 {"VALOR", "Valor"}})
+            g->AddColumn(c.campo, c.titulo, 80);
+    }
+
+    // Credit bureau: the titles one slip item covers, and the slips of the title.
+    Q_OrigemSerasa = Consulta("Q_OrigemSerasa", std::string("SELECT /*PRG #4050*/ DISTINCT ") + colunasTitulo +
+        "\n  FROM KORVA_FIN.SERASA_PEFIN_ITEM_DOCUMENTO D\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = D.SEQUENCIAL_TITULO_RECEBER\n" + juncoesTitulo +
+        " WHERE D.ID_SERASA_PEFIN_ITEM IN (SELECT I.ID_SERASA_PEFIN_ITEM FROM KORVA_FIN.SERASA_PEFIN_ITEM I\n"
+        "        WHERE I.INDICADOR_TIPO_COMUNICADO = 'B' AND (I.SEQUENCIAL_TITULO_RECEBER = :sequencial OR EXISTS\n"
+        "          (SELECT 1 FROM KORVA_FIN.SERASA_PEFIN_ITEM_DOCUMENTO D2 WHERE D2.ID_SERASA_PEFIN_ITEM = I.ID_SERASA_PEFIN_ITEM\n"
+        "            AND D2.SEQUENCIAL_TITULO_RECEBER = :sequencial)))\n"
+        " ORDER BY 1, 2");
+    Q_BoletoSerasa = Consulta("Q_BoletoSerasa",
+        "SELECT /*PRG #4050*/ I.*, P.DATA_FECHAMENTO, P.USUARIO_FECHAMENTO, P.NUMERO_REMESSA\n"
+        "  FROM KORVA_FIN.SERASA_PEFIN_ITEM I LEFT JOIN KORVA_FIN.SERASA_PEFIN P ON P.ID_SERASA_PEFIN = I.ID_SERASA_PEFIN\n"
+        " WHERE I.INDICADOR_TIPO_COMUNICADO = 'B' AND (I.SEQUENCIAL_TITULO_RECEBER = :sequencial OR EXISTS\n"
+        "       (SELECT 1 FROM KORVA_FIN.SERASA_PEFIN_ITEM_DOCUMENTO D WHERE D.ID_SERASA_PEFIN_ITEM = I.ID_SERASA_PEFIN_ITEM\n"
+        "         AND D.SEQUENCIAL_TITULO_RECEBER = :sequencial))\n"
+        " ORDER BY I.ID_SERASA_PEFIN_ITEM");
+    Q_BoletoSerasa->SetCachedUpdates(true);
+    DS_OrigemSerasa = std::make_unique<db::TDataSource>(Q_OrigemSerasa.get());
+    DS_BoletoSerasa = std::make_unique<db::TDataSource>(Q_BoletoSerasa.get());
+    grdOrigemSerasa = Grade(*this, TabSerasa, "grdOrigemSerasa", DS_OrigemSerasa.get());
+    grdOrigemSerasa->SetReadOnly(true);
+    for (const Coluna& c : std::initializer_list<Coluna>{
+             {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_RECEBER", "Chave"}, {"INDICE", "Índice"},
+             {"CODIGO_ESPECIE", "Espécie"}, {"NUMERO_TITULO", "Número Título"}, {"DATA_VENCIMENTO", "Vencimento"},
+             {"VALOR", "Valor"}})
+        grdOrigemSerasa->AddColumn(c.campo, c.titulo, 80);
+    grdBoletoSerasa = Grade(*this, TabSerasa, "grdBoletoSerasa", DS_BoletoSerasa.get());
+    grdBoletoSerasa->SetReadOnly(true);
+    for (const Coluna& c : std::initializer_list<Coluna>{
+             {"CODIGO_EMPRESA", "Empresa"}, {"NUMERO_TITULO", "Número Título"}, {"NUMERO_TITULO_BANCO", "Número Título Banco"},
+             {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR_BOLETO", "Valor"}})
+        grdBoletoSerasa->AddColumn(c.campo, c.titulo, 80);
+    btnVisualizaBoletoSerasa = Botao(*this, TabSerasa, "btnVisualizaBoletoSerasa", "Visualiza");
+
+    // Commission moved by a conversion to the destination titles.
+    Q_Comissao_Transferida = Consulta("Q_Comissao_Transferida",
+        "SELECT /*PRG #4050*/ DISTINCT T.NUMERO_TITULO, T.SEQUENCIAL_TITULO_RECEBER\n"
+        "  FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER IO\n"
+        "  JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = IO.TIPO_BAIXA AND TB.GERAR_ESTORNO_COMISSAO = 2\n"
+        "  JOIN KORVA_FIN.ITEM_CONVERSAO_RECEBER ID ON ID.SEQUENCIAL_CONVERSAO = IO.SEQUENCIAL_CONVERSAO\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = ID.SEQUENCIAL_TITULO_DESTINO\n"
+        " WHERE IO.SEQUENCIAL_TITULO_ORIGEM = :p_sequencial_titulo_origem\n"
+        "   AND T.SEQUENCIAL_TITULO_RECEBER <> :p_sequencial_titulo_origem\n"
+        " ORDER BY 2");
+    Pnl_ComissaoConversao = &ui::CreateControl<ui::TPanel>(*this, "Pnl_ComissaoConversao", TabSheet8);
+    ui::CreateControl<ui::TLabel>(*this, "Label_ComissaoTransferida", Pnl_ComissaoConversao)
+        .SetCaption("Comissão transferida para o(s) Título(s)");
+    Lbl_TituloConversao = &ui::CreateControl<ui::TLabel>(*this, "Lbl_TituloConversao", Pnl_ComissaoConversao);
+
+    // Gain and loss on exchange, on the title itself.
+    RaruzoDBDateTimeEdit4 = &ui::CreateControl<ui::TDBEdit>(*this, "RaruzoDBDateTimeEdit4", TabSheet7);
+    RaruzoDBDateTimeEdit4->SetDataField("DATA_LUCRO_PERDA");
+    Q_IndiceLucroPerda = Consulta("Q_IndiceLucroPerda",
+        "SELECT /*PRG #4050*/ CODIGO_INDICE, DESCRICAO FROM KORVA_FIN.INDICE ORDER BY DESCRICAO");
+    DS_IndiceLucroPerda = std::make_unique<db::TDataSource>(Q_IndiceLucroPerda.get());
+    DBLookupComboBox3 = &ui::CreateControl<ui::TDBLookupComboBox>(*this, "DBLookupComboBox3", TabSheet7);
+    DBLookupComboBox3->SetDataField("CODIGO_INDICE_LUCRO_PERDA");
+    DBLookupComboBox3->KeyField = "CODIGO_INDICE";
+    DBLookupComboBox3->ListField = "DESCRICAO";
+    DBLookupComboBox3->ListSource = DS_IndiceLucroPerda.get();
+    DBLookupComboBox3->OnExit = [this](ui::TObject*) { DBLookupComboBox3Exit(); };
+    DBEdit29 = &ui::CreateControl<ui::TDBEdit>(*this, "DBEdit29", TabSheet7);
+    DBEdit29->SetDataField("VALOR_LUCRO_PERDA");
+
     F_Instrucao = &ui::Create<TF_Titulo_Receber_Novo_Detalhe_Instrucao>(*this, "F_Titulo_Receber_Novo_Detalhe_Instrucao");
     ::F_Titulo_Receber_Novo_Detalhe_Instrucao = F_Instrucao;
     F_Instrucao->Liga(DSQ_Instrucao_Titulo.get());
@@ -298,8 +398,9 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
 
 TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {
     // the grids and the companion forms outlive the data sources they show
-    for (ui::TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3, DBGrid4})
+    for (ui::TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3, DBGrid4, grdOrigem, grdDestino, grdOrigemSerasa, grdBoletoSerasa})
         if (g) g->SetDataSource(nullptr);
+    if (DBLookupComboBox3) DBLookupComboBox3->ListSource = nullptr;
     if (F_Instrucao) F_Instrucao->Liga(nullptr);
     if (F_Acompanhamento) F_Acompanhamento->Liga(nullptr);
     if (F_Parcelas) F_Parcelas->DBText1->SetDataSource(nullptr);
@@ -693,11 +794,70 @@ void TF_Titulo_Receber_Novo_Detalhe::b_Del_comentarioClick() {
 // ------------------------------------------------------------- pages
 
 void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change() {
+    Pnl_ComissaoConversao->SetAlign(ui::TAlign::alNone);
+    Pnl_ComissaoConversao->SetHeight(0);
     ui::TTabSheet* p = PageControl1->ActivePage();
-    if (MainTable && MainTable->Active()) {
-        if (p == TabSheet6) AbreComentarios();
-        AplicaTravasInstrucao();
+    if (!MainTable || !MainTable->Active()) return;
+    if (p == TabSheet6) AbreComentarios();
+    if (p == TabConversao) AbreConversao();
+    if (p == TabSerasa) AbreSerasa();
+    if (p == TabSheet8) AbreComissaoTransferida();
+    if (p == TabSheet7 && !Q_IndiceLucroPerda->Active()) Q_IndiceLucroPerda->Open();
+    AplicaTravasInstrucao();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreConversao() {
+    Q_Conversao->Close();
+    Q_Conversao->ParamByName("titulo").SetValue(T().FieldByName("CHAVE").Value());
+    Q_Conversao->Open();
+    LimpaClausulaIn(50);
+    rtl::Variant ultima = rtl::Variant::Null();
+    for (Q_Conversao->First(); !Q_Conversao->Eof(); Q_Conversao->Next()) {
+        ultima = rtl::Variant(Q_Conversao->Fields()[0].AsFloat());
+        InsereClausulaIn(50, ultima);
     }
+    Q_Origem->Close();
+    Q_Origem->Open();
+    Q_Destino->Close();
+    Q_Destino->ParamByName("sequencial_conversao").SetValue(ultima);
+    Q_Destino->Open();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreSerasa() {
+    for (db::TQuery* q : {Q_OrigemSerasa.get(), Q_BoletoSerasa.get()}) {
+        q->Close();
+        q->ParamByName("sequencial").SetValue(T().FieldByName("CHAVE").Value());
+        q->Open();
+    }
+    btnVisualizaBoletoSerasa->SetEnabled(!Q_BoletoSerasa->IsEmpty());
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreComissaoTransferida() {
+    db::TQuery& q = *Q_Comissao_Transferida;
+    q.Close();
+    q.ParamByName("p_sequencial_titulo_origem").SetValue(T().FieldByName("CHAVE").Value());
+    q.Open();
+    if (q.IsEmpty()) return;
+    std::string linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas += q.FieldByName("NUMERO_TITULO").AsString() + ", chave " + q.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsString() + "\r";
+    Lbl_TituloConversao->SetCaption(linhas);
+    Pnl_ComissaoConversao->SetAlign(ui::TAlign::alClient);
+    Pnl_ComissaoConversao->SetHeight(TabSheet8->Height());
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::DBLookupComboBox3Exit() {
+    if (!EditandoOuInserindo()) return;
+    db::TQuery q("Q_LucroPerda");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "SELECT /*PRG #4050*/ ROUND(KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) *\n"
+        "       KORVA_FIN.VALOR_INDICE(:codigo_indice, T.DATA_VENCIMENTO), 2) VALOR\n"
+        "  FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :titulo");
+    q.ParamByName("codigo_indice").SetValue(T().FieldByName("CODIGO_INDICE_LUCRO_PERDA").Value());
+    q.ParamByName("titulo").SetValue(T().FieldByName("CHAVE").Value());
+    q.Open();
+    if (!q.IsEmpty()) T().FieldByName("VALOR_LUCRO_PERDA").SetValue(q.Fields()[0].Value());
 }
 
 // ------------------------------------------------------------- instalments

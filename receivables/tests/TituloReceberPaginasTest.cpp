@@ -352,19 +352,63 @@ TEST_F(TituloReceberPaginasTest, InconsistencyListKeepsTheWritingOrder) {
     TF_Titulo_Receber_Novo& l = AbreLista();
     l.InsereInconsistencia(2, "Sacado sem CEP");
     l.InsereInconsistencia(2, "Conta sem convênio");
-    auto& f = ui::Create<TF_Titulo_Receber_Inconsistencias>(l, "F_Titulo_Receber_Inconsistencias");
-    f.Chave = 2;
+    PoeNoTitulo(l, 2);
     script_.Modal("F_Titulo_Receber_Inconsistencias", [&](TFormDriver& i) {
-        db::TQuery& q = *f.Q_Inconsistencias;
+        db::TQuery& q = *F_Titulo_Receber_Inconsistencias->Q_Inconsistencias;
         ASSERT_EQ(q.RecordCount(), 2);
         EXPECT_EQ(q.FieldByName("MENSAGEM").AsString(), "Sacado sem CEP");
         q.Last();
         EXPECT_EQ(q.FieldByName("MENSAGEM").AsString(), "Conta sem convênio");
         i.Close();
     });
-    f.ShowModal();
+    TFormDriver(l).Click("btnInconsistencias");
     script_.Verify();
-    l.FreeComponent(f);
+    EXPECT_EQ(F_Titulo_Receber_Inconsistencias, nullptr);  // released
+}
+
+TEST_F(TituloReceberPaginasTest, ConversionCommissionBureauAndGainLossPages) {
+    auto& h = banco_.Host();
+    h.Execute("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO) VALUES (1, SYSDATE, 'MARIA')");
+    h.Execute("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO) VALUES (2, SYSDATE, 'MARIA')");
+    // title 2 came from title 1 (conversion 1) and went into title 5 (conversion 2, commission moved)
+    h.Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+              "SEQUENCIAL_TITULO_DESTINO, TIPO_BAIXA) VALUES (1, 1, 2, 3)");
+    h.Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+              "SEQUENCIAL_TITULO_DESTINO, TIPO_BAIXA) VALUES (2, 2, 5, 3)");
+    h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, SEQUENCIAL_TITULO_RECEBER, INDICADOR_TIPO_COMUNICADO, "
+              "CODIGO_EMPRESA, NUMERO_TITULO, VALOR_BOLETO) VALUES (1, 2, 'B', 1, '1002', 2500.5)");
+    h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN_ITEM_DOCUMENTO (ID_SERASA_PEFIN_ITEM, SEQUENCIAL_TITULO_RECEBER) VALUES (1, 2)");
+    h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN_ITEM_DOCUMENTO (ID_SERASA_PEFIN_ITEM, SEQUENCIAL_TITULO_RECEBER) VALUES (1, 4)");
+    h.Execute("UPDATE KORVA.CONFIG_KORVA SET CONTROLA_LUCRO_PERDA = 1");
+    h.Execute("INSERT INTO KORVA_FIN.VALOR_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TO_DATE('04/01/2027', 'DD/MM/YYYY'), 2)");
+    auto moveComissao = [&](int gerar) {
+        h.Execute("UPDATE KORVA_FIN.TIPO_BAIXA SET GERAR_ESTORNO_COMISSAO = :g WHERE CODIGO_TIPO_BAIXA = 3", {rtl::Variant(gerar)});
+    };
+    moveComissao(1);
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        d.Select("PageControl1", "Conversão");
+        EXPECT_EQ(ed.Q_Origem->RecordCount(), 2);  // titles 1 and 2, origins of both conversions
+        ASSERT_EQ(ed.Q_Destino->RecordCount(), 1);  // the destination of the last
+        EXPECT_EQ(ed.Q_Destino->FieldByName("SEQUENCIAL_TITULO_RECEBER").AsInteger(), 5);
+        d.Select("PageControl1", "Comissão");
+        EXPECT_EQ(ed.Pnl_ComissaoConversao->Height(), 0);  // this conversion kept the commission
+        moveComissao(2);
+        d.Select("PageControl1", "Documento");
+        d.Select("PageControl1", "Comissão");
+        EXPECT_EQ(ed.Lbl_TituloConversao->Caption(), "2002, chave 5\r");
+        EXPECT_EQ(ed.Pnl_ComissaoConversao->Align(), ui::TAlign::alClient);
+        d.Select("PageControl1", "Serasa/PEFIN");
+        EXPECT_EQ(ed.Q_OrigemSerasa->RecordCount(), 2);
+        EXPECT_EQ(ed.Q_BoletoSerasa->RecordCount(), 1);
+        EXPECT_TRUE(ed.btnVisualizaBoletoSerasa->Enabled());
+        ASSERT_TRUE(ed.TabSheet7->TabVisible());
+        d.Select("PageControl1", "Lucros e Perdas");
+        ed.MainTable->FieldByName("CODIGO_INDICE_LUCRO_PERDA").SetAsFloat(2);
+        ed.DBLookupComboBox3Exit();  // open 2.500,50 at the dollar's 2 on the due date
+        EXPECT_DOUBLE_EQ(ed.MainTable->FieldByName("VALOR_LUCRO_PERDA").AsFloat(), 5001);
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Close();
+    });
 }
 
 TEST_F(TituloReceberPaginasTest, DatabaseSideOfInstructionsAndLiquidatedValueInAnotherIndex) {
