@@ -236,24 +236,38 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "  LEFT JOIN KORVA_VEN.PARAMETROS_USUARIO_COBRANCA U ON U.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND UPPER(U.USUARIO) = UPPER(:usuario)\n"
         " WHERE P.CODIGO_EMPRESA = :codigo_empresa");
 
-    // Receipt history: the receipt rows, and the title's own settlement when
-    // no receipt row stands for it.
+    // Receipt history: receipt rows, invoice receipts (also those awaiting the
+    // workflow's approval), and the title's own settlement when no receipt row
+    // stands for it.
     Q_Baixa = Consulta("Q_Baixa",
         "SELECT /*PRG #4050*/ * FROM (\n"
-        "SELECT R.DATA, NVL(R.DATA, R.DATA) DATA_LIQUIDACAO, R.CODIGO_TIPO_BAIXA TIPO_BAIXA, TB.DESCRICAO DESCRICAO_BAIXA,\n"
-        "       'REC' ESPECIE, 0 DOCUMENTO, 0 BANCO, NULL AGENCIA, 0 CONTA, 'Aprovação' SITUACAO,\n"
+        "SELECT R.DATA, R.DATA DATA_LIQUIDACAO, R.CODIGO_TIPO_BAIXA TIPO_BAIXA, TB.DESCRICAO DESCRICAO_BAIXA,\n"
+        "       'REC' ESPECIE, '0' DOCUMENTO, 0 BANCO, NULL AGENCIA, 0 CONTA, 'Aprovação' SITUACAO,\n"
         "       NULL ID_TRANSACAO_LIQUIDACAO,\n"
         "       R.VALOR_BRUTO VALOR, NVL(R.ACRESCIMO1, 0) + NVL(R.ACRESCIMO2, 0) ACRESCIMOS,\n"
         "       NVL(R.DESCONTO1, 0) + NVL(R.DESCONTO2, 0) DESCONTOS, R.VALOR_LIQUIDO, 'Receber' ORIGEM\n"
         "  FROM KORVA_FIN.RECEBIMENTO_TITULO R LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA\n"
         " WHERE R.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
         "UNION ALL\n"
-        "SELECT T.DATA_BAIXA, NULL, T.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'BAI', 0, 0, NULL, 0, 'Aprovação',\n"
-        "       NULL,\n"
-        "       T.VALOR, 0, 0, T.VALOR_RECEBIDO, 'Receber'\n"
+        "SELECT F.DATA_RECEBIMENTO, NULL, NULL, NULL, 'FAT', T.NUMERO_TITULO, 0, NULL, 0, 'Aprovação',\n"
+        "       NULL, F.VALOR, 0, 0, F.VALOR, 'Receber'\n"
+        "  FROM KORVA_FIN.RECEBIMENTO_FATURA F\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = F.SEQUENCIAL_TITULO_RECEBER\n"
+        " WHERE F.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
+        "UNION ALL\n"
+        "SELECT W.DATA_RECEBIMENTO, NULL, W.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'FAT', T.NUMERO_TITULO, 0, NULL, 0,\n"
+        "       'Aguardando Aprovação', NULL, W.VALOR, 0, 0, W.VALOR_LIQUIDO, 'Receber'\n"
+        "  FROM KORVA_GER.RECEBIMENTO_FATURA_WF W\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER\n"
+        "  LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = W.CODIGO_TIPO_BAIXA\n"
+        " WHERE W.SEQUENCIAL_TITULO_RECEBER = :sequencial AND W.SITUACAO = 'P'\n"
+        "UNION ALL\n"
+        "SELECT T.DATA_BAIXA, NULL, T.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'BAI', T.NUMERO_TITULO, 0, NULL, 0, 'Aprovação',\n"
+        "       NULL, T.VALOR, 0, 0, T.VALOR_RECEBIDO, 'Receber'\n"
         "  FROM KORVA_FIN.TITULO_RECEBER T LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = T.CODIGO_TIPO_BAIXA\n"
         " WHERE T.SEQUENCIAL_TITULO_RECEBER = :sequencial AND T.DATA_BAIXA IS NOT NULL\n"
         "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)\n"
+        "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)\n"
         ") ORDER BY DATA, BANCO");
     DS_Baixa = std::make_unique<db::TDataSource>(Q_Baixa.get());
     DBGrid1 = Grade(*this, TabSheet2, "DBGrid1", DS_Baixa.get());

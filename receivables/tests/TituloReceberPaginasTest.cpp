@@ -307,9 +307,13 @@ TEST_F(TituloReceberPaginasTest, PagesFollowTheTitleAndTheSettings) {
     });
     banco_.Host().Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_RECEBIMENTO, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
                           "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (90, 3, 1, SYSDATE, 750, 750)");
+    banco_.Host().Execute("INSERT INTO KORVA_GER.RECEBIMENTO_FATURA_WF (ID_RECEBIMENTO_FATURA_WF, SEQUENCIAL_TITULO_RECEBER, "
+                          "DATA_RECEBIMENTO, VALOR, VALOR_LIQUIDO, SITUACAO) VALUES (1, 3, SYSDATE + 1, 10, 10, 'P')");
     EditaTitulo(3, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
-        ASSERT_EQ(ed.Q_Baixa->RecordCount(), 1);  // the receipt; the settlement row is gone
-        EXPECT_NE(ed.Q_Baixa->FieldByName("ESPECIE").AsString(), "BAI");
+        ASSERT_EQ(ed.Q_Baixa->RecordCount(), 2);  // the receipt and the one awaiting approval; no settlement row
+        EXPECT_EQ(ed.Q_Baixa->FieldByName("ESPECIE").AsString(), "REC");
+        ed.Q_Baixa->Last();
+        EXPECT_EQ(ed.Q_Baixa->FieldByName("SITUACAO").AsString(), "Aguardando Aprovação");
         d.Close();
     });
     EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
