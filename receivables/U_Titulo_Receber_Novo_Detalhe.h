@@ -121,6 +121,12 @@ public:
     std::unique_ptr<db::TDataSource> DS_Baixa;
     ui::TDBGrid* DBGrid1 = nullptr;
     std::unique_ptr<db::TQuery> Q_Bordero;
+    // Boleto: the slip buttons (their actions come with the slip actions)
+    ui::TButton* btnVisualizaBoleto = nullptr;
+    ui::TButton* btnEnvia = nullptr;
+    ui::TButton* btnNovoBoleto = nullptr;
+    ui::TButton* btnSubstituirBoleto = nullptr;
+    ui::TButton* btnComplementar = nullptr;
     // Conversão, Serasa/PEFIN, Comissão, Lucros e Perdas
     std::unique_ptr<db::TQuery> Q_Conversao, Q_Origem, Q_Destino;
     std::unique_ptr<db::TDataSource> DS_Origem, DS_Destino;

@@ -299,6 +299,12 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "       :SEQUENCIAL_TITULO_RECEBER SEQUENCIAL_TITULO_RECEBER\n"
         "  FROM DUAL");
 
+    btnVisualizaBoleto = Botao(*this, TabBoleto, "btnVisualizaBoleto", "Visualiza");
+    btnEnvia = Botao(*this, TabBoleto, "btnEnvia", "Envia");
+    btnNovoBoleto = Botao(*this, TabBoleto, "btnNovoBoleto", "Novo Boleto");
+    btnSubstituirBoleto = Botao(*this, TabBoleto, "btnSubstituirBoleto", "Substituir Boleto");
+    btnComplementar = Botao(*this, TabBoleto, "btnComplementar", "Complementar");
+
     // Conversions the title fed or came from: origins of all, destinations of the last.
     const char* const colunasTitulo =
         "T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_RECEBER, IX.DESCRICAO INDICE, ET.CODIGO_ESPECIE, T.NUMERO_TITULO,\n"
@@ -813,6 +819,18 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change() {
     ui::TTabSheet* p = PageControl1->ActivePage();
     if (!MainTable || !MainTable->Active()) return;
     if (p == TabSheet6) AbreComentarios();
+    if (p == TabBoleto) {
+        // slips for titles of a collection species outside an invoice under the "A" billing, "CO" species or invoiced titles
+        const bool especie = !T().FieldByName("ID_ESPECIE_COBRANCA").IsNull();
+        const std::string tipo = especie ? Texto(BuscaValorCampo("KORVA_FIN.ESPECIE_COBRANCA", "TIPO", "ID_ESPECIE_COBRANCA", "",
+                                                                 T().FieldByName("ID_ESPECIE_COBRANCA").Value()))
+                                         : std::string();
+        const bool boletos = (especie && T().FieldByName("SEQUENCIAL_NOTA_SAIDA").IsNull() &&
+                              rtl::UpperCase(Texto(ValorConfiguracao("CALCULO_FATURAMENTO"))) == "METODO_A") ||
+                             tipo == "CO" || T().FieldByName("ORIGEM").AsString() == "F";
+        for (ui::TButton* b : {btnVisualizaBoleto, btnEnvia, btnNovoBoleto, btnSubstituirBoleto, btnComplementar})
+            b->SetEnabled(boletos);
+    }
     if (p == TabConversao) AbreConversao();
     if (p == TabSerasa) AbreSerasa();
     if (p == TabSheet8) AbreComissaoTransferida();

@@ -303,6 +303,8 @@ TEST_F(TituloReceberPaginasTest, PagesFollowTheTitleAndTheSettings) {
         EXPECT_FALSE(ed.TabSheet4->TabVisible());  // in no bordero
         EXPECT_TRUE(ed.TabSheet3->TabVisible());   // cooperative mode
         EXPECT_FALSE(ed.TabSheet7->TabVisible());
+        d.Select("PageControl1", "Boleto");
+        EXPECT_FALSE(ed.btnNovoBoleto->Enabled());  // a "CA" species outside the "A" billing
         d.Close();
     });
     banco_.Host().Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_RECEBIMENTO, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
@@ -390,6 +392,8 @@ TEST_F(TituloReceberPaginasTest, ConversionCommissionBureauAndGainLossPages) {
     };
     moveComissao(1);
     EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        d.Select("PageControl1", "Boleto");
+        EXPECT_TRUE(ed.btnNovoBoleto->Enabled());  // a "CO" species
         d.Select("PageControl1", "Conversão");
         EXPECT_EQ(ed.Q_Origem->RecordCount(), 2);  // titles 1 and 2, origins of both conversions
         ASSERT_EQ(ed.Q_Destino->RecordCount(), 1);  // the destination of the last
