@@ -84,6 +84,10 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     DBTextMoeda1->SetDataField("CIFRA_MOEDA_NACIONAL");
     DBTextMoeda2 = &ui::CreateControl<ui::TDBText>(*this, "DBTextMoeda2", this);
     DBTextMoeda2->SetDataField("CIFRA_MOEDA_NACIONAL");
+    DBText13 = &ui::CreateControl<ui::TDBText>(*this, "DBText13", this);
+    DBText13->SetDataField("ABATIMENTO");
+    DBText12 = &ui::CreateControl<ui::TDBText>(*this, "DBText12", this);
+    DBText12->SetDataField("VALOR_ATUALIZADO");
     DBText27 = &ui::CreateControl<ui::TDBText>(*this, "DBText27", this);
     DBText27->SetDataField("NOME_CONTA_CORRENTE");
     lbContaCorrente = &ui::CreateControl<ui::TLabel>(*this, "lbContaCorrente", this);
@@ -146,7 +150,7 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
                            RaruzoDBDateTimeEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBDateEdit4, DBEdit9})
         e->SetDataSource(fonte);
     RaruzoDBRadioGroup1->SetDataSource(fonte);
-    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27}) t->SetDataSource(fonte);
+    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12}) t->SetDataSource(fonte);
     for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
     DBLookupComboBox3->SetDataSource(fonte);
     if (F_Parcelas) F_Parcelas->DBText1->SetDataSource(fonte);

@@ -69,6 +69,8 @@ public:
     ui::TDBText* DBTextMoeda1 = nullptr;  // national symbol beside "Valor Atualizado"
     ui::TDBText* DBTextMoeda2 = nullptr;  // and beside "Abatimento"
     ui::TDBText* DBText27 = nullptr;      // the account's name
+    ui::TDBText* DBText13 = nullptr;      // Abatimento
+    ui::TDBText* DBText12 = nullptr;      // Valor Atualizado
     ui::TLabel* lbContaCorrente = nullptr;
     ui::TPanel* pnCotacaoDia = nullptr;
     ui::TLabel* Label45 = nullptr;        // "Cotação Dia" text

@@ -103,7 +103,10 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     Q_Instrucao->BeforePost = [this](db::TDataSet& d) { Q_InstrucaoBeforePost(d); };
     Q_Instrucao->BeforeDelete = [this](db::TDataSet& d) { Q_InstrucaoBeforeDelete(d); };
     Q_Instrucao->AfterScroll = [this](db::TDataSet& d) { Q_InstrucaoAfterScroll(d); };
-    Q_Instrucao->AfterOpen = [this](db::TDataSet& d) { Q_InstrucaoAfterScroll(d); };
+    Q_Instrucao->AfterOpen = [this](db::TDataSet& d) {
+        d.FieldByName("DATA").SetDisplayFormat("dd/mm/yyyy hh:nn");
+        Q_InstrucaoAfterScroll(d);
+    };
     Q_Instrucao->AfterPost = [this](db::TDataSet&) {
         const bool estrangeira = T().FieldByName("CODIGO_INDICE").AsFloat() != ValorConfiguracao("MOEDA_NACIONAL").AsFloat();
         DBTextMoeda1->SetVisible(estrangeira);
