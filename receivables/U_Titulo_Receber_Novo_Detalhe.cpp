@@ -8,6 +8,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/Controles.h"
 #include "receivables/U_GerarParcelasContasReceber.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
@@ -15,12 +16,7 @@ TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
 namespace {
 
-ui::TDBEdit* Edit(ui::TForm& f, const char* nome, const char* campo) {
-    ui::TDBEdit& e = ui::CreateControl<ui::TDBEdit>(f, nome, &f);
-    e.SetTabStop(true);
-    e.SetDataField(campo);
-    return &e;
-}
+using receivables::EditDados;
 
 ui::TButton* Botao(ui::TForm& f, const char* nome) {
     ui::TButton& b = ui::CreateControl<ui::TButton>(f, nome, &f);
@@ -34,29 +30,29 @@ std::string Texto(const rtl::Variant& v) { return v.IsNull() ? std::string() : v
 
 TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     SetCaption("Detalhes do Título a Receber");
-    DBEdit1 = Edit(*this, "DBEdit1", "NUMERO_TITULO");
-    DBEdit30 = Edit(*this, "DBEdit30", "CODIGO_EMPRESA");
-    DBEdit11 = Edit(*this, "DBEdit11", "CODIGO_EMPRESA_LOCAL");
-    DBEdit12 = Edit(*this, "DBEdit12", "CODIGO_ESPECIE");
-    DBEdit2 = Edit(*this, "DBEdit2", "CODIGO_CLIENTE");
-    DBEdit14 = Edit(*this, "DBEdit14", "CODIGO_CLIENTE_EMITENTE");
-    DBEdit16 = Edit(*this, "DBEdit16", "CODIGO_REPRESENTANTE");
-    DBEdit3 = Edit(*this, "DBEdit3", "CODIGO_EMPENHO");
-    DBEdit15 = Edit(*this, "DBEdit15", "CODIGO_OBJETO_CUSTO");
-    DBEdit8 = Edit(*this, "DBEdit8", "ID_ESPECIE_COBRANCA");
-    DBEdit27 = Edit(*this, "DBEdit27", "CODIGO_BANCO");
-    DBEdit17 = Edit(*this, "DBEdit17", "NUMERO_CONTA");
-    DBEdit13 = Edit(*this, "DBEdit13", "CODIGO_INDICE");
-    edtCedente = Edit(*this, "edtCedente", "CODIGO_CEDENTE");
-    RaruzoDBDateTimeEdit1 = Edit(*this, "RaruzoDBDateTimeEdit1", "DATA_EMISSAO");
-    RaruzoDBDateTimeEdit2 = Edit(*this, "RaruzoDBDateTimeEdit2", "DATA_VENCIMENTO_ORIGINAL");
-    RaruzoDBDateTimeEdit3 = Edit(*this, "RaruzoDBDateTimeEdit3", "DATA_VENCIMENTO");
-    DBEdit4 = Edit(*this, "DBEdit4", "VALOR");
-    DBEdit5 = Edit(*this, "DBEdit5", "MULTA");
-    DBEdit6 = Edit(*this, "DBEdit6", "MORA_DIARIA");
-    DBEdit7 = Edit(*this, "DBEdit7", "DESCONTO");
-    DBDateEdit4 = Edit(*this, "DBDateEdit4", "DATA_DESCONTO");
-    DBEdit9 = Edit(*this, "DBEdit9", "DESPESAS");
+    DBEdit1 = EditDados(*this, "DBEdit1", "NUMERO_TITULO");
+    DBEdit30 = EditDados(*this, "DBEdit30", "CODIGO_EMPRESA");
+    DBEdit11 = EditDados(*this, "DBEdit11", "CODIGO_EMPRESA_LOCAL");
+    DBEdit12 = EditDados(*this, "DBEdit12", "CODIGO_ESPECIE");
+    DBEdit2 = EditDados(*this, "DBEdit2", "CODIGO_CLIENTE");
+    DBEdit14 = EditDados(*this, "DBEdit14", "CODIGO_CLIENTE_EMITENTE");
+    DBEdit16 = EditDados(*this, "DBEdit16", "CODIGO_REPRESENTANTE");
+    DBEdit3 = EditDados(*this, "DBEdit3", "CODIGO_EMPENHO");
+    DBEdit15 = EditDados(*this, "DBEdit15", "CODIGO_OBJETO_CUSTO");
+    DBEdit8 = EditDados(*this, "DBEdit8", "ID_ESPECIE_COBRANCA");
+    DBEdit27 = EditDados(*this, "DBEdit27", "CODIGO_BANCO");
+    DBEdit17 = EditDados(*this, "DBEdit17", "NUMERO_CONTA");
+    DBEdit13 = EditDados(*this, "DBEdit13", "CODIGO_INDICE");
+    edtCedente = EditDados(*this, "edtCedente", "CODIGO_CEDENTE");
+    RaruzoDBDateTimeEdit1 = EditDados(*this, "RaruzoDBDateTimeEdit1", "DATA_EMISSAO");
+    RaruzoDBDateTimeEdit2 = EditDados(*this, "RaruzoDBDateTimeEdit2", "DATA_VENCIMENTO_ORIGINAL");
+    RaruzoDBDateTimeEdit3 = EditDados(*this, "RaruzoDBDateTimeEdit3", "DATA_VENCIMENTO");
+    DBEdit4 = EditDados(*this, "DBEdit4", "VALOR");
+    DBEdit5 = EditDados(*this, "DBEdit5", "MULTA");
+    DBEdit6 = EditDados(*this, "DBEdit6", "MORA_DIARIA");
+    DBEdit7 = EditDados(*this, "DBEdit7", "DESCONTO");
+    DBDateEdit4 = EditDados(*this, "DBDateEdit4", "DATA_DESCONTO");
+    DBEdit9 = EditDados(*this, "DBEdit9", "DESPESAS");
     RaruzoDBRadioGroup1 = &ui::CreateControl<ui::TDBRadioGroup>(*this, "RaruzoDBRadioGroup1", this);
     RaruzoDBRadioGroup1->SetDataField("ORIGEM");
     b_cliente = Botao(*this, "b_cliente");
@@ -331,6 +327,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     // origin options: a new title switches only between "Diversos" and "Previsões"
     RaruzoDBRadioGroup1->SetReadOnly(!(origem != "F" && T().State() == db::dsInsert));
     HabilitaEmpresaLocal(!ExisteInstrucaoCampo("L"));
+    if (!ImpressaoBoletoPelaTelaTituloReceber) FocaPrimeiroCampo();
     DBTextMoeda1->SetVisible(estrangeira);
     DBTextMoeda2->SetVisible(estrangeira);
     Q_ParametrosVenda->Close();

@@ -195,6 +195,9 @@ public:
     void DBEdit7Enter();
     void b_parcelaClick();
     void B_GravaClick(ui::TObject* Sender) override;
+    void B_NovoClick(ui::TObject* Sender) override;
+    // The first header or document edit that takes focus and is not read-only.
+    void FocaPrimeiroCampo();
     void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
     void PageControl1Change();
 

@@ -6,31 +6,27 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/Controles.h"
 
 TF_Titulo_Receber_Novo_Detalhe_Instrucao* F_Titulo_Receber_Novo_Detalhe_Instrucao = nullptr;
 TF_Titulo_Receber_Novo_Observacao_Instrucao* F_Titulo_Receber_Novo_Observacao_Instrucao = nullptr;
 
 namespace {
 
-ui::TDBEdit* Edit(ui::TForm& f, const char* nome, const char* campo) {
-    ui::TDBEdit& e = ui::CreateControl<ui::TDBEdit>(f, nome, &f);
-    e.SetTabStop(true);
-    e.SetDataField(campo);
-    return &e;
-}
+using receivables::EditDados;
 
 }  // namespace
 
 TF_Titulo_Receber_Novo_Detalhe_Instrucao::TF_Titulo_Receber_Novo_Detalhe_Instrucao() {
     SetCaption("Detalhes Instrução");
-    RaruzoDBDateTimeEdit1 = Edit(*this, "RaruzoDBDateTimeEdit1", "DATA");
-    DBEdit1 = Edit(*this, "DBEdit1", "CODIGO_INSTRUCAO_COBRANCA");
+    RaruzoDBDateTimeEdit1 = EditDados(*this, "RaruzoDBDateTimeEdit1", "DATA");
+    DBEdit1 = EditDados(*this, "DBEdit1", "CODIGO_INSTRUCAO_COBRANCA");
     b_instrucao = &ui::CreateControl<ui::TButton>(*this, "b_instrucao", this);
     b_instrucao->SetCaption("...");
-    DBText3 = Edit(*this, "DBText3", "DESCRICAO");
+    DBText3 = EditDados(*this, "DBText3", "DESCRICAO");
     DBText3->SetReadOnly(true);
     DBText3->SetTabStop(false);
-    DBEdit2 = Edit(*this, "DBEdit2", "COMPLEMENTO");
+    DBEdit2 = EditDados(*this, "DBEdit2", "COMPLEMENTO");
     DBMemo1 = &ui::CreateControl<ui::TDBMemo>(*this, "DBMemo1", this);
     DBMemo1->SetDataField("OBSERVACAO");
     DBMemo1->SetMaxLength(1024);

@@ -959,6 +959,26 @@ void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(ui::TObject* Sender) {
     if (MainTable && MainTable->Active()) AplicaTravasInstrucao();
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::B_NovoClick(ui::TObject* Sender) {
+    TF_DetailGrid2::B_NovoClick(Sender);
+    Label32->SetCaption("");
+    b_parcela->SetEnabled(true);
+    mora = multa = 0;
+    DBEdit30->SetEnabled(true);
+    Trava(DBEdit30, false);
+    b_empresa->SetEnabled(true);
+    if (Lista) Lista->id_adiantamento_fornecedor = 0;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::FocaPrimeiroCampo() {
+    for (ui::TDBEdit* e : {DBEdit11, DBEdit30, DBEdit12, DBEdit1, DBEdit2, DBEdit14, DBEdit16, DBEdit3, DBEdit15, DBEdit8,
+                           DBEdit27, DBEdit17, DBEdit13, DBEdit4, DBEdit5, DBEdit6})
+        if (e->CanFocus() && !e->ReadOnly()) {
+            e->SetFocus();
+            return;
+        }
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
     TF_DetailGrid2::FormClose(Sender, Action);
     if (Action == ui::TCloseAction::caNone || !Lista) return;
