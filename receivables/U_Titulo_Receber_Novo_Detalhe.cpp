@@ -251,6 +251,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     TabSheet4->SetTabVisible(!Q_Bordero->IsEmpty());
     AbreInstrucoes();
     AbreObservacoes();
+    AbreResumo();
     TabSheet3->SetTabVisible(ValorConfiguracao("CODIGO_COOPERATIVA").AsFloat() > 0);
     Label32->SetCaption(Texto(BuscaValorCampo("KORVA_FIN.CLIENTE", "CGC", "CODIGO_CLIENTE", "", T().FieldByName("CODIGO_CLIENTE").Value())));
     PageControl1->SetActivePage(TabSheet1);
@@ -312,6 +313,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
         DBEdit13->SetColor(recebido ? ui::clBtnFace : ui::clWindow);
         b_indice->SetEnabled(!recebido);
     }
+    MostraResumo();
     DBEdit30Exit();
     if (T().State() == db::dsEdit) {
         // a title that reimburses a supplier advance keeps its client

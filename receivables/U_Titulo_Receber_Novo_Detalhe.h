@@ -123,6 +123,28 @@ public:
     std::unique_ptr<db::TDataSource> DS_Baixa;
     ui::TDBGrid* DBGrid1 = nullptr;
     std::unique_ptr<db::TQuery> Q_Bordero;
+    // Receipt summary by currency (on "Histórico Recebimento")
+    std::unique_ptr<db::TQuery> Q_ConfigKorva, Q_Resumo;
+    ui::TPanel* Panel4 = nullptr;
+    ui::TPanel* pMoedaNacional = nullptr;
+    ui::TPanel* pMoedaEstrangeira = nullptr;
+    ui::TPanel* pCotacao = nullptr;
+    ui::TPanel* pnlEmAberto = nullptr;     // the "Em Aberto" row
+    ui::TPanel* pnlLiquidado1 = nullptr;   // the extra "Liquidado" rows
+    ui::TPanel* pnlLiquidado2 = nullptr;
+    ui::TLabel* lbMoedaNacional = nullptr;
+    ui::TLabel* lbMoedaEstrangeira = nullptr;
+    ui::TLabel* LbNacional = nullptr;
+    ui::TLabel* LbEstrangeira1 = nullptr;
+    ui::TLabel* LbEstrangeira2 = nullptr;
+    struct LayoutResumo {
+        bool linha1 = false, linha2 = false;
+        int topoEmAberto = 58, altura = 74;
+    };
+    // Where the summary's rows go: foreign currency 1 configured, the setting, the receipt currencies (0-2).
+    static LayoutResumo CalculaLayoutResumo(bool estrangeira1, int contaMoedaInternacional, int moedasRecebimento);
+    void AbreResumo();
+    void MostraResumo();
     // Boleto: the slip buttons (their actions come with the slip actions)
     ui::TButton* btnVisualizaBoleto = nullptr;
     ui::TButton* btnEnvia = nullptr;

@@ -302,6 +302,51 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "       :SEQUENCIAL_TITULO_RECEBER SEQUENCIAL_TITULO_RECEBER\n"
         "  FROM DUAL");
 
+    // The summary by currency: receipts are in the title's currency, so the
+    // title's index decides the column a receipt counts in.
+    Q_ConfigKorva = Consulta("Q_ConfigKorva",
+        "SELECT /*PRG #4050*/ NVL(C.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL, C.MOEDA_NACIONAL,\n"
+        "       C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2,\n"
+        "       (SELECT MAX(T.CODIGO_INDICE) FROM KORVA_FIN.TITULO_RECEBER T\n"
+        "         WHERE T.SEQUENCIAL_TITULO_RECEBER = :sequencial_titulo_receber AND T.CODIGO_INDICE <> C.MOEDA_NACIONAL\n"
+        "           AND EXISTS (SELECT 1 FROM KORVA_FIN.RECEBIMENTO_TITULO R\n"
+        "                        WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)) MOEDA_INTERNACIONAL1,\n"
+        "       NULL MOEDA_INTERNACIONAL2,\n"
+        "       (SELECT CIFRA FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = C.MOEDA_NACIONAL) CIFRA_NACIONAL,\n"
+        "       (SELECT CIFRA FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1) CIFRA_ESTRANGEIRA1,\n"
+        "       (SELECT CIFRA FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2) CIFRA_ESTRANGEIRA2\n"
+        "  FROM KORVA.CONFIG_KORVA C");
+    Q_Resumo = Consulta("Q_Resumo",
+        "SELECT /*PRG #4050*/ N VALOR_LIQUIDO_N, DOLAR VALOR_LIQUIDO_DOLAR,\n"
+        "       CASE WHEN :conta_moeda_internacional = 0 AND E1 <> 0 THEN E1 ELSE I1 END VALOR_LIQUIDO_E1,\n"
+        "       CASE WHEN :conta_moeda_internacional = 0 AND E2 <> 0 THEN E2 ELSE I2 END VALOR_LIQUIDO_E2\n"
+        "  FROM (SELECT NVL(SUM(CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE IS NULL THEN L.VALOR END), 0) N,\n"
+        "               NVL(SUM(CASE WHEN T.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1 THEN L.VALOR END), 0) E1,\n"
+        "               NVL(SUM(CASE WHEN T.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA2 THEN L.VALOR END), 0) E2,\n"
+        "               NVL(SUM(CASE WHEN T.CODIGO_INDICE = :moeda_internacional1 THEN L.VALOR END), 0) I1,\n"
+        "               NVL(SUM(CASE WHEN T.CODIGO_INDICE = :moeda_internacional2 THEN L.VALOR END), 0) I2,\n"
+        "               NVL(SUM(L.VALOR), 0) DOLAR\n"
+        "          FROM (SELECT R.SEQUENCIAL_TITULO_RECEBER, R.VALOR_LIQUIDO VALOR FROM KORVA_FIN.RECEBIMENTO_TITULO R\n"
+        "                UNION ALL\n"
+        "                SELECT F.SEQUENCIAL_TITULO_RECEBER, F.VALOR FROM KORVA_FIN.RECEBIMENTO_FATURA F) L\n"
+        "          JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = L.SEQUENCIAL_TITULO_RECEBER\n"
+        "          CROSS JOIN KORVA.CONFIG_KORVA C\n"
+        "         WHERE L.SEQUENCIAL_TITULO_RECEBER = :sequencial)");
+    Panel4 = &ui::CreateControl<ui::TPanel>(*this, "Panel4", TabSheet2);
+    pMoedaNacional = &ui::CreateControl<ui::TPanel>(*this, "pMoedaNacional", Panel4);
+    pMoedaEstrangeira = &ui::CreateControl<ui::TPanel>(*this, "pMoedaEstrangeira", Panel4);
+    pCotacao = &ui::CreateControl<ui::TPanel>(*this, "pCotacao", Panel4);
+    lbMoedaNacional = &ui::CreateControl<ui::TLabel>(*this, "lbMoedaNacional", pMoedaNacional);
+    lbMoedaNacional->SetCaption("Moeda Nacional");
+    lbMoedaEstrangeira = &ui::CreateControl<ui::TLabel>(*this, "lbMoedaEstrangeira", pMoedaEstrangeira);
+    pnlEmAberto = &ui::CreateControl<ui::TPanel>(*this, "pnlEmAberto", pMoedaNacional);
+    LbNacional = &ui::CreateControl<ui::TLabel>(*this, "LbNacional", pMoedaNacional);
+    pnlLiquidado1 = &ui::CreateControl<ui::TPanel>(*this, "pnlLiquidado1", pMoedaNacional);
+    pnlLiquidado2 = &ui::CreateControl<ui::TPanel>(*this, "pnlLiquidado2", pMoedaNacional);
+    LbEstrangeira1 = &ui::CreateControl<ui::TLabel>(*this, "LbEstrangeira1", pnlLiquidado1);
+    LbEstrangeira2 = &ui::CreateControl<ui::TLabel>(*this, "LbEstrangeira2", pnlLiquidado2);
+    for (ui::TLabel* l : {LbNacional, LbEstrangeira1, LbEstrangeira2}) l->SetCaption("Liquidado");
+
     btnVisualizaBoleto = Botao(*this, TabBoleto, "btnVisualizaBoleto", "Visualiza");
     btnEnvia = Botao(*this, TabBoleto, "btnEnvia", "Envia");
     btnNovoBoleto = Botao(*this, TabBoleto, "btnNovoBoleto", "Novo Boleto");
@@ -814,6 +859,80 @@ void TF_Titulo_Receber_Novo_Detalhe::b_Del_comentarioClick() {
     F_Acompanhamento->ExcluiRegistro(*Q_Comentario, true, 0);
 }
 
+// ------------------------------------------------------------- receipt summary
+
+TF_Titulo_Receber_Novo_Detalhe::LayoutResumo TF_Titulo_Receber_Novo_Detalhe::CalculaLayoutResumo(bool estrangeira1,
+                                                                                                 int contaMoedaInternacional,
+                                                                                                 int moedasRecebimento) {
+    LayoutResumo l;
+    if (!estrangeira1 && contaMoedaInternacional == 0 && moedasRecebimento == 0) return l;
+    if (contaMoedaInternacional != 1 && moedasRecebimento == 0) {
+        l.linha1 = l.linha2 = true;
+        l.topoEmAberto = 76;
+        l.altura = 93;
+        return l;
+    }
+    l.linha1 = moedasRecebimento >= 1;
+    l.linha2 = moedasRecebimento >= 2;
+    l.topoEmAberto = l.linha2 ? 87 : l.linha1 ? 73 : 60;
+    l.altura = l.linha2 ? 104 : l.linha1 ? 87 : 80;
+    return l;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreResumo() {
+    const rtl::Variant chave = T().FieldByName("CHAVE").Value();
+    Q_ConfigKorva->Close();
+    Q_ConfigKorva->ParamByName("sequencial_titulo_receber").SetValue(chave);
+    Q_ConfigKorva->Open();
+    Q_Resumo->Close();
+    Q_Resumo->ParamByName("sequencial").SetValue(chave);
+    const bool config = !Q_ConfigKorva->IsEmpty();
+    Q_Resumo->ParamByName("moeda_internacional1").SetValue(config ? Q_ConfigKorva->FieldByName("MOEDA_INTERNACIONAL1").Value()
+                                                                  : rtl::Variant::Null());
+    Q_Resumo->ParamByName("moeda_internacional2").SetValue(config ? Q_ConfigKorva->FieldByName("MOEDA_INTERNACIONAL2").Value()
+                                                                  : rtl::Variant::Null());
+    Q_Resumo->ParamByName("conta_moeda_internacional")
+        .SetAsFloat(config ? Q_ConfigKorva->FieldByName("CONTA_MOEDA_INTERNACIONAL").AsFloat() : 0);
+    Q_Resumo->Open();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::MostraResumo() {
+    LayoutResumo l;
+    const bool estrangeira = T().FieldByName("CODIGO_INDICE").AsFloat() != ValorConfiguracao("MOEDA_NACIONAL").AsFloat();
+    if (!Q_ConfigKorva->IsEmpty()) {
+        db::TQuery& c = *Q_ConfigKorva;
+        // captions from their plain texts, so that a second show does not repeat the symbol
+        lbMoedaNacional->SetCaption("Moeda Nacional (" + c.FieldByName("CIFRA_NACIONAL").AsString() + ") ");
+        lbMoedaEstrangeira->SetCaption(Texto(T().FieldByName("CIFRA").Value()));
+        int recebidas = 0;
+        for (const char* m : {"MOEDA_INTERNACIONAL1", "MOEDA_INTERNACIONAL2"}) recebidas += c.FieldByName(m).IsNull() ? 0 : 1;
+        const int conta = c.FieldByName("CONTA_MOEDA_INTERNACIONAL").AsInteger();
+        l = CalculaLayoutResumo(!c.FieldByName("MOEDA_ESTRANGEIRA1").IsNull(), conta, recebidas);
+        if (conta != 1 && recebidas == 0) {
+            LbEstrangeira1->SetCaption("Liquidado (" + c.FieldByName("CIFRA_ESTRANGEIRA1").AsString() + ") ");
+            LbEstrangeira2->SetCaption("Liquidado (" + c.FieldByName("CIFRA_ESTRANGEIRA2").AsString() + ") ");
+        } else if (recebidas >= 1) {
+            std::string cifra;
+            CifraMoeda(cifra, c.FieldByName("MOEDA_INTERNACIONAL1").AsFloat());
+            LbEstrangeira1->SetCaption("Liquidado (" + cifra + ") ");
+        }
+    }
+    pnlLiquidado1->SetVisible(l.linha1);
+    pnlLiquidado2->SetVisible(l.linha2);
+    pnlEmAberto->SetTop(l.topoEmAberto);
+    Panel4->SetHeight(l.altura);
+    pCotacao->SetVisible(estrangeira);
+    pMoedaEstrangeira->SetVisible(estrangeira);
+    if (estrangeira) {
+        pCotacao->SetLeft(602);
+        pMoedaEstrangeira->SetLeft(680);
+        pMoedaNacional->SetLeft(185);
+        pMoedaNacional->SetWidth(409);
+    } else {
+        pMoedaNacional->SetWidth(608);
+    }
+}
+
 // ------------------------------------------------------------- pages
 
 void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change() {
@@ -839,6 +958,13 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change() {
     if (p == TabSheet8) AbreComissaoTransferida();
     if (p == TabSheet7 && !Q_IndiceLucroPerda->Active()) Q_IndiceLucroPerda->Open();
     AplicaTravasInstrucao();
+    if (Q_Resumo->Active() && !Q_Resumo->IsEmpty() && T().FieldByName("VALOR_ABERTO").AsFloat() == 0 &&
+        (Q_Resumo->FieldByName("VALOR_LIQUIDO_N").AsFloat() > 0 || Q_Resumo->FieldByName("VALOR_LIQUIDO_E1").AsFloat() > 0 ||
+         Q_Resumo->FieldByName("VALOR_LIQUIDO_E2").AsFloat() > 0))
+        if (db::TField* f = T().FindField("COTACAO_HOJE")) {
+            forms::PoeEmEdicao(T());
+            f->SetAsFloat(0);
+        }
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::AbreConversao() {
@@ -981,7 +1107,10 @@ void TF_Titulo_Receber_Novo_Detalhe::FocaPrimeiroCampo() {
 
 void TF_Titulo_Receber_Novo_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
     TF_DetailGrid2::FormClose(Sender, Action);
-    if (Action == ui::TCloseAction::caNone || !Lista) return;
+    if (Action == ui::TCloseAction::caNone) return;
+    for (ui::TLabel* l : {LbNacional, LbEstrangeira1, LbEstrangeira2}) l->SetCaption("Liquidado");
+    lbMoedaNacional->SetCaption("Moeda Nacional");
+    if (!Lista) return;
     if (gerou_abatimento_integral == 1) Lista->B_Pesquisa->Click();
     if (gerou_parcela == 1) {
         // back to the open titles of every company

@@ -334,6 +334,57 @@ TEST_F(TituloReceberPaginasTest, PagesFollowTheTitleAndTheSettings) {
     EXPECT_EQ(banco_.Valor("SELECT OBSERVACAO1 FROM KORVA_FIN.TITULO_RECEBER_OBSERVACAO WHERE SEQUENCIAL_TITULO_RECEBER = 2").AsString(), "12");
 }
 
+TEST_F(TituloReceberPaginasTest, ReceiptSummaryRowsFollowTheCurrencies) {
+    using L = TF_Titulo_Receber_Novo_Detalhe::LayoutResumo;
+    struct Caso {
+        const char* nome;
+        bool estrangeira1;
+        int conta, moedas;
+        bool linha1, linha2;
+        int topo, altura;
+    } casos[] = {
+        {"no foreign currency", false, 0, 0, false, false, 58, 74},
+        {"configured currencies", true, 0, 0, true, true, 76, 93},
+        {"counted by receipts, two", true, 1, 2, true, true, 87, 104},
+        {"counted by receipts, one", false, 1, 1, true, false, 73, 87},
+        {"counted by receipts, none", true, 1, 0, false, false, 60, 80},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const L l = TF_Titulo_Receber_Novo_Detalhe::CalculaLayoutResumo(c.estrangeira1, c.conta, c.moedas);
+        EXPECT_EQ(l.linha1, c.linha1);
+        EXPECT_EQ(l.linha2, c.linha2);
+        EXPECT_EQ(l.topoEmAberto, c.topo);
+        EXPECT_EQ(l.altura, c.altura);
+    }
+    // a Euro title (foreign currency 1 is the dollar): its receipts count as the receipt currency I1
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET MOEDA_ESTRANGEIRA1 = 2, CONTA_MOEDA_INTERNACIONAL = 0");
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 3 WHERE SEQUENCIAL_TITULO_RECEBER = 1");
+    EditaTitulo(1, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        ASSERT_FALSE(ed.Q_Resumo->IsEmpty());
+        EXPECT_DOUBLE_EQ(ed.Q_Resumo->FieldByName("VALOR_LIQUIDO_E1").AsFloat(), 400);
+        EXPECT_DOUBLE_EQ(ed.Q_Resumo->FieldByName("VALOR_LIQUIDO_N").AsFloat(), 0);
+        EXPECT_TRUE(ed.pnlLiquidado1->Visible());
+        EXPECT_FALSE(ed.pnlLiquidado2->Visible());
+        EXPECT_EQ(ed.Panel4->Height(), 87);
+        EXPECT_TRUE(ed.pMoedaEstrangeira->Visible());
+        EXPECT_EQ(ed.pMoedaNacional->Width(), 409);
+        d.Close();
+    });
+    EXPECT_EQ(lista_->F_Titulo_Receber_Novo_Detalhe->LbEstrangeira1->Caption(), "Liquidado");  // back after closing
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET MOEDA_ESTRANGEIRA1 = NULL");
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 1 WHERE SEQUENCIAL_TITULO_RECEBER = 1");
+    EditaTitulo(1, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        EXPECT_DOUBLE_EQ(ed.Q_Resumo->FieldByName("VALOR_LIQUIDO_N").AsFloat(), 400);
+        EXPECT_FALSE(ed.pnlLiquidado1->Visible());
+        EXPECT_FALSE(ed.pnlLiquidado2->Visible());
+        EXPECT_EQ(ed.pnlEmAberto->Top(), 58);
+        EXPECT_EQ(ed.Panel4->Height(), 74);
+        EXPECT_EQ(ed.pMoedaNacional->Width(), 608);
+        d.Close();
+    });
+}
+
 TEST_F(TituloReceberPaginasTest, ObservationViewScrollsPast500Characters) {
     for (int tamanho : {500, 501}) {
         SCOPED_TRACE(tamanho);
