@@ -27,6 +27,11 @@ struct Translation {
     // 'D' as a date ('31/01/2024'), as Oracle converts it; 'C' when the
     // parameter is only concatenated, so a date bound there becomes its text; '\0' otherwise.
     std::vector<char> paramConversions;
+    // Slots after the parameters: `sql`'s ?N for N = params.size() + 1 + i is
+    // extraSlots[i]. A parameter's index: that parameter's value where it is
+    // concatenated, a bound date as its text (its other uses keep the date).
+    // -1: the statement's own ROWNUM count (a pointer of type "korva_rownum").
+    std::vector<int> extraSlots;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
     std::vector<ColumnKind> itemKinds;
