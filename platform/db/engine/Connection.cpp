@@ -378,6 +378,7 @@ private:
     bool started_ = false;
     int64_t rows_ = 0;
     std::vector<int64_t> rownumCounts_;  // rows that passed each counted WHERE in this run
+    std::vector<char> dateItems_;        // result columns a bound date makes dates
 };
 
 class SqliteConnection : public Connection, public BlockRunner {
@@ -678,6 +679,13 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     const auto& conversions = entry_->tr.paramConversions;
     const char conversion = static_cast<size_t>(index) < conversions.size() ? conversions[index] : '\0';
     const bool date = value.Type() == rtl::VarType::Date;
+    // a select item that gives the parameter back is a date field when a date is bound
+    const auto& items = entry_->tr.itemDateParams;
+    for (size_t item = 0; item < items.size(); ++item)
+        if (items[item] == index) {
+            dateItems_.resize(items.size(), 0);
+            dateItems_[item] = date;
+        }
     // where the parameter is concatenated, a date is its text in the session's date format
     const auto& extra = entry_->tr.extraSlots;
     const int first = static_cast<int>(entry_->tr.params.size()) + 1;
@@ -790,12 +798,14 @@ std::string SqliteStatement::ColumnName(int index) const {
 ColumnKind SqliteStatement::ColumnKindOf(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= entry_->kinds.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    if (static_cast<size_t>(index) < dateItems_.size() && dateItems_[index]) return ColumnKind::Date;
     return entry_->kinds[index];
 }
 
 ColumnType SqliteStatement::ColumnTypeOf(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= entry_->types.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    if (static_cast<size_t>(index) < dateItems_.size() && dateItems_[index]) return ParseDeclaredType("DATE");
     ColumnType type = entry_->types[index];
     if (type.kind == ColumnKind::Unknown) type.kind = entry_->kinds[index];
     return type;

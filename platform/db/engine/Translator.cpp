@@ -97,6 +97,16 @@ public:
 
     std::string Run();
     std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases, std::vector<ColumnType>& types) const;
+    // Per outer select item: the parameter it passes through as a date (":d",
+    // "TRUNC(:d)", ":d + 1", "NVL(:d, ...)"), "" for none; set by ItemKinds.
+    std::vector<int> ItemDateParams() const {
+        std::vector<int> out;
+        for (const auto& name : itemDateParams_)
+            out.push_back(name.empty() ? -1
+                                       : static_cast<int>(std::find(params_.begin(), params_.end(), name) - params_.begin()));
+        return out;
+    }
+    std::string DateParamOf(size_t s, size_t e) const;
     ColumnType TypeOf(size_t start, size_t last) const;
     ColumnKind KindOfItem(size_t start, size_t last) const;
 
@@ -182,6 +192,7 @@ private:
         size_t where, last, slot;
     };
     std::vector<CountedWhere> counted_;
+    mutable std::vector<std::string> itemDateParams_;
     // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
     std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
@@ -1282,6 +1293,9 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
         }
         items.push_back(kind);
         types.push_back(type);
+        itemDateParams_.push_back(lastIdx >= 0 && kind != ColumnKind::Date && kind != ColumnKind::String
+                                      ? DateParamOf(startIdx, ExprEnd(startIdx, static_cast<size_t>(lastIdx)))
+                                      : "");
     };
     for (; i < t_.size(); i = Next(i)) {
         if (t_[i].Is("(")) ++depth;
@@ -1297,6 +1311,40 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
     }
     if (last >= 0) closeItem(itemStart, last);
     return items;
+}
+
+// The parameter an expression gives back as a date when a date is bound to
+// it: the parameter itself, TRUNC/ROUND/NVL/GREATEST/LEAST/COALESCE of it, or
+// it plus or minus a number.
+std::string Translator::DateParamOf(size_t s, size_t e) const {
+    if (s >= t_.size() || s > e) return "";
+    if (s == e) return t_[s].kind == TokenKind::Param ? UpperAscii(t_[s].text) : "";
+    if (t_[s].Is("(") && match_[s] == static_cast<long>(e)) return DateParamOf(Next(s), static_cast<size_t>(Prev(e)));
+    // x + n, x - n
+    for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
+        if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        if (k == s || !(t_[k].Is("+") || t_[k].Is("-"))) continue;
+        const std::string name = DateParamOf(s, static_cast<size_t>(Prev(static_cast<long>(k))));
+        if (name.empty()) return "";
+        for (size_t r = Next(k); r <= e && r < t_.size(); r = Next(r))
+            if (t_[r].kind == TokenKind::Param || t_[r].kind == TokenKind::Word || t_[r].kind == TokenKind::String)
+                return "";  // only numbers written out: :d - :e is a number of days
+        return name;
+    }
+    const size_t open = Next(s);
+    if (t_[s].kind == TokenKind::Word && SigIs(open, "(") && match_[open] == static_cast<long>(e)) {
+        const std::string w = UpperAscii(t_[s].text);
+        if (!PassesDateThrough(w) || w == "MAX" || w == "MIN") return "";
+        const auto args = Args(open);
+        if (args.empty()) return "";
+        // ROUND(:d, 2) rounds a number; ROUND(:d, 'MM') a date
+        if ((w == "TRUNC" || w == "ROUND") && args.size() > 1 && t_[args[1].first].kind != TokenKind::String) return "";
+        return DateParamOf(args[0].first, args[0].second);
+    }
+    return "";
 }
 
 std::string Translator::Param(const std::string& rawName) {
@@ -1764,6 +1812,7 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
     tr.paramConversions = translator.ParamConversions();
     tr.extraSlots = translator.ExtraSlots();
     tr.itemKinds = translator.ItemKinds(tr.quotedAliases, tr.itemTypes);
+    tr.itemDateParams = translator.ItemDateParams();
     return tr;
 }
 

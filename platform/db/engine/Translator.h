@@ -37,6 +37,9 @@ struct Translation {
     std::vector<ColumnKind> itemKinds;
     // Per item of the outer select list: its Oracle type as far as the text tells.
     std::vector<ColumnType> itemTypes;
+    // Per item of the outer select list: the parameter whose bound date makes
+    // the item a date (":d", "TRUNC(:d)", ":d + 1"); -1 for none.
+    std::vector<int> itemDateParams;
     // Aliases written in double quotes keep their case; other names come back in upper case.
     std::vector<std::string> quotedAliases;
     // CREATE TABLE: the table made (flat name) and whether it is private to the connection.

@@ -423,6 +423,34 @@ TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
         ASSERT_TRUE(bind->Step());
         EXPECT_EQ(bind->Column(0).AsString(), row.expected);
     }
+    // a bound date the select list gives back is a date field; a number stays a number
+    const rtl::Variant day = rtl::Variant::FromDate(rtl::EncodeDate(2024, 1, 31));
+    const struct {
+        const char* sql;
+        rtl::Variant value;
+        bool date;
+        const char* expected;
+    } items[] = {
+        {"SELECT :d FROM DUAL", day, true, "31/01/2024"},
+        {"SELECT TRUNC(:d) FROM DUAL", bound, true, "31/01/2024"},
+        {"SELECT (:d + 1) FROM DUAL", day, true, "01/02/2024"},
+        {"SELECT :d - 1/24 FROM DUAL", day, true, "30/01/2024 23:00:00"},
+        {"SELECT NVL(:d, SYSDATE) FROM DUAL", day, true, "31/01/2024"},
+        {"SELECT ROUND(:d, 'MM') FROM DUAL", day, true, "01/02/2024"},
+        {"SELECT :d FROM DUAL", rtl::Variant(10.5), false, "10,5"},
+        {"SELECT TRUNC(:d) FROM DUAL", rtl::Variant(2.7), false, "2"},
+        {"SELECT :d - :d FROM DUAL", day, false, "0"},
+    };
+    for (const auto& row : items) {
+        SCOPED_TRACE(row.sql);
+        auto item = c->Prepare(row.sql);
+        item->Bind(0, row.value);
+        EXPECT_EQ(item->ColumnTypeOf(0).name == "DATE", row.date);
+        ASSERT_TRUE(item->Step());
+        EXPECT_EQ(item->ColumnKindOf(0) == db::ColumnKind::Date, row.date);
+        EXPECT_EQ(item->Column(0).IsDate(), row.date);
+        EXPECT_EQ(item->Column(0).AsString(), row.expected);
+    }
     // DECODE, NVL, CASE and sub-queries of dates give date fields
     auto st = c->Prepare("SELECT DECODE(ID, 1, DATA, NULL) A, NVL(DATA, SYSDATE) B, CASE WHEN ID = 1 THEN DATA END C, "
                          "(SELECT MAX(DATA) FROM KORVA.D) E, TRUNC(DATA) + 1 F FROM KORVA.D WHERE ID = 1");
