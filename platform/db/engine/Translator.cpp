@@ -32,6 +32,24 @@ const std::map<std::string, std::string>& FunctionNames() {
     return names;
 }
 
+// NUMBER keeps whole numbers of up to 18 digits and fractions of up to 15
+// significant digits: a literal past them would change without a word.
+void CheckNumberLiteral(const std::string& text) {
+    const size_t exponent = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, exponent);
+    std::string digits;
+    for (char c : mantissa)
+        if (c >= '0' && c <= '9') digits += c;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const bool fraction = exponent != std::string::npos || mantissa.find('.') != std::string::npos;
+    if (fraction) {
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.size() > 15) Unsupported("number " + text + " (more than 15 significant digits with a fraction)");
+    } else if (digits.size() > 18) {
+        Unsupported("number " + text + " (a whole number of more than 18 digits)");
+    }
+}
+
 // Words that start a construct the engine does not emulate, when followed by `next`.
 const char* UnsupportedConstruct(const std::string& w, const Token* next) {
     if (w == "CONNECT" && next && next->Is("BY")) return "CONNECT BY";
@@ -1552,10 +1570,13 @@ std::string Translator::Run() {
         out += prefix_[i];
         size_t last = i;
         switch (tok.kind) {
+        case TokenKind::Number:
+            CheckNumberLiteral(tok.text);
+            out += tok.text;
+            break;
         case TokenKind::Space:
         case TokenKind::Comment:
         case TokenKind::QuotedName:
-        case TokenKind::Number:
             out += tok.text;
             break;
         case TokenKind::String:

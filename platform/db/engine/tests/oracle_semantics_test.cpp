@@ -126,8 +126,15 @@ TEST(OracleMoney, LargeWholeNumbersStayExact) {
         {"SELECT TO_NUMBER('123456789012345678') - 1 FROM DUAL", "123456789012345677"},
         {"SELECT SUBSTR(N, 16) FROM KORVA.G WHERE ID = 1", "678"},
         {"SELECT TO_CHAR(V * 100) FROM KORVA.G WHERE ID = 1", "1234567890123400"},
-        {"UPDATE KORVA.G SET N18 = 1234567890123456789 WHERE ID = 1", "ORA-01438"},
-        {"UPDATE KORVA.G SET N18 = -1000000000000000000 WHERE ID = 1", "ORA-01438"},
+        {"UPDATE KORVA.G SET N18 = 999999999999999999 + 1 WHERE ID = 1", "ORA-01438"},
+        {"UPDATE KORVA.G SET N18 = -999999999999999999 - 1 WHERE ID = 1", "ORA-01438"},
+        // literals the engine cannot keep are named, never rounded
+        {"SELECT 1.50000000000000000000 FROM DUAL", "1,5"},
+        {"SELECT CASE WHEN 0.000000000000000001 > 0 THEN 'T' END FROM DUAL", "T"},
+        {"SELECT 1234567890.123456789 FROM DUAL",
+         "Unsupported Oracle construct: number 1234567890.123456789 (more than 15 significant digits with a fraction)"},
+        {"SELECT 1234567890123456789 FROM DUAL",
+         "Unsupported Oracle construct: number 1234567890123456789 (a whole number of more than 18 digits)"},
     });
 }
 
