@@ -384,7 +384,7 @@ void Translator::MarkRownum() {
             if (tok.Is("FROM") && from == t_.size()) from = k;
             else if (tok.Is("WHERE") && where == t_.size() && from != t_.size()) where = k;
             else if (from != t_.size() && tail == t_.size() &&
-                     (tok.Is("GROUP") || tok.Is("HAVING") || tok.Is("ORDER") || tok.Is("CONNECT"))) {
+                     (tok.Is("GROUP") || tok.Is("HAVING") || tok.Is("ORDER") || tok.Is("CONNECT") || tok.Is("FOR"))) {
                 tail = k;
                 if (tok.Is("GROUP") || tok.Is("HAVING")) aggregate = true;
             } else if (from != t_.size() && where == t_.size() && (tok.Is(",") || tok.Is("JOIN"))) join = true;
@@ -484,6 +484,7 @@ void Translator::MarkRownum() {
             // counted row by row: the statement's own count, so only where
             // the WHERE runs once per row of one table in one run
             if (!bindConverts_) Unsupported(counted + " inside a block");
+            if (SigIs(head, "CREATE")) Unsupported(counted + " in a view or a table made from a query");
             for (long q = Prev(static_cast<long>(sel)); q >= 0; q = Prev(q)) {
                 if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
                 else if (t_[q].Is("(")) Unsupported(counted + " of a sub-query");

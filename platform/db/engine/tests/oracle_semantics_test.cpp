@@ -278,6 +278,9 @@ TEST(OracleRownum, NumbersTheRowsThatPassTheWhere) {
          "Unsupported Oracle construct: ROWNUM in an OR condition of a sub-query"},
         {"SELECT A.ID FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND (ROWNUM = 1 OR A.ID = 5)",
          "Unsupported Oracle construct: ROWNUM in an OR condition over a join"},
+        {"CREATE VIEW KORVA.V AS SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5",
+         "Unsupported Oracle construct: ROWNUM in an OR condition in a view or a table made from a query"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 4 FOR UPDATE", "2"},
     });
     auto block = c->Prepare("DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5; END;");
     try {
