@@ -97,13 +97,15 @@ public:
         : own_(WithoutLinks(tokens, links_)), t_(own_), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
         Index();
     }
-    std::vector<int> ExtraSlots() const {
+    // Parameter names to their indexes; "" to -1.
+    std::vector<int> ParamIndexes(const std::vector<std::string>& names) const {
         std::vector<int> out;
-        for (const auto& name : extra_)
+        for (const auto& name : names)
             out.push_back(name.empty() ? -1
                                        : static_cast<int>(std::find(params_.begin(), params_.end(), name) - params_.begin()));
         return out;
     }
+    std::vector<int> ExtraSlots() const { return ParamIndexes(extra_); }
     std::vector<char> ParamConversions() const {
         std::vector<char> out;
         for (const auto& p : params_) {
@@ -117,13 +119,7 @@ public:
     std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases, std::vector<ColumnType>& types) const;
     // Per outer select item: the parameter it passes through as a date (":d",
     // "TRUNC(:d)", ":d + 1", "NVL(:d, ...)"), "" for none; set by ItemKinds.
-    std::vector<int> ItemDateParams() const {
-        std::vector<int> out;
-        for (const auto& name : itemDateParams_)
-            out.push_back(name.empty() ? -1
-                                       : static_cast<int>(std::find(params_.begin(), params_.end(), name) - params_.begin()));
-        return out;
-    }
+    std::vector<int> ItemDateParams() const { return ParamIndexes(itemDateParams_); }
     std::string DateParamOf(size_t s, size_t e) const;
     ColumnType TypeOf(size_t start, size_t last) const;
     ColumnKind KindOfItem(size_t start, size_t last) const;

@@ -245,6 +245,8 @@ TEST(OracleRownum, NumbersTheRowsThatPassTheWhere) {
         {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5 UNION ALL SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 4",
          {}, "1,5,1,4"},
         {"SELECT ROWNUM || ':' || ID FROM KORVA.T WHERE ROWNUM = 1 OR ID > 3", {}, "1:1,2:4,3:5"},
+        {"SELECT :d || '/' || ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = :d", {5}, "5/1,5/5"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM <= 1 OR NOME = :n", {std::string("n3")}, "1,3"},
         {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM <= 1 AND ID > 3)", {}, "1,4"},
     };
     for (const auto& row : cases) {
