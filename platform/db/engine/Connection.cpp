@@ -639,9 +639,13 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEn
     if (entry_->tr.kind == Translation::Kind::Query) stmt_ = conn_.Take(*entry_);
     else values_.assign(entry_->tr.params.size(), rtl::Variant::Null());
     const auto& extra = entry_->tr.extraSlots;
-    rownumCounts_.assign(static_cast<size_t>(std::count(extra.begin(), extra.end(), -1)), 0);
+    rownumCounts_.assign(static_cast<size_t>(std::count_if(extra.begin(), extra.end(),
+                                                           [](const Translation::ExtraSlot& e) {
+                                                               return e.kind == Translation::ExtraSlot::RownumCount;
+                                                           })),
+                         0);
     for (size_t slot = 0, count = 0; stmt_ && slot < extra.size(); ++slot)
-        if (extra[slot] == -1)
+        if (extra[slot].kind == Translation::ExtraSlot::RownumCount)
             Check(conn_.Handle(), sqlite3_bind_pointer(stmt_, static_cast<int>(entry_->tr.params.size() + 1 + slot),
                                                        &rownumCounts_[count++], "korva_rownum", nullptr));
 }
@@ -689,9 +693,13 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     // where the parameter is concatenated, a date is its text in the session's date format
     const auto& extra = entry_->tr.extraSlots;
     const int first = static_cast<int>(entry_->tr.params.size()) + 1;
-    for (size_t slot = 0; slot < extra.size(); ++slot)
-        if (extra[slot] == index)
+    for (size_t slot = 0; slot < extra.size(); ++slot) {
+        if (extra[slot].param != index) continue;
+        if (extra[slot].kind == Translation::ExtraSlot::IsDate)
+            Check(conn_.Handle(), sqlite3_bind_int(stmt_, first + static_cast<int>(slot), date ? 1 : 0));
+        else
             BindVariant(stmt_, first + static_cast<int>(slot), date ? Converted("SELECT ora_cat_date(?1)", value) : value);
+    }
     if (date && conversion == 'C') {
         BindVariant(stmt_, index + 1, Converted("SELECT ora_cat_date(?1)", value));
     } else if (value.Type() == rtl::VarType::String && (conversion == 'N' || conversion == 'D') &&

@@ -542,6 +542,11 @@ void FnCat(sqlite3_context* ctx, int, sqlite3_value** a) {
     Concat(ctx, a[0], false);
 }
 void FnCatDate(sqlite3_context* ctx, int, sqlite3_value** a) { Concat(ctx, a[0], true); }
+// ora_cat_as(is_date, x): x as a date or as a number, as the caller knows it.
+void FnCatAs(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_value(ctx, a[1]);
+    Concat(ctx, a[1], sqlite3_value_int(a[0]) != 0);
+}
 
 // ROWNUM where it is more than a cut of the rows (in an OR, against an
 // expression): a row takes the number after the rows that passed the WHERE
@@ -1067,7 +1072,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_mod", 2, FnMod, true},          {"ora_to_char", 1, FnToChar, false},
         {"ora_to_char", 2, FnToChar, false}, {"ora_to_char", 3, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
         {"ora_to_char_date", 1, FnToCharDate, false}, {"ora_cat", 1, FnCat, false},
-        {"ora_cat_date", 1, FnCatDate, false},
+        {"ora_cat_date", 1, FnCatDate, false}, {"ora_cat_as", 2, FnCatAs, false},
         {"ora_to_date", 2, FnToDate, true},   {"ora_to_number", 1, FnToNumber, false},
         {"ora_to_number", 2, FnToNumber, false}, {"ora_add_months", 2, FnAddMonths, true},
         {"ora_last_day", 1, FnLastDay, true}, {"ora_months_between", 2, FnMonthsBetween, true},

@@ -105,7 +105,11 @@ public:
                                        : static_cast<int>(std::find(params_.begin(), params_.end(), name) - params_.begin()));
         return out;
     }
-    std::vector<int> ExtraSlots() const { return ParamIndexes(extra_); }
+    std::vector<Translation::ExtraSlot> ExtraSlots() const {
+        std::vector<Translation::ExtraSlot> out;
+        for (const auto& [kind, name] : extra_) out.push_back({kind, ParamIndexes({name})[0]});
+        return out;
+    }
     std::vector<char> ParamConversions() const {
         std::vector<char> out;
         for (const auto& p : params_) {
@@ -198,9 +202,9 @@ private:
     std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
     std::map<std::string, int> concatUses_;         // parameters that are whole operands of ||
     std::map<size_t, std::string> concatParams_;    // those operands, by token
-    // Slots after the parameters ("" a ROWNUM count, else the parameter
-    // concatenated there) and the tokens that use them
-    std::vector<std::string> extra_;
+    // Slots after the parameters (what each holds, of which parameter) and
+    // the tokens that use them
+    std::vector<std::pair<Translation::ExtraSlot::Kind, std::string>> extra_;
     std::map<size_t, size_t> extraAt_;
     struct CountedWhere {
         size_t where, last, slot;
@@ -286,7 +290,7 @@ void Translator::Index() {
         for (const auto& [at, name] : concatParams_)
             if (paramConversion_[name] != 'C') {
                 extraAt_[at] = extra_.size();
-                extra_.push_back(name);
+                extra_.push_back({Translation::ExtraSlot::Concatenated, name});
             }
     }
     // a WHERE whose ROWNUM is counted row by row: the whole condition decides
@@ -493,7 +497,7 @@ void Translator::MarkRownum() {
             for (auto it = rownum_.lower_bound(where); it != rownum_.end() && it->first <= end;)
                 it = rownum_.erase(it);
             counted_.push_back({where, end, extra_.size()});
-            extra_.push_back("");
+            extra_.push_back({Translation::ExtraSlot::RownumCount, ""});
             continue;
         }
         if (limits.empty() && !none) continue;
@@ -897,7 +901,15 @@ void Translator::MarkConcat() {
                 ++concatUses_[UpperAscii(t_[start].text)];
                 concatParams_[start] = UpperAscii(t_[start].text);
             }
-            prefix_[start] = (DateValued(start, end) ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
+            const bool date = DateValued(start, end);
+            const std::string dateParam = bindConverts_ && start != end && !date ? DateParamOf(start, end) : "";
+            if (!dateParam.empty()) {
+                // TRUNC(:d), :d + 1: a date or a number as the bound value tells
+                prefix_[start] = "ora_cat_as(\x03" + std::to_string(extra_.size()) + "\x04, " + prefix_[start];
+                extra_.push_back({Translation::ExtraSlot::IsDate, dateParam});
+            } else {
+                prefix_[start] = (date ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
+            }
             suffix_[end] += ")";
             wrapped[start] = true;
         };

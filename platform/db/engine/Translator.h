@@ -27,11 +27,18 @@ struct Translation {
     // 'D' as a date ('31/01/2024'), as Oracle converts it; 'C' when the
     // parameter is only concatenated, so a date bound there becomes its text; '\0' otherwise.
     std::vector<char> paramConversions;
-    // Slots after the parameters: `sql`'s ?N for N = params.size() + 1 + i is
-    // extraSlots[i]. A parameter's index: that parameter's value where it is
-    // concatenated, a bound date as its text (its other uses keep the date).
-    // -1: the statement's own ROWNUM count (a pointer of type "korva_rownum").
-    std::vector<int> extraSlots;
+    // Slots after the parameters, bound by the statement: `sql`'s ?N for
+    // N = params.size() + 1 + i is extraSlots[i].
+    struct ExtraSlot {
+        enum Kind {
+            RownumCount,  // the statement's own ROWNUM count (a pointer of type "korva_rownum")
+            Concatenated,  // parameter `param` where it is concatenated: a bound date as its text
+            IsDate,        // 1 when a date is bound to parameter `param`, else 0
+        } kind;
+        int param = -1;
+        bool operator==(const ExtraSlot&) const = default;
+    };
+    std::vector<ExtraSlot> extraSlots;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
     std::vector<ColumnKind> itemKinds;

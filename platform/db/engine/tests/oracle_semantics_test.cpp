@@ -427,6 +427,10 @@ TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
          "01/02 31/01/2024 12:00"},
         {"SELECT 'N: ' || :d FROM KORVA.D WHERE ID = :d", rtl::Variant(int64_t{1}), "N: 1"},
         {"SELECT 'T: ' || :d FROM KORVA.D WHERE DATA < :d", rtl::Variant(std::string("01/02/2024")), "T: 01/02/2024"},
+        // expressions that give the bound date back
+        {"SELECT 'D: ' || (:d + 1) FROM DUAL", bound, "D: 01/02/2024"},
+        {"SELECT 'D: ' || TRUNC(:d) || ' a ' || NVL(:d, SYSDATE) FROM DUAL", bound, "D: 31/01/2024 a 31/01/2024"},
+        {"SELECT 'N: ' || (:d + 1) FROM DUAL", rtl::Variant(10.5), "N: 11,5"},
     };
     for (const auto& row : binds) {
         SCOPED_TRACE(row.sql);
