@@ -173,6 +173,7 @@ private:
     std::vector<std::pair<size_t, size_t>> Args(size_t open) const;
     ColumnType ColumnNamed(size_t last) const;
     std::vector<std::string> TablesOfColumn(size_t last) const;
+    bool EveryFromItemNamed(size_t from, size_t where, size_t end) const;
     ColumnType FirstItemType(size_t selectAt) const;
 
     std::map<size_t, std::string> links_;  // token of an OBJECT@LINK to its link, until emitted
@@ -480,6 +481,8 @@ void Translator::MarkRownum() {
             r = last;
         }
         if (write && !rownums.empty() && counted.empty()) counted = "ROWNUM in an UPDATE or DELETE";
+        if (counted.empty() && aggregate && join && (!limits.empty() || none))
+            counted = "ROWNUM with an aggregate, GROUP BY or DISTINCT over a join";
         if (!counted.empty()) {
             // counted row by row: the statement's own count, so only where
             // the WHERE runs once per row of one table in one run
@@ -489,7 +492,11 @@ void Translator::MarkRownum() {
                 if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
                 else if (t_[q].Is("(")) Unsupported(counted + " of a sub-query");
             }
-            if (join) Unsupported(counted + " over a join");
+            // over a join the WHERE must name every table, or SQLite tests it
+            // once per row of the tables it names, not once per joined row
+            if (join && !EveryFromItemNamed(from, where, end))
+                Unsupported(counted + (counted.ends_with(" over a join") ? "" : " over a join") +
+                            " whose WHERE does not name every table by its alias");
             for (size_t r : rownums) {
                 rownum_.erase(r);
                 extraAt_[r] = extra_.size();
@@ -508,7 +515,6 @@ void Translator::MarkRownum() {
             limit += ")";
         }
         if (aggregate) {
-            if (join) Unsupported("ROWNUM with an aggregate, GROUP BY or DISTINCT over a join");
             // FROM owner.table [alias] WHERE ... -> FROM (SELECT * FROM ... LIMIT n) alias
             const size_t table = Next(from);
             size_t name = table;
@@ -530,6 +536,45 @@ void Translator::MarkRownum() {
             rownum_[firstStart].blockLimit = limit;
         }
     }
+}
+
+// Whether every item of a FROM list (up to `where`) has an alias that the
+// condition from `where` to `end` qualifies a column with.
+bool Translator::EveryFromItemNamed(size_t from, size_t where, size_t end) const {
+    static const char* const words[] = {"JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL",
+                                        "ON", "USING", nullptr};
+    auto joinWord = [&](size_t k) {
+        for (int w = 0; words[w]; ++w)
+            if (t_[k].Is(words[w])) return true;
+        return false;
+    };
+    std::vector<std::string> aliases;
+    long last = -1;  // the last token of the current item: its alias
+    bool inCondition = false;
+    for (size_t k = Next(from); k <= where && k < t_.size(); k = Next(k)) {
+        if (k == where || t_[k].Is(",") || joinWord(k)) {
+            if (!inCondition && last >= 0) {
+                if (!SigIsName(static_cast<size_t>(last))) return false;  // a sub-query without an alias
+                aliases.push_back(NameOf(static_cast<size_t>(last)));
+            }
+            last = -1;
+            inCondition = t_[k].Is("ON") || t_[k].Is("USING");
+            continue;
+        }
+        if (t_[k].Is("(") && match_[k] >= 0) {
+            last = match_[k];
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        last = static_cast<long>(k);
+    }
+    for (const auto& alias : aliases) {
+        bool named = false;
+        for (size_t k = Next(where); k <= end && k < t_.size() && !named; k = Next(k))
+            named = SigIsName(k) && NameOf(k) == alias && SigIs(Next(k), ".");
+        if (!named) return false;
+    }
+    return !aliases.empty();
 }
 
 // Oracle converts the other side of a comparison to the column's type: text

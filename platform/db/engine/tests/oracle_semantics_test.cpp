@@ -195,8 +195,11 @@ TEST(OracleRownum, LimitsTheRowsOfItsOwnBlock) {
         {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM >= 1 AND ROWNUM < 4", "3"},
         {"SELECT MAX(ID) FROM KORVA.T WHERE ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM = 1)", "1"},
         {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5", "2"},
-        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND ROWNUM = 1",
-         "Unsupported Oracle construct: ROWNUM with an aggregate, GROUP BY or DISTINCT over a join"},
+        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND ROWNUM = 1", "1"},
+        {"SELECT SUM(A.ID) FROM KORVA.T A JOIN KORVA.T B ON B.ID = A.ID WHERE B.GRUPO = 1 AND A.ID > 0 AND ROWNUM <= 2", "4"},
+        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID > 3 AND ROWNUM <= 3",
+         "Unsupported Oracle construct: ROWNUM with an aggregate, GROUP BY or DISTINCT over a join whose WHERE does not "
+         "name every table by its alias"},
     });
     auto st = c->Prepare("SELECT COUNT(*) FROM KORVA.T WHERE GRUPO = :g AND ROWNUM <= :n");
     ASSERT_EQ(st->ParamNames(), (std::vector<std::string>{"G", "N"}));
@@ -248,6 +251,11 @@ TEST(OracleRownum, NumbersTheRowsThatPassTheWhere) {
         {"SELECT :d || '/' || ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = :d", {5}, "5/1,5/5"},
         {"SELECT ID FROM KORVA.T WHERE ROWNUM <= 1 OR NOME = :n", {std::string("n3")}, "1,3"},
         {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM <= 1 AND ID > 3)", {}, "1,4"},
+        // over a join, each joined row that passes takes the next number
+        {"SELECT A.ID || B.ID FROM KORVA.T A, KORVA.T B WHERE A.GRUPO = B.GRUPO AND (ROWNUM = 1 OR A.ID = 4 AND B.ID = 2)",
+         {}, "11,42"},
+        {"SELECT COUNT(*) FROM KORVA.T A LEFT JOIN KORVA.T B ON B.ID = A.ID + 10 WHERE ROWNUM <= 2 OR A.ID = 5 OR B.ID = 1",
+         {}, "3"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.sql);
@@ -278,8 +286,12 @@ TEST(OracleRownum, NumbersTheRowsThatPassTheWhere) {
     RunCases(*c, {
         {"SELECT ID FROM KORVA.T A WHERE EXISTS (SELECT 1 FROM KORVA.T B WHERE B.ID = A.ID AND (ROWNUM = 1 OR B.ID = 5))",
          "Unsupported Oracle construct: ROWNUM in an OR condition of a sub-query"},
-        {"SELECT A.ID FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND (ROWNUM = 1 OR A.ID = 5)",
-         "Unsupported Oracle construct: ROWNUM in an OR condition over a join"},
+        {"SELECT A.ID FROM KORVA.T A, KORVA.T B WHERE ROWNUM = 1 OR A.ID = 5",
+         "Unsupported Oracle construct: ROWNUM in an OR condition over a join whose WHERE does not name every table by "
+         "its alias"},
+        {"SELECT A.ID FROM KORVA.T A, (SELECT ID FROM KORVA.T) WHERE ROWNUM = 1 OR A.ID = 5",
+         "Unsupported Oracle construct: ROWNUM in an OR condition over a join whose WHERE does not name every table by "
+         "its alias"},
         {"CREATE VIEW KORVA.V AS SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5",
          "Unsupported Oracle construct: ROWNUM in an OR condition in a view or a table made from a query"},
         {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 4 FOR UPDATE", "2"},
