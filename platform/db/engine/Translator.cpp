@@ -92,9 +92,11 @@ class Translator {
 public:
     // `bindConverts`: the caller converts text bound to the parameters named in
     // ParamConversions (a statement's Bind); otherwise the SQL converts them.
+    // `countsRownum`: the caller binds a ROWNUM count to each extra slot.
     Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params,
-               bool bindConverts = false)
-        : own_(WithoutLinks(tokens, links_)), t_(own_), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
+               bool bindConverts = false, bool countsRownum = false)
+        : own_(WithoutLinks(tokens, links_)), t_(own_), catalog_(catalog), params_(params), bindConverts_(bindConverts),
+          countsRownum_(countsRownum) {
         Index();
     }
     // Parameter names to their indexes; "" to -1.
@@ -200,6 +202,7 @@ private:
     };
     std::map<size_t, RownumCut> rownum_;
     bool bindConverts_ = false;
+    bool countsRownum_ = false;
     std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
     std::map<std::string, int> concatUses_;         // parameters that are whole operands of ||
     std::map<size_t, std::string> concatParams_;    // those operands, by token
@@ -486,7 +489,7 @@ void Translator::MarkRownum() {
         if (!counted.empty()) {
             // counted row by row: the statement's own count, so only where
             // the WHERE runs once per row of one table in one run
-            if (!bindConverts_) Unsupported(counted + " inside a block");
+            if (!countsRownum_) Unsupported(counted + " here");
             if (SigIs(head, "CREATE")) Unsupported(counted + " in a view or a table made from a query");
             for (long q = Prev(static_cast<long>(sel)); q >= 0; q = Prev(q)) {
                 if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
@@ -1781,9 +1784,11 @@ bool IsSchemaName(const std::string& w) {
 }
 
 std::string TranslateTokens(const std::vector<Token>& tokens, const TranslatorCatalog& catalog,
-                            std::vector<std::string>& params) {
-    Translator tr(tokens, catalog, params);
-    return tr.Run();
+                            std::vector<std::string>& params, size_t* rownumCounts) {
+    Translator tr(tokens, catalog, params, false, rownumCounts != nullptr);
+    std::string sql = tr.Run();
+    if (rownumCounts) *rownumCounts = tr.ExtraSlots().size();
+    return sql;
 }
 
 Translation Translate(const std::string& text, const TranslatorCatalog& catalog) {
@@ -1882,7 +1887,7 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
         tr.createdTable = TableNameAt(tokens, n);
     }
-    Translator translator(tokens, catalog, tr.params, true);
+    Translator translator(tokens, catalog, tr.params, true, true);
     tr.sql = translator.Run();
     tr.paramConversions = translator.ParamConversions();
     tr.extraSlots = translator.ExtraSlots();

@@ -84,9 +84,12 @@ bool IsSchemaName(const std::string& upperWord);
 // Raises rtl::EDatabaseError naming a construct it cannot run.
 Translation Translate(const std::string& oracleText, const TranslatorCatalog& catalog);
 // Translates a piece of a block (statement or expression) that shares the
-// block's parameter list: new names are appended to `params`.
+// block's parameter list: new names are appended to `params`. With
+// `rownumCounts`, a WHERE whose ROWNUM is counted row by row may appear: the
+// caller binds that many counts ("korva_rownum" pointers to an int64 starting
+// at 0) to the slots after the parameters; without it such a WHERE is refused.
 std::string TranslateTokens(const std::vector<Token>& tokens, const TranslatorCatalog& catalog,
-                            std::vector<std::string>& params);
+                            std::vector<std::string>& params, size_t* rownumCounts = nullptr);
 
 // The name a table, view or sequence of an owner has inside the SQLite file.
 inline std::string FlatName(const std::string& owner, const std::string& name) { return owner + "." + name; }

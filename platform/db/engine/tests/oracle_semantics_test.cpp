@@ -296,13 +296,13 @@ TEST(OracleRownum, NumbersTheRowsThatPassTheWhere) {
          "Unsupported Oracle construct: ROWNUM in an OR condition in a view or a table made from a query"},
         {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 4 FOR UPDATE", "2"},
     });
-    auto block = c->Prepare("DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5; END;");
-    try {
-        block->Step();
-        ADD_FAILURE() << "the block ran";
-    } catch (const rtl::EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("ROWNUM in an OR condition inside a block"), std::string::npos) << e.what();
-    }
+    // blocks count each statement they run, every time they run it
+    auto block = c->Prepare("DECLARE n NUMBER; BEGIN FOR i IN 1 .. 2 LOOP SELECT COUNT(*) INTO n FROM KORVA.T "
+                            "WHERE ROWNUM = 1 OR ID = 5; :r := :r || n; END LOOP; DELETE FROM KORVA.T WHERE ROWNUM <= 1; END;");
+    block->Bind("R", std::string("n="));
+    block->Step();
+    EXPECT_EQ(block->OutParam("R").AsString(), "n=22");
+    EXPECT_EQ(All(*c, "SELECT ID FROM KORVA.T"), "4,5");
 }
 
 }  // namespace
