@@ -831,7 +831,8 @@ rtl::Variant SqliteStatement::Column(int index) const {
     case SQLITE_INTEGER:
         if (kind == ColumnKind::Date) return rtl::Variant::FromDate(static_cast<double>(sqlite3_value_int64(v)));
         // a whole number a double cannot hold stays whole, in all its digits
-        if (kind == ColumnKind::Float && std::llabs(sqlite3_value_int64(v)) < (int64_t{1} << 53))
+        if (kind == ColumnKind::Float && sqlite3_value_int64(v) > -(int64_t{1} << 53) &&
+            sqlite3_value_int64(v) < (int64_t{1} << 53))
             return rtl::Variant(sqlite3_value_double(v));
         return rtl::Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: {

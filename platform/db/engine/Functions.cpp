@@ -496,8 +496,7 @@ void FnToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const Session& s = SessionOf(ctx);
         if (!IsNumber(a[0])) return ResultText(ctx, Text(a[0]));
         const double x = sqlite3_value_double(a[0]);
-        if (n < 2 || IsNull(a[1]))
-            return ResultText(ctx, NumberText(ctx, a[0]));
+        if (n < 2 || IsNull(a[1])) return ResultText(ctx, NumberText(ctx, a[0]));
         const std::string fmt = Text(a[1]);
         if (n > 2 && !IsNull(a[2])) {
             // the session's language is Portuguese: a third argument may only name it
@@ -553,7 +552,7 @@ void FnCatAs(sqlite3_context* ctx, int, sqlite3_value** a) {
 // before it. The statement owns the count and zeroes it at each run.
 int64_t* RownumCount(sqlite3_context* ctx, sqlite3_value* v) {
     auto* count = static_cast<int64_t*>(sqlite3_value_pointer(v, "korva_rownum"));
-    if (!count) sqlite3_result_error(ctx, "Unsupported Oracle construct: ROWNUM in an OR condition here", -1);
+    if (!count) sqlite3_result_error(ctx, "Unsupported Oracle construct: ROWNUM counted without the statement's count", -1);
     return count;
 }
 void FnRownumNext(sqlite3_context* ctx, int, sqlite3_value** a) {

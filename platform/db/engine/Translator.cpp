@@ -255,7 +255,7 @@ void Translator::Index() {
                                                   "CROSS", "NATURAL", "GROUP", "ORDER", "HAVING", "UNION", "MINUS",
                                                   "INTERSECT", "EXCEPT", "CONNECT", "START", "SET", "VALUES", "FOR",
                                                   "WHEN", "THEN", "ELSE", "END", "AND", "OR", "USING", "SELECT",
-                                                  "WITH", "INTO", "RETURNING", "PARTITION", "WHERE", nullptr};
+                                                  "WITH", "INTO", "RETURNING", "PARTITION", nullptr};
             bool clause = !SigIsName(alias) || t_[alias].kind != TokenKind::Word;
             for (int c = 0; !clause && clauses[c]; ++c) clause = t_[alias].Is(clauses[c]);
             TableRef ref{tables_.back(), clause ? NameOf(name) : NameOf(alias), 0, t_.size()};
@@ -487,8 +487,8 @@ void Translator::MarkRownum() {
         if (counted.empty() && aggregate && join && (!limits.empty() || none))
             counted = "ROWNUM with an aggregate, GROUP BY or DISTINCT over a join";
         if (!counted.empty()) {
-            // counted row by row: the statement's own count, so only where
-            // the WHERE runs once per row of one table in one run
+            // counted row by row on the statement's own count: only where the
+            // WHERE runs once per row (joined row) in one run of the statement
             if (!countsRownum_) Unsupported(counted + " here");
             if (SigIs(head, "CREATE")) Unsupported(counted + " in a view or a table made from a query");
             for (long q = Prev(static_cast<long>(sel)); q >= 0; q = Prev(q)) {
