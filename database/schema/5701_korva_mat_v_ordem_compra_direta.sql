@@ -2,7 +2,9 @@
 -- tab read it: the stored columns, the names of its parties and registers,
 -- and its situation. Each situation rule is tested through the one-row
 -- configuration table, so that none holds while that table is empty; the
--- received quantities compare as the database compares empty values.
+-- received quantities compare as the database compares empty values. The
+-- approval is compared trimmed: the engine would take the items' numeric
+-- APROVADO of the subqueries above for the order's text one.
 CREATE VIEW KORVA_MAT.V_ORDEM_COMPRA_DIRETA AS
 SELECT OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA, OC.SEQUENCIAL_ORDEM_COMPRA, OC.NUMERO_ORDEM,
        OC.CODIGO_EMPRESA, OC.CODIGO_FORNECEDOR, OC.ID_CATEGORIA_COMPRA_DIRETA, OC.CODIGO_INDICE,
@@ -51,8 +53,8 @@ SELECT OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA, OC.SEQUENCIAL_ORDEM_COMPRA, 
                          AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E
                                           WHERE E.ANO_ORDEM_COMPRA = OC.ANO_ORDEM_COMPRA
                                             AND E.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA)) THEN 'Aguardando Recebimento'
-         WHEN EXISTS (SELECT 1 FROM KORVA.CONFIG_KORVA WHERE OC.APROVADO = 'N') THEN 'Reprovado'
-         WHEN EXISTS (SELECT 1 FROM KORVA.CONFIG_KORVA WHERE OC.APROVADO = 'S' AND OC.ENVIADA = 0) THEN 'Aprovado'
+         WHEN EXISTS (SELECT 1 FROM KORVA.CONFIG_KORVA WHERE TRIM(OC.APROVADO) = 'N') THEN 'Reprovado'
+         WHEN EXISTS (SELECT 1 FROM KORVA.CONFIG_KORVA WHERE TRIM(OC.APROVADO) = 'S' AND OC.ENVIADA = 0) THEN 'Aprovado'
          WHEN EXISTS (SELECT 1 FROM KORVA.CONFIG_KORVA WHERE OC.WORKFLOW = 1 AND OC.APROVADO IS NULL)
            THEN 'Liberado Aprovação'
          WHEN EXISTS (SELECT 1 FROM KORVA_MAT.PROCESSO_COMPRA WHERE OC.WORKFLOW <> 1) THEN 'Pendente'
