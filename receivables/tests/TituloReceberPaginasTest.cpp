@@ -151,6 +151,24 @@ TEST_F(TituloReceberPaginasTest, InstructionDialogRefusesWhatTheTypeOrTheUserDoe
     });
 }
 
+TEST_F(TituloReceberPaginasTest, ChangingAnInstructionWritesOnlyItsObservation) {
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        d.Select("PageControl1", "Instruções");
+        EXPECT_FALSE(ed.ExcluiInstrucao1->Enabled());  // sent to the bank: the popup's "Exclui" too
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe_Instrucao", [&](TFormDriver& i) {
+            EXPECT_FALSE(ed.F_Instrucao->DBEdit1->Enabled());  // an existing row keeps its type and date
+            EXPECT_FALSE(ed.F_Instrucao->RaruzoDBDateTimeEdit1->Enabled());
+            i.SetText("DBMemo1", "Protestar após dez dias.");
+            i.Click("B_Grava");
+        });
+        d.Click("b_mod_Instrucao");
+        d.Close();
+    });
+    EXPECT_EQ(banco_.Valor("SELECT OBSERVACAO FROM KORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 1").AsString(),
+              "Protestar após dez dias.");
+    EXPECT_EQ(banco_.Valor("SELECT COMPLEMENTO FROM KORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER = 1").AsString(), ".");
+}
+
 TEST_F(TituloReceberPaginasTest, ApprovedInstructionCannotBeChangedWhenApprovalIsOn) {
     banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
     banco_.Host().Execute(
@@ -169,8 +187,9 @@ TEST_F(TituloReceberPaginasTest, ApprovedInstructionCannotBeChangedWhenApprovalI
 
 TEST_F(TituloReceberPaginasTest, InstalmentsCopyTheTitleWithTheirNumbersAndDueDates) {
     banco_.Host().Execute("UPDATE KORVA_FIN.PARAMETROS SET SEPARADOR_SUFIXO_PARCELA = '-' WHERE CODIGO_EMPRESA = 1");
-    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '000123', "
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '000123', MANUAL = 0, "
                           "DATA_VENCIMENTO_ORIGINAL = TO_DATE('10/01/2026', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    banco_.Host().Execute("UPDATE KORVA_RH.FUNCIONARIO SET ALTERAR_TITULO = '1' WHERE USERNAME = 'MARIA'");  // dates editable
     struct Caso {
         const char* numero;
         bool fixo;
@@ -198,8 +217,19 @@ TEST_F(TituloReceberPaginasTest, InstalmentsCopyTheTitleWithTheirNumbersAndDueDa
             d.Click("b_parcela");
             EXPECT_EQ(ed.gerou_parcela, 1);
             EXPECT_EQ(ed.MainTable->FieldByName("NUMERO_TITULO").AsString(), c.numeros.back());  // the last copy
+            // the original due date now edits the due date
+            d.SetText("RaruzoDBDateTimeEdit2", "20/05/2026");
+            d.Focus("DBEdit4");
+            EXPECT_EQ(rtl::DateToStr(ed.MainTable->FieldByName("DATA_VENCIMENTO").AsDateTime()), "20/05/2026");
+            EXPECT_FALSE(ed.RaruzoDBDateTimeEdit3->Enabled());
+            ed.MainTable->Cancel();
             d.Close();
         });
+        // closing re-searches the open titles of every company
+        EXPECT_TRUE(lista_->CheckBox1->Checked());
+        EXPECT_FALSE(lista_->CheckBox2->Checked());
+        EXPECT_EQ(lista_->Word_Search->Text(), "");
+        EXPECT_DOUBLE_EQ(lista_->Q_Titulo_Receber->ParamByName("CHAVE").Value().AsFloat(), 0);
         for (size_t i = 0; i < c.numeros.size(); ++i) {
             SCOPED_TRACE(c.numeros[i]);
             auto st = banco_.Host().Prepare(
