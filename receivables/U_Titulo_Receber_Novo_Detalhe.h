@@ -123,6 +123,11 @@ public:
     std::unique_ptr<db::TDataSource> DS_Baixa;
     ui::TDBGrid* DBGrid1 = nullptr;
     std::unique_ptr<db::TQuery> Q_Bordero;
+    std::unique_ptr<db::TDataSource> DS_Bordero;
+    ui::TRadioButton* cxRB_Factoring = nullptr;
+    ui::TRadioButton* cxRB_Banco = nullptr;
+    ui::TCheckBox* dbckbTitRetornaCartCobranca = nullptr;  // "Título retornado para a Carteira de Cobrança"
+    void Q_BorderoAfterOpen();
     // Receipt summary by currency (on "Histórico Recebimento")
     std::unique_ptr<db::TQuery> Q_ConfigKorva, Q_Resumo;
     ui::TPanel* Panel4 = nullptr;

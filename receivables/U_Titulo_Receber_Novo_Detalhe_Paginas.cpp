@@ -282,10 +282,38 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
              {"ID_TRANSACAO_LIQUIDACAO", "Código Transação"}, {"VALOR", "Valor"}, {"ACRESCIMOS", "Acréscimos"},
              {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Valor Líquido"}, {"ORIGEM", "Origem"}})
         DBGrid1->AddColumn(c.campo, c.titulo, 80);
+    // The bordero the title was negotiated in; its portfolio comes with the slip run's portfolio register.
     Q_Bordero = Consulta("Q_Bordero",
-        "SELECT /*PRG #4050*/ B.SEQUENCIAL_BORDERO, B.DATA, B.CODIGO_BANCO,\n"
-        "       (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_BORDERO = B.SEQUENCIAL_BORDERO) QUANTIDADE_TITULOS\n"
-        "  FROM KORVA_FIN.BORDERO B WHERE B.SEQUENCIAL_BORDERO = :sequencial");
+        "SELECT /*PRG #4050*/ B.SEQUENCIAL_BORDERO \"Borderô\", B.DATA \"Data \",\n"
+        "       (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_BORDERO = B.SEQUENCIAL_BORDERO)\n"
+        "         \"Quantidade Títulos \",\n"
+        "       DECODE(B.CODIGO_FACTORING, NULL, NULL, B.CODIGO_FACTORING || ' ' || F.RAZAO_SOCIAL) \"Factoring \",\n"
+        "       NVL(B.TAXA, 0) TAXA, NVL(B.CUSTO_REGISTRO, 0) CUSTO_REGISTRO,\n"
+        "       DECODE(B.CODIGO_BANCO, NULL, NULL, B.CODIGO_BANCO || ' ' || BA.NOME) \"Banco \",\n"
+        "       DECODE(AG.CODIGO_AGENCIA, NULL, NULL, 'Agência: ' || AG.CODIGO_AGENCIA || ' ' || CC.NOME) \"Conta Corrente \",\n"
+        "       DECODE(B.ID_PRODUTO_FINANCEIRO, NULL, NULL, B.ID_PRODUTO_FINANCEIRO || ' - ' || PF.DESCRICAO) \"Produto Financeiro \",\n"
+        "       NVL(B.VALOR_BRUTO, 0) VALOR_BRUTO, 0 VALOR_TAXA_BANCO, NVL(B.VALOR_JUROS, 0) VALOR_JUROS,\n"
+        "       NVL(B.VALOR_TARIFA, 0) VALOR_TARIFA, NVL(B.RECOMPRA, 0) RECOMPRA, NVL(B.OUTRAS_TAXAS, 0) OUTRAS_TAXAS,\n"
+        "       NVL(B.VALOR_LIQUIDO, 0) VALOR_LIQUIDO, B.SEQUENCIAL_AGENCIA, B.CODIGO_EMPRESA_COLIGADA, B.CODIGO_EMPRESA,\n"
+        "       B.CODIGO_REPRESENTANTE, B.CODIGO_BANCO, B.CODIGO_FACTORING\n"
+        "  FROM KORVA_FIN.BORDERO B\n"
+        "  LEFT JOIN KORVA_FIN.FACTORING F ON F.CODIGO_FACTORING = B.CODIGO_FACTORING\n"
+        "  LEFT JOIN KORVA_FIN.BANCO BA ON BA.CODIGO_BANCO = B.CODIGO_BANCO\n"
+        "  LEFT JOIN KORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = B.SEQUENCIAL_AGENCIA\n"
+        "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE\n"
+        "  LEFT JOIN KORVA_FIN.PRODUTO_FINANCEIRO PF ON PF.ID_PRODUTO_FINANCEIRO = B.ID_PRODUTO_FINANCEIRO\n"
+        " WHERE B.SEQUENCIAL_BORDERO = :sequencial");
+    Q_Bordero->AfterOpen = [this](db::TDataSet&) { Q_BorderoAfterOpen(); };
+    DS_Bordero = std::make_unique<db::TDataSource>(Q_Bordero.get());
+    cxRB_Factoring = &ui::CreateControl<ui::TRadioButton>(*this, "cxRB_Factoring", TabSheet4);
+    cxRB_Factoring->SetCaption("Factoring");
+    cxRB_Banco = &ui::CreateControl<ui::TRadioButton>(*this, "cxRB_Banco", TabSheet4);
+    cxRB_Banco->SetCaption("Banco");
+    dbckbTitRetornaCartCobranca = &ui::CreateControl<ui::TCheckBox>(*this, "dbckbTitRetornaCartCobranca", TabSheet4);
+    dbckbTitRetornaCartCobranca->SetCaption("Título retornado para a Carteira de Cobrança");
+    for (ui::TControl* c : {static_cast<ui::TControl*>(cxRB_Factoring), static_cast<ui::TControl*>(cxRB_Banco),
+                            static_cast<ui::TControl*>(dbckbTitRetornaCartCobranca)})
+        c->SetEnabled(false);
 
     Q_Parametros = Consulta("Q_Parametros",
         "SELECT /*PRG #4050*/ CODIGO_ESPECIE_COBRANCA, JUROS_MORA, OBRIG_APROV_RECEBER_MANUAIS FROM KORVA_FIN.PARAMETROS\n"
@@ -859,6 +887,20 @@ void TF_Titulo_Receber_Novo_Detalhe::b_Del_comentarioClick() {
     F_Acompanhamento->ExcluiRegistro(*Q_Comentario, true, 0);
 }
 
+// ------------------------------------------------------------- negotiation
+
+void TF_Titulo_Receber_Novo_Detalhe::Q_BorderoAfterOpen() {
+    db::TQuery& b = *Q_Bordero;
+    for (const char* c : {"TAXA", "CUSTO_REGISTRO", "VALOR_TAXA_BANCO", "VALOR_BRUTO", "VALOR_JUROS", "VALOR_TARIFA", "RECOMPRA",
+                          "OUTRAS_TAXAS", "VALOR_LIQUIDO"})
+        b.FieldByName(c).SetDisplayFormat("##,###,##0.00");
+    cxRB_Factoring->SetChecked(false);
+    cxRB_Banco->SetChecked(false);
+    if (b.IsEmpty() || !b.FieldByName("CODIGO_EMPRESA_COLIGADA").IsNull()) return;
+    if (!b.FieldByName("CODIGO_BANCO").IsNull()) cxRB_Banco->SetChecked(true);
+    else if (!b.FieldByName("CODIGO_FACTORING").IsNull()) cxRB_Factoring->SetChecked(true);
+}
+
 // ------------------------------------------------------------- receipt summary
 
 TF_Titulo_Receber_Novo_Detalhe::LayoutResumo TF_Titulo_Receber_Novo_Detalhe::CalculaLayoutResumo(bool estrangeira1,
@@ -941,6 +983,7 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change() {
     ui::TTabSheet* p = PageControl1->ActivePage();
     if (!MainTable || !MainTable->Active()) return;
     if (p == TabSheet6) AbreComentarios();
+    if (p == TabSheet4) dbckbTitRetornaCartCobranca->SetChecked(T().FieldByName("RETORNADO_CARTEIRA_COBRANCA").AsInteger() == 1);
     if (p == TabBoleto) {
         // slips for titles of a collection species outside an invoice under the "A" billing, "CO" species or invoiced titles
         const bool especie = !T().FieldByName("ID_ESPECIE_COBRANCA").IsNull();

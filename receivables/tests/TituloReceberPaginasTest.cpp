@@ -331,6 +331,7 @@ TEST_F(TituloReceberPaginasTest, PagesFollowTheTitleAndTheSettings) {
         EXPECT_EQ(ed.Q_Baixa->FieldByName("ESPECIE").AsString(), "BAI");
         EXPECT_DOUBLE_EQ(ed.Q_Baixa->FieldByName("VALOR_LIQUIDO").AsFloat(), 750);
         EXPECT_FALSE(ed.TabSheet4->TabVisible());  // in no bordero
+        EXPECT_FALSE(ed.cxRB_Banco->Checked());
         EXPECT_TRUE(ed.TabSheet3->TabVisible());   // cooperative mode
         EXPECT_FALSE(ed.TabSheet7->TabVisible());
         d.Select("PageControl1", "Boleto");
@@ -362,6 +363,27 @@ TEST_F(TituloReceberPaginasTest, PagesFollowTheTitleAndTheSettings) {
         d.Click("B_Grava");
     });
     EXPECT_EQ(banco_.Valor("SELECT OBSERVACAO1 FROM KORVA_FIN.TITULO_RECEBER_OBSERVACAO WHERE SEQUENCIAL_TITULO_RECEBER = 2").AsString(), "12");
+}
+
+TEST_F(TituloReceberPaginasTest, NegotiationPageShowsTheBorderoOfTheTitle) {
+    auto& h = banco_.Host();
+    h.Execute("INSERT INTO KORVA_FIN.FACTORING (CODIGO_FACTORING, RAZAO_SOCIAL) VALUES (8, 'Fomento Sul')");
+    h.Execute("INSERT INTO KORVA_FIN.BORDERO (SEQUENCIAL_BORDERO, DATA, CODIGO_FACTORING, TAXA, VALOR_BRUTO, VALOR_LIQUIDO) "
+              "VALUES (70, SYSDATE, 8, 2.5, 3250.75, 3169.48)");
+    h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 70, RETORNADO_CARTEIRA_COBRANCA = 1 "
+              "WHERE SEQUENCIAL_TITULO_RECEBER IN (2, 5)");
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        db::TQuery& b = *ed.Q_Bordero;
+        ASSERT_TRUE(ed.TabSheet4->TabVisible());
+        EXPECT_EQ(b.FieldByName("Factoring ").AsString(), "8 Fomento Sul");
+        EXPECT_EQ(b.FieldByName("Quantidade Títulos ").AsInteger(), 2);
+        EXPECT_EQ(b.FieldByName("VALOR_BRUTO").DisplayText(), "3.250,75");
+        EXPECT_TRUE(ed.cxRB_Factoring->Checked());
+        EXPECT_FALSE(ed.cxRB_Banco->Checked());
+        d.Select("PageControl1", "Negociação");
+        EXPECT_TRUE(ed.dbckbTitRetornaCartCobranca->Checked());
+        d.Close();
+    });
 }
 
 TEST_F(TituloReceberPaginasTest, ReceiptSummaryRowsFollowTheCurrencies) {
