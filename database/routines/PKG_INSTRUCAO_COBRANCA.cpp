@@ -1,6 +1,7 @@
 // Collection instructions on the database side: who may give a type, and
 // what a type that updates the title writes into it (and puts back when the
-// instruction is deleted).
+// instruction is deleted); the withdrawal instruction and the settlement
+// transaction of a receivable title.
 #include <cstdio>
 #include <cstdlib>
 
@@ -148,6 +149,15 @@ Variant PossuiRetiradaBanco(RoutineCall& c) {
     return Variant(st->Column(0).AsInt64() > 0 ? 1 : 0);
 }
 
+// The settlement transaction a title's invoice receipts belong to (the latest), null when none.
+Variant CodigoTransacao(RoutineCall& c) {
+    auto st = c.connection.Prepare(
+        "SELECT MAX(TRP.ID_TRANSACAO_LIQUIDACAO) FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR TRP, KORVA_FIN.RECEBIMENTO_FATURA F "
+        "WHERE F.SEQUENCIAL_RECEBIMENTO_FATURA = TRP.SEQUENCIAL_RECEBIMENTO_FATURA AND F.SEQUENCIAL_TITULO_RECEBER = :titulo");
+    st->Bind(0, c.args.at(0));
+    return st->Step() ? st->Column(0) : Variant::Null();
+}
+
 }  // namespace
 
 void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r) {
@@ -156,6 +166,7 @@ void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.APLICA_INSTRUCAO", um, false, AplicaInstrucao});
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.DESFAZ_INSTRUCAO", um, false, DesfazInstrucao});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.POSSUI_RETIRADA_BANCO", um, true, PossuiRetiradaBanco});
+    r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO", {ParamMode::In, ParamMode::In}, true, CodigoTransacao});
 }
 
 }  // namespace database
