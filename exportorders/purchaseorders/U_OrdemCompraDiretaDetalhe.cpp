@@ -29,12 +29,22 @@ double Numero(db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 
 bool Editando(db::TDataSet& d) { return d.State() == db::dsEdit || d.State() == db::dsInsert; }
 
+// Money shown with cents, also where the database hands a whole-number column.
+void FormatoValor(db::TField& f) {
+    f.SetDisplayFormat("###,###,##0.00");
+    if (dynamic_cast<db::TFloatField*>(&f)) return;
+    f.OnGetText = [](db::TField& campo, std::string& texto, bool exibicao) {
+        texto = !exibicao || campo.IsNull() ? campo.AsString() : rtl::FormatFloat("###,###,##0.00", campo.AsFloat());
+    };
+}
+
 const char* const SqlItemCompra =
-    "SELECT I.*, M.DESCRICAO DESCRICAO_MATERIAL, M.CODIGO_FAMILIA, M.CODIGO_GRUPO, M.ID_TIPO_MATERIAL_BRC,\n"
-    "       BT.DESCRICAO DESCRICAO_TIPO_MATERIAL_BRC,\n"
+    "SELECT I.*, M.DESCRICAO DESCRICAO_MATERIAL, M.CODIGO_FAMILIA, M.CODIGO_GRUPO,\n"
+    "       NVL(M.ID_TIPO_MATERIAL_BRC, 0) ID_TIPO_MATERIAL_BRC, NVL(BT.DESCRICAO, '-') DESCRICAO_TIPO_MATERIAL_BRC,\n"
     "       CASE WHEN NVL(I.TIPO_IPI, 'P') = 'P' THEN I.PERCENTUAL_IPI ELSE I.VALOR_IPI END IPI,\n"
     "       NVL(I.VALOR_TOTAL, 0) + NVL(I.VALOR_IPI, 0) + NVL(I.VALOR_ICMS_ST, 0) TOTAL_ITEM,\n"
-    "       T.SUBTOTAL, T.TOTAL_IPI, T.TOTAL_ST, T.SUBTOTAL + T.TOTAL_IPI + T.TOTAL_ST VALOR_TOTAL_ITEM,\n"
+    "       T.SUBTOTAL, T.TOTAL_IPI, T.TOTAL_ST,\n"
+    "       T.SUBTOTAL + T.TOTAL_IPI + T.TOTAL_ST VALOR_TOTAL_ITEM,\n"
     "       NVL(:VALOR_FRETE, 0) TOTAL_FRETE, NVL(:DESCONTO_COMERCIAL, 0) TOTAL_DESCONTO,\n"
     "       NVL(:ACRESCIMO_COMERCIAL, 0) TOTAL_ACRESCIMO,\n"
     "       T.SUBTOTAL + NVL(:VALOR_FRETE, 0) - NVL(:DESCONTO_COMERCIAL, 0) + NVL(:ACRESCIMO_COMERCIAL, 0)\n"
@@ -500,6 +510,8 @@ void TF_OrdemCompraDiretaDetalhe::AbreCondicoesPagamento() {
     Q_CondicaoPagamento->FieldByName("DIAS").SetProviderFlags(0);
     Q_CondicaoPagamento->FieldByName("MEDIA").SetProviderFlags(0);
     Q_CondicaoPagamento->FieldByName("TOTAL_PARCELAS").SetProviderFlags(0);
+    FormatoValor(Q_CondicaoPagamento->FieldByName("VALOR_PARCELA"));
+    FormatoValor(Q_CondicaoPagamento->FieldByName("TOTAL_PARCELAS"));
 }
 
 void TF_OrdemCompraDiretaDetalhe::GeraParcelas() {
@@ -913,7 +925,7 @@ void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraAfterOpen(db::TDataSet& d) {
     for (const char* c : {"VALOR_IPI", "VALOR_ICMS_ST", "ACRESCIMO_VALOR", "DESCONTO_VALOR", "VALOR_TOTAL", "TOTAL_ITEM",
                           "SUBTOTAL", "TOTAL_IPI", "TOTAL_ST", "TOTAL_FRETE", "TOTAL_DESCONTO", "TOTAL_ACRESCIMO",
                           "TOTAL_GERAL", "VALOR_TOTAL_ITEM"})
-        d.FieldByName(c).SetDisplayFormat("###,###,##0.00");
+        FormatoValor(d.FieldByName(c));
     d.FieldByName("VALOR_UNITARIO").SetDisplayFormat("###,###,##0.0000");
     if (ParametroMateriais("UTILIZA_NORMATIVA_BRC") != 1) {
         FItensRastreados = -1;

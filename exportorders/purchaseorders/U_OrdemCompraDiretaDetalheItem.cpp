@@ -217,6 +217,7 @@ bool TF_OrdemCompraDiretaDetalheItem::AplicacaoDireta() { return Item().FieldByN
 
 void TF_OrdemCompraDiretaDetalheItem::GravaItemEEdita() {
     if (!Editando()) return;
+    ExecutaOnExit();  // the value being typed counts
     Grava();
     Altera();
 }
@@ -227,6 +228,7 @@ void TF_OrdemCompraDiretaDetalheItem::FormShow(ui::TObject* Sender) {
     vNaoValidarDistribuicao = false;
     Q_TipoIPI->Close();
     Q_TipoIPI->Open();
+    cbxTipoIPI->DataLink().Reset();
     const std::string aplicacao = AplicacaoCategoria();
     if (aplicacao != "A") {
         rgAplicacao->SetEnabled(false);

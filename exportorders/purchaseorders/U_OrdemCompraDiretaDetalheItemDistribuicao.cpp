@@ -190,7 +190,7 @@ void TF_OrdemCompraDiretaDetalheItemDistribuicao::edtEmpenhoExit(ui::TObject*) {
     q.ParamByName("CODIGO_MATERIAL").SetValue(item_.OrdemEditor().Q_ItemCompra->FieldByName("CODIGO_MATERIAL").AsVariant());
     q.Open();
     if (q.IsEmpty()) {
-        if (edtEmpenho->CanFocus()) edtEmpenho->SetFocus();
+        if (Visible() && edtEmpenho->CanFocus()) edtEmpenho->SetFocus();
         Aviso("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no grupo famila deste "
               "material! Verifique o cadastro de Conta Contábil!",
               ui::TMsgDlgType::mtWarning);
@@ -231,7 +231,7 @@ void TF_OrdemCompraDiretaDetalheItemDistribuicao::edtObjetoCustoExit(ui::TObject
                                                           "", codigo);
     auto avisa = [&](const char* fim) {
         // the warning leaves the value in place
-        if (edtObjetoCusto->CanFocus()) edtObjetoCusto->SetFocus();
+        if (Visible() && edtObjetoCusto->CanFocus()) edtObjetoCusto->SetFocus();
         ui::MessageBox("\"Objeto de Custo\"" + std::string(fim), ".:: Advertência ::.", ui::MB_ICONWARNING);
     };
     if (!objeto) return avisa(" não encontrado!");

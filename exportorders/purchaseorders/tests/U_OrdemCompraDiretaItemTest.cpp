@@ -301,8 +301,9 @@ TEST_F(DistribuicaoTeste, DivergentDistributionKeepsTheItemEditorOpen) {
     ui::TScriptedInteraction script;
     ui::TInteractionScope escopo(script);
     const char* divergencia = "Valor da distribuição divergente!\rValor do Item: 100,00 , Valor distribuido: 99,99";
-    script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
+    script.Modal("F_OrdemCompraDiretaDetalhe", [this](ui::TFormDriver& d) {
         d.Click("btnAlteraItem");
+        EXPECT_EQ(lista_->MainTable->FieldByName("VALOR_TOTAL").AsFloat(), 100) << "the order's total follows its item";
         d.Click("B_Sair");
     });
     testes::BancoTeste& banco = banco_;
@@ -316,8 +317,6 @@ TEST_F(DistribuicaoTeste, DivergentDistributionKeepsTheItemEditorOpen) {
     });
     script.Message(divergencia);
     script.Message(divergencia);
-    // the order's total follows its item's 100.00
-    script.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
     script.Verify();
 }
@@ -346,6 +345,220 @@ TEST_F(DistribuicaoTeste, SharingTableNumberWithLettersLeavesTheLabelEmpty) {
         EXPECT_EQ(item.lblTabela->Caption(), c.rotulo);
         script.Verify();
     }
+}
+
+TEST_F(DistribuicaoTeste, CommitmentMustBelongToTheItemsMaterial) {
+    AbreDistribuicao();
+    auto& d = *Editor().ItemEditor->Distribuicao;
+    const char* aviso = "Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no grupo "
+                        "famila deste material! Verifique o cadastro de Conta Contábil!";
+    struct Caso {
+        const char* nome;
+        int material;
+        int empenho;
+        const char* descricao;  // nullptr: refused
+    } const casos[] = {
+        {"the group's own commitment", 1001, 57101, "Material de embalagem"},
+        {"another commitment than the group's", 1001, 57102, nullptr},
+        {"a commitment allowed for the family and group", 2001, 57102, "Manutenção de equipamentos"},
+        {"a commitment not allowed for them", 2001, 57101, nullptr},
+        {"an inactive commitment of a group open to all", 1002, 57103, nullptr},
+    };
+    banco_.Host().Execute("UPDATE KORVA_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = 1 WHERE CODIGO_FAMILIA = 10");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // groups of family 10 allow every account only for material 1002's case
+        banco_.Host().Execute(std::string("UPDATE KORVA_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = ") +
+                              (c.material == 1002 ? "1" : "0") + " WHERE CODIGO_FAMILIA = 10");
+        Itens().Edit();
+        Itens().FieldByName("CODIGO_MATERIAL").SetAsInteger(c.material);
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        if (!c.descricao) script.Message(aviso);
+        Linhas().Append();
+        Linhas().FieldByName("CODIGO_EMPENHO").SetAsInteger(c.empenho);
+        if (c.descricao) {
+            d.edtEmpenhoExit(nullptr);
+            EXPECT_EQ(Linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), c.descricao);
+        } else {
+            EXPECT_THROW(d.edtEmpenhoExit(nullptr), rtl::EAbort);
+        }
+        Linhas().Cancel();
+        Itens().Cancel();
+        script.Verify();
+    }
+}
+
+TEST_F(DistribuicaoTeste, UnifiedChartFillsFreesOrClearsTheCostObject) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    AbreDistribuicao();
+    auto& d = *Editor().ItemEditor->Distribuicao;
+    d.Empresa = 2;
+    d.plano_contas_unificado = 1;
+    struct Caso {
+        const char* nome;
+        const char* antes;  // SQL run first, nullptr: none
+        int empenho;
+        const char* objeto;  // the row's cost object afterwards ("" = empty)
+        bool travado;
+    } const casos[] = {
+        {"one cost object: taken and locked", nullptr, 57101, "5710", true},
+        {"two cost objects: free", nullptr, 57102, "9", false},
+        {"no cost centre: cleared and locked", "UPDATE KORVA_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 0", 57102, "",
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.antes) banco_.Host().Execute(c.antes);
+        Linhas().Append();
+        Linhas().FieldByName("CODIGO_OBJETO_CUSTO").SetAsInteger(9);
+        d.verifica_conta_contabil(Variant(c.empenho));
+        EXPECT_EQ(Linhas().FieldByName("CODIGO_OBJETO_CUSTO").AsString(), c.objeto);
+        EXPECT_EQ(d.edtObjetoCusto->ReadOnly(), c.travado);
+        EXPECT_EQ(d.btnObjetoCusto->Enabled(), !c.travado);
+        Linhas().Cancel();
+    }
+}
+
+TEST_F(DistribuicaoTeste, UnifiedChartRefusesACostObjectTheAccountDoesNotAllow) {
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    banco_.Host().Execute("DELETE FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA_CUSTO = 2");
+    AbreDistribuicao();
+    auto& d = *Editor().ItemEditor->Distribuicao;
+    d.Empresa = 2;
+    d.plano_contas_unificado = 1;
+    struct Caso {
+        int objeto;
+        const char* mensagem;
+    } const casos[] = {
+        {5730, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "},
+        {5720, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.objeto);
+        Editor().ItemEditor->AbreTotalDistribuicao();
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        if (c.mensagem) script.Message(c.mensagem);
+        Linhas().Append();
+        Linhas().FieldByName("VALOR").SetAsFloat(40);
+        Linhas().FieldByName("CODIGO_EMPENHO").SetAsInteger(57102);
+        Linhas().FieldByName("CODIGO_OBJETO_CUSTO").SetAsInteger(c.objeto);
+        if (c.mensagem) {
+            EXPECT_THROW(Linhas().Post(), rtl::EAbort);
+            Linhas().Cancel();
+        } else {
+            Linhas().Post();
+        }
+        Linhas().CancelUpdates();
+        script.Verify();
+    }
+}
+
+TEST_F(DistribuicaoTeste, CostObjectLookUpWarnsAndKeepsTheCode) {
+    AbreDistribuicao();
+    auto& d = *Editor().ItemEditor->Distribuicao;
+    struct Caso {
+        int objeto;
+        const char* aviso;
+        const char* descricao;
+    } const casos[] = {
+        {5720, nullptr, "Desossa"},
+        {5730, "\"Objeto de Custo\" não ativado!", ""},
+        {9999, "\"Objeto de Custo\" não encontrado!", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.objeto);
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        if (c.aviso) script.Message(c.aviso);
+        Linhas().Append();
+        Linhas().FieldByName("CODIGO_OBJETO_CUSTO").SetAsInteger(c.objeto);
+        d.edtObjetoCustoExit(nullptr);
+        EXPECT_EQ(Linhas().FieldByName("CODIGO_OBJETO_CUSTO").AsInteger(), c.objeto);
+        EXPECT_EQ(Linhas().FieldByName("DESCRICAO_OBJ").AsString(), c.descricao);
+        Linhas().Cancel();
+        script.Verify();
+    }
+}
+
+TEST_F(ItemCompraTeste, DeliveryLookUpsFillOrRefuse) {
+    AbreLista();
+    auto& ordem = *lista_->MainTable;
+    struct Caso {
+        const char* campo;
+        int codigo;
+        const char* nome;  // nullptr: refused
+        const char* mensagem;
+    } const casos[] = {
+        {"SEQUENCIAL_LOCAL_ENTREGA", 2, "Portaria da expedição", nullptr},
+        {"SEQUENCIAL_LOCAL_ENTREGA", 0, "", nullptr},
+        {"SEQUENCIAL_LOCAL_ENTREGA", 99, nullptr, "ATENÇÃO! Local de Entrega não localizado. Por favor verifique."},
+        {"SEQUENCIAL_TRANSPORTADORA", 1, "Transportes Cerrado Ltda", nullptr},
+        {"SEQUENCIAL_TRANSPORTADORA", 99, nullptr, "ATENÇÃO! Transportadora não localizada. Por favor verifique."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + std::to_string(c.codigo));
+        const bool local = std::string(c.campo) == "SEQUENCIAL_LOCAL_ENTREGA";
+        const char* nome = local ? "LOCAL_ENTREGA" : "RAZAO_SOCIAL_TRANSPORTADORA";
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        if (c.mensagem) script.Message(c.mensagem);
+        ordem.Edit();
+        ordem.FieldByName(c.campo).SetAsInteger(c.codigo);
+        auto saida = [&] { local ? Editor().edtLocalEntregaExit(nullptr) : Editor().edtTransportadoraExit(nullptr); };
+        if (c.nome) {
+            saida();
+            EXPECT_EQ(ordem.FieldByName(nome).AsString(), c.nome);
+        } else {
+            EXPECT_THROW(saida(), rtl::EAbort);
+            EXPECT_TRUE(ordem.FieldByName(nome).IsNull());
+        }
+        ordem.Cancel();
+        script.Verify();
+    }
+}
+
+TEST_F(ItemCompraTeste, ChangedInstalmentIsStoredAtOnce) {
+    AbreLista();
+    Editor().AbreCondicoesPagamento();
+    Editor().permiteAlteracao = true;
+    Editor().HabilitaEdicao();
+    auto& parcelas = *Editor().Q_CondicaoPagamento;
+    ASSERT_TRUE(parcelas.Locate("ID_PAGAMENTO_ORDEM", Variant(903)));
+    Editor().btnAlteraParcelaClick(nullptr);
+    EXPECT_FALSE(Editor().grdParcelas->ReadOnly());
+    parcelas.FieldByName("VALOR_PARCELA").SetAsFloat(333.41);
+    parcelas.Post();
+    EXPECT_TRUE(Editor().grdParcelas->ReadOnly());
+    EXPECT_EQ(Valor("SELECT VALOR_PARCELA FROM KORVA_MAT.PAGAMENTO_ORDEM WHERE ID_PAGAMENTO_ORDEM = 903"), "333,41");
+}
+
+TEST_F(ItemCompraTeste, DivergencesTabListsTheOrdersOccurrences) {
+    for (const char* sql : {
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_DIVERGENCIA, DESCRICAO, TIPO) VALUES (1, 'Quantidade a maior', 'NO')",
+             "INSERT INTO KORVA_MAT.OCORRENCIAS_COMPRAS (ID_OCORRENCIA_COMPRA, DESCRICAO, EXIGE_JUSTIFICATIVA) "
+             "VALUES (1, 'Aceitar a maior', 1)",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_OCORRENCIA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SITUACAO) "
+             "VALUES (1, 2026, 901, 'X')",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_OCORRENCIA_ITEM, ID_OCORRENCIA, ID_DIVERGENCIA, "
+             "ID_OCORRENCIA_COMPRA, CODIGO_MATERIAL, SITUACAO) VALUES (1, 1, 1, 1, 1001, 'N')",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_OCORR_LOG (ID_OCORRENCIA_LOG, ID_OCORRENCIA, DATA, DESCRICAO, SITUACAO) "
+             "VALUES (1, 1, TO_DATE('10/12/2026', 'DD/MM/YYYY'), 'Aberta', 'P')",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_OCORR_LOG (ID_OCORRENCIA_LOG, ID_OCORRENCIA, DATA, DESCRICAO, SITUACAO) "
+             "VALUES (2, 1, TO_DATE('11/12/2026', 'DD/MM/YYYY'), 'Enviada para aprovação', 'A')"})
+        banco_.Host().Execute(sql);
+    AbreLista();
+    Editor().AbreDivergencias();
+    auto& o = *Editor().Q_ItensOcorencias;
+    ASSERT_EQ(o.RecordCount(), 1);
+    EXPECT_EQ(o.FieldByName("TIPO_DIVERGENCIA").AsString(), "Nota Entrada x Ordem Compra");
+    EXPECT_EQ(o.FieldByName("SITUACAO_ITEM").AsString(), "Aguardando Aprovação");
+    EXPECT_EQ(o.FieldByName("SITUACAO_OCORRENCIA").AsString(), "Pendente");
+    auto& h = *Editor().Q_Historico;
+    ASSERT_EQ(h.RecordCount(), 2);
+    EXPECT_EQ(h.FieldByName("DESCRICAO").AsString(), "Enviada para aprovação");
+    EXPECT_EQ(h.FieldByName("SITUACAO_OCORRENCIA").AsString(), "Aguardando Aprovação");
 }
 
 // Supplier 2 pays by instant payment but has no key.
