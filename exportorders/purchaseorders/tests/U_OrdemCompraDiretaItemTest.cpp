@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScriptedInteraction.h"
+#include "salesplug/C_PesquisaGlobalXE.h"
 #include "salesplug/U_Global_Library.h"
 
 namespace {
@@ -559,6 +560,49 @@ TEST_F(ItemCompraTeste, DivergencesTabListsTheOrdersOccurrences) {
     ASSERT_EQ(h.RecordCount(), 2);
     EXPECT_EQ(h.FieldByName("DESCRICAO").AsString(), "Enviada para aprovação");
     EXPECT_EQ(h.FieldByName("SITUACAO_OCORRENCIA").AsString(), "Aguardando Aprovação");
+}
+
+TEST_F(ItemCompraTeste, F3SearchesStoreTheChosenCodeAndLookItUp) {
+    auto pesquisa = ui::MakeOwned<TF_PesquisaGlobalXE>("F_PesquisaGlobalXE");
+    F_PesquisaGlobalXE = pesquisa.get();
+    AbreLista();
+    struct Caso {
+        const char* edit;
+        const char* palavra;
+        const char* rotulo;
+        const char* esperado;
+        bool altera;  // another value than the order's
+    } const casos[] = {
+        {"edtFornecedor", "Boa Esperan", "lblFornecedor", "Agropecuária Boa Esperança Ltda", false},
+        {"edtLocalEntrega", "Portaria", "lblLocalEntrega", "Portaria da expedição", true},
+        {"edtTransportadora", "Tocantins", "lblTransportadora", "Rodoviário Tocantins S.A.", true},
+        {"edtCategoria", "Reposi", "lblCategoria", "Reposição de estoque", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.edit);
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        std::string visto;
+        script.Modal("F_OrdemCompraDiretaDetalhe", [&](ui::TFormDriver& d) {
+            if (std::string(c.edit) == "edtLocalEntrega" || std::string(c.edit) == "edtTransportadora")
+                d.Select("pgcOrdemCompra", "Entrega");
+            d.Focus(c.edit);
+            d.Key("F3");
+            visto = static_cast<ui::TDBText&>(d.Control(c.rotulo)).Caption();
+            d.Click("B_Sair");
+        });
+        script.Modal("F_PesquisaGlobalXE", [&](ui::TFormDriver& d) {
+            d.Select("ComboBox2", "Contendo");
+            d.SetText("Word_Search", c.palavra);
+            d.Click("B_Localiza");
+        });
+        if (c.altera) script.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
+        script.Verify();
+        EXPECT_EQ(visto, c.esperado);
+    }
+    lista_.reset();
+    F_PesquisaGlobalXE = nullptr;
 }
 
 // Supplier 2 pays by instant payment but has no key.
