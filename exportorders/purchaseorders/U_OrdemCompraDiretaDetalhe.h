@@ -90,6 +90,7 @@ public:
     ui::TSpeedButton* btnRegerarParcelas = nullptr;
 
     bool ValidaOrdemCompra();
+    bool PodeGravarAoFechar() override { return ValidaOrdemCompra(); }
     bool UsuarioPossuiAlcada();
     bool PendenciaFormaPagamento(const rtl::Variant& Fornecedor);
     void ValidaDadosPagamentoFornecedor(const rtl::Variant& Fornecedor);

@@ -605,6 +605,25 @@ TEST_F(ItemCompraTeste, F3SearchesStoreTheChosenCodeAndLookItUp) {
     F_PesquisaGlobalXE = nullptr;
 }
 
+TEST_F(ItemCompraTeste, SavingOnCloseRunsTheOrdersChecksFirst) {
+    AbreLista();
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope escopo(script);
+    script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
+        d.Select("pgcOrdemCompra", "Observação");
+        d.SetText("mmoJustificativa", "Urgente");
+        d.Click("B_Sair");  // seven characters: the category asks for ten, the window stays
+        d.SetText("mmoJustificativa", "Urgente!!!");
+        d.Click("B_Sair");
+    });
+    script.Message("Dados alterados. Deseja gravar o registro?", ui::mrYes);
+    script.Message("ATENÇÃO! A Categoria da Compra solicita que seja informado uma justificativa com mais de 10 caracteres.");
+    script.Message("Dados alterados. Deseja gravar o registro?", ui::mrYes);
+    F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
+    script.Verify();
+    EXPECT_EQ(Valor("SELECT OBSERVACAO FROM KORVA_MAT.ORDEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 901"), "Urgente!!!");
+}
+
 // Supplier 2 pays by instant payment but has no key.
 class DadosBancariosTeste : public ItemCompraTeste {
 protected:
