@@ -852,8 +852,9 @@ void TF_OrdemCompraDiretaDetalhe::GravaOrdemSeEditando() {
     if (Editando(Ordem())) GravaEEdita();
 }
 
-void TF_OrdemCompraDiretaDetalhe::btnIncluiItemClick(ui::TObject*) {
-    if (!btnIncluiItem->Enabled()) return;
+void TF_OrdemCompraDiretaDetalhe::ComandoItem(ui::TSpeedButton& botao, bool sobreItem, const std::function<void()>& comando) {
+    if (!botao.Enabled() || (sobreItem && Q_ItemCompra->IsEmpty())) return;
+    // whatever the item editor did, the totals follow
     struct Totais {
         TF_OrdemCompraDiretaDetalhe& f;
         ~Totais() {
@@ -864,43 +865,22 @@ void TF_OrdemCompraDiretaDetalhe::btnIncluiItemClick(ui::TObject*) {
             }
         }
     } totais{*this};
+    const Variant id = sobreItem ? Q_ItemCompra->FieldByName("ID_ITEM_COMPRA").AsVariant() : Variant::Null();
     GravaOrdemSeEditando();
-    ItemEditor->NovoRegistro(*Q_ItemCompra);
+    if (sobreItem) Q_ItemCompra->Locate("ID_ITEM_COMPRA", id);
+    comando();
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnIncluiItemClick(ui::TObject*) {
+    ComandoItem(*btnIncluiItem, false, [this] { ItemEditor->NovoRegistro(*Q_ItemCompra); });
 }
 
 void TF_OrdemCompraDiretaDetalhe::btnAlteraItemClick(ui::TObject*) {
-    if (!btnAlteraItem->Enabled() || Q_ItemCompra->IsEmpty()) return;
-    // the item stays current: reopening the totals would move to the first one
-    struct Totais {
-        TF_OrdemCompraDiretaDetalhe& f;
-        ~Totais() {
-            try {
-                f.AtualizaTotaisOrdemCompra();
-            } catch (...) {
-            }
-        }
-    } totais{*this};
-    const Variant id = Q_ItemCompra->FieldByName("ID_ITEM_COMPRA").AsVariant();
-    GravaOrdemSeEditando();
-    Q_ItemCompra->Locate("ID_ITEM_COMPRA", id);
-    ItemEditor->AlteraRegistro(*Q_ItemCompra);
+    ComandoItem(*btnAlteraItem, true, [this] { ItemEditor->AlteraRegistro(*Q_ItemCompra); });
 }
 
 void TF_OrdemCompraDiretaDetalhe::btnExcluiItemClick(ui::TObject*) {
-    if (!btnExcluiItem->Enabled() || Q_ItemCompra->IsEmpty()) return;
-    struct Totais {
-        TF_OrdemCompraDiretaDetalhe& f;
-        ~Totais() {
-            try {
-                f.AtualizaTotaisOrdemCompra();
-            } catch (...) {
-            }
-        }
-    } totais{*this};
-    const Variant id = Q_ItemCompra->FieldByName("ID_ITEM_COMPRA").AsVariant();
-    GravaOrdemSeEditando();
-    Q_ItemCompra->Locate("ID_ITEM_COMPRA", id);
-    ItemEditor->ExcluiRegistro(*Q_ItemCompra, true, ui::mrNo);
+    ComandoItem(*btnExcluiItem, true, [this] { ItemEditor->ExcluiRegistro(*Q_ItemCompra, true, ui::mrNo); });
 }
 
 void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraAfterInsert(db::TDataSet& d) {

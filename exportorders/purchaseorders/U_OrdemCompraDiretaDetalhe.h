@@ -3,6 +3,7 @@
 // on the list's MainTable: header look-ups, totals and instalments, the
 // checks before saving, closing (approval by competence or release to the
 // workflow) and reopening.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -143,6 +144,7 @@ private:
     void GravaEEdita();
     // Item buttons: the order is saved first when it is being edited.
     void GravaOrdemSeEditando();
+    void ComandoItem(ui::TSpeedButton& botao, bool sobreItem, const std::function<void()>& comando);
     // The header's search dialog: stores the chosen code and runs the exit look-up.
     void Pesquisa(ui::TDBEdit& edit, const char* campo, const std::string& sql, const std::string& ordem);
     void RegrasAlcadaItemEstoque(db::TDataSet& item);

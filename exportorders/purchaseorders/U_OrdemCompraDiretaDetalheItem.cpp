@@ -195,8 +195,9 @@ void TF_OrdemCompraDiretaDetalheItem::AfterConstruction() {
     };
     // Closing checks the distribution first, unless an approval-rule warning
     // said the item cannot be bought this way anyway.
+    // An item never stored has nothing to check unless the close question saves it.
     OnCloseQuery = [this](ui::TObject* s, bool& podeFechar) {
-        if (!vNaoValidarDistribuicao && !ValidaDistribuicao()) {
+        if (!vNaoValidarDistribuicao && Item().State() != db::dsInsert && !ValidaDistribuicao()) {
             podeFechar = false;
             return;
         }
@@ -446,21 +447,18 @@ void TF_OrdemCompraDiretaDetalheItem::btnGerarDistribuicaoClick(ui::TObject*) {
     AbreDistribuicao();
 }
 
-void TF_OrdemCompraDiretaDetalheItem::btnIncluiDistribClick(ui::TObject*) {
-    if (!Distribuicao) return;
+void TF_OrdemCompraDiretaDetalheItem::EditaLinha(bool nova) {
+    if (!Distribuicao || (!nova && Q_Distrib->IsEmpty())) return;
     GravaItemEEdita();
     AbreTotalDistribuicao();
-    Distribuicao->NovoRegistro(*Q_Distrib);
+    if (nova) Distribuicao->NovoRegistro(*Q_Distrib);
+    else Distribuicao->AlteraRegistro(*Q_Distrib);
     AbreTotalDistribuicao();
 }
 
-void TF_OrdemCompraDiretaDetalheItem::btnAlteraDistribClick(ui::TObject*) {
-    if (!Distribuicao || Q_Distrib->IsEmpty()) return;
-    GravaItemEEdita();
-    AbreTotalDistribuicao();
-    Distribuicao->AlteraRegistro(*Q_Distrib);
-    AbreTotalDistribuicao();
-}
+void TF_OrdemCompraDiretaDetalheItem::btnIncluiDistribClick(ui::TObject*) { EditaLinha(true); }
+
+void TF_OrdemCompraDiretaDetalheItem::btnAlteraDistribClick(ui::TObject*) { EditaLinha(false); }
 
 void TF_OrdemCompraDiretaDetalheItem::btnExcluiDistribClick(ui::TObject*) {
     if (!Distribuicao || Q_Distrib->IsEmpty()) return;

@@ -60,6 +60,7 @@ public:
     void CalculaTotalItem();
     void ConfiguraDistribuicao();
     bool ValidaDistribuicao();
+    bool PodeGravarAoFechar() override { return vNaoValidarDistribuicao || ValidaDistribuicao(); }
     void HabilitaEdicao();
     // The item's distribution rows and totals, reopened for the current item.
     void AbreDistribuicao();
@@ -84,6 +85,8 @@ private:
     db::TFDQuery& Item();
     bool Editando();
     void GravaItemEEdita();
+    // Add (nova) or alter a distribution row: the item is saved first.
+    void EditaLinha(bool nova);
     // The materials a user may choose here, as the search's conditions.
     std::string CondicaoMaterial();
     TF_OrdemCompraDiretaDetalhe& ordem_;

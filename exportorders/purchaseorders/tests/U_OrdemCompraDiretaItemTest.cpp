@@ -35,6 +35,19 @@ protected:
     }
     void TearDown() override { lista_.reset(); }
     std::string Valor(const std::string& sql) { return banco_.Valor(sql).AsString(); }
+    // Posts the row, or expects it refused with the message (the row is then cancelled).
+    void PostaOuRecusa(db::TDataSet& d, const char* mensagem) {
+        ui::TScriptedInteraction script;
+        ui::TInteractionScope escopo(script);
+        if (mensagem) {
+            script.Message(mensagem);
+            EXPECT_THROW(d.Post(), rtl::EAbort);
+            d.Cancel();
+        } else {
+            d.Post();
+        }
+        script.Verify();
+    }
     TF_OrdemCompraDiretaDetalhe& Editor() { return *F_OrdemCompraDiretaDetalhe; }
     db::TFDQuery& Itens() { return *Editor().Q_ItemCompra; }
 
@@ -155,22 +168,13 @@ TEST_F(ItemCompraTeste, TraceableAndPlainItemsDoNotMix) {
         ordem.Edit();
         ordem.FieldByName("CODIGO_FORNECEDOR").SetAsInteger(c.fornecedor);
         Editor().AtualizaTotaisOrdemCompra();
-        ui::TScriptedInteraction script;
-        ui::TInteractionScope escopo(script);
-        if (c.mensagem) script.Message(c.mensagem);
         Itens().Append();
         Itens().FieldByName("CODIGO_MATERIAL").SetAsInteger(c.material);
         Itens().FieldByName("TIPO_APLICACAO").SetAsString("E");
         Editor().ItemEditor->edtMaterialExit(nullptr);
         Editor().FItensRastreados = c.itensRastreados;
-        if (c.mensagem) {
-            EXPECT_THROW(Itens().Post(), rtl::EAbort);
-            Itens().Cancel();
-        } else {
-            Itens().Post();
-            Itens().CancelUpdates();
-        }
-        script.Verify();
+        PostaOuRecusa(Itens(), c.mensagem);
+        Itens().CancelUpdates();
         ordem.Cancel();
     }
 }
@@ -203,21 +207,13 @@ TEST_F(ItemCompraTeste, StockItemRulesMustMatchTheFirstItemsRules) {
         if (c.regraFamilia20) banco_.Host().Execute(c.regraFamilia20);
         Editor().AtualizaTotaisOrdemCompra();
         Editor().ItemEditor->vNaoValidarDistribuicao = false;
-        ui::TScriptedInteraction script;
-        ui::TInteractionScope escopo(script);
-        if (c.mensagem) script.Message(c.mensagem);
         Itens().Append();
         Itens().FieldByName("CODIGO_MATERIAL").SetAsInteger(2001);
         Itens().FieldByName("TIPO_APLICACAO").SetAsString("E");
-        if (c.mensagem) {
-            EXPECT_THROW(Itens().Post(), rtl::EAbort);
-            EXPECT_TRUE(Editor().ItemEditor->vNaoValidarDistribuicao) << "the window may close without the distribution check";
-            Itens().Cancel();
-        } else {
-            Itens().Post();
-            Itens().CancelUpdates();
-        }
-        script.Verify();
+        PostaOuRecusa(Itens(), c.mensagem);
+        Itens().CancelUpdates();
+        // after a warning the window may close without the distribution check
+        EXPECT_EQ(Editor().ItemEditor->vNaoValidarDistribuicao, c.mensagem != nullptr);
     }
 }
 
@@ -267,17 +263,8 @@ TEST_F(DistribuicaoTeste, RowsMayNotExceedTheItemValue) {
             Linhas().Edit();
         }
         Linhas().FieldByName("VALOR").SetAsFloat(c.valor);
-        ui::TScriptedInteraction script;
-        ui::TInteractionScope escopo(script);
-        if (c.mensagem) {
-            script.Message(c.mensagem);
-            EXPECT_THROW(Linhas().Post(), rtl::EAbort);
-            Linhas().Cancel();
-        } else {
-            Linhas().Post();
-        }
+        PostaOuRecusa(Linhas(), c.mensagem);
         Linhas().CancelUpdates();
-        script.Verify();
     }
 }
 
@@ -320,6 +307,30 @@ TEST_F(DistribuicaoTeste, DivergentDistributionKeepsTheItemEditorOpen) {
     script.Message(divergencia);
     F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
     script.Verify();
+}
+
+TEST_F(ItemCompraTeste, NewItemOfDirectApplicationMayBeLeftUnsaved) {
+    AbreLista();
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope escopo(script);
+    script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
+        d.Click("btnIncluiItem");
+        d.Click("B_Sair");
+    });
+    script.Modal("F_OrdemCompraDiretaDetalheItem", [](ui::TFormDriver& d) {
+        d.SetText("edtMaterial", "1001");
+        d.SetText("edtQuantidade", "2");
+        d.SetText("edtValorUnitario", "10");
+        d.Focus("edtST");
+        d.Click("B_Sair");  // Yes: not distributed, not saved, the window stays
+        d.Click("B_Sair");  // No: the item is dropped
+    });
+    script.Message("Dados alterados. Deseja gravar o registro?", ui::mrYes);
+    script.Message("Valor da distribuição divergente!\rValor do Item: 20,00 , Valor distribuido: 0,00");
+    script.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
+    script.Verify();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_MAT.ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 901"), "1");
 }
 
 TEST_F(DistribuicaoTeste, SharingTableNumberWithLettersLeavesTheLabelEmpty) {
@@ -438,21 +449,12 @@ TEST_F(DistribuicaoTeste, UnifiedChartRefusesACostObjectTheAccountDoesNotAllow) 
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.objeto);
         Editor().ItemEditor->AbreTotalDistribuicao();
-        ui::TScriptedInteraction script;
-        ui::TInteractionScope escopo(script);
-        if (c.mensagem) script.Message(c.mensagem);
         Linhas().Append();
         Linhas().FieldByName("VALOR").SetAsFloat(40);
         Linhas().FieldByName("CODIGO_EMPENHO").SetAsInteger(57102);
         Linhas().FieldByName("CODIGO_OBJETO_CUSTO").SetAsInteger(c.objeto);
-        if (c.mensagem) {
-            EXPECT_THROW(Linhas().Post(), rtl::EAbort);
-            Linhas().Cancel();
-        } else {
-            Linhas().Post();
-        }
+        PostaOuRecusa(Linhas(), c.mensagem);
         Linhas().CancelUpdates();
-        script.Verify();
     }
 }
 
