@@ -48,6 +48,14 @@ protected:
         }
         script.Verify();
     }
+    // The order editor's "+" opens the item editor, driven by passos; then the order editor closes.
+    void IncluiItem(ui::TScriptedInteraction& script, std::function<void(ui::TFormDriver&)> passos) {
+        script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
+            d.Click("btnIncluiItem");
+            d.Click("B_Sair");
+        });
+        script.Modal("F_OrdemCompraDiretaDetalheItem", std::move(passos));
+    }
     TF_OrdemCompraDiretaDetalhe& Editor() { return *F_OrdemCompraDiretaDetalhe; }
     db::TFDQuery& Itens() { return *Editor().Q_ItemCompra; }
 
@@ -88,11 +96,7 @@ TEST_F(ItemCompraTeste, StockItemAddedThroughTheEditorsScreens) {
     AbreLista();
     ui::TScriptedInteraction script;
     ui::TInteractionScope escopo(script);
-    script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
-        d.Click("btnIncluiItem");
-        d.Click("B_Sair");
-    });
-    script.Modal("F_OrdemCompraDiretaDetalheItem", [](ui::TFormDriver& d) {
+    IncluiItem(script, [](ui::TFormDriver& d) {
         d.Select("rgAplicacao", "Estoque");
         d.SetText("edtMaterial", "2001");
         d.SetText("edtQuantidade", "4");
@@ -313,11 +317,7 @@ TEST_F(ItemCompraTeste, NewItemOfDirectApplicationMayBeLeftUnsaved) {
     AbreLista();
     ui::TScriptedInteraction script;
     ui::TInteractionScope escopo(script);
-    script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
-        d.Click("btnIncluiItem");
-        d.Click("B_Sair");
-    });
-    script.Modal("F_OrdemCompraDiretaDetalheItem", [](ui::TFormDriver& d) {
+    IncluiItem(script, [](ui::TFormDriver& d) {
         d.SetText("edtMaterial", "1001");
         d.SetText("edtQuantidade", "2");
         d.SetText("edtValorUnitario", "10");
