@@ -252,6 +252,9 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
     lblDestino = &ui::CreateControl<ui::TLabel>(*this, "lblDestino", &cabecalho);
     lblDestino->SetVisible(false);
     texto("lblNumeroOrdem", "NUMERO_ORDEM", &cabecalho);
+    imgRastreado = &ui::CreateControl<ui::TImage>(*this, "imgRastreado", &cabecalho);
+    imgRastreado->SetHint("Rastreabilidade");
+    imgRastreado->SetVisible(false);
     texto("lblOrigem", "ORIGEM_DESCRICAO", &cabecalho);
     lblSituacao = &ui::CreateControl<ui::TDBText>(*this, "lblSituacao", &cabecalho);
     lblSituacao->SetDataSource(ordem);
@@ -908,10 +911,13 @@ void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraAfterOpen(db::TDataSet& d) {
         FormatoValor(d.FieldByName(c));
     d.FieldByName("VALOR_UNITARIO").SetDisplayFormat("###,###,##0.0000");
     if (ParametroMateriais("UTILIZA_NORMATIVA_BRC") != 1) {
+        imgRastreado->SetVisible(false);
         FItensRastreados = -1;
         return;
     }
-    FItensRastreados = d.IsEmpty() ? -1 : static_cast<int>(Numero(d.FieldByName("ITENS_BRC_RASTREADO")));
+    const int rastreados = d.IsEmpty() ? 0 : static_cast<int>(Numero(d.FieldByName("ITENS_BRC_RASTREADO")));
+    imgRastreado->SetVisible(rastreados > 0);
+    FItensRastreados = d.IsEmpty() ? -1 : rastreados;
 }
 
 void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraBeforePost(db::TDataSet& d) {

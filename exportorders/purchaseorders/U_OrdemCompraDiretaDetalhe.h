@@ -69,6 +69,7 @@ public:
     ui::TDBLookupComboBox* cbxTipoAcrescimo = nullptr;
     ui::TDBCheckBox* chkRedespacho = nullptr;
     ui::TLabel* lblDestino = nullptr;
+    ui::TImage* imgRastreado = nullptr;  // the order holds traceable items
     ui::TSpeedButton* btnFornecedor = nullptr;
     ui::TSpeedButton* btnCategoria = nullptr;
     ui::TSpeedButton* btnMoeda = nullptr;
