@@ -333,6 +333,54 @@ TEST_F(ItemCompraTeste, NewItemOfDirectApplicationMayBeLeftUnsaved) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_MAT.ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 901"), "1");
 }
 
+TEST_F(DistribuicaoTeste, SharingTableGeneratesTheRowsOfTheItem) {
+    banco_.Host().Execute("DELETE FROM KORVA_MAT.ITEM_COMPRA_CUSTO");
+    AbreLista();
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope escopo(script);
+    script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
+        d.Click("btnAlteraItem");
+        d.Click("B_Sair");
+    });
+    std::string grade;
+    script.Modal("F_OrdemCompraDiretaDetalheItem", [&grade](ui::TFormDriver& d) {
+        d.SetText("edtTabela", "1");
+        d.Key("Tab");
+        d.Click("btnGerarDistribuicao");
+        grade = d.State();
+        d.Click("B_Grava");
+    });
+    script.Message("Deseja incluir a Distribuição Financeira com base na Tabela Abate 60% / Desossa 40%?", ui::mrYes);
+    F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
+    script.Verify();
+    EXPECT_NE(grade.find("grdDistrib TDBGrid Rows=\"2\""), std::string::npos) << grade;
+    EXPECT_EQ(Valor("SELECT LISTAGG(CODIGO_OBJETO_CUSTO || ':' || VALOR, ' ') WITHIN GROUP (ORDER BY CODIGO_OBJETO_CUSTO) "
+                    "FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = 901"),
+              "5710:60 5720:40");
+}
+
+TEST_F(ItemCompraTeste, ItemOfAClosedOrderOpensReadOnly) {
+    AbreLista();
+    ASSERT_TRUE(lista_->MainTable->Locate("NUMERO_ORDEM_COMPRA", Variant(902)));
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope escopo(script);
+    bool incluiHabilitado = true;
+    script.Modal("F_OrdemCompraDiretaDetalhe", [&incluiHabilitado](ui::TFormDriver& d) {
+        incluiHabilitado = d.Control("btnIncluiItem").Enabled();
+        d.Click("btnAlteraItem");
+        d.Click("B_Sair");
+    });
+    script.Modal("F_OrdemCompraDiretaDetalheItem", [](ui::TFormDriver& d) {
+        EXPECT_TRUE(static_cast<ui::TDBEdit&>(d.Control("edtQuantidade")).ReadOnly());
+        EXPECT_FALSE(d.Control("B_Grava").Enabled());
+        EXPECT_FALSE(d.Control("btnMaterial").Enabled());
+        d.Click("B_Sair");
+    });
+    F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
+    script.Verify();
+    EXPECT_FALSE(incluiHabilitado);
+}
+
 TEST_F(DistribuicaoTeste, SharingTableNumberWithLettersLeavesTheLabelEmpty) {
     AbreDistribuicao();
     auto& item = *Editor().ItemEditor;
