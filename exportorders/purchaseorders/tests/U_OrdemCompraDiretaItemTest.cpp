@@ -661,8 +661,8 @@ TEST_F(ItemCompraTeste, SavingOnCloseRunsTheOrdersChecksFirst) {
     ui::TInteractionScope escopo(script);
     script.Modal("F_OrdemCompraDiretaDetalhe", [](ui::TFormDriver& d) {
         d.Select("pgcOrdemCompra", "Observação");
-        d.SetText("mmoJustificativa", "Urgente");
-        d.Click("B_Sair");  // seven characters: the category asks for ten, the window stays
+        d.SetText("mmoJustificativa", "Urgente!!");
+        d.Click("B_Sair");  // nine characters: the category asks for ten, the window stays
         d.SetText("mmoJustificativa", "Urgente!!!");
         d.Click("B_Sair");
     });
@@ -672,6 +672,37 @@ TEST_F(ItemCompraTeste, SavingOnCloseRunsTheOrdersChecksFirst) {
     F_OrdemCompraDiretaDetalhe->AlteraRegistro(*lista_->MainTable);
     script.Verify();
     EXPECT_EQ(Valor("SELECT OBSERVACAO FROM KORVA_MAT.ORDEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 901"), "Urgente!!!");
+}
+
+// KORVA approves up to 50,000.00 in company 2, family 20 (special rule) only up to 5,000.00.
+TEST_F(ItemCompraTeste, CompetenceCoversEveryItemOrAnActiveWorkflowStep) {
+    struct Caso {
+        const char* nome;
+        const char* antes;  // SQL run first, nullptr: none
+        double total;
+        bool competente;
+    } const casos[] = {
+        {"family 10 within the company's rule", nullptr, 6000, true},
+        {"a family 20 item over its special rule",
+         "INSERT INTO KORVA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, TIPO_APLICACAO) VALUES (9901, 2026, 901, 2001, 1, 5000, 5000, 'E')",
+         6000, false},
+        {"the family 20 item within its special rule", nullptr, 5000, true},
+        {"an active approval step approves any value",
+         "INSERT INTO KORVA_GER.WORKFLOW_ITEM (ID_WORKFLOW_ITEM, ID_WORKFLOW, OPERACAO, USERNAME, ATIVO) "
+         "VALUES (1, 1, 'A', 'KORVA', 1)",
+         900000, true},
+    };
+    AbreLista();
+    auto& ordem = *lista_->MainTable;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.antes) banco_.Host().Execute(c.antes);
+        ordem.Edit();
+        ordem.FieldByName("VALOR_TOTAL").SetAsFloat(c.total);
+        EXPECT_EQ(Editor().UsuarioPossuiAlcada(), c.competente);
+        ordem.Cancel();
+    }
 }
 
 // Supplier 2 pays by instant payment but has no key.
