@@ -586,6 +586,11 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
     L_Liquidado1->SetCaption("Liquidado");
     L_Liquidado2->SetCaption("Liquidado");
     L_MoedaNacional->SetCaption("Moeda Nacional");
+    // a contract title's hidden "&Novo" must not stay hidden for the next title
+    B_Novo->SetVisible(true);
+    B_Novo->SetEnabled(true);
+    Novo1->SetVisible(true);
+    Novo1->SetEnabled(true);
     for (ui::TControl* c : {static_cast<ui::TControl*>(RG_Origem), static_cast<ui::TControl*>(DBEdit20),
                             static_cast<ui::TControl*>(b_Empresa), static_cast<ui::TControl*>(DBEdit13),
                             static_cast<ui::TControl*>(B_Local), static_cast<ui::TControl*>(DBEdit15),
@@ -605,6 +610,22 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
         Habilita(c, true);
     if (Editando(&d)) d.Cancel();
     desvincula_notas_ = false;
+}
+
+void TF_Titulo_Pagar_Detalhe::B_NovoClick(ui::TObject* Sender) {
+    GeraCustoTituloPagar();
+    Verifica_Rateio();
+    forms::PoeEmEdicao(*MainTable);
+    TF_DetailGrid2::B_NovoClick(Sender);
+    b_parcela->SetEnabled(true);
+    if (B_Novo->Enabled()) Foca(RG_Origem);
+    DBEdit20->SetEnabled(true);
+    DBEdit20->SetReadOnly(false);
+    DBEdit20->SetColor(ui::clWindow);
+    for (ui::TControl* c : {static_cast<ui::TControl*>(b_Empresa), static_cast<ui::TControl*>(RaruzoDBCalcEdit4),
+                            static_cast<ui::TControl*>(DBDateEdit4), static_cast<ui::TControl*>(edmObservacao),
+                            static_cast<ui::TControl*>(edmObservacaoPagEletronico)})
+        Habilita(c, true);
 }
 
 bool TF_Titulo_Pagar_Detalhe::PrazoMinimoAtendido() {

@@ -110,6 +110,8 @@ public:
     void FormCreate(ui::TObject* Sender) override;
     void FormShow(ui::TObject* Sender) override;
     void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
+    // "&Novo": save and start another title.
+    void B_NovoClick(ui::TObject* Sender) override;
 
     void DBEdit20Exit(ui::TObject* Sender);
     void DBEdit13Exit(ui::TObject* Sender);

@@ -157,6 +157,49 @@ TEST_F(TituloPagarDetalheTeste, ForeignTitleShowsItsPaymentCurrencies) {
     script_.Verify();
 }
 
+TEST_F(TituloPagarDetalheTeste, ShowAppliesTheAccessRulesOfTheTitle) {
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET ORIGEM = 'T' WHERE SEQUENCIAL_TITULO_PAGAR = 80002");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET ORIGEM = 'L' WHERE SEQUENCIAL_TITULO_PAGAR = 80005");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET SEQUENCIAL_TRIBUTACAO_ENTRADA = 77 WHERE SEQUENCIAL_TITULO_PAGAR = 80006");
+    Sql("UPDATE KORVA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 0 WHERE CODIGO_EMPRESA = 2");
+    struct Caso {
+        int chave;
+        const char* nome;
+        const char* mensagem;  // shown on opening
+        bool novo, valor, observacao, observacaoPagFor, parcelas;
+    } const casos[] = {
+        {80001, "cheque requested: told on every opening", "Já foi efetuado um pedido de cheque", true, false, true,
+         true, true},
+        {80002, "contract title: no \"&Novo\"", nullptr, false, false, true, true, true},
+        {80005, "payroll title: only the electronic-payment memo", nullptr, true, false, false, true, true},
+        {80006, "tax title: memos, no instalments", nullptr, true, false, true, true, false},
+        {80003, "approved title, company without changes: browse", nullptr, false, false, false, false, true},
+    };
+    TF_Titulo_Pagar& l = Lista();
+    EditaTitulo(80001);
+    l.Q_TituloPagar->Cancel();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(l.Q_TituloPagar->Locate("SEQUENCIAL_TITULO_PAGAR", Variant(c.chave)));
+        if (c.mensagem) script_.Message(c.mensagem);
+        script_.Modal("F_Titulo_Pagar_Detalhe", [&](ui::TFormDriver& d) {
+            auto& f = static_cast<TF_Titulo_Pagar_Detalhe&>(d.Form());
+            EXPECT_EQ(f.B_Novo->Visible() && f.B_Novo->Enabled(), c.novo);
+            EXPECT_EQ(f.DBEdit7->Enabled(), c.valor);
+            EXPECT_EQ(f.edmObservacao->Enabled() && !f.edmObservacao->ReadOnly(), c.observacao);
+            EXPECT_EQ(f.edmObservacaoPagEletronico->Enabled() && !f.edmObservacaoPagEletronico->ReadOnly(),
+                      c.observacaoPagFor);
+            EXPECT_EQ(f.b_parcela->Enabled(), c.parcelas);
+            if (c.chave == 80003) EXPECT_EQ(f.MainTable->State(), db::dsBrowse);
+            // showing changes nothing: closing asks no question
+            d.Click("B_Sair");
+        });
+        ui::TFormDriver(l).Click("B_Altera");
+        script_.Verify();
+    }
+}
+
 TEST_F(TituloPagarDetalheTeste, GoodsReturnCloseKeepsTheMinimumTerm) {
     Sql("UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 5 WHERE CODIGO_EMPRESA = 1");
     TF_Titulo_Pagar& l = Lista();
