@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/EditorHelpers.h"
 #include "database/testing/BancoTeste.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -198,6 +203,54 @@ TEST_F(TituloPagarDetalheTeste, ShowAppliesTheAccessRulesOfTheTitle) {
         ui::TFormDriver(l).Click("B_Altera");
         script_.Verify();
     }
+}
+
+TEST_F(TituloPagarDetalheTeste, SearchesOfferTheirRowsAndRunTheFieldExit) {
+    F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
+    F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
+    struct Libera {
+        ~Libera() {
+            ui::Application().FreeComponent(*F_PesquisaGlobal5);
+            ui::Application().FreeComponent(*F_PesquisaGlobal);
+            F_PesquisaGlobal5 = nullptr;
+            F_PesquisaGlobal = nullptr;
+        }
+    } libera;
+    db::TQuery& q = EditaTitulo(80001);
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+
+    // the species granted to the user, by description; the choice runs the species exit
+    script_.Modal("F_PesquisaGlobal", [](ui::TFormDriver& p) {
+        auto& g = static_cast<TF_PesquisaGlobal&>(p.Form());
+        std::vector<std::string> codigos;
+        for (g.Query->First(); !g.Query->Eof(); g.Query->Next()) codigos.push_back(g.Query->Fields()[1].AsString());
+        EXPECT_EQ(codigos, (std::vector<std::string>{"DARF", "DUP", "NF", "TIT"}));
+        ASSERT_TRUE(g.Query->Locate("Código", Variant(std::string("TIT"))));
+        p.Click("B_OK");
+    });
+    f.B_EspecieClick(nullptr);
+    EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "TIT");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_ESPECIE_TITULO").AsString(), "Título");
+
+    // F3 in the supplier edit: the chosen supplier's name comes with it
+    script_.Modal("F_PesquisaGlobal5", [](ui::TFormDriver& p) {
+        auto& g = static_cast<TF_PesquisaGlobal5&>(p.Form());
+        ASSERT_TRUE(g.Query->Locate("Código", Variant(3)));
+        p.Click("B_OK");
+    });
+    ui::Word f3 = ui::VK_F3;
+    f.DBEdit2->OnKeyDown(f.DBEdit2, f3, 0);
+    EXPECT_EQ(q.FieldByName("CODIGO_FORNECEDOR").AsInteger(), 3);
+    EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").AsString(),
+              Valor("SELECT RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 3").AsString());
+
+    // a cancelled search leaves the field alone
+    const Variant empresa = q.FieldByName("CODIGO_EMPRESA").Value();
+    script_.Modal("F_PesquisaGlobal5", [](ui::TFormDriver& p) { p.Click("B_Cancela"); });
+    f.b_EmpresaClick(nullptr);
+    EXPECT_EQ(q.FieldByName("CODIGO_EMPRESA").AsInteger(), empresa.AsInteger());
+    q.Cancel();
+    script_.Verify();
 }
 
 TEST_F(TituloPagarDetalheTeste, GoodsReturnCloseKeepsTheMinimumTerm) {
