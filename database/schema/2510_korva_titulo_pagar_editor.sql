@@ -86,3 +86,6 @@ ALTER TABLE KORVA_MAT.VENCIMENTOS_NOTA ADD VALOR_PAGO NUMBER(15,2) DEFAULT 0;
 
 -- Whether an employee may still change the cost rows of an approved or seen title.
 ALTER TABLE KORVA_RH.FUNCIONARIO ADD ALTERAR_DISTRIBUICAO NUMBER(1) DEFAULT 0;
+
+-- A supplier can be blocked while active: no title may be typed for it.
+ALTER TABLE KORVA_MAT.FORNECEDOR ADD BLOQUEADO NUMBER(1) DEFAULT 0;

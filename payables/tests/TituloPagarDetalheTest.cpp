@@ -253,6 +253,40 @@ TEST_F(TituloPagarDetalheTeste, SearchesOfferTheirRowsAndRunTheFieldExit) {
     script_.Verify();
 }
 
+TEST_F(TituloPagarDetalheTeste, SupplierExitFillsTheNameThenChecksEntityAndBlock) {
+    Sql("UPDATE KORVA_MAT.FORNECEDOR SET BLOQUEADO = 1 WHERE CODIGO_FORNECEDOR = 2");
+    Sql("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = (SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR "
+        "WHERE CODIGO_FORNECEDOR = 3)");
+    struct Caso {
+        int fornecedor;
+        const char* mensagem;  // nullptr: the exit goes on
+        bool nome;
+    } const casos[] = {
+        {1, nullptr, true},
+        {2, "Não é possível realizar esta operação com um fornecedor bloqueado", true},
+        {3, "Esse Fornecedor encontra-se inativado no Sistema", true},
+        {999, nullptr, false},
+    };
+    db::TQuery& q = EditaTitulo(80001);
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fornecedor);
+        q.FieldByName("CODIGO_FORNECEDOR").SetValue(Variant(c.fornecedor));
+        q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").SetValue(Variant(std::string("x")));
+        if (c.mensagem) {
+            script_.Message(c.mensagem);
+            EXPECT_THROW(f.DBEdit2Exit(nullptr), rtl::EAbort);
+        } else {
+            f.DBEdit2Exit(nullptr);
+        }
+        // the name is set before the checks refuse
+        const std::string nome = q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").AsString();
+        EXPECT_EQ(!nome.empty() && nome != "x", c.nome);
+    }
+    q.Cancel();
+    script_.Verify();
+}
+
 TEST_F(TituloPagarDetalheTeste, GoodsReturnCloseKeepsTheMinimumTerm) {
     Sql("UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 5 WHERE CODIGO_EMPRESA = 1");
     TF_Titulo_Pagar& l = Lista();
