@@ -247,8 +247,9 @@ void TF_Titulo_Pagar_Detalhe::OpcoesOrigem() {
     const db::TDataSet* d = MainTable;
     if (!d || !d->Active()) return;
     const std::string origem = d->FieldByName("ORIGEM").AsString();
-    // a conversion title keeps its origin; single items are not switched here
+    // a conversion title keeps its origin
     RG_Origem->SetEnabled(origem != "O");
+    desabilita_origem_avulso();
 }
 
 void TF_Titulo_Pagar_Detalhe::Cor(ui::TWinControl& c) { c.SetColor(c.Enabled() ? ui::clWindow : ui::clBtnFace); }
