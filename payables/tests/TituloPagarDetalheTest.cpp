@@ -287,6 +287,29 @@ TEST_F(TituloPagarDetalheTeste, SupplierExitFillsTheNameThenChecksEntityAndBlock
     script_.Verify();
 }
 
+TEST_F(TituloPagarDetalheTeste, WithoutTheUpdateRightClosingAsksNothingAndKeepsTheTitle) {
+    Sql("DELETE FROM KORVA.PERMISSAO_FORMULARIO WHERE USUARIO = 'KORVA'");
+    Sql("INSERT INTO KORVA.PERMISSAO_FORMULARIO (USUARIO, FORMULARIO, NO_INSERT, NO_UPDATE, NO_DELETE) "
+        "VALUES ('KORVA', '*', 0, 1, 0)");
+    const double antes = Valor("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001").AsFloat();
+    TF_Titulo_Pagar& l = Lista();
+    EditaTitulo(80001);
+    l.Q_TituloPagar->Cancel();
+    script_.Modal("F_Titulo_Pagar_Detalhe", [&](ui::TFormDriver& d) {
+        auto& f = static_cast<TF_Titulo_Pagar_Detalhe&>(d.Form());
+        forms::PoeEmEdicao(*f.MainTable);
+        f.MainTable->FieldByName("VALOR").SetValue(Variant(antes + 1));
+        d.Click("B_Sair");
+    });
+    ui::TFormDriver(l).Click("B_Altera");
+    script_.Verify();
+    EXPECT_NE(l.Q_TituloPagar->State(), db::dsEdit);
+    EXPECT_FALSE(l.Q_TituloPagar->UpdatesPending());
+    EXPECT_DOUBLE_EQ(l.Q_TituloPagar->FieldByName("VALOR").AsFloat(), antes);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001").AsFloat(),
+                     antes);
+}
+
 TEST_F(TituloPagarDetalheTeste, GoodsReturnCloseKeepsTheMinimumTerm) {
     Sql("UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 5 WHERE CODIGO_EMPRESA = 1");
     TF_Titulo_Pagar& l = Lista();
