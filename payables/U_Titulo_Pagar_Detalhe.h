@@ -2,6 +2,7 @@
 // TF_Titulo_Pagar_Detalhe: the modal editor of one payable title. It keeps
 // no dataset of its own for the title: its controls are bound to the list's
 // Q_TituloPagar, whose dataset events carry the save rules.
+#include <memory>
 #include <string>
 
 #include "common/forms/C_DetailGrid2.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/DBCtrls.h"
 
 class TF_Titulo_Pagar;
+class TPaginaModalidadeTitulo;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -21,6 +23,9 @@ public:
     ui::TPageControl* PageControl1 = nullptr;
     ui::TTabSheet* TS_Documento = nullptr;
     ui::TTabSheet* TS_NotaEntrada = nullptr;
+    // "Modalidade Pagamento": the title's payment-modality rows.
+    ui::TTabSheet* TS_Modalidade = nullptr;
+    std::unique_ptr<TPaginaModalidadeTitulo> PaginaModalidade;
     ui::TDBRadioGroup* RG_Origem = nullptr;
     ui::TDBEdit* DBEdit20 = nullptr;  // company
     ui::TButton* b_Empresa = nullptr;
