@@ -333,3 +333,51 @@ TEST_F(ModalidadeTeste, ARowMadeThroughTheScreensIsTheOneTheBankGets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModalidadeTeste, UpdatingTheSupplierNeedsItsRightAndLeavesAnAuditRow) {
+    const int chave = Titulo(1000.00);
+    Abre(chave);
+    TF_Titulo_Pagar_Detalhe_Modalidade& m = *Pagina().Editor;
+    m.MainTable = &Linhas();
+    db::TQuery& d = Linhas();
+    d.Insert();
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(341));
+    d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetValue(Variant(237));
+    d.FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetValue(T("3456"));
+    d.FieldByName("DIGITO_AGENCIA_FORNECEDOR").SetValue(T("7"));
+    d.FieldByName("CONTA_CORRENTE_FORNECEDOR").SetValue(T("123456"));
+    d.FieldByName("DIGITO_CONTA_FORNECEDOR").SetValue(T("0"));
+    const std::string fornecedor = " FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 1";
+    const std::string log = "SELECT COUNT(*) FROM KORVA_FIN.LOG_DADOS_PAGAMENTO_FORNECEDOR WHERE CODIGO_FORNECEDOR = 1";
+
+    // an agency that is not a number: nothing written
+    d.FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetValue(T("12A"));
+    script_.Message("Confirma a atualização", ui::mrYes).Message("Não foi possível atualizar os dados");
+    EXPECT_THROW(m.B_AtualizaCadFornClick(nullptr), rtl::EAbort);
+    EXPECT_EQ(Valor("SELECT CODIGO_BANCO" + fornecedor).AsInteger(), 341);
+    EXPECT_EQ(Valor(log).AsInteger(), 0);
+
+    d.FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetValue(T("3456"));
+    script_.Message("Confirma a atualização", ui::mrYes).Message("Dados atualizados!");
+    m.B_AtualizaCadFornClick(nullptr);
+    EXPECT_EQ(Valor("SELECT CODIGO_BANCO || '/' || CODIGO_AGENCIA || '-' || DIGITO_AGENCIA || '/' || "
+                    "CONTA_CORRENTE_FORNECEDOR || '-' || DIGITO_CONTA_CORRENTE" + fornecedor).AsString(),
+              "237/3456-7/123456-0");
+    EXPECT_EQ(Valor(log).AsInteger(), 1);
+    EXPECT_NE(Valor("SELECT DADOS_ANTERIORES FROM KORVA_FIN.LOG_DADOS_PAGAMENTO_FORNECEDOR").AsString().find("BANCO=341"),
+              std::string::npos);
+
+    // without the update right on the supplier register
+    EXPECT_TRUE(TF_Titulo_Pagar_Detalhe_Modalidade::PodeAtualizarFornecedor());
+    Sql("INSERT INTO KORVA.PERMISSAO_FORMULARIO (USUARIO, FORMULARIO, NO_UPDATE) VALUES (USER, 'F_FORNECEDOR', 1)");
+    EXPECT_FALSE(TF_Titulo_Pagar_Detalhe_Modalidade::PodeAtualizarFornecedor());
+    script_.Message("Confirma a atualização", ui::mrYes).Message("Não foi possível atualizar os dados");
+    EXPECT_THROW(m.B_AtualizaCadFornClick(nullptr), rtl::EAbort);
+    EXPECT_EQ(Valor(log).AsInteger(), 1);
+    d.Cancel();
+    script_.Verify();
+}
+
+}  // namespace
