@@ -480,6 +480,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(PaginaBanco& p) {
         d.FieldByName("TIPO_CONTRIBUINTE").SetAsString("2");
         d.FieldByName("FINALIDADE_DOC").SetAsString("20");
     }
+    if (p.Banco == 33) {
+        d.FieldByName("CODIGO_PARAMETRO_PAG_INSS").Clear();
+        d.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").Clear();
+        if (Banco(d) == 33 && i != 0) {
+            const Variant padrao = BancoFornecedorPadrao();
+            if (!padrao.IsEmpty()) {
+                d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetValue(padrao);
+                d.FieldByName("BANCO_CREDITO").SetValue(BuscaValorCampo("KORVA_FIN.BANCO", "NOME", "CODIGO_BANCO", "", padrao));
+            }
+        }
+        if (insere) d.FieldByName("FINALIDADE_DOC").SetAsString("20");
+        if (codigo == "01") {
+            d.FieldByName("CODIGO_COMPENSACAO").SetAsString("000");
+            const db::TField& fornecedor = d.FieldByName("CODIGO_BANCO_FORNECEDOR");
+            if (fornecedor.IsNull() || fornecedor.AsInteger() != 33) {
+                ui::MessageBox("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para "
+                               "efetuar o pagamento!!",
+                               ".:: Somente Transferência Bancária ::.", ui::MB_OK | ui::MB_ICONINFORMATION);
+                d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
+            }
+        }
+        if (codigo == "03") d.FieldByName("CODIGO_COMPENSACAO").SetAsString("700");
+        if (codigo == "10") LimpaConta(false);
+    }
     d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
     d.FieldByName("DESCRICAO_MODALIDADE").SetAsString(p.Codigos[i].second);
     if (p.Banco == 341) {
@@ -500,11 +524,32 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(PaginaBanco& p) {
             d.FieldByName("FINALIDADE_DOC").SetAsString("20");
         }
     }
-    if ((p.Banco == 341 || p.Banco == 33 || (p.Banco == 237 && p.Cnab240)) && codigo != "16") {
+    if ((p.Banco == 341 || (p.Banco == 237 && p.Cnab240)) && codigo != "16") {
         d.FieldByName("CODIGO_PARAMETRO_PAG_INSS").Clear();
         d.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").Clear();
     }
     ConfiguraTelaModalidade();
+}
+
+Variant TF_Titulo_Pagar_Detalhe_Modalidade::BancoFornecedorPadrao() {
+    db::TDataSet& d = Linha();
+    db::TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "SELECT /*PRG #6018 */ NVL(M.CODIGO_BANCO_FORNECEDOR, NVL(F.CODIGO_BANCO, CC.CODIGO_BANCO)) CODIGO_BANCO_FORNECEDOR\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+        "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE_ENTIDADE CC ON CC.ID_CONTA_CORRENTE_ENTIDADE =\n"
+        "       (SELECT MIN(C2.ID_CONTA_CORRENTE_ENTIDADE) FROM KORVA_FIN.CONTA_CORRENTE_ENTIDADE C2\n"
+        "         WHERE C2.ID_ENTIDADE = F.ID_ENTIDADE AND C2.ATIVA = 1)\n"
+        "  LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = :titulo_modalidade\n"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :titulo");
+    q.ParamByName("titulo").SetAsString(Texto(d, "SEQUENCIAL_TITULO_PAGAR"));
+    q.ParamByName("titulo_modalidade").SetAsString(Texto(d, "ID_TITULO_PAGAR_MODALIDADE"));
+    q.Open();
+    if (q.IsEmpty()) return Variant();
+    const Variant v = q.FieldByName("CODIGO_BANCO_FORNECEDOR").Value();
+    return v.IsEmpty() ? Variant::Null() : v;
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit(ui::TObject*) {
@@ -513,24 +558,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit(ui::TObject*) {
     const db::TField& banco = d.FieldByName("CODIGO_BANCO_MODALIDADE");
     if (!banco.IsNull() && banco.AsFloat() != 0) {
         if (Editando(d)) {
-            db::TQuery q;
-            q.SetDatabaseName("Data_Base");
-            q.SQL().SetText(
-                "SELECT /*PRG #6018 */ NVL(M.CODIGO_BANCO_FORNECEDOR, NVL(F.CODIGO_BANCO, CC.CODIGO_BANCO)) CODIGO_BANCO_FORNECEDOR\n"
-                "  FROM KORVA_FIN.TITULO_PAGAR T\n"
-                "  JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-                "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE_ENTIDADE CC ON CC.ID_CONTA_CORRENTE_ENTIDADE =\n"
-                "       (SELECT MIN(C2.ID_CONTA_CORRENTE_ENTIDADE) FROM KORVA_FIN.CONTA_CORRENTE_ENTIDADE C2\n"
-                "         WHERE C2.ID_ENTIDADE = F.ID_ENTIDADE AND C2.ATIVA = 1)\n"
-                "  LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = :titulo_modalidade\n"
-                " WHERE T.SEQUENCIAL_TITULO_PAGAR = :titulo");
-            q.ParamByName("titulo").SetAsString(Texto(d, "SEQUENCIAL_TITULO_PAGAR"));
-            q.ParamByName("titulo_modalidade").SetAsString(Texto(d, "ID_TITULO_PAGAR_MODALIDADE"));
-            q.Open();
-            if (!q.IsEmpty()) {
+            const Variant padrao = BancoFornecedorPadrao();
+            if (!padrao.IsEmpty()) {
                 db::TField& fornecedor = d.FieldByName("CODIGO_BANCO_FORNECEDOR");
-                if (d.State() == db::dsEdit || fornecedor.IsNull())
-                    fornecedor.SetValue(q.FieldByName("CODIGO_BANCO_FORNECEDOR").Value());
+                if (d.State() == db::dsEdit || fornecedor.IsNull()) fornecedor.SetValue(padrao);
                 d.FieldByName("BANCO_CREDITO").SetValue(
                     BuscaValorCampo("KORVA_FIN.BANCO", "NOME", "CODIGO_BANCO", "", fornecedor.Value()));
             }

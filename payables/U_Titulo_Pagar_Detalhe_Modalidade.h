@@ -101,6 +101,8 @@ public:
 private:
     db::TDataSet& Linha() { return *MainTable; }
     void VerificaBanrisul();
+    // The payee bank a row falls back to: its own, the supplier's, the supplier's active account's.
+    rtl::Variant BancoFornecedorPadrao();
     void SemFavorecido();
     void LimpaConta(bool banco);
 };

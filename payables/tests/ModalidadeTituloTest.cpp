@@ -1,18 +1,25 @@
 // The payment-modality rows of a title on the demo database (18/12/2026):
 // the save rules of a row, the defaults and totals of the page, the bank
-// pages and Banrisul's Pix rules of the modality editor, and a row made
-// through the screens as a user would.
+// pages, forms of launch, Banrisul's Pix rules, the supplier update and the
+// reader of the modality editor, and a row made through the screens.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/routines/U_Arquivos.h"
 #include "database/testing/BancoTeste.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Modalidade.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 
@@ -377,6 +384,105 @@ TEST_F(ModalidadeTeste, UpdatingTheSupplierNeedsItsRightAndLeavesAnAuditRow) {
     EXPECT_THROW(m.B_AtualizaCadFornClick(nullptr), rtl::EAbort);
     EXPECT_EQ(Valor(log).AsInteger(), 1);
     d.Cancel();
+    script_.Verify();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModalidadeTeste, FormsOfLaunchWriteTheirBanksCodes) {
+    const int chave = Titulo(1000.00);
+    Abre(chave);
+    TF_Titulo_Pagar_Detalhe_Modalidade& m = *Pagina().Editor;
+    m.MainTable = &Linhas();
+    db::TQuery& d = Linhas();
+    auto pagina = [&](int banco, bool cnab240) -> TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco& {
+        for (auto& p : m.Bancos)
+            if (p.Banco == banco && p.Cnab240 == cnab240) return p;
+        throw std::runtime_error("no page");
+    };
+    auto escolhe = [&](TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco& p, const std::string& texto) {
+        p.Lista->SetItemIndex(p.Lista->Items().IndexOf(texto));
+        m.FormaLancamentoChange(p);
+    };
+    d.Insert();
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(237));
+    m.leiaute_pagfor = "CNAB 240";
+    m.MostraTabBanco();
+    auto& bradesco = pagina(237, true);
+    escolhe(bradesco, "Tributo - IPVA");
+    EXPECT_EQ(d.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "25");
+    EXPECT_EQ(bradesco.Formas->ActivePage()->Name(), "TabIpvaBradeco");
+    escolhe(bradesco, "Tributo - Licenciamento");
+    EXPECT_EQ(d.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "26");
+
+    // Santander credits only a Santander account: the supplier's bank 341 gives way, with a box
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(33));
+    m.MostraTabBanco();
+    auto& santander = pagina(33, false);
+    d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetValue(Variant(341));
+    script_.Message("possua uma conta no Banco Santander");
+    escolhe(santander, "Crédito em Conta Corrente");
+    EXPECT_EQ(d.FieldByName("CODIGO_BANCO_FORNECEDOR").AsInteger(), 33);
+    EXPECT_EQ(d.FieldByName("CODIGO_COMPENSACAO").AsString(), "000");
+    escolhe(santander, "Crédito em Conta Corrente");  // already 33: no box
+    script_.Verify();
+
+    // Itaú Pix by QR code leaves no account behind
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(341));
+    m.MostraTabBanco();
+    d.FieldByName("CONTA_CORRENTE_FORNECEDOR").SetValue(T("55555"));
+    d.FieldByName("CHAVE_PIX").SetValue(T("CHAVE"));
+    escolhe(pagina(341, false), "PIX QR-CODE");
+    EXPECT_EQ(d.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "47");
+    EXPECT_TRUE(d.FieldByName("CONTA_CORRENTE_FORNECEDOR").IsNull());
+    EXPECT_TRUE(d.FieldByName("CHAVE_PIX").IsNull());
+    EXPECT_EQ(d.FieldByName("FINALIDADE_DOC").AsString(), "20");
+
+    // a paying bank without payment-file set-up
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(756));
+    Sql("UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = NULL WHERE CODIGO_BANCO = 756");
+    script_.Message("Banco não Localizado! Por favor, verifique!");
+    EXPECT_THROW(m.DBEdit2Exit(nullptr), rtl::EAbort);
+    for (const auto& p : m.Bancos) EXPECT_FALSE(p.Tab->TabVisible()) << p.Tab->Name();
+    d.Cancel();
+    script_.Verify();
+}
+
+TEST_F(ModalidadeTeste, TheWorkstationsReaderOpensAsItsSettingsSay) {
+    const int chave = Titulo(1000.00);
+    Abre(chave);
+    TF_Titulo_Pagar_Detalhe_Modalidade& m = *Pagina().Editor;
+    const std::string estacao = rtl::UpperCase(NomeEstacao());
+    // no settings for this workstation: closed, nothing said
+    m.ConfiguraLeitor();
+    EXPECT_FALSE(m.ComPortLeitor->Connected());
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    Sql("INSERT INTO KORVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
+        "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+        "VALUES (1, :1, :2, 19200, 8, '1', 'Nenhum', 'Nenhum')",
+        {Variant(estacao), Variant(slave)});
+    m.ConfiguraLeitor();
+    ASSERT_TRUE(m.ComPortLeitor->Connected());
+    termios t{};
+    ASSERT_EQ(::tcgetattr(m.ComPortLeitor->Handle(), &t), 0);
+    EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B19200));
+    EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(m.ComDataPacketLeitor->StopString, "\r\n");
+    m.ComPortLeitor->Close();
+    ::close(master);
+
+    // a port that is not there: the reader box, the editor goes on
+    Sql("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = 'COM99'");
+    script_.Message("Problemas ao abrir conexão com o leitor de CodBar!");
+    m.ConfiguraLeitor();
+    EXPECT_FALSE(m.ComPortLeitor->Connected());
     script_.Verify();
 }
 
