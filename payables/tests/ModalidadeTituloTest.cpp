@@ -247,6 +247,13 @@ TEST_F(ModalidadeTeste, NewRowDefaultsAndTheAddCommandFollowTheCoveredAmount) {
     EXPECT_EQ(d.FieldByName("CONTA_CORRENTE_FORNECEDOR").AsString(), "55555");
     EXPECT_EQ(d.FieldByName("BANCO_MODALIDADE").AsString(), "Itaú Unibanco S.A.");
     EXPECT_EQ(d.FieldByName("VALOR_TOTAL_LANCADO").AsFloat(), 1520.30);
+    // the bank rejected the row: the amount is to be covered again
+    Sql("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, "
+        "ID_TITULO_PAGAR_MODALIDADE, TIPO, RETORNO) VALUES (99500, :1, :2, 'D', 'R')",
+        {Variant(chave), d.FieldByName("ID_TITULO_PAGAR_MODALIDADE").Value()});
+    Pagina().Abre();
+    EXPECT_TRUE(Pagina().SpeedButton1->Enabled());
+    EXPECT_EQ(Lista().Q_TituloPagar->FieldByName("VALOR_CARTEIRA").AsFloat(), 1520.30);
 }
 
 TEST_F(ModalidadeTeste, BankPageFollowsThePayingBankAndItsLayout) {
