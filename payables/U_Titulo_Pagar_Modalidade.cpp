@@ -6,7 +6,6 @@
 
 #include "common/routines/Rotinas.h"
 #include "common/routines/U_RotinasGlobais.h"
-#include "database/routines/EncargosTitulo.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
@@ -181,50 +180,7 @@ TPaginaModalidadeTitulo::TPaginaModalidadeTitulo() {
         "                        WHERE P.ID_TITULO_PAGAR_MODALIDADE = X.ID_TITULO_PAGAR_MODALIDADE)) VALOR_MODALIDADE_BAIXADA\n"
         "  FROM DUAL");
 
-    GravaTitulo = [] {};
     Gravar = [this] { GravaTitulo(); };
-    CalculaEncargos = [this] {
-        db::TDataSet& t = T();
-        database::TermosTitulo termos;
-        auto valor = [&](const char* c) { return t.FieldByName(c).IsNull() ? 0.0 : t.FieldByName(c).AsFloat(); };
-        auto dia = [&](const char* c) -> std::optional<rtl::TDateTime> {
-            if (t.FieldByName(c).IsNull()) return std::nullopt;
-            return t.FieldByName(c).AsDateTime();
-        };
-        termos.valor = valor("VALOR");
-        termos.abatimento = valor("ABATIMENTO");
-        termos.multa = valor("MULTA");
-        termos.moraDiaria = valor("MORA_DIARIA");
-        termos.valorJuros = valor("VALOR_JUROS");
-        termos.desconto = valor("DESCONTO");
-        termos.descontoPercentual = Texto(t, "TIPO_DESCONTO") != "V";
-        termos.dataDesconto = dia("DATA_DESCONTO");
-        termos.descontoDiario = valor("DESCONTO_DIARIO");
-        termos.taxaBoleto = valor("TAXA_BOLETO");
-        termos.vencimentoOriginal = dia("DATA_VENCIMENTO_ORIGINAL");
-        termos.dataBaixa = dia("DATA_BAIXA");
-        return database::CalculaEncargos(termos, rtl::Date());
-    };
-    TotalBaixadoSemModalidade = [this] {
-        db::TQuery q;
-        q.SetDatabaseName("Data_Base");
-        q.SQL().SetText(
-            "SELECT /*PRG #4044*/ NVL(SUM(P.VALOR_BRUTO), 0) TOTAL\n"
-            "  FROM KORVA_FIN.PAGAMENTO_TITULO P\n"
-            " WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL AND P.ID_TITULO_PAGAR_MODALIDADE IS NULL");
-        q.ParamByName("SEQUENCIAL").SetValue(T().FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-        q.Open();
-        return q.FieldByName("TOTAL").AsFloat();
-    };
-    // Without the editor's own refresh: the net amount of today's terms.
-    Calcula_Valor_Liquido = [this] {
-        db::TDataSet& t = T();
-        if (!Editando(t)) return;
-        const double liquido = CalculaEncargos();
-        t.FieldByName("VALOR_LIQUIDO").SetAsFloat(liquido);
-        if (t.FieldByName("VALOR_ATUALIZADO").IsNull() || t.FieldByName("VALOR_ATUALIZADO").AsFloat() == 0)
-            t.FieldByName("VALOR_ATUALIZADO").SetAsFloat(liquido);
-    };
 }
 
 db::TQuery& TPaginaModalidadeTitulo::T() const {
@@ -308,6 +264,8 @@ void TPaginaModalidadeTitulo::SpeedButton1Click(ui::TObject*) {
         } else {
             GravaTitulo();
             TituloEmEdicao();
+            // stored now: its updated value is the server's
+            Calcula_Valor_Liquido();
             Editor->NovoRegistro(*Q_Titulo_Modalidade);
         }
     }
@@ -350,6 +308,7 @@ void TPaginaModalidadeTitulo::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& d) {
         d.FieldByName(c).SetDisplayFormat("##,###,##0.00");
     const double atualizado = CalculaEncargos();
     const double baixado = TotalBaixadoSemModalidade();
+    RecarregaBaixa();
     double lancado = 0;
     if (!d.IsEmpty())
         lancado = d.FieldByName("VALOR_TOTAL_LANCADO").AsFloat() - d.FieldByName("VALOR_TOTAL_REJEITADO").AsFloat();

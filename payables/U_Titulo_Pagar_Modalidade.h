@@ -34,13 +34,15 @@ public:
     // Reopens the rows and the totals of the title shown (the page becoming active).
     void Abre();
 
-    // What the page asks of the title editor. Defaults stand in until the
-    // editor supplies its own: the base save, the charges rule on the row's
-    // terms, the settlements without a modality row, no net-value refresh.
-    std::function<void()> GravaTitulo;
-    std::function<double()> CalculaEncargos;
-    std::function<double()> TotalBaixadoSemModalidade;
+    // What the page asks of the title editor: the amount to pay today, the
+    // settlements made without a modality row (the history filtered), the
+    // history shown whole again, the net value refreshed.
+    std::function<double()> CalculaEncargos = [] { return 0.0; };
+    std::function<double()> TotalBaixadoSemModalidade = [] { return 0.0; };
+    std::function<void()> RecarregaBaixa = [] {};
     std::function<void()> Calcula_Valor_Liquido = [] {};
+    // The title's save (the editor's base Grava).
+    std::function<void()> GravaTitulo = [] {};
     // The list's goods-return mode and its save without transaction.
     std::function<bool()> UtilizaDevolucao = [] { return false; };
     std::function<void()> Gravar;
