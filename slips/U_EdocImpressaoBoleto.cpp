@@ -112,7 +112,12 @@ const char* const kImpressaoBoletoLaser =
     "          LEFT JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = NVL(R.SEQUENCIAL_NOTA_SAIDA, T.SEQUENCIAL_NOTA_SAIDA)\n"
     "          LEFT JOIN KORVA_VEN.PEDIDO PED ON PED.SEQUENCIAL_PEDIDO = NVL(R.SEQUENCIAL_PEDIDO, NS.SEQUENCIAL_PEDIDO)\n"
     "         WHERE T.DATA_BAIXA IS NULL\n"
+    "/*COBRANCA(I)*/\n"
     "           AND E.TIPO = 'CO'\n"
+    "/*COBRANCA(F)*/\n"
+    "/*CRITERIO-02(R)\n"
+    "           AND T.SEQUENCIAL_TITULO_RECEBER = ::TITULO_RECEBER\n"
+    "CRITERIO-02(R)*/\n"
     "/*CRITERIO-00(I)*/\n"
     "           AND T.sequencial_titulo_receber IN (SELECT numero FROM KORVA.CLAUSULA_IN WHERE chave = 10)\n"
     "/*CRITERIO-00(F)*/\n"
@@ -211,6 +216,13 @@ void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
 }
 
 }  // namespace
+
+std::string SqlParametrosBoleto(bool SomenteCobranca) {
+    std::string sql = AlternaBlocosTexto(kImpressaoBoletoLaser, {"CRITERIO-00", "CRITERIO-01"}, false);
+    sql = AlternaBlocosTexto(sql, {"CRITERIO-02"}, true);
+    if (!SomenteCobranca) sql = AlternaBlocosTexto(sql, {"COBRANCA"}, false);
+    return sql;
+}
 
 std::string FormataCpfCnpjAvalista(const std::string& Texto) {
     std::string d = SomenteNumeros(Texto);

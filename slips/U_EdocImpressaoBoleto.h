@@ -117,6 +117,11 @@ private:
     void LinhasMetodoFaturamento(int OpcaoValor, bool observacaoAdicionada);
 };
 
+// The slip data of one title (:TITULO_RECEBER, with :OPCAO_VALOR and
+// :DATA_BASE) in the run's form: the complementary slip keeps only
+// collection species ('CO'), the title slip dialog takes it without that block.
+std::string SqlParametrosBoleto(bool SomenteCobranca);
+
 // The digits of the text read as a number, at least 14 digits; fifteen zeros
 // when the text holds no digit.
 std::string FormataCpfCnpjAvalista(const std::string& Texto);

@@ -141,6 +141,8 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
                                  "SELECT * FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE sequencial_titulo_receber = :sequencial");
     Q_TituloReceberGerado = NovaQuery("Q_TituloReceberGerado", kTituloReceberGerado);
     Q_Titulo = NovaQuery("Q_Titulo", kTitulo);
+    // Its update object holds no statements: rows change in memory only.
+    Q_ParametrosPlugBoleto = NovaQuery("Q_ParametrosPlugBoleto", SqlParametrosBoleto(true));
 }
 
 TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::~TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar() = default;
@@ -196,6 +198,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::FormShow(ui::TObject* S
 }
 
 void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::FormClose() {
+    Q_ParametrosPlugBoleto->Close();
     Q_TituloReceberGerado->Close();
     Q_Titulo->Close();
 }
@@ -558,7 +561,15 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_imprimeClick() {
         const rtl::Variant tipo = BuscaValorCampo("KORVA_FIN.CONTA_CORRENTE", "TIPO_REMESSA", "SEQUENCIAL_CONTA_CORRENTE",
                                                   "", g.FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value());
         const std::string remessa = tipo.IsNull() ? std::string() : rtl::Trim(tipo.AsString());
-        if (remessa == "PM" || remessa == "PA") throw rtl::Exception("RegistraBoletosPlugBoleto: not available yet");
+        if (remessa == "PM" || remessa == "PA") {
+            db::TQuery& p = *Q_ParametrosPlugBoleto;
+            p.Close();
+            p.ParamByName("TITULO_RECEBER").SetValue(novo);
+            p.ParamByName("OPCAO_VALOR").SetAsInteger(0);
+            p.ParamByName("DATA_BASE").SetValue(rtl::Variant::FromDate(rtl::DateOf(DataHoraServidor())));
+            p.Open();
+            throw rtl::Exception("RegistraBoletosPlugBoleto: not available yet");
+        }
         AbreBoletoGerado(novo.AsFloat());
         return;
     }

@@ -44,7 +44,7 @@ public:
                 *btnContaCorrente = nullptr;
 
     std::unique_ptr<db::TQuery> Q_NumeroTitulo, Q_LocalizaTitulo, Q_VerificaBoleto, Q_TituloReceberGerado,
-        Q_Titulo;
+        Q_Titulo, Q_ParametrosPlugBoleto;
 
     void FormShow(ui::TObject* Sender) override;
     void FormClose();

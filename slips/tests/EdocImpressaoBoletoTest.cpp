@@ -533,6 +533,23 @@ TEST_F(EdocImpressaoBoletoTest, OurNumberRangeWarning) {
     }
 }
 
+TEST_F(EdocImpressaoBoletoTest, SlipDataOfOneTitleWithAndWithoutTheCollectionBlock) {
+    auto linhas = [&](bool cobranca) {
+        db::TQuery q("Q_ParametrosPlugBoleto");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(SqlParametrosBoleto(cobranca));
+        q.ParamByName("TITULO_RECEBER").SetValue(rtl::Variant(33004.0));
+        q.ParamByName("OPCAO_VALOR").SetAsInteger(0);
+        q.ParamByName("DATA_BASE").SetValue(rtl::Variant::FromDate(rtl::EncodeDate(2026, 12, 18)));
+        q.Open();
+        return q.RecordCount();
+    };
+    EXPECT_EQ(linhas(true), 1);
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 1 WHERE SEQUENCIAL_TITULO_RECEBER = 33004");
+    EXPECT_EQ(linhas(true), 0);
+    EXPECT_EQ(linhas(false), 1);
+}
+
 TEST_F(EdocImpressaoBoletoTest, OurNumbersDrawnByConcurrentProcessesAreDistinct) {
     // Twelve titles of bank 237, whose numbers come from one counter of the bank.
     for (int i = 0; i < 12; ++i)
