@@ -353,8 +353,8 @@ bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const std::string& Arquivo, const
         }
         grava->ParamByName("NOME_ARQUIVO").SetAsString(nome);
         grava->ParamByName("BOLETO_IMPRESSO").SetAsBlob(pdf);
-        for (int i = 0; i < 8; ++i)
-            grava->ParamByName("L" + std::to_string(i + 1)).SetAsString(Corta(Linhas[static_cast<size_t>(i)], 70));
+        static const char* const kLinhas[] = {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"};
+        for (size_t i = 0; i < 8; ++i) grava->ParamByName(kLinhas[i]).SetAsString(Corta(Linhas[i], 70));
         grava->ExecSQL();
         if (grava->RowsAffected() != 1)
             throw rtl::Exception("Boleto do título " + rtl::FloatToStr(SequencialTitulo) + " não gravado");

@@ -33,7 +33,7 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
             "ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
             "DATA_VENCIMENTO, VALOR + :i, MULTA, MORA_DIARIA, 'A' FROM KORVA_FIN.TITULO_RECEBER "
             "WHERE SEQUENCIAL_TITULO_RECEBER = :m",
-            {rtl::Variant(40000.0 + i), rtl::Variant("B" + std::to_string(i) + "/1"), rtl::Variant(i / 100.0),
+            {rtl::Variant(40000.0 + i), rtl::Variant(std::to_string(i).insert(0, "B").append("/1")), rtl::Variant(i / 100.0),
              rtl::Variant(modelos[i % 8])});
     for (auto _ : state) {
         SemDesktop f;
@@ -47,7 +47,7 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
     rtl::SetClock(nullptr);
 }
-BENCHMARK(BM_MilTitulosDaSelecaoAoArquivoUnido)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MilTitulosDaSelecaoAoArquivoUnido)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
