@@ -163,10 +163,7 @@ const char* const kObservacaoBanco =
     " WHERE B.CODIGO_BANCO = :BANCO";
 
 std::unique_ptr<db::TQuery> NovaQuery(const std::string& nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
+    return ConsultaBoleto(nome, sql);
 }
 
 std::string Campo(const db::TQuery& q, const std::string& nome) {
@@ -216,6 +213,27 @@ void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
 }
 
 }  // namespace
+
+std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::string& SQL) {
+    auto q = std::make_unique<db::TQuery>(Nome);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(SQL);
+    return q;
+}
+
+void ExecutaEmTransacao(db::TQuery& Comando) {
+    db::TDatabase& base = *Comando.Database();
+    // Only a transaction started here is committed here; a caller's stays open.
+    const bool propria = !base.InTransaction();
+    if (propria) base.StartTransaction();
+    try {
+        Comando.ExecSQL();
+        if (propria && base.InTransaction()) base.Commit();
+    } catch (...) {
+        if (propria && base.InTransaction()) base.Rollback();
+        throw;
+    }
+}
 
 std::string SqlParametrosBoleto(bool SomenteCobranca) {
     std::string sql = AlternaBlocosTexto(kImpressaoBoletoLaser, {"CRITERIO-00", "CRITERIO-01"}, false);
@@ -297,17 +315,7 @@ std::string TF_eDocImpressaoBoleto::GeraNossoNumeroTitulo() {
     auto bloco = NovaQuery("Q_GeraNossoNumero",
                            "begin\n  korva_fin.pkg_titulo_receber.geranossonumero(:p_sequencial_titulo_receber);\nend;");
     bloco->ParamByName("p_sequencial_titulo_receber").SetValue(chave);
-    db::TDatabase& base = *bloco->Database();
-    // Only a transaction started here is committed here; a caller's stays open.
-    const bool propria = !base.InTransaction();
-    if (propria) base.StartTransaction();
-    try {
-        bloco->ExecSQL();
-        if (propria) base.Commit();
-    } catch (...) {
-        if (propria && base.InTransaction()) base.Rollback();
-        throw;
-    }
+    ExecutaEmTransacao(*bloco);
     const rtl::Variant nn =
         BuscaValorCampo("KORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO_BANCO", "sequencial_titulo_receber", "", chave);
     return nn.IsNull() ? std::string() : nn.AsString();

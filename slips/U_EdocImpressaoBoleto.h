@@ -117,6 +117,12 @@ private:
     void LinhasMetodoFaturamento(int OpcaoValor, bool observacaoAdicionada);
 };
 
+// A query of the slip units on "Data_Base" holding the text.
+std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::string& SQL);
+// Runs the statement inside the open transaction, or inside one of its own
+// (begun IMMEDIATE) that it commits; undone on failure when it is its own.
+void ExecutaEmTransacao(db::TQuery& Comando);
+
 // The slip data of one title (:TITULO_RECEBER, with :OPCAO_VALOR and
 // :DATA_BASE) in the run's form: the complementary slip keeps only
 // collection species ('CO'), the title slip dialog takes it without that block.

@@ -73,10 +73,7 @@ const char* const kContasDoBanco =
     "        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :empresa2))";
 
 std::unique_ptr<db::TQuery> NovaQuery(const std::string& nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
+    return ConsultaBoleto(nome, sql);
 }
 
 std::string Texto(const db::TQuery& q, const std::string& campo) {
@@ -457,16 +454,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::B_GravarClick() {
         bloco->ParamByName("p_data_vencimento").SetValue(rtl::Variant::FromDate(edtDataVencimento->Date()));
         bloco->ParamByName("p_origem_processo").SetAsString(v_origem_processo);
         bloco->ParamByName("p_tipo_valor").SetAsString(cxRadioGroupValor->ItemIndex() == 1 ? "VT" : "VA");
-        db::TDatabase& base = *bloco->Database();
-        const bool propria = !base.InTransaction();
-        if (propria) base.StartTransaction();
-        try {
-            bloco->ExecSQL();
-            if (base.InTransaction()) base.Commit();
-        } catch (...) {
-            if (base.InTransaction()) base.Rollback();
-            throw;
-        }
+        ExecutaEmTransacao(*bloco);
         Q_TituloReceberGerado->Close();
         Q_TituloReceberGerado->ParamByName("sequencial").SetValue(rtl::Variant(SequencialTitulo));
         Q_TituloReceberGerado->Open();
@@ -495,15 +483,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::B_GravarClick() {
                            "begin\n  KORVA_FIN.PKG_TITULO_RECEBER.exclui_titulo_complementar(:p_sequencial_titulo_receber);\n"
                            "  commit;\nend;");
     bloco->ParamByName("p_sequencial_titulo_receber").SetValue(rtl::Variant(SequencialTitulo));
-    db::TDatabase& base = *bloco->Database();
-    if (!base.InTransaction()) base.StartTransaction();
-    try {
-        bloco->ExecSQL();
-        if (base.InTransaction()) base.Commit();
-    } catch (...) {
-        if (base.InTransaction()) base.Rollback();
-        throw;
-    }
+    ExecutaEmTransacao(*bloco);
     Q_TituloReceberGerado->Close();
     Q_TituloReceberGerado->Open();
     if (Q_TituloReceberGerado->IsEmpty()) {

@@ -21,6 +21,7 @@
 #include "platform/ui/ScriptedInteraction.h"
 #include "slips/U_EdocImpressaoBoleto.h"
 #include "slips/U_FaixaNossoNumero.h"
+#include "slips/engine/tests/ConferenciaBoleto.h"
 
 namespace {
 
@@ -52,25 +53,8 @@ std::string Digitos(const std::string& s) {
     return d;
 }
 
-int Mod10(const std::string& d) {
-    int soma = 0, peso = 2;
-    for (auto it = d.rbegin(); it != d.rend(); ++it) {
-        int p = (*it - '0') * peso;
-        soma += p / 10 + p % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    return (10 - soma % 10) % 10;
-}
-
-int Mod11CodigoBarras(const std::string& d) {
-    int soma = 0, peso = 2;
-    for (auto it = d.rbegin(); it != d.rend(); ++it) {
-        soma += (*it - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int r = 11 - soma % 11;
-    return (r == 0 || r == 10 || r == 11) ? 1 : r;
-}
+using conferencia::Mod10;
+using conferencia::Mod11Geral;
 
 // A typeable line checked the way a bank's cashier checks it: the three
 // field digits, and the general digit of the bar code rebuilt from the line.
@@ -81,7 +65,7 @@ void ConfereLinha(const std::string& linha) {
     EXPECT_EQ(Mod10(linha.substr(21, 10)), linha[31] - '0') << linha;
     const std::string barra = linha.substr(0, 4) + linha.substr(32, 1) + linha.substr(33, 14) + linha.substr(4, 5) +
                               linha.substr(10, 10) + linha.substr(21, 10);
-    EXPECT_EQ(Mod11CodigoBarras(barra.substr(0, 4) + barra.substr(5)), barra[4] - '0') << linha;
+    EXPECT_EQ(Mod11Geral(barra.substr(0, 4) + barra.substr(5)), barra[4] - '0') << linha;
 }
 
 class EdocImpressaoBoletoTest : public ::testing::Test {
