@@ -195,8 +195,14 @@ Variant GeraTituloComplementar(RoutineCall& c) {
          a.at(5).IsNull() || a.at(5).AsFloat() == 0 ? Variant::Null() : a.at(5), a.at(6), a.at(6), Variant(valor),
          origem});
     if (n != 1) throw rtl::Exception("GERA_TITULO_COMPLEMENTAR: título " + Texto(origem) + " não gerado");
-    const double conversao =
-        ProximaChave(c, "SELECT NVL(MAX(SEQUENCIAL_CONVERSAO), 0) + 1 FROM KORVA_FIN.CONVERSAO_RECEBER");
+    // The register's own sequence when the database has it; else the next key
+    // (safe: the caller holds the write transaction).
+    double conversao = 0;
+    try {
+        conversao = ProximaChave(c, "SELECT KORVA_FIN.SQ_CONVERSAO_RECEBER.NEXTVAL FROM DUAL");
+    } catch (const std::exception&) {
+        conversao = ProximaChave(c, "SELECT NVL(MAX(SEQUENCIAL_CONVERSAO), 0) + 1 FROM KORVA_FIN.CONVERSAO_RECEBER");
+    }
     c.connection.Execute("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, "
                          "ORIGEM_PROCESSO) VALUES (:c, SYSDATE, USER, :o)",
                          {Variant(conversao), Variant(Texto(a.at(7)))});

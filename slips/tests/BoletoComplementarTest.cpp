@@ -58,7 +58,7 @@ protected:
     void CopiaTitulo(double chave, const std::string& numero) {
         Exec("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
              "NUMERO_TITULO_BANCO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, CODIGO_BANCO, VALOR) "
-             "VALUES (:k, 1, :n, '.', 1, 4, 4, 237, 10)",
+             "VALUES (:k, 1, :n, '.', 1, 3301, 4, 237, 10)",
              {rtl::Variant(chave), rtl::Variant(numero)});
     }
 

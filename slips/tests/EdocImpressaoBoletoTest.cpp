@@ -164,6 +164,12 @@ TEST_F(EdocImpressaoBoletoTest, EmptySelectionAndUnapprovedTitleStopTheRun) {
         EXPECT_STREQ(e.what(), "Não há boletos a serem impressos!");
     }
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO"), 0);
+    // Outside the title screens: an error box and a silent abort.
+    f->ImpressaoBoletoPelaTelaTituloReceber = false;
+    script_.Message("Não há boletos a serem impressos!");
+    EXPECT_THROW(Gera(*f, {}), rtl::EAbort);
+    script_.Verify();
+    f->ImpressaoBoletoPelaTelaTituloReceber = true;
 
     // The first is stored, the run ends at the second, the third is untouched, nothing is merged.
     try {
@@ -434,7 +440,7 @@ TEST_F(EdocImpressaoBoletoTest, ObservationPlaceholdersAndStoredLines) {
     EXPECT_EQ(f->SubstituiDiasProtesto("<dias protesto>", 0, 5), "5");
     EXPECT_EQ(f->SubstituiDataDesconto("", "até <data desconto>"), "até ");
     EXPECT_EQ(f->SubstituiDataDesconto("xx", "até <data desconto>"), "até <data desconto>");
-    EXPECT_EQ(f->SubstituiCodigoClienteAgente("<codigo cliente>/<codigo agente>", 33001), "4/");
+    EXPECT_EQ(f->SubstituiCodigoClienteAgente("<codigo cliente>/<codigo agente>", 33001), "3301/");
     EXPECT_EQ(f->SubstituiNumeroPedido("P <numero pedido>", 33004), "P 88001");
 }
 
@@ -452,10 +458,10 @@ TEST_F(EdocImpressaoBoletoTest, BillingMethodLines) {
         {"METODO_E", 33001, 1580.40, true, {}},
         {"METODO_B", 33005, 300.00, false,
          {"  ", "PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO", "  ", "C.N.P.J./CEDENTE - 11222333000181", "  ", "  ",
-          "  ", "(5/0) (NF: 0)"}},
+          "  ", "(3302/0) (NF: 0)"}},
         {"METODO_B", 33005, 300.01, false,
          {"  ", "PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO", "  ", "C.N.P.J./CEDENTE - 11222333000181", "  ", "  ",
-          "  ", "(5/0) (NF: 0)"}},
+          "  ", "(3302/0) (NF: 0)"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.metodo) + " " + std::to_string(c.valor));
@@ -534,12 +540,34 @@ TEST_F(EdocImpressaoBoletoTest, SlipDataOfOneTitleWithAndWithoutTheCollectionBlo
     EXPECT_EQ(linhas(false), 1);
 }
 
+TEST_F(EdocImpressaoBoletoTest, InvoiceRunSelectsTheInvoicesTitlesInInvoiceOrder) {
+    // Two invoices: 10235 for titles 33006 and 33004, 10234 for 33008 (the client of 33008 is left out of the invoicing run's slips).
+    Exec("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (33006, 6402)");
+    Exec("UPDATE KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER SET SEQUENCIAL_NOTA_SAIDA = 6402 WHERE SEQUENCIAL_TITULO_RECEBER = 33004");
+    Exec("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (33008, 6401)");
+    Exec("UPDATE KORVA_FIN.CLIENTE SET NAO_EMITE_BOLETO_FATURAMENTO = 1 WHERE CODIGO_CLIENTE = 3302");
+    LimpaClausulaIn(9);
+    InsereClausulaIn(9, rtl::Variant(6401.0));
+    InsereClausulaIn(9, rtl::Variant(6402.0));
+    auto f = Novo();
+    ASSERT_TRUE(f->GerenciarGeracaoBoleto(TF_eDocImpressaoBoleto::opEnviar, true, false));
+    EXPECT_EQ(f->notificados, (std::vector<double>{33008, 33004, 33006}));
+    EXPECT_EQ(SlipsDe(33004), 1);
+    EXPECT_EQ(SlipsDe(33006), 1);
+    EXPECT_EQ(SlipsDe(33008), 1);
+    EXPECT_EQ(Valor("SELECT ORIGEM FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 33008").AsString(), "A");
+    // The merge holds the other two; a client that is not sent its slips by the invoicing run stays out.
+    ASSERT_EQ(f->abertos.size(), 1u);
+}
+
 TEST_F(EdocImpressaoBoletoTest, OurNumbersDrawnByConcurrentProcessesAreDistinct) {
     // Twelve titles of bank 237, whose numbers come from one counter of the bank.
     for (int i = 0; i < 12; ++i)
         Exec("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
              "NUMERO_TITULO_BANCO, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, VALOR) "
-             "VALUES (:k, 1, :n, '.', 4, 4, 237, 102, 10)",
+             "VALUES (:k, 1, :n, '.', 3301, 4, 237, 102, 10)",
              {rtl::Variant(34000.0 + i), rtl::Variant("C" + std::to_string(i))});
     const std::string caminho = banco_.Path();
     std::vector<pid_t> filhos;
