@@ -380,6 +380,13 @@ TEST_F(EdocImpressaoBoletoTest, FieldMappingRules) {
     EXPECT_DOUBLE_EQ(c->bolBoleto->ValorAbatimento.ToDouble(), 10.00);
     EXPECT_DOUBLE_EQ(c->bolBoleto->ValorDesconto.ToDouble(), 0);
 
+    // A title set to edFatura does not pass it to the next one, whose species names none.
+    Exec("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_E'");
+    Exec("UPDATE KORVA_FIN.ESPECIE_COBRANCA SET ESPECIE_BOLETO = NULL WHERE ID_ESPECIE_COBRANCA = 4");
+    auto fatura = Novo();
+    ASSERT_TRUE(Gera(*fatura, {33005, 33010}));  // 33010: bank 237, whose observation leaves out the method lines
+    EXPECT_EQ(fatura->bolBoleto->EspecieDocumento, edRecibo);
+
     // One guarantor does not carry over to the next title of the run.
     auto run = Novo();
     ASSERT_TRUE(Gera(*run, {33007, 33008}));
