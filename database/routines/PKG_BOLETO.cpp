@@ -3,6 +3,7 @@
 // number, the printed assignor code, and the complementary title made from
 // a title whose slip was issued (and undone while its slip is not).
 #include <cmath>
+#include <vector>
 
 #include "database/Database.h"
 #include "database/ValorTituloReceber.h"
@@ -216,22 +217,35 @@ Variant GeraTituloComplementar(RoutineCall& c) {
 // title whose slip was issued stays, and then nothing is removed.
 Variant ExcluiTituloComplementar(RoutineCall& c) {
     const Variant origem = c.args.at(0);
-    auto impresso = c.connection.Prepare(
-        "SELECT COUNT(*) FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I, KORVA_FIN.TITULO_RECEBER_BOLETO B "
-        "WHERE I.SEQUENCIAL_TITULO_ORIGEM = :o AND B.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_DESTINO");
-    impresso->Bind(0, origem);
-    impresso->Step();
-    if (impresso->Column(0).AsInt64() > 0)
-        throw rtl::Exception("Operação não permitida o boleto já foi impresso!");
-    c.connection.Execute(
-        "DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (SELECT SEQUENCIAL_TITULO_DESTINO "
-        "FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_ORIGEM = :o)",
-        {origem});
-    c.connection.Execute(
-        "DELETE FROM KORVA_FIN.CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO IN (SELECT SEQUENCIAL_CONVERSAO "
-        "FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_ORIGEM = :o)",
-        {origem});
-    c.connection.Execute("DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_ORIGEM = :o", {origem});
+    // Only the conversions this screen makes ('C' complementary, 'S' substitute).
+    const std::string conversoesDoTitulo =
+        "SELECT DISTINCT I.SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I, KORVA_FIN.CONVERSAO_RECEBER C "
+        "WHERE I.SEQUENCIAL_TITULO_ORIGEM = :o AND C.SEQUENCIAL_CONVERSAO = I.SEQUENCIAL_CONVERSAO "
+        "AND C.ORIGEM_PROCESSO IN ('C', 'S')";
+    std::vector<Variant> conversoes, titulos;
+    auto q = c.connection.Prepare(conversoesDoTitulo);
+    q->Bind(0, origem);
+    while (q->Step()) conversoes.push_back(q->Column(0));
+    for (const Variant& k : conversoes) {
+        auto d = c.connection.Prepare("SELECT SEQUENCIAL_TITULO_DESTINO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER "
+                                      "WHERE SEQUENCIAL_CONVERSAO = :k AND SEQUENCIAL_TITULO_DESTINO IS NOT NULL");
+        d->Bind(0, k);
+        while (d->Step()) titulos.push_back(d->Column(0));
+    }
+    for (const Variant& t : titulos) {
+        auto impresso = c.connection.Prepare(
+            "SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :t");
+        impresso->Bind(0, t);
+        impresso->Step();
+        if (impresso->Column(0).AsInt64() > 0) throw rtl::Exception("Operação não permitida o boleto já foi impresso!");
+    }
+    // Items before their conversions, conversions before the titles they point at.
+    for (const Variant& k : conversoes)
+        c.connection.Execute("DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
+    for (const Variant& k : conversoes)
+        c.connection.Execute("DELETE FROM KORVA_FIN.CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
+    for (const Variant& t : titulos)
+        c.connection.Execute("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {t});
     return Variant::Null();
 }
 
