@@ -220,17 +220,19 @@ void TF_OrdemVendaExportacaoDetalhe::CriaOrdemCompra() {
     AbaOrdemCompra = std::make_unique<TAbaOrdemCompraOrdemVenda>();
     AbaOrdemCompra->Monta(*this, *tabOrdemCompra);
     // the purchase orders are written in another session: the order they hang on must be stored first
-    AbaOrdemCompra->GravaOrdemVenda = [this] {
-        if (!Editando()) return;
-        ExecutaOnExit();
-        PostaDetalhes();
-        Grava();
-        Altera();
-    };
+    AbaOrdemCompra->GravaOrdemVenda = [this] { GravaEmEdicao(); };
     PaginaOrdemCompra.Abre = [this] {
         if (MainTable && MainTable->Active()) AbaOrdemCompra->Abre(IdOrdem(), Empresa());
     };
     PaginaOrdemCompra.BotaoAltera = AbaOrdemCompra->btnAlteraOrdemCompra;
+}
+
+void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
+    if (!Editando()) return;
+    ExecutaOnExit();
+    PostaDetalhes();
+    Grava();
+    Altera();
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {
@@ -238,13 +240,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {
     AbaProduto->Monta(*this, *TabProdutos);
     AbaProduto->OrdemInserindo = [this] { return MainTable && MainTable->State() == db::dsInsert; };
     AbaProduto->OrdemEditando = [this] { return Editando(); };
-    AbaProduto->GravaOrdemVenda = [this] {
-        if (!Editando()) return;
-        ExecutaOnExit();
-        PostaDetalhes();
-        Grava();
-        Altera();
-    };
+    AbaProduto->GravaOrdemVenda = [this] { GravaEmEdicao(); };
     AbaProduto->ProformaOrdem = [this] { return Campo("ID_PROFORMA").AsVariant(); };
 }
 

@@ -206,6 +206,8 @@ private:
     void CriaVenda();
     void CriaOrdemCompra();
     void CriaProdutos();
+    // Saves the order being edited or inserted and puts it back in edit (pages whose rows need it stored).
+    void GravaEmEdicao();
     void LigaPesquisas();
     void LigaSaidas();
     void TabVisibilidadeCategoria();

@@ -12,6 +12,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
+#include "platform/db/Query.h"
 #include "platform/ui/ScriptedInteraction.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(ProdutosOrdemVendaTeste, AdvanceOfThePaymentForm) {
 }
 
 TEST_F(ProdutosOrdemVendaTeste, QuantityBelowWhatWasProducedIsRefused) {
-    // The liver item has three boxes of 25,4 + 25,1 + 24,9 kg (the demo's, moved to order 503).
+    // The liver item has three boxes of 25,4 + 25,1 + 24,9 kg (the demo production of order 502, moved to order 503).
     Executa("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 503 WHERE ID_TABELA_PCP = 5201");
     Executa("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET ID_ORDEM_VENDA = 503 WHERE ID_ITEM_TABELA_PCP = 5201");
     struct Caso {
@@ -206,6 +207,33 @@ TEST_F(ProdutosOrdemVendaTeste, RefusalsBeforeAnItemIsWritten) {
         script_.Message("Deseja excluir registro?", ui::mrNo);
         d.Click("b_ExcluiProduto");
         EXPECT_EQ(aba.Q_Produto->RecordCount(), 1);
+    });
+}
+
+TEST_F(ProdutosOrdemVendaTeste, ProductSearchByButtonOrF3UnlessTheOrderHasAProforma) {
+    Produtos([&](TFormDriver& d, TAbaProdutoOrdemVenda& aba) {
+        d.ChooseRow("DTVProduto", 1);
+        script_.Modal("F_PesquisaGlobal5", [](TFormDriver& p) {
+            auto& f = static_cast<TF_PesquisaGlobal5&>(p.Form());
+            ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant("1002")));
+            p.Click("B_OK");
+        });
+        d.ClickCellButton("DTVProduto", "Produto");
+        EXPECT_EQ(aba.Q_Produto->FieldByName("CODIGO_PRODUTO").AsString(), "1002");
+        EXPECT_EQ(aba.Q_Produto->FieldByName("DESC_PRODUTO").AsString(), "CARNE BOVINA DESOSSADA CONGELADA - PATINHO");
+        script_.Modal("F_PesquisaGlobal5", [](TFormDriver& p) {
+            auto& f = static_cast<TF_PesquisaGlobal5&>(p.Form());
+            ASSERT_TRUE(f.Query->Locate("Código", rtl::Variant("1001")));
+            p.Click("B_OK");
+        });
+        d.Key("F3");
+        EXPECT_EQ(aba.Q_Produto->FieldByName("CODIGO_PRODUTO").AsString(), "1001");
+        aba.Q_Produto->Post();
+        EXPECT_EQ(Numero("SELECT SEQUENCIAL_PRODUTO FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA_ITEM = 501"), 5101);
+        // with a proforma the search opens nothing
+        lista_->MainTable->FieldByName("ID_PROFORMA").SetAsInteger(5101);
+        d.ClickCellButton("DTVProduto", "Produto");
+        EXPECT_EQ(aba.Q_Produto->FieldByName("CODIGO_PRODUTO").AsString(), "1001");
     });
 }
 
