@@ -69,6 +69,7 @@ void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
+void RegisterBoletoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -76,6 +77,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterInstrucaoCobrancaRoutines(r);
     RegisterOrdemVendaRoutines(r);
     RegisterInvoiceRoutines(r);
+    RegisterBoletoRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();
