@@ -4,6 +4,7 @@
 
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Distribuicao.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -177,6 +178,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     edtOrdemExp = &CriaDB<ui::TDBEdit>(*this, P_OrdemVenda, "edtOrdemExp", "ID_ORDEM_VENDA");
     L_OrdemVenda = rotulo(P_OrdemVenda, "L_OrdemVenda", "");
     CriaHistorico();
+    PaginaDistribuicao = std::make_unique<TPaginaDistribuicaoTitulo>(*this);
 
     DBEdit20->OnExit = [this](ui::TObject* s) { DBEdit20Exit(s); };
     DBEdit13->OnExit = [this](ui::TObject* s) { DBEdit13Exit(s); };

@@ -68,6 +68,7 @@ void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
+void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -122,6 +123,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
            }});
     RegisterRoutinesTituloPagar(r);
     RegisterCompraDiretaRoutines(r);
+    RegisterCustoTituloPagarRoutines(r);
     // last: only what no script of the finance side registered
 }
 
