@@ -137,10 +137,15 @@ class TMaskEdit : public TCustomMaskEdit {
 public:
 };
 
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 // A multi-line editor; lines are separated by CR LF in Text.
 class TCustomMemo : public TCustomEdit {
 public:
     TCustomMemo();
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v) { scrollBars_ = v; }
+    void GetProperties(TPropertyList& list) const override;
     std::vector<std::string> Lines() const;
     void SetLines(const std::vector<std::string>& lines);
     void AddLine(const std::string& line);
@@ -154,6 +159,7 @@ public:
 private:
     bool wantReturns_ = true;
     bool wantTabs_ = false;
+    TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
 
 class TMemo : public TCustomMemo {
