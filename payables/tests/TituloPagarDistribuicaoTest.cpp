@@ -152,9 +152,11 @@ TEST_F(DistribuicaoTeste, SaveRulesOfTheOtherChart) {
     };
     EditaTitulo(80001);
     db::TQuery& c = *Pagina().Q_Custo_Titulo_Pagar;
+    const Variant calculo = Valor("SELECT CALCULO_FATURAMENTO FROM KORVA.CONFIG_KORVA");
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
         c.CancelUpdates();
+        banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = :c", {calculo});
         if (*k.sql) Sql(k.sql);
         EXPECT_EQ(PostaLinha(Variant(k.empenho), k.objeto ? Variant(k.objeto) : Variant::Null(), 10, k.mensagem),
                   *k.mensagem != 0);
@@ -291,12 +293,12 @@ TEST_F(DistribuicaoTeste, RowsFromTheEntryNoteAndFromAnApportionmentTable) {
     EXPECT_EQ(Valor(linhas).AsString(), "4101:288:A 4102:192:A");
     EXPECT_EQ(Pagina().Q_Custo_Titulo_Pagar->RecordCount(), 2);
 
-    Sql("INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (7, 'Energia')");
+    Sql("INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (2807, 'Energia')");
     Sql("INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_EMPENHO, "
-        "CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (1, 7, 4101, 10, 33.3333)");
+        "CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (2801, 2807, 4101, 10, 33.3333)");
     Sql("INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_EMPENHO, "
-        "CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (2, 7, 4103, 10, 66.6667)");
-    Pagina().Edit2->SetText("7");
+        "CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (2802, 2807, 4103, 10, 66.6667)");
+    Pagina().Edit2->SetText("2807");
     Pagina().L_TabelaRateio->SetCaption("Energia");
     script_.Message("Deseja incluir a Distribuição Financeira com base na Tabela Energia?", ui::mrYes);
     Pagina().SpeedButton5->Click();
