@@ -78,8 +78,7 @@ std::string NormalizaNumeroTitulo(const std::string& Numero) {
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     SetCaption("Título Pagar Detalhe");
     b_parcela = &forms::AddToolButton(*this, *ToolBar1, "b_parcela", "G&erar Parcelas", "Gera as parcelas do Título");
-    // the instalment generator comes with its own screen
-    b_parcela->OnClick = [](ui::TObject*) { ui::MessageDlg("Gerar Parcelas: not available yet", ui::TMsgDlgType::mtInformation, ui::mbOK); };
+    b_parcela->OnClick = [this](ui::TObject* s) { b_parcelaClick(s); };
 
     auto& cabecalho = ui::CreateControl<ui::TPanel>(*this, "Panel_Cabecalho", this);
     RG_Origem = &CriaDB<ui::TDBRadioGroup>(*this, &cabecalho, "RG_Origem", "ORIGEM");
@@ -179,6 +178,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     L_OrdemVenda = rotulo(P_OrdemVenda, "L_OrdemVenda", "");
     CriaHistorico();
     PaginaDistribuicao = std::make_unique<TPaginaDistribuicaoTitulo>(*this);
+    CriaGeradorParcelas();
 
     DBEdit20->OnExit = [this](ui::TObject* s) { DBEdit20Exit(s); };
     DBEdit13->OnExit = [this](ui::TObject* s) { DBEdit13Exit(s); };

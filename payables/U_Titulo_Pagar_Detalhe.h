@@ -13,6 +13,7 @@
 
 class TF_Titulo_Pagar;
 class TPaginaDistribuicaoTitulo;
+class TF_GerarParcelasContasPagar;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -27,6 +28,10 @@ public:
     ui::TTabSheet* TS_NotaEntrada = nullptr;
     // "Distribuição Financeira": the title's cost rows.
     std::unique_ptr<TPaginaDistribuicaoTitulo> PaginaDistribuicao;
+    // The instalment generator behind "G&erar Parcelas" (created with the editor).
+    TF_GerarParcelasContasPagar* F_GerarParcelas = nullptr;
+    void b_parcelaClick(ui::TObject* Sender);
+    void CriaGeradorParcelas();
     ui::TDBRadioGroup* RG_Origem = nullptr;
     ui::TDBEdit* DBEdit20 = nullptr;  // company
     ui::TButton* b_Empresa = nullptr;
