@@ -17,7 +17,7 @@ using rtl::Variant;
 
 struct Destino {
     Variant empenho, objeto;
-    double peso;  // share of the whole (any unit; the rows' sum is the whole)
+    double peso;
 };
 
 int64_t ValorTitulo(RoutineCall& c, const Variant& titulo) {
@@ -29,17 +29,15 @@ int64_t ValorTitulo(RoutineCall& c, const Variant& titulo) {
 }
 
 // Replaces the title's rows by one per destination, each its share of the value.
-void Distribui(RoutineCall& c, const Variant& titulo, const std::vector<Destino>& destinos, const char* origem) {
-    const int64_t total = ValorTitulo(c, titulo);
-    double soma = 0;
-    for (const Destino& d : destinos) soma += d.peso;
+// `todo` is what the weights are parts of (100 for percentages).
+void Distribui(RoutineCall& c, const Variant& titulo, const std::vector<Destino>& destinos, double todo,
+               const char* origem) {
+    std::vector<double> pesos;
+    for (const Destino& d : destinos) pesos.push_back(d.peso);
+    const std::vector<int64_t> partes = rtl::SpreadCents(ValorTitulo(c, titulo), pesos, todo);
     c.connection.Execute("DELETE FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo});
-    int64_t distribuido = 0;
     for (size_t i = 0; i < destinos.size(); ++i) {
-        const int64_t centavos =
-            i + 1 < destinos.size() ? rtl::AmountToCents(static_cast<double>(total) / 100.0 * destinos[i].peso / soma)
-                                    : total - distribuido;
-        distribuido += centavos;
+        const int64_t centavos = partes[i];
         c.connection.Execute(
             "INSERT INTO KORVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
             "CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (KORVA_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :1, :2, :3, :4, :5)",
@@ -60,7 +58,9 @@ Variant GeraCustoTituloPagar(RoutineCall& c) {
     st->Bind(0, nota);
     while (st->Step()) destinos.push_back({st->Column(0), Variant::Null(), st->Column(1).AsFloat()});
     if (destinos.empty()) return Variant::Null();  // a note without costs leaves the title's rows alone
-    Distribui(c, titulo, destinos, "A");
+    double soma = 0;
+    for (const Destino& d : destinos) soma += d.peso;
+    Distribui(c, titulo, destinos, soma, "A");
     return Variant::Null();
 }
 
@@ -76,7 +76,7 @@ Variant IncluirCustoTituloPagar(RoutineCall& c) {
     if (destinos.empty())
         throw rtl::EDatabaseError("Tabela de rateio " + (tabela.IsNull() ? std::string() : tabela.AsString()) +
                                   " sem itens!");
-    Distribui(c, titulo, destinos, nullptr);
+    Distribui(c, titulo, destinos, 100.0, nullptr);
     return Variant::Null();
 }
 
