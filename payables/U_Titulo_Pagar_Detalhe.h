@@ -14,6 +14,7 @@
 class TF_Titulo_Pagar;
 class TPaginaDistribuicaoTitulo;
 class TF_GerarParcelasContasPagar;
+class TPaginaModalidadeTitulo;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -32,6 +33,9 @@ public:
     TF_GerarParcelasContasPagar* F_GerarParcelas = nullptr;
     void b_parcelaClick(ui::TObject* Sender);
     void CriaGeradorParcelas();
+    // "Modalidade Pagamento": the title's payment-modality rows.
+    ui::TTabSheet* TS_Modalidade = nullptr;
+    std::unique_ptr<TPaginaModalidadeTitulo> PaginaModalidade;
     ui::TDBRadioGroup* RG_Origem = nullptr;
     ui::TDBEdit* DBEdit20 = nullptr;  // company
     ui::TButton* b_Empresa = nullptr;

@@ -51,3 +51,15 @@ echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
 echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
+# The main road: a title with its Itaú modality row typed on the screens,
+# approved, gathered into a batch of the Itaú account 101 and sent.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/modalidade_pagamento.txt" > "$out/modalidade_pagamento.txt"
+# the list's row of NF-9002: company | key | species | number ...
+titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/modalidade_pagamento.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+if [[ -n "$titulo" ]]; then
+  "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
+  lote=$("$host" --db "$out/erp.db" batch --account 101 --date 21/12/2026 "$titulo")
+  "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
+  echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
+fi
