@@ -479,7 +479,6 @@ void TPaginaDistribuicaoTitulo::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& c) 
 
 void TPaginaDistribuicaoTitulo::GeraCustoTituloPagar() {
     db::TQuery& t = T();
-    if (Editor.DBEdit7->Focused() && Editor.dbMultaPerc->CanFocus()) Editor.dbMultaPerc->SetFocus();
     if (t.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) return;
     if (TemRateio() && !ValorAlterado(t)) return;
     if (!Existe("SELECT 1 FROM KORVA.CONFIG_KORVA C WHERE C.DATA_SISTEMA_CUSTO_NE IS NOT NULL\n"
