@@ -31,6 +31,13 @@ protected:
         Sql("INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, ID_FUNCIONARIO) "
             "SELECT O.CODIGO_OBJETO_CUSTO, F.ID_FUNCIONARIO FROM KORVA_GER.OBJETO_CUSTO O, KORVA_RH.FUNCIONARIO F "
             "WHERE O.CODIGO_OBJETO_CUSTO IN (10, 11, 12) AND F.USERNAME = 'KORVA'");
+        // unified chart: account 4101 with two allowed cost objects, 4102 with one, 4103 without cost centre
+        Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, CONTA_PAI, POSSUI_CENTRO_CUSTO) VALUES (4101, 4101, 1, NULL, 1)");
+        Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, CONTA_PAI, POSSUI_CENTRO_CUSTO) VALUES (4102, 4102, 1, NULL, 1)");
+        Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, CONTA_PAI, POSSUI_CENTRO_CUSTO) VALUES (4103, 4103, 1, NULL, 0)");
+        Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (4101, 10)");
+        Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (4101, 11)");
+        Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (4102, 12)");
     }
     ~DistribuicaoTeste() override {
         lista_.reset();
@@ -131,7 +138,7 @@ TEST_F(DistribuicaoTeste, SaveRulesOfTheOtherChart) {
         const char* mensagem;  // empty: stored
     } const casos[] = {
         {"commitment and cost object of the user", "", 4101, 10, ""},
-        {"non-operating commitment", "", 4103, 10, ""},
+        {"another expense commitment", "", 4103, 10, ""},
         {"no cost object", "", 4101, 0, "Empenho não cadastrado ou não permitido para o objeto de custo!"},
         {"cost object of another commitment", "", 4101, 12, "Objeto Custo Inexistente ou não permitido para o usuário!"},
         {"method C skips the user's rights", "UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_C'", 4101, 12,
