@@ -4,6 +4,7 @@
 
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Distribuicao.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Modalidade.h"
 #include "platform/rtl/Strings.h"
@@ -79,8 +80,7 @@ std::string NormalizaNumeroTitulo(const std::string& Numero) {
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     SetCaption("Título Pagar Detalhe");
     b_parcela = &forms::AddToolButton(*this, *ToolBar1, "b_parcela", "G&erar Parcelas", "Gera as parcelas do Título");
-    // the instalment generator comes with its own screen
-    b_parcela->OnClick = [](ui::TObject*) { ui::MessageDlg("Gerar Parcelas: not available yet", ui::TMsgDlgType::mtInformation, ui::mbOK); };
+    b_parcela->OnClick = [this](ui::TObject* s) { b_parcelaClick(s); };
 
     auto& cabecalho = ui::CreateControl<ui::TPanel>(*this, "Panel_Cabecalho", this);
     RG_Origem = &CriaDB<ui::TDBRadioGroup>(*this, &cabecalho, "RG_Origem", "ORIGEM");
@@ -189,6 +189,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     edtOrdemExp = &CriaDB<ui::TDBEdit>(*this, P_OrdemVenda, "edtOrdemExp", "ID_ORDEM_VENDA");
     L_OrdemVenda = rotulo(P_OrdemVenda, "L_OrdemVenda", "");
     CriaHistorico();
+    PaginaDistribuicao = std::make_unique<TPaginaDistribuicaoTitulo>(*this);
+    CriaGeradorParcelas();
 
     DBEdit20->OnExit = [this](ui::TObject* s) { DBEdit20Exit(s); };
     DBEdit13->OnExit = [this](ui::TObject* s) { DBEdit13Exit(s); };

@@ -12,6 +12,8 @@
 #include "platform/ui/DBCtrls.h"
 
 class TF_Titulo_Pagar;
+class TPaginaDistribuicaoTitulo;
+class TF_GerarParcelasContasPagar;
 class TPaginaModalidadeTitulo;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
@@ -25,6 +27,12 @@ public:
     ui::TPageControl* PageControl1 = nullptr;
     ui::TTabSheet* TS_Documento = nullptr;
     ui::TTabSheet* TS_NotaEntrada = nullptr;
+    // "Distribuição Financeira": the title's cost rows.
+    std::unique_ptr<TPaginaDistribuicaoTitulo> PaginaDistribuicao;
+    // The instalment generator behind "G&erar Parcelas" (created with the editor).
+    TF_GerarParcelasContasPagar* F_GerarParcelas = nullptr;
+    void b_parcelaClick(ui::TObject* Sender);
+    void CriaGeradorParcelas();
     // "Modalidade Pagamento": the title's payment-modality rows.
     ui::TTabSheet* TS_Modalidade = nullptr;
     std::unique_ptr<TPaginaModalidadeTitulo> PaginaModalidade;
@@ -178,14 +186,17 @@ public:
     void OpcoesOrigem();
     // Applies the editing mode chosen by the opener.
     void AtivaDesativaControle();
-    // Whether the title has cost rows; cost rows come with the cost issue.
-    bool TemRateio() const { return false; }
-    // The title's cost rows; nothing until the cost screens exist (as for a title without entry note).
-    void GeraCustoTituloPagar() {}
+    // Whether the title has stored cost rows.
+    bool TemRateio();
+    // An entry-note title's cost rows rebuilt from its note (from the configured date on).
+    void GeraCustoTituloPagar();
     // Advance totals of the title (the advances page).
     void AbreTotal(const rtl::Variant&) {}
-    // Cost-distribution check of the close; the cost screens bring its rule.
-    void Verifica_Rateio() {}
+    // A species that requires a full distribution: the rows must add up to the value (aborts).
+    void Verifica_Rateio();
+    // Stores the title: post, apply and commit in one transaction; a failure
+    // rolls back and keeps the cache and the edit state.
+    void Gravar();
     // Whether the last opening stored the title.
     bool Gravou() const { return gravou_; }
 

@@ -57,12 +57,11 @@ Variant IncluirDistribuicaoCompra(RoutineCall& c) {
     while (st->Step()) linhas.push_back({st->Column(0), st->Column(1), st->Column(2).AsFloat()});
     if (linhas.empty()) throw rtl::EDatabaseError("Tabela de rateio " + Texto(tabela) + " sem itens!");
     c.connection.Execute("DELETE FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = :1", {item});
-    int64_t distribuido = 0;
+    std::vector<double> percentuais;
+    for (const Linha& l : linhas) percentuais.push_back(l.percentual);
+    const std::vector<int64_t> partes = rtl::SpreadCents(total, percentuais, 100.0);
     for (size_t i = 0; i < linhas.size(); ++i) {
-        const int64_t centavos = i + 1 < linhas.size()
-                                     ? rtl::AmountToCents(static_cast<double>(total) / 100.0 * linhas[i].percentual / 100.0)
-                                     : total - distribuido;
-        distribuido += centavos;
+        const int64_t centavos = partes[i];
         c.connection.Execute(
             "INSERT INTO KORVA_MAT.ITEM_COMPRA_CUSTO (ID_ITEM_COMPRA_CUSTO, ID_ITEM_COMPRA, CODIGO_EMPENHO, "
             "CODIGO_OBJETO_CUSTO, VALOR) VALUES (KORVA_MAT.SQ_ITEM_COMPRA_CUSTO.NEXTVAL, :1, :2, :3, :4)",

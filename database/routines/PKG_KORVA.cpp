@@ -69,6 +69,7 @@ void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
+void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
@@ -126,6 +127,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
            }});
     RegisterRoutinesTituloPagar(r);
     RegisterCompraDiretaRoutines(r);
+    RegisterCustoTituloPagarRoutines(r);
     // last: only what no script of the finance side registered
 }
 

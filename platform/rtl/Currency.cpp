@@ -45,4 +45,17 @@ int64_t Currency::Cents() const {
 
 int64_t AmountToCents(double amount) { return ScaledDigits(FixedDecimal(amount, 2), amount); }
 
+std::vector<int64_t> SpreadCents(int64_t totalCents, const std::vector<double>& weights, double whole) {
+    std::vector<int64_t> shares;
+    int64_t spread = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const int64_t share = i + 1 < weights.size() && whole != 0
+                                  ? AmountToCents(static_cast<double>(totalCents) / 100.0 * weights[i] / whole)
+                                  : totalCents - spread;
+        spread += share;
+        shares.push_back(share);
+    }
+    return shares;
+}
+
 }  // namespace rtl

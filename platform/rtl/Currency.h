@@ -3,6 +3,7 @@
 // amount into cents.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rtl {
 
@@ -28,5 +29,10 @@ private:
 // Amount to cents with correct decimal rounding, half away from zero:
 // 0.125 -> 13, 1.005 -> 101, 2.675 -> 268, -0.125 -> -13.
 int64_t AmountToCents(double amount);
+
+// A total in cents spread by weights: each share weight / whole of the total
+// rounded to cents, the last share what is left, so the shares add up to the
+// total (percentages: whole 100).
+std::vector<int64_t> SpreadCents(int64_t totalCents, const std::vector<double>& weights, double whole);
 
 }  // namespace rtl

@@ -50,3 +50,23 @@ TEST(Currency, FromDoubleKeepsFourDecimalsAsTheyRead) {
     EXPECT_EQ((Currency::FromRaw(15000) - Currency::FromRaw(5000)).ToDouble(), 1.0);
     EXPECT_LT(Currency::FromRaw(-1), Currency());
 }
+
+TEST(Currency, SpreadCentsLeavesTheRestToTheLastShare) {
+    struct Caso {
+        int64_t total;
+        std::vector<double> pesos;
+        double todo;
+        std::vector<int64_t> partes;
+    } const casos[] = {
+        {48000, {33.3333, 66.6667}, 100, {16000, 32000}},
+        {10000, {1, 1, 1}, 3, {3333, 3333, 3334}},
+        {48000, {60, 40}, 100, {28800, 19200}},
+        {10000, {50}, 100, {10000}},      // a single share takes the whole total
+        {10000, {50, 20}, 100, {5000, 5000}},  // weights short of the whole: the last share takes the rest
+        {0, {}, 100, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(SpreadCents(c.total, c.pesos, c.todo), c.partes);
+    }
+}
