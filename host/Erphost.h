@@ -65,5 +65,6 @@ int RunTour(CommandContext& context);
 int RunRemittance(CommandContext& context);
 int RunReturn(CommandContext& context);
 int RunScreen(CommandContext& context);
+int RunCertificate(CommandContext& context);
 
 }  // namespace erphost

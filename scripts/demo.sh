@@ -42,3 +42,10 @@ echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
 echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
+# The Resquino sanitary certificate of the demo load again (the tour printed
+# it first), with the document kind "Guia de Trânsito": the batches take "G"
+# and document 4472; also the ESC/P stream the printer would get.
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_resquino --orders 5901,5902,5903 \
+    --set edCertificado=4472 --set edVias=3 --set RaruzoRadioGroup1=0 --escp "$out/guia_resquino.prn" > "$out/guia_resquino.txt"
+echo "  $out/guia_resquino.txt and guia_resquino.prn (the Resquino certificate printed as a transit guide, batches stamped G)"
+

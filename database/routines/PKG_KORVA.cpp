@@ -67,6 +67,7 @@ void RegisterTituloRoutines(db::RoutineRegistry& r);
 void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
+void RegisterPedidoRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
@@ -74,6 +75,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloReceberRoutines(r);
     RegisterOrdemVendaRoutines(r);
     RegisterInvoiceRoutines(r);
+    RegisterPedidoRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();
