@@ -91,52 +91,63 @@ int RunCertificate(CommandContext& context) {
     if (orders.empty()) throw UsageError{"--orders is needed"};
     const std::vector<int64_t> pedidos = Orders(orders);
 
-    HostedPlugin plugin(context.options, "salesplug");
-    auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
-    if (!routine) throw rtl::Exception("salesplug has no entry point " + perfil->Export);
-    // The screen goes before the plug-in is let go.
-    auto tela = ui::MakeOwned<hostscreens::TF_CertificadoInspecao>("F_CertificadoInspecao");
-    for (const auto& s : sets) SetComponent(*tela, s);
-    hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
-    certificados::PreparaPagina(*perfil, *tela);
-    print::TRDprint& rd = certificados::Componente(*perfil, *tela);
-    rd.OnPreview = [](print::TRDprint&) {};  // the pages are printed below
-    rd.Abrir();
-    hostscreens::TF_CertificadoInspecao* variavel = tela.get();
-    routine(&variavel);
-    rd.Fechar();
+    // What the job produced, kept so that the files are written once the
+    // screen and the plug-in are gone.
+    std::vector<std::string> pages;
+    std::string escpStream, stamped;
+    print::TDocument document;
+    std::vector<print::TRDprintChamada> calls;
+    int numeroDocumento = 0;
+    {
+        HostedPlugin plugin(context.options, "salesplug");
+        auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
+        if (!routine) throw rtl::Exception("salesplug has no entry point " + perfil->Export);
+        // The screen goes before the plug-in is let go.
+        auto tela = ui::MakeOwned<hostscreens::TF_CertificadoInspecao>("F_CertificadoInspecao");
+        for (const auto& s : sets) SetComponent(*tela, s);
+        hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
+        certificados::PreparaPagina(*perfil, *tela);
+        print::TRDprint& rd = certificados::Componente(*perfil, *tela);
+        rd.OnPreview = [](print::TRDprint&) {};  // the pages are printed below
+        rd.Abrir();
+        hostscreens::TF_CertificadoInspecao* variavel = tela.get();
+        routine(&variavel);
+        rd.Fechar();
+        calls = rd.Chamadas();
+        pages = rd.TextoPaginas();
+        if (!escp.empty()) escpStream = rd.EscP();
+        if (!pdf.empty()) document = rd.Documento();
+        numeroDocumento = tela->NumeroDocumento;
+
+        auto lotes = plugin.Connection().Prepare(
+            "SELECT LE.ID_LOTE_ENTRADA, LE.CODIGO_SIF, LE.TIPO_DOCUMENTO, LE.NUMERO_DOCUMENTO FROM KORVA_VEN.ITEM_PEDIDO IP "
+            "JOIN KORVA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO "
+            "JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE "
+            "WHERE IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0) "
+            "AND LE.NUMERO_DOCUMENTO = :1 ORDER BY LE.ID_LOTE_ENTRADA");
+        lotes->Bind(0, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
+        while (lotes->Step())
+            stamped += "  " + lotes->Column(0).AsString() + " (S.I.F. " + lotes->Column(1).AsString() + "): " +
+                       lotes->Column(2).AsString() + " " + lotes->Column(3).AsString() + "\n";
+    }
 
     int status = 0;
-    if (rd.Chamadas().empty()) {
+    if (calls.empty()) {
         context.err << "erphost certificate: nothing was printed\n";
         status = 1;
     } else {
-        const std::vector<std::string> pages = rd.TextoPaginas();
         std::string all;
         for (size_t i = 0; i < pages.size(); ++i) all += "---- page " + std::to_string(i + 1) + "\n" + pages[i];
         context.out << all;
         if (!text.empty()) WriteText(text, all);
-        if (!escp.empty()) WriteText(escp, rd.EscP());
-        if (!pdf.empty()) rd.GravarPdf(pdf);
+        if (!escp.empty()) WriteText(escp, escpStream);
+        if (!pdf.empty()) print::SavePdf(document, pdf);
     }
-
-    auto lotes = plugin.Connection().Prepare(
-        "SELECT LE.ID_LOTE_ENTRADA, LE.CODIGO_SIF, LE.TIPO_DOCUMENTO, LE.NUMERO_DOCUMENTO FROM KORVA_VEN.ITEM_PEDIDO IP "
-        "JOIN KORVA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO "
-        "JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE "
-        "WHERE IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0) "
-        "AND LE.NUMERO_DOCUMENTO = :1 ORDER BY LE.ID_LOTE_ENTRADA");
-    lotes->Bind(0, rtl::Variant(static_cast<int64_t>(tela->NumeroDocumento)));
-    std::string stamped;
-    while (lotes->Step())
-        stamped += "  " + lotes->Column(0).AsString() + " (S.I.F. " + lotes->Column(1).AsString() + "): " +
-                   lotes->Column(2).AsString() + " " + lotes->Column(3).AsString() + "\n";
-    context.out << "---- stamped batches (document " << tela->NumeroDocumento << ")\n"
-                << (stamped.empty() ? "  none\n" : stamped);
+    context.out << "---- stamped batches (document " << numeroDocumento << ")\n" << (stamped.empty() ? "  none\n" : stamped);
 
     // A text the job left out or cut is a wrong certificate, not a detail.
     int refused = 0;
-    for (const auto& c : rd.Chamadas()) {
+    for (const auto& c : calls) {
         if (c.Resultado.empty()) continue;
         if (refused++ == 0) context.err << "erphost certificate: texts the job refused or cut:\n";
         context.err << "  page " << c.Pagina << " row " << c.Linha << " column " << c.Coluna << " (" << c.Componente

@@ -72,13 +72,12 @@ int RunTour(CommandContext& context) {
 
     step("Sanitary certificate of the demo load (salesplug, Resquino)");
     const std::filesystem::path certificateText = outDir / "certificado_resquino.txt";
-    const std::filesystem::path certificatePdf = outDir / "certificado_resquino.pdf";
     {
         std::ostringstream certOut, certErr;
         CommandContext certificate{context.options,
                                    {"ex_impressao_certificado_sanitario_resquino", "--orders", "5901,5902,5903", "--set",
                                     "edCertificado=4471", "--set", "edVias=3", "--set", "RaruzoDateTimeEdit3=18:30",
-                                    "--text", certificateText.string(), "--pdf", certificatePdf.string()},
+                                    "--text", certificateText.string()},
                                    certOut,
                                    certErr};
         int status = 1;
@@ -113,8 +112,7 @@ int RunTour(CommandContext& context) {
                 << "  " << (outDir / "tour.txt").string() << " (this tour's transcript)\n";
     for (const auto& file : routineFiles) context.out << "  " << file << "\n";
     if (std::filesystem::exists(certificateText))
-        context.out << "  " << certificateText.string() << " and " << certificatePdf.string()
-                    << " (the Resquino sanitary certificate of the demo load)\n";
+        context.out << "  " << certificateText.string() << " (the Resquino sanitary certificate of the demo load)\n";
     return 0;
 }
 

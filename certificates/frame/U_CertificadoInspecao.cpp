@@ -206,22 +206,23 @@ std::string RemoveQuebraLinha(hostscreens::TF_CertificadoInspecaoAvulsa&, const 
     return SemQuebras(Texto);
 }
 
-void ImprimeRodapeGuiaVinquesa(TF_CertificadoInspecao& tela) {
-    const TSituacaoBloco s = Situacao(tela, false);
+namespace {
+
+// The blocks that print the routine's running totals under "METODO_C".
+void ImprimeComTotaisCalculados(TF_CertificadoInspecao& tela, const std::vector<TLinhaBloco>& linhas, bool lerDados) {
+    const TSituacaoBloco s = Situacao(tela, lerDados);
     TotaisCalculados(tela, s);
-    ImprimeBloco(tela, *tela.RDprint1, BlocoGuia(false), s, tela.ColunaInicial);
+    ImprimeBloco(tela, *tela.RDprint1, linhas, s, tela.ColunaInicial);
 }
 
-void ImprimeRodapeGuiaResquino(TF_CertificadoInspecao& tela) {
-    const TSituacaoBloco s = Situacao(tela, false);
-    TotaisCalculados(tela, s);
-    ImprimeBloco(tela, *tela.RDprint1, BlocoGuia(true), s, tela.ColunaInicial);
-}
+}  // namespace
+
+void ImprimeRodapeGuiaVinquesa(TF_CertificadoInspecao& tela) { ImprimeComTotaisCalculados(tela, BlocoGuia(false), false); }
+
+void ImprimeRodapeGuiaResquino(TF_CertificadoInspecao& tela) { ImprimeComTotaisCalculados(tela, BlocoGuia(true), false); }
 
 void ImprimeRodapeCertificadoResquino(TF_CertificadoInspecao& tela) {
-    const TSituacaoBloco s = Situacao(tela, true);
-    TotaisCalculados(tela, s);
-    ImprimeBloco(tela, *tela.RDprint1, BlocoCertificadoResquino(), s, tela.ColunaInicial);
+    ImprimeComTotaisCalculados(tela, BlocoCertificadoResquino(), true);
 }
 
 void ImprimeRodapeGuiaSimplificado(TF_CertificadoInspecao& tela) {
