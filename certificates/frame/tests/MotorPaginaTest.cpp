@@ -86,6 +86,22 @@ TEST_F(ResquinoTest, FinalizadoEContinuaPelaQuantidadeDeItens) {
     }
 }
 
+TEST_F(ResquinoTest, SemItensNadaECarimbadoEOBlocoSaiUmaVez) {
+    conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 5902");
+    Prepara({5902}, &PerfilCertificadoSanitarioResquino());
+    ASSERT_TRUE(tela_->Q_Relatorio->IsEmpty());
+    certificados::ImprimePaginas(PerfilCertificadoSanitarioResquino(), *tela_);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), 0);
+    int itens = 0, blocos = 0;
+    for (const auto& c : tela_->RDprint1->Chamadas()) {
+        if (c.Linha >= 12 && c.Linha <= 21) ++itens;
+        if (c.Linha == 26 && c.Coluna == 37) ++blocos;  // the company's town in the lower block
+    }
+    EXPECT_EQ(itens, 0);
+    EXPECT_EQ(blocos, 1);
+    EXPECT_EQ(tela_->RDprint1->QuantidadePaginas(), 1);
+}
+
 TEST_F(ResquinoTest, PecasDaObservacaoEDeslocamentoDoMetodoC) {
     auto texto = [](int n) {
         std::string t;
