@@ -8,4 +8,8 @@ build="$root/build/check"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" --test-load "$(nproc)"
+# A sanitized test process can take most of a gigabyte: run no more at once
+# than the free memory holds (KORVA_TEST_JOBS overrides).
+mem_jobs=$(awk '/MemAvailable/ { print int($2 / 900000) }' /proc/meminfo)
+jobs="${KORVA_TEST_JOBS:-$(( mem_jobs < 2 ? 2 : (mem_jobs > $(nproc) ? $(nproc) : mem_jobs) ))}"
+ctest --output-on-failure --timeout 300 -j "$jobs" --test-load "$(nproc)"

@@ -522,7 +522,8 @@ private:
     // Translated SQL prepared and bound to the block's parameters and locals.
     StatementPtr Compile(const std::vector<Token>& tokens, bool chamada = false) {
         std::vector<std::string> params;
-        const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params);
+        size_t rownumCounts = 0;
+        const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params, &rownumCounts);
         sqlite3* db = r_.Db();
         sqlite3_stmt* st = nullptr;
         const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -538,6 +539,10 @@ private:
             else
                 BindVariant(st, static_cast<int>(k + 1), Get(params[k]));
         }
+        // each compiled statement runs once: its ROWNUM counts go with it
+        for (size_t k = 0; k < rownumCounts; ++k)
+            Check(db, sqlite3_bind_pointer(st, static_cast<int>(params.size() + 1 + k), new int64_t(0), "korva_rownum",
+                                           [](void* p) { delete static_cast<int64_t*>(p); }));
         return guard;
     }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -367,13 +368,17 @@ public:
 
 private:
     int IndexOf(const std::string& name) const;
+    rtl::Variant Converted(const char* sql, const rtl::Variant& value) const;
 
     SqliteConnection& conn_;
     std::shared_ptr<CacheEntry> entry_;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<rtl::Variant> values_;  // bound values of blocks and scripts
     bool done_ = false;
+    bool started_ = false;
     int64_t rows_ = 0;
+    std::vector<int64_t> rownumCounts_;  // rows that passed each counted WHERE in this run
+    std::vector<char> dateItems_;        // result columns a bound date makes dates
 };
 
 class SqliteConnection : public Connection, public BlockRunner {
@@ -633,6 +638,16 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEn
     : conn_(conn), entry_(std::move(entry)) {
     if (entry_->tr.kind == Translation::Kind::Query) stmt_ = conn_.Take(*entry_);
     else values_.assign(entry_->tr.params.size(), rtl::Variant::Null());
+    const auto& extra = entry_->tr.extraSlots;
+    rownumCounts_.assign(static_cast<size_t>(std::count_if(extra.begin(), extra.end(),
+                                                           [](const Translation::ExtraSlot& e) {
+                                                               return e.kind == Translation::ExtraSlot::RownumCount;
+                                                           })),
+                         0);
+    for (size_t slot = 0, count = 0; stmt_ && slot < extra.size(); ++slot)
+        if (extra[slot].kind == Translation::ExtraSlot::RownumCount)
+            Check(conn_.Handle(), sqlite3_bind_pointer(stmt_, static_cast<int>(entry_->tr.params.size() + 1 + slot),
+                                                       &rownumCounts_[count++], "korva_rownum", nullptr));
 }
 
 SqliteStatement::~SqliteStatement() {
@@ -647,37 +662,54 @@ int SqliteStatement::IndexOf(const std::string& name) const {
     throw rtl::EDatabaseError("Parameter '" + name + "' not found");
 }
 
+// A value through one of the engine's SQL functions ("SELECT ora_to_number(?1)").
+rtl::Variant SqliteStatement::Converted(const char* sql, const rtl::Variant& value) const {
+    sqlite3_stmt* convert = nullptr;
+    Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), sql, -1, &convert, nullptr));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(convert, sqlite3_finalize);
+    BindVariant(convert, 1, value);
+    if (sqlite3_step(convert) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
+    return ValueToVariant(sqlite3_column_value(convert, 0));
+}
+
 void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     if (index < 0 || static_cast<size_t>(index) >= entry_->tr.params.size())
         throw rtl::EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
     // blocks and scripts read their values at Step; a query binds them at once
+    if (!stmt_) {
+        values_[index] = value;
+        return;
+    }
     const auto& conversions = entry_->tr.paramConversions;
-    if (stmt_ && value.Type() == rtl::VarType::Date && static_cast<size_t>(index) < conversions.size() &&
-        conversions[index] == 'C') {
-        // a date only concatenated: its text in the session's date format
-        sqlite3_stmt* text = nullptr;
-        Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), "SELECT ora_cat_date(?1)", -1, &text, nullptr));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(text, sqlite3_finalize);
-        BindVariant(text, 1, value);
-        if (sqlite3_step(text) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
-        BindVariant(stmt_, index + 1, ValueToVariant(sqlite3_column_value(text, 0)));
-        return;
+    const char conversion = static_cast<size_t>(index) < conversions.size() ? conversions[index] : '\0';
+    const bool date = value.Type() == rtl::VarType::Date;
+    // a select item that gives the parameter back is a date field when a date is bound
+    const auto& items = entry_->tr.itemDateParams;
+    for (size_t item = 0; item < items.size(); ++item)
+        if (items[item] == index) {
+            dateItems_.resize(items.size(), 0);
+            dateItems_[item] = date;
+        }
+    // where the parameter is concatenated, a date is its text in the session's date format
+    const auto& extra = entry_->tr.extraSlots;
+    const int first = static_cast<int>(entry_->tr.params.size()) + 1;
+    for (size_t slot = 0; slot < extra.size(); ++slot) {
+        if (extra[slot].param != index) continue;
+        if (extra[slot].kind == Translation::ExtraSlot::IsDate)
+            Check(conn_.Handle(), sqlite3_bind_int(stmt_, first + static_cast<int>(slot), date ? 1 : 0));
+        else
+            BindVariant(stmt_, first + static_cast<int>(slot), date ? Converted("SELECT ora_cat_date(?1)", value) : value);
     }
-    if (stmt_ && value.Type() == rtl::VarType::String && static_cast<size_t>(index) < conversions.size() &&
-        (conversions[index] == 'N' || conversions[index] == 'D') && !value.AsString().empty()) {
+    if (date && conversion == 'C') {
+        BindVariant(stmt_, index + 1, Converted("SELECT ora_cat_date(?1)", value));
+    } else if (value.Type() == rtl::VarType::String && (conversion == 'N' || conversion == 'D') &&
+               !value.AsString().empty()) {
         // text where Oracle expects a number or a date: converted the session's way, or refused
-        sqlite3_stmt* convert = nullptr;
-        Check(conn_.Handle(), sqlite3_prepare_v2(conn_.Handle(), conversions[index] == 'N' ? "SELECT ora_to_number(?1)"
-                                                                                            : "SELECT ora_to_date(?1)",
-                                                 -1, &convert, nullptr));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(convert, sqlite3_finalize);
-        BindVariant(convert, 1, value);
-        if (sqlite3_step(convert) != SQLITE_ROW) throw rtl::EDatabaseError(sqlite3_errmsg(conn_.Handle()));
-        BindVariant(stmt_, index + 1, ValueToVariant(sqlite3_column_value(convert, 0)));
-        return;
+        BindVariant(stmt_, index + 1,
+                    Converted(conversion == 'N' ? "SELECT ora_to_number(?1)" : "SELECT ora_to_date(?1)", value));
+    } else {
+        BindVariant(stmt_, index + 1, value);
     }
-    if (stmt_) BindVariant(stmt_, index + 1, value);
-    else values_[index] = value;
 }
 
 void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) { Bind(IndexOf(name), value); }
@@ -687,6 +719,8 @@ bool SqliteStatement::Step() {
     switch (tr.kind) {
     case Translation::Kind::Query: {
         if (done_) return false;
+        if (!started_) std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
+        started_ = true;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             for (int i = 0; i < static_cast<int>(entry_->kinds.size()); ++i)
@@ -772,12 +806,14 @@ std::string SqliteStatement::ColumnName(int index) const {
 ColumnKind SqliteStatement::ColumnKindOf(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= entry_->kinds.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    if (static_cast<size_t>(index) < dateItems_.size() && dateItems_[index]) return ColumnKind::Date;
     return entry_->kinds[index];
 }
 
 ColumnType SqliteStatement::ColumnTypeOf(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= entry_->types.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(index) + " out of range");
+    if (static_cast<size_t>(index) < dateItems_.size() && dateItems_[index]) return ParseDeclaredType("DATE");
     ColumnType type = entry_->types[index];
     if (type.kind == ColumnKind::Unknown) type.kind = entry_->kinds[index];
     return type;
@@ -794,7 +830,10 @@ rtl::Variant SqliteStatement::Column(int index) const {
         return rtl::Variant::Null();
     case SQLITE_INTEGER:
         if (kind == ColumnKind::Date) return rtl::Variant::FromDate(static_cast<double>(sqlite3_value_int64(v)));
-        if (kind == ColumnKind::Float) return rtl::Variant(sqlite3_value_double(v));
+        // a whole number a double cannot hold stays whole, in all its digits
+        if (kind == ColumnKind::Float && sqlite3_value_int64(v) > -(int64_t{1} << 53) &&
+            sqlite3_value_int64(v) < (int64_t{1} << 53))
+            return rtl::Variant(sqlite3_value_double(v));
         return rtl::Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(v);
@@ -819,6 +858,7 @@ rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
 
 void SqliteStatement::Reset() {
     done_ = false;
+    started_ = false;
     rows_ = 0;
     if (stmt_) sqlite3_reset(stmt_);
 }

@@ -322,6 +322,7 @@ void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const double x = NumberArg(ctx, a[0]);
         if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, TruncDate(x, Text(a[1])));
         const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
+        if (dec >= 0 && sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, a[0]);
         const double f = std::pow(10.0, dec);
         // on the decimal value: 0.29 * 100 is 29, 2.9999999999 stays under 3
         ResultNumber(ctx, std::trunc(CanonicalNumber(x * f)) / f);
@@ -334,6 +335,7 @@ void FnRound(sqlite3_context* ctx, int n, sqlite3_value** a) {
         const double x = NumberArg(ctx, a[0]);
         if (n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_double(ctx, RoundDate(x, Text(a[1])));
         const int dec = n > 1 && !IsNull(a[1]) ? sqlite3_value_int(a[1]) : 0;
+        if (dec >= 0 && sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, a[0]);
         if (dec >= 0) {
             const double r = rtl::RoundTo(std::fabs(x), dec);
             return ResultNumber(ctx, x < 0 ? -r : r);
@@ -376,9 +378,14 @@ void FnFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
         const int precision = sqlite3_value_int(a[1]), scale = sqlite3_value_int(a[2]);
         if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_value_int64(a[0]);
-            if (scale >= 0 && (precision == 0 || precision - scale >= 18 ||
-                               std::llabs(v) < static_cast<sqlite3_int64>(std::pow(10.0, precision - scale))))
-                return sqlite3_result_int64(ctx, v);
+            // whole numbers stay exact integers (NUMBER without a scale too)
+            if (scale >= 0 || scale < -84) {
+                const int digits = precision - std::max(scale, 0);
+                sqlite3_int64 limit = 1;  // 10^digits, exactly
+                for (int d = 0; d < digits && d < 18; ++d) limit *= 10;
+                if (precision == 0 || digits > 18 || (v > -limit && v < limit)) return sqlite3_result_int64(ctx, v);
+                throw rtl::EDatabaseError("ORA-01438: value larger than specified precision allowed for this column");
+            }
         }
         ResultNumber(ctx, FitNumber(NumberArg(ctx, a[0]), precision, scale));
     });
@@ -414,7 +421,17 @@ void FnTooLarge(sqlite3_context* ctx, int, sqlite3_value** a) {
 struct DecimalSum {
     double sum = 0, carry = 0;
     sqlite3_int64 count = 0;
-    void Add(double x, int sign) {
+    // whole numbers are also added exactly, past a double's 15 digits, while
+    // every value is one and the total fits (SQLite zero-fills the state)
+    sqlite3_int64 whole = 0;
+    bool inexact = false;
+    void Add(sqlite3_value* v, double x, int sign) {
+        if (!inexact && sqlite3_value_type(v) == SQLITE_INTEGER) {
+            const sqlite3_int64 i = sqlite3_value_int64(v);
+            inexact = sign > 0 ? __builtin_add_overflow(whole, i, &whole) : __builtin_sub_overflow(whole, i, &whole);
+        } else {
+            inexact = true;
+        }
         x *= sign;
         const double t = sum + x;
         carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
@@ -426,18 +443,19 @@ void SumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (IsNull(a[0])) return;
     auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
     if (!s) return sqlite3_result_error_nomem(ctx);
-    Guard(ctx, [&] { s->Add(NumberArg(ctx, a[0]), 1); });
+    Guard(ctx, [&] { s->Add(a[0], NumberArg(ctx, a[0]), 1); });
 }
 void SumInverse(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (IsNull(a[0])) return;
     auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
     if (!s) return sqlite3_result_error_nomem(ctx);
-    Guard(ctx, [&] { s->Add(NumberArg(ctx, a[0]), -1); });
+    Guard(ctx, [&] { s->Add(a[0], NumberArg(ctx, a[0]), -1); });
 }
 template <bool Average>
 void SumValue(sqlite3_context* ctx) {
     auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
     if (!s || s->count == 0) return sqlite3_result_null(ctx);
+    if (!Average && !s->inexact) return sqlite3_result_int64(ctx, s->whole);
     const double total = s->sum + s->carry;
     ResultNumber(ctx, CanonicalNumber(Average ? total / static_cast<double>(s->count) : total));
 }
@@ -466,13 +484,19 @@ std::string NumberText(double d, char decimalSep) {
     return s;
 }
 
+// A number value as text: whole numbers in all their digits.
+std::string NumberText(sqlite3_context* ctx, sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return std::to_string(sqlite3_value_int64(v));
+    return NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator);
+}
+
 void FnToChar(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
         const Session& s = SessionOf(ctx);
         if (!IsNumber(a[0])) return ResultText(ctx, Text(a[0]));
         const double x = sqlite3_value_double(a[0]);
-        if (n < 2 || IsNull(a[1])) return ResultText(ctx, NumberText(x, s.decimalSeparator));
+        if (n < 2 || IsNull(a[1])) return ResultText(ctx, NumberText(ctx, a[0]));
         const std::string fmt = Text(a[1]);
         if (n > 2 && !IsNull(a[2])) {
             // the session's language is Portuguese: a third argument may only name it
@@ -505,7 +529,7 @@ void Concat(sqlite3_context* ctx, sqlite3_value* v, bool date) {
         std::string s;
         if (IsNumber(v)) {
             s = date ? OracleFormatDate(sqlite3_value_double(v), kDateFormat)
-                     : NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator);
+                     : NumberText(ctx, v);
         } else if (!IsNull(v)) {
             s = Text(v);
         }
@@ -517,6 +541,30 @@ void FnCat(sqlite3_context* ctx, int, sqlite3_value** a) {
     Concat(ctx, a[0], false);
 }
 void FnCatDate(sqlite3_context* ctx, int, sqlite3_value** a) { Concat(ctx, a[0], true); }
+// ora_cat_as(is_date, x): x as a date or as a number, as the caller knows it.
+void FnCatAs(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[1]) == SQLITE_TEXT) return sqlite3_result_value(ctx, a[1]);
+    Concat(ctx, a[1], sqlite3_value_int(a[0]) != 0);
+}
+
+// ROWNUM where it is more than a cut of the rows (in an OR, against an
+// expression): a row takes the number after the rows that passed the WHERE
+// before it. The statement owns the count and zeroes it at each run.
+int64_t* RownumCount(sqlite3_context* ctx, sqlite3_value* v) {
+    auto* count = static_cast<int64_t*>(sqlite3_value_pointer(v, "korva_rownum"));
+    if (!count) sqlite3_result_error(ctx, "Unsupported Oracle construct: ROWNUM counted without the statement's count", -1);
+    return count;
+}
+void FnRownumNext(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (const int64_t* count = RownumCount(ctx, a[0])) sqlite3_result_int64(ctx, *count + 1);
+}
+void FnRownumPass(sqlite3_context* ctx, int, sqlite3_value** a) {
+    int64_t* count = RownumCount(ctx, a[0]);
+    if (!count) return;
+    const bool pass = sqlite3_value_type(a[1]) != SQLITE_NULL && sqlite3_value_double(a[1]) != 0;
+    if (pass) ++*count;
+    sqlite3_result_int(ctx, pass ? 1 : 0);
+}
 
 void FnToDate(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
@@ -537,7 +585,15 @@ void FnToNumber(sqlite3_context* ctx, int n, sqlite3_value** a) {
                 throw rtl::EDatabaseError("ORA-01722: invalid number");
             return ResultNumber(ctx, d);
         }
-        ResultNumber(ctx, NumberArg(ctx, a[0]));
+        if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, a[0]);
+        const double d = NumberArg(ctx, a[0]);
+        // a whole number past a double's digits stays exact
+        if (std::fabs(d) >= 9e15 && std::fabs(d) < 9e18) {
+            const std::string t = rtl::Trim(Text(a[0]));
+            if (t.find_first_not_of("0123456789", t[0] == '-' || t[0] == '+' ? 1 : 0) == std::string::npos)
+                return sqlite3_result_int64(ctx, std::stoll(t));
+        }
+        ResultNumber(ctx, d);
     });
 }
 
@@ -585,7 +641,7 @@ std::u32string U32(sqlite3_value* v) { return rtl::ToUtf32(View(v)); }
 // format); held keeps a number's text alive.
 std::string_view TextView(sqlite3_context* ctx, sqlite3_value* v, std::string& held) {
     if (!IsNumber(v)) return View(v);
-    held = NumberText(sqlite3_value_double(v), SessionOf(ctx).decimalSeparator);
+    held = NumberText(ctx, v);
     return held;
 }
 
@@ -1015,7 +1071,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_mod", 2, FnMod, true},          {"ora_to_char", 1, FnToChar, false},
         {"ora_to_char", 2, FnToChar, false}, {"ora_to_char", 3, FnToChar, false},  {"ora_to_date", 1, FnToDate, true},
         {"ora_to_char_date", 1, FnToCharDate, false}, {"ora_cat", 1, FnCat, false},
-        {"ora_cat_date", 1, FnCatDate, false},
+        {"ora_cat_date", 1, FnCatDate, false}, {"ora_cat_as", 2, FnCatAs, false},
         {"ora_to_date", 2, FnToDate, true},   {"ora_to_number", 1, FnToNumber, false},
         {"ora_to_number", 2, FnToNumber, false}, {"ora_add_months", 2, FnAddMonths, true},
         {"ora_last_day", 1, FnLastDay, true}, {"ora_months_between", 2, FnMonthsBetween, true},
@@ -1036,7 +1092,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_currval", 2, FnCurrval, false}, {"ora_sequence_exists", 1, FnSequenceExists, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
         {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
-        {"ora_decimal", 1, FnDecimal, true},
+        {"ora_decimal", 1, FnDecimal, true},  {"ora_rownum_next", 1, FnRownumNext, false},
+        {"ora_rownum_pass", 2, FnRownumPass, false},
     };
     for (const Def& d : defs)
         Check(db, sqlite3_create_function_v2(db, d.name, d.args, d.deterministic ? det : flags, session, d.fn, nullptr,

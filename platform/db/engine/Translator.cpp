@@ -32,6 +32,24 @@ const std::map<std::string, std::string>& FunctionNames() {
     return names;
 }
 
+// NUMBER keeps whole numbers of up to 18 digits and fractions of up to 15
+// significant digits: a literal past them would change without a word.
+void CheckNumberLiteral(const std::string& text) {
+    const size_t exponent = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, exponent);
+    std::string digits;
+    for (char c : mantissa)
+        if (c >= '0' && c <= '9') digits += c;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const bool fraction = exponent != std::string::npos || mantissa.find('.') != std::string::npos;
+    if (fraction) {
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.size() > 15) Unsupported("number " + text + " (more than 15 significant digits with a fraction)");
+    } else if (digits.size() > 18) {
+        Unsupported("number " + text + " (a whole number of more than 18 digits)");
+    }
+}
+
 // Words that start a construct the engine does not emulate, when followed by `next`.
 const char* UnsupportedConstruct(const std::string& w, const Token* next) {
     if (w == "CONNECT" && next && next->Is("BY")) return "CONNECT BY";
@@ -74,10 +92,25 @@ class Translator {
 public:
     // `bindConverts`: the caller converts text bound to the parameters named in
     // ParamConversions (a statement's Bind); otherwise the SQL converts them.
+    // `countsRownum`: the caller binds a ROWNUM count to each extra slot.
     Translator(const std::vector<Token>& tokens, const TranslatorCatalog& catalog, std::vector<std::string>& params,
-               bool bindConverts = false)
-        : own_(WithoutLinks(tokens, links_)), t_(own_), catalog_(catalog), params_(params), bindConverts_(bindConverts) {
+               bool bindConverts = false, bool countsRownum = false)
+        : own_(WithoutLinks(tokens, links_)), t_(own_), catalog_(catalog), params_(params), bindConverts_(bindConverts),
+          countsRownum_(countsRownum) {
         Index();
+    }
+    // Parameter names to their indexes; "" to -1.
+    std::vector<int> ParamIndexes(const std::vector<std::string>& names) const {
+        std::vector<int> out;
+        for (const auto& name : names)
+            out.push_back(name.empty() ? -1
+                                       : static_cast<int>(std::find(params_.begin(), params_.end(), name) - params_.begin()));
+        return out;
+    }
+    std::vector<Translation::ExtraSlot> ExtraSlots() const {
+        std::vector<Translation::ExtraSlot> out;
+        for (const auto& [kind, name] : extra_) out.push_back({kind, ParamIndexes({name})[0]});
+        return out;
     }
     std::vector<char> ParamConversions() const {
         std::vector<char> out;
@@ -90,6 +123,10 @@ public:
 
     std::string Run();
     std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases, std::vector<ColumnType>& types) const;
+    // Per outer select item: the parameter it passes through as a date (":d",
+    // "TRUNC(:d)", ":d + 1", "NVL(:d, ...)"), "" for none; set by ItemKinds.
+    std::vector<int> ItemDateParams() const { return ParamIndexes(itemDateParams_); }
+    std::string DateParamOf(size_t s, size_t e) const;
     ColumnType TypeOf(size_t start, size_t last) const;
     ColumnKind KindOfItem(size_t start, size_t last) const;
 
@@ -137,6 +174,8 @@ private:
     size_t ExprEnd(size_t start, size_t last) const;
     std::vector<std::pair<size_t, size_t>> Args(size_t open) const;
     ColumnType ColumnNamed(size_t last) const;
+    std::vector<std::string> TablesOfColumn(size_t last) const;
+    bool EveryFromItemNamed(size_t from, size_t where, size_t end) const;
     ColumnType FirstItemType(size_t selectAt) const;
 
     std::map<size_t, std::string> links_;  // token of an OBJECT@LINK to its link, until emitted
@@ -149,6 +188,13 @@ private:
     std::vector<std::pair<int, std::string>> limits_;  // ROWNUM limit per paren depth
     std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
     std::vector<std::string> tables_;              // owners' tables the statement names
+    // An owner's table named in a FROM: its alias (or its own name) and the
+    // parentheses of the query block it belongs to.
+    struct TableRef {
+        std::string table, alias;
+        size_t open, close;
+    };
+    std::vector<TableRef> refs_;
     struct RownumCut {
         size_t last;             // last token of the comparison
         std::string param;       // the parameter compared with, to register in order
@@ -156,8 +202,19 @@ private:
     };
     std::map<size_t, RownumCut> rownum_;
     bool bindConverts_ = false;
+    bool countsRownum_ = false;
     std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
     std::map<std::string, int> concatUses_;         // parameters that are whole operands of ||
+    std::map<size_t, std::string> concatParams_;    // those operands, by token
+    // Slots after the parameters (what each holds, of which parameter) and
+    // the tokens that use them
+    std::vector<std::pair<Translation::ExtraSlot::Kind, std::string>> extra_;
+    std::map<size_t, size_t> extraAt_;
+    struct CountedWhere {
+        size_t where, last, slot;
+    };
+    std::vector<CountedWhere> counted_;
+    mutable std::vector<std::string> itemDateParams_;
     // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
     std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
     int depth_ = 0;
@@ -190,8 +247,29 @@ void Translator::Index() {
     for (size_t i = 0; i < t_.size(); ++i) {
         if (t_[i].kind != TokenKind::Word || !IsSchemaName(UpperAscii(t_[i].text))) continue;
         const size_t dot = Next(i), name = Next(dot);
-        if (SigIs(dot, ".") && SigIsName(name) && !SigIs(Next(name), ".") && !SigIs(Next(name), "("))
+        if (SigIs(dot, ".") && SigIsName(name) && !SigIs(Next(name), ".") && !SigIs(Next(name), "(")) {
             tables_.push_back(FlatName(UpperAscii(t_[i].text), NameOf(name)));
+            size_t alias = Next(name);
+            if (SigIs(alias, "AS")) alias = Next(alias);
+            static const char* const clauses[] = {"WHERE", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL",
+                                                  "CROSS", "NATURAL", "GROUP", "ORDER", "HAVING", "UNION", "MINUS",
+                                                  "INTERSECT", "EXCEPT", "CONNECT", "START", "SET", "VALUES", "FOR",
+                                                  "WHEN", "THEN", "ELSE", "END", "AND", "OR", "USING", "SELECT",
+                                                  "WITH", "INTO", "RETURNING", "PARTITION", nullptr};
+            bool clause = !SigIsName(alias) || t_[alias].kind != TokenKind::Word;
+            for (int c = 0; !clause && clauses[c]; ++c) clause = t_[alias].Is(clauses[c]);
+            TableRef ref{tables_.back(), clause ? NameOf(name) : NameOf(alias), 0, t_.size()};
+            // the innermost parentheses around the name: its query block
+            for (long q = Prev(static_cast<long>(i)); q >= 0; q = Prev(q)) {
+                if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
+                else if (t_[q].Is("(")) {
+                    ref.open = static_cast<size_t>(q);
+                    ref.close = static_cast<size_t>(match_[q]);
+                    break;
+                }
+            }
+            refs_.push_back(ref);
+        }
     }
     MarkDivision();
     MarkDateArithmetic();
@@ -211,6 +289,19 @@ void Translator::Index() {
             if (t.kind == TokenKind::Param) ++uses[UpperAscii(t.text)];
         for (const auto& [name, count] : concatUses_)
             if (uses[name] == count && !paramConversion_.count(name)) paramConversion_[name] = 'C';
+        // used elsewhere too: where it is concatenated it reads a slot of its
+        // own, which the statement binds with the date's text
+        for (const auto& [at, name] : concatParams_)
+            if (paramConversion_[name] != 'C') {
+                extraAt_[at] = extra_.size();
+                extra_.push_back({Translation::ExtraSlot::Concatenated, name});
+            }
+    }
+    // a WHERE whose ROWNUM is counted row by row: the whole condition decides
+    // whether the row takes the next number
+    for (const auto& w : counted_) {
+        suffix_[w.where] += " ora_rownum_pass(\x03" + std::to_string(w.slot) + "\x04, (";
+        suffix_[w.last] += "))";
     }
     for (size_t i = 0; i < t_.size(); ++i) {
         if (!t_[i].Is("NEXTVAL")) continue;
@@ -260,10 +351,13 @@ std::string Translator::SequenceCall(const std::string& sequence, bool next, con
 // the block gets a LIMIT (a block that aggregates or is a branch of a compound
 // reads its rows from a limited sub-query).
 void Translator::MarkRownum() {
+    const size_t head = Next(static_cast<size_t>(-1));
     for (size_t sel = 0; sel < t_.size(); ++sel) {
-        if (!t_[sel].Is("SELECT")) continue;
+        // an UPDATE or DELETE numbers the rows it touches, one by one
+        const bool write = sel == head && (t_[sel].Is("UPDATE") || t_[sel].Is("DELETE"));
+        if (!t_[sel].Is("SELECT") && !write) continue;
         // the block: up to its closing parenthesis, a compound operator or the end
-        size_t from = t_.size(), where = t_.size(), tail = t_.size(), end = sel;
+        size_t from = write ? sel : t_.size(), where = t_.size(), tail = t_.size(), end = sel;
         bool compound = false, aggregate = false, join = false;
         const long before = Prev(static_cast<long>(sel));
         if (before >= 0 && (t_[before].Is("UNION") || t_[before].Is("ALL") || t_[before].Is("MINUS") ||
@@ -294,23 +388,28 @@ void Translator::MarkRownum() {
             if (tok.Is("FROM") && from == t_.size()) from = k;
             else if (tok.Is("WHERE") && where == t_.size() && from != t_.size()) where = k;
             else if (from != t_.size() && tail == t_.size() &&
-                     (tok.Is("GROUP") || tok.Is("HAVING") || tok.Is("ORDER") || tok.Is("CONNECT"))) {
+                     (tok.Is("GROUP") || tok.Is("HAVING") || tok.Is("ORDER") || tok.Is("CONNECT") || tok.Is("FOR"))) {
                 tail = k;
                 if (tok.Is("GROUP") || tok.Is("HAVING")) aggregate = true;
             } else if (from != t_.size() && where == t_.size() && (tok.Is(",") || tok.Is("JOIN"))) join = true;
             if (tail == t_.size()) end = k;
         }
         if (where == t_.size()) continue;
+        if (write) join = false;  // the commas of SET
         // the ROWNUM comparisons of this WHERE (not of its sub-queries)
         std::vector<std::string> limits;  // SQL expressions of the comparisons that cut
         bool none = false;
         size_t firstStart = t_.size();
+        std::vector<size_t> rownums;
+        std::string counted;  // why this WHERE's ROWNUM must be counted row by row
         for (size_t r = Next(where); r < t_.size() && r <= end; r = Next(r)) {
             if (t_[r].Is("(") && match_[r] >= 0 && SigIs(Next(r), "SELECT")) {
                 r = static_cast<size_t>(match_[r]);
                 continue;
             }
             if (!t_[r].Is("ROWNUM")) continue;
+            rownums.push_back(r);
+            if (!counted.empty()) continue;
             size_t start = r, last = r, valueAt;
             std::string op;
             const long p = Prev(static_cast<long>(r));
@@ -333,21 +432,34 @@ void Translator::MarkRownum() {
                 valueAt = static_cast<size_t>(Prev(p));
                 start = valueAt;
             } else {
-                Unsupported("ROWNUM in a WHERE other than compared with a number or a parameter");
+                counted = "ROWNUM in a WHERE other than compared with a number or a parameter";
+                continue;
             }
-            // only a condition every row must meet limits the rows: no OR around it
+            // only a condition every row must meet limits the rows: no OR or NOT around it
             long depth = 0;
-            for (long q = Prev(static_cast<long>(start)); q > static_cast<long>(where); q = Prev(q)) {
+            if (SigIs(static_cast<size_t>(Prev(static_cast<long>(start))), "NOT")) counted = "ROWNUM under NOT";
+            for (long q = Prev(static_cast<long>(start)); q > static_cast<long>(where) && counted.empty(); q = Prev(q)) {
                 if (t_[q].Is(")")) ++depth;
-                else if (t_[q].Is("(")) depth = depth > 0 ? depth - 1 : 0;
-                else if (depth == 0 && t_[q].Is("OR")) Unsupported("ROWNUM in an OR condition");
+                else if (t_[q].Is("(")) {
+                    if (depth == 0 && SigIs(static_cast<size_t>(Prev(q)), "NOT")) counted = "ROWNUM under NOT";
+                    depth = depth > 0 ? depth - 1 : 0;
+                } else if (depth == 0 && t_[q].Is("OR")) counted = "ROWNUM in an OR condition";
             }
             depth = 0;
-            for (size_t q = Next(last); q < t_.size() && q <= end; q = Next(q)) {
+            for (size_t q = Next(last); q < t_.size() && q <= end && counted.empty(); q = Next(q)) {
                 if (t_[q].Is("(")) ++depth;
                 else if (t_[q].Is(")")) depth = depth > 0 ? depth - 1 : 0;
-                else if (depth == 0 && t_[q].Is("OR")) Unsupported("ROWNUM in an OR condition");
+                else if (depth == 0 && t_[q].Is("OR")) counted = "ROWNUM in an OR condition";
             }
+            // the value must be the whole other side: ROWNUM <= :n * 2 is an expression
+            const size_t after = Next(last);
+            const long before = Prev(static_cast<long>(start));
+            if (counted.empty() && ((after < t_.size() && after <= end && t_[after].kind == TokenKind::Symbol &&
+                                     !t_[after].Is(")")) ||
+                                    (before > static_cast<long>(where) && t_[before].kind == TokenKind::Symbol &&
+                                     !t_[before].Is("("))))
+                counted = "ROWNUM compared with an expression";
+            if (!counted.empty()) continue;
             const Token& v = t_[valueAt];
             const bool number = v.kind == TokenKind::Number;
             const long value = number ? std::atol(v.text.c_str()) : 0;
@@ -355,12 +467,13 @@ void Translator::MarkRownum() {
             const std::string param = number ? "" : "\x01" + UpperAscii(v.text) + "\x02";
             if (op == "<=") limit = number ? std::to_string(std::max(value, 0L)) : param;
             else if (op == "<") limit = number ? std::to_string(std::max(value - 1, 0L)) : "(" + param + ") - 1";
-            else if (op == "=") {
-                if (!number) Unsupported("ROWNUM = a parameter");
+            else if (!number) {
+                counted = "ROWNUM " + op + " a parameter";
+                continue;
+            } else if (op == "=") {
                 if (value == 1) limit = "1";
                 else none = true;
             } else if (op == ">" || op == ">=") {
-                if (!number) Unsupported("ROWNUM > a parameter");
                 if (value > (op == ">" ? 0 : 1)) none = true;
             } else {
                 none = true;  // ROWNUM <> n: the first row never passes, nor any after it
@@ -370,6 +483,33 @@ void Translator::MarkRownum() {
             if (firstStart == t_.size()) firstStart = start;
             r = last;
         }
+        if (write && !rownums.empty() && counted.empty()) counted = "ROWNUM in an UPDATE or DELETE";
+        if (counted.empty() && aggregate && join && (!limits.empty() || none))
+            counted = "ROWNUM with an aggregate, GROUP BY or DISTINCT over a join";
+        if (!counted.empty()) {
+            // counted row by row on the statement's own count: only where the
+            // WHERE runs once per row (joined row) in one run of the statement
+            if (!countsRownum_) Unsupported(counted + " here");
+            if (SigIs(head, "CREATE")) Unsupported(counted + " in a view or a table made from a query");
+            for (long q = Prev(static_cast<long>(sel)); q >= 0; q = Prev(q)) {
+                if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
+                else if (t_[q].Is("(")) Unsupported(counted + " of a sub-query");
+            }
+            // over a join the WHERE must name every table, or SQLite tests it
+            // once per row of the tables it names, not once per joined row
+            if (join && !EveryFromItemNamed(from, where, end))
+                Unsupported(counted + (counted.ends_with(" over a join") ? "" : " over a join") +
+                            " whose WHERE does not name every table by its alias");
+            for (size_t r : rownums) {
+                rownum_.erase(r);
+                extraAt_[r] = extra_.size();
+            }
+            for (auto it = rownum_.lower_bound(where); it != rownum_.end() && it->first <= end;)
+                it = rownum_.erase(it);
+            counted_.push_back({where, end, extra_.size()});
+            extra_.push_back({Translation::ExtraSlot::RownumCount, ""});
+            continue;
+        }
         if (limits.empty() && !none) continue;
         std::string limit = none ? "0" : limits[0];
         if (!none && limits.size() > 1) {
@@ -378,7 +518,6 @@ void Translator::MarkRownum() {
             limit += ")";
         }
         if (aggregate) {
-            if (join) Unsupported("ROWNUM with an aggregate, GROUP BY or DISTINCT over a join");
             // FROM owner.table [alias] WHERE ... -> FROM (SELECT * FROM ... LIMIT n) alias
             const size_t table = Next(from);
             size_t name = table;
@@ -400,6 +539,45 @@ void Translator::MarkRownum() {
             rownum_[firstStart].blockLimit = limit;
         }
     }
+}
+
+// Whether every item of a FROM list (up to `where`) has an alias that the
+// condition from `where` to `end` qualifies a column with.
+bool Translator::EveryFromItemNamed(size_t from, size_t where, size_t end) const {
+    static const char* const words[] = {"JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL",
+                                        "ON", "USING", nullptr};
+    auto joinWord = [&](size_t k) {
+        for (int w = 0; words[w]; ++w)
+            if (t_[k].Is(words[w])) return true;
+        return false;
+    };
+    std::vector<std::string> aliases;
+    long last = -1;  // the last token of the current item: its alias
+    bool inCondition = false;
+    for (size_t k = Next(from); k <= where && k < t_.size(); k = Next(k)) {
+        if (k == where || t_[k].Is(",") || joinWord(k)) {
+            if (!inCondition && last >= 0) {
+                if (!SigIsName(static_cast<size_t>(last))) return false;  // a sub-query without an alias
+                aliases.push_back(NameOf(static_cast<size_t>(last)));
+            }
+            last = -1;
+            inCondition = t_[k].Is("ON") || t_[k].Is("USING");
+            continue;
+        }
+        if (t_[k].Is("(") && match_[k] >= 0) {
+            last = match_[k];
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        last = static_cast<long>(k);
+    }
+    for (const auto& alias : aliases) {
+        bool named = false;
+        for (size_t k = Next(where); k <= end && k < t_.size() && !named; k = Next(k))
+            named = SigIsName(k) && NameOf(k) == alias && SigIs(Next(k), ".");
+        if (!named) return false;
+    }
+    return !aliases.empty();
 }
 
 // Oracle converts the other side of a comparison to the column's type: text
@@ -767,8 +945,19 @@ void Translator::MarkConcat() {
         // decimal separator, dates as DD/MM/YYYY, NULL as nothing.
         auto wrap = [&](size_t start, size_t end) {
             if (wrapped[start] || (start == end && t_[start].kind == TokenKind::String && t_[start].text != "''")) return;
-            if (start == end && t_[start].kind == TokenKind::Param) ++concatUses_[UpperAscii(t_[start].text)];
-            prefix_[start] = (DateValued(start, end) ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
+            if (start == end && t_[start].kind == TokenKind::Param) {
+                ++concatUses_[UpperAscii(t_[start].text)];
+                concatParams_[start] = UpperAscii(t_[start].text);
+            }
+            const bool date = DateValued(start, end);
+            const std::string dateParam = bindConverts_ && start != end && !date ? DateParamOf(start, end) : "";
+            if (!dateParam.empty()) {
+                // TRUNC(:d), :d + 1: a date or a number as the bound value tells
+                prefix_[start] = "ora_cat_as(\x03" + std::to_string(extra_.size()) + "\x04, " + prefix_[start];
+                extra_.push_back({Translation::ExtraSlot::IsDate, dateParam});
+            } else {
+                prefix_[start] = (date ? "ora_cat_date(" : "ora_cat(") + prefix_[start];
+            }
             suffix_[end] += ")";
             wrapped[start] = true;
         };
@@ -795,8 +984,11 @@ bool Translator::IsDateStart(size_t i) const {
         while (SigIs(Next(last), ".") && SigIsName(Next(Next(last)))) last = Next(Next(last));
         if (!catalog_.isDateColumn) return false;
         const std::string column = NameOf(last);
-        for (const auto& table : tables_)
+        for (const auto& table : TablesOfColumn(last)) {
             if (catalog_.isDateColumn(table, column)) return true;
+            // the nearest table that has the column decides
+            if (catalog_.declaredType && !catalog_.declaredType(table, column).empty()) return false;
+        }
         return false;
     }
     if (IsDateFunction(w)) return true;
@@ -899,10 +1091,36 @@ std::vector<std::pair<size_t, size_t>> Translator::Args(size_t open) const {
     return args;
 }
 
+// The tables a column may belong to, the likeliest first: ALIAS.COLUMN the
+// alias's table in the nearest query block that names it; a bare COLUMN the
+// tables of its own block, then those of the blocks around it, then the rest.
+// A sub-query's column of the same name must not lend the outer one its type.
+std::vector<std::string> Translator::TablesOfColumn(size_t last) const {
+    std::string qualifier;
+    const long dot = Prev(static_cast<long>(last));
+    if (dot >= 1 && t_[dot].Is(".") && SigIsName(static_cast<size_t>(Prev(dot)))) qualifier = NameOf(Prev(dot));
+    std::vector<const TableRef*> around;
+    for (const auto& ref : refs_)
+        if (ref.open <= last && last <= ref.close) around.push_back(&ref);
+    std::stable_sort(around.begin(), around.end(),
+                     [](const TableRef* a, const TableRef* b) { return a->close - a->open < b->close - b->open; });
+    std::vector<std::string> out;
+    if (!qualifier.empty()) {
+        for (const TableRef* ref : around)
+            if (ref->alias == qualifier) return {ref->table};
+        for (const auto& ref : refs_)
+            if (ref.alias == qualifier) return {ref.table};
+    }
+    for (const TableRef* ref : around) out.push_back(ref->table);
+    for (const auto& table : tables_)
+        if (std::find(out.begin(), out.end(), table) == out.end()) out.push_back(table);
+    return out;
+}
+
 ColumnType Translator::ColumnNamed(size_t last) const {
     if (!catalog_.declaredType) return {};
     const std::string column = NameOf(last);
-    for (const auto& table : tables_) {
+    for (const auto& table : TablesOfColumn(last)) {
         const std::string declared = catalog_.declaredType(table, column);
         if (!declared.empty()) return ParseDeclaredType(declared);
     }
@@ -1150,6 +1368,9 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
         }
         items.push_back(kind);
         types.push_back(type);
+        itemDateParams_.push_back(lastIdx >= 0 && kind != ColumnKind::Date && kind != ColumnKind::String
+                                      ? DateParamOf(startIdx, ExprEnd(startIdx, static_cast<size_t>(lastIdx)))
+                                      : "");
     };
     for (; i < t_.size(); i = Next(i)) {
         if (t_[i].Is("(")) ++depth;
@@ -1165,6 +1386,40 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
     }
     if (last >= 0) closeItem(itemStart, last);
     return items;
+}
+
+// The parameter an expression gives back as a date when a date is bound to
+// it: the parameter itself, TRUNC/ROUND/NVL/GREATEST/LEAST/COALESCE of it, or
+// it plus or minus a number.
+std::string Translator::DateParamOf(size_t s, size_t e) const {
+    if (s >= t_.size() || s > e) return "";
+    if (s == e) return t_[s].kind == TokenKind::Param ? UpperAscii(t_[s].text) : "";
+    if (t_[s].Is("(") && match_[s] == static_cast<long>(e)) return DateParamOf(Next(s), static_cast<size_t>(Prev(e)));
+    // x + n, x - n
+    for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
+        if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
+            k = static_cast<size_t>(match_[k]);
+            continue;
+        }
+        if (k == s || !(t_[k].Is("+") || t_[k].Is("-"))) continue;
+        const std::string name = DateParamOf(s, static_cast<size_t>(Prev(static_cast<long>(k))));
+        if (name.empty()) return "";
+        for (size_t r = Next(k); r <= e && r < t_.size(); r = Next(r))
+            if (t_[r].kind == TokenKind::Param || t_[r].kind == TokenKind::Word || t_[r].kind == TokenKind::String)
+                return "";  // only numbers written out: :d - :e is a number of days
+        return name;
+    }
+    const size_t open = Next(s);
+    if (t_[s].kind == TokenKind::Word && SigIs(open, "(") && match_[open] == static_cast<long>(e)) {
+        const std::string w = UpperAscii(t_[s].text);
+        if (!PassesDateThrough(w) || w == "MAX" || w == "MIN") return "";
+        const auto args = Args(open);
+        if (args.empty()) return "";
+        // ROUND(:d, 2) rounds a number; ROUND(:d, 'MM') a date
+        if ((w == "TRUNC" || w == "ROUND") && args.size() > 1 && t_[args[1].first].kind != TokenKind::String) return "";
+        return DateParamOf(args[0].first, args[0].second);
+    }
+    return "";
 }
 
 std::string Translator::Param(const std::string& rawName) {
@@ -1290,6 +1545,10 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         if (w == "SYSTIMESTAMP" || w == "CURRENT_DATE") { out += "ora_sysdate()"; return i; }
     }
     if (w == "ROWNUM") {
+        if (auto counted = extraAt_.find(i); counted != extraAt_.end()) {
+            out += "ora_rownum_next(\x03" + std::to_string(counted->second) + "\x04)";
+            return i;
+        }
         // the row's number in the result, as a select-list value
         out += "row_number() OVER ()";
         return i;
@@ -1368,17 +1627,25 @@ std::string Translator::Run() {
         out += prefix_[i];
         size_t last = i;
         switch (tok.kind) {
+        case TokenKind::Number:
+            CheckNumberLiteral(tok.text);
+            out += tok.text;
+            break;
         case TokenKind::Space:
         case TokenKind::Comment:
         case TokenKind::QuotedName:
-        case TokenKind::Number:
             out += tok.text;
             break;
         case TokenKind::String:
             out += tok.text == "''" ? "NULL" : tok.text;
             break;
         case TokenKind::Param:
-            out += Param(tok.text);
+            if (auto slot = extraAt_.find(i); slot != extraAt_.end()) {
+                Param(tok.text);  // keeps the parameters in order of first appearance
+                out += "\x03" + std::to_string(slot->second) + "\x04";
+            } else {
+                out += Param(tok.text);
+            }
             break;
         case TokenKind::Word:
             last = EmitWord(i, out);
@@ -1414,6 +1681,12 @@ std::string Translator::Run() {
         const size_t close = out.find('\x02', at);
         const std::string marker = Param(out.substr(at + 1, close - at - 1));
         out.replace(at, close - at + 1, marker);
+    }
+    // the extra slots come after every parameter
+    for (size_t at = out.find('\x03'); at != std::string::npos; at = out.find('\x03', at)) {
+        const size_t close = out.find('\x04', at);
+        const size_t slot = std::stoul(out.substr(at + 1, close - at - 1));
+        out.replace(at, close - at + 1, "?" + std::to_string(params_.size() + 1 + slot));
     }
     return out;
 }
@@ -1511,9 +1784,11 @@ bool IsSchemaName(const std::string& w) {
 }
 
 std::string TranslateTokens(const std::vector<Token>& tokens, const TranslatorCatalog& catalog,
-                            std::vector<std::string>& params) {
-    Translator tr(tokens, catalog, params);
-    return tr.Run();
+                            std::vector<std::string>& params, size_t* rownumCounts) {
+    Translator tr(tokens, catalog, params, false, rownumCounts != nullptr);
+    std::string sql = tr.Run();
+    if (rownumCounts) *rownumCounts = tr.ExtraSlots().size();
+    return sql;
 }
 
 Translation Translate(const std::string& text, const TranslatorCatalog& catalog) {
@@ -1612,10 +1887,12 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         if (n < tokens.size() && tokens[n].Is("IF")) n = FirstSig(tokens, FirstSig(tokens, FirstSig(tokens, n + 1) + 1));
         tr.createdTable = TableNameAt(tokens, n);
     }
-    Translator translator(tokens, catalog, tr.params, true);
+    Translator translator(tokens, catalog, tr.params, true, true);
     tr.sql = translator.Run();
     tr.paramConversions = translator.ParamConversions();
+    tr.extraSlots = translator.ExtraSlots();
     tr.itemKinds = translator.ItemKinds(tr.quotedAliases, tr.itemTypes);
+    tr.itemDateParams = translator.ItemDateParams();
     return tr;
 }
 

@@ -27,11 +27,26 @@ struct Translation {
     // 'D' as a date ('31/01/2024'), as Oracle converts it; 'C' when the
     // parameter is only concatenated, so a date bound there becomes its text; '\0' otherwise.
     std::vector<char> paramConversions;
+    // Slots after the parameters, bound by the statement: `sql`'s ?N for
+    // N = params.size() + 1 + i is extraSlots[i].
+    struct ExtraSlot {
+        enum Kind {
+            RownumCount,  // the statement's own ROWNUM count (a pointer of type "korva_rownum")
+            Concatenated,  // parameter `param` where it is concatenated: a bound date as its text
+            IsDate,        // 1 when a date is bound to parameter `param`, else 0
+        } kind;
+        int param = -1;
+        bool operator==(const ExtraSlot&) const = default;
+    };
+    std::vector<ExtraSlot> extraSlots;
     // Per item of the outer select list: what the expression is known to give
     // (a date, a count, a sum), Unknown when only the column or the row can tell.
     std::vector<ColumnKind> itemKinds;
     // Per item of the outer select list: its Oracle type as far as the text tells.
     std::vector<ColumnType> itemTypes;
+    // Per item of the outer select list: the parameter whose bound date makes
+    // the item a date (":d", "TRUNC(:d)", ":d + 1"); -1 for none.
+    std::vector<int> itemDateParams;
     // Aliases written in double quotes keep their case; other names come back in upper case.
     std::vector<std::string> quotedAliases;
     // CREATE TABLE: the table made (flat name) and whether it is private to the connection.
@@ -69,9 +84,12 @@ bool IsSchemaName(const std::string& upperWord);
 // Raises rtl::EDatabaseError naming a construct it cannot run.
 Translation Translate(const std::string& oracleText, const TranslatorCatalog& catalog);
 // Translates a piece of a block (statement or expression) that shares the
-// block's parameter list: new names are appended to `params`.
+// block's parameter list: new names are appended to `params`. With
+// `rownumCounts`, a WHERE whose ROWNUM is counted row by row may appear: the
+// caller binds that many counts ("korva_rownum" pointers to an int64 starting
+// at 0) to the slots after the parameters; without it such a WHERE is refused.
 std::string TranslateTokens(const std::vector<Token>& tokens, const TranslatorCatalog& catalog,
-                            std::vector<std::string>& params);
+                            std::vector<std::string>& params, size_t* rownumCounts = nullptr);
 
 // The name a table, view or sequence of an owner has inside the SQLite file.
 inline std::string FlatName(const std::string& owner, const std::string& name) { return owner + "." + name; }

@@ -107,6 +107,37 @@ TEST(OracleMoney, ValuesPastTheColumnAreRefused) {
     EXPECT_EQ(One(*c, "SELECT PEQUENO FROM KORVA.M WHERE ID = 6"), "999,99");
 }
 
+// Whole numbers keep every digit up to 18, past a double's 15.
+TEST(OracleMoney, LargeWholeNumbersStayExact) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.G (ID NUMBER(5) PRIMARY KEY, N NUMBER, N18 NUMBER(18), V NUMBER(20,2))");
+    c->Execute("INSERT INTO KORVA.G (ID, N, N18, V) VALUES (1, 123456789012345678, 123456789012345678, 12345678901234)");
+    c->Execute("INSERT INTO KORVA.G (ID, N, N18) VALUES (2, 1, :n)", {rtl::Variant(int64_t{999999999999999999})});
+    RunCases(*c, {
+        {"SELECT N FROM KORVA.G WHERE ID = 1", "123456789012345678"},
+        {"SELECT N18 + 1 FROM KORVA.G WHERE ID = 1", "123456789012345679"},
+        {"SELECT N18 FROM KORVA.G WHERE ID = 2", "999999999999999999"},
+        {"SELECT SUM(N) FROM KORVA.G", "123456789012345679"},
+        {"SELECT ROUND(N) || '/' || TRUNC(N, 2) || '/' || TO_CHAR(N) FROM KORVA.G WHERE ID = 1",
+         "123456789012345678/123456789012345678/123456789012345678"},
+        {"SELECT COUNT(*) FROM KORVA.G WHERE N = 123456789012345678", "1"},
+        {"SELECT COUNT(*) FROM KORVA.G WHERE N = 123456789012345677", "0"},
+        {"SELECT COUNT(*) FROM KORVA.G WHERE N - 1 = 123456789012345677", "1"},
+        {"SELECT TO_NUMBER('123456789012345678') - 1 FROM DUAL", "123456789012345677"},
+        {"SELECT SUBSTR(N, 16) FROM KORVA.G WHERE ID = 1", "678"},
+        {"SELECT TO_CHAR(V * 100) FROM KORVA.G WHERE ID = 1", "1234567890123400"},
+        {"UPDATE KORVA.G SET N18 = 999999999999999999 + 1 WHERE ID = 1", "ORA-01438"},
+        {"UPDATE KORVA.G SET N18 = -999999999999999999 - 1 WHERE ID = 1", "ORA-01438"},
+        // literals the engine cannot keep are named, never rounded
+        {"SELECT 1.50000000000000000000 FROM DUAL", "1,5"},
+        {"SELECT CASE WHEN 0.000000000000000001 > 0 THEN 'T' END FROM DUAL", "T"},
+        {"SELECT 1234567890.123456789 FROM DUAL",
+         "Unsupported Oracle construct: number 1234567890.123456789 (more than 15 significant digits with a fraction)"},
+        {"SELECT 1234567890123456789 FROM DUAL",
+         "Unsupported Oracle construct: number 1234567890123456789 (a whole number of more than 18 digits)"},
+    });
+}
+
 TEST(OracleMoney, InstalmentsAddUpToTheirTotal) {
     auto c = Money();
     std::mt19937 gen(21);
@@ -163,9 +194,12 @@ TEST(OracleRownum, LimitsTheRowsOfItsOwnBlock) {
         {"SELECT COUNT(*) FROM KORVA.T WHERE 2 >= ROWNUM", "2"},
         {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM >= 1 AND ROWNUM < 4", "3"},
         {"SELECT MAX(ID) FROM KORVA.T WHERE ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM = 1)", "1"},
-        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5", "Unsupported Oracle construct: ROWNUM in an OR condition"},
-        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND ROWNUM = 1",
-         "Unsupported Oracle construct: ROWNUM with an aggregate, GROUP BY or DISTINCT over a join"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5", "2"},
+        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID = B.ID AND ROWNUM = 1", "1"},
+        {"SELECT SUM(A.ID) FROM KORVA.T A JOIN KORVA.T B ON B.ID = A.ID WHERE B.GRUPO = 1 AND A.ID > 0 AND ROWNUM <= 2", "4"},
+        {"SELECT COUNT(*) FROM KORVA.T A, KORVA.T B WHERE A.ID > 3 AND ROWNUM <= 3",
+         "Unsupported Oracle construct: ROWNUM with an aggregate, GROUP BY or DISTINCT over a join whose WHERE does not "
+         "name every table by its alias"},
     });
     auto st = c->Prepare("SELECT COUNT(*) FROM KORVA.T WHERE GRUPO = :g AND ROWNUM <= :n");
     ASSERT_EQ(st->ParamNames(), (std::vector<std::string>{"G", "N"}));
@@ -173,6 +207,102 @@ TEST(OracleRownum, LimitsTheRowsOfItsOwnBlock) {
     st->Bind("N", 2);
     ASSERT_TRUE(st->Step());
     EXPECT_EQ(st->Column(0).AsInt64(), 2);
+}
+
+// Every row of a query, first column, joined by ','.
+std::string All(Connection& c, const std::string& sql, const std::vector<rtl::Variant>& params = {}) {
+    auto st = c.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+    std::string out;
+    while (st->Step()) out += (out.empty() ? "" : ",") + Text(st->Column(0));
+    return out;
+}
+
+// Where ROWNUM is no plain cut (in an OR, under NOT, against an expression or
+// a parameter's equality), each row takes the number after the rows that
+// passed the whole WHERE before it, as Oracle numbers them.
+TEST(OracleRownum, NumbersTheRowsThatPassTheWhere) {
+    auto c = Five();  // ID 1..5, GRUPO = ID mod 2
+    const struct {
+        const char* sql;
+        std::vector<rtl::Variant> params;
+        const char* expected;
+    } cases[] = {
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5", {}, "1,5"},
+        {"SELECT ID FROM KORVA.T WHERE ID = 5 OR ROWNUM = 1", {}, "1,5"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM <= 2 OR GRUPO = 0", {}, "1,2,4"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM > 1 OR ID = 3", {}, "3,4,5"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = 2 OR ID = 2", {}, "2,3"},
+        {"SELECT ID FROM KORVA.T WHERE (ROWNUM = 1 OR ID = 5) AND GRUPO = 1", {}, "1,5"},
+        {"SELECT ID FROM KORVA.T WHERE GRUPO = 1 AND (ID = 5 OR 1 = ROWNUM)", {}, "1,5"},
+        {"SELECT ID FROM KORVA.T WHERE NOT (ROWNUM > 2)", {}, "1,2"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM <= :n * 2", {2}, "1,2,3,4"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM + 1 <= 3", {}, "1,2"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = :n", {1}, "1"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = :n", {2}, ""},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM >= :n", {1}, "1,2,3,4,5"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM BETWEEN 1 AND 2", {}, "1,2"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM IN (1, 2, 4)", {}, "1,2"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ROWNUM <= 2 OR ID = 5", {}, "3"},
+        {"SELECT GRUPO FROM KORVA.T WHERE ROWNUM <= 3 OR ID = 5 GROUP BY GRUPO ORDER BY GRUPO", {}, "0,1"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5 UNION ALL SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 4",
+         {}, "1,5,1,4"},
+        {"SELECT ROWNUM || ':' || ID FROM KORVA.T WHERE ROWNUM = 1 OR ID > 3", {}, "1:1,2:4,3:5"},
+        {"SELECT :d || '/' || ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = :d", {5}, "5/1,5/5"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM <= 1 OR NOME = :n", {std::string("n3")}, "1,3"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID IN (SELECT ID FROM KORVA.T WHERE ROWNUM <= 1 AND ID > 3)", {}, "1,4"},
+        // over a join, each joined row that passes takes the next number
+        {"SELECT A.ID || B.ID FROM KORVA.T A, KORVA.T B WHERE A.GRUPO = B.GRUPO AND (ROWNUM = 1 OR A.ID = 4 AND B.ID = 2)",
+         {}, "11,42"},
+        {"SELECT COUNT(*) FROM KORVA.T A LEFT JOIN KORVA.T B ON B.ID = A.ID + 10 WHERE ROWNUM <= 2 OR A.ID = 5 OR B.ID = 1",
+         {}, "3"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sql);
+        EXPECT_EQ(All(*c, row.sql, row.params), row.expected);
+        // the same text again: its count starts over
+        EXPECT_EQ(All(*c, row.sql, row.params), row.expected);
+    }
+    // one statement run twice, and two of the same text at once
+    auto st = c->Prepare("SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5");
+    auto other = c->Prepare("SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::string got;
+        while (st->Step()) {
+            got += st->Column(0).AsString() + ",";
+            ASSERT_TRUE(other->Step());
+        }
+        EXPECT_EQ(got, "1,5,");
+        st->Reset();
+        other->Reset();
+    }
+    // writes number the rows they touch the same way
+    c->Execute("UPDATE KORVA.T SET NOME = 'x' WHERE ROWNUM = 1 OR ID = 4");
+    EXPECT_EQ(All(*c, "SELECT ID FROM KORVA.T WHERE NOME = 'x'"), "1,4");
+    c->Execute("DELETE FROM KORVA.T WHERE ROWNUM <= 1 OR ID = 3");
+    EXPECT_EQ(All(*c, "SELECT ID FROM KORVA.T"), "2,4,5");
+    // where one count per run cannot hold, the construct is named
+    RunCases(*c, {
+        {"SELECT ID FROM KORVA.T A WHERE EXISTS (SELECT 1 FROM KORVA.T B WHERE B.ID = A.ID AND (ROWNUM = 1 OR B.ID = 5))",
+         "Unsupported Oracle construct: ROWNUM in an OR condition of a sub-query"},
+        {"SELECT A.ID FROM KORVA.T A, KORVA.T B WHERE ROWNUM = 1 OR A.ID = 5",
+         "Unsupported Oracle construct: ROWNUM in an OR condition over a join whose WHERE does not name every table by "
+         "its alias"},
+        {"SELECT A.ID FROM KORVA.T A, (SELECT ID FROM KORVA.T) WHERE ROWNUM = 1 OR A.ID = 5",
+         "Unsupported Oracle construct: ROWNUM in an OR condition over a join whose WHERE does not name every table by "
+         "its alias"},
+        {"CREATE VIEW KORVA.V AS SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 5",
+         "Unsupported Oracle construct: ROWNUM in an OR condition in a view or a table made from a query"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM = 1 OR ID = 4 FOR UPDATE", "2"},
+    });
+    // blocks count each statement they run, every time they run it
+    auto block = c->Prepare("DECLARE n NUMBER; BEGIN FOR i IN 1 .. 2 LOOP SELECT COUNT(*) INTO n FROM KORVA.T "
+                            "WHERE ROWNUM = 1 OR ID = 5; :r := :r || n; END LOOP; DELETE FROM KORVA.T WHERE ROWNUM <= 1; END;");
+    block->Bind("R", std::string("n="));
+    block->Step();
+    EXPECT_EQ(block->OutParam("R").AsString(), "n=22");
+    EXPECT_EQ(All(*c, "SELECT ID FROM KORVA.T"), "4,5");
 }
 
 }  // namespace
@@ -251,6 +381,26 @@ TEST(OracleConversions, TheOtherSideTakesTheColumnsType) {
     EXPECT_NE(ErrorOf(*c, "INSERT INTO KORVA.C (ID, VALOR) VALUES (12, '1.234')").find("ORA-01722"), std::string::npos);
 }
 
+// A column takes the type of the table its alias or its own query block
+// names, never that of a same-named column a sub-query reads.
+TEST(OracleConversions, AColumnTakesTheTypeOfItsOwnTable) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.OC (ID NUMBER(5) PRIMARY KEY, APROVADO VARCHAR2(1), DATA VARCHAR2(10))");
+    c->Execute("CREATE TABLE KORVA.IT (ID NUMBER(5), APROVADO NUMBER(1), DATA DATE)");
+    c->Execute("INSERT INTO KORVA.OC (ID, APROVADO, DATA) VALUES (1, 'N', '05/03/2024')");
+    c->Execute("INSERT INTO KORVA.OC (ID, APROVADO, DATA) VALUES (2, 'S', 'x')");
+    c->Execute("INSERT INTO KORVA.IT (ID, APROVADO, DATA) VALUES (1, 1, TO_DATE('05/03/2024', 'DD/MM/YYYY'))");
+    RunCases(*c, {
+        {"SELECT CASE WHEN EXISTS (SELECT 1 FROM KORVA.IT I WHERE I.ID = OC.ID AND I.APROVADO = 1) THEN 'I' END || "
+         "CASE WHEN OC.APROVADO = 'N' THEN 'R' END FROM KORVA.OC OC WHERE OC.ID = 1", "IR"},
+        {"SELECT COUNT(*) FROM KORVA.OC WHERE EXISTS (SELECT 1 FROM KORVA.IT WHERE APROVADO = 1) AND APROVADO = 'N'", "1"},
+        {"SELECT COUNT(*) FROM KORVA.OC O WHERE O.APROVADO = 'S' AND O.ID IN (SELECT ID FROM KORVA.IT WHERE APROVADO = '1')", "0"},
+        {"SELECT ID FROM KORVA.OC O WHERE O.DATA = 'x' AND NOT EXISTS (SELECT 1 FROM KORVA.IT I WHERE I.DATA = '05/03/2024' "
+         "AND I.ID = O.ID)", "2"},
+        {"SELECT COUNT(*) FROM KORVA.IT I WHERE I.DATA = '05/03/2024' AND I.ID IN (SELECT ID FROM KORVA.OC WHERE DATA = '05/03/2024')", "1"},
+    });
+}
+
 }  // namespace
 
 namespace {
@@ -283,6 +433,16 @@ TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
         {"SELECT 'D: ' || :d FROM DUAL", bound, "D: 31/01/2024"},
         {"SELECT :d || ' fim' FROM DUAL", bound, "31/01/2024 fim"},
         {"SELECT 'N: ' || :d FROM DUAL", rtl::Variant(10.5), "N: 10,5"},
+        // used elsewhere too: a date there, its text where concatenated
+        {"SELECT 'D: ' || :d FROM KORVA.D WHERE TRUNC(DATA) = TRUNC(:d)", bound, "D: 31/01/2024"},
+        {"SELECT TO_CHAR(:d + 1, 'DD/MM') || ' ' || :d || ' ' || TO_CHAR(:d, 'HH24:MI') FROM DUAL", bound,
+         "01/02 31/01/2024 12:00"},
+        {"SELECT 'N: ' || :d FROM KORVA.D WHERE ID = :d", rtl::Variant(int64_t{1}), "N: 1"},
+        {"SELECT 'T: ' || :d FROM KORVA.D WHERE DATA < :d", rtl::Variant(std::string("01/02/2024")), "T: 01/02/2024"},
+        // expressions that give the bound date back
+        {"SELECT 'D: ' || (:d + 1) FROM DUAL", bound, "D: 01/02/2024"},
+        {"SELECT 'D: ' || TRUNC(:d) || ' a ' || NVL(:d, SYSDATE) FROM DUAL", bound, "D: 31/01/2024 a 31/01/2024"},
+        {"SELECT 'N: ' || (:d + 1) FROM DUAL", rtl::Variant(10.5), "N: 11,5"},
     };
     for (const auto& row : binds) {
         SCOPED_TRACE(row.sql);
@@ -290,6 +450,34 @@ TEST(OracleDates, DatesStayDatesAndKeepWholeSeconds) {
         bind->Bind(0, row.value);
         ASSERT_TRUE(bind->Step());
         EXPECT_EQ(bind->Column(0).AsString(), row.expected);
+    }
+    // a bound date the select list gives back is a date field; a number stays a number
+    const rtl::Variant day = rtl::Variant::FromDate(rtl::EncodeDate(2024, 1, 31));
+    const struct {
+        const char* sql;
+        rtl::Variant value;
+        bool date;
+        const char* expected;
+    } items[] = {
+        {"SELECT :d FROM DUAL", day, true, "31/01/2024"},
+        {"SELECT TRUNC(:d) FROM DUAL", bound, true, "31/01/2024"},
+        {"SELECT (:d + 1) FROM DUAL", day, true, "01/02/2024"},
+        {"SELECT :d - 1/24 FROM DUAL", day, true, "30/01/2024 23:00:00"},
+        {"SELECT NVL(:d, SYSDATE) FROM DUAL", day, true, "31/01/2024"},
+        {"SELECT ROUND(:d, 'MM') FROM DUAL", day, true, "01/02/2024"},
+        {"SELECT :d FROM DUAL", rtl::Variant(10.5), false, "10,5"},
+        {"SELECT TRUNC(:d) FROM DUAL", rtl::Variant(2.7), false, "2"},
+        {"SELECT :d - :d FROM DUAL", day, false, "0"},
+    };
+    for (const auto& row : items) {
+        SCOPED_TRACE(row.sql);
+        auto item = c->Prepare(row.sql);
+        item->Bind(0, row.value);
+        EXPECT_EQ(item->ColumnTypeOf(0).name == "DATE", row.date);
+        ASSERT_TRUE(item->Step());
+        EXPECT_EQ(item->ColumnKindOf(0) == db::ColumnKind::Date, row.date);
+        EXPECT_EQ(item->Column(0).IsDate(), row.date);
+        EXPECT_EQ(item->Column(0).AsString(), row.expected);
     }
     // DECODE, NVL, CASE and sub-queries of dates give date fields
     auto st = c->Prepare("SELECT DECODE(ID, 1, DATA, NULL) A, NVL(DATA, SYSDATE) B, CASE WHEN ID = 1 THEN DATA END C, "
