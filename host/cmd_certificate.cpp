@@ -98,6 +98,7 @@ int RunCertificate(CommandContext& context) {
     print::TDocument document;
     std::vector<print::TRDprintChamada> calls;
     int numeroDocumento = 0;
+    bool stampsUndone = false;
     {
         HostedPlugin plugin(context.options, "salesplug");
         auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
@@ -119,6 +120,19 @@ int RunCertificate(CommandContext& context) {
         if (!pdf.empty()) document = rd.Documento();
         numeroDocumento = tela->NumeroDocumento;
 
+        // The routine's failures go to its error form; a routine that stamps
+        // the whole selection and finished has stamped every batch of it.
+        if (perfil->Carimbo.Forma == certificados::TFormaCarimbo::Selecao && !tela->Q_Relatorio->IsEmpty()) {
+            const std::string batches = certificados::SelecaoCarimbo(perfil->Carimbo.Forma, "");
+            auto expected = plugin.Connection().Prepare("SELECT COUNT(*) FROM (" + batches + ")");
+            auto done = plugin.Connection().Prepare(
+                "SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA IN (" + batches +
+                ") AND TIPO_DOCUMENTO = :1 AND NUMERO_DOCUMENTO = :2");
+            done->Bind(0, rtl::Variant(certificados::TipoDocumento(*tela)));
+            done->Bind(1, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
+            stampsUndone = expected->Step() && done->Step() && expected->Column(0).AsInt64() != done->Column(0).AsInt64();
+        }
+
         auto lotes = plugin.Connection().Prepare(
             "SELECT LE.ID_LOTE_ENTRADA, LE.CODIGO_SIF, LE.TIPO_DOCUMENTO, LE.NUMERO_DOCUMENTO FROM KORVA_VEN.ITEM_PEDIDO IP "
             "JOIN KORVA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO "
@@ -134,6 +148,10 @@ int RunCertificate(CommandContext& context) {
     int status = 0;
     if (calls.empty()) {
         context.err << "erphost certificate: nothing was printed\n";
+        status = 1;
+    } else if (stampsUndone) {
+        context.err << "erphost certificate: the routine did not finish: its batch stamps were undone and the pages "
+                       "are incomplete (no file written)\n";
         status = 1;
     } else {
         std::string all;

@@ -18,6 +18,8 @@ enum class TFormaCarimbo {
 
 // The block's text; the comment goes right after the SELECT keyword.
 std::string TextoCarimbo(TFormaCarimbo forma, const std::string& comentario);
+// The block's cursor: the ID_LOTE_ENTRADA of the batches the stamp marks.
+std::string SelecaoCarimbo(TFormaCarimbo forma, const std::string& comentario);
 
 // "G" for the radio group's item 0, "C" for any other.
 std::string TipoDocumento(const hostscreens::TF_CertificadoInspecao& tela);

@@ -36,6 +36,19 @@ TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {
         << err;
 }
 
+TEST_F(Certificate, ARoutineThatFailsAfterStampingLeavesNoStampAndNoFile) {
+    // The lower block's plant list reads this table: it fails once the batches are stamped.
+    Execute("DROP TABLE KORVA_PCP.PARAMETRO_NUMERO_ETIQUETA");
+    const std::string text = (dir / "certificado.txt").string();
+    EXPECT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set",
+                       "edCertificado=4471", "--text", text}),
+              1);
+    EXPECT_NE(err.find("no such table"), std::string::npos) << err;  // the error form
+    EXPECT_NE(err.find("its batch stamps were undone"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(text));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
+}
+
 TEST_F(Certificate, CommandLineErrors) {
     struct Case {
         const char* name;
