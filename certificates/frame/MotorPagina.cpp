@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "salesplug/RotinasVendas.h"
 
 namespace certificados {
 
@@ -130,8 +131,50 @@ private:
     }
 
     void Observacoes() {
+        switch (p_.Observacao.Tratamento) {
+            case TTratamentoObservacao::Nenhum: return;
+            case TTratamentoObservacao::LinhaALinha: return LinhaALinha();
+            case TTratamentoObservacao::JuntaECorta: return JuntaECorta();
+            case TTratamentoObservacao::CortaSemQuebras: return CortaSemQuebras();
+        }
+    }
+
+    // One observation row after the page-full test.
+    void LinhaObservacao(const std::string& texto, print::TFonte fonte) {
+        Quebra();
+        rd_.ImpF(linha_, p_.Observacao.Coluna + s_, texto, fonte);
+        ++linha_;
+    }
+
+    void LinhaALinha() {
         const TObservacao& o = p_.Observacao;
-        if (o.Tratamento == TTratamentoObservacao::Nenhum) return;
+        int pagina = -1;
+        for (const std::string& l : tela_.Memo1->Lines()) {
+            Quebra();
+            if (pagina != rd_.PaginaAtual()) {
+                // the label on the first observation row of every page
+                pagina = rd_.PaginaAtual();
+                rd_.ImpF(linha_, o.Coluna + s_, o.Rotulo, print::normal);
+            }
+            LinhaObservacao(ReplicaCaracter(U' ', 6) + l, print::normal);
+        }
+    }
+
+    void JuntaECorta() {
+        const TObservacao& o = p_.Observacao;
+        std::string juntas = JuntaLinhas(rtl::Trim(tela_.Memo1->Text()));
+        if (juntas.empty() || o.Largura <= 0) return;
+        const std::u32string texto = rtl::ToUtf32("OBS: " + juntas);
+        const size_t largura = static_cast<size_t>(o.Largura);
+        for (size_t inicio = 0; inicio < texto.size(); inicio += largura) {
+            std::u32string peca = texto.substr(inicio, largura);
+            if (o.Preenchimento && peca.size() < largura) peca.append(largura - peca.size(), o.Preenchimento);
+            LinhaObservacao(rtl::FromUtf32(peca), o.Fonte);
+        }
+    }
+
+    void CortaSemQuebras() {
+        const TObservacao& o = p_.Observacao;
         // A copy: the screen's memo stays as the user left it.
         const std::u32string texto = rtl::ToUtf32(tela_.Memo1->Text());
         const size_t tamanho = rtl::ToUtf32(rtl::Trim(tela_.Memo1->Text())).size();
@@ -140,9 +183,7 @@ private:
             const size_t inicio = static_cast<size_t>(peca.Inicio - 1);
             const std::u32string trecho =
                 inicio < texto.size() ? texto.substr(inicio, static_cast<size_t>(o.Largura)) : std::u32string();
-            Quebra();
-            rd_.ImpF(linha_, o.Coluna + s_, RemoveQuebraLinha(tela_, rtl::Trim(rtl::FromUtf32(trecho))), o.Fonte);
-            ++linha_;
+            LinhaObservacao(RemoveQuebraLinha(tela_, rtl::Trim(rtl::FromUtf32(trecho))), o.Fonte);
         }
     }
 

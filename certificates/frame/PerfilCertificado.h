@@ -77,10 +77,17 @@ struct TSeparador {
     print::TFonte Fonte = print::normal;
 };
 
-// Observation text cut into pieces with its line breaks removed: piece k
-// starts at Inicio (1-based) of the memo's text when its trimmed length is
-// greater than Limiar, is Largura characters long, trimmed.
-enum class TTratamentoObservacao { Nenhum, CortaSemQuebras };
+// The observation text of Memo1, in one of three treatments:
+// - LinhaALinha: each of the memo's lines on a row, after six blanks, with
+//   the label Rotulo at the column on the first row and on the first row of
+//   each new page;
+// - JuntaECorta: the trimmed text's lines joined, "OBS: " in front when not
+//   empty, cut into pieces of Largura, each padded with Preenchimento (when
+//   given) up to Largura;
+// - CortaSemQuebras: piece k starts at Inicio (1-based) of the memo's text
+//   when its trimmed length is greater than Limiar, is Largura characters
+//   long, trimmed, its line breaks blanked.
+enum class TTratamentoObservacao { Nenhum, LinhaALinha, JuntaECorta, CortaSemQuebras };
 struct TPecaObservacao {
     int Inicio = 1;
     int Limiar = 0;
@@ -91,6 +98,8 @@ struct TObservacao {
     std::vector<TPecaObservacao> Pecas;
     int Coluna = 0;
     print::TFonte Fonte = print::comp17;
+    char32_t Preenchimento = 0;
+    const char* Rotulo = "OBS : ";
 };
 
 struct TCarimbo {

@@ -102,6 +102,40 @@ TEST_F(ResquinoTest, SemItensNadaECarimbadoEOBlocoSaiUmaVez) {
     EXPECT_EQ(tela_->RDprint1->QuantidadePaginas(), 1);
 }
 
+TEST_F(ResquinoTest, ObservacaoLinhaALinhaOuJuntaECortada) {
+    using certificados::TTratamentoObservacao;
+    struct Caso {
+        const char* nome;
+        certificados::TObservacao observacao;
+        std::vector<std::string> esperado;  // "page:row:text" at column 15 after the items
+    } casos[] = {
+        {"linha a linha, rótulo em cada página",
+         {TTratamentoObservacao::LinhaALinha, 0, {}, 15, print::normal},
+         {"1:20:*****", "1:21:OBS : ", "1:21:      um", "2:12:OBS : ", "2:12:      dois"}},
+        {"juntas e cortadas em 20, completadas com asteriscos",
+         {TTratamentoObservacao::JuntaECorta, 20, {}, 15, print::comp17, U'*'},
+         {"1:20:*****", "1:21:OBS: linha um dois t", "2:12:res*****************"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        certificados::TPerfilCertificado perfil = PerfilCertificadoSanitarioResquino();
+        perfil.Observacao = c.observacao;
+        tela_->Memo1->SetText(c.observacao.Tratamento == TTratamentoObservacao::LinhaALinha ? "um\r\ndois"
+                                                                                           : " linha um\r\n dois tres ");
+        Prepara({5901, 5903}, &perfil);  // eight items: rows 12 to 19
+        certificados::ImprimePaginas(perfil, *tela_);
+        std::vector<std::string> obtido;
+        for (const auto& ch : tela_->RDprint1->Chamadas())
+            if (ch.Coluna == 15 && !ch.Texto.empty() && ch.Linha >= 12 && ch.Linha <= 21)
+                obtido.push_back(std::to_string(ch.Pagina) + ":" + std::to_string(ch.Linha) + ":" +
+                                 (ch.Texto.rfind("*****", 0) == 0 && ch.Texto.size() == 89 ? "*****" : ch.Texto));
+        EXPECT_EQ(obtido, c.esperado);
+        tela_->RDprint1->Fechar();
+        TearDown();
+    }
+}
+
 TEST_F(ResquinoTest, PecasDaObservacaoEDeslocamentoDoMetodoC) {
     auto texto = [](int n) {
         std::string t;
