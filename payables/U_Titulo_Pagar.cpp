@@ -832,7 +832,8 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(db::TDataSet& d) {
     q->Open();
     if (q->IsEmpty()) return;
     d.FieldByName("SITUACAO_APROVACAO").SetValue(q->FieldByName("SITUACAO_APROVACAO").Value());
-    d.FieldByName("SITUACAO").SetValue(q->FieldByName("SITUACAO").Value());
+    if (d.FieldByName("SITUACAO").AsString() != q->FieldByName("SITUACAO").AsString())
+        d.FieldByName("SITUACAO").SetValue(q->FieldByName("SITUACAO").Value());
     if (d.FieldByName("DATA_VENCIMENTO").AsString() != q->FieldByName("DATA_VENCIMENTO").AsString())
         d.FieldByName("DATA_VENCIMENTO").SetValue(q->FieldByName("DATA_VENCIMENTO").Value());
 }

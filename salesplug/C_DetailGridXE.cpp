@@ -222,6 +222,10 @@ void TCF_DetailGridXE::FormClose(ui::TObject*, bool& CanClose) {
     if (resposta == ui::mrCancel) {
         CanClose = false;
     } else if (resposta == ui::mrYes) {
+        if (!PodeGravarAoFechar()) {
+            CanClose = false;
+            return;
+        }
         try {
             Grava();
         } catch (...) {

@@ -49,6 +49,9 @@ public:
     void Grava();
     void Cancela();
     void ExecutaOnExit();
+    // Asked before the close question's Yes saves: false keeps the window open
+    // (the heir has reported why).
+    virtual bool PodeGravarAoFechar() { return true; }
     // The user's rights, on the second connection (1 = denied).
     void LeDireitos();
 

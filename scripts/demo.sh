@@ -33,6 +33,11 @@ echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/ordem_compra.txt" > "$out/ordem_venda_ordem_compra.txt"
 echo "  $out/ordem_venda_ordem_compra.txt (the purchase orders of an export order, scripted)"
+# Purchase order 2026/901 of that export order: an item of direct application
+# distributed by a sharing table, instalments generated again, the order closed.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/purchaseorders/demo/compra_direta.txt" > "$out/compra_direta.txt"
+echo "  $out/compra_direta.txt (a direct purchase order: item, distribution, instalments, close; scripted)"
 # The sales-order statement of demo order 1001, printed to a PDF file.
 "$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
     --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"

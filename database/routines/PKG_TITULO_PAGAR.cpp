@@ -96,8 +96,11 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                             "WHERE T.SEQUENCIAL_TITULO_PAGAR = :1",
                             {c.args[0]});
            }});
+    // "B" for a blocked supplier, otherwise its situation.
     r.Add({"KORVA_MAT.SITUACAO_FORNECEDOR", {ParamMode::In}, true, [](RoutineCall& c) {
-               return First(c.connection, "SELECT SITUACAO FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1",
+               return First(c.connection,
+                            "SELECT CASE WHEN NVL(BLOQUEADO, 0) = 1 THEN 'B' ELSE SITUACAO END FROM KORVA_MAT.FORNECEDOR "
+                            "WHERE CODIGO_FORNECEDOR = :1",
                             {c.args[0]});
            }});
     // Net settled up to the day (the currency argument names the unit the

@@ -298,6 +298,28 @@ TF_OrdemVendaExportacao::TF_OrdemVendaExportacao() {
     grdOV->SetDataSource(DS_MainTable.get());
     grdOV->SetReadOnly(true);
     Grid = grdOV;
+    const std::pair<const char*, const char*> colunas[] = {
+        {"STATUS_INTEGRACAO", "Integração"},
+        {"ID_ORDEM_VENDA", "Nº. Ordem V."},
+        {"DESCRICAO", "Descrição"},
+        {"CODIGO_CLIENTE", "Cliente"},
+        {"RAZAO_SOCIAL_CLIENTE", "Razão Social"},
+        {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorifico"},
+        {"NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente"},
+        {"DATA_CRIACAO", "Data Criação"},
+        {"CONTAINER", "Containers"},
+        {"CODIGO_CONSIGNATARIO", "Consignatário"},
+        {"RAZAO_SOCIAL_CONSIGNATARIO", "Razão Social"},
+        {"CODIGO_NOTIFICADO", "Notificado"},
+        {"RAZAO_SOCIAL_NOTIFICADO", "Razão Social"},
+        {"DESCRICAO_PAIS", "País"},
+        {"DESCRICAO_PORTO", "Porto"},
+        {"FECHAMENTO", "Fechamento"},
+        {"DESCRICAO_PRODUTO", "Produtos"}};
+    for (const auto& [campo, titulo] : colunas) grdOV->AddColumn(campo, titulo, 100).ReadOnly = true;
+    grdOV->Columns(0).ReadOnly = false;
+    // choosing another company searches again
+    DBLookupComboBox1->OnCloseUp = [this](ui::TObject*) { B_Localiza->Click(); };
     B_Print->SetVisible(false);
     Imprime1->SetVisible(false);
     B_Localiza->OnClick = [this](ui::TObject* s) { B_LocalizaClick(s); };
@@ -392,7 +414,25 @@ void TF_OrdemVendaExportacao::B_LocalizaInvoiceClick(ui::TObject*) {
     frame::NotAvailableYet("Pes&quisa Avançada");
 }
 
-void TF_OrdemVendaExportacao::MainTableAfterOpen(db::TDataSet&) { Ativa_Desativa_Botoes(); }
+void TF_OrdemVendaExportacao::MainTableAfterOpen(db::TDataSet& d) {
+    Ativa_Desativa_Botoes();
+    for (const char* campo : {"PERCENTUAL_COMISSAO", "VALOR_ADIANTAMENTO"}) d.FieldByName(campo).SetDisplayFormat(",0.00");
+    // Each search sets the masks of the company shown: one without masks leaves none behind.
+    std::string referencia, contrato;
+    if (!d.IsEmpty()) {
+        auto mascaras = BuscaRegistroParams("KORVA_VEN.PARAMETRO_EXPORTACAO", "MASCARA_REFERENCIA_FRIGORIFICO, MASCARA_CONTRATO_CAMBIO",
+                                            "CODIGO_EMPRESA", "", d.FieldByName("CODIGO_EMPRESA").AsVariant());
+        if (mascaras) {
+            referencia = mascaras->ParamByName("MASCARA_REFERENCIA_FRIGORIFICO").AsString();
+            const std::string mascaraContrato = mascaras->ParamByName("MASCARA_CONTRATO_CAMBIO").AsString();
+            if (!mascaraContrato.empty()) contrato = mascaraContrato + ";0";
+        }
+    }
+    d.FieldByName("NUMERO_REFERENCIA_FRIGORIFICO").SetEditMask(rtl::Trim(referencia).empty() ? "" : referencia);
+    d.FieldByName("NUMERO_CONTRATO_PREFERENCIA").SetEditMask(rtl::Trim(contrato).empty() ? "" : contrato);
+    const rtl::Variant osgt = d.IsEmpty() ? rtl::Variant::Null() : d.FieldByName("UTILIZA_INTEGRACAO_OSGT").AsVariant();
+    grdOV->Columns(0).Visible = !osgt.IsNullOrEmpty() && osgt.AsFloat() == 1;
+}
 
 void TF_OrdemVendaExportacao::MainTableAfterInsert(db::TDataSet& d) {
     d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_ORDEM_VENDA"));

@@ -1,12 +1,16 @@
 #include "exportorders/purchaseorders/U_OrdemCompraDiretaDetalhe.h"
 
 #include "exportorders/purchaseorders/U_OrdemCompraDireta.h"
+#include "exportorders/purchaseorders/U_OrdemCompraDiretaDetalheItem.h"
+#include "exportorders/purchaseorders/U_OrdemCompraDiretaDetalhePagamentoDadosBancarios.h"
 #include "common/forms/EditorHelpers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Keys.h"
+#include "salesplug/C_PesquisaGlobalXE.h"
 #include "salesplug/U_Global_Library.h"
 #include "salesplug/U_RotinasGlobaisXE.h"
 
@@ -25,11 +29,22 @@ double Numero(db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 
 bool Editando(db::TDataSet& d) { return d.State() == db::dsEdit || d.State() == db::dsInsert; }
 
+// Money shown with cents, also where the database hands a whole-number column.
+void FormatoValor(db::TField& f) {
+    f.SetDisplayFormat("###,###,##0.00");
+    if (dynamic_cast<db::TFloatField*>(&f)) return;
+    f.OnGetText = [](db::TField& campo, std::string& texto, bool exibicao) {
+        texto = !exibicao || campo.IsNull() ? campo.AsString() : rtl::FormatFloat("###,###,##0.00", campo.AsFloat());
+    };
+}
+
 const char* const SqlItemCompra =
-    "SELECT I.*, M.DESCRICAO DESCRICAO_MATERIAL, M.CODIGO_FAMILIA, M.CODIGO_GRUPO, M.ID_TIPO_MATERIAL_BRC,\n"
+    "SELECT I.*, M.DESCRICAO DESCRICAO_MATERIAL, M.CODIGO_FAMILIA, M.CODIGO_GRUPO,\n"
+    "       NVL(M.ID_TIPO_MATERIAL_BRC, 0) ID_TIPO_MATERIAL_BRC, NVL(BT.DESCRICAO, '-') DESCRICAO_TIPO_MATERIAL_BRC,\n"
     "       CASE WHEN NVL(I.TIPO_IPI, 'P') = 'P' THEN I.PERCENTUAL_IPI ELSE I.VALOR_IPI END IPI,\n"
     "       NVL(I.VALOR_TOTAL, 0) + NVL(I.VALOR_IPI, 0) + NVL(I.VALOR_ICMS_ST, 0) TOTAL_ITEM,\n"
-    "       T.SUBTOTAL, T.TOTAL_IPI, T.TOTAL_ST, T.SUBTOTAL + T.TOTAL_IPI + T.TOTAL_ST VALOR_TOTAL_ITEM,\n"
+    "       T.SUBTOTAL, T.TOTAL_IPI, T.TOTAL_ST,\n"
+    "       T.SUBTOTAL + T.TOTAL_IPI + T.TOTAL_ST VALOR_TOTAL_ITEM,\n"
     "       NVL(:VALOR_FRETE, 0) TOTAL_FRETE, NVL(:DESCONTO_COMERCIAL, 0) TOTAL_DESCONTO,\n"
     "       NVL(:ACRESCIMO_COMERCIAL, 0) TOTAL_ACRESCIMO,\n"
     "       T.SUBTOTAL + NVL(:VALOR_FRETE, 0) - NVL(:DESCONTO_COMERCIAL, 0) + NVL(:ACRESCIMO_COMERCIAL, 0)\n"
@@ -39,6 +54,7 @@ const char* const SqlItemCompra =
     "           AND XM.ID_TIPO_MATERIAL_BRC IS NOT NULL) ITENS_BRC_RASTREADO\n"
     "  FROM KORVA_MAT.ITEM_COMPRA I\n"
     "  LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+    "  LEFT JOIN KORVA_MAT.BRC_TIPO_MATERIAL BT ON BT.ID_TIPO_MATERIAL_BRC = M.ID_TIPO_MATERIAL_BRC\n"
     "  JOIN (SELECT NVL(SUM(VALOR_TOTAL), 0) SUBTOTAL, NVL(SUM(VALOR_IPI), 0) TOTAL_IPI, NVL(SUM(VALOR_ICMS_ST), 0) TOTAL_ST\n"
     "          FROM KORVA_MAT.ITEM_COMPRA WHERE ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA\n"
     "           AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA) T ON 1 = 1\n"
@@ -106,7 +122,12 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
     Q_ItemCompra->SQL().SetText(SqlItemCompra);
     Q_ItemCompra->SetCachedUpdates(true);
     Q_ItemCompra->UpdateOptions().UpdateTableName = "KORVA_MAT.ITEM_COMPRA";
-    Q_ItemCompra->UpdateOptions().KeyFields = "ANO_ORDEM_COMPRA;CODIGO_MATERIAL;NUMERO_ORDEM_COMPRA";
+    // By the item's own key: two items of one material in one order stay apart.
+    Q_ItemCompra->UpdateOptions().KeyFields = "ID_ITEM_COMPRA";
+    Q_ItemCompra->AfterInsert = [this](db::TDataSet& d) { Q_ItemCompraAfterInsert(d); };
+    Q_ItemCompra->AfterOpen = [this](db::TDataSet& d) { Q_ItemCompraAfterOpen(d); };
+    Q_ItemCompra->BeforePost = [this](db::TDataSet& d) { Q_ItemCompraBeforePost(d); };
+    Q_ItemCompra->BeforeDelete = [this](db::TDataSet& d) { Q_ItemCompraBeforeDelete(d); };
     DS_ItemCompra = std::make_unique<db::TDataSource>(Q_ItemCompra.get());
     query(Q_ListaCondicaoPagamento, "Q_ListaCondicaoPagamento");
     Q_ListaCondicaoPagamento->SQL().SetText(
@@ -134,9 +155,59 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
     Q_CondicaoPagamento->SetCachedUpdates(true);
     Q_CondicaoPagamento->UpdateOptions().UpdateTableName = "KORVA_MAT.PAGAMENTO_ORDEM";
     Q_CondicaoPagamento->UpdateOptions().KeyFields = "ID_PAGAMENTO_ORDEM";
+    Q_CondicaoPagamento->AfterPost = [this](db::TDataSet& d) { Q_CondicaoPagamentoAfterPost(d); };
     DS_CondicaoPagamento = std::make_unique<db::TDataSource>(Q_CondicaoPagamento.get());
     query(Q_GeraParcelasPagamento, "Q_GeraParcelasPagamento");
     Q_GeraParcelasPagamento->SQL().SetText(SqlGeraParcelas);
+    query(Q_TipoAcrescimoDesconto, "Q_TipoAcrescimoDesconto");
+    Q_TipoAcrescimoDesconto->SQL().SetText(
+        "SELECT 'P' TIPO, '%' DESCRICAO FROM KORVA.DUAL UNION ALL SELECT 'V', '$' FROM KORVA.DUAL");
+    DS_TipoAcrescimoDesconto = std::make_unique<db::TDataSource>(Q_TipoAcrescimoDesconto.get());
+    query(Q_FornecedorHomologBRC, "Q_FornecedorHomologBRC");
+    Q_FornecedorHomologBRC->SQL().SetText(
+        "SELECT H.ID_HOMOLOG_FORNECEDOR, H.DESCRICAO_SITUACAO, H.DATA_INICIAL, H.DATA_FINAL\n"
+        "  FROM KORVA_MAT.V_BRC_HOMOLOG_FORNCEDOR H WHERE H.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+        " ORDER BY H.DATA_FINAL DESC, H.ID_HOMOLOG_FORNECEDOR DESC");
+    query(Q_TipoMaterialHomologBRC, "Q_TipoMaterialHomologBRC");
+    Q_TipoMaterialHomologBRC->SQL().SetText(
+        "SELECT T.ID_TIPO_MATERIAL_BRC, T.DESCRICAO FROM KORVA_MAT.BRC_HOMOLOG_FORNEC_MATERIAL H\n"
+        "  JOIN KORVA_MAT.BRC_TIPO_MATERIAL T ON T.ID_TIPO_MATERIAL_BRC = H.ID_TIPO_MATERIAL_BRC\n"
+        " WHERE H.ID_HOMOLOG_FORNECEDOR = :ID_HOMOLOG_FORNECEDOR AND H.ID_TIPO_MATERIAL_BRC = :ID_TIPO_MATERIAL_BRC");
+    query(Q_DadosPrimeiroItemIncluido, "Q_DadosPrimeiroItemIncluido");
+    Q_DadosPrimeiroItemIncluido->SQL().SetText(
+        "SELECT NVL(I.CODIGO_OBJETO_CUSTO, 0) CODIGO_OBJETO_CUSTO, NVL(M.CODIGO_FAMILIA, 0) CODIGO_FAMILIA,\n"
+        "       NVL(M.CODIGO_GRUPO, 0) CODIGO_GRUPO\n"
+        "  FROM KORVA_MAT.ITEM_COMPRA I LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        " WHERE I.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA\n"
+        "   AND I.TIPO_APLICACAO = :TIPO_APLICACAO\n"
+        " ORDER BY I.ID_ITEM_COMPRA");
+    query(Q_ItensOcorencias, "Q_ItensOcorencias");
+    Q_ItensOcorencias->SQL().SetText(
+        "SELECT O.ID_OCORRENCIA, I.ID_OCORRENCIA_ITEM, I.CODIGO_MATERIAL, M.DESCRICAO DESCRICAO_MATERIAL,\n"
+        "       D.DESCRICAO DESCRICAO_DIVERGENCIA,\n"
+        "       DECODE(D.TIPO, 'NO', 'Nota Entrada x Ordem Compra', 'NF', 'Nota Entrada x Físico') TIPO_DIVERGENCIA,\n"
+        "       DECODE(I.SITUACAO, 'P', 'Pendente', 'N', 'Aguardando Aprovação', 'A', 'Aprovada', 'R', 'Reprovada')\n"
+        "         SITUACAO_ITEM,\n"
+        "       OC.DESCRICAO DESCRICAO_OCORRENCIA, OC.EXIGE_JUSTIFICATIVA, OC.EXIGE_APROVACAO, OC.OPERACAO,\n"
+        "       I.JUSTIFICATIVA, O.DATA_CRIACAO, O.USUARIO_CRIACAO, O.DATA_APROVACAO, O.USUARIO_APROVACAO,\n"
+        "       DECODE(O.SITUACAO, 'A', 'Aguardando Aprovação', 'R', 'Resolvida', 'Pendente') SITUACAO_OCORRENCIA\n"
+        "  FROM KORVA_MAT.NOTA_ENTRADA_OCORRENCIA O\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA_OCORR_ITEM I ON I.ID_OCORRENCIA = O.ID_OCORRENCIA\n"
+        "  LEFT JOIN KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA D ON D.ID_DIVERGENCIA = I.ID_DIVERGENCIA\n"
+        "  LEFT JOIN KORVA_MAT.OCORRENCIAS_COMPRAS OC ON OC.ID_OCORRENCIA_COMPRA = I.ID_OCORRENCIA_COMPRA\n"
+        "  LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        " WHERE O.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA\n"
+        " ORDER BY O.ID_OCORRENCIA, I.ID_OCORRENCIA_ITEM");
+    DS_ItensOcorencias = std::make_unique<db::TDataSource>(Q_ItensOcorencias.get());
+    query(Q_Historico, "Q_Historico");
+    Q_Historico->SQL().SetText(
+        "SELECT L.ID_OCORRENCIA, L.DATA, L.USUARIO, L.ESTACAO, L.DESCRICAO,\n"
+        "       DECODE(L.SITUACAO, 'A', 'Aguardando Aprovação', 'R', 'Resolvida', 'Pendente') SITUACAO_OCORRENCIA\n"
+        "  FROM KORVA_MAT.NOTA_ENTRADA_OCORR_LOG L\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_OCORRENCIA = L.ID_OCORRENCIA\n"
+        " WHERE O.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA\n"
+        " ORDER BY L.DATA DESC, L.ID_OCORRENCIA_LOG DESC");
+    DS_Historico = std::make_unique<db::TDataSource>(Q_Historico.get());
 
     db::TDataSource* ordem = lista_.dsMainTable.get();
     auto edit = [&](const char* nome, const char* campo, ui::TWinControl* pai) {
@@ -147,10 +218,44 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
         return &e;
     };
     auto& cabecalho = ui::CreateControl<ui::TPanel>(*this, "pnlCabecalho", this);
+    auto botao = [&](const char* nome, const char* texto, const char* dica, ui::TWinControl* pai) {
+        auto& b = ui::CreateControl<ui::TSpeedButton>(*this, nome, pai);
+        b.SetCaption(texto);
+        b.SetHint(dica);
+        return &b;
+    };
+    auto texto = [&](const char* nome, const char* campo, ui::TWinControl* pai) {
+        auto& t = ui::CreateControl<ui::TDBText>(*this, nome, pai);
+        t.SetDataSource(ordem);
+        t.SetDataField(campo);
+        return &t;
+    };
     edtFornecedor = edit("edtFornecedor", "CODIGO_FORNECEDOR", &cabecalho);
+    btnFornecedor = botao("btnFornecedor", "...", "Pesquisa Fornecedor", &cabecalho);
+    texto("lblFornecedor", "RAZAO_SOCIAL_FORNECEDOR", &cabecalho);
     edtCategoria = edit("edtCategoria", "CODIGO_CATEGORIA", &cabecalho);
+    btnCategoria = botao("btnCategoria", "...", "Pesquisa Categoria", &cabecalho);
+    texto("lblCategoria", "DESCRICAO_CATEGORIA", &cabecalho);
     edtEmissao = edit("edtEmissao", "DATA_EMISSAO", &cabecalho);
+    edtFaturamento = edit("edtFaturamento", "DATA_FATURAMENTO", &cabecalho);
     edtMoeda = edit("edtMoeda", "CODIGO_INDICE", &cabecalho);
+    btnMoeda = botao("btnMoeda", "...", "Pesquisa Moeda", &cabecalho);
+    texto("lblMoeda", "DESCRICAO_MOEDA_CIFRA", &cabecalho);
+    texto("lblTotal", "VALOR_TOTAL", &cabecalho);
+    chkRedespacho = &ui::CreateControl<ui::TDBCheckBox>(*this, "chkRedespacho", &cabecalho);
+    chkRedespacho->SetCaption("Redespacho");
+    chkRedespacho->SetDataSource(ordem);
+    chkRedespacho->SetDataField("REDESPACHO");
+    chkRedespacho->ValueChecked = "1";
+    chkRedespacho->ValueUnchecked = "0";
+    chkRedespacho->OnClick = [this](ui::TObject* s) { chkRedespachoClick(s); };
+    lblDestino = &ui::CreateControl<ui::TLabel>(*this, "lblDestino", &cabecalho);
+    lblDestino->SetVisible(false);
+    texto("lblNumeroOrdem", "NUMERO_ORDEM", &cabecalho);
+    imgRastreado = &ui::CreateControl<ui::TImage>(*this, "imgRastreado", &cabecalho);
+    imgRastreado->SetHint("Rastreabilidade");
+    imgRastreado->SetVisible(false);
+    texto("lblOrigem", "ORIGEM_DESCRICAO", &cabecalho);
     lblSituacao = &ui::CreateControl<ui::TDBText>(*this, "lblSituacao", &cabecalho);
     lblSituacao->SetDataSource(ordem);
     lblSituacao->SetDataField("SITUACAO_COMPRA");
@@ -175,8 +280,47 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
     grdItens = &ui::CreateControl<ui::TDBGrid>(*this, "grdItens", tsItens);
     grdItens->SetDataSource(DS_ItemCompra.get());
     grdItens->SetReadOnly(true);
+    const std::pair<const char*, const char*> colunasItens[] = {
+        {"CODIGO_MATERIAL", "Material"}, {"DESCRICAO_MATERIAL", "Descrição"}, {"MARCA", "Marca"},
+        {"QUANTIDADE", "Qtde"}, {"CODIGO_UNIDADE_MEDIDA", "Und"}, {"VALOR_UNITARIO", "Vlr. Unit."},
+        {"PERCENTUAL_IPI", "% IPI"}, {"VALOR_ICMS_ST", "ST"}, {"TOTAL_ITEM", "Valor Total"}};
+    for (const auto& [campo, titulo] : colunasItens) grdItens->AddColumn(campo, titulo, 80);
+    grdItens->OnDblClick = [this](ui::TObject* s) { btnAlteraItemClick(s); };
+    btnIncluiItem = botao("btnIncluiItem", "+", "Inclui Itens Compra", tsItens);
+    btnAlteraItem = botao("btnAlteraItem", "*", "Altera Itens Compra", tsItens);
+    btnExcluiItem = botao("btnExcluiItem", "-", "Exclui Itens Compra", tsItens);
+    btnIncluiItem->OnClick = [this](ui::TObject* s) { btnIncluiItemClick(s); };
+    btnAlteraItem->OnClick = [this](ui::TObject* s) { btnAlteraItemClick(s); };
+    btnExcluiItem->OnClick = [this](ui::TObject* s) { btnExcluiItemClick(s); };
+    auto totalItens = [&](const char* nome, const char* campo) {
+        auto& t = ui::CreateControl<ui::TDBText>(*this, nome, tsItens);
+        t.SetDataSource(DS_ItemCompra.get());
+        t.SetDataField(campo);
+    };
+    totalItens("lblSubTotal", "SUBTOTAL");
+    totalItens("lblTotalFrete", "TOTAL_FRETE");
+    totalItens("lblTotalDesconto", "TOTAL_DESCONTO");
+    totalItens("lblTotalAcrescimo", "TOTAL_ACRESCIMO");
+    totalItens("lblTotalIPI", "TOTAL_IPI");
+    totalItens("lblTotalST", "TOTAL_ST");
+    totalItens("lblTotalCompra", "TOTAL_GERAL");
     edtDesconto = edit("edtDesconto", "DESCONTO", tsCondicoes);
     edtAcrescimo = edit("edtAcrescimo", "ACRESCIMOS", tsCondicoes);
+    auto tipo = [&](const char* nome, const char* campo) {
+        auto& c = ui::CreateControl<ui::TDBLookupComboBox>(*this, nome, tsCondicoes);
+        c.SetDataSource(ordem);
+        c.SetDataField(campo);
+        c.ListSource = DS_TipoAcrescimoDesconto.get();
+        c.KeyField = "TIPO";
+        c.ListField = "DESCRICAO";
+        c.SetTabStop(true);
+        c.OnCloseUp = [this](ui::TObject*) { AtualizaTotaisOrdemCompra(); };
+        c.OnExit = [this](ui::TObject*) { AtualizaTotaisOrdemCompra(); };
+        return &c;
+    };
+    cbxTipoDesconto = tipo("cbxTipoDesconto", "TIPO_DESCONTO");
+    cbxTipoAcrescimo = tipo("cbxTipoAcrescimo", "TIPO_ACRESCIMO");
+    texto("lblDesconto2", "DESCONTO2", tsCondicoes);
     edtPrevisaoEntrega = edit("edtPrevisaoEntrega", "PREVISAO_ENTREGA", tsCondicoes);
     cbxCondicaoPagamento = &ui::CreateControl<ui::TDBLookupComboBox>(*this, "cbxCondicaoPagamento", tsCondicoes);
     cbxCondicaoPagamento->SetDataSource(ordem);
@@ -191,7 +335,50 @@ TF_OrdemCompraDiretaDetalhe::TF_OrdemCompraDiretaDetalhe(TF_OrdemCompraDireta& L
     btnRegerarParcelas = &ui::CreateControl<ui::TSpeedButton>(*this, "btnRegerarParcelas", tsCondicoes);
     btnRegerarParcelas->SetCaption("Regerar Parcelas");
     btnRegerarParcelas->OnClick = [this](ui::TObject* s) { btnRegerarParcelasClick(s); };
+    btnAlteraParcela = botao("btnAlteraParcela", "Altera Parcela", "Altera Parcela", tsCondicoes);
+    btnAlteraParcela->OnClick = [this](ui::TObject* s) { btnAlteraParcelaClick(s); };
+    grdParcelas->AddColumn("DATA_VENCIMENTO", "Data Pagamento", 90);
+    grdParcelas->AddColumn("VALOR_PARCELA", "Valor Parcela", 90);
+    edtLocalEntrega = edit("edtLocalEntrega", "SEQUENCIAL_LOCAL_ENTREGA", tsEntrega);
+    btnLocalEntrega = botao("btnLocalEntrega", "...", "Pesquisa Local de Entrega", tsEntrega);
+    lblLocalEntrega = texto("lblLocalEntrega", "LOCAL_ENTREGA", tsEntrega);
+    edtTransportadora = edit("edtTransportadora", "SEQUENCIAL_TRANSPORTADORA", tsEntrega);
+    btnTransportadora = botao("btnTransportadora", "...", "Pesquisa Transportadora", tsEntrega);
+    lblTransportadora = texto("lblTransportadora", "RAZAO_SOCIAL_TRANSPORTADORA", tsEntrega);
+    rgFretePorConta = &ui::CreateControl<ui::TDBRadioGroup>(*this, "rgFretePorConta", tsEntrega);
+    rgFretePorConta->SetCaption("Frete por Conta");
+    rgFretePorConta->Items().SetText("Emitente\nDestinatário\nA Retirar");
+    rgFretePorConta->Values.SetText("C\nF\nR");
+    rgFretePorConta->SetDataSource(ordem);
+    rgFretePorConta->SetDataField("TIPO_FRETE");
     edtFrete = edit("edtFrete", "FRETE", tsEntrega);
+    edtLocalEntrega->OnExit = [this](ui::TObject* s) { edtLocalEntregaExit(s); };
+    edtTransportadora->OnExit = [this](ui::TObject* s) { edtTransportadoraExit(s); };
+    btnFornecedor->OnClick = [this](ui::TObject* s) { btnFornecedorClick(s); };
+    btnCategoria->OnClick = [this](ui::TObject* s) { btnCategoriaClick(s); };
+    btnMoeda->OnClick = [this](ui::TObject* s) { btnMoedaClick(s); };
+    btnLocalEntrega->OnClick = [this](ui::TObject* s) { btnLocalEntregaClick(s); };
+    btnTransportadora->OnClick = [this](ui::TObject* s) { btnTransportadoraClick(s); };
+    // F3 in a look-up edit clicks its search button.
+    const std::pair<ui::TDBEdit*, ui::TSpeedButton*> pares[] = {{edtFornecedor, btnFornecedor},
+                                                                {edtCategoria, btnCategoria},
+                                                                {edtMoeda, btnMoeda},
+                                                                {edtLocalEntrega, btnLocalEntrega},
+                                                                {edtTransportadora, btnTransportadora}};
+    for (const auto& [e, b] : pares)
+        e->OnKeyDown = [b = b](ui::TObject*, ui::Word& key, ui::TShiftState) {
+            if (key == ui::VK_F3) b->Click();
+        };
+    grdOcorrencias = &ui::CreateControl<ui::TDBGrid>(*this, "grdOcorrencias", tsDivergencias);
+    grdOcorrencias->SetDataSource(DS_ItensOcorencias.get());
+    grdOcorrencias->SetReadOnly(true);
+    grdHistorico = &ui::CreateControl<ui::TDBGrid>(*this, "grdHistorico", tsDivergencias);
+    grdHistorico->SetDataSource(DS_Historico.get());
+    grdHistorico->SetReadOnly(true);
+    tsDivergencias->OnShow = [this](ui::TObject* s) { tsDivergenciasShow(s); };
+    tsItens->OnShow = [this](ui::TObject*) {
+        if (Visible()) AtualizaTotaisOrdemCompra();
+    };
     mmoJustificativa = &ui::CreateControl<ui::TDBMemo>(*this, "mmoJustificativa", tsObservacao);
     mmoJustificativa->SetDataSource(ordem);
     mmoJustificativa->SetDataField("OBSERVACAO");
@@ -215,6 +402,8 @@ void TF_OrdemCompraDiretaDetalhe::AfterConstruction() {
         if (ValidaOrdemCompra()) B_GravaClick(s);
     };
     OnShow = [this](ui::TObject* s) { FormShow(s); };
+    ItemEditor = &ui::Create<TF_OrdemCompraDiretaDetalheItem>(*this, "F_OrdemCompraDiretaDetalheItem", *this);
+    F_OrdemCompraDiretaDetalheItem = ItemEditor;
 }
 
 db::TFDQuery& TF_OrdemCompraDiretaDetalhe::Ordem() { return *lista_.MainTable; }
@@ -239,11 +428,15 @@ void TF_OrdemCompraDiretaDetalhe::FormShow(ui::TObject* Sender) {
     lblOrdemVenda->SetVisible(deOrdemVenda);
     condicaoPagamentoCompraOld = Numero(Ordem().FieldByName("ID_CONDICAO_PAGAMENTO_COMPRA"));
     AtualizaCorSituacao();
+    chkRedespachoClick(this);
     try {
         edtCategoriaExit(this);
     } catch (const rtl::EAbort&) {
         // the refused category was reported; the editor opens all the same
     }
+    Q_TipoAcrescimoDesconto->Close();
+    Q_TipoAcrescimoDesconto->Open();
+    grdParcelas->SetReadOnly(true);
     const std::string situacao = Ordem().FieldByName("SITUACAO_COMPRA").AsString();
     btnFecharReabrir->SetEnabled(situacao == "Pendente" || situacao == "Liberado Aprovação" ||
                                  situacao == "Aguardando Recebimento" || situacao == "Recebimento em Atraso");
@@ -256,14 +449,22 @@ void TF_OrdemCompraDiretaDetalhe::FormShow(ui::TObject* Sender) {
 }
 
 void TF_OrdemCompraDiretaDetalhe::HabilitaEdicao() {
-    for (ui::TDBEdit* e : {edtFornecedor, edtCategoria, edtEmissao, edtMoeda, edtDesconto, edtAcrescimo,
-                           edtPrevisaoEntrega, edtFrete}) {
+    for (ui::TDBEdit* e : {edtFornecedor, edtCategoria, edtEmissao, edtFaturamento, edtMoeda, edtDesconto, edtAcrescimo,
+                           edtPrevisaoEntrega, edtLocalEntrega, edtTransportadora, edtFrete}) {
         e->SetReadOnly(!permiteAlteracao);
         e->SetColor(permiteAlteracao ? ui::clWindow : ui::clBtnFace);
     }
     mmoJustificativa->SetReadOnly(!permiteAlteracao);
     cbxCondicaoPagamento->SetReadOnly(!permiteAlteracao);
-    btnRegerarParcelas->SetEnabled(permiteAlteracao);
+    cbxTipoDesconto->SetReadOnly(!permiteAlteracao);
+    cbxTipoAcrescimo->SetReadOnly(!permiteAlteracao);
+    rgFretePorConta->SetReadOnly(!permiteAlteracao);
+    chkRedespacho->SetReadOnly(!permiteAlteracao);
+    for (ui::TSpeedButton* b : {btnFornecedor, btnCategoria, btnMoeda, btnLocalEntrega, btnTransportadora,
+                                btnRegerarParcelas, btnAlteraParcela, btnIncluiItem, btnExcluiItem})
+        b->SetEnabled(permiteAlteracao);
+    // the item editor opens read-only on a closed order
+    btnAlteraItem->SetEnabled(true);
 }
 
 void TF_OrdemCompraDiretaDetalhe::AtualizaCorSituacao() {
@@ -312,6 +513,8 @@ void TF_OrdemCompraDiretaDetalhe::AbreCondicoesPagamento() {
     Q_CondicaoPagamento->FieldByName("DIAS").SetProviderFlags(0);
     Q_CondicaoPagamento->FieldByName("MEDIA").SetProviderFlags(0);
     Q_CondicaoPagamento->FieldByName("TOTAL_PARCELAS").SetProviderFlags(0);
+    FormatoValor(Q_CondicaoPagamento->FieldByName("VALOR_PARCELA"));
+    FormatoValor(Q_CondicaoPagamento->FieldByName("TOTAL_PARCELAS"));
 }
 
 void TF_OrdemCompraDiretaDetalhe::GeraParcelas() {
@@ -471,8 +674,13 @@ void TF_OrdemCompraDiretaDetalhe::ValidaDadosPagamentoFornecedor(const Variant& 
                        " está com a Preferência de Pagamento e Dados Bancários incompletos! Por favor preencha essas "
                        "informações para prosseguir!",
                    ui::TMsgDlgType::mtWarning, ui::mbOK);
-    // the payment-preference dialog comes with its own screen; until then the close stops here
-    rtl::Abort();
+    {
+        auto dialogo = ui::MakeOwned<TF_OrdemCompraDiretaDetalhePagamentoDadosBancarios>(
+            "F_OrdemCompraDiretaDetalhePagamentoDadosBancarios");
+        dialogo->AbreFornecedor(Fornecedor);
+        dialogo->ShowModal();
+    }
+    if (PendenciaFormaPagamento(Fornecedor)) rtl::Abort();
 }
 
 void TF_OrdemCompraDiretaDetalhe::B_FecharReabrirClick(ui::TObject*) {
@@ -631,4 +839,314 @@ void TF_OrdemCompraDiretaDetalhe::edtMoedaExit(ui::TObject*) {
     }
     ordem.FieldByName("DESCRICAO_MOEDA_CIFRA")
         .SetValue(Variant("(" + moeda->ParamByName("CIFRA").AsString() + ") " + moeda->ParamByName("DESCRICAO").AsString()));
+}
+
+int TF_OrdemCompraDiretaDetalhe::ParametroMateriais(const char* coluna) {
+    db::TFDQuery& p = *lista_.Q_Parametros;
+    if (!p.Active()) {
+        p.ParamByName("CODIGO_EMPRESA").SetValue(lista_.cbxEmpresa->KeyValue());
+        p.Open();
+    }
+    if (p.IsEmpty()) return 0;
+    return static_cast<int>(Numero(p.FieldByName(coluna)));
+}
+
+void TF_OrdemCompraDiretaDetalhe::GravaOrdemSeEditando() {
+    if (Editando(Ordem())) GravaEEdita();
+}
+
+void TF_OrdemCompraDiretaDetalhe::ComandoItem(ui::TSpeedButton& botao, bool sobreItem, const std::function<void()>& comando) {
+    if (!botao.Enabled() || (sobreItem && Q_ItemCompra->IsEmpty())) return;
+    // whatever the item editor did, the totals follow
+    struct Totais {
+        TF_OrdemCompraDiretaDetalhe& f;
+        ~Totais() {
+            try {
+                f.AtualizaTotaisOrdemCompra();
+            } catch (...) {
+                // the item command's own error is the one to report
+            }
+        }
+    } totais{*this};
+    const Variant id = sobreItem ? Q_ItemCompra->FieldByName("ID_ITEM_COMPRA").AsVariant() : Variant::Null();
+    GravaOrdemSeEditando();
+    if (sobreItem) Q_ItemCompra->Locate("ID_ITEM_COMPRA", id);
+    comando();
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnIncluiItemClick(ui::TObject*) {
+    ComandoItem(*btnIncluiItem, false, [this] { ItemEditor->NovoRegistro(*Q_ItemCompra); });
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnAlteraItemClick(ui::TObject*) {
+    ComandoItem(*btnAlteraItem, true, [this] { ItemEditor->AlteraRegistro(*Q_ItemCompra); });
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnExcluiItemClick(ui::TObject*) {
+    ComandoItem(*btnExcluiItem, true, [this] { ItemEditor->ExcluiRegistro(*Q_ItemCompra, true, ui::mrNo); });
+}
+
+void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraAfterInsert(db::TDataSet& d) {
+    if (ItemEditor) ItemEditor->vNaoValidarDistribuicao = false;
+    d.FieldByName("ID_ITEM_COMPRA").SetValue(Variant(U_RotinasGlobaisXE::ProximoSequencial("KORVA_MAT.SQ_ITEM_COMPRA")));
+    d.FieldByName("ANO_ORDEM_COMPRA").SetValue(Ordem().FieldByName("ANO_ORDEM_COMPRA").AsVariant());
+    d.FieldByName("NUMERO_ORDEM_COMPRA").SetValue(Ordem().FieldByName("NUMERO_ORDEM_COMPRA").AsVariant());
+    d.FieldByName("TIPO_IPI").SetValue(Variant("P"));
+    const std::string aplicacao = rtl::Trim(Ordem().FieldByName("APLICACAO").AsString());
+    d.FieldByName("TIPO_APLICACAO").SetValue(Variant(!aplicacao.empty() && (aplicacao[0] == 'A' || aplicacao[0] == 'D') ? "A" : "E"));
+    for (const char* c : {"DESCONTO_PERCENTUAL", "DESCONTO_VALOR", "ACRESCIMO_PERCENTUAL", "ACRESCIMO_VALOR",
+                          "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS", "QUANTIDADE_GERADA", "VALOR_ICMS_ST", "PERCENTUAL_IPI",
+                          "VALOR_IPI", "IPI"})
+        d.FieldByName(c).SetValue(Variant(0));
+}
+
+void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraAfterOpen(db::TDataSet& d) {
+    for (const char* c : {"TOTAL_GERAL", "ITENS_BRC_RASTREADO", "IPI", "TOTAL_ITEM", "DESCRICAO_MATERIAL", "SUBTOTAL",
+                          "VALOR_TOTAL_ITEM", "TOTAL_ST", "TOTAL_FRETE", "TOTAL_DESCONTO", "TOTAL_ACRESCIMO", "TOTAL_IPI",
+                          "ID_TIPO_MATERIAL_BRC", "DESCRICAO_TIPO_MATERIAL_BRC", "CODIGO_FAMILIA", "CODIGO_GRUPO"})
+        d.FieldByName(c).SetProviderFlags(0);
+    for (const char* c : {"VALOR_IPI", "VALOR_ICMS_ST", "ACRESCIMO_VALOR", "DESCONTO_VALOR", "VALOR_TOTAL", "TOTAL_ITEM",
+                          "SUBTOTAL", "TOTAL_IPI", "TOTAL_ST", "TOTAL_FRETE", "TOTAL_DESCONTO", "TOTAL_ACRESCIMO",
+                          "TOTAL_GERAL", "VALOR_TOTAL_ITEM"})
+        FormatoValor(d.FieldByName(c));
+    d.FieldByName("VALOR_UNITARIO").SetDisplayFormat("###,###,##0.0000");
+    if (ParametroMateriais("UTILIZA_NORMATIVA_BRC") != 1) {
+        imgRastreado->SetVisible(false);
+        FItensRastreados = -1;
+        return;
+    }
+    const int rastreados = d.IsEmpty() ? 0 : static_cast<int>(Numero(d.FieldByName("ITENS_BRC_RASTREADO")));
+    imgRastreado->SetVisible(rastreados > 0);
+    FItensRastreados = d.IsEmpty() ? -1 : rastreados;
+}
+
+void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraBeforePost(db::TDataSet& d) {
+    d.FieldByName("QUANTIDADE_GERADA").SetValue(d.FieldByName("QUANTIDADE").AsVariant());
+    if (rtl::Trim(d.FieldByName("MARCA").AsString()).empty()) d.FieldByName("MARCA").SetValue(Variant("DEFAULT"));
+    if (ParametroMateriais("UTILIZA_NORMATIVA_BRC") == 1) {
+        Q_FornecedorHomologBRC->Close();
+        Q_FornecedorHomologBRC->ParamByName("CODIGO_FORNECEDOR").SetValue(Ordem().FieldByName("CODIGO_FORNECEDOR").AsVariant());
+        Q_FornecedorHomologBRC->Open();
+        const double tipo = Numero(d.FieldByName("ID_TIPO_MATERIAL_BRC"));
+        if (FItensRastreados > 0 && tipo == 0)
+            Recusa("ATENÇÃO! Já existe(m) item(s) rastreado(s) e não é permitido inserir um item não rastreado. Por favor "
+                   "verifique.");
+        if (FItensRastreados == 0 && tipo != 0)
+            Recusa("ATENÇÃO! Já existe(m) item(s) não rastreado(s) e não é permitido inserir um item rastreado. Por favor "
+                   "verifique.");
+        if (tipo != 0) {
+            if (Q_FornecedorHomologBRC->IsEmpty() ||
+                rtl::UpperCase(rtl::Trim(Q_FornecedorHomologBRC->FieldByName("DESCRICAO_SITUACAO").AsString())) != "VIGENTE")
+                Recusa("ATENÇÃO! O Fornecedor informado não está com homologação vigente. Por favor verifique.");
+            Q_TipoMaterialHomologBRC->Close();
+            Q_TipoMaterialHomologBRC->ParamByName("ID_HOMOLOG_FORNECEDOR")
+                .SetValue(Q_FornecedorHomologBRC->FieldByName("ID_HOMOLOG_FORNECEDOR").AsVariant());
+            Q_TipoMaterialHomologBRC->ParamByName("ID_TIPO_MATERIAL_BRC").SetValue(Variant(tipo));
+            Q_TipoMaterialHomologBRC->Open();
+            if (Q_TipoMaterialHomologBRC->IsEmpty())
+                Recusa("ATENÇÃO! O Tipo de Material " + rtl::FloatToStr(tipo) + " - " +
+                       d.FieldByName("DESCRICAO_TIPO_MATERIAL_BRC").AsString() +
+                       " não está homologado para o fornecedor informado. Por favor verifique.");
+        }
+    }
+    if (ParametroMateriais("ATIVAR_ALCADAS_COMPRAS") == 1 && d.FieldByName("TIPO_APLICACAO").AsString() == "E")
+        RegrasAlcadaItemEstoque(d);
+}
+
+void TF_OrdemCompraDiretaDetalhe::RegrasAlcadaItemEstoque(db::TDataSet& d) {
+    Q_DadosPrimeiroItemIncluido->Close();
+    Q_DadosPrimeiroItemIncluido->ParamByName("ANO_ORDEM_COMPRA").SetValue(Ordem().FieldByName("ANO_ORDEM_COMPRA").AsVariant());
+    Q_DadosPrimeiroItemIncluido->ParamByName("NUMERO_ORDEM_COMPRA").SetValue(Ordem().FieldByName("NUMERO_ORDEM_COMPRA").AsVariant());
+    Q_DadosPrimeiroItemIncluido->ParamByName("TIPO_APLICACAO").SetValue(d.FieldByName("TIPO_APLICACAO").AsVariant());
+    Q_DadosPrimeiroItemIncluido->Open();
+    const bool haPrimeiro = !Q_DadosPrimeiroItemIncluido->IsEmpty();
+    const double familiaPrimeiro = haPrimeiro ? Numero(Q_DadosPrimeiroItemIncluido->FieldByName("CODIGO_FAMILIA")) : 0;
+    const double grupoPrimeiro = haPrimeiro ? Numero(Q_DadosPrimeiroItemIncluido->FieldByName("CODIGO_GRUPO")) : 0;
+    db::TFDQuery m;
+    m.SetConnection(&ConexaoGlobalLibrary());
+    m.SQL().SetText(
+        "SELECT M.CODIGO_FAMILIA, M.CODIGO_GRUPO, F.DESCRICAO DESCRICAO_FAMILIA, G.DESCRICAO DESCRICAO_GRUPO\n"
+        "  FROM KORVA_MAT.MATERIAL M\n"
+        "  LEFT JOIN KORVA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA\n"
+        "  LEFT JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
+        " WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    m.ParamByName("CODIGO_MATERIAL").SetValue(d.FieldByName("CODIGO_MATERIAL").AsVariant());
+    m.Open();
+    const double familia = m.IsEmpty() ? 0 : Numero(m.FieldByName("CODIGO_FAMILIA"));
+    const double grupo = m.IsEmpty() ? 0 : Numero(m.FieldByName("CODIGO_GRUPO"));
+    const std::string nomeFamilia = m.IsEmpty() ? "" : m.FieldByName("DESCRICAO_FAMILIA").AsString();
+    const std::string nomeGrupo = m.IsEmpty() ? "" : m.FieldByName("DESCRICAO_GRUPO").AsString();
+    const std::string familiaTexto = rtl::IntToStr(static_cast<int64_t>(familia));
+    const std::string grupoTexto = rtl::IntToStr(static_cast<int64_t>(grupo));
+    auto recusa = [&](const std::string& texto) {
+        if (ItemEditor) ItemEditor->vNaoValidarDistribuicao = true;
+        Recusa(texto, ui::TMsgDlgType::mtWarning);
+    };
+    const std::string regras =
+        "SELECT A.ALCADA_VALOR, A.NIVEL_1, A.NIVEL_2, A.NIVEL_3, A.NIVEL_4 FROM KORVA_GER.ALCADA_WF_GRUPO G\n"
+        "  JOIN KORVA_GER.ALCADA_WF A ON A.ID_ALCADA_WF = G.ID_ALCADA_WF\n"
+        " WHERE A.CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    db::TFDQuery q;
+    q.SetConnection(&ConexaoGlobalLibrary());
+    q.SQL().SetText(regras + " AND G.CODIGO_FAMILIA = :FAMILIA AND G.CODIGO_GRUPO = :GRUPO");
+    q.ParamByName("CODIGO_EMPRESA").SetValue(lista_.cbxEmpresa->KeyValue());
+    q.ParamByName("FAMILIA").SetValue(Variant(familia));
+    q.ParamByName("GRUPO").SetValue(Variant(grupo));
+    q.Open();
+    if (q.IsEmpty())
+        recusa("Essa solicitação não pode ser incluída no processo de compras porque não possui Regras de Alçada de compras "
+               "tipo \"Estoque\" para a Família: " + familiaTexto + " - " + nomeFamilia + " e o " + "Grupo: " + grupoTexto +
+               " - " + nomeGrupo);
+    db::TFDQuery u;
+    u.SetConnection(&ConexaoGlobalLibrary());
+    u.SQL().SetText("SELECT COUNT(*) N FROM (SELECT ALCADA_VALOR, NIVEL_1, NIVEL_2, NIVEL_3, NIVEL_4 FROM (\n" + regras +
+                    " AND G.CODIGO_FAMILIA = :FAMILIA AND G.CODIGO_GRUPO = :GRUPO\n UNION ALL\n" + regras +
+                    " AND G.CODIGO_FAMILIA = :FAMILIA1 AND G.CODIGO_GRUPO = :GRUPO1)\n"
+                    " GROUP BY ALCADA_VALOR, NIVEL_1, NIVEL_2, NIVEL_3, NIVEL_4)");
+    u.ParamByName("CODIGO_EMPRESA").SetValue(lista_.cbxEmpresa->KeyValue());
+    u.ParamByName("FAMILIA").SetValue(Variant(familia));
+    u.ParamByName("GRUPO").SetValue(Variant(grupo));
+    u.ParamByName("FAMILIA1").SetValue(Variant(familiaPrimeiro));
+    u.ParamByName("GRUPO1").SetValue(Variant(grupoPrimeiro));
+    u.Open();
+    if (u.FieldByName("N").AsInteger() > 1)
+        recusa("Essa solicitação não pode ser incluída no processo de compras porque a Regra de Alçada para a Família " +
+               familiaTexto + " - " + nomeFamilia + " e o Grupo " + grupoTexto + " - " + nomeGrupo +
+               " diverge da regra dos ítens já incluídos!");
+}
+
+void TF_OrdemCompraDiretaDetalhe::Q_ItemCompraBeforeDelete(db::TDataSet& d) {
+    // An item goes with its distribution, inside the delete's own transaction.
+    db::TFDQuery q;
+    q.SetConnection(&ConexaoGlobalLibrary());
+    q.SQL().SetText("DELETE FROM KORVA_MAT.ITEM_COMPRA_CUSTO WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA");
+    q.ParamByName("ID_ITEM_COMPRA").SetValue(d.FieldByName("ID_ITEM_COMPRA").AsVariant());
+    q.ExecSQL();
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnAlteraParcelaClick(ui::TObject*) {
+    if (!btnAlteraParcela->Enabled() || !Q_CondicaoPagamento->Active() || Q_CondicaoPagamento->IsEmpty()) return;
+    if (Editando(*Q_CondicaoPagamento)) return;
+    grdParcelas->SetReadOnly(false);
+    Q_CondicaoPagamento->Edit();
+}
+
+void TF_OrdemCompraDiretaDetalhe::Q_CondicaoPagamentoAfterPost(db::TDataSet&) {
+    db::TCustomConnection& con = Q_CondicaoPagamento->Connection();
+    if (!con.InTransaction()) con.StartTransaction();
+    try {
+        if (Q_CondicaoPagamento->ApplyUpdates(-1) > 0) {
+            const auto erros = Q_CondicaoPagamento->UpdateErrors();
+            throw rtl::EDatabaseError(erros.empty() ? "Falha ao gravar a parcela" : erros.front());
+        }
+        if (con.InTransaction()) con.Commit();
+    } catch (...) {
+        if (con.InTransaction()) con.Rollback();
+        throw;
+    }
+    Q_CondicaoPagamento->CommitUpdates();
+    grdParcelas->SetReadOnly(true);
+}
+
+void TF_OrdemCompraDiretaDetalhe::chkRedespachoClick(ui::TObject*) {
+    const bool marcado = Numero(Ordem().FieldByName("REDESPACHO")) == 1;
+    lblDestino->SetVisible(marcado);
+    if (marcado) lblDestino->SetCaption(lista_.EmpresaSelecionada() ? lista_.qryEmpresa->FieldByName("RAZAO_SOCIAL").AsString() : "");
+}
+
+void TF_OrdemCompraDiretaDetalhe::AbreDivergencias() {
+    for (db::TFDQuery* q : {Q_ItensOcorencias.get(), Q_Historico.get()}) {
+        q->Close();
+        q->ParamByName("ANO_ORDEM_COMPRA").SetValue(Ordem().FieldByName("ANO_ORDEM_COMPRA").AsVariant());
+        q->ParamByName("NUMERO_ORDEM_COMPRA").SetValue(Ordem().FieldByName("NUMERO_ORDEM_COMPRA").AsVariant());
+        q->Open();
+    }
+}
+
+void TF_OrdemCompraDiretaDetalhe::tsDivergenciasShow(ui::TObject*) { AbreDivergencias(); }
+
+void TF_OrdemCompraDiretaDetalhe::Pesquisa(ui::TDBEdit& edit, const char* campo, const std::string& sql,
+                                          const std::string& ordem) {
+    if (!F_PesquisaGlobalXE) return;
+    if (edit.CanFocus()) edit.SetFocus();
+    const Variant escolhido = F_PesquisaGlobalXE->Open(sql, 1, 2, 3, pgWordSearch, ordem);
+    if (escolhido.IsNull()) return;
+    forms::PoeEmEdicao(Ordem());
+    Ordem().FieldByName(campo).SetValue(escolhido);
+    edit.DataLink().Reset();
+    if (edit.OnExit) edit.OnExit(&edit);
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnFornecedorClick(ui::TObject*) {
+    if (!btnFornecedor->Enabled()) return;
+    Pesquisa(*edtFornecedor, "CODIGO_FORNECEDOR",
+             "SELECT F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\", F.CGC \"CNPJ\", CI.NOME \"Cidade\"\n"
+             "  FROM KORVA_MAT.FORNECEDOR F\n"
+             "  LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = F.CEP\n"
+             "  LEFT JOIN KORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CE.CODIGO_CIDADE",
+             "Razão Social");
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnCategoriaClick(ui::TObject*) {
+    if (!btnCategoria->Enabled()) return;
+    Pesquisa(*edtCategoria, "CODIGO_CATEGORIA",
+             "SELECT C.CODIGO \"Código\", C.DESCRICAO \"Descrição\" FROM KORVA_MAT.CATEGORIA_COMPRA_DIRETA C\n"
+             " WHERE C.ID_CATEGORIA_COMPRA_DIRETA > 1",
+             "Código");
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnMoedaClick(ui::TObject*) {
+    if (!btnMoeda->Enabled()) return;
+    Pesquisa(*edtMoeda, "CODIGO_INDICE",
+             "SELECT I.CODIGO_INDICE \"Código\", I.CIFRA \"Cifra\", I.DESCRICAO \"Descrição\" FROM KORVA_FIN.INDICE I", "Código");
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnLocalEntregaClick(ui::TObject*) {
+    if (!btnLocalEntrega->Enabled()) return;
+    Pesquisa(*edtLocalEntrega, "SEQUENCIAL_LOCAL_ENTREGA",
+             "SELECT L.SEQUENCIAL_LOCAL_ENTREGA \"Código\", L.DESCRICAO_LOCAL \"Descrição\" FROM KORVA_MAT.LOCAL_ENTREGA L",
+             "Descrição");
+}
+
+void TF_OrdemCompraDiretaDetalhe::btnTransportadoraClick(ui::TObject*) {
+    if (!btnTransportadora->Enabled()) return;
+    Pesquisa(*edtTransportadora, "SEQUENCIAL_TRANSPORTADORA",
+             "SELECT T.SEQUENCIAL_TRANSPORTADORA \"Código\", T.RAZAO_SOCIAL \"Razão Social\" FROM KORVA_VEN.TRANSPORTADORA T",
+             "Razão Social");
+}
+
+void TF_OrdemCompraDiretaDetalhe::edtLocalEntregaExit(ui::TObject*) {
+    if (edtLocalEntrega->ReadOnly()) return;
+    db::TFDQuery& ordem = Ordem();
+    const Variant codigo = ordem.FieldByName("SEQUENCIAL_LOCAL_ENTREGA").AsVariant();
+    if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) {
+        if (Editando(ordem)) ordem.FieldByName("LOCAL_ENTREGA").Clear();
+        return;
+    }
+    const Variant nome = U_RotinasGlobaisXE::BuscaValorCampo("KORVA_MAT.LOCAL_ENTREGA", "DESCRICAO_LOCAL",
+                                                             "SEQUENCIAL_LOCAL_ENTREGA", "", codigo);
+    forms::PoeEmEdicao(ordem);
+    if (nome.IsNull()) {
+        ordem.FieldByName("LOCAL_ENTREGA").Clear();
+        Recusa("ATENÇÃO! Local de Entrega não localizado. Por favor verifique.");
+    }
+    ordem.FieldByName("LOCAL_ENTREGA").SetValue(nome);
+}
+
+void TF_OrdemCompraDiretaDetalhe::edtTransportadoraExit(ui::TObject*) {
+    if (edtTransportadora->ReadOnly()) return;
+    db::TFDQuery& ordem = Ordem();
+    const Variant codigo = ordem.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsVariant();
+    if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) {
+        if (Editando(ordem)) ordem.FieldByName("RAZAO_SOCIAL_TRANSPORTADORA").Clear();
+        return;
+    }
+    const Variant nome = U_RotinasGlobaisXE::BuscaValorCampo("KORVA_VEN.TRANSPORTADORA", "RAZAO_SOCIAL",
+                                                             "SEQUENCIAL_TRANSPORTADORA", "", codigo);
+    forms::PoeEmEdicao(ordem);
+    if (nome.IsNull()) {
+        ordem.FieldByName("RAZAO_SOCIAL_TRANSPORTADORA").Clear();
+        Recusa("ATENÇÃO! Transportadora não localizada. Por favor verifique.");
+    }
+    ordem.FieldByName("RAZAO_SOCIAL_TRANSPORTADORA").SetValue(nome);
 }

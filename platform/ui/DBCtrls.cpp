@@ -260,7 +260,7 @@ void TDBRadioGroup::StoreToField() {
 }
 
 void TDBRadioGroup::UserSelect(int index) {
-    if (!link_.Edit()) return;
+    if (!ItemEnabled(index) || !link_.Edit()) return;
     SetItemIndex(index);
     link_.Modified();
 }

@@ -483,6 +483,15 @@ void TCustomRadioGroup::SetItemIndex(int index) {
     Click();
 }
 
+bool TCustomRadioGroup::ItemEnabled(int index) const {
+    return std::find(disabledItems_.begin(), disabledItems_.end(), index) == disabledItems_.end();
+}
+
+void TCustomRadioGroup::SetItemEnabled(int index, bool enabled) {
+    std::erase(disabledItems_, index);
+    if (!enabled) disabledItems_.push_back(index);
+}
+
 void TCustomRadioGroup::WndKeyDown(Word key, TShiftState) {
     if (items_.Count() == 0) return;
     if (key == VK_DOWN || key == VK_RIGHT) UserSelect(std::min(itemIndex_ + 1, items_.Count() - 1));
@@ -493,6 +502,11 @@ void TCustomRadioGroup::GetProperties(TPropertyList& list) const {
     TCustomGroupBox::GetProperties(list);
     list.push_back({"Items", items_.CommaText()});
     list.push_back({"ItemIndex", std::to_string(itemIndex_)});
+    if (!disabledItems_.empty()) {
+        std::string d;
+        for (int i : disabledItems_) d += (d.empty() ? "" : ",") + std::to_string(i);
+        list.push_back({"DisabledItems", d});
+    }
 }
 
 bool TCustomRadioGroup::SetProperty(std::string_view name, const std::string& value) {

@@ -298,8 +298,14 @@ public:
     int ItemIndex() const { return itemIndex_; }
     // Below -1 is -1, past the last button is the last one.
     virtual void SetItemIndex(int index);
-    // A user's choice of a button (data-aware groups start editing here).
-    virtual void UserSelect(int index) { SetItemIndex(index); }
+    // A user's choice of a button (data-aware groups start editing here);
+    // a disabled button cannot be chosen.
+    virtual void UserSelect(int index) {
+        if (ItemEnabled(index)) SetItemIndex(index);
+    }
+    // Single buttons can be disabled while the group stays enabled.
+    bool ItemEnabled(int index) const;
+    void SetItemEnabled(int index, bool enabled);
     int Columns = 1;
     void WndKeyDown(Word key, TShiftState shift) override;
     void GetProperties(TPropertyList& list) const override;
@@ -308,6 +314,7 @@ public:
 private:
     rtl::TStringList items_;
     int itemIndex_ = -1;
+    std::vector<int> disabledItems_;
 };
 
 class TRadioGroup : public TCustomRadioGroup {

@@ -104,6 +104,41 @@ TEST_F(ListaOrdemVendaTeste, IntegrationColumnShowsTheLatestQueueRow) {
     }
 }
 
+TEST_F(ListaOrdemVendaTeste, AfterOpenSetsMasksFormatsAndTheIntegrationColumn) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET MASCARA_REFERENCIA_FRIGORIFICO = '!AAA-9999;1;_', "
+                          "MASCARA_CONTRATO_CAMBIO = '9999/99' WHERE CODIGO_EMPRESA = 1");
+    struct Caso {
+        const char* nome;
+        int empresa;
+        bool semContrato;
+        bool integracao;
+        const char* mascaraReferencia;
+        const char* mascaraContrato;
+    } const casos[] = {
+        {"company with OSGT and masks", 1, false, true, "!AAA-9999;1;_", "9999/99;0"},
+        {"company without OSGT, no masks", 2, true, false, "", ""},
+        {"no orders at all", 51, false, false, "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Lista(c.empresa, lista_->RdBtnAmbas, c.semContrato ? lista_->rbSemContrato : lista_->rbComContrato);
+        auto& m = *lista_->MainTable;
+        EXPECT_EQ(lista_->grdOV->Columns(0).FieldName, "STATUS_INTEGRACAO");
+        EXPECT_EQ(lista_->grdOV->Columns(0).Visible, c.integracao);
+        EXPECT_EQ(m.FieldByName("NUMERO_REFERENCIA_FRIGORIFICO").EditMask(), c.mascaraReferencia);
+        EXPECT_EQ(m.FieldByName("NUMERO_CONTRATO_PREFERENCIA").EditMask(), c.mascaraContrato);
+        EXPECT_EQ(m.FieldByName("VALOR_ADIANTAMENTO").DisplayFormat(), ",0.00");
+    }
+}
+
+TEST_F(ListaOrdemVendaTeste, ChoosingACompanySearchesAgain) {
+    Lista(1, lista_->RdBtnAmbas, lista_->rbSemContrato);
+    EXPECT_EQ(lista_->MainTable->ParamByName("codigo_empresa").Value().AsInt64(), 1);
+    lista_->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+    lista_->DBLookupComboBox1->CloseUp();
+    EXPECT_EQ(Ordens(), (std::vector<int64_t>{503}));
+}
+
 // A new order of company 1 saved with a few fields set: the message each rule
 // shows, or the saved row.
 TEST_F(ListaOrdemVendaTeste, SaveRulesRefuseWithTheirMessages) {

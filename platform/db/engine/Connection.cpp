@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -348,6 +349,8 @@ struct CacheEntry {
 
 class SqliteConnection;
 
+std::atomic<uint64_t> translationGeneration{0};
+
 class SqliteStatement : public Statement {
 public:
     SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry);
@@ -383,9 +386,11 @@ private:
 
 class SqliteConnection : public Connection, public BlockRunner {
 public:
-    SqliteConnection(sqlite3* db, bool owned, std::string user, std::string link = "")
-        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)) {}
+    SqliteConnection(sqlite3* db, bool owned, std::string user, std::string link = "", Session* session = nullptr)
+        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)), session_(session) {}
     ~SqliteConnection() override {
+        // the routines' connection holds statements: it goes before the handle
+        if (session_) session_->routineConnection.reset();
         ForgetTranslations();
         if (owned_) sqlite3_close_v2(db_);
     }
@@ -491,6 +496,7 @@ public:
     }
     // After DDL the owners' names may resolve differently: translate again.
     void ForgetTranslations() {
+        ++translationGeneration;
         for (auto& [text, entry] : cache_) {
             entry->cached = false;
             if (entry->idle) {
@@ -630,6 +636,7 @@ private:
     bool owned_;
     std::string user_;
     std::string link_;  // the database link this connection works over; "" for its own file
+    Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
     std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
 };
@@ -867,6 +874,7 @@ void SqliteStatement::Reset() {
 
 std::unique_ptr<Connection> Connection::Open(const std::string& path, const OpenOptions& options) {
     sqlite3* db = nullptr;
+    Session* session = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
     if (options.create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -888,15 +896,18 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");
         PrepareHandle(db);
         AttachLinks(db, path, options);
-        auto session = std::make_unique<Session>();
-        session->user = options.user;
-        RegisterFunctions(db, std::move(session), Routines());
+        auto owned = std::make_unique<Session>();
+        owned->user = options.user;
+        session = owned.get();
+        RegisterFunctions(db, std::move(owned), Routines());
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
     }
-    return std::make_unique<SqliteConnection>(db, true, options.user);
+    return std::make_unique<SqliteConnection>(db, true, options.user, "", session);
 }
+
+uint64_t TranslationGeneration() { return translationGeneration; }
 
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user) {
     return std::make_unique<SqliteConnection>(db, false, user);

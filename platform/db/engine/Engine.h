@@ -29,6 +29,9 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const Rout
 
 // A connection on a handle whose user is known (routines run their SQL on it).
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);
+// Changes whenever a connection of this process ran DDL (translations made
+// before may resolve names differently).
+uint64_t TranslationGeneration();
 // The same, working over a database link attached to the handle: the owners'
 // names it translates mean the link's objects (a routine called over the link).
 std::unique_ptr<Connection> AdoptLinkHandle(sqlite3* db, const std::string& user, const std::string& link);

@@ -983,7 +983,17 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
 rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
                     const std::string& link = "") {
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    auto conn = link.empty() ? AdoptHandle(db, session.user) : AdoptLinkHandle(db, session.user, link);
+    if (!link.empty()) {
+        auto conn = AdoptLinkHandle(db, session.user, link);
+        RoutineCall call{session, *conn, args};
+        return def.body(call);
+    }
+    if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
+        session.routineConnection = AdoptHandle(db, session.user);
+        session.routineGeneration = TranslationGeneration();
+    }
+    // held here: DDL inside the routine may renew the session's connection
+    const std::shared_ptr<Connection> conn = session.routineConnection;
     RoutineCall call{session, *conn, args};
     return def.body(call);
 }

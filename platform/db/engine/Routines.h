@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
 
 namespace db {
+
+class Connection;
 
 class Connection;
 
@@ -23,6 +26,11 @@ struct Session {
     char decimalSeparator = ',';       // NLS_NUMERIC_CHARACTERS
     char groupSeparator = '.';
     std::map<std::string, int64_t> currval;  // last NEXTVAL per sequence on this connection
+    // The routines' own connection on this handle, kept so their SQL is
+    // translated and prepared once, not on every call; renewed after DDL.
+    // The handle's owner releases it before closing the handle.
+    std::shared_ptr<Connection> routineConnection;
+    uint64_t routineGeneration = 0;
 };
 
 enum class ParamMode { In, Out, InOut };

@@ -1281,6 +1281,14 @@ ColumnType Translator::TypeOf(size_t s, size_t e) const {
     if (w == "DECODE") {
         ColumnType t = firstTyped(2, 2);
         if (IsNullType(t) && args.size() % 2 == 0) t = arg(args.size() - 1);
+        // a text result is as long as the longest result, as in Oracle (a
+        // shorter field would cut the longer values written back into it)
+        if (t.kind == ColumnKind::String) {
+            int n = TextLength(t);
+            for (size_t i = 2; i < args.size(); i += 2) n = std::max(n, TextLength(arg(i)));
+            if (args.size() % 2 == 0) n = std::max(n, TextLength(arg(args.size() - 1)));
+            t.length = n;
+        }
         return t;
     }
     if (w == "TRUNC" || w == "ROUND") {

@@ -40,6 +40,7 @@ TEST(ColumnTypes, TableColumnsAndExpressionsAnswerTheirOracleTypes) {
         {"NVL(NULL, NOME)", "VARCHAR2(40)", ColumnKind::String},
         {"DECODE(ID, 1, VENCIMENTO, NULL)", "DATE", ColumnKind::Date},
         {"DECODE(ID, 1, NULL, NOME)", "VARCHAR2(40)", ColumnKind::String},
+        {"DECODE(UF, 'N', 'Pendente', 'R', 'Nao Aprovado')", "VARCHAR2(12)", ColumnKind::String},
         {"CASE WHEN ID = 1 THEN NULL ELSE VALOR END", "NUMBER(15,2)", ColumnKind::Float},
         {"CASE ID WHEN 1 THEN 'AB' ELSE 'ABC' END X", "VARCHAR2(2)", ColumnKind::String},
         {"ROUND(VALOR * TAXA, 2)", "NUMBER(*,2)", ColumnKind::Float},
