@@ -6,6 +6,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo = nullptr;
@@ -286,6 +287,10 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
     b_InverterSelecao = &Controle<ui::TButton>(*this, "b_InverterSelecao");
     b_InverterSelecao->SetCaption("Inverter Seleção");
     b_InverterSelecao->OnClick = [this](ui::TObject*) { InverteSelecao(); };
+    btnInconsistencias = &Controle<ui::TButton>(*this, "btnInconsistencias");
+    btnInconsistencias->SetCaption("Gerado");
+    btnInconsistencias->SetHint("Visualizar as inconsistências");
+    btnInconsistencias->OnClick = [this](ui::TObject*) { VisualizaInconsistencias(); };
     MainTable = Q_Titulo_Receber.get();
     Grid = grd_TituloReceber;
     B_Print->SetEnabled(true);
@@ -795,4 +800,20 @@ void TF_Titulo_Receber_Novo::B_ExcluiClick(ui::TObject* Sender) {
     TF_EntryGrid2::B_ExcluiClick(Sender);
     if (Q_Titulo_Receber->IsEmpty()) return;
     F_Titulo_Receber_Novo_Detalhe->ExcluiRegistro(*Q_Titulo_Receber);
+}
+
+void TF_Titulo_Receber_Novo::VisualizaInconsistencias() {
+    db::TQuery& q = *Q_Titulo_Receber;
+    if (!q.Active() || q.IsEmpty() || q.FieldByName("GERADO").AsString() != "Não" ||
+        q.FieldByName("QTDE_INCONSISTENCIAS").AsInteger() <= 0)
+        return;
+    auto& f = ui::Create<TF_Titulo_Receber_Inconsistencias>(*this, "F_Titulo_Receber_Inconsistencias");
+    ::F_Titulo_Receber_Inconsistencias = &f;
+    struct Libera {
+        TF_Titulo_Receber_Novo& l;
+        TF_Titulo_Receber_Inconsistencias& f;
+        ~Libera() { l.FreeComponent(f); }
+    } libera{*this, f};
+    f.Chave = q.FieldByName("CHAVE").AsFloat();
+    f.ShowModal();
 }

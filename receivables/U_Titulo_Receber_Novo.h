@@ -37,6 +37,7 @@ public:
     ui::TButton* b_SelecionarTodos = nullptr;
     ui::TButton* b_DesmarcarTodos = nullptr;
     ui::TButton* b_InverterSelecao = nullptr;
+    ui::TButton* btnInconsistencias = nullptr;  // the "Gerado" column's button
     TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
     std::string sql_anterior;
@@ -59,6 +60,8 @@ public:
     void OrdenaGrid(const std::vector<std::pair<std::string, bool>>& colunas);
     void MarcaSelecao(int valor);
     void InverteSelecao();
+    // The slip inconsistencies of the current title, when its slip was not generated.
+    void VisualizaInconsistencias();
 
     void Q_Titulo_ReceberBeforeOpen(db::TDataSet& DataSet);
     void Q_Titulo_ReceberAfterInsert(db::TDataSet& DataSet);

@@ -8,18 +8,15 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/Controles.h"
+#include "receivables/U_GerarParcelasContasReceber.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
 TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
 namespace {
 
-ui::TDBEdit* Edit(ui::TForm& f, const char* nome, const char* campo) {
-    ui::TDBEdit& e = ui::CreateControl<ui::TDBEdit>(f, nome, &f);
-    e.SetTabStop(true);
-    e.SetDataField(campo);
-    return &e;
-}
+using receivables::EditDados;
 
 ui::TButton* Botao(ui::TForm& f, const char* nome) {
     ui::TButton& b = ui::CreateControl<ui::TButton>(f, nome, &f);
@@ -33,29 +30,29 @@ std::string Texto(const rtl::Variant& v) { return v.IsNull() ? std::string() : v
 
 TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     SetCaption("Detalhes do Título a Receber");
-    DBEdit1 = Edit(*this, "DBEdit1", "NUMERO_TITULO");
-    DBEdit30 = Edit(*this, "DBEdit30", "CODIGO_EMPRESA");
-    DBEdit11 = Edit(*this, "DBEdit11", "CODIGO_EMPRESA_LOCAL");
-    DBEdit12 = Edit(*this, "DBEdit12", "CODIGO_ESPECIE");
-    DBEdit2 = Edit(*this, "DBEdit2", "CODIGO_CLIENTE");
-    DBEdit14 = Edit(*this, "DBEdit14", "CODIGO_CLIENTE_EMITENTE");
-    DBEdit16 = Edit(*this, "DBEdit16", "CODIGO_REPRESENTANTE");
-    DBEdit3 = Edit(*this, "DBEdit3", "CODIGO_EMPENHO");
-    DBEdit15 = Edit(*this, "DBEdit15", "CODIGO_OBJETO_CUSTO");
-    DBEdit8 = Edit(*this, "DBEdit8", "ID_ESPECIE_COBRANCA");
-    DBEdit27 = Edit(*this, "DBEdit27", "CODIGO_BANCO");
-    DBEdit17 = Edit(*this, "DBEdit17", "NUMERO_CONTA");
-    DBEdit13 = Edit(*this, "DBEdit13", "CODIGO_INDICE");
-    edtCedente = Edit(*this, "edtCedente", "CODIGO_CEDENTE");
-    RaruzoDBDateTimeEdit1 = Edit(*this, "RaruzoDBDateTimeEdit1", "DATA_EMISSAO");
-    RaruzoDBDateTimeEdit2 = Edit(*this, "RaruzoDBDateTimeEdit2", "DATA_VENCIMENTO_ORIGINAL");
-    RaruzoDBDateTimeEdit3 = Edit(*this, "RaruzoDBDateTimeEdit3", "DATA_VENCIMENTO");
-    DBEdit4 = Edit(*this, "DBEdit4", "VALOR");
-    DBEdit5 = Edit(*this, "DBEdit5", "MULTA");
-    DBEdit6 = Edit(*this, "DBEdit6", "MORA_DIARIA");
-    DBEdit7 = Edit(*this, "DBEdit7", "DESCONTO");
-    DBDateEdit4 = Edit(*this, "DBDateEdit4", "DATA_DESCONTO");
-    DBEdit9 = Edit(*this, "DBEdit9", "DESPESAS");
+    DBEdit1 = EditDados(*this, "DBEdit1", "NUMERO_TITULO");
+    DBEdit30 = EditDados(*this, "DBEdit30", "CODIGO_EMPRESA");
+    DBEdit11 = EditDados(*this, "DBEdit11", "CODIGO_EMPRESA_LOCAL");
+    DBEdit12 = EditDados(*this, "DBEdit12", "CODIGO_ESPECIE");
+    DBEdit2 = EditDados(*this, "DBEdit2", "CODIGO_CLIENTE");
+    DBEdit14 = EditDados(*this, "DBEdit14", "CODIGO_CLIENTE_EMITENTE");
+    DBEdit16 = EditDados(*this, "DBEdit16", "CODIGO_REPRESENTANTE");
+    DBEdit3 = EditDados(*this, "DBEdit3", "CODIGO_EMPENHO");
+    DBEdit15 = EditDados(*this, "DBEdit15", "CODIGO_OBJETO_CUSTO");
+    DBEdit8 = EditDados(*this, "DBEdit8", "ID_ESPECIE_COBRANCA");
+    DBEdit27 = EditDados(*this, "DBEdit27", "CODIGO_BANCO");
+    DBEdit17 = EditDados(*this, "DBEdit17", "NUMERO_CONTA");
+    DBEdit13 = EditDados(*this, "DBEdit13", "CODIGO_INDICE");
+    edtCedente = EditDados(*this, "edtCedente", "CODIGO_CEDENTE");
+    RaruzoDBDateTimeEdit1 = EditDados(*this, "RaruzoDBDateTimeEdit1", "DATA_EMISSAO");
+    RaruzoDBDateTimeEdit2 = EditDados(*this, "RaruzoDBDateTimeEdit2", "DATA_VENCIMENTO_ORIGINAL");
+    RaruzoDBDateTimeEdit3 = EditDados(*this, "RaruzoDBDateTimeEdit3", "DATA_VENCIMENTO");
+    DBEdit4 = EditDados(*this, "DBEdit4", "VALOR");
+    DBEdit5 = EditDados(*this, "DBEdit5", "MULTA");
+    DBEdit6 = EditDados(*this, "DBEdit6", "MORA_DIARIA");
+    DBEdit7 = EditDados(*this, "DBEdit7", "DESCONTO");
+    DBDateEdit4 = EditDados(*this, "DBDateEdit4", "DATA_DESCONTO");
+    DBEdit9 = EditDados(*this, "DBEdit9", "DESPESAS");
     RaruzoDBRadioGroup1 = &ui::CreateControl<ui::TDBRadioGroup>(*this, "RaruzoDBRadioGroup1", this);
     RaruzoDBRadioGroup1->SetDataField("ORIGEM");
     b_cliente = Botao(*this, "b_cliente");
@@ -77,6 +74,25 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     Panel8 = &ui::CreateControl<ui::TPanel>(*this, "Panel8", this);
     b_parcela = &ui::CreateControl<ui::TButton>(*this, "b_parcela", this);
     b_parcela->SetCaption("G&erar Parcelas");
+    b_parcela->SetHint("Gera as parcelas do Título");
+    b_parcela->OnClick = [this](ui::TObject*) { b_parcelaClick(); };
+    DBTextMoeda1 = &ui::CreateControl<ui::TDBText>(*this, "DBTextMoeda1", this);
+    DBTextMoeda1->SetDataField("CIFRA_MOEDA_NACIONAL");
+    DBTextMoeda2 = &ui::CreateControl<ui::TDBText>(*this, "DBTextMoeda2", this);
+    DBTextMoeda2->SetDataField("CIFRA_MOEDA_NACIONAL");
+    DBText13 = &ui::CreateControl<ui::TDBText>(*this, "DBText13", this);
+    DBText13->SetDataField("ABATIMENTO");
+    DBText12 = &ui::CreateControl<ui::TDBText>(*this, "DBText12", this);
+    DBText12->SetDataField("VALOR_ATUALIZADO");
+    DBText27 = &ui::CreateControl<ui::TDBText>(*this, "DBText27", this);
+    DBText27->SetDataField("NOME_CONTA_CORRENTE");
+    lbContaCorrente = &ui::CreateControl<ui::TLabel>(*this, "lbContaCorrente", this);
+    lbContaCorrente->SetCaption("Conta Corrente");
+    pnCotacaoDia = &ui::CreateControl<ui::TPanel>(*this, "pnCotacaoDia", this);
+    Label45 = &ui::CreateControl<ui::TLabel>(*this, "Label45", pnCotacaoDia);
+    RaruzoDBDateTimeEdit2->OnExit = [this](ui::TObject*) { RaruzoDBDateTimeEdit2Exit(); };
+    DBEdit7->OnEnter = [this](ui::TObject*) { DBEdit7Enter(); };
+    CriaPaginas();
     DBEdit8->OnExit = [this](ui::TObject*) { DBEdit8Exit(); };
     DBEdit4->OnExit = [this](ui::TObject*) { DBEdit4Exit(); };
     DBEdit7->OnExit = [this](ui::TObject*) { DBEdit7Exit(); };
@@ -130,6 +146,10 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
                            RaruzoDBDateTimeEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBDateEdit4, DBEdit9})
         e->SetDataSource(fonte);
     RaruzoDBRadioGroup1->SetDataSource(fonte);
+    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12}) t->SetDataSource(fonte);
+    for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
+    DBLookupComboBox3->SetDataSource(fonte);
+    if (F_Parcelas) F_Parcelas->DBText1->SetDataSource(fonte);
 }
 
 db::TDataSet& TF_Titulo_Receber_Novo_Detalhe::T() { return *MainTable; }
@@ -208,22 +228,41 @@ void TF_Titulo_Receber_Novo_Detalhe::AplicaPerfil(PerfilTitulo p) {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
-    TF_DetailGrid2::FormShow(Sender);
+    FirstTabField = DBEdit11;
+    if (!ImpressaoBoletoPelaTelaTituloReceber) TF_DetailGrid2::FormShow(Sender);
     if (!MainTable) return;
     PesquisarConta = false;
     mora = multa = 0;
-    gerou_parcela = gerou_abatimento_integral = 0;
     Label4->SetCaption(plano_contas_unificado == 1 ? "Conta Contábil" : "Empenho");
-    const rtl::Variant especiePadrao = BuscaValorCampo("KORVA_FIN.PARAMETROS", "CODIGO_ESPECIE_COBRANCA", "CODIGO_EMPRESA", "",
-                                                       T().FieldByName("CODIGO_EMPRESA").Value());
-    Label5->SetCaption(!especiePadrao.IsNull() && especiePadrao.AsFloat() == 0 ? "Movimento" : "Emissão");
+    const rtl::Variant chave = T().FieldByName("CHAVE").Value();
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(T().FieldByName("CODIGO_EMPRESA").Value());
+    Q_Parametros->Open();
+    const bool especieZero = !Q_Parametros->IsEmpty() && !Q_Parametros->FieldByName("CODIGO_ESPECIE_COBRANCA").IsNull() &&
+                             Q_Parametros->FieldByName("CODIGO_ESPECIE_COBRANCA").AsFloat() == 0;
+    Label5->SetCaption(especieZero ? "Movimento" : "Emissão");
     Panel8->SetVisible(!T().FieldByName("SEQ_CONTA_CORRESPONDENTE").IsNull());
+    Q_Baixa->Close();
+    Q_Baixa->ParamByName("sequencial").SetValue(chave);
+    Q_Baixa->Open();
+    Q_Bordero->Close();
+    Q_Bordero->ParamByName("sequencial").SetValue(T().FieldByName("SEQUENCIAL_BORDERO").Value());
+    Q_Bordero->Open();
+    TabSheet4->SetTabVisible(!Q_Bordero->IsEmpty());
+    AbreInstrucoes();
+    AbreObservacoes();
+    AbreResumo();
+    TabSheet3->SetTabVisible(ValorConfiguracao("CODIGO_COOPERATIVA").AsFloat() > 0);
     Label32->SetCaption(Texto(BuscaValorCampo("KORVA_FIN.CLIENTE", "CGC", "CODIGO_CLIENTE", "", T().FieldByName("CODIGO_CLIENTE").Value())));
+    PageControl1->SetActivePage(TabSheet1);
     // a refused commitment stops the set-up here
     if (!T().FieldByName("CODIGO_EMPENHO").IsNull()) DBEdit3Exit();
     DBEdit27Enter();
     DBEdit27Exit();
     DBEdit30Exit();
+    TabSheet7->SetTabVisible(ValorConfiguracao("CONTROLA_LUCRO_PERDA").AsFloat() == 1);
+    HabilitaDesconto(!ExisteInstrucaoCampo("T"));
+    AjustaDataDesconto();
     const std::string origem = T().FieldByName("ORIGEM").AsString();
     if (T().State() == db::dsInsert) {
         AplicaPerfil(PerfilTitulo::Novo);
@@ -236,12 +275,46 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
                                                      rtl::Variant(rtl::Trim(UsuarioBanco())));
         AplicaPerfil(Texto(alterar) == "1" ? PerfilTitulo::Completo : PerfilTitulo::Restrito);
     }
-    old_banco = T().FieldByName("CODIGO_BANCO").AsFloat();
-    old_conta = T().FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat();
-    // origin options: a new title switches only between "Diversos" and "Previsões"
-    RaruzoDBRadioGroup1->SetReadOnly(!(origem != "F" && T().State() == db::dsInsert));
-    const bool emissao = Lista && Lista->habilitarDataEmissao(T());
-    Trava(RaruzoDBDateTimeEdit1, !emissao);
+    if (origem == "D" && !T().FieldByName("ID_ESPECIE_COBRANCA").IsNull()) {
+        const std::string tipo = Texto(BuscaValorCampo("KORVA_FIN.ESPECIE_COBRANCA", "TIPO", "ID_ESPECIE_COBRANCA", "",
+                                                       T().FieldByName("ID_ESPECIE_COBRANCA").Value()));
+        const bool trava = tipo == "CO" && T().FieldByName("BANCO_CORRESPONDENTE").IsNull();
+        DBEdit27->SetEnabled(!trava);
+        DBEdit27->SetColor(trava ? ui::clBtnFace : ui::clWindow);
+        b_banco->SetEnabled(!trava);
+    }
+    gerou_parcela = gerou_abatimento_integral = 0;
+    if (rtl::UpperCase(Texto(ValorConfiguracao("CALCULO_FATURAMENTO"))) == "METODO_C") {
+        // titles of the integration keep their number editable
+        const bool integrado = !T().FieldByName("NUMERO_RECNO_DATAFLEX").IsNull() ||
+                               (!T().FieldByName("DATA_INTEGRACAO").IsNull() && origem == "F");
+        if (integrado) {
+            DBEdit1->SetEnabled(true);
+            Trava(DBEdit1, false);
+        }
+    }
+    if (RaruzoDBRadioGroup1->ItemIndex() == 0) {
+        const bool emitente = ValorConfiguracao("UTILIZA_EMITENTE_TITULO").AsFloat() != 0;
+        DBEdit14->SetEnabled(emitente);
+        DBEdit14->SetColor(emitente ? ui::clWindow : ui::clBtnFace);
+        b_emitente->SetEnabled(emitente);
+    }
+    const bool contas = ValorConfiguracao("CONTA_CORRENTE_TITULO_RECEBER").AsFloat() == 1;
+    for (ui::TControl* c : {static_cast<ui::TControl*>(DBEdit17), static_cast<ui::TControl*>(b_conta_corrente),
+                            static_cast<ui::TControl*>(DBText27), static_cast<ui::TControl*>(lbContaCorrente)})
+        c->SetVisible(contas);
+    const rtl::Variant nacional = ValorConfiguracao("MOEDA_NACIONAL");
+    const bool estrangeira = T().FieldByName("CODIGO_INDICE").AsFloat() != nacional.AsFloat();
+    pnCotacaoDia->SetVisible(!T().FieldByName("CODIGO_INDICE").IsNull() && estrangeira);
+    if (b_indice->Enabled()) {
+        // a title with receipts keeps its currency
+        const bool recebido = !Q_Baixa->IsEmpty();
+        DBEdit13->SetEnabled(!recebido);
+        DBEdit13->SetColor(recebido ? ui::clBtnFace : ui::clWindow);
+        b_indice->SetEnabled(!recebido);
+    }
+    MostraResumo();
+    DBEdit30Exit();
     if (T().State() == db::dsEdit) {
         // a title that reimburses a supplier advance keeps its client
         db::TQuery q("Q_Resarcimento");
@@ -251,6 +324,17 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
         q.Open();
         if (q.Fields()[0].AsInteger() > 0) Par(DBEdit2, b_cliente, false);
     }
+    old_banco = T().FieldByName("CODIGO_BANCO").AsFloat();
+    old_conta = T().FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat();
+    // origin options: a new title switches only between "Diversos" and "Previsões"
+    RaruzoDBRadioGroup1->SetReadOnly(!(origem != "F" && T().State() == db::dsInsert));
+    HabilitaEmpresaLocal(!ExisteInstrucaoCampo("L"));
+    if (!ImpressaoBoletoPelaTelaTituloReceber) FocaPrimeiroCampo();
+    DBTextMoeda1->SetVisible(estrangeira);
+    DBTextMoeda2->SetVisible(estrangeira);
+    Q_ParametrosVenda->Close();
+    Q_ParametrosVenda->ParamByName("codigo_empresa").SetValue(T().FieldByName("CODIGO_EMPRESA").Value());
+    Q_ParametrosVenda->Open();
     if (T().FieldByName("SEQUENCIAL_ROMANEIO").AsFloat() != 0) {
         // a title with a packing list keeps its client and companies
         RaruzoDBRadioGroup1->SetEnabled(false);
@@ -258,6 +342,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
         Par(DBEdit11, b_Local, false);
         Par(DBEdit30, b_empresa, false);
     }
+    const bool emissao = Lista && Lista->habilitarDataEmissao(T());
+    Trava(RaruzoDBDateTimeEdit1, !emissao);
     if (T().FieldByName("MANUAL").AsInteger() == 1 && origem == "D" && T().FieldByName("SITUACAO_APROVACAO").AsString() != "P" &&
         T().State() != db::dsInsert)
         AplicaPerfil(PerfilTitulo::Bloqueado);
@@ -309,7 +395,30 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit8Exit() {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit4Exit() {
-    if (!MainTable || RaruzoDBRadioGroup1->ItemIndex() != 0 || !EditandoOuInserindo()) return;
+    if (!MainTable) return;
+    auto poe = [this](const char* campo, const rtl::Variant& v) {
+        if (db::TField* f = T().FindField(campo)) f->SetValue(v);
+    };
+    if (T().State() == db::dsInsert) {
+        Q_Cotacao->Close();
+        Q_Cotacao->ParamByName("HOJE").SetValue(T().FieldByName("DATA_EMISSAO").Value());
+        Q_Cotacao->ParamByName("ORIGEM").SetAsString(Texto(T().FieldByName("ORIGEM").Value()));
+        Q_Cotacao->ParamByName("VALOR").SetValue(T().FieldByName("VALOR").Value());
+        Q_Cotacao->ParamByName("CODIGO_INDICE").SetValue(T().FieldByName("CODIGO_INDICE").Value());
+        Q_Cotacao->ParamByName("SEQUENCIAL_TITULO_RECEBER").SetValue(T().FieldByName("CHAVE").Value());
+        Q_Cotacao->Open();
+        const double valor = T().FieldByName("VALOR").AsFloat();
+        const double r = CotacaoIndice(T().FieldByName("CODIGO_INDICE").AsFloat());
+        if (T().FieldByName("CODIGO_INDICE").AsFloat() != 1) {
+            poe("VALOR_ABERTO", rtl::Variant(valor * r));
+            poe("VALOR_TOTAL_CONVERTIDO", rtl::Variant(valor));
+        }
+        poe("VALOR_CONVERTIDO", rtl::Variant(valor * r));
+        poe("VALOR_ATUALIZADO", rtl::Variant(valor * r));
+        poe("VALOR_CAMBIO", Q_Cotacao->FieldByName("VALOR_CAMBIO").Value());
+        poe("COTACAO_HOJE", Q_Cotacao->FieldByName("COTACAO_HOJE").Value());
+    }
+    if (RaruzoDBRadioGroup1->ItemIndex() != 0 || !EditandoOuInserindo()) return;
     double moraDiaria = T().FieldByName("MORA_DIARIA").AsFloat();
     double multaTitulo = T().FieldByName("MULTA").AsFloat();
     std::string calculoMora, calculoMulta;
@@ -329,17 +438,37 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit4Exit() {
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit7Exit() {
     if (!EditandoOuInserindo()) return;
     if (T().FieldByName("DESCONTO").IsNull()) T().FieldByName("DESCONTO").SetAsFloat(0);
-    if (T().FieldByName("DESCONTO").AsFloat() == 0) {
-        T().FieldByName("DATA_DESCONTO").Clear();
-        DBDateEdit4->SetReadOnly(true);
-        DBDateEdit4->SetColor(ui::clMenu);
-    }
+    AjustaDataDesconto();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit13Exit() {
-    if (!EditandoOuInserindo()) return;
-    T().FieldByName("DESCRICAO_INDICE")
-        .SetValue(BuscaValorCampo("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE", "", T().FieldByName("CODIGO_INDICE").Value()));
+    if (!MainTable) return;
+    const rtl::Variant nacional = ValorConfiguracao("MOEDA_NACIONAL");
+    const db::TField& indice = T().FieldByName("CODIGO_INDICE");
+    const bool estrangeira = indice.AsFloat() != nacional.AsFloat();
+    DBTextMoeda1->SetVisible(estrangeira);
+    DBTextMoeda2->SetVisible(estrangeira);
+    if (EditandoOuInserindo()) {
+        T().FieldByName("DESCRICAO_INDICE").SetValue(BuscaValorCampo("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE", "", indice.Value()));
+        const bool cotacao = !indice.IsNull() && estrangeira;
+        if (cotacao) {
+            db::TQuery q("Q_CotacaoDia");
+            q.SetDatabaseName("Data_Base");
+            q.SQL().SetText("SELECT /*PRG #4050*/ TO_CHAR(TRUNC(SYSDATE), 'DD/MM/YYYY') || ' - R$ ' || "
+                            "TO_CHAR(KORVA_FIN.VALOR_INDICE(:indice, TRUNC(SYSDATE)), 'FM9999D00000') COTACAO FROM DUAL");
+            q.ParamByName("indice").SetValue(indice.Value());
+            q.Open();
+            Label45->SetCaption(q.Fields()[0].AsString());
+            if (db::TField* f = T().FindField("COTACAO_DIA")) f->SetValue(q.Fields()[0].Value());
+        }
+        Label45->SetVisible(cotacao);
+        pnCotacaoDia->SetVisible(cotacao);
+    }
+    const std::string formato = T().FieldByName("VALOR").DisplayFormat();
+    for (const char* c : {"MULTA", "VALOR_ATUALIZADO", "VALOR_CONVERTIDO", "VALOR_ABERTO", "DESPESAS", "ABATIMENTO"})
+        if (db::TField* f = T().FindField(c)) f->SetDisplayFormat(formato);
+    if (Q_Baixa->Active())
+        if (db::TField* f = Q_Baixa->FindField("VALOR_RECEBIDO")) f->SetDisplayFormat(formato);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit2Exit() {

@@ -6,16 +6,22 @@
 
 #include "common/forms/C_DetailGrid2.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
 class TF_Titulo_Receber_Novo;
+class TF_Titulo_Receber_Novo_Detalhe_Instrucao;
+class TF_GerarParcelasContasReceber;
+class TF_Acompanhamento_Titulo_Receber;
 
 enum class PerfilTitulo { Novo, Bloqueado, Previsao, Completo, Restrito };
 
 class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
 public:
     TF_Titulo_Receber_Novo_Detalhe();
+    ~TF_Titulo_Receber_Novo_Detalhe() override;
 
     ui::TDBEdit* DBEdit1 = nullptr;   // Número
     ui::TDBEdit* DBEdit2 = nullptr;   // Cliente
@@ -60,6 +66,123 @@ public:
     ui::TLabel* Label32 = nullptr;  // the client's CNPJ
     ui::TPanel* Panel8 = nullptr;   // the correspondent bank and account
     std::unique_ptr<db::TQuery> Q_Parametro;
+    ui::TDBText* DBTextMoeda1 = nullptr;  // national symbol beside "Valor Atualizado"
+    ui::TDBText* DBTextMoeda2 = nullptr;  // and beside "Abatimento"
+    ui::TDBText* DBText27 = nullptr;      // the account's name
+    ui::TDBText* DBText13 = nullptr;      // Abatimento
+    ui::TDBText* DBText12 = nullptr;      // Valor Atualizado
+    ui::TLabel* lbContaCorrente = nullptr;
+    ui::TPanel* pnCotacaoDia = nullptr;
+    ui::TLabel* Label45 = nullptr;        // "Cotação Dia" text
+
+    // The pages; the header and "Documento" controls sit on the form itself.
+    ui::TPageControl* PageControl1 = nullptr;
+    ui::TTabSheet* TabSheet1 = nullptr;     // Documento
+    ui::TTabSheet* TabSheet5 = nullptr;     // Instruções
+    ui::TTabSheet* TabBoleto = nullptr;
+    ui::TTabSheet* TabSheet4 = nullptr;     // Negociação
+    ui::TTabSheet* TabSheet2 = nullptr;     // Histórico Recebimento
+    ui::TTabSheet* TabConversao = nullptr;
+    ui::TTabSheet* TabSerasa = nullptr;
+    ui::TTabSheet* TabSheet7 = nullptr;     // Lucros e Perdas
+    ui::TTabSheet* TabSheet3 = nullptr;     // Observações
+    ui::TTabSheet* TabSheet6 = nullptr;     // Comentários
+    ui::TTabSheet* TabSheet8 = nullptr;     // Comissão
+    ui::TTabSheet* TabSheet9 = nullptr;     // Hist. Cancelamento Baixa
+
+    // Instruções
+    std::unique_ptr<db::TQuery> Q_Instrucao;
+    std::unique_ptr<db::TUpdateSQL> Upd_Instrucao;
+    std::unique_ptr<db::TDataSource> DSQ_Instrucao_Titulo;
+    ui::TDBGrid* DBGrid2 = nullptr;
+    ui::TButton* b_add_instrucao = nullptr;
+    ui::TButton* b_mod_Instrucao = nullptr;
+    ui::TButton* b_del_instrucao = nullptr;
+    ui::TPopupMenu* PopupInstrucao = nullptr;
+    ui::TMenuItem* AdicionaInstrucao1 = nullptr;
+    ui::TMenuItem* ExcluiInstrucao1 = nullptr;
+    // Observações
+    std::unique_ptr<db::TQuery> Q_Observacao;
+    std::unique_ptr<db::TUpdateSQL> Upd_Observacao;
+    std::unique_ptr<db::TDataSource> DS_Observacao;
+    ui::TDBGrid* DBGrid3 = nullptr;
+    ui::TButton* b_add_pagar = nullptr;
+    ui::TButton* b_modifica_pagar = nullptr;
+    ui::TButton* b_exclui_pagar = nullptr;
+    // Comentários
+    std::unique_ptr<db::TQuery> Q_Comentario;
+    std::unique_ptr<db::TUpdateSQL> Upd_Comentario;
+    std::unique_ptr<db::TDataSource> Ds_Comentario;
+    std::unique_ptr<db::TQuery> QParametroVenda;
+    ui::TDBGrid* DBGrid4 = nullptr;
+    ui::TButton* b_add_adiciona = nullptr;
+    ui::TButton* b_Mod_Comentario = nullptr;
+    ui::TButton* b_Del_comentario = nullptr;
+    // Histórico Recebimento and Negociação
+    std::unique_ptr<db::TQuery> Q_Baixa;
+    std::unique_ptr<db::TDataSource> DS_Baixa;
+    ui::TDBGrid* DBGrid1 = nullptr;
+    std::unique_ptr<db::TQuery> Q_Bordero;
+    std::unique_ptr<db::TDataSource> DS_Bordero;
+    ui::TRadioButton* cxRB_Factoring = nullptr;
+    ui::TRadioButton* cxRB_Banco = nullptr;
+    ui::TCheckBox* dbckbTitRetornaCartCobranca = nullptr;  // "Título retornado para a Carteira de Cobrança"
+    void Q_BorderoAfterOpen();
+    // Receipt summary by currency (on "Histórico Recebimento")
+    std::unique_ptr<db::TQuery> Q_ConfigKorva, Q_Resumo;
+    ui::TPanel* Panel4 = nullptr;
+    ui::TPanel* pMoedaNacional = nullptr;
+    ui::TPanel* pMoedaEstrangeira = nullptr;
+    ui::TPanel* pCotacao = nullptr;
+    ui::TPanel* pnlEmAberto = nullptr;     // the "Em Aberto" row
+    ui::TPanel* pnlLiquidado1 = nullptr;   // the extra "Liquidado" rows
+    ui::TPanel* pnlLiquidado2 = nullptr;
+    ui::TLabel* lbMoedaNacional = nullptr;
+    ui::TLabel* lbMoedaEstrangeira = nullptr;
+    ui::TLabel* LbNacional = nullptr;
+    ui::TLabel* LbEstrangeira1 = nullptr;
+    ui::TLabel* LbEstrangeira2 = nullptr;
+    struct LayoutResumo {
+        bool linha1 = false, linha2 = false;
+        int topoEmAberto = 58, altura = 74;
+    };
+    // Where the summary's rows go: foreign currency 1 configured, the setting, the receipt currencies (0-2).
+    static LayoutResumo CalculaLayoutResumo(bool estrangeira1, int contaMoedaInternacional, int moedasRecebimento);
+    void AbreResumo();
+    void MostraResumo();
+    // Boleto: the slip buttons (their actions come with the slip actions)
+    ui::TButton* btnVisualizaBoleto = nullptr;
+    ui::TButton* btnEnvia = nullptr;
+    ui::TButton* btnNovoBoleto = nullptr;
+    ui::TButton* btnSubstituirBoleto = nullptr;
+    ui::TButton* btnComplementar = nullptr;
+    // Conversão, Serasa/PEFIN, Comissão, Lucros e Perdas
+    std::unique_ptr<db::TQuery> Q_Conversao, Q_Origem, Q_Destino;
+    std::unique_ptr<db::TDataSource> DS_Origem, DS_Destino;
+    ui::TDBGrid* grdOrigem = nullptr;
+    ui::TDBGrid* grdDestino = nullptr;
+    std::unique_ptr<db::TQuery> Q_OrigemSerasa, Q_BoletoSerasa;
+    std::unique_ptr<db::TDataSource> DS_OrigemSerasa, DS_BoletoSerasa;
+    ui::TDBGrid* grdOrigemSerasa = nullptr;
+    ui::TDBGrid* grdBoletoSerasa = nullptr;
+    ui::TButton* btnVisualizaBoletoSerasa = nullptr;
+    std::unique_ptr<db::TQuery> Q_Comissao_Transferida;
+    ui::TPanel* Pnl_ComissaoConversao = nullptr;
+    ui::TLabel* Lbl_TituloConversao = nullptr;
+    ui::TDBEdit* RaruzoDBDateTimeEdit4 = nullptr;  // DATA_LUCRO_PERDA
+    ui::TDBLookupComboBox* DBLookupComboBox3 = nullptr;  // CODIGO_INDICE_LUCRO_PERDA
+    std::unique_ptr<db::TQuery> Q_IndiceLucroPerda;
+    std::unique_ptr<db::TDataSource> DS_IndiceLucroPerda;
+    ui::TDBEdit* DBEdit29 = nullptr;  // VALOR_LUCRO_PERDA
+    // Settings of the title's company
+    std::unique_ptr<db::TQuery> Q_Parametros;
+    std::unique_ptr<db::TQuery> Q_ParametrosVenda;
+    std::unique_ptr<db::TQuery> Q_Cotacao;
+
+    // Companion forms, owned by the editor.
+    TF_Titulo_Receber_Novo_Detalhe_Instrucao* F_Instrucao = nullptr;
+    TF_GerarParcelasContasReceber* F_Parcelas = nullptr;
+    TF_Acompanhamento_Titulo_Receber* F_Acompanhamento = nullptr;
 
     TF_Titulo_Receber_Novo* Lista = nullptr;
     int plano_contas_unificado = 0;
@@ -95,6 +218,53 @@ public:
     void DBEdit27Exit();  // bank, with its default account
     void DBEdit17Exit();  // account number
     void RaruzoDBRadioGroup1Change();
+    void RaruzoDBDateTimeEdit2Exit();  // original due date
+    void DBEdit7Enter();
+    void b_parcelaClick();
+    void B_GravaClick(ui::TObject* Sender) override;
+    void B_NovoClick(ui::TObject* Sender) override;
+    // The first header or document edit that takes focus and is not read-only.
+    void FocaPrimeiroCampo();
+    void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
+    void PageControl1Change();
+
+    // The title read again inside an instruction's transaction; the row counts as unchanged.
+    void RecarregaTituloReceber(int Kind);
+    void AtualizaTituloReceber() { RecarregaTituloReceber(0); }
+    bool ExisteInstrucaoCampo(const std::string& CampoModificacao);
+    void HabilitaDesconto(bool Habilita);
+    void HabilitaEmpresaLocal(bool Habilita);
+    void AjustaDataDesconto();
+    // The discount and local-company locks of the title's instructions.
+    void AplicaTravasInstrucao();
+    double CotacaoIndice(double Indice);
+    void CifraMoeda(std::string& Cifra, double CodigoMoeda);
+
+    // Reopens the rows, standing on the given one when it is still there.
+    void AbreInstrucoes(const rtl::Variant& instrucao = rtl::Variant::Null());
+    void Q_InstrucaoAfterInsert(db::TDataSet& d);
+    void Q_InstrucaoBeforePost(db::TDataSet& d);
+    void Q_InstrucaoBeforeDelete(db::TDataSet& d);
+    void Q_InstrucaoAfterScroll(db::TDataSet& d);
+    void b_add_instrucaoClick();
+    void b_mod_InstrucaoClick();
+    void b_del_instrucaoClick();
+    void DBGrid2DblClick();
+
+    void AbreObservacoes();
+    void b_add_pagarClick();
+    void b_modifica_pagarClick();
+    void b_exclui_pagarClick();
+    void GravaObservacoes();
+
+    void AbreConversao();
+    void AbreSerasa();
+    void AbreComissaoTransferida();
+    void DBLookupComboBox3Exit();
+    void AbreComentarios();
+    void b_add_adicionaClick();
+    void b_Mod_ComentarioClick();
+    void b_Del_comentarioClick();
     // The account search of the title's bank: column colunaRetorno (from 1) of the chosen row, null when none.
     rtl::Variant pesquisaContaCorrente(int colunaRetorno);
     bool BuscarDadosConta(double sequencial_conta_corrente);
@@ -116,6 +286,8 @@ private:
                      const char* parte);
     db::TDataSet& T();
     bool EditandoOuInserindo();
+    void CriaPaginas();
+    void SalvaAntes(bool sempre);
     void Trava(ui::TDBEdit* e, bool travado);
     void Par(ui::TDBEdit* e, ui::TButton* b, bool editavel);
 };

@@ -21,6 +21,10 @@ printf 'select ComboBox1 Favorecido\nselect ComboBox2 Contendo\nset Word_Search 
   > "$out/titulos_receber.script"
 "$host" --db "$out/erp.db" screen ex_titulo_receber --script "$out/titulos_receber.script" > "$out/titulos_receber.txt"
 echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
+# Title 2 in the title editor: a rebate instruction changes the title at once.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/instrucoes.txt" \
+    > "$out/titulo_receber_instrucoes.txt"
+echo "  $out/titulo_receber_instrucoes.txt (a rebate instruction on a receivable title, scripted)"
 # The export order list driven by a script of user actions.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"

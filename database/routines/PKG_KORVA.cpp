@@ -65,6 +65,7 @@ std::string UserMessage(const std::string& raw) {
 
 void RegisterTituloRoutines(db::RoutineRegistry& r);
 void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
+void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterPedidoRoutines(db::RoutineRegistry& r);
@@ -73,6 +74,7 @@ void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
     RegisterTituloReceberRoutines(r);
+    RegisterInstrucaoCobrancaRoutines(r);
     RegisterOrdemVendaRoutines(r);
     RegisterInvoiceRoutines(r);
     RegisterPedidoRoutines(r);

@@ -120,6 +120,12 @@ int64_t SomaRecebimentos(RoutineCall& c, const Variant& chave, const char* colun
     return soma;
 }
 
+Variant BuscaIndiceTitulo(RoutineCall& c, const Variant& chave) {
+    auto st = c.connection.Prepare("SELECT CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
+    st->Bind(0, chave);
+    return st->Step() ? st->Column(0) : Variant::Null();
+}
+
 SaldoTituloReceber Saldo(RoutineCall& c, rtl::TDateTime data, bool& existe) {
     const Titulo t = LeTitulo(c, c.args.at(0));
     existe = t.existe;
@@ -134,9 +140,28 @@ Variant ValorNaData(RoutineCall& c) {
     return existe ? Variant(Cents(s.*Campo)) : Variant::Null();
 }
 
+double Taxa(RoutineCall& c, const Variant& indice, rtl::TDateTime dia) {
+    auto st = c.connection.Prepare("SELECT KORVA_FIN.VALOR_INDICE(:indice, :dia) FROM DUAL");
+    st->Bind(0, indice);
+    st->Bind(1, Variant::FromDate(dia));
+    return st->Step() && !st->Column(0).IsNull() ? st->Column(0).AsFloat() : 1.0;
+}
+
+// Receipts are in the title's currency; asked in another index they are
+// converted through the national currency at the rates of that day.
 Variant ValorLiquidado(RoutineCall& c) {
     if (c.args.at(0).IsNull()) return Variant::Null();
-    return Variant(Cents(SomaRecebimentos(c, c.args[0], "VALOR_LIQUIDO", DataOuHoje(c, 1))));
+    const rtl::TDateTime dia = DataOuHoje(c, 1);
+    const int64_t liquidado = SomaRecebimentos(c, c.args[0], "VALOR_LIQUIDO", dia);
+    const Variant pedido = c.args.size() > 2 ? c.args[2] : Variant::Null();
+    if (pedido.IsNull() || liquidado == 0) return Variant(Cents(liquidado));
+    const Variant indiceTitulo =
+        BuscaIndiceTitulo(c, c.args[0]);
+    if (indiceTitulo.IsNull() || indiceTitulo.AsFloat() == pedido.AsFloat()) return Variant(Cents(liquidado));
+    const int64_t origem = rtl::Currency::FromDouble(Taxa(c, indiceTitulo, dia)).Raw();
+    const int64_t destino = rtl::Currency::FromDouble(Taxa(c, pedido, dia)).Raw();
+    if (destino == 0) return Variant(Cents(liquidado));
+    return Variant(Cents(DivideArredondado(static_cast<__int128>(liquidado) * origem, destino)));
 }
 
 Variant ValorCancelado(RoutineCall& c) {

@@ -266,6 +266,12 @@ bool TCustomMaskEdit::SetProperty(std::string_view name, const std::string& valu
 
 TCustomMemo::TCustomMemo() { SetAutoSelect(false); }
 
+void TCustomMemo::GetProperties(TPropertyList& list) const {
+    TCustomEdit::GetProperties(list);
+    static const char* const nomes[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+    list.push_back({"ScrollBars", nomes[static_cast<int>(scrollBars_)]});
+}
+
 std::vector<std::string> TCustomMemo::Lines() const {
     std::vector<std::string> lines = TextLines();
     if (!wordWrap_ || wrapColumns_ <= 0) return lines;

@@ -137,10 +137,15 @@ class TMaskEdit : public TCustomMaskEdit {
 public:
 };
 
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 // A multi-line editor; lines are separated by CR LF in Text.
 class TCustomMemo : public TCustomEdit {
 public:
     TCustomMemo();
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v) { scrollBars_ = v; }
+    void GetProperties(TPropertyList& list) const override;
     // The lines as the memo shows them: with WordWrap and a width in
     // characters (a fixed-pitch font), a line longer than the width breaks
     // after the last blank that fits, or at the width when no blank does.
@@ -164,6 +169,7 @@ private:
     bool wantTabs_ = false;
     bool wordWrap_ = false;
     int wrapColumns_ = 0;
+    TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
 
 class TMemo : public TCustomMemo {

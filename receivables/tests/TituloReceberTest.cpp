@@ -15,47 +15,11 @@
 #include "platform/ui/ScriptedInteraction.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "receivables/tests/TituloReceberFixture.h"
 
 namespace {
 
 using ui::TFormDriver;
-
-class TituloReceberTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The demo lets MARIA work for company 1 only; these tests use both companies' titles.
-        banco_.Host().Execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 2)");
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
-        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
-    }
-    void TearDown() override {
-        lista_.reset();
-        ui::Application().FreeComponent(*F_PesquisaGlobal5);
-        ui::Application().FreeComponent(*F_PesquisaGlobal);
-        F_PesquisaGlobal5 = nullptr;
-        F_PesquisaGlobal = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
-    }
-    TF_Titulo_Receber_Novo& AbreLista() {
-        lista_ = ui::MakeOwned<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
-        lista_->Show();
-        return *lista_;
-    }
-    static bool Ativo(const TF_Titulo_Receber_Novo& l, const std::string& bloco) {
-        return l.Q_Titulo_Receber->SQL().Text().find("/*" + bloco + "(I)*/") != std::string::npos;
-    }
-
-    testes::BancoTeste banco_{"MARIA", true};
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
-    ui::TOwned<TF_Titulo_Receber_Novo> lista_;
-};
 
 TEST_F(TituloReceberTest, StatusFlagsChooseTheBlocks) {
     TF_Titulo_Receber_Novo& l = AbreLista();

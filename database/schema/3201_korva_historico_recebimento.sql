@@ -1,0 +1,13 @@
+-- Invoice receipts of receivable titles waiting for the workflow's approval.
+CREATE TABLE KORVA_GER.RECEBIMENTO_FATURA_WF (
+    ID_RECEBIMENTO_FATURA_WF   NUMBER(10) PRIMARY KEY,
+    SEQUENCIAL_TITULO_RECEBER  NUMBER(10) NOT NULL,
+    CODIGO_TIPO_BAIXA          NUMBER(5),
+    DATA_RECEBIMENTO           DATE,
+    VALOR                      NUMBER(15,2) DEFAULT 0,
+    VALOR_LIQUIDO              NUMBER(15,2) DEFAULT 0,
+    SITUACAO                   VARCHAR2(1) DEFAULT 'P',
+    USUARIO                    VARCHAR2(30),
+    DATA_CRIACAO               DATE
+);
+CREATE SEQUENCE KORVA_GER.SQ_RECEBIMENTO_FATURA_WF START WITH 1000;
