@@ -63,6 +63,8 @@ int RunExports(CommandContext& context);
 int RunSync(CommandContext& context);
 int RunTour(CommandContext& context);
 int RunRemittance(CommandContext& context);
+int RunApprove(CommandContext& context);
+int RunBatch(CommandContext& context);
 int RunReturn(CommandContext& context);
 int RunScreen(CommandContext& context);
 int RunCertificate(CommandContext& context);

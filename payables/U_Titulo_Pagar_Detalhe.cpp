@@ -4,6 +4,8 @@
 
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Modalidade.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -116,6 +118,16 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     TS_Documento = aba("TS_Documento", "Documento");
     TS_HistoricoPagamento = aba("TS_HistoricoPagamento", "Histórico Pagamento");
     TS_NotaEntrada = aba("TS_NotaEntrada", "Nota Entrada");
+    TS_Modalidade = aba("TS_Modalidade", "Modalidade Pagamento");
+    PaginaModalidade = std::make_unique<TPaginaModalidadeTitulo>();
+    PaginaModalidade->Monta(*this, *TS_Modalidade, [this] { return MainTable; });
+    PaginaModalidade->GravaTitulo = [this] { Grava(); };
+    PaginaModalidade->UtilizaDevolucao = [this] { return Lista && Lista->utiliza_devolucao == 1; };
+    PaginaModalidade->AtualizaModalidade = [this](bool sim) { if (Lista) Lista->v_atualiza_modalidade = sim; };
+    PaginaModalidade->CalculaEncargos = [this] { return CalculaEncargos(); };
+    PaginaModalidade->TotalBaixadoSemModalidade = [this] { return TotalBaixadoSemModalidade(); };
+    PaginaModalidade->RecarregaBaixa = [this] { AbreBaixa(); };
+    PaginaModalidade->Calcula_Valor_Liquido = [this] { Calcula_Valor_Liquido(); };
     ui::TWinControl* doc = TS_Documento;
     L_Emissao = rotulo(doc, "L_Emissao", "Emissão");
     DBDateEdit1 = &CriaDB<ui::TDBDateEdit>(*this, doc, "DBDateEdit1", "DATA_EMISSAO");
@@ -225,6 +237,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() {
     Liga(nullptr);
+    if (PaginaModalidade && PaginaModalidade->Editor) PaginaModalidade->Editor->Liga(nullptr);
     if (::F_Titulo_Pagar_Detalhe == this) ::F_Titulo_Pagar_Detalhe = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/DBCtrls.h"
 
 class TF_Titulo_Pagar;
+class TPaginaModalidadeTitulo;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -24,6 +25,9 @@ public:
     ui::TPageControl* PageControl1 = nullptr;
     ui::TTabSheet* TS_Documento = nullptr;
     ui::TTabSheet* TS_NotaEntrada = nullptr;
+    // "Modalidade Pagamento": the title's payment-modality rows.
+    ui::TTabSheet* TS_Modalidade = nullptr;
+    std::unique_ptr<TPaginaModalidadeTitulo> PaginaModalidade;
     ui::TDBRadioGroup* RG_Origem = nullptr;
     ui::TDBEdit* DBEdit20 = nullptr;  // company
     ui::TButton* b_Empresa = nullptr;

@@ -51,10 +51,21 @@ echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
 echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
+# The main road: a title with its Itaú modality row typed on the screens,
+# approved, gathered into a batch of the Itaú account 101 and sent.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/modalidade_pagamento.txt" > "$out/modalidade_pagamento.txt"
+# the list's row of NF-9002: company | key | species | number ...
+titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/modalidade_pagamento.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+if [[ -n "$titulo" ]]; then
+  "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
+  lote=$("$host" --db "$out/erp.db" batch --account 101 --date 21/12/2026 "$titulo")
+  "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
+  echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
+fi
 # The Resquino sanitary certificate of the demo load again (the tour printed
 # it first), with the document kind "Guia de Trânsito": the batches take "G"
 # and document 4472; also the ESC/P stream the printer would get.
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_resquino --orders 5901,5902,5903 \
     --set edCertificado=4472 --set edVias=3 --set RaruzoRadioGroup1=0 --escp "$out/guia_resquino.prn" > "$out/guia_resquino.txt"
 echo "  $out/guia_resquino.txt and guia_resquino.prn (the Resquino certificate printed as a transit guide, batches stamped G)"
-

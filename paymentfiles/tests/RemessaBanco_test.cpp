@@ -80,9 +80,9 @@ protected:
              "VALUES (:1, 1, 40, :2, '05', :3, :4, 0.5, :5)",
              {sequencial, "NF" + std::to_string(sequencial), vencimento, vencimento, valor});
         Exec("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
-             "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE, "
-             "DIGITO_CONTA_CORRENTE, TIPO_CONTA, CODIGO_COMPENSACAO, CNPJ_CPF_FAVORECIDO) "
-             "VALUES (:1, :1, '41', 1, :2, 341, '0321', '9', '55555', '1', '01', '018', NULL)",
+             "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO_FORNECEDOR, CODIGO_AGENCIA_FORNECEDOR, DIGITO_AGENCIA_FORNECEDOR, CONTA_CORRENTE_FORNECEDOR, "
+             "DIGITO_CONTA_FORNECEDOR, TIPO_CONTA, CODIGO_COMPENSACAO, CNPJ_CPF_FAVORECIDO, CODIGO_BANCO_MODALIDADE) "
+             "VALUES (:1, :1, '41', 1, :2, 341, '0321', '9', '55555', '1', '01', '018', NULL, 341)",
              {sequencial, valor});
         Exec("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
              "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO) VALUES (:1, 500, :1, :1, 'D')",
@@ -118,7 +118,7 @@ TEST_F(RemessaBancoTest, ItemQueryDerivesItsColumns) {
         {1, "DIAS_ATRASO", "3"},
         {1, "VALOR_MORA", "1,5"},
         {0, "CPF_FORNECEDOR", "5299822470000" "25"},
-        {0, "RAZAO_SOCIAL_FAVORECIDO", "João Batista"},   // bank 341 takes the supplier's name
+        {0, "RAZAO_SOCIAL_FAVORECIDO", "João Batista"},   // paid through 341: the supplier's name stands in
         {0, "CNPJ_FAVORECIDO", "529.982.247-25"},
         {0, "TIPO_CONTA", "1"},
         {0, "DATA_VENCIMENTO", "20250308"},

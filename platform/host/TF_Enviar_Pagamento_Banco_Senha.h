@@ -5,27 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "common/routines/CheckCnpjCpf.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 namespace hostscreens {
 
-// Check-digit validators: set the text, read the valid flag. A text holding
-// no digit at all is valid; otherwise only digits, blanks, "-" and "." (and
-// "/" for a CNPJ) may appear, with exactly 14 (CNPJ) or 11 (CPF) digits
-// whose last two are their modulo-11 check digits.
-class TCheckCGC : public ui::TComponent {
-public:
-    std::string Text;
-    bool Valid() const;
-};
-
-class TCheckCPF : public ui::TComponent {
-public:
-    std::string Text;
-    bool Valid() const;
-};
+// The check-digit components are the shared ones.
+using ::TCheckCGC;
+using ::TCheckCPF;
 
 class TF_Enviar_Pagamento_Banco_Senha : public ui::TForm {
     // Declared first: Q_Banco is bound to it.

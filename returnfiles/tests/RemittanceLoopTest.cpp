@@ -58,9 +58,9 @@ TEST(RemittanceLoop, EveryItemOfTheBatchIsFoundInItsReturn) {
                       "VALUES (:1, 1, 40, :2, '05', :3, :3, :4)",
                       {title, "NF" + std::to_string(title), day, 100.0 + title});
         conn->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
-                      "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, "
-                      "CONTA_CORRENTE, DIGITO_CONTA_CORRENTE, TIPO_CONTA, CODIGO_COMPENSACAO) "
-                      "VALUES (:1, :1, '41', 1, :2, 341, '0321', '9', '55555', '1', '01', '018')",
+                      "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, VALOR, CODIGO_BANCO_FORNECEDOR, CODIGO_AGENCIA_FORNECEDOR, DIGITO_AGENCIA_FORNECEDOR, "
+                      "CONTA_CORRENTE_FORNECEDOR, DIGITO_CONTA_FORNECEDOR, TIPO_CONTA, CODIGO_COMPENSACAO, CODIGO_BANCO_MODALIDADE) "
+                      "VALUES (:1, :1, '41', 1, :2, 341, '0321', '9', '55555', '1', '01', '018', 341)",
                       {title + 5000, 100.0 + title});
         conn->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
                       "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO) VALUES (:1, 500, :2, :3, 'D')",

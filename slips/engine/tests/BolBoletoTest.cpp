@@ -27,6 +27,7 @@
 #include "platform/ui/ScriptedInteraction.h"
 #include "slips/engine/BolBoleto.h"
 #include "slips/engine/BolTitulo.h"
+#include "slips/engine/tests/ConferenciaBoleto.h"
 #include "slips/engine/tests/MessageOf.h"
 
 namespace {
@@ -642,26 +643,8 @@ TEST_F(BolBoletoTest, PicturesOfThePageAndOfTheCompensationSlip) {
 
 // ---- read-back: what a bank reads from the PDF is the engine's code ----
 
-// The checker of this test, apart from the engine's routines.
-int Mod10(const std::string& d) {
-    int soma = 0, peso = 2;
-    for (auto it = d.rbegin(); it != d.rend(); ++it) {
-        int p = (*it - '0') * peso;
-        soma += p / 10 + p % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    return (10 - soma % 10) % 10;
-}
-
-int Mod11Geral(const std::string& codigo43) {
-    int soma = 0, peso = 2;
-    for (auto it = codigo43.rbegin(); it != codigo43.rend(); ++it) {
-        soma += (*it - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    int d = 11 - soma % 11;
-    return d == 0 || d == 10 || d == 11 ? 1 : d;
-}
+using conferencia::Mod10;
+using conferencia::Mod11Geral;
 
 // The 44 digits the bars stand for: pairs of five elements each, bars
 // carrying the first digit and spaces the second.

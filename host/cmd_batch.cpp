@@ -1,0 +1,163 @@
+// erphost approve and erphost batch: stand-ins for the host's approval and
+// payment-batch screens. approve records an approval (or a visa) of payable
+// titles; batch gathers, for one company account and payment date, the
+// modality rows paid through that account's bank into one approved batch
+// that erphost remittance can send. Each runs in one write transaction and
+// writes nothing when any title is refused.
+#include <ostream>
+#include <regex>
+
+#include "host/Erphost.h"
+#include "host/HostDatabase.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+namespace {
+
+int64_t Key(const std::string& text, const char* what) {
+    static const std::regex digits("[0-9]{1,10}");
+    if (!std::regex_match(text, digits)) throw UsageError{std::string(what) + " '" + text + "' is not a number"};
+    return std::stoll(text);
+}
+
+rtl::Variant First(db::Connection& c, const std::string& sql, const std::vector<rtl::Variant>& params) {
+    auto st = c.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+    return st->Step() ? st->Column(0) : rtl::Variant::Null();
+}
+
+// Runs body in one write transaction; any failure undoes all of it.
+template <class F>
+void InTransaction(db::Connection& c, F body) {
+    c.StartTransaction();
+    try {
+        body();
+        c.Commit();
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+int RunApprove(CommandContext& context) {
+    Arguments args(context.args);
+    const bool visa = args.Flag("--visa");
+    std::vector<int64_t> titles;
+    for (const std::string& a : context.args)
+        if (a != "--visa") {
+            if (a.rfind("--", 0) == 0) throw UsageError{"unknown option '" + a + "'"};
+            titles.push_back(Key(a, "TITLE"));
+        }
+    if (titles.empty()) throw UsageError{"no TITLE given"};
+    auto c = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    const std::string kind = visa ? "V" : "A";
+    std::string refused;
+    InTransaction(*c, [&] {
+        for (int64_t t : titles) {
+            const rtl::Variant settled =
+                First(*c, "SELECT NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), '-') FROM KORVA_FIN.TITULO_PAGAR "
+                          "WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+                      {rtl::Variant(t)});
+            if (settled.IsNull()) refused += "title " + std::to_string(t) + ": no such title\n";
+            else if (settled.AsString() != "-") refused += "title " + std::to_string(t) + ": settled\n";
+        }
+        if (!refused.empty()) return;
+        for (int64_t t : titles) {
+            c->Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, "
+                       "TIPO, USUARIO, DATA) VALUES (KORVA_FIN.SQ_TITULO_PAGAR_APROVACAO.NEXTVAL, :1, :2, USER, SYSDATE)",
+                       {rtl::Variant(t), rtl::Variant(kind)});
+            if (c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+                           {rtl::Variant(kind), rtl::Variant(t)}) != 1)
+                throw rtl::Exception("title " + std::to_string(t) + " changed while it was approved");
+        }
+    });
+    if (!refused.empty()) {
+        context.err << "erphost approve: nothing written\n" << refused;
+        return 1;
+    }
+    for (int64_t t : titles) context.out << "title " << t << (visa ? " seen\n" : " approved\n");
+    return 0;
+}
+
+int RunBatch(CommandContext& context) {
+    std::string account, date;
+    std::vector<int64_t> titles;
+    for (size_t i = 0; i < context.args.size(); ++i) {
+        const std::string& a = context.args[i];
+        if (a == "--account" || a == "--date") {
+            if (i + 1 >= context.args.size()) throw UsageError{a + " needs a value"};
+            (a == "--account" ? account : date) = context.args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            throw UsageError{"unknown option '" + a + "'"};
+        } else {
+            titles.push_back(Key(a, "TITLE"));
+        }
+    }
+    if (account.empty() || date.empty()) throw UsageError{"--account and --date are required"};
+    const int64_t accountKey = Key(account, "account");
+    static const std::regex day("[0-9]{2}/[0-9]{2}/[0-9]{4}");
+    if (!std::regex_match(date, day)) throw UsageError{"--date '" + date + "' is not DD/MM/YYYY"};
+    if (titles.empty()) throw UsageError{"no TITLE given"};
+    auto c = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    std::string refused;
+    rtl::Variant batch;
+    InTransaction(*c, [&] {
+        auto st = c->Prepare("SELECT C.CODIGO_EMPRESA, C.CODIGO_BANCO FROM KORVA_FIN.CONTA_CORRENTE C "
+                             "WHERE C.SEQUENCIAL_CONTA_CORRENTE = :1");
+        st->Bind(0, rtl::Variant(accountKey));
+        if (!st->Step()) throw rtl::Exception("account " + account + " does not exist");
+        const rtl::Variant company = st->Column(0), bank = st->Column(1);
+        const rtl::Variant approval = First(*c, "SELECT NVL(APROVACAO_PAGAMENTO, 0) FROM KORVA.CONFIG_KORVA", {});
+        const bool needsApproval = !approval.IsNull() && approval.AsInteger() == 1;
+        // Rows paid through the account's bank with no item but rejected ones.
+        const std::string rows =
+            " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = :1"
+            " AND M.CODIGO_BANCO_MODALIDADE = :2 AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I"
+            " WHERE I.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE AND NVL(I.RETORNO, '-') <> 'R')";
+        for (int64_t t : titles) {
+            auto q = c->Prepare("SELECT CODIGO_EMPRESA, NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), '-'), "
+                                "NVL(SITUACAO_APROVACAO, 'N') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
+            q->Bind(0, rtl::Variant(t));
+            const std::string name = "title " + std::to_string(t) + ": ";
+            if (!q->Step()) {
+                refused += name + "no such title\n";
+                continue;
+            }
+            if (q->Column(1).AsString() != "-") refused += name + "settled\n";
+            else if (needsApproval && q->Column(2).AsString() != "A") refused += name + "not approved\n";
+            else if (q->Column(0).IsNull() || q->Column(0).AsFloat() != company.AsFloat())
+                refused += name + "another company's\n";
+            else if (First(*c, "SELECT COUNT(*)" + rows, {rtl::Variant(t), bank}).AsInteger() == 0)
+                refused += name + "no payment modality through bank " + bank.AsString() + " left to pay\n";
+        }
+        if (!refused.empty()) return;
+        batch = First(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_ELETRONICO.NEXTVAL FROM DUAL", {});
+        c->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, CODIGO_EMPRESA, "
+                   "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
+                   "VALUES (:1, (SELECT NVL(MAX(NUMERO_PAGAMENTO), 0) + 1 FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
+                   "WHERE CODIGO_EMPRESA = :2), :2, :3, TO_DATE(:4, 'DD/MM/YYYY'), 'A', 'E')",
+                   {batch, company, rtl::Variant(accountKey), rtl::Variant(date)});
+        for (int64_t t : titles) {
+            auto ins = c->Prepare("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+                                  "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
+                                  "VALOR_PAGAMENTO) SELECT KORVA_FIN.SQ_ITEM_PAGAMENTO_ELETRONICO.NEXTVAL, :3, "
+                                  "M.SEQUENCIAL_TITULO_PAGAR, M.ID_TITULO_PAGAR_MODALIDADE, 'D', M.VALOR" + rows);
+            ins->Bind("1", rtl::Variant(t));
+            ins->Bind("2", bank);
+            ins->Bind("3", batch);
+            while (ins->Step()) {
+            }
+        }
+    });
+    if (!refused.empty()) {
+        context.err << "erphost batch: nothing written\n" << refused;
+        return 1;
+    }
+    context.out << batch.AsString() << "\n";
+    return 0;
+}
+
+}  // namespace erphost

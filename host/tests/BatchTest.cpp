@@ -1,0 +1,64 @@
+// erphost approve and erphost batch on the demo database: a title is batched
+// only once approved (when the company asks for approvals), only through
+// the bank of its modality row, and again once its item came back rejected;
+// a refused title leaves nothing written.
+#include <gtest/gtest.h>
+
+#include "host/tests/DemoHost.h"
+
+using namespace erphost::testing_support;
+
+namespace {
+
+struct Batch : DemoHost {
+    std::string Batches() { return Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO"); }
+};
+
+TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
+    Execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+    // Title 80001 (company 1, 480.00, pending approval) paid through Itaú; account 101 is the company's Itaú account.
+    Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, CODIGO_BANCO_MODALIDADE) VALUES (99001, 80001, 480, '01', 20, 341)");
+    const std::string before = Batches();
+    const std::vector<std::string> batch = {"batch", "--account", "101", "--date", "21/12/2026", "80001"};
+    EXPECT_EQ(Erphost(batch), 1);
+    EXPECT_NE(err.find("title 80001: not approved"), std::string::npos) << err;
+    EXPECT_EQ(Batches(), before);
+
+    ASSERT_EQ(Erphost({"approve", "80001"}), 0) << err;
+    EXPECT_EQ(Value("SELECT SITUACAO_APROVACAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001"), "A");
+    ASSERT_EQ(Erphost(batch), 0) << err;
+    const std::string key = out.substr(0, out.find('\n'));
+    EXPECT_EQ(Value("SELECT SITUACAO || TIPO || TO_CHAR(DATA_PAGAMENTO, 'DD/MM/YYYY') || '/' || SEQUENCIAL_CONTA_CORRENTE "
+                    "FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = " + key),
+              "AE21/12/2026/101");
+    EXPECT_EQ(Value("SELECT COUNT(*) || '/' || MAX(ID_TITULO_PAGAR_MODALIDADE) || '/' || MAX(TIPO) || '/' || "
+                    "MAX(VALOR_PAGAMENTO) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = " + key),
+              "1/99001/D/480");
+
+    // Sent once: nothing left to pay through Itaú, until the bank rejects it.
+    EXPECT_EQ(Erphost(batch), 1);
+    EXPECT_NE(err.find("no payment modality through bank 341"), std::string::npos) << err;
+    Execute("UPDATE KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO SET RETORNO = 'R' WHERE SEQUENCIAL_PAGAMENTO = " + key);
+    EXPECT_EQ(Erphost(batch), 0) << err;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"batch", "--account", "102", "--date", "21/12/2026", "80001"}, "no payment modality through bank 237"},
+        {{"batch", "--account", "101", "--date", "21/12/2026", "80003"}, "title 80003: settled"},
+        {{"batch", "--account", "101", "--date", "21/12/2026", "80001", "12345"}, "title 12345: no such title"},
+        {{"approve", "80003"}, "title 80003: settled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const std::string count = Batches();
+        EXPECT_EQ(Erphost(c.args), 1);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(Batches(), count);
+    }
+    EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "2026-12-21", "80001"}), 2);
+}
+
+}  // namespace
