@@ -6,6 +6,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
 "$root/scripts/setup.sh" "$build" -DKORVA_TESTS=OFF
 out="$root/demo-output"
+# The tour numbers its remittance files through the day: a second run on the
+# same day starts from an empty folder, as the fresh database does.
+rm -rf "$out/remessas"
 mkdir -p "$out"
 cd "$out"
 host="$build/bin/erphost"

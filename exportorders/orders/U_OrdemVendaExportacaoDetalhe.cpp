@@ -10,6 +10,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
+#include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Format.h"
@@ -123,6 +124,7 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     CriaCabecalho();
     CriaVenda();
     CriaOrdemCompra();
+    CriaProdutos();
     FirstTabField = DBEdit1;
 }
 
@@ -218,17 +220,28 @@ void TF_OrdemVendaExportacaoDetalhe::CriaOrdemCompra() {
     AbaOrdemCompra = std::make_unique<TAbaOrdemCompraOrdemVenda>();
     AbaOrdemCompra->Monta(*this, *tabOrdemCompra);
     // the purchase orders are written in another session: the order they hang on must be stored first
-    AbaOrdemCompra->GravaOrdemVenda = [this] {
-        if (!Editando()) return;
-        ExecutaOnExit();
-        PostaDetalhes();
-        Grava();
-        Altera();
-    };
+    AbaOrdemCompra->GravaOrdemVenda = [this] { GravaEmEdicao(); };
     PaginaOrdemCompra.Abre = [this] {
         if (MainTable && MainTable->Active()) AbaOrdemCompra->Abre(IdOrdem(), Empresa());
     };
     PaginaOrdemCompra.BotaoAltera = AbaOrdemCompra->btnAlteraOrdemCompra;
+}
+
+void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
+    if (!Editando()) return;
+    ExecutaOnExit();
+    PostaDetalhes();
+    Grava();
+    Altera();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {
+    AbaProduto = std::make_unique<TAbaProdutoOrdemVenda>();
+    AbaProduto->Monta(*this, *TabProdutos);
+    AbaProduto->OrdemInserindo = [this] { return MainTable && MainTable->State() == db::dsInsert; };
+    AbaProduto->OrdemEditando = [this] { return Editando(); };
+    AbaProduto->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+    AbaProduto->ProformaOrdem = [this] { return Campo("ID_PROFORMA").AsVariant(); };
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
@@ -835,6 +848,8 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
             MainTable->Post();
             MainTable->Edit();
         }
+        AbaProduto->AplicaBaseFOB(ParametroLigado("UTILIZA_VALOR_BASE_FOB"));
+        AbaProduto->Abre(IdOrdem());
         abriuProdutosInvoice = true;
     } else if (aba == TabLinhaProducao && !abriuProducao) {
         abriuProducao = TabLinhaProducao->TabVisible();
@@ -856,6 +871,8 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
 void TF_OrdemVendaExportacaoDetalhe::PostaDetalhes() {
     if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
     if (Q_Invoice->State() == db::dsEdit || Q_Invoice->State() == db::dsInsert) Q_Invoice->Post();
+    db::TDataSet& itens = *AbaProduto->Q_Produto;
+    if (itens.State() == db::dsEdit || itens.State() == db::dsInsert) itens.Post();
     // a changed order of an integrated company queues its update row with the save
     filaPendente_ = MainTable->State() == db::dsEdit && ParametroLigado("UTILIZA_INTEGRACAO_OSGT") ? 'U' : 0;
 }

@@ -16,6 +16,7 @@
 class TF_OrdemVendaExportacao;
 class TF_OrdemVendaExportacaoComplemento;
 class TAbaOrdemCompraOrdemVenda;
+class TAbaProdutoOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -62,6 +63,8 @@ public:
     // the purchase orders of the order, on tabOrdemCompra
     std::unique_ptr<TAbaOrdemCompraOrdemVenda> AbaOrdemCompra;
     ui::TSpeedButton* SpeedButton15 = nullptr;
+    // the order's items, on TabProdutos
+    std::unique_ptr<TAbaProdutoOrdemVenda> AbaProduto;
 
     // "Venda", top
     ui::TDBEdit *DBEdit2 = nullptr, *DBEdit3 = nullptr;
@@ -202,6 +205,9 @@ private:
     void CriaCabecalho();
     void CriaVenda();
     void CriaOrdemCompra();
+    void CriaProdutos();
+    // Saves the order being edited or inserted and puts it back in edit (pages whose rows need it stored).
+    void GravaEmEdicao();
     void LigaPesquisas();
     void LigaSaidas();
     void TabVisibilidadeCategoria();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -167,6 +168,14 @@ int TCustomDBGrid::FooterCount() const {
 }
 
 std::string TCustomDBGrid::FooterText() const {
+    if (!FooterSummaryItems.empty()) {
+        std::string text;
+        for (int i = 0; i < static_cast<int>(FooterSummaryItems.size()); ++i) {
+            if (i) text += " | ";
+            text += FooterSummaryItems[static_cast<size_t>(i)].FieldName + " = " + FooterSummaryText(i);
+        }
+        return text;
+    }
     std::string label = "Count";
     if (TcxLocalizer* loc = TcxLocalizer::Current()) label = loc->Translate("cxSGridCount", label);
     return label + " = " + std::to_string(FooterCount());
@@ -217,6 +226,12 @@ std::string TCustomDBGrid::CellText(int column) const {
         bool on = !f->IsNull() && (f->DataType() == db::TFieldType::ftBoolean ? f->AsBoolean()
                                                                                : rtl::SameText(f->AsString(), c.ValueChecked));
         return on ? "[X]" : "[ ]";
+    }
+    if (c.Kind == TColumnKind::ckLookup) {
+        const std::string key = f->AsString();
+        for (const auto& [k, text] : c.LookupItems)
+            if (k == key) return text;
+        return {};
     }
     return c.Kind == TColumnKind::ckMemo ? f->AsString() : f->DisplayText();
 }
@@ -284,13 +299,36 @@ void TCustomDBGrid::CommitEditor() {
         }
         text = MaskInputText(spec, text).empty() ? std::string() : rtl::TrimRight(MaskedValue(spec, text));
     }
+    // A refused value stays in the editor.
+    TColumn& c = Columns(selected_);
+    text = ValidateCell(c, text);
     editorMode_ = false;
     editorText_.clear();
+    StoreCell(c, text);
+}
+
+std::string TCustomDBGrid::ValidateCell(TColumn& c, const std::string& text) {
+    if (!c.Properties.OnValidate) return text;
+    rtl::Variant display(text);
+    std::string errorText = kInvalidMaskInput;
+    bool error = false;
+    c.Properties.OnValidate(this, display, errorText, error);
+    if (error) throw rtl::Exception(errorText);
+    return display.AsString();
+}
+
+void TCustomDBGrid::StoreCell(TColumn& c, const std::string& text) {
+    db::TField* f = c.Field();
     if (!f) return;
     if (text.empty()) f->Clear();
     else f->SetAsString(text);
-    TColumn& c = Columns(selected_);
     if (c.Properties.OnEditValueChanged) c.Properties.OnEditValueChanged(this);
+}
+
+void TCustomDBGrid::WriteCell(int column, const std::string& text) {
+    TColumn& c = Columns(column);
+    if (DataSource()) DataSource()->Edit();
+    StoreCell(c, ValidateCell(c, text));
 }
 
 void TCustomDBGrid::DoExit() {
@@ -329,6 +367,9 @@ void TCustomDBGrid::WndKeyDown(Word key, TShiftState shift) {
             if (shift & ssCtrl) ds->Last();
             else SetSelectedIndex(ColumnCount() - 1);
             break;
+        case VK_F3:
+            if (selected_ < ColumnCount() && Columns(selected_).Kind == TColumnKind::ckButton) ClickCellButton(selected_);
+            break;
         case VK_LEFT: SetSelectedIndex(selected_ - 1); break;
         case VK_RIGHT: SetSelectedIndex(selected_ + 1); break;
         case VK_TAB:
@@ -357,13 +398,14 @@ void TCustomDBGrid::WndKeyDown(Word key, TShiftState shift) {
 
 void TCustomDBGrid::WndChar(char32_t ch) {
     if (ColumnCount() == 0) return;
+    if (ch == U'\r') {
+        CommitEditor();
+        if (GoToNextCellOnEnter) NextCell();
+        return;
+    }
     TColumn& c = Columns(selected_);
     if (c.Kind == TColumnKind::ckCheck) {
         if (ch == U' ') ToggleCheck(selected_);
-        return;
-    }
-    if (ch == U'\r') {
-        CommitEditor();
         return;
     }
     if (ch < 32 && ch != 8) return;
@@ -406,6 +448,16 @@ void TCustomDBGrid::GetProperties(TPropertyList& list) const {
     }
     if (Options & dgMultiSelect) list.push_back({"SelectedRows", std::to_string(rows_.Count())});
     if (ShowFooter) list.push_back({"Footer", FooterText()});
+    if (NewItemRow.Visible) list.push_back({"NewItemRow", NewItemRow.InfoText});
+    const std::vector<TcxGridGroup> groups = BuildGroups();
+    std::string lines;
+    for (const TcxGridGroup& g : groups) {
+        if (!lines.empty()) lines += " | ";
+        lines += (g.Expanded ? "[-] " : "[+] ") + g.Caption + " (" + std::to_string(g.Rows.size()) + ")";
+        for (const TcxSummaryItem& item : GroupSummaryItems)
+            lines += " " + item.FieldName + " = " + SummaryText(item, Summarize(item, g.Rows));
+    }
+    if (!lines.empty()) list.push_back({"Groups", lines});
 }
 
 bool TCustomDBGrid::SetProperty(std::string_view name, const std::string& value) {
@@ -413,6 +465,310 @@ bool TCustomDBGrid::SetProperty(std::string_view name, const std::string& value)
     else if (rtl::SameText(name, "SelectedIndex")) SetSelectedIndex(TextInt(value));
     else return TCustomControl::SetProperty(name, value);
     return true;
+}
+
+// ---- summaries and groups ----
+
+namespace {
+
+// Nulls first, numbers by value, the rest as text.
+int CompareValues(const rtl::Variant& a, const rtl::Variant& b) {
+    if (a.IsNullOrEmpty() || b.IsNullOrEmpty()) return (b.IsNullOrEmpty() ? 0 : -1) + (a.IsNullOrEmpty() ? 0 : 1);
+    if (a.IsNumeric() && b.IsNumeric()) {
+        double x = a.AsFloat(), y = b.AsFloat();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.IsDate() && b.IsDate()) {
+        double x = a.AsFloat(), y = b.AsFloat();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.AsString().compare(b.AsString()) < 0 ? -1 : a.AsString() == b.AsString() ? 0 : 1;
+}
+
+int CompareKeys(const std::vector<rtl::Variant>& a, const std::vector<rtl::Variant>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (int c = CompareValues(a[i], b[i])) return c;
+    return 0;
+}
+
+}  // namespace
+
+rtl::Variant TCustomDBGrid::Summarize(const TcxSummaryItem& item, const std::vector<int>& rows) const {
+    db::TDataSet* ds = DataSet();
+    db::TField* f = ds && ds->Active() ? ds->FindField(item.FieldName) : nullptr;
+    if (!f || item.Kind == TcxSummaryKind::skNone) return rtl::Variant::Null();
+    int count = 0;
+    double sum = 0, lo = 0, hi = 0;
+    for (int r : rows) {
+        const rtl::Variant& v = ds->ValueAt(r, *f);
+        if (v.IsNullOrEmpty()) continue;
+        if (item.Kind == TcxSummaryKind::skCount) {
+            ++count;
+            continue;
+        }
+        const double x = v.AsFloat();
+        if (count == 0 || x < lo) lo = x;
+        if (count == 0 || x > hi) hi = x;
+        sum += x;
+        ++count;
+    }
+    switch (item.Kind) {
+        case TcxSummaryKind::skCount: return rtl::Variant(count);
+        case TcxSummaryKind::skSum: return count ? rtl::Variant(sum) : rtl::Variant::Null();
+        case TcxSummaryKind::skMin: return count ? rtl::Variant(lo) : rtl::Variant::Null();
+        case TcxSummaryKind::skMax: return count ? rtl::Variant(hi) : rtl::Variant::Null();
+        case TcxSummaryKind::skAverage: return count ? rtl::Variant(sum / count) : rtl::Variant::Null();
+        default: return rtl::Variant::Null();
+    }
+}
+
+std::string TCustomDBGrid::SummaryText(const TcxSummaryItem& item, const rtl::Variant& value) const {
+    if (value.IsNullOrEmpty()) return {};
+    if (item.Format.empty()) return item.Kind == TcxSummaryKind::skCount ? value.AsString() : rtl::FormatFloat("0.##", value.AsFloat());
+    return rtl::FormatFloat(item.Format, value.AsFloat());
+}
+
+static std::vector<int> AllRows(db::TDataSet* ds) {
+    std::vector<int> rows;
+    if (!ds || !ds->Active()) return rows;
+    for (int r = 0; r < ds->RecordCount(); ++r) rows.push_back(r);
+    return rows;
+}
+
+rtl::Variant TCustomDBGrid::FooterSummaryValue(int item) const {
+    if (item < 0 || item >= static_cast<int>(FooterSummaryItems.size()))
+        throw rtl::Exception("List index out of bounds (" + std::to_string(item) + ")");
+    return Summarize(FooterSummaryItems[static_cast<size_t>(item)], AllRows(DataSet()));
+}
+
+std::string TCustomDBGrid::FooterSummaryText(int item) const {
+    return SummaryText(FooterSummaryItems.at(static_cast<size_t>(std::max(item, 0))), FooterSummaryValue(item));
+}
+
+std::string TCustomDBGrid::FooterSummaryTextOf(const std::string& fieldName) const {
+    for (size_t i = 0; i < FooterSummaryItems.size(); ++i)
+        if (rtl::SameText(FooterSummaryItems[i].FieldName, fieldName)) return FooterSummaryText(static_cast<int>(i));
+    return {};
+}
+
+std::vector<int> TCustomDBGrid::GroupColumns() const {
+    std::vector<int> cols;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Columns(i).GroupIndex >= 0) cols.push_back(i);
+    std::stable_sort(cols.begin(), cols.end(),
+                     [this](int a, int b) { return Columns(a).GroupIndex < Columns(b).GroupIndex; });
+    return cols;
+}
+
+std::vector<TcxGridGroup> TCustomDBGrid::BuildGroups() const {
+    std::vector<TcxGridGroup> groups;
+    const std::vector<int> cols = GroupColumns();
+    db::TDataSet* ds = DataSet();
+    if (cols.empty() || !ds || !ds->Active()) return groups;
+    for (int r : AllRows(ds)) {
+        std::vector<rtl::Variant> key;
+        for (int c : cols) {
+            db::TField* f = Columns(c).Field();
+            key.push_back(f ? ds->ValueAt(r, *f) : rtl::Variant::Null());
+        }
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const TcxGridGroup& g) { return CompareKeys(g.Values, key) == 0; });
+        if (it == groups.end()) {
+            groups.push_back(TcxGridGroup{key, {}, {}, true});
+            it = groups.end() - 1;
+        }
+        it->Rows.push_back(r);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const TcxGridGroup& a, const TcxGridGroup& b) { return CompareKeys(a.Values, b.Values) < 0; });
+    for (auto& g : groups) {
+        for (size_t l = 0; l < cols.size(); ++l) {
+            const TColumn& c = Columns(cols[l]);
+            std::string shown = g.Values[l].AsString();
+            for (const auto& [k, text] : c.LookupItems)
+                if (k == shown) shown = text;
+            if (l) g.Caption += "; ";
+            g.Caption += c.Title() + " : " + shown;
+        }
+        g.Expanded = std::none_of(collapsed_.begin(), collapsed_.end(),
+                                  [&](const auto& k) { return CompareKeys(k, g.Values) == 0; });
+    }
+    return groups;
+}
+
+int TCustomDBGrid::GroupCount() const { return static_cast<int>(BuildGroups().size()); }
+
+TcxGridGroup TCustomDBGrid::Group(int index) const {
+    std::vector<TcxGridGroup> groups = BuildGroups();
+    if (index < 0 || index >= static_cast<int>(groups.size()))
+        throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return groups[static_cast<size_t>(index)];
+}
+
+rtl::Variant TCustomDBGrid::GroupSummaryValue(int group, int item) const {
+    if (item < 0 || item >= static_cast<int>(GroupSummaryItems.size()))
+        throw rtl::Exception("List index out of bounds (" + std::to_string(item) + ")");
+    return Summarize(GroupSummaryItems[static_cast<size_t>(item)], Group(group).Rows);
+}
+
+std::string TCustomDBGrid::GroupSummaryText(int group, int item) const {
+    return SummaryText(GroupSummaryItems.at(static_cast<size_t>(std::max(item, 0))), GroupSummaryValue(group, item));
+}
+
+void TCustomDBGrid::SetGroupExpanded(int group, bool expanded) {
+    const TcxGridGroup g = Group(group);
+    std::erase_if(collapsed_, [&](const auto& k) { return CompareKeys(k, g.Values) == 0; });
+    if (!expanded) collapsed_.push_back(g.Values);
+}
+
+void TCustomDBGrid::FullExpand() { collapsed_.clear(); }
+
+void TCustomDBGrid::FullCollapse() {
+    collapsed_.clear();
+    for (const auto& g : BuildGroups()) collapsed_.push_back(g.Values);
+}
+
+int TCustomDBGrid::VisibleRowCount() const {
+    const std::vector<TcxGridGroup> groups = BuildGroups();
+    if (groups.empty()) return FooterCount();
+    int n = 0;
+    for (const auto& g : groups) n += 1 + (g.Expanded ? static_cast<int>(g.Rows.size()) : 0);
+    return n;
+}
+
+// ---- new-item row and column editors ----
+
+int TCustomDBGrid::FindColumn(const std::string& fieldOrCaption) const {
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (rtl::SameText(Columns(i).FieldName, fieldOrCaption)) return i;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (rtl::SameText(Columns(i).Title(), fieldOrCaption)) return i;
+    return -1;
+}
+
+void TCustomDBGrid::ClickNewItemRow() {
+    if (!NewItemRow.Visible) throw rtl::Exception(Name() + " has no new-item row");
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || readOnly_ || !(Options & dgEditing) || !ds->CanModify()) return;
+    CommitEditor();
+    ds->Append();
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Columns(i).Visible && CanEditCell(i)) {
+            SetSelectedIndex(i);
+            break;
+        }
+}
+
+void TCustomDBGrid::NextCell() {
+    for (int i = selected_ + 1; i < ColumnCount(); ++i)
+        if (Columns(i).Visible) {
+            SetSelectedIndex(i);
+            return;
+        }
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    if (ds->State() == db::dsEdit || ds->State() == db::dsInsert) ds->Post();
+    ds->Next();
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Columns(i).Visible) {
+            SetSelectedIndex(i);
+            return;
+        }
+}
+
+void TCustomDBGrid::ClickCellButton(int column) {
+    TColumn& c = Columns(column);
+    if (c.Kind != TColumnKind::ckButton) throw rtl::Exception("The column " + c.Title() + " of " + Name() + " has no button");
+    SetSelectedIndex(column);
+    if (c.Properties.OnButtonClick) c.Properties.OnButtonClick(this);
+}
+
+std::vector<std::string> TCustomDBGrid::DropDownItems(int column) {
+    TColumn& c = Columns(column);
+    if (c.Kind != TColumnKind::ckLookup && c.Kind != TColumnKind::ckComboBox)
+        throw rtl::Exception("The column " + c.Title() + " of " + Name() + " has no list");
+    if (c.Properties.OnInitPopup) c.Properties.OnInitPopup(this);
+    std::vector<std::string> items;
+    if (c.Kind == TColumnKind::ckLookup)
+        for (const auto& [key, text] : c.LookupItems) items.push_back(text);
+    else
+        for (int i = 0; i < c.Items.Count(); ++i) items.push_back(c.Items[i]);
+    return items;
+}
+
+void TCustomDBGrid::SelectCellItem(int column, const std::string& item) {
+    SetSelectedIndex(column);
+    const std::vector<std::string> items = DropDownItems(column);
+    TColumn& c = Columns(column);
+    auto it = std::find_if(items.begin(), items.end(), [&](const std::string& s) { return rtl::SameText(s, item); });
+    if (it == items.end()) throw rtl::Exception("\"" + item + "\" is not an item of the column " + c.Title());
+    if (!CanEditCell(column)) return;
+    const size_t index = static_cast<size_t>(it - items.begin());
+    WriteCell(column, c.Kind == TColumnKind::ckLookup ? c.LookupItems[index].first : *it);
+}
+
+void TCustomDBGrid::EditMemoCell(int column, const std::string& text) {
+    TColumn& c = Columns(column);
+    if (c.Kind != TColumnKind::ckMemo) throw rtl::Exception("The column " + c.Title() + " of " + Name() + " is not a memo");
+    SetSelectedIndex(column);
+    if (!CanEditCell(column)) return;
+    WriteCell(column, text);
+}
+
+void TCustomDBGrid::TypeInCell(int column, const std::string& text) {
+    TColumn& c = Columns(column);
+    switch (c.Kind) {
+        case TColumnKind::ckCheck: {
+            const std::string v = rtl::LowerCase(text);
+            if (v != "on" && v != "off") throw rtl::Exception("The check column " + c.Title() + " takes on or off");
+            SetSelectedIndex(column);
+            if ((CellText(column) == "[X]") != (v == "on")) ToggleCheck(column);
+            return;
+        }
+        case TColumnKind::ckLookup:
+        case TColumnKind::ckComboBox: SelectCellItem(column, text); return;
+        case TColumnKind::ckMemo: EditMemoCell(column, text); return;
+        default: break;
+    }
+    SetSelectedIndex(column);
+    if (!CanEditCell(column)) return;
+    if (text.empty()) {
+        WriteCell(column, text);
+        return;
+    }
+    for (char32_t ch : rtl::ToUtf32(text)) WndChar(ch);
+    CommitEditor();
+}
+
+// ---- banded view ----
+
+TcxGridBand& TcxGridDBBandedTableView::AddBand(const std::string& caption) {
+    bands_.push_back(TcxGridBand{caption, true});
+    return bands_.back();
+}
+
+TcxGridBand& TcxGridDBBandedTableView::Bands(int index) {
+    if (index < 0 || index >= BandCount())
+        throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return bands_[static_cast<size_t>(index)];
+}
+
+int TcxGridDBBandedTableView::BandWidth(int index) const {
+    int width = 0;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Columns(i).Visible && Columns(i).BandIndex == index) width += Columns(i).Width;
+    return width;
+}
+
+void TcxGridDBBandedTableView::GetProperties(TPropertyList& list) const {
+    TcxGridDBTableView::GetProperties(list);
+    std::string bands;
+    for (int i = 0; i < BandCount(); ++i) {
+        if (!bands_[static_cast<size_t>(i)].Visible) continue;
+        if (!bands.empty()) bands += " | ";
+        bands += bands_[static_cast<size_t>(i)].Caption + " (" + std::to_string(BandWidth(i)) + ")";
+    }
+    if (!bands.empty()) list.push_back({"Bands", bands});
 }
 
 // ---- control grid ----

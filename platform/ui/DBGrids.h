@@ -1,21 +1,44 @@
 #pragma once
 // The data grid: columns over the fields of a dataset, the current row being
 // the dataset's current record, a selected column, title clicks, a row
-// selection kept as bookmarks, check and memo columns, and a footer with
-// the number of rows.
+// selection kept as bookmarks, per-column editors (check, memo, button,
+// look-up list, drop-down), a footer with the number of rows or with
+// summaries, grouping by columns, and the new-item row.
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Controls.h"
 
 namespace ui {
 
 class TCustomDBGrid;
 
-enum class TColumnKind { ckText, ckCheck, ckMemo };
+// The column's editor: text, check box (ValueChecked/ValueUnchecked), memo
+// (edited in a popup), button edit (OnButtonClick; F3 in the cell calls the
+// same handler), look-up list (LookupItems: stored key, text shown) and
+// drop-down (Items, which OnInitPopup may reload before the list opens).
+enum class TColumnKind { ckText, ckCheck, ckMemo, ckButton, ckLookup, ckComboBox };
+
+// The suite's validation of a cell: Error refuses the value with ErrorText;
+// DisplayValue may be changed to the text to write.
+using TcxCellValidateEvent =
+    std::function<void(TObject* Sender, rtl::Variant& DisplayValue, std::string& ErrorText, bool& Error)>;
+
+enum class TcxSummaryKind { skNone, skSum, skCount, skMin, skMax, skAverage };
+
+// A footer or group-footer summary over a field of the grid's rows; the
+// text is the value under Format (a float mask, as ",0.00").
+struct TcxSummaryItem {
+    std::string FieldName;
+    TcxSummaryKind Kind = TcxSummaryKind::skSum;
+    std::string Format;
+};
 
 class TColumn {
 public:
@@ -31,9 +54,24 @@ public:
     std::string ValueChecked = "S";
     std::string ValueUnchecked = "N";
     TColor Color = clWindow;
-    // The suite's column editor: a value the user changed in a cell was written.
+    // Grouped by this column when 0 or more (levels in GroupIndex order).
+    int GroupIndex = -1;
+    // The band of a banded view the column sits in.
+    int BandIndex = 0;
+    // Look-up list column: (stored key, text shown) pairs.
+    std::vector<std::pair<std::string, std::string>> LookupItems;
+    // Drop-down column: its items.
+    rtl::TStringList Items;
+    // The suite's column editor.
     struct {
+        // A value the user changed in a cell was written.
         TNotifyEvent OnEditValueChanged;
+        // Runs before a typed value is written; may refuse or change it.
+        TcxCellValidateEvent OnValidate;
+        // The button of a button edit, and F3 in its cell.
+        TNotifyEvent OnButtonClick;
+        // Before a drop-down or look-up list opens: code may reload the items.
+        TNotifyEvent OnInitPopup;
     } Properties;
 
     // The grid's field for this column (null when the dataset has none).
@@ -86,6 +124,14 @@ enum TDBGridOption : unsigned {
 };
 using TDBGridOptions = unsigned;
 
+// A group of rows with equal values in the grouped columns.
+struct TcxGridGroup {
+    std::vector<rtl::Variant> Values;  // one per grouped column, in level order
+    std::string Caption;               // "Title : value" of each level, joined by "; "
+    std::vector<int> Rows;             // 0-based rows of the dataset, in order
+    bool Expanded = true;
+};
+
 class TCustomDBGrid : public TCustomControl, public TRowChooser {
 public:
     TCustomDBGrid();
@@ -112,10 +158,59 @@ public:
     void SetSelectedIndex(int index);
     db::TField* SelectedField() const;
     TBookmarkList& SelectedRows() { return rows_; }
-    // The footer shows the number of rows.
+    // The footer shows the number of rows, or the footer summaries when
+    // there are any.
     bool ShowFooter = false;
     int FooterCount() const;
     std::string FooterText() const;
+
+    // Summaries of the footer (over every row) and of each group's footer.
+    std::vector<TcxSummaryItem> FooterSummaryItems;
+    std::vector<TcxSummaryItem> GroupSummaryItems;
+    rtl::Variant FooterSummaryValue(int item) const;
+    std::string FooterSummaryText(int item) const;
+    // The footer summary of a field ("" when none sums it).
+    std::string FooterSummaryTextOf(const std::string& fieldName) const;
+
+    // Grouping by the columns with a GroupIndex; groups ordered by value.
+    int GroupCount() const;
+    TcxGridGroup Group(int index) const;
+    rtl::Variant GroupSummaryValue(int group, int item) const;
+    std::string GroupSummaryText(int group, int item) const;
+    void SetGroupExpanded(int group, bool expanded);
+    void FullExpand();
+    void FullCollapse();
+    // Rows a user sees: a line per group and the rows of expanded groups
+    // (every row when nothing is grouped).
+    int VisibleRowCount() const;
+
+    // The new-item row above the rows: a click appends a row and edits its
+    // first editable column.
+    struct {
+        bool Visible = false;
+        std::string InfoText = "Clique aqui para incluir um novo registro";
+    } NewItemRow;
+    void ClickNewItemRow();
+    // Enter writes the cell and moves to the next column (past the last
+    // one, to the first column of the next row).
+    bool GoToNextCellOnEnter = false;
+
+    // Per-column editors, as the user works them in the current row.
+    // A click on the cell's button (button edit columns only).
+    void ClickCellButton(int column);
+    // The items of a drop-down or look-up column as the list opens.
+    std::vector<std::string> DropDownItems(int column);
+    // Chooses an item of a drop-down or look-up column by its text.
+    void SelectCellItem(int column, const std::string& item);
+    // The memo popup closed with OK and this text.
+    void EditMemoCell(int column, const std::string& text);
+    // Types a value into a cell as a user does, by the column's editor:
+    // text and button columns are typed and written, check columns take
+    // "on"/"off", look-up and drop-down columns choose the item, memo
+    // columns go through the popup.
+    void TypeInCell(int column, const std::string& text);
+    // The column by field name or caption; -1 when none.
+    int FindColumn(const std::string& fieldOrCaption) const;
 
     // User actions.
     void TitleClick(int column);
@@ -168,6 +263,15 @@ private:
     void CommitEditor();
     void ToggleCheck(int column);
     void Renumber();
+    std::vector<int> GroupColumns() const;
+    std::vector<TcxGridGroup> BuildGroups() const;
+    rtl::Variant Summarize(const TcxSummaryItem& item, const std::vector<int>& rows) const;
+    std::string SummaryText(const TcxSummaryItem& item, const rtl::Variant& value) const;
+    std::string ValidateCell(TColumn& column, const std::string& text);
+    void StoreCell(TColumn& column, const std::string& text);
+    void WriteCell(int column, const std::string& text);
+    void NextCell();
+    std::vector<std::vector<rtl::Variant>> collapsed_;  // keys of the collapsed groups
 
     Link link_;
     mutable std::vector<std::unique_ptr<TColumn>> columns_;
@@ -220,7 +324,24 @@ public:
     TcxGridDBTableView() { SetAlign(TAlign::alClient); }
 };
 
-class TcxGridDBBandedTableView : public TcxGridDBTableView {};
+// A band of a banded view: a caption over the columns whose BandIndex is its index.
+struct TcxGridBand {
+    std::string Caption;
+    bool Visible = true;
+};
+
+class TcxGridDBBandedTableView : public TcxGridDBTableView {
+public:
+    TcxGridBand& AddBand(const std::string& caption);
+    int BandCount() const { return static_cast<int>(bands_.size()); }
+    TcxGridBand& Bands(int index);
+    // The sum of the widths of the band's visible columns.
+    int BandWidth(int index) const;
+    void GetProperties(TPropertyList& list) const override;
+
+private:
+    std::vector<TcxGridBand> bands_;
+};
 
 class TcxGrid : public TCustomControl {
 public:

@@ -225,16 +225,44 @@ TCustomDBGrid& GridOf(TControl& c, const std::string& name, const std::string& f
     return *grid;
 }
 
+int ColumnOf(const TCustomDBGrid& grid, const std::string& column, const std::string& name, const std::string& form) {
+    const int index = grid.FindColumn(column);
+    if (index < 0) throw rtl::Exception(name + " of " + form + " has no column " + column);
+    return index;
+}
+
 }  // namespace
 
 void TFormDriver::ClickTitle(const std::string& name, const std::string& column) {
     TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
-    int index = -1;
-    for (int i = 0; i < grid.ColumnCount() && index < 0; ++i)
-        if (rtl::SameText(grid.Columns(i).FieldName, column) || rtl::SameText(grid.Columns(i).Title(), column))
-            index = i;
-    if (index < 0) throw rtl::Exception(name + " of " + form_.Name() + " has no column " + column);
+    const int index = ColumnOf(grid, column, name, form_.Name());
     Run([&] { grid.TitleClick(index); });
+}
+
+void TFormDriver::TypeInCell(const std::string& name, const std::string& column, const std::string& text) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    const int index = ColumnOf(grid, column, name, form_.Name());
+    Run([&] {
+        if (grid.CanFocus()) grid.SetFocus();
+        if (form_.ActiveControl() == &grid) grid.TypeInCell(index, text);
+    });
+}
+
+void TFormDriver::ClickCellButton(const std::string& name, const std::string& column) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    const int index = ColumnOf(grid, column, name, form_.Name());
+    Run([&] {
+        if (grid.CanFocus()) grid.SetFocus();
+        if (form_.ActiveControl() == &grid) grid.ClickCellButton(index);
+    });
+}
+
+void TFormDriver::ClickNewItemRow(const std::string& name) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    Run([&] {
+        if (grid.CanFocus()) grid.SetFocus();
+        if (form_.ActiveControl() == &grid) grid.ClickNewItemRow();
+    });
 }
 
 void TFormDriver::MarkRow(const std::string& name, int row) {
@@ -281,7 +309,7 @@ std::string Quote(const std::string& s) {
 // The properties worth a line of the visible state, in this order.
 constexpr const char* kShown[] = {"Caption", "Text", "Checked", "ItemIndex", "ActivePage", "DataField",
                                   "KeyValue", "Rows", "Row", "Current", "SelectedRows", "Footer",
-                                  "Position", "SimpleText"};
+                                  "NewItemRow", "Bands", "Groups", "Position", "SimpleText"};
 
 void DescribeControl(const TControl& c, const TCustomForm& form, int depth, std::string& out) {
     if (!c.Visible()) return;

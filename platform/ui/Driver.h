@@ -40,6 +40,13 @@ public:
     void ChooseRow(const std::string& name, int row);
     // A click on a grid's column title, by field name or caption.
     void ClickTitle(const std::string& name, const std::string& column);
+    // Types a value into a cell of the grid's current row (column by field
+    // name or caption), as the column's editor takes it.
+    void TypeInCell(const std::string& name, const std::string& column, const std::string& text);
+    // Clicks the button of a button-edit cell of the current row.
+    void ClickCellButton(const std::string& name, const std::string& column);
+    // Clicks the grid's new-item row.
+    void ClickNewItemRow(const std::string& name);
     // Ctrl+click on a row of a multi-select grid: adds or removes it.
     void MarkRow(const std::string& name, int row);
     // Clicks a menu item by name.

@@ -14,7 +14,10 @@
 namespace ui {
 namespace {
 
-enum class Args { None, Target, TargetText, Text, Key, Result, ResultText, Number, TargetNumber, TargetSwitch };
+enum class Args {
+    None, Target, TargetText, Text, Key, Result, ResultText, Number, TargetNumber, TargetSwitch, TargetColumn,
+    TargetColumnText
+};
 
 struct VerbInfo {
     const char* verb;
@@ -27,6 +30,7 @@ constexpr VerbInfo kVerbs[] = {
     {"check", Args::TargetSwitch},  {"select", Args::TargetText}, {"row", Args::TargetNumber},
     {"menu", Args::Target},         {"mark", Args::TargetNumber}, {"title", Args::TargetText},         {"answer", Args::ResultText}, {"wait", Args::Number},
     {"print", Args::None},          {"close", Args::Result},
+    {"cell", Args::TargetColumnText}, {"cellbutton", Args::TargetColumn}, {"newrow", Args::Target},
 };
 
 [[noreturn]] void LineError(int lineNo, const std::string& message) {
@@ -60,6 +64,19 @@ std::string TextArg(const std::string& raw, int lineNo) {
     if (i >= t.size()) LineError(lineNo, "unterminated quoted text");
     if (i + 1 != t.size()) LineError(lineNo, "text after the closing quote");
     return out;
+}
+
+// A column name: one word, or quoted text with blanks.
+std::string ColumnArg(std::string& rest, int lineNo) {
+    rest = rtl::TrimLeft(rest);
+    if (!rest.empty() && rest[0] == '"') {
+        size_t close = rest.find('"', 1);
+        if (close == std::string::npos) LineError(lineNo, "unterminated quoted column");
+        std::string column = rest.substr(1, close - 1);
+        rest = rest.substr(close + 1);
+        return column;
+    }
+    return FirstWord(rest);
 }
 
 bool IsNumber(const std::string& s) {
@@ -120,6 +137,17 @@ bool ParseScriptLine(const std::string& line, int lineNo, TScriptCommand& comman
                 command.Text = rtl::Trim(rest);
                 if (!IsNumber(command.Text) || command.Text == "0")
                     LineError(lineNo, command.Verb + " needs a row number from 1");
+                break;
+            case Args::TargetColumn:
+            case Args::TargetColumnText:
+                needTarget();
+                command.Column = ColumnArg(rest, lineNo);
+                if (command.Column.empty()) LineError(lineNo, command.Verb + " needs a column");
+                if (info->args == Args::TargetColumn) {
+                    if (!rtl::Trim(rest).empty()) LineError(lineNo, "text after the column");
+                } else {
+                    command.Text = TextArg(rest, lineNo);
+                }
                 break;
             case Args::TargetSwitch: {
                 needTarget();
@@ -241,6 +269,9 @@ void TScriptRunner::Apply(const TScriptCommand& c, TCustomForm* form) {
         else if (c.Verb == "menu") d.Menu(c.Target);
         else if (c.Verb == "mark") d.MarkRow(c.Target, std::stoi(c.Text));
         else if (c.Verb == "title") d.ClickTitle(c.Target, c.Text);
+        else if (c.Verb == "cell") d.TypeInCell(c.Target, c.Column, c.Text);
+        else if (c.Verb == "cellbutton") d.ClickCellButton(c.Target, c.Column);
+        else if (c.Verb == "newrow") d.ClickNewItemRow(c.Target);
         else if (c.Verb == "print") out_ << DescribeForm(*form);
         else if (c.Verb == "close") d.Close(TextToModalResult(c.Target));
         else Fail(&c, "unknown command '" + c.Verb + "'");

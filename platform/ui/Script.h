@@ -14,6 +14,11 @@
 //   row DBGrid1 3               choose a row of a grid or list (1 = first)
 //   mark DBGrid1 3              add or remove a row of a multi-select grid (Ctrl+click)
 //   title DBGrid1 NOME          click a grid's column title
+//   cell DBGrid1 NOME text      type into a cell of the current row (column by
+//                               field or caption, "quoted" with blanks): check
+//                               columns take on/off, lists choose the item
+//   cellbutton DBGrid1 NOME     click the button of a cell of the current row
+//   newrow DBGrid1              click the grid's new-item row
 //   menu Novo1                  click a menu item
 //   answer Yes                  answer the message now shown; input and file
 //   answer OK some text         dialogs take the text after the result
@@ -38,6 +43,7 @@ struct TScriptCommand {
     std::string Verb;    // lower case
     std::string Target;  // control name, result or key
     std::string Text;    // the rest
+    std::string Column;  // a grid's column (cell, cellbutton)
     bool operator==(const TScriptCommand&) const = default;
 };
 
