@@ -67,5 +67,6 @@ int RunApprove(CommandContext& context);
 int RunBatch(CommandContext& context);
 int RunReturn(CommandContext& context);
 int RunScreen(CommandContext& context);
+int RunCertificate(CommandContext& context);
 
 }  // namespace erphost

@@ -70,6 +70,34 @@ int RunTour(CommandContext& context) {
     context.out << routinesLog.str();
     log << routinesLog.str();
 
+    step("Sanitary certificate of the demo load (salesplug, Resquino)");
+    const std::filesystem::path certificateText = outDir / "certificado_resquino.txt";
+    {
+        std::ostringstream certOut, certErr;
+        CommandContext certificate{context.options,
+                                   {"ex_impressao_certificado_sanitario_resquino", "--orders", "5901,5902,5903", "--set",
+                                    "edCertificado=4471", "--set", "edVias=3", "--set", "RaruzoDateTimeEdit3=18:30",
+                                    "--text", certificateText.string()},
+                                   certOut,
+                                   certErr};
+        int status = 1;
+        try {
+            status = RunCertificate(certificate);
+        } catch (const std::exception& e) {
+            certErr << e.what() << "\n";
+        } catch (const UsageError& e) {
+            certErr << e.message << "\n";
+        }
+        std::string summary = status == 0 ? "orders 5901, 5902 and 5903: " + certificateText.string() + "\n"
+                                          : "certificate not printed\n";
+        const std::string printed = certOut.str();
+        const size_t stamped = printed.find("---- stamped batches");
+        if (stamped != std::string::npos) summary += printed.substr(stamped);
+        summary += certErr.str();
+        context.out << summary;
+        log << summary;
+    }
+
     step("Database");
     DatabaseSummary summary = Summarise(*connection);
     std::string dbLine = context.options.db + ": " + std::to_string(summary.tables) + " tables, " +
@@ -83,6 +111,8 @@ int RunTour(CommandContext& context) {
                 << "  " << (outDir / "exports.txt").string() << " (the plug-ins' entry points)\n"
                 << "  " << (outDir / "tour.txt").string() << " (this tour's transcript)\n";
     for (const auto& file : routineFiles) context.out << "  " << file << "\n";
+    if (std::filesystem::exists(certificateText))
+        context.out << "  " << certificateText.string() << " (the Resquino sanitary certificate of the demo load)\n";
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // salesplug, the sales library: the entry points the host calls.
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Resquino.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
+#include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Export.h"
 #include "salesplug/U_FrameVendas.h"
@@ -23,6 +25,16 @@ KORVA_EXPORT void Ex_F_OrdemVendaExportacao(void*, bool modal) {
 }
 
 // Sanitary certificate printers, one per client plant, over the host's certificate screen.
+// The host passes the address of its variable that holds the screen; the
+// frame reports what the routine lets out (an abort shows nothing).
+#define KORVA_CERTIFICATE_EXPORT(name, routine)                                                        \
+    KORVA_EXPORT void name(void* tela) {                                                               \
+        finplug::RunRoutineExport(#name, [=] {                                                         \
+            finplug::HostObject<hostscreens::TF_CertificadoInspecao>(tela, "certificate screen");      \
+            routine(static_cast<hostscreens::TF_CertificadoInspecao* const*>(tela));                   \
+        });                                                                                            \
+    }
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_resquino, ImprimeCertificadoSanitarioResquino)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_avulso_morvenel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_ostravel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_ostravelnorte)
@@ -38,7 +50,6 @@ KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_pirendo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_corvedo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_tramonel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_belfrido)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_resquino)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_hadrolin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_zefrano_alimentos)
 

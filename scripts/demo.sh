@@ -66,3 +66,9 @@ if [[ -n "$titulo" ]]; then
   "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
   echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
 fi
+# The Resquino sanitary certificate of the demo load again (the tour printed
+# it first), with the document kind "Guia de Trânsito": the batches take "G"
+# and document 4472; also the ESC/P stream the printer would get.
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_resquino --orders 5901,5902,5903 \
+    --set edCertificado=4472 --set edVias=3 --set RaruzoRadioGroup1=0 --escp "$out/guia_resquino.prn" > "$out/guia_resquino.txt"
+echo "  $out/guia_resquino.txt and guia_resquino.prn (the Resquino certificate printed as a transit guide, batches stamped G)"

@@ -68,6 +68,7 @@ void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
 void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
+void RegisterPedidoRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
@@ -78,6 +79,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterInstrucaoCobrancaRoutines(r);
     RegisterOrdemVendaRoutines(r);
     RegisterInvoiceRoutines(r);
+    RegisterPedidoRoutines(r);
     RegisterBoletoRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Names.h"
 #include "platform/rtl/Strings.h"
@@ -123,6 +125,42 @@ std::unique_ptr<Connection> TDatabase::OpenOwnConnection() {
     std::string user = params_.Values("USER NAME");
     if (!user.empty()) options.user = rtl::UpperCase(user);
     return Connection::Open(path, options);
+}
+
+namespace {
+
+void RunSavepointCommand(Connection& engine, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(engine.Handle(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw rtl::EDatabaseError(msg);
+    }
+}
+
+}  // namespace
+
+TSavepoint::TSavepoint(TCustomConnection& connection) : engine_(connection.Engine()) {
+    own_ = !engine_.InTransaction();
+    if (own_) engine_.StartTransaction();
+    else RunSavepointCommand(engine_, "SAVEPOINT korva_unidade");
+}
+
+void TSavepoint::Release() {
+    if (done_) return;
+    if (own_) engine_.Commit();
+    else RunSavepointCommand(engine_, "RELEASE korva_unidade");
+    done_ = true;
+}
+
+TSavepoint::~TSavepoint() {
+    if (done_) return;
+    try {
+        if (own_) engine_.Rollback();
+        else RunSavepointCommand(engine_, "ROLLBACK TO korva_unidade; RELEASE korva_unidade");
+    } catch (...) {
+        // Undoing runs while an error leaves; that error is the one to report.
+    }
 }
 
 }  // namespace db

@@ -73,6 +73,23 @@ private:
     std::vector<TDataSet*> dataSets_;
 };
 
+// Work undone unless released: a write transaction of its own when none is
+// open (the write lock taken at once, under the busy timeout), else a
+// savepoint inside the open one. Undone when destroyed before Release.
+class TSavepoint {
+public:
+    explicit TSavepoint(TCustomConnection& connection);
+    ~TSavepoint();
+    TSavepoint(const TSavepoint&) = delete;
+    TSavepoint& operator=(const TSavepoint&) = delete;
+    void Release();
+
+private:
+    Connection& engine_;
+    bool own_ = false;
+    bool done_ = false;
+};
+
 // The first-generation database component. Datasets find it by its
 // DatabaseName, compared without regard to case ("Data_Base" = "data_base").
 // Own connections read the parameters "SERVER NAME" (the database file) and

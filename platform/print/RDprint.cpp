@@ -28,6 +28,7 @@ struct TRDprintJob {
     bool Aberto = true;
     std::vector<std::vector<std::vector<TRDprintCell>>> Paginas;  // page, row, column
     std::vector<TRDprintErro> Erros;
+    std::vector<TRDprintChamada> Chamadas;
 };
 
 namespace {
@@ -124,15 +125,17 @@ void TRDprint::Abrir() {
     job->CorLetra = OpcoesPreview.CorLetraPreview;
     job->Paginas.emplace_back(static_cast<size_t>(std::max(TamanhoQteLinhas, 0)));
     CurrentJob() = job;
+    if (slot_) *slot_ = job;
     job_ = job;
 }
 
 void TRDprint::Fechar() {
-    std::shared_ptr<TRDprintJob> job = CurrentJob();
+    std::shared_ptr<TRDprintJob> job = OpenJob();
     if (!job) throw EPrintError("Nenhum trabalho de impressão aberto");
     job_ = job;
     job->Aberto = false;
-    CurrentJob().reset();
+    if (CurrentJob() == job) CurrentJob().reset();
+    if (slot_ && *slot_ == job) slot_->reset();
     if (OpcoesPreview.Preview) {
         if (OnPreview) OnPreview(*this);
         return;
@@ -177,17 +180,34 @@ std::string TRDprint::CaminhoPorta(const std::string& porta) {
 }
 
 void TRDprint::Novapagina() {
-    std::shared_ptr<TRDprintJob> job = CurrentJob();
+    std::shared_ptr<TRDprintJob> job = OpenJob();
     if (!job) throw EPrintError("Nenhum trabalho de impressão aberto");
     job_ = job;
     job->Paginas.emplace_back(static_cast<size_t>(std::max(job->Linhas, 0)));
+    job->Chamadas.push_back({"Novapagina", static_cast<int>(job->Paginas.size()), 0, 0, 0, Name, {}, {}});
     if (OnNewPage) OnNewPage(*this, static_cast<int>(job->Paginas.size()));
 }
 
-void TRDprint::Imp(int linha, int coluna, std::string_view texto, TCor) { Put(linha, coluna, texto, TFonte{}); }
+void TRDprint::Imp(int linha, int coluna, std::string_view texto, TCor) {
+    Log("Imp", linha, coluna, texto, TFonte{});
+    Put(linha, coluna, texto, TFonte{});
+}
 
 void TRDprint::ImpF(int linha, int coluna, std::string_view texto, TFonte fonte, TCor) {
+    Log("ImpF", linha, coluna, texto, fonte);
     Put(linha, coluna, texto, fonte);
+}
+
+void TRDprint::Log(const char* operacao, int linha, int coluna, std::string_view texto, TFonte fonte) {
+    std::shared_ptr<TRDprintJob> job = OpenJob();
+    if (!job) throw EPrintError("Nenhum trabalho de impressão aberto");
+    job->Chamadas.push_back({operacao, static_cast<int>(job->Paginas.size()), linha, coluna, fonte.Bits(), Name,
+                             std::string(texto), {}});
+}
+
+// What became of the call being logged (Put follows its Log).
+void TRDprint::Resultado(const char* resultado) {
+    if (!job_->Chamadas.empty()) job_->Chamadas.back().Resultado = resultado;
 }
 
 void TRDprint::Report(int linha, int coluna, std::string texto, std::string motivo) {
@@ -197,13 +217,14 @@ void TRDprint::Report(int linha, int coluna, std::string texto, std::string moti
 }
 
 void TRDprint::Put(int linha, int coluna, std::string_view texto, TFonte fonte) {
-    std::shared_ptr<TRDprintJob> job = CurrentJob();
+    std::shared_ptr<TRDprintJob> job = OpenJob();
     if (!job) throw EPrintError("Nenhum trabalho de impressão aberto");
     job_ = job;
     if (texto.empty()) return;
     std::string text(texto);
     if (linha <= 0 || linha >= 1000 || coluna <= 0 || coluna >= 1000 || coluna > TamanhoQteColunas) {
         Report(linha, coluna, text, "posição fora da página");
+        Resultado("recusado");
         return;
     }
     if (linha > job->Linhas) {
@@ -219,6 +240,7 @@ void TRDprint::Put(int linha, int coluna, std::string_view texto, TFonte fonte) 
     if (cps.size() > room) {
         Report(linha, coluna + static_cast<int>(room), rtl::FromUtf32(cps.substr(room)),
                "texto além da última coluna");
+        Resultado("cortado");
         cps.resize(room);
     }
     auto& page = job->Paginas.back();
@@ -240,9 +262,23 @@ const TRDprintJob& TRDprint::Job() const {
     return *job_;
 }
 
-bool TRDprint::Aberto() const { return job_ && job_->Aberto && CurrentJob() == job_; }
+bool TRDprint::Aberto() const { return job_ && job_->Aberto && OpenJob() == job_; }
+
+std::shared_ptr<TRDprintJob> TRDprint::OpenJob() const {
+    if (slot_ && *slot_) return *slot_;
+    return CurrentJob();
+}
+
+void TRDprint::CompartilhaTrabalhoCom(TRDprint& outro) {
+    if (!outro.slot_) outro.slot_ = std::make_shared<std::shared_ptr<TRDprintJob>>();
+    slot_ = outro.slot_;
+}
 int TRDprint::PaginaAtual() const { return job_ ? static_cast<int>(job_->Paginas.size()) : 0; }
 int TRDprint::QuantidadePaginas() const { return PaginaAtual(); }
+const std::vector<TRDprintChamada>& TRDprint::Chamadas() const {
+    static const std::vector<TRDprintChamada> none;
+    return job_ ? job_->Chamadas : none;
+}
 const std::vector<TRDprintErro>& TRDprint::Erros() const {
     static const std::vector<TRDprintErro> none;
     return job_ ? job_->Erros : none;

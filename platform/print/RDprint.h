@@ -80,6 +80,19 @@ struct TRDprintErro {
     std::string Motivo;
 };
 
+// One call of the job, as the call log keeps it: Imp/ImpF with where and in
+// what font it was asked for, the component called and the text, and what
+// became of it ("" printed, "recusado" not printed, "cortado" cut at the last
+// column); Novapagina as a call with no text.
+struct TRDprintChamada {
+    std::string Operacao;  // "Imp", "ImpF", "Novapagina"
+    int Pagina = 0, Linha = 0, Coluna = 0;
+    uint32_t Fonte = 0;
+    std::string Componente;
+    std::string Texto;
+    std::string Resultado;
+};
+
 struct TRDprintJob;
 
 class TRDprint {
@@ -89,6 +102,7 @@ public:
     TRDprint(const TRDprint&) = delete;
     TRDprint& operator=(const TRDprint&) = delete;
 
+    std::string Name;  // names the component in the job's call log
     int TamanhoQteLinhas = 66;
     int TamanhoQteColunas = 80;
     TLinhasPorPolegada TamanhoQteLPP = Seis;
@@ -107,6 +121,11 @@ public:
     // With the preview off, Fechar sends Fluxo() to the port.
     std::function<void(TRDprint&)> OnPreview;
 
+    // The two components print into the one job either opens, whichever
+    // module's copy of this code calls them: the job is kept with the
+    // components, not only in the module that opened it.
+    void CompartilhaTrabalhoCom(TRDprint& outro);
+
     // Starts a job on its first page with this component's page settings.
     void Abrir();
     // Ends the job: with the preview on, hands the pages to OnPreview;
@@ -122,6 +141,8 @@ public:
     int PaginaAtual() const;
     int QuantidadePaginas() const;
     const std::vector<TRDprintErro>& Erros() const;
+    // Every call of the job in order, from any component that took part.
+    const std::vector<TRDprintChamada>& Chamadas() const;
 
     // Outputs of the last job (open or closed) this component took part in.
     std::vector<std::string> TextoPaginas() const;
@@ -138,9 +159,13 @@ public:
 private:
     void Put(int linha, int coluna, std::string_view texto, TFonte fonte);
     void Report(int linha, int coluna, std::string texto, std::string motivo);
+    void Log(const char* operacao, int linha, int coluna, std::string_view texto, TFonte fonte);
+    void Resultado(const char* resultado);
     const TRDprintJob& Job() const;
+    std::shared_ptr<TRDprintJob> OpenJob() const;
 
     std::shared_ptr<TRDprintJob> job_;
+    std::shared_ptr<std::shared_ptr<TRDprintJob>> slot_;
 };
 
 // Accented Latin letters to their plain letter ("Ação" -> "Acao").

@@ -273,6 +273,25 @@ void TCustomMemo::GetProperties(TPropertyList& list) const {
 }
 
 std::vector<std::string> TCustomMemo::Lines() const {
+    std::vector<std::string> lines = TextLines();
+    if (!wordWrap_ || wrapColumns_ <= 0) return lines;
+    const size_t width = static_cast<size_t>(wrapColumns_);
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) {
+        std::u32string rest = rtl::ToUtf32(line);
+        while (rest.size() > width) {
+            // the blank that ends a shown line stays on it, as the control shows it
+            size_t cut = rest.find_last_of(U' ', width);
+            cut = cut == std::u32string::npos || cut == 0 ? width : cut + 1;
+            shown.push_back(rtl::FromUtf32(rest.substr(0, cut)));
+            rest.erase(0, cut);
+        }
+        shown.push_back(rtl::FromUtf32(rest));
+    }
+    return shown;
+}
+
+std::vector<std::string> TCustomMemo::TextLines() const {
     std::vector<std::string> lines;
     const std::string& t = Text();
     if (t.empty()) return lines;
@@ -301,7 +320,7 @@ void TCustomMemo::SetLines(const std::vector<std::string>& lines) {
 }
 
 void TCustomMemo::AddLine(const std::string& line) {
-    auto lines = Lines();
+    auto lines = TextLines();
     lines.push_back(line);
     SetLines(lines);
 }

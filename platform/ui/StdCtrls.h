@@ -146,7 +146,14 @@ public:
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle v) { scrollBars_ = v; }
     void GetProperties(TPropertyList& list) const override;
+    // The lines as the memo shows them: with WordWrap and a width in
+    // characters (a fixed-pitch font), a line longer than the width breaks
+    // after the last blank that fits, or at the width when no blank does.
     std::vector<std::string> Lines() const;
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v) { wordWrap_ = v; }
+    int WrapColumns() const { return wrapColumns_; }
+    void SetWrapColumns(int v) { wrapColumns_ = v; }
     void SetLines(const std::vector<std::string>& lines);
     void AddLine(const std::string& line);
     bool WantReturns() const { return wantReturns_; }
@@ -157,8 +164,11 @@ public:
     void WndChar(char32_t ch) override;
 
 private:
+    std::vector<std::string> TextLines() const;  // split at the typed line breaks only
     bool wantReturns_ = true;
     bool wantTabs_ = false;
+    bool wordWrap_ = false;
+    int wrapColumns_ = 0;
     TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
 

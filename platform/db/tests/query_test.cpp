@@ -281,6 +281,36 @@ TEST_F(Cached, FailureInsideTheCallersTransactionUndoesOnlyTheApply) {
     database.Rollback();
 }
 
+TEST_F(Db, SavepointUndoesItsWorkUnlessReleasedAndLeavesTheCallersTransaction) {
+    struct Caso {
+        const char* nome;
+        bool transacaoDoChamador, libera;
+        size_t linhas;  // rows of KORVA_FIN.TITULO afterwards (two at the start)
+    } casos[] = {
+        {"own transaction, released", false, true, 3},
+        {"own transaction, undone", false, false, 2},
+        {"inside the caller's, released", true, true, 4},
+        {"inside the caller's, undone", true, false, 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        database.ExecSQL("DELETE FROM KORVA_FIN.TITULO WHERE CHAVE > 20");
+        if (c.transacaoDoChamador) {
+            database.StartTransaction();
+            database.ExecSQL("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, 50, 'Do chamador')");
+        }
+        {
+            TSavepoint unidade(database);
+            EXPECT_TRUE(database.InTransaction());
+            database.ExecSQL("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, 60, 'Da unidade')");
+            if (c.libera) unidade.Release();
+        }
+        EXPECT_EQ(database.InTransaction(), c.transacaoDoChamador);
+        if (c.transacaoDoChamador) database.Commit();
+        EXPECT_EQ(Stored().size(), c.linhas);
+    }
+}
+
 TEST_F(Cached, SwappedModifyTextRefreshesWithoutWriting) {
     q->Edit();
     q->FieldByName("NOME").SetAsString("Only on screen");

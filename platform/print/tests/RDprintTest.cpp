@@ -220,6 +220,56 @@ TEST(TRDprint, NewPagesAndTheSharedJob) {
     EXPECT_THROW(rd1.Imp(1, 1, "fechado"), EPrintError);
 }
 
+TEST(TRDprint, CallLogKeepsEveryCallAndWhatBecameOfIt) {
+    TRDprint rd1, rd2;
+    rd1.Name = "RDprint1";
+    rd2.Name = "RDprint2";
+    SetUpCertificate(rd1);
+    rd2.TamanhoQteColunas = 92;
+    rd2.CompartilhaTrabalhoCom(rd1);
+    rd1.Abrir();
+    rd1.ImpF(12, 20, "ITEM", comp17);
+    rd1.ImpF(12, 0, "COLUNA ZERO", comp17);
+    rd2.ImpF(13, 90, "CORTADO", TFonte{normal, negrito});
+    rd1.Novapagina();
+    rd1.Imp(1, 1, "");
+    // Another component's job elsewhere does not take the shared one.
+    TRDprint outro;
+    outro.Abrir();
+    rd2.Imp(2, 5, "NA PAGINA 2");
+    struct Linha {
+        std::string operacao;
+        int pagina, linha, coluna;
+        uint32_t fonte;
+        std::string componente, texto, resultado;
+    };
+    const std::vector<Linha> esperado = {
+        {"ImpF", 1, 12, 20, 64, "RDprint1", "ITEM", ""},
+        {"ImpF", 1, 12, 0, 64, "RDprint1", "COLUNA ZERO", "recusado"},
+        {"ImpF", 1, 13, 90, 17, "RDprint2", "CORTADO", "cortado"},
+        {"Novapagina", 2, 0, 0, 0, "RDprint1", "", ""},
+        {"Imp", 2, 1, 1, 0, "RDprint1", "", ""},
+        {"Imp", 2, 2, 5, 0, "RDprint2", "NA PAGINA 2", ""},
+    };
+    const auto& log = rd1.Chamadas();
+    ASSERT_EQ(log.size(), esperado.size());
+    for (size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Linha& e = esperado[i];
+        EXPECT_EQ(log[i].Operacao, e.operacao);
+        EXPECT_EQ(log[i].Pagina, e.pagina);
+        EXPECT_EQ(log[i].Linha, e.linha);
+        EXPECT_EQ(log[i].Coluna, e.coluna);
+        EXPECT_EQ(log[i].Fonte, e.fonte);
+        EXPECT_EQ(log[i].Componente, e.componente);
+        EXPECT_EQ(log[i].Texto, e.texto);
+        EXPECT_EQ(log[i].Resultado, e.resultado);
+    }
+    EXPECT_EQ(Rows(rd1.TextoPaginas()[1])[1], "    NA PAGINA 2");
+    outro.Fechar();
+    rd1.Fechar();
+}
+
 TEST(TRDprint, WithoutPreviewFecharSendsTheStreamToThePort) {
     TempDir dir;
     TRDprint rd;

@@ -71,6 +71,30 @@ TEST_F(ControlsTest, MemoTakesEnterAsNewLine) {
     EXPECT_EQ(memo.Text(), "linha 1\r\nlinha 2");
 }
 
+TEST_F(ControlsTest, MemoWordWrapShowsLinesOfItsWidth) {
+    auto& memo = CreateControl<TMemo>(*form, "M_Obs", form);
+    memo.SetWordWrap(true);
+    memo.SetWrapColumns(10);
+    struct Caso {
+        const char* texto;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"curta", {"curta"}},
+        {"duas palavras longas", {"duas ", "palavras ", "longas"}},
+        {"umapalavrasemfim", {"umapalavra", "semfim"}},
+        {"ação ação ação", {"ação ação ", "ação"}},  // counted in characters
+        {"linha 1\r\nlinha dois e tres", {"linha 1", "linha dois ", "e tres"}},  // the blank hangs at the end
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        memo.SetText(c.texto);
+        EXPECT_EQ(memo.Lines(), c.linhas);
+        EXPECT_EQ(memo.Text(), c.texto);  // the text keeps no break of its own
+    }
+    memo.SetWordWrap(false);
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"linha 1", "linha dois e tres"}));
+}
+
 TEST_F(ControlsTest, ReadOnlyEditKeepsItsText) {
     form->E_Um->SetText("fixo");
     form->E_Um->SetReadOnly(true);

@@ -1,0 +1,132 @@
+#pragma once
+// A certificate or guide export as data: which component and page it needs,
+// where the item rows go, what closes a page and the document, how the
+// observation text is cut, whether and how batches are stamped, whether the
+// edible-products check runs. The page loop (MotorPagina.h) runs every
+// profile of its kind; a unit holds only its profile and its export.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "certificates/frame/BlocoInferior.h"
+#include "certificates/frame/CarimboLote.h"
+#include "certificates/frame/ProdutosComestiveis.h"
+#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/print/RDprint.h"
+
+namespace certificados {
+
+enum class TComponente { RDprint1, RDprint2 };
+
+// The page the export needs; the host sets it up on the component before the call.
+struct TPaginaPerfil {
+    int Colunas = 136;
+    int Linhas = 44;
+    print::TTamanhoFonte Fonte = print::S17cpp;
+};
+
+// A column shift added to every column of the layout (the lower block's own
+// shift is the screen's ColunaInicial): one value, another under "METODO_C".
+struct TDeslocamento {
+    int Padrao = 0;
+    int MetodoC = 0;
+};
+
+// A column of the item row.
+enum class TColunaConteudo {
+    Campo,      // the item query's field, as text
+    Peso,       // ",0.000" right-aligned to Largura
+    Quantidade  // ",0.00" right-aligned to Largura
+};
+struct TColunaItem {
+    TColunaConteudo Conteudo = TColunaConteudo::Campo;
+    const char* Campo = "";
+    int Coluna = 0;
+    int Largura = 0;
+};
+
+// The lower block: a method of the screen, or rows of the vocabulary.
+using TMetodoTela = void (*)(hostscreens::TF_CertificadoInspecao&);
+struct TBlocoInferior {
+    TMetodoTela Metodo = nullptr;
+    std::vector<TLinhaBloco> Linhas;
+};
+
+// Where "CONTINUA..." goes at a page break.
+enum class TLinhaContinua { Nenhuma, UltimoItem, AbaixoUltimaLinha };
+struct TContinuacao {
+    TLinhaContinua Linha = TLinhaContinua::Nenhuma;
+    int Coluna = 0;
+    const char* Texto = "CONTINUA...";
+};
+
+// A text beside the last item when the job printed more than Minimo items.
+struct TFinalizacao {
+    const char* Texto = "";
+    int Coluna = 0;
+    int MaisDe = 0;  // printed when the job printed more items than this; 0: never
+};
+
+// The row that closes the item area when observations follow or the page is
+// not full, unless the current row is still the first item row.
+struct TSeparador {
+    char32_t Caractere = U'*';
+    int Quantidade = 0;  // 0: none
+    int Coluna = 0;
+    print::TFonte Fonte = print::normal;
+};
+
+// The observation text of Memo1, in one of three treatments:
+// - LinhaALinha: each of the memo's lines on a row, after six blanks, with
+//   the label Rotulo at the column on the first row and on the first row of
+//   each new page;
+// - JuntaECorta: the trimmed text's lines joined, "OBS: " in front when not
+//   empty, cut into pieces of Largura, each padded with Preenchimento (when
+//   given) up to Largura;
+// - CortaSemQuebras: piece k starts at Inicio (1-based) of the memo's text
+//   when its trimmed length is greater than Limiar, is Largura characters
+//   long, trimmed, its line breaks blanked.
+enum class TTratamentoObservacao { Nenhum, LinhaALinha, JuntaECorta, CortaSemQuebras };
+struct TPecaObservacao {
+    int Inicio = 1;
+    int Limiar = 0;
+};
+struct TObservacao {
+    TTratamentoObservacao Tratamento = TTratamentoObservacao::Nenhum;
+    int Largura = 0;
+    std::vector<TPecaObservacao> Pecas;
+    int Coluna = 0;
+    print::TFonte Fonte = print::comp17;
+    char32_t Preenchimento = 0;
+    const char* Rotulo = "OBS : ";
+};
+
+struct TCarimbo {
+    TFormaCarimbo Forma = TFormaCarimbo::Nenhuma;
+    std::string Comentario;  // "/*PRG# 6111*/"
+};
+
+struct TPerfilCertificado {
+    std::string Export;
+    TComponente Componente = TComponente::RDprint1;
+    TPaginaPerfil Pagina;
+    hostscreens::TDesenhoRelatorio Desenho = hostscreens::TDesenhoRelatorio::Produto;
+    TDeslocamento Deslocamento;
+    int PrimeiraLinha = 11;
+    int LinhasPagina = 12;
+    print::TFonte FonteItens = print::comp17;
+    std::vector<TColunaItem> Itens;
+    TBlocoInferior Bloco;
+    TContinuacao Continuacao;
+    TFinalizacao Finalizacao;
+    TSeparador Separador;
+    TObservacao Observacao;
+    TCarimbo Carimbo;
+    TEscopoComestivel Comestivel = TEscopoComestivel::Nenhum;
+    // The screen keeps the first row's consignee and destination and the
+    // running totals after every item row (for its lower blocks).
+    bool GuardaNaTela = true;
+};
+
+}  // namespace certificados

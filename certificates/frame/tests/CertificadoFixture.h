@@ -1,0 +1,38 @@
+#pragma once
+// A certificate screen over a copy of the demo database, prepared as the
+// host prepares it, with the clock on 18/12/2026.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "certificates/frame/PerfilCertificado.h"
+#include "platform/db/Database.h"
+#include "platform/db/engine/Connection.h"
+#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/ui/Component.h"
+
+class CertificadoFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // "calculo_faturamento" on or off "METODO_C".
+    void MetodoC(bool ligado);
+    // Selection, queries and fields as the host leaves them; the page of the profile set and the job open.
+    void Prepara(const std::vector<int64_t>& pedidos, const certificados::TPerfilCertificado* perfil = nullptr);
+    // The call log of the open job, one line per call: "page row column font component text [result]".
+    std::string Chamadas() const;
+    std::vector<std::string> Paginas() const;
+    int64_t Conta(const std::string& sql);
+
+    std::unique_ptr<db::Connection> conn_;
+    db::TDatabase base_;
+    ui::TOwned<hostscreens::TF_CertificadoInspecao> tela_;
+};
+
+// The call log as text, the way the golden files keep it.
+std::string TextoChamadas(const print::TRDprint& rd);
+// The golden file under certificates/frame/tests/golden; a missing file fails.
+void ComparaComArquivo(const std::string& nome, const std::string& obtido);

@@ -1,0 +1,178 @@
+// erphost certificate: the host's certificate screen for some orders of a
+// load. The host selects the orders, opens its queries, sets up the page the
+// export needs and opens the job, calls salesplug's export with the screen,
+// then closes the job and prints the pages, the stamped batches and any text
+// the job refused or cut.
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "certificates/frame/MotorPagina.h"
+#include "certificates/plants/Perfis.h"
+#include "host/Erphost.h"
+#include "host/HostedRoutine.h"
+#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/print/Render.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace erphost {
+
+namespace {
+
+std::string KnownProfiles() {
+    std::string list;
+    for (const auto* p : certificados::Perfis()) list += (list.empty() ? "" : ", ") + p->Export;
+    return list;
+}
+
+std::vector<int64_t> Orders(const std::string& text) {
+    std::vector<int64_t> orders;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        int64_t n = 0;
+        if (!rtl::TryStrToInt(rtl::Trim(item), n) || n <= 0)
+            throw UsageError{"--orders takes order numbers separated by commas, got '" + text + "'"};
+        orders.push_back(n);
+    }
+    if (orders.empty()) throw UsageError{"--orders needs at least one order"};
+    return orders;
+}
+
+// NAME=VALUE on a component of the screen: edits take the text (a memo
+// reads "\n" as a line break), check boxes 1 or 0, the radio group its index.
+void SetComponent(hostscreens::TF_CertificadoInspecao& tela, const std::string& assignment) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) throw UsageError{"--set takes NAME=VALUE, got '" + assignment + "'"};
+    const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+    ui::TComponent* c = tela.FindComponent(name);
+    if (auto* memo = dynamic_cast<ui::TCustomMemo*>(c)) {
+        memo->SetText(rtl::StringReplace(value, "\\n", "\r\n", true, false));
+    } else if (auto* check = dynamic_cast<ui::TCheckBox*>(c)) {
+        if (value != "0" && value != "1") throw UsageError{name + " takes 1 or 0"};
+        check->SetChecked(value == "1");
+    } else if (auto* radio = dynamic_cast<ui::TcxRadioGroup*>(c)) {
+        int64_t index = -1;
+        if (!rtl::TryStrToInt(value, index) || index < 0 || index >= radio->Items().Count())
+            throw UsageError{name + " takes an item index from 0 to " + std::to_string(radio->Items().Count() - 1)};
+        radio->SetItemIndex(static_cast<int>(index));
+    } else if (auto* edit = dynamic_cast<ui::TCustomEdit*>(c)) {
+        edit->SetText(value);
+    } else {
+        throw UsageError{"the certificate screen has no edit, check box or radio group '" + name + "'"};
+    }
+}
+
+void WriteText(const std::string& path, const std::string& text) { print::WriteFileAtomic(path, text); }
+
+}  // namespace
+
+int RunCertificate(CommandContext& context) {
+    Arguments args(context.args);
+    const std::string orders = args.Value("--orders");
+    const std::vector<std::string> sets = args.Values("--set");
+    const std::string pdf = args.Value("--pdf"), text = args.Value("--text"), escp = args.Value("--escp");
+    if (context.args.empty() || context.args.front().rfind("--", 0) == 0) throw UsageError{"EXPORT is needed"};
+    const std::string exportName = context.args.front();
+    {
+        // what is left after the options must be the export alone
+        Arguments left(context.args);
+        left.Value("--orders");
+        left.Values("--set");
+        left.Value("--pdf");
+        left.Value("--text");
+        left.Value("--escp");
+        left.Flag(exportName);
+        left.ExpectNoMore();
+    }
+    const certificados::TPerfilCertificado* perfil = certificados::PerfilDoExport(exportName);
+    if (!perfil) throw UsageError{"unknown certificate '" + exportName + "' (known: " + KnownProfiles() + ")"};
+    if (orders.empty()) throw UsageError{"--orders is needed"};
+    const std::vector<int64_t> pedidos = Orders(orders);
+
+    // What the job produced, kept so that the files are written once the
+    // screen and the plug-in are gone.
+    std::vector<std::string> pages;
+    std::string escpStream, stamped;
+    print::TDocument document;
+    std::vector<print::TRDprintChamada> calls;
+    int numeroDocumento = 0;
+    bool stampsUndone = false;
+    {
+        HostedPlugin plugin(context.options, "salesplug");
+        auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
+        if (!routine) throw rtl::Exception("salesplug has no entry point " + perfil->Export);
+        // The screen goes before the plug-in is let go.
+        auto tela = ui::MakeOwned<hostscreens::TF_CertificadoInspecao>("F_CertificadoInspecao");
+        for (const auto& s : sets) SetComponent(*tela, s);
+        hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
+        certificados::PreparaPagina(*perfil, *tela);
+        print::TRDprint& rd = certificados::Componente(*perfil, *tela);
+        rd.OnPreview = [](print::TRDprint&) {};  // the pages are printed below
+        rd.Abrir();
+        hostscreens::TF_CertificadoInspecao* variavel = tela.get();
+        routine(&variavel);
+        rd.Fechar();
+        calls = rd.Chamadas();
+        pages = rd.TextoPaginas();
+        if (!escp.empty()) escpStream = rd.EscP();
+        if (!pdf.empty()) document = rd.Documento();
+        numeroDocumento = tela->NumeroDocumento;
+
+        // The routine's failures go to its error form; a routine that stamps
+        // the whole selection and finished has stamped every batch of it.
+        if (perfil->Carimbo.Forma == certificados::TFormaCarimbo::Selecao && !tela->Q_Relatorio->IsEmpty()) {
+            const std::string batches = certificados::SelecaoCarimbo(perfil->Carimbo.Forma, "");
+            auto expected = plugin.Connection().Prepare("SELECT COUNT(*) FROM (" + batches + ")");
+            auto done = plugin.Connection().Prepare(
+                "SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA IN (" + batches +
+                ") AND TIPO_DOCUMENTO = :1 AND NUMERO_DOCUMENTO = :2");
+            done->Bind(0, rtl::Variant(certificados::TipoDocumento(*tela)));
+            done->Bind(1, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
+            stampsUndone = expected->Step() && done->Step() && expected->Column(0).AsInt64() != done->Column(0).AsInt64();
+        }
+
+        auto lotes = plugin.Connection().Prepare(
+            "SELECT LE.ID_LOTE_ENTRADA, LE.CODIGO_SIF, LE.TIPO_DOCUMENTO, LE.NUMERO_DOCUMENTO FROM KORVA_VEN.ITEM_PEDIDO IP "
+            "JOIN KORVA_VEN.ITEM_PEDIDO_LOTE IPL ON IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO "
+            "JOIN KORVA_PCP.LOTE_ENTRADA LE ON LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE "
+            "WHERE IP.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0) "
+            "AND LE.NUMERO_DOCUMENTO = :1 ORDER BY LE.ID_LOTE_ENTRADA");
+        lotes->Bind(0, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
+        while (lotes->Step())
+            stamped += "  " + lotes->Column(0).AsString() + " (S.I.F. " + lotes->Column(1).AsString() + "): " +
+                       lotes->Column(2).AsString() + " " + lotes->Column(3).AsString() + "\n";
+    }
+
+    int status = 0;
+    if (calls.empty()) {
+        context.err << "erphost certificate: nothing was printed\n";
+        status = 1;
+    } else if (stampsUndone) {
+        context.err << "erphost certificate: the routine did not finish: its batch stamps were undone and the pages "
+                       "are incomplete (no file written)\n";
+        status = 1;
+    } else {
+        std::string all;
+        for (size_t i = 0; i < pages.size(); ++i) all += "---- page " + std::to_string(i + 1) + "\n" + pages[i];
+        context.out << all;
+        if (!text.empty()) WriteText(text, all);
+        if (!escp.empty()) WriteText(escp, escpStream);
+        if (!pdf.empty()) print::SavePdf(document, pdf);
+    }
+    context.out << "---- stamped batches (document " << numeroDocumento << ")\n" << (stamped.empty() ? "  none\n" : stamped);
+
+    // A text the job left out or cut is a wrong certificate, not a detail.
+    int refused = 0;
+    for (const auto& c : calls) {
+        if (c.Resultado.empty()) continue;
+        if (refused++ == 0) context.err << "erphost certificate: texts the job refused or cut:\n";
+        context.err << "  page " << c.Pagina << " row " << c.Linha << " column " << c.Coluna << " (" << c.Componente
+                    << ", " << c.Resultado << "): " << c.Texto << "\n";
+    }
+    if (refused > 0) return 2;
+    return status;
+}
+
+}  // namespace erphost

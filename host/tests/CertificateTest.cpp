@@ -1,0 +1,80 @@
+// erphost certificate through salesplug's export on a demo database: the
+// pages, the stamped batches, the refused texts and the command line's errors.
+#include <gtest/gtest.h>
+
+#include "host/tests/DemoHost.h"
+
+using namespace erphost::testing_support;
+
+namespace {
+
+using Certificate = DemoHost;
+
+TEST_F(Certificate, ResquinoOfTheDemoLoadPrintsTwoPagesAndStampsTheBatchesOfItsPlant) {
+    const std::string text = (dir / "certificado.txt").string(), escp = (dir / "certificado.prn").string();
+    ASSERT_EQ(Erphost({"certificate", "Ex_Impressao_Certificado_Sanitario_RESQUINO", "--orders", "5901,5902,5903",
+                       "--set", "edCertificado=4471", "--set", "RaruzoRadioGroup1=0", "--text", text, "--escp", escp}),
+              0)
+        << err;
+    EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+    EXPECT_NE(out.find("FINALIZADO"), std::string::npos);
+    EXPECT_NE(out.find("---- stamped batches (document 4471)\n  5901 (S.I.F. 2590): G 4471\n"), std::string::npos);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 4471"),
+              "11");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF = '3581' AND TIPO_DOCUMENTO IS NULL"),
+              "2");
+    EXPECT_EQ(ReadFile(text), out.substr(0, out.find("---- stamped batches")));
+    EXPECT_EQ(ReadFile(escp).rfind("\x1B@", 0), 0u);
+}
+
+TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {
+    // the last of order 5901's five lines (by description): row 16
+    Execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = RPAD('CARNE', 140, 'X') WHERE SEQUENCIAL_PRODUTO = 5904");
+    EXPECT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901"}), 2);
+    EXPECT_NE(err.find("texts the job refused or cut:\n  page 1 row 16 column 20 (RDprint1, cortado): CARNEXXX"),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(Certificate, ARoutineThatFailsAfterStampingLeavesNoStampAndNoFile) {
+    // The lower block's plant list reads this table: it fails once the batches are stamped.
+    Execute("DROP TABLE KORVA_PCP.PARAMETRO_NUMERO_ETIQUETA");
+    const std::string text = (dir / "certificado.txt").string();
+    EXPECT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set",
+                       "edCertificado=4471", "--text", text}),
+              1);
+    EXPECT_NE(err.find("no such table"), std::string::npos) << err;  // the error form
+    EXPECT_NE(err.find("its batch stamps were undone"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(text));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
+}
+
+TEST_F(Certificate, CommandLineErrors) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"unknown export", {"certificate", "ex_impressao_certificado_sanitario_nenhum", "--orders", "5901"}, 2,
+         "(known: ex_impressao_certificado_sanitario_resquino)"},
+        {"no orders", {"certificate", "ex_impressao_certificado_sanitario_resquino"}, 2, "--orders is needed"},
+        {"orders that are no numbers", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "59x"}, 2,
+         "--orders takes order numbers"},
+        {"no such component",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edNada=1"}, 2,
+         "no edit, check box or radio group 'edNada'"},
+        {"order of another load",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901,1"}, 1,
+         "Pedido 1 não está na carga do pedido 5901"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Erphost(c.args), c.status) << err;
+        EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
+}
+
+}  // namespace
