@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/testing/BancoTeste.h"
+#include "payables/tests/TelaTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/rtl/DateTime.h"
@@ -49,20 +50,14 @@ public:
     }
 };
 
-class GerarParcelasTeste : public ::testing::Test {
+class GerarParcelasTeste : public testes::TelaTituloPagar {
 protected:
-    GerarParcelasTeste() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
+    GerarParcelasTeste() {
         // keys the sequence gives from now on (the demo's fixed keys start at 70000)
         novas_ = "SEQUENCIAL_TITULO_PAGAR BETWEEN " +
                  Valor("SELECT KORVA_FIN.SQ_TITULO_PAGAR.NEXTVAL FROM DUAL").AsString() + " AND 69999";
     }
-    ~GerarParcelasTeste() override {
-        gerador_.reset();
-        lista_.reset();
-        rtl::SetClock(nullptr);
-    }
+    ~GerarParcelasTeste() override { gerador_.reset(); }
     // The list on title 80001 (browsing) and a generator set up as the editor sets it.
     TF_GerarParcelasContasPagar& Gerador(int falha = 0) {
         lista_ = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
@@ -96,13 +91,6 @@ protected:
             "CODIGO_FORNECEDOR = 2 AND " + novas_);
         return v.IsNull() ? std::string() : v.AsString();
     }
-    void Sql(const std::string& s) { banco_.Host().Execute(s); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Titulo_Pagar> lista_;
     ui::TOwned<GeradorComFalha> gerador_;
     std::string novas_;
 };

@@ -14,6 +14,7 @@
 
 #include "common/routines/U_Arquivos.h"
 #include "database/testing/BancoTeste.h"
+#include "payables/tests/TelaTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
@@ -27,28 +28,11 @@ namespace {
 
 using rtl::Variant;
 
-class ModalidadeTeste : public ::testing::Test {
+class ModalidadeTeste : public testes::TelaTituloPagar {
 protected:
-    ModalidadeTeste() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
-    }
-    ~ModalidadeTeste() override {
-        lista_.reset();
-        rtl::SetClock(nullptr);
-    }
-    TF_Titulo_Pagar& Lista() {
-        if (!lista_) {
-            lista_ = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
-            lista_->Show();
-        }
-        return *lista_;
-    }
     TF_Titulo_Pagar_Detalhe& Editor() { return *Lista().F_Titulo_Pagar_Detalhe; }
     TPaginaModalidadeTitulo& Pagina() { return *Editor().PaginaModalidade; }
     db::TQuery& Linhas() { return *Pagina().Q_Titulo_Modalidade; }
-    void Sql(const std::string& s, const std::vector<Variant>& p = {}) { banco_.Host().Execute(s, p); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
 
     // A stored title of supplier 1 due 21/12/2026, open in the editor (the list's row in edit).
     int Titulo(double valor) {
@@ -98,11 +82,6 @@ protected:
             return false;
         }
     }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Titulo_Pagar> lista_;
 };
 
 Variant T(const char* s) { return Variant(std::string(s)); }

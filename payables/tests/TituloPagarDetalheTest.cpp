@@ -13,6 +13,7 @@
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/EditorHelpers.h"
 #include "database/testing/BancoTeste.h"
+#include "payables/tests/TelaTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -23,47 +24,13 @@ namespace {
 
 using rtl::Variant;
 
-class TituloPagarDetalheTeste : public ::testing::Test {
+class TituloPagarDetalheTeste : public testes::TelaTituloPagar {
 protected:
-    TituloPagarDetalheTeste() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
-    }
-    ~TituloPagarDetalheTeste() override {
-        lista_.reset();
-        rtl::SetClock(nullptr);
-    }
-    TF_Titulo_Pagar& Lista() {
-        if (!lista_) {
-            lista_ = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
-            lista_->Show();
-        }
-        return *lista_;
-    }
     TF_Titulo_Pagar_Detalhe& Editor() {
         TF_Titulo_Pagar_Detalhe& e = *Lista().F_Titulo_Pagar_Detalhe;
         e.MainTable = Lista().Q_TituloPagar.get();
         return e;
     }
-    // Every state listed, the row of `chave` current and in edit state.
-    db::TQuery& EditaTitulo(int chave) {
-        TF_Titulo_Pagar& l = Lista();
-        l.CheckBox1->SetChecked(true);
-        l.CheckBox2->SetChecked(true);
-        l.CheckBox3->SetChecked(true);
-        l.B_Pesquisa->Click();
-        db::TQuery& q = *l.Q_TituloPagar;
-        EXPECT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(chave)));
-        q.Edit();
-        return q;
-    }
-    void Sql(const std::string& s) { banco_.Host().Execute(s); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Titulo_Pagar> lista_;
 };
 
 TEST_F(TituloPagarDetalheTeste, SettlementHistoryUnitesItsFiveKindsAndSumsByCurrency) {

@@ -10,6 +10,7 @@
 
 #include "common/forms/EditorHelpers.h"
 #include "database/testing/BancoTeste.h"
+#include "payables/tests/TelaTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
@@ -21,11 +22,9 @@ namespace {
 
 using rtl::Variant;
 
-class DistribuicaoTeste : public ::testing::Test {
+class DistribuicaoTeste : public testes::TelaTituloPagar {
 protected:
-    DistribuicaoTeste() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
+    DistribuicaoTeste() {
         // the user may distribute and owns the demo's cost objects
         Sql("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1 WHERE USERNAME = 'KORVA'");
         Sql("INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, ID_FUNCIONARIO) "
@@ -39,29 +38,11 @@ protected:
         Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (4101, 11)");
         Sql("INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (4102, 12)");
     }
-    ~DistribuicaoTeste() override {
-        lista_.reset();
-        rtl::SetClock(nullptr);
-    }
-    TF_Titulo_Pagar& Lista() {
-        if (!lista_) {
-            lista_ = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
-            lista_->Show();
-        }
-        return *lista_;
-    }
     TF_Titulo_Pagar_Detalhe& Editor() { return *Lista().F_Titulo_Pagar_Detalhe; }
     TPaginaDistribuicaoTitulo& Pagina() { return *Editor().PaginaDistribuicao; }
     // Every state listed, the row of `chave` current and in edit state, its cost rows open.
     db::TQuery& EditaTitulo(int chave) {
-        TF_Titulo_Pagar& l = Lista();
-        l.CheckBox1->SetChecked(true);
-        l.CheckBox2->SetChecked(true);
-        l.CheckBox3->SetChecked(true);
-        l.B_Pesquisa->Click();
-        db::TQuery& q = *l.Q_TituloPagar;
-        EXPECT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(chave)));
-        q.Edit();
+        db::TQuery& q = TelaTituloPagar::EditaTitulo(chave);
         Editor().MainTable = &q;
         Pagina().Abre();
         return q;
@@ -85,13 +66,6 @@ protected:
         script_.Verify();
         return recusada;
     }
-    void Sql(const std::string& s) { banco_.Host().Execute(s); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Titulo_Pagar> lista_;
 };
 
 TEST_F(DistribuicaoTeste, RightsToTheDistribution) {
@@ -167,7 +141,9 @@ TEST_F(DistribuicaoTeste, SaveRulesOfTheOtherChart) {
         if (*k.sql) Sql(k.sql);
         EXPECT_EQ(PostaLinha(Variant(k.empenho), k.objeto ? Variant(k.objeto) : Variant::Null(), 10, k.mensagem),
                   *k.mensagem != 0);
-        if (!*k.mensagem) EXPECT_TRUE(c.UpdatesPending());
+        if (!*k.mensagem) {
+            EXPECT_TRUE(c.UpdatesPending());
+        }
     }
 }
 

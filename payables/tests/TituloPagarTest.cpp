@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/testing/BancoTeste.h"
+#include "payables/tests/TelaTituloPagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -19,23 +20,9 @@ namespace {
 
 using rtl::Variant;
 
-class TituloPagarTeste : public ::testing::Test {
+class TituloPagarTeste : public testes::TelaTituloPagar {
 protected:
-    explicit TituloPagarTeste(const char* usuario = "KORVA") : banco_(usuario, true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
-    }
-    ~TituloPagarTeste() override {
-        lista_.reset();
-        rtl::SetClock(nullptr);
-    }
-    TF_Titulo_Pagar& Lista() {
-        if (!lista_) {
-            lista_ = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
-            lista_->Show();
-        }
-        return *lista_;
-    }
+    explicit TituloPagarTeste(const char* usuario = "KORVA") : TelaTituloPagar(usuario) {}
     std::vector<int> Chaves() {
         std::vector<int> r;
         db::TQuery& q = *Lista().Q_TituloPagar;
@@ -55,8 +42,6 @@ protected:
         if (pagfor) l.CheckBox4->SetChecked(true);
         l.B_Pesquisa->Click();
     }
-    void Sql(const std::string& s) { banco_.Host().Execute(s); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
     // A new title posted and applied through the list's query.
     void NovoTitulo(const std::string& numero, double valor) {
         db::TQuery& q = *Lista().Q_TituloPagar;
@@ -74,11 +59,6 @@ protected:
         q.ApplyUpdates();
         q.CommitUpdates();
     }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Titulo_Pagar> lista_;
 };
 
 TEST_F(TituloPagarTeste, StateBoxesChooseTheTitles) {

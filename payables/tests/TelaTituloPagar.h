@@ -1,0 +1,54 @@
+#pragma once
+// The payable-title screens on the demo database: a fixed clock (18/12/2026
+// 10:00), company 1 chosen, scripted interaction, the list made on first use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/testing/BancoTeste.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/ScriptedInteraction.h"
+
+namespace testes {
+
+class TelaTituloPagar : public ::testing::Test {
+protected:
+    explicit TelaTituloPagar(const char* usuario = "KORVA") : banco_(usuario, true) {
+        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
+        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {rtl::Variant(1)});
+    }
+    ~TelaTituloPagar() override {
+        lista_.reset();
+        rtl::SetClock(nullptr);
+    }
+    TF_Titulo_Pagar& Lista() {
+        if (!lista_) {
+            lista_ = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
+            lista_->Show();
+        }
+        return *lista_;
+    }
+    // Every state listed, the row of `chave` current and in edit state.
+    db::TQuery& EditaTitulo(int chave) {
+        TF_Titulo_Pagar& l = Lista();
+        l.CheckBox1->SetChecked(true);
+        l.CheckBox2->SetChecked(true);
+        l.CheckBox3->SetChecked(true);
+        l.B_Pesquisa->Click();
+        db::TQuery& q = *l.Q_TituloPagar;
+        EXPECT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", rtl::Variant(chave)));
+        q.Edit();
+        return q;
+    }
+    void Sql(const std::string& s, const std::vector<rtl::Variant>& p = {}) { banco_.Host().Execute(s, p); }
+    rtl::Variant Valor(const std::string& s) { return banco_.Valor(s); }
+
+    BancoTeste banco_;
+    ui::TScriptedInteraction script_;
+    ui::TInteractionScope scope_{script_};
+    ui::TOwned<TF_Titulo_Pagar> lista_;
+};
+
+}  // namespace testes
