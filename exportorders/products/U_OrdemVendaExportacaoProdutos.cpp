@@ -156,12 +156,8 @@ void TAbaProdutoOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TWinControl& Aba)
     dbAdiantamento->SetDataSource(DS_Produto.get());
     dbAdiantamento->SetDataField("TOTAL_ADIANTAMENTO");
 
-    auto botao = [&](const char* nome, const char* dica, std::function<void(ui::TObject*)> acao) {
-        auto& b = ui::CreateControl<ui::TSpeedButton>(Editor, nome, &Aba);
-        b.SetHint(dica);
-        b.SetShowHint(true);
-        b.OnClick = std::move(acao);
-        return &b;
+    auto botao = [&](const char* nome, const char* dica, ui::TNotifyEvent acao) {
+        return &ui::CreateSpeedButton(Editor, nome, &Aba, dica, std::move(acao));
     };
     b_AdicionaProduto = botao("b_AdicionaProduto", "Inclui Item", [this](ui::TObject* s) { b_AdicionaProdutoClick(s); });
     SpeedButton8 = botao("SpeedButton8", "Altera Item", [this](ui::TObject* s) { SpeedButton8Click(s); });

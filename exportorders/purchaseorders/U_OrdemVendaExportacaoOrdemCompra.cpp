@@ -60,12 +60,8 @@ void TAbaOrdemCompraOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TWinControl& 
         {"SITUACAO_COMPRA", "Situação"}, {"PREVISAO_ENTREGA", "Previsão Entrega"}, {"LOCAL_ENTREGA", "Local Entrega"},
         {"FRETE", "Frete"}, {"VALOR_TOTAL", "Valor Total"}};
     for (const auto& [campo, titulo] : colunas) grdOrdemCompra->AddColumn(campo, titulo, 80);
-    auto botao = [&](const char* nome, const char* dica, std::function<void(ui::TObject*)> acao) {
-        auto& b = ui::CreateControl<ui::TSpeedButton>(Editor, nome, &Aba);
-        b.SetHint(dica);
-        b.SetShowHint(true);
-        b.OnClick = std::move(acao);
-        return &b;
+    auto botao = [&](const char* nome, const char* dica, ui::TNotifyEvent acao) {
+        return &ui::CreateSpeedButton(Editor, nome, &Aba, dica, std::move(acao));
     };
     btnIncluirOrdemCompra = botao("btnIncluirOrdemCompra", "Incluir Ordem Compra", [this](ui::TObject* s) { btnIncluirOrdemCompraClick(s); });
     btnAlteraOrdemCompra = botao("btnAlteraOrdemCompra", "Altera Ordem Compra", [this](ui::TObject* s) { btnAlteraOrdemCompraClick(s); });

@@ -389,6 +389,15 @@ void TBitBtn::Click() {
     TButton::Click();
 }
 
+TSpeedButton& CreateSpeedButton(TComponent& owner, const std::string& name, TWinControl* parent,
+                                const std::string& hint, TNotifyEvent onClick) {
+    TSpeedButton& b = CreateControl<TSpeedButton>(owner, name, parent);
+    b.SetHint(hint);
+    b.SetShowHint(true);
+    b.OnClick = std::move(onClick);
+    return b;
+}
+
 void TSpeedButton::SetDown(bool v) {
     if (down_ == v) return;
     down_ = v;

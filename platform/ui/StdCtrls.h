@@ -247,6 +247,11 @@ private:
     bool down_ = false;
 };
 
+// A speed button on parent, named and owned by owner, showing hint and
+// running onClick.
+TSpeedButton& CreateSpeedButton(TComponent& owner, const std::string& name, TWinControl* parent,
+                                const std::string& hint, TNotifyEvent onClick);
+
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 class TCustomCheckBox : public TButtonControl {
