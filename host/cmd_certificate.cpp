@@ -11,7 +11,7 @@
 #include "certificates/plants/Perfis.h"
 #include "host/Erphost.h"
 #include "host/HostedRoutine.h"
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 #include "platform/print/Render.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

@@ -1,6 +1,6 @@
 #include "certificates/frame/BlocoInferior.h"
 
-#include "certificates/frame/U_CertificadoInspecao.h"
+#include "certificates/frame/U_CertificadoSanitario.h"
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

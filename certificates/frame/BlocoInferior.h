@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 #include "platform/print/RDprint.h"
 
 namespace certificados {

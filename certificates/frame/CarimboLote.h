@@ -6,7 +6,7 @@
 // for all selected orders or for one order and product.
 #include <string>
 
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 
 namespace certificados {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "certificates/frame/U_CertificadoInspecao.h"
+#include "certificates/frame/U_CertificadoSanitario.h"
 #include "common/routines/Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/rtl/Strings.h"

@@ -12,7 +12,7 @@
 #include "certificates/frame/BlocoInferior.h"
 #include "certificates/frame/CarimboLote.h"
 #include "certificates/frame/ProdutosComestiveis.h"
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 #include "platform/print/RDprint.h"
 
 namespace certificados {

@@ -2,7 +2,7 @@
 // The edible-products check run before a certificate prints or stamps
 // anything: whether the products on the invoices of the selected orders (or
 // of the current item row's order) are edible.
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 
 namespace certificados {
 

@@ -1,7 +1,7 @@
 #include "certificates/plants/U_Impressao_Certificado_Sanitario_Resquino.h"
 
 #include "certificates/frame/MotorPagina.h"
-#include "certificates/frame/U_CertificadoInspecao.h"
+#include "certificates/frame/U_CertificadoSanitario.h"
 
 namespace certificados {
 

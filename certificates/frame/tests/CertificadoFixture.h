@@ -10,7 +10,7 @@
 #include "certificates/frame/PerfilCertificado.h"
 #include "platform/db/Database.h"
 #include "platform/db/engine/Connection.h"
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 #include "platform/ui/Component.h"
 
 class CertificadoFixture : public ::testing::Test {

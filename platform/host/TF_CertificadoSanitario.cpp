@@ -1,4 +1,4 @@
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 // with the screen's ColunaInicial added to every column.
 #include <string>
 
-#include "platform/host/TF_CertificadoInspecao.h"
+#include "platform/host/TF_CertificadoSanitario.h"
 
 namespace certificados {
 

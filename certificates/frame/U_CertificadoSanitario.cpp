@@ -1,4 +1,4 @@
-#include "certificates/frame/U_CertificadoInspecao.h"
+#include "certificates/frame/U_CertificadoSanitario.h"
 
 #include "certificates/frame/BlocoInferior.h"
 #include "common/routines/U_RotinasGlobais.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "certificates/frame/BlocoInferior.h"
-#include "certificates/frame/U_CertificadoInspecao.h"
+#include "certificates/frame/U_CertificadoSanitario.h"
 #include "certificates/frame/tests/CertificadoFixture.h"
 
 namespace {
