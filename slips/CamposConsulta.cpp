@@ -21,3 +21,15 @@ std::string Data(const db::TDataSet& Dados, const std::string& Nome) {
 }
 
 }  // namespace camposconsulta
+
+TMarcaDuplicata::TMarcaDuplicata() {
+    marca_.SetDatabaseName("Data_Base");
+    marca_.SQL().SetText(
+        "UPDATE KORVA_FIN.TITULO_RECEBER tr SET tr.situacao_duplicata = 'I' "
+        "WHERE tr.sequencial_titulo_receber = :p_sequencial_titulo_receber AND tr.situacao_duplicata = 'G'");
+}
+
+void TMarcaDuplicata::Marca(const rtl::Variant& SequencialTitulo) {
+    marca_.ParamByName("p_sequencial_titulo_receber").SetValue(SequencialTitulo);
+    marca_.ExecSQL();
+}

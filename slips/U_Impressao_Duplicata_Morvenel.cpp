@@ -95,13 +95,9 @@ void ImprimeDuplicataMorvenel(hostscreens::TF_Nota_Faturada& F) {
         }
     }
 
-    db::TQuery marca("Q_MarcaDuplicata");
-    marca.SetDatabaseName("Data_Base");
-    marca.SQL().SetText(
-        "UPDATE KORVA_FIN.TITULO_RECEBER tr SET tr.situacao_duplicata = 'I' "
-        "WHERE tr.sequencial_titulo_receber = :p_sequencial_titulo_receber AND tr.situacao_duplicata = 'G'");
+    TMarcaDuplicata marca;
     // The marks stand only once the file has gone to the printer.
-    db::TSavepoint impressao(*marca.Database());
+    db::TSavepoint impressao(marca.Conexao());
     std::string texto;
     for (q.First(); !q.Eof(); q.Next()) {
         F.Extenso = F.Extenso1->Texto(Numero(q, "valor"));
@@ -109,8 +105,7 @@ void ImprimeDuplicataMorvenel(hostscreens::TF_Nota_Faturada& F) {
         F.Extenso_Linha2 = rtl::UpperCase(rtl::Copy(F.Extenso, 91, 90));
         F.Extenso_Linha3 = rtl::UpperCase(rtl::Copy(F.Extenso, 181, 90));
         texto += LinhasDuplicataMorvenel(q, F.Extenso);
-        marca.ParamByName("p_sequencial_titulo_receber").SetValue(q.FieldByName("sequencial_titulo_receber").Value());
-        marca.ExecSQL();
+        marca.Marca(q.FieldByName("sequencial_titulo_receber").Value());
     }
     texto += std::string("\x1B\x12") + kCrLf;
 

@@ -207,16 +207,12 @@ void ImprimeDuplicataYostrela(hostscreens::TF_Nota_Faturada& F) {
     obs.SQL().SetText(kObservacoes);
     auto produtor = Consulta("Q_Produtor", kProdutor);
     auto acordo = Consulta("Q_Acordo", kAcordo);
-    db::TQuery marca("Q_MarcaDuplicata");
-    marca.SetDatabaseName("Data_Base");
-    marca.SQL().SetText(
-        "UPDATE KORVA_FIN.TITULO_RECEBER tr SET tr.situacao_duplicata = 'I' "
-        "WHERE tr.sequencial_titulo_receber = :p_sequencial_titulo_receber AND tr.situacao_duplicata = 'G'");
+    TMarcaDuplicata marca;
     print::TRDprint& rd = *F.RDprint_Duplicata;
     for (t.First(); !t.Eof(); t.Next()) {
         const rtl::Variant chave = t.FieldByName("sequencial_titulo_receber").Value();
         // The mark stands only once the document was handed over.
-        db::TSavepoint duplicata(*marca.Database());
+        db::TSavepoint duplicata(marca.Conexao());
         rd.Abrir();
         acordo->Close();
         acordo->ParamByName("sequencial_titulo_receber").SetValue(chave);
@@ -230,10 +226,7 @@ void ImprimeDuplicataYostrela(hostscreens::TF_Nota_Faturada& F) {
         obs.ParamByName("sequencial_titulo_receber").SetValue(chave);
         obs.Open();
         ImprimeObservacoes(rd, obs);
-        if (rd.Setup()) {
-            marca.ParamByName("p_sequencial_titulo_receber").SetValue(chave);
-            marca.ExecSQL();
-        }
+        if (rd.Setup()) marca.Marca(chave);
         rd.Fechar();
         duplicata.Release();
     }
