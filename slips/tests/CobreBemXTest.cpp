@@ -189,6 +189,14 @@ TEST_F(CobreBemXTest, Refusals) {
         EXPECT_EQ(std::string(e.what()), "É necessário informar o caminho das imagens nos Parâmetros Financeiro!");
     }
     EXPECT_TRUE(g->impressos.empty());
+
+    // Outside the title screens: an error box, then the silent abort.
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = 34531");
+    script_.Message("É necessário informar o caminho das imagens nos Parâmetros Financeiro! ");
+    auto h = std::make_unique<BoletosCobreBemX>();
+    EXPECT_THROW(h->GerarBoleto("M", "I", 0, rtl::EncodeDate(2026, 12, 18), "", true, false, false), rtl::EAbort);
+    script_.Verify();
+    EXPECT_TRUE(h->impressos.empty());
 }
 
 }  // namespace
