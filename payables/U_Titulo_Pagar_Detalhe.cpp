@@ -13,6 +13,8 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/EditorHelpers.h"
+#include "platform/print/DBPipeline.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Dialogs.h"
 
 TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
@@ -189,6 +191,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     edtOrdemExp = &CriaDB<ui::TDBEdit>(*this, P_OrdemVenda, "edtOrdemExp", "ID_ORDEM_VENDA");
     L_OrdemVenda = rotulo(P_OrdemVenda, "L_OrdemVenda", "");
     CriaHistorico();
+    CriaVinculos();
+    CriaPaginasLaterais();
+    b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
+    MenuItem6 = &PopupMenu1->AddItem(*this, "MenuItem6", "Imprime", ui::ShortCut('P', ui::ssCtrl));
+    MenuItem6->OnClick = [this](ui::TObject* s) { MenuItem6Click(s); };
+    DBGrid_Baixa->OnDrawColumnCell = [this](ui::TObject* s, const ui::TRect& r, int c, ui::TColumn& col,
+                                            ui::TGridDrawState st) { DBGrid1DrawColumnCell(s, r, c, col, st); };
+    PaginaModalidade->HabilitaFavorecido = [this](bool sim) { HabilitaFavorecido(sim); };
+    PaginaModalidade->Gravar = [this] { Gravar(); };
     PaginaDistribuicao = std::make_unique<TPaginaDistribuicaoTitulo>(*this);
     CriaGeradorParcelas();
 
@@ -488,6 +499,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
         Novo1->SetEnabled(false);
     }
     MostraOrdemVendaCompensacao();
+    MostraVinculosOrigem(origem);
+    edtOrdemExpExit(edtOrdemExp);
+    AbrePaginasLaterais();
 }
 
 void TF_Titulo_Pagar_Detalhe::RegraReplicacao() {
@@ -956,6 +970,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(ui::TObject*) {
     const bool nota = v == "M" || v == "T" || v == "A";
     L_Emissao->SetVisible(nota);
     TS_NotaEntrada->SetTabVisible(nota);
+    MostraVinculosOrigem(v);
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(ui::TObject*) {
