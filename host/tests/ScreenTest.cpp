@@ -137,9 +137,10 @@ TEST_F(ScreenTest, ReceivableTitleEditorGivesARebateInstruction) {
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }
 
-// The demo script of the cost distribution: a note given to a cost row of
-// AB-100 through the cost-row editor is stored with the row.
-TEST_F(ScreenTest, PayableTitleCostRowTakesANoteThroughItsEditor) {
+// The demo scripts of the title editor's pages: a note given to a cost row of
+// AB-100 through the cost-row editor is stored with the row; the settlement
+// history of CT-33 is printed to the preview.
+TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
     {
         auto connection = OpenDatabase(path);
         // the demo's user is given the distribution right and the cost objects the demo grants only Maria
@@ -163,4 +164,12 @@ TEST_F(ScreenTest, PayableTitleCostRowTakesANoteThroughItsEditor) {
     ASSERT_TRUE(s->Step());
     EXPECT_EQ(s->Column(0).AsString(), "Caixas de papelão");
     EXPECT_DOUBLE_EQ(s->Column(1).AsFloat(), 180);
+
+    // the printed settlement history of a settled title, in the preview
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/historico_pagamento.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("modal: F_Preview"), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }
