@@ -263,6 +263,8 @@ public:
         DS_HistoricoCancelamentoPagFor, DS_HistoricoCancelamento, DS_HistoricoAprovacao, DS_Total;
     // Reopens the side pages' queries for the current title; the conversion page shows only in a conversion.
     void AbrePaginasLaterais();
+    // The title's entry notes (page "Nota Entrada").
+    void AbreNotaEntrada();
 
 private:
     void Cor(ui::TWinControl& c);
@@ -280,7 +282,6 @@ private:
     void CriaVinculos();
     void CriaPaginasLaterais();
     void MontaRelatorio();
-    void AbreNotaEntrada();
     // The searches' shared tail: the chosen value into the field, then its exit.
     void Pesquisado(ui::TDBEdit& Edit, const rtl::Variant& Valor);
     bool gravou_ = false;

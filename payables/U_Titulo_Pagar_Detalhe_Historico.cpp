@@ -172,25 +172,47 @@ const char* const SqlCotacao =
     "SELECT CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE KORVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,\n"
     "       KORVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) COTACAO_HOJE FROM DUAL";
 
-// The title's own entry note when it has no due-date rows, and the notes of
-// its due-date rows.
+// The title's own entry note when it has no due-date rows, the notes of its
+// due-date rows, and the notes of the cattle settlement it pays (the first
+// two only when it pays none).
+#define NOTA_COLUNAS                                                                                              \
+    "N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_NOTA \"Nota Entrada\", N.ESPECIE \"Espécie\", N.SERIE \"Série\",\n"     \
+    "       N.DATA_ENTRADA \"Data Entrada\", N.DATA_EMISSAO \"Data Emissão\",\n"                                   \
+    "       CASE WHEN CAT.CODIGO_CATEGORIA IS NOT NULL THEN CAT.CODIGO_CATEGORIA || ' - ' || CAT.DESCRICAO END "        \
+    "DESC_CATEGORIA,\n"                                                                                          \
+    "       N.VALOR_TOTAL \"Valor Total\", "
+#define SEM_ACERTO_GADO                                                                                           \
+    "   AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"                                      \
+    "                    WHERE AF.SEQUENCIAL_TITULO_PAGAR = :CHAVE)\n"
 const char* const SqlNotaEntrada =
-    "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_NOTA \"Nota Entrada\", N.DATA_ENTRADA \"Data Entrada\",\n"
-    "       N.DATA_EMISSAO \"Data Emissão\", N.VALOR_TOTAL \"Valor Total\", N.VALOR_TOTAL \"Valor Pago\",\n"
-    "       CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END \"Valor Adiantamento\"\n"
+    "SELECT " NOTA_COLUNAS "N.VALOR_TOTAL \"Valor Pago\",\n"
+    "       CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END \"Valor Adiantamento\", CAST(NULL AS VARCHAR2(250)) \"Ordem Compra\"\n"
     "  FROM KORVA_FIN.TITULO_PAGAR T\n"
     "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
     " WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE\n"
     "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = "
-    "N.SEQUENCIAL_NOTA_ENTRADA)\n"
+    "N.SEQUENCIAL_NOTA_ENTRADA)\n" SEM_ACERTO_GADO
     "UNION ALL\n"
-    "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_NOTA, N.DATA_ENTRADA, N.DATA_EMISSAO, N.VALOR_TOTAL, V.VALOR_PAGO,\n"
+    "SELECT " NOTA_COLUNAS "V.VALOR_PAGO,\n"
     "       NVL((SELECT SUM(A.VALOR_PAGO) FROM KORVA_MAT.VENCIMENTOS_NOTA A\n"
     "             JOIN KORVA_FIN.TITULO_PAGAR TA ON TA.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR\n"
-    "            WHERE A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TA.ORIGEM = 'A'), 0)\n"
+    "            WHERE A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TA.ORIGEM = 'A'), 0), NULL\n"
     "  FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
     "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = V.SEQUENCIAL_NOTA_ENTRADA\n"
-    " WHERE V.SEQUENCIAL_TITULO_PAGAR = :CHAVE";
+    "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
+    " WHERE V.SEQUENCIAL_TITULO_PAGAR = :CHAVE\n" SEM_ACERTO_GADO
+    "UNION ALL\n"
+    "SELECT " NOTA_COLUNAS "N.VALOR_TOTAL, NVL(AC.VALOR_ADIANTAMENTO, 0),\n"
+    "       SUBSTR(AC.NUMERO_ORDEM_COMPRA || ' - ' || TO_CHAR(AC.DATA_ACERTO, 'DD/MM/YYYY'), 1, 250)\n"
+    "  FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"
+    "  JOIN KORVA_PEC.ACERTO AC ON AC.ID_ACERTO = AF.ID_ACERTO\n"
+    "  JOIN KORVA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = AC.ID_ACERTO\n"
+    "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = ANF.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
+    " WHERE AF.SEQUENCIAL_TITULO_PAGAR = :CHAVE";
+#undef NOTA_COLUNAS
+#undef SEM_ACERTO_GADO
 
 }  // namespace
 
@@ -551,6 +573,7 @@ void TF_Titulo_Pagar_Detalhe::AbreNotaEntrada() {
     Q_NotaEntrada->Open();
     for (const char* c : {"Valor Total", "Valor Pago", "Valor Adiantamento"})
         Q_NotaEntrada->FieldByName(c).SetDisplayFormat(",0.00");
+    Q_NotaEntrada->FieldByName("DESC_CATEGORIA").SetDisplayLabel("Categoria");
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaHistorico() {

@@ -356,4 +356,37 @@ TEST_F(VinculosTeste, SidePagesShowConversionApprovalsAndCancellations) {
     Lista().Q_TituloPagar->Cancel();
 }
 
+TEST_F(VinculosTeste, NotesOfAPaidCattleSettlementReplaceTheTitlesOwnNote) {
+    Sql("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (CODIGO_CATEGORIA, DESCRICAO) VALUES (7, 'Gado')");
+    Sql("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_NOTA, "
+        "ESPECIE, SERIE, CODIGO_CATEGORIA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL) VALUES (9501, 1, 2, '4455', 'NFE', "
+        "'1', 7, TO_DATE('04/12/2026', 'DD/MM/YYYY'), TO_DATE('05/12/2026', 'DD/MM/YYYY'), 900)");
+    Sql("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_NOTA, "
+        "VALOR_TOTAL) VALUES (9502, 1, 2, '4456', 480)");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 9502 WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
+    EditaTitulo(80001);
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    db::TQuery& n = *f.Q_NotaEntrada;
+    f.AbreNotaEntrada();
+    ASSERT_EQ(n.RecordCount(), 1);
+    EXPECT_EQ(n.FieldByName("Nota Entrada").AsString(), "4456");
+    EXPECT_TRUE(n.FieldByName("DESC_CATEGORIA").IsNull());
+
+    Sql("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, NUMERO_ORDEM_COMPRA, DATA_ACERTO, VALOR_ADIANTAMENTO) "
+        "VALUES (1, 321, TO_DATE('05/12/2026', 'DD/MM/YYYY'), 150)");
+    Sql("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 9501)");
+    Sql("INSERT INTO KORVA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO_FORMA_PAGAMENTO, ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
+        "VALUES (1, 1, 80001)");
+    f.AbreNotaEntrada();
+    ASSERT_EQ(n.RecordCount(), 1);
+    EXPECT_EQ(n.FieldByName("Nota Entrada").AsString(), "4455");
+    EXPECT_EQ(n.FieldByName("Espécie").AsString(), "NFE");
+    EXPECT_EQ(n.FieldByName("DESC_CATEGORIA").AsString(), "7 - Gado");
+    EXPECT_EQ(n.FieldByName("DESC_CATEGORIA").DisplayLabel(), "Categoria");
+    EXPECT_DOUBLE_EQ(n.FieldByName("Valor Pago").AsFloat(), 900);
+    EXPECT_DOUBLE_EQ(n.FieldByName("Valor Adiantamento").AsFloat(), 150);
+    EXPECT_EQ(n.FieldByName("Ordem Compra").AsString(), "321 - 05/12/2026");
+    Lista().Q_TituloPagar->Cancel();
+}
+
 }  // namespace
