@@ -4,6 +4,7 @@
 
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Distribuicao.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Modalidade.h"
@@ -22,6 +23,7 @@ TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
 namespace {
 
 using rtl::Variant;
+using namespace detalhe_pagar;
 
 // Origin items in the order of the radio group, with the code each stores.
 const char* const ItensOrigem[] = {"Notas de Entrada", "Contratos", "Adiantamento", "Outras Despesas",
@@ -43,14 +45,6 @@ ui::TButton& CriaBotao(ui::TCustomForm& form, ui::TWinControl* pai, const std::s
 }
 
 std::string Texto(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
-
-// Focus when the control can take it (the editor shown).
-void Foca(ui::TWinControl* c) {
-    ui::TCustomForm* f = c ? c->ParentForm() : nullptr;
-    if (f && f->Visible() && c->CanFocus()) c->SetFocus();
-}
-
-bool Editando(const db::TDataSet* d) { return d && (d->State() == db::dsEdit || d->State() == db::dsInsert); }
 
 void Habilita(ui::TControl* c, bool sim) {
     if (c) c->SetEnabled(sim);

@@ -5,6 +5,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -12,33 +13,12 @@
 namespace {
 
 using rtl::Variant;
+using namespace detalhe_pagar;
 
-// Focus when the control can take it (the editor shown).
-void Foca(ui::TWinControl* c) {
-    ui::TCustomForm* f = c ? c->ParentForm() : nullptr;
-    if (f && f->Visible() && c->CanFocus()) c->SetFocus();
-}
-
-bool Editando(const db::TDataSet* d) { return d && (d->State() == db::dsEdit || d->State() == db::dsInsert); }
 double Num(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 std::optional<rtl::TDateTime> Dia(const db::TField& f) {
     if (f.IsNull()) return std::nullopt;
     return rtl::DateOf(f.AsDateTime());
-}
-
-std::unique_ptr<db::TQuery> NovaQuery(const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>();
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
-
-// A parameter bound to a value or to null.
-void Poe(db::TQuery& q, const std::string& nome, const Variant& v, db::TFieldType tipo = db::ftFloat) {
-    db::TParam& p = q.ParamByName(nome);
-    p.SetDataType(tipo);
-    if (v.IsNullOrEmpty()) p.Clear();
-    else p.SetValue(v);
 }
 
 const std::string FormatoValor = "##,###,##0.00";

@@ -5,6 +5,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 #include "platform/print/DBPipeline.h"
 #include "platform/print/Report.h"
 #include "platform/rtl/Format.h"
@@ -14,20 +15,7 @@
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>();
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
-
-void Poe(db::TQuery& q, const std::string& nome, const Variant& v) {
-    db::TParam& p = q.ParamByName(nome);
-    p.SetDataType(db::ftFloat);
-    if (v.IsNullOrEmpty()) p.Clear();
-    else p.SetValue(v);
-}
+using namespace detalhe_pagar;
 
 void Formata(db::TQuery& q, std::initializer_list<const char*> campos, const std::string& formato) {
     for (const char* c : campos)
