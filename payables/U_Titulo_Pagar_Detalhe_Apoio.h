@@ -5,7 +5,9 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace detalhe_pagar {
 
@@ -32,6 +34,27 @@ inline void Poe(db::TQuery& q, const std::string& nome, const rtl::Variant& v, d
     p.SetDataType(tipo);
     if (v.IsNullOrEmpty()) p.Clear();
     else p.SetValue(v);
+}
+
+// The controls the editor and its cost-row editor place: a label, a data edit
+// taking the tab, a search button "...".
+inline ui::TLabel* Rotulo(ui::TCustomForm& f, ui::TWinControl* pai, const std::string& nome,
+                          const std::string& caption) {
+    ui::TLabel& l = ui::CreateControl<ui::TLabel>(f, nome, pai);
+    l.SetCaption(caption);
+    return &l;
+}
+inline ui::TDBEdit* EditDB(ui::TCustomForm& f, ui::TWinControl* pai, const std::string& nome,
+                           const std::string& campo) {
+    ui::TDBEdit& e = ui::CreateControl<ui::TDBEdit>(f, nome, pai);
+    e.SetDataField(campo);
+    e.SetTabStop(true);
+    return &e;
+}
+inline ui::TButton* BotaoPesquisa(ui::TCustomForm& f, ui::TWinControl* pai, const std::string& nome) {
+    ui::TButton& b = ui::CreateControl<ui::TButton>(f, nome, pai);
+    b.SetCaption("...");
+    return &b;
 }
 
 }  // namespace detalhe_pagar

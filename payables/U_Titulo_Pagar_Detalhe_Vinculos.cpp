@@ -236,21 +236,14 @@ void TF_Titulo_Pagar_Detalhe::edtOrdemExpExit(ui::TObject*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaVinculos() {
-    auto rotulo = [&](ui::TWinControl* pai, const std::string& nome, const std::string& caption) {
-        ui::TLabel& l = ui::CreateControl<ui::TLabel>(*this, nome, pai);
-        l.SetCaption(caption);
-        return &l;
+    auto rotulo = [this](ui::TWinControl* pai, const std::string& nome, const std::string& caption) {
+        return detalhe_pagar::Rotulo(*this, pai, nome, caption);
     };
-    auto edit = [&](ui::TWinControl* pai, const std::string& nome, const std::string& campo) {
-        ui::TDBEdit& e = ui::CreateControl<ui::TDBEdit>(*this, nome, pai);
-        e.SetDataField(campo);
-        e.SetTabStop(true);
-        return &e;
+    auto edit = [this](ui::TWinControl* pai, const std::string& nome, const std::string& campo) {
+        return detalhe_pagar::EditDB(*this, pai, nome, campo);
     };
-    auto botao = [&](ui::TWinControl* pai, const std::string& nome) {
-        ui::TButton& b = ui::CreateControl<ui::TButton>(*this, nome, pai);
-        b.SetCaption("...");
-        return &b;
+    auto botao = [this](ui::TWinControl* pai, const std::string& nome) {
+        return detalhe_pagar::BotaoPesquisa(*this, pai, nome);
     };
     auto leitura = [&](ui::TWinControl* pai, const std::string& nome, const std::string& campo) {
         ui::TDBEdit* e = edit(pai, nome, campo);
