@@ -64,6 +64,17 @@ TEST_F(VinculosTeste, SaveRequiresTheNumberAndTheSpecies) {
     }
 }
 
+TEST_F(VinculosTeste, GravarStoresAndLeavesTheRowInEditState) {
+    db::TQuery& q = EditaTitulo(80001);
+    q.FieldByName("OBSERVACAO").SetValue(Variant(std::string("devolução de caixas")));
+    Editor().Gravar();
+    EXPECT_EQ(q.State(), db::dsEdit);
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(Valor("SELECT OBSERVACAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001").AsString(),
+              "devolução de caixas");
+    q.Cancel();
+}
+
 TEST_F(VinculosTeste, PayeeComesFromTheSuppliersAccounts) {
     db::TQuery& q = EditaTitulo(80001);
     TF_Titulo_Pagar_Detalhe& f = Editor();
