@@ -240,6 +240,15 @@ std::string SqlParametrosBoleto(bool SomenteCobranca) {
     std::string sql = AlternaBlocosTexto(kImpressaoBoletoLaser, {"CRITERIO-00", "CRITERIO-01"}, false);
     sql = AlternaBlocosTexto(sql, {"CRITERIO-02"}, true);
     if (!SomenteCobranca) sql = AlternaBlocosTexto(sql, {"COBRANCA"}, false);
+    // The web service takes the due date as the field's text: chosen inside
+    // the sub-select it would reach the dataset as a day number, so it is
+    // written out there and the outer select gives it back as text.
+    auto troca = [&sql](const std::string& de, const std::string& para) {
+        for (size_t p = 0; (p = sql.find(de, p)) != std::string::npos; p += para.size()) sql.replace(p, de.size(), para);
+    };
+    troca("t.DATA_VENCIMENTO", "t.VENCIMENTO_BOLETO");
+    troca("END DATA_VENCIMENTO,", "END VENCIMENTO_BOLETO,");
+    troca("SELECT /*PRG# 9070*/ t.*,", "SELECT /*PRG# 9070*/ t.*, TO_CHAR(t.VENCIMENTO_BOLETO, 'DD/MM/YYYY') DATA_VENCIMENTO,");
     return sql;
 }
 

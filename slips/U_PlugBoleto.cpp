@@ -16,9 +16,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "slips/U_EdocImpressaoBoleto.h"
+#include "slips/RespostaPlugBoleto.h"
 #include "slips/U_MapeamentoDadosPlugBoleto.h"
 
-using Json = nlohmann::json;
 
 namespace {
 
@@ -70,34 +70,9 @@ auto Troca(F&& chamada) -> decltype(chamada()) {
     }
 }
 
-[[noreturn]] void RespostaInvalida(const std::string& metodo, const std::string& url, const std::string& motivo) {
-    std::string m = motivo;
-    // The parser's own tag tells the user nothing.
-    if (m.starts_with("[json.exception.")) m.erase(0, m.find("] ") == std::string::npos ? 0 : m.find("] ") + 2);
-    throw rtl::Exception("Resposta inválida do serviço de boletos (" + metodo + " " + net::TUrl::Parse(url).Path +
-                         "): " + m);
+TOrigemResposta OrigemDe(const std::string& metodo, const std::string& url) {
+    return {metodo, net::TUrl::Parse(url).Path};
 }
-
-Json LeJson(const std::string& texto, const std::string& metodo, const std::string& url) {
-    try {
-        return Json::parse(texto);
-    } catch (const Json::exception& e) {
-        RespostaInvalida(metodo, url, e.what());
-    }
-}
-
-// A member of an object answer, or a typed value, with a malformed answer
-// reported as such.
-template <class F>
-auto Le(const std::string& metodo, const std::string& url, F&& leitura) -> decltype(leitura()) {
-    try {
-        return leitura();
-    } catch (const Json::exception& e) {
-        RespostaInvalida(metodo, url, e.what());
-    }
-}
-
-std::string TextoJson(const Json& j) { return j.is_string() ? j.get<std::string>() : j.is_null() ? "" : j.dump(); }
 
 std::string TextoCampo(db::TDataSet& d, const char* nome) {
     const db::TField* f = d.FindField(nome);
@@ -120,29 +95,11 @@ std::string ListaIds(const std::vector<std::string>& ids) {
     return s;
 }
 
-// `_dados` of a state query: an array of {situacao, idintegracao, ...}.
-Json DadosConsulta(const std::string& resposta, const std::string& url) {
-    const Json j = LeJson(resposta, "GET", url);
-    const Json dados = Le("GET", url, [&] { return j.at("_dados"); });
-    if (!dados.is_array()) RespostaInvalida("GET", url, "_dados não é uma lista");
-    return dados;
-}
-
-std::string Protocolo(const std::string& resposta, const std::string& url) {
-    const Json j = LeJson(resposta, "POST", url);
-    const std::string protocolo = Le("POST", url, [&] {
-        const Json& dados = j.at("_dados");
-        return dados.is_object() && dados.contains("protocolo") ? TextoJson(dados["protocolo"]) : std::string();
-    });
-    if (rtl::Trim(protocolo).empty()) RespostaInvalida("POST", url, "sem protocolo");
-    return protocolo;
-}
-
 // The rendered batch; only a PDF is taken.
 std::string BaixaPdf(net::THttpClient& http, const TConfiguracaoPlugBoleto& c, const std::string& protocolo) {
     const std::string url = c.UrlImpressaoLoteArquivo + net::PercentEncode(protocolo);
     std::string pdf = Troca([&] { return http.Get(url); });
-    if (!pdf.starts_with("%PDF-")) RespostaInvalida("GET", url, "o arquivo devolvido não é um PDF");
+    if (!pdf.starts_with("%PDF-")) RespostaInvalida(OrigemDe("GET", url), "o arquivo devolvido não é um PDF");
     return pdf;
 }
 
@@ -197,26 +154,15 @@ bool RegistraBoletosPlugBoleto(db::TDataSet& Titulos, db::TDataSet* Observacao, 
         const std::string nn = TextoCampo(Titulos, "NUMERO_TITULO_BANCO");
         const net::THttpResponse r = Troca([&] { return http->Execute("POST", url, nlohmann::ordered_json::array({titulo}).dump()); });
         if (r.Status == 200) {
-            const Json resposta = LeJson(r.Body, "POST", url);
-            const Json sucesso = Le("POST", url, [&] { return resposta.at("_dados").value("_sucesso", Json::array()); });
-            if (sucesso.is_array() && !sucesso.empty()) {
-                const std::string id = Le("POST", url, [&] { return TextoJson(sucesso.at(0).at("idintegracao")); });
-                if (rtl::Trim(id).empty()) RespostaInvalida("POST", url, "sem idintegracao");
+            const TRespostaRegistro resposta = LeRespostaRegistro(r.Body, OrigemDe("POST", url));
+            if (resposta.Registrado) {
                 sucessos.push_back("Boleto com título nosso número " + nn + " foi incluído.");
                 const std::string tipo = TipoRemessaConta(NumeroCampo(Titulos, "SEQ_CONTA_CORRENTE_DEFAULT"));
-                GravaIntegracaoPlugBoleto(id, static_cast<int>(NumeroCampo(Titulos, "SEQUENCIAL_TITULO_RECEBER")), tipo);
+                GravaIntegracaoPlugBoleto(resposta.IdIntegracao,
+                                          static_cast<int>(NumeroCampo(Titulos, "SEQUENCIAL_TITULO_RECEBER")), tipo);
             } else {
-                std::string texto;
-                try {
-                    texto = resposta.at("_dados").at("_falha").at(0).at("_erro").at("erros").dump(
-                        -1, ' ', false, Json::error_handler_t::replace);
-                } catch (const Json::exception&) {
-                    texto = "o serviço não informou o motivo";
-                }
-                std::erase(texto, '{');
-                std::erase(texto, '}');
-                erros.push_back("Ocorreu um erro:" + texto);
-                naoRegistrados.push_back("Boleto " + nn + ": Ocorreu um erro:" + texto);
+                erros.push_back("Ocorreu um erro:" + resposta.Falha);
+                naoRegistrados.push_back("Boleto " + nn + ": Ocorreu um erro:" + resposta.Falha);
             }
         } else if (r.Status == 400) {
             const std::string w400 = " Boleto " + nn +
@@ -272,10 +218,10 @@ void ConsultaBoletoPlugBoleto(db::TDataSet& Titulos, const std::string& Origem, 
         const std::string id = TextoCampo(Titulos, "ID_INTEGRACAO_PLUGBOLETO");
         if (id.empty()) continue;
         const std::string consulta = c.UrlBoletos + "?IdIntegracao=" + net::PercentEncode(id);
-        const Json dados = DadosConsulta(Troca([&] { return http->Get(consulta); }), consulta);
+        const std::vector<TSituacaoBoleto> dados =
+            LeRespostaConsulta(Troca([&] { return http->Get(consulta); }), OrigemDe("GET", consulta));
         if (dados.empty()) continue;
-        const std::string situacao = Le("GET", consulta, [&] { return TextoJson(dados.at(0).value("situacao", Json())); });
-        if (!SituacaoPermiteImpressao(situacao)) {
+        if (!SituacaoPermiteImpressao(dados.front().Situacao)) {
             ui::MessageBox("Boleto " + id + " rejeitado pelo serviço de boletos: não será impresso.", kAtencao,
                            ui::MB_OK | ui::MB_ICONWARNING);
             continue;
@@ -284,15 +230,14 @@ void ConsultaBoletoPlugBoleto(db::TDataSet& Titulos, const std::string& Origem, 
         const std::string resposta = Troca([&] { return http->Post(c.UrlImpressaoLote, pedido); });
         if (resposta.find("FALHA") != std::string::npos) {
             const std::string falha = c.UrlBoletos + "?idIntegracao=" + net::PercentEncode(id);
-            const Json motivo = DadosConsulta(Troca([&] { return http->Get(falha); }), falha);
-            const std::string texto =
-                Le("GET", falha, [&] { return motivo.empty() ? std::string() : TextoJson(motivo.at(0).value("motivo", Json())); });
+            const std::vector<TSituacaoBoleto> motivo =
+                LeRespostaConsulta(Troca([&] { return http->Get(falha); }), OrigemDe("GET", falha));
             ui::MessageBox("Atenção! Boleto em situação de Falha, por favor, verifique os dados do título.", kAtencao,
                            ui::MB_OK | ui::MB_ICONWARNING);
-            ui::MessageBox(texto, kErro, ui::MB_OK | ui::MB_ICONERROR);
+            ui::MessageBox(motivo.empty() ? std::string() : motivo.front().Motivo, kErro, ui::MB_OK | ui::MB_ICONERROR);
             rtl::Abort();
         }
-        const std::string protocolo = Protocolo(resposta, c.UrlImpressaoLote);
+        const std::string protocolo = LeProtocoloImpressao(resposta, OrigemDe("POST", c.UrlImpressaoLote));
         Espera(c.EsperaImpressao);
         TDadosBoleto dadosBoleto;
         dadosBoleto.arquivoBoleto = BaixaPdf(*http, c, protocolo);
@@ -326,23 +271,23 @@ void SolicitaImpressaoLotePlugBoleto(db::TDataSet& Titulos, const std::string& M
     if (ids.empty()) return semBoletos();
     try {
         const std::string consulta = c.UrlBoletos + "?IdIntegracao=" + ListaIds(ids);
-        const Json dados = DadosConsulta(Troca([&] { return http->Get(consulta); }), consulta);
+        const std::vector<TSituacaoBoleto> dados =
+            LeRespostaConsulta(Troca([&] { return http->Get(consulta); }), OrigemDe("GET", consulta));
         std::vector<std::string> impressao;
         std::string rejeitados;
-        for (const Json& d : dados) {
-            const std::string idBoleto = Le("GET", consulta, [&] { return TextoJson(d.value("idintegracao", Json())); });
-            if (SituacaoPermiteImpressao(Le("GET", consulta, [&] { return TextoJson(d.value("situacao", Json())); })))
-                impressao.push_back(idBoleto);
+        for (const TSituacaoBoleto& d : dados) {
+            if (SituacaoPermiteImpressao(d.Situacao))
+                impressao.push_back(d.IdIntegracao);
             else
-                rejeitados += "\nBoleto " + idBoleto + " rejeitado pelo serviço de boletos.";
+                rejeitados += "\nBoleto " + d.IdIntegracao + " rejeitado pelo serviço de boletos.";
         }
         if (!rejeitados.empty())
             ui::MessageBox("Boletos que não serão impressos:" + rejeitados, kAtencao, ui::MB_OK | ui::MB_ICONWARNING);
         if (impressao.empty()) return semBoletos();
         Titulos.First();
         const std::string pedido = MontaJsonImpressao(&Titulos, ListaMapeamentoImpressao(), impressao);
-        const std::string protocolo =
-            Protocolo(Troca([&] { return http->Post(c.UrlImpressaoLote, pedido); }), c.UrlImpressaoLote);
+        const std::string protocolo = LeProtocoloImpressao(
+            Troca([&] { return http->Post(c.UrlImpressaoLote, pedido); }), OrigemDe("POST", c.UrlImpressaoLote));
         Espera(c.EsperaLote);
         const std::string pdf = BaixaPdf(*http, c, protocolo);
         GravaArquivoCompleto(arquivo, rtl::Blob(pdf.begin(), pdf.end()));

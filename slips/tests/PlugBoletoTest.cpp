@@ -21,6 +21,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "slips/U_EdocImpressaoBoleto.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
+#include "common/errors/U_Erro.h"
+#include "common/forms/C_PesquisaGlobal.h"
 #include "slips/U_PlugBoleto.h"
 
 namespace {
@@ -92,7 +95,7 @@ protected:
         std::string sql = SqlParametrosBoleto(true);
         const size_t p = sql.find("= :TITULO_RECEBER");
         sql.replace(p, std::string("= :TITULO_RECEBER").size(), "IN (" + titulos + ")");
-        auto q = ConsultaBoleto("Q_ParametrosPlugBoleto", "SELECT * FROM (" + sql + ") ORDER BY SEQUENCIAL_TITULO_RECEBER");
+        auto q = ConsultaBoleto("Q_ParametrosPlugBoleto", sql + " ORDER BY t.SEQUENCIAL_TITULO_RECEBER");
         q->ParamByName("OPCAO_VALOR").SetAsInteger(0);
         q->ParamByName("DATA_BASE").SetValue(rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 5)));
         q->Open();
@@ -120,10 +123,10 @@ protected:
         Exec("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
              "NUMERO_TITULO, NUMERO_TITULO_BANCO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, "
              "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, "
-             "MULTA, SITUACAO_APROVACAO) SELECT 34003, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, '34003/1', '00000034003', "
+             "MULTA, SITUACAO_APROVACAO) SELECT 34903, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, '34903/1', '00000034903', "
              "SEQUENCIAL_ESPECIE_TITULO, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, "
              "DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, 99.9, MULTA, SITUACAO_APROVACAO "
-             "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34002");
+             "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34902");
     }
     std::string Id(int titulo) {
         const rtl::Variant v = Valor("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KORVA_FIN.TITULO_RECEBER "
@@ -160,11 +163,11 @@ protected:
 
 TEST_F(PlugBoletoTest, RegistrationSendsTheTitleAndStoresTheIdWithTheAccountsType) {
     servidor_->Responde(200, Sucesso("AbC1"));
-    auto p = Parametros("34001");
+    auto p = Parametros("34901");
     auto obs = Observacao(*p);
     EXPECT_TRUE(RegistraBoletosPlugBoleto(*p, obs.get(), nullptr));
-    EXPECT_EQ(Id(34001), "AbC1");
-    EXPECT_EQ(Valor("SELECT TIPO_REMESSA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34001").AsString(), "PM");
+    EXPECT_EQ(Id(34901), "AbC1");
+    EXPECT_EQ(Valor("SELECT TIPO_REMESSA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34901").AsString(), "PM");
 
     const auto pedidos = servidor_->Pedidos();
     ASSERT_EQ(pedidos.size(), 1u);
@@ -198,19 +201,19 @@ TEST_F(PlugBoletoTest, EveryUnregisteredTitleIsReported) {
     script_.Message("x");
     script_.Message(" Boleto . não Gerado, Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou "
                     "Cedente Convenio Número. Campos Obrigatórios.");
-    script_.Message(" Boleto 00000034002 não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
-    script_.Message("Boleto 00000034003: HTTP 500");
-    auto p = Parametros("34001, 34002, 34003");
+    script_.Message(" Boleto 00000034902 não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
+    script_.Message("Boleto 00000034903: HTTP 500");
+    auto p = Parametros("34901, 34902, 34903");
     EXPECT_EQ(Erro([&] { RegistraBoletosPlugBoleto(*p, nullptr, nullptr); }), "<abort>");
     script_.Verify();
     EXPECT_NE(script_.Shown().back().find("Boleto .: HTTP 400"), std::string::npos) << script_.Shown().back();
-    for (int t : {34001, 34002, 34003}) EXPECT_EQ(Id(t), "<null>");
+    for (int t : {34901, 34902, 34903}) EXPECT_EQ(Id(t), "<null>");
 
     // Answered 200 without a registered title: the service's reason, without braces.
     servidor_->Responde(200, "{\"_dados\":{\"_sucesso\":[],\"_falha\":[{\"_erro\":{\"erros\":"
                              "{\"CedenteContaNumero\":\"inv\\u00e1lido\"}}}]}}");
     script_.Message("Ocorreu um erro:\"CedenteContaNumero\":\"inválido\"");
-    auto um = Parametros("34001");
+    auto um = Parametros("34901");
     EXPECT_EQ(Erro([&] { RegistraBoletosPlugBoleto(*um, nullptr, nullptr); }), "<abort>");
     script_.Verify();
 
@@ -218,7 +221,7 @@ TEST_F(PlugBoletoTest, EveryUnregisteredTitleIsReported) {
     servidor_->Responde(200, Sucesso("L1"));
     servidor_->Responde(403, "");
     ui::TRichEdit log;
-    auto dois = Parametros("34001, 34002");
+    auto dois = Parametros("34901, 34902");
     EXPECT_FALSE(RegistraBoletosPlugBoleto(*dois, nullptr, &log));
     script_.Verify();
     ASSERT_EQ(log.FormattedLines().size(), 2u);
@@ -228,7 +231,7 @@ TEST_F(PlugBoletoTest, EveryUnregisteredTitleIsReported) {
               std::string::npos);
     EXPECT_EQ(log.FormattedLines()[1].Color, ui::clGreen);
     EXPECT_EQ(log.FormattedLines()[1].Text, "Boleto com título nosso número . foi incluído.");
-    EXPECT_EQ(Id(34001), "L1");
+    EXPECT_EQ(Id(34901), "L1");
 }
 
 TEST_F(PlugBoletoTest, BrokenAnswerAndSilentServiceStopTheRun) {
@@ -236,18 +239,18 @@ TEST_F(PlugBoletoTest, BrokenAnswerAndSilentServiceStopTheRun) {
     servidor_->Responde(200, Sucesso("A1"));
     servidor_->Responde(200, Sucesso("A2"));
     servidor_->Responde(200, "<html>");
-    auto p = Parametros("34001, 34002, 34003");
+    auto p = Parametros("34901, 34902, 34903");
     const std::string erro = Erro([&] { RegistraBoletosPlugBoleto(*p, nullptr, nullptr); });
     EXPECT_EQ(erro.rfind("Resposta inválida do serviço de boletos (POST /api/v1/boletos/lote): ", 0), 0u) << erro;
-    EXPECT_EQ(Id(34001), "A1");
-    EXPECT_EQ(Id(34002), "A2");
-    EXPECT_EQ(Id(34003), "<null>");
+    EXPECT_EQ(Id(34901), "A1");
+    EXPECT_EQ(Id(34902), "A2");
+    EXPECT_EQ(Id(34903), "<null>");
 
     Ambiente curto("KORVA_PLUGBOLETO_TIMEOUT", "1");
     TRespostaTeste silencio;
     silencio.Silencio = true;
     servidor_->Responde(silencio);
-    auto um = Parametros("34003");
+    auto um = Parametros("34903");
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(Erro([&] { RegistraBoletosPlugBoleto(*um, nullptr, nullptr); }),
               "O serviço de boletos não respondeu em 1 s (POST 127.0.0.1:" + std::to_string(servidor_->Porta()) +
@@ -273,12 +276,12 @@ TEST_F(PlugBoletoTest, OnlyAVerifiedServiceIsCalledAndTheTokenIsNeverShown) {
         if (!c.certificado) http.emplace("KORVA_PLUGBOLETO_URL_BOLETOS_LOTE", "http://127.0.0.1:" +
                                                                                   std::to_string(outro.Porta()) +
                                                                                   "/api/v1/boletos/lote");
-        auto p = Parametros("34001");
+        auto p = Parametros("34901");
         const std::string erro = Erro([&] { RegistraBoletosPlugBoleto(*p, nullptr, nullptr); });
         EXPECT_NE(erro.find(c.esperado), std::string::npos) << erro;
         EXPECT_EQ(erro.find(kToken), std::string::npos);
         EXPECT_TRUE(outro.Pedidos().empty());
-        EXPECT_EQ(Id(34001), "<null>");
+        EXPECT_EQ(Id(34901), "<null>");
     }
 }
 
@@ -328,7 +331,7 @@ struct Servico {
 
 TEST_F(PlugBoletoTest, QueryAndDownloadStoreTheSlipWithItsOrigin) {
     servidor_->Roteiro(Servico{});
-    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'AbC1' WHERE SEQUENCIAL_TITULO_RECEBER = 34001");
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'AbC1' WHERE SEQUENCIAL_TITULO_RECEBER = 34901");
     struct Caso {
         const char* origem;
         const char* gravada;  // "" stored as null
@@ -337,11 +340,11 @@ TEST_F(PlugBoletoTest, QueryAndDownloadStoreTheSlipWithItsOrigin) {
     int64_t linhas = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.origem);
-        auto s = Solicita("34001");
+        auto s = Solicita("34901");
         ConsultaBoletoPlugBoleto(*s, c.origem, "pedido do cliente");
         ++linhas;  // two the same day: two rows
-        ASSERT_EQ(Slips(34001), linhas);
-        const std::string ultima = " FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 34001 "
+        ASSERT_EQ(Slips(34901), linhas);
+        const std::string ultima = " FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 34901 "
                                    "ORDER BY ID_TITULO_RECEBER_BOLETO DESC";
         EXPECT_EQ(Valor("SELECT NOME_ARQUIVO" + ultima).AsString(), "pb_05-03-2025_AbC1.pdf");
         EXPECT_EQ(Valor("SELECT NVL(ORIGEM, '')" + ultima).AsString(), c.gravada);
@@ -357,17 +360,17 @@ TEST_F(PlugBoletoTest, QueryAndDownloadStoreTheSlipWithItsOrigin) {
     EXPECT_EQ(pedidos[2].Alvo, "/api/v1/boletos/impressao/lote/P-1");
 
     // An id with reserved characters is encoded in the query and made a file name.
-    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'a&b/c' WHERE SEQUENCIAL_TITULO_RECEBER = 34002");
-    auto s = Solicita("34002");
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'a&b/c' WHERE SEQUENCIAL_TITULO_RECEBER = 34902");
+    auto s = Solicita("34902");
     ConsultaBoletoPlugBoleto(*s, "FINANCEIRO", "");
     EXPECT_EQ(servidor_->Pedidos()[9].Alvo, "/api/v1/boletos?IdIntegracao=a%26b%2Fc");
-    EXPECT_EQ(Valor("SELECT NOME_ARQUIVO FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 34002")
+    EXPECT_EQ(Valor("SELECT NOME_ARQUIVO FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 34902")
                   .AsString(),
               "pb_05-03-2025_a&b-c.pdf");
 }
 
 TEST_F(PlugBoletoTest, QuerySkipsAndStopsWithoutStoringAnything) {
-    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'AbC1' WHERE SEQUENCIAL_TITULO_RECEBER = 34001");
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'AbC1' WHERE SEQUENCIAL_TITULO_RECEBER = 34901");
     struct Caso {
         const char* nome;
         Servico servico;
@@ -376,18 +379,18 @@ TEST_F(PlugBoletoTest, QuerySkipsAndStopsWithoutStoringAnything) {
         const char* erro;         // start of the error raised ("" none)
         size_t pedidos;
     } casos[] = {
-        {"title without id", Servico{}, "34002", {}, "", 0},
-        {"service knows no such title", Servico{.dados = "{\"_dados\":[]}"}, "34001", {}, "", 1},
-        {"rejected title", Servico{.situacao = "REJEITADO"}, "34001", {"Boleto AbC1 rejeitado"}, "", 1},
+        {"title without id", Servico{}, "34902", {}, "", 0},
+        {"service knows no such title", Servico{.dados = "{\"_dados\":[]}"}, "34901", {}, "", 1},
+        {"rejected title", Servico{.situacao = "REJEITADO"}, "34901", {"Boleto AbC1 rejeitado"}, "", 1},
         {"failed title",
          Servico{.situacao = "FALHA", .impressao = "{\"_dados\":{\"situacao\":\"FALHA\"}}"},
-         "34001",
+         "34901",
          {"Atenção! Boleto em situação de Falha, por favor, verifique os dados do título.", "Conta do cedente inválida"},
          "<abort>",
          3},
-        {"print answer without protocol", Servico{.impressao = "{\"_dados\":{}}"}, "34001", {},
+        {"print answer without protocol", Servico{.impressao = "{\"_dados\":{}}"}, "34901", {},
          "Resposta inválida do serviço de boletos (POST /api/v1/boletos/impressao/lote): sem protocolo", 2},
-        {"download that is not a PDF", Servico{.arquivo = "<html>erro</html>"}, "34001", {},
+        {"download that is not a PDF", Servico{.arquivo = "<html>erro</html>"}, "34901", {},
          "Resposta inválida do serviço de boletos (GET /api/v1/boletos/impressao/lote/P-1)", 3},
     };
     size_t antes = 0;
@@ -403,7 +406,7 @@ TEST_F(PlugBoletoTest, QuerySkipsAndStopsWithoutStoringAnything) {
         EXPECT_EQ(pedidos.size() - antes, c.pedidos);
         if (std::string(c.nome) == "failed title") EXPECT_EQ(pedidos.back().Alvo, "/api/v1/boletos?idIntegracao=AbC1");
         antes = pedidos.size();
-        EXPECT_EQ(Slips(34001) + Slips(34002), 0);
+        EXPECT_EQ(Slips(34901) + Slips(34902), 0);
     }
 }
 
@@ -436,8 +439,8 @@ TEST_F(PlugBoletoTest, BatchPrintSavesOpensOrPrintsTheServicesPdf) {
     const std::string pasta = desktop.Pasta() + "/lote";
     std::filesystem::create_directories(pasta);
     const std::string arquivo = pasta + "/QUILTORAPlugBoleto.pdf";
-    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '1' WHERE SEQUENCIAL_TITULO_RECEBER = 34001");
-    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '2' WHERE SEQUENCIAL_TITULO_RECEBER = 34002");
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '1' WHERE SEQUENCIAL_TITULO_RECEBER = 34901");
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '2' WHERE SEQUENCIAL_TITULO_RECEBER = 34902");
     Servico servico;
     servico.dados = "{\"_dados\":[{\"situacao\":\"SALVO\",\"idintegracao\":\"1\"},{\"situacao\":\"FALHA\",\"idintegracao\":\"2\"}]}";
     servidor_->Roteiro(servico);
@@ -448,7 +451,7 @@ TEST_F(PlugBoletoTest, BatchPrintSavesOpensOrPrintsTheServicesPdf) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.modo);
         std::filesystem::remove(desktop.Pasta() + "/registro");
-        auto s = Solicita("34001, 34002");
+        auto s = Solicita("34901, 34902");
         SolicitaImpressaoLotePlugBoleto(*s, c.modo, pasta, nullptr);
         EXPECT_EQ(LeArquivo(arquivo), Pdf("um"));
         std::string esperado = c.registro;
@@ -465,7 +468,7 @@ TEST_F(PlugBoletoTest, BatchPrintSavesOpensOrPrintsTheServicesPdf) {
     // An error status stops the batch with the user told, whatever the status.
     servidor_->Roteiro([](const TPedidoTeste&) { return TRespostaTeste{401, "{}"}; });
     script_.Message("Ocorreu algum Erro ao Solicitar o Processo de Geração de Boletos. (HTTP 401)");
-    auto s = Solicita("34001, 34002");
+    auto s = Solicita("34901, 34902");
     EXPECT_EQ(Erro([&] { SolicitaImpressaoLotePlugBoleto(*s, "Open", pasta, nullptr); }), "<abort>");
     script_.Verify();
 
@@ -473,10 +476,53 @@ TEST_F(PlugBoletoTest, BatchPrintSavesOpensOrPrintsTheServicesPdf) {
     Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL");
     const size_t antes = servidor_->Pedidos().size();
     script_.Message("Não foi possível solicitar os Boletos");
-    auto vazio = Solicita("34001, 34002");
+    auto vazio = Solicita("34901, 34902");
     SolicitaImpressaoLotePlugBoleto(*vazio, "Open", pasta, nullptr);
     script_.Verify();
     EXPECT_EQ(servidor_->Pedidos().size(), antes);
+}
+
+TEST_F(PlugBoletoTest, ComplementarySlipOfAWebServiceAccountIsRegisteredAndPrinted) {
+    Desktop desktop;
+    auto* erro = &ui::Application().CreateForm<TF_Erro>("F_Erro");
+    F_Erro = erro;
+    F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
+    // Title 34901 is the complementary title of 33004, with its slip issued.
+    Exec("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, ORIGEM_PROCESSO) "
+         "VALUES (9400, SYSDATE, 'JOAO', 'C')");
+    Exec("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+         "SEQUENCIAL_TITULO_DESTINO) VALUES (9400, 33004, NULL)");
+    Exec("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+         "SEQUENCIAL_TITULO_DESTINO) VALUES (9400, NULL, 34901)");
+    Exec("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+         "DATA_CRIACAO) VALUES (9401, 34901, 'x.pdf', SYSDATE)");
+    servidor_->Roteiro([](const TPedidoTeste& p) -> TRespostaTeste {
+        if (p.Alvo == "/api/v1/boletos/lote") return {200, Sucesso("C-34901")};
+        if (p.Alvo.starts_with("/api/v1/boletos?")) return {200, "{\"_dados\":[{\"situacao\":\"SALVO\",\"idintegracao\":\"C-34901\"}]}"};
+        if (p.Alvo == "/api/v1/boletos/impressao/lote") return {200, "{\"_dados\":{\"protocolo\":\"P9\"}}"};
+        return {200, Pdf("lote"), "application/pdf"};
+    });
+    {
+        auto tela = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar>(
+            "F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar");
+        tela->SequencialTitulo = 33004;
+        tela->CodigoEmpresaLista = 1;
+        tela->Show();
+        tela->b_imprimeClick();
+    }
+    EXPECT_EQ(Id(34901), "C-34901");
+    const auto pedidos = servidor_->Pedidos();
+    ASSERT_EQ(pedidos.size(), 4u);
+    EXPECT_EQ(pedidos[1].Alvo, "/api/v1/boletos?IdIntegracao=C-34901");
+    EXPECT_EQ(pedidos[2].Corpo, "{\"TipoImpressao\":0,\"Boletos\":[\"C-34901\"]}");
+    // The batch went to the printer from the private temporary folder.
+    const std::string impresso = desktop.Registro();
+    EXPECT_NE(impresso.find("-- "), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("/QUILTORAPlugBoleto.pdf"), std::string::npos) << impresso;
+    ui::Application().FreeComponent(*F_PesquisaGlobal);
+    F_PesquisaGlobal = nullptr;
+    ui::Application().FreeComponent(*erro);
+    F_Erro = nullptr;
 }
 
 }  // namespace
