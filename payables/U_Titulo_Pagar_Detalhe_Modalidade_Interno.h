@@ -5,6 +5,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Forms.h"
 
 namespace modalidade {
 
@@ -28,6 +29,12 @@ inline bool Em(const std::string& codigo, std::initializer_list<const char*> cod
     for (const char* c : codigos)
         if (codigo == c) return true;
     return false;
+}
+
+// Focus to a control when its form is showing and the control can take it.
+inline void Foca(ui::TWinControl& c) {
+    ui::TCustomForm* f = c.ParentForm();
+    if (f && f->Visible() && c.CanFocus()) c.SetFocus();
 }
 
 }  // namespace modalidade

@@ -15,6 +15,7 @@
 #include "slips/U_Banco.h"
 
 using modalidade::Editando;
+using modalidade::Foca;
 using modalidade::Texto;
 using rtl::Variant;
 
@@ -29,11 +30,6 @@ void F3(ui::TWinControl& edit, ui::TSpeedButton& busca, bool soHabilitado = fals
     edit.OnKeyDown = [&edit, &busca, soHabilitado](ui::TObject*, ui::Word& Key, ui::TShiftState) {
         if (Key == ui::VK_F3 && (!soHabilitado || edit.Enabled())) busca.Click();
     };
-}
-
-void Foca(ui::TWinControl& c) {
-    ui::TCustomForm* f = c.ParentForm();
-    if (f && f->Visible() && c.CanFocus()) c.SetFocus();
 }
 
 // The bank search of every bank edit; the search text is a bound parameter.

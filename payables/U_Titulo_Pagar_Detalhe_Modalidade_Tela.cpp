@@ -11,6 +11,7 @@
 
 using modalidade::Editando;
 using modalidade::Em;
+using modalidade::Foca;
 using modalidade::Texto;
 using rtl::Variant;
 
@@ -450,26 +451,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
     ui::TTabSheet* doc = pagfor.Subpaginas[1];
     auto& tipoDocTed = Grupo(*this, "RaruzoRadioGroup2", "CAMPO_LIVRE", TipoDocTed, doc);
     tipoDocTed.OnClick = [this](ui::TObject* s) { RaruzoRadioGroup2Click(s); };
-    tipoDocTed.OnExit = [this](ui::TObject*) {
-        if (!MainTable || !Editando(Linha())) return;
-        if (Linha().FieldByName("FINALIDADE_DOC").IsNull()) Linha().FieldByName("FINALIDADE_DOC").SetAsFloat(1);
-    };
     auto& finalidade = Grupo(*this, "RaruzoRadioGroup3", "FINALIDADE_DOC", FinalidadeDocPagFor, doc);
-    finalidade.OnExit = [this](ui::TObject*) {
+    // The judicial-deposit purpose belongs to the modality row, like the other purposes.
+    auto& finalidadeMesma = Grupo(*this, "RaruzoRadioGroup4", "FINALIDADE_DOC",
+                                  {{"1", "Crédito em Conta Corrente"}, {"12", "Depósito Judicial"}}, doc);
+    auto& tipoConta = Grupo(*this, "rgTipoContaDocBradesco", "TIPO_CONTA", TipoContaDocPagFor, doc);
+    tipoDocTed.OnExit = [this, &finalidade, &finalidadeMesma](ui::TObject*) {
+        if (!MainTable || !Editando(Linha()) || !Linha().FieldByName("FINALIDADE_DOC").IsNull()) return;
+        Linha().FieldByName("FINALIDADE_DOC").SetAsFloat(1);
+        Foca(finalidade.Visible() ? finalidade : finalidadeMesma);
+    };
+    finalidade.OnExit = [this, &tipoConta](ui::TObject*) {
         if (!MainTable || !Editando(Linha())) return;
         const std::string tipo = Texto(Linha(), "TIPO_CONTA");
-        if (tipo.empty() || tipo == "1" || tipo == "2") Linha().FieldByName("TIPO_CONTA").SetAsString("01");
+        if (!tipo.empty() && tipo != "1" && tipo != "2") return;
+        Linha().FieldByName("TIPO_CONTA").SetAsString("01");
+        Foca(tipoConta);
     };
-    // The judicial-deposit purpose belongs to the modality row, like the other purposes.
-    Grupo(*this, "RaruzoRadioGroup4", "FINALIDADE_DOC", {{"1", "Crédito em Conta Corrente"}, {"12", "Depósito Judicial"}},
-          doc);
-    Grupo(*this, "rgTipoContaDocBradesco", "TIPO_CONTA", TipoContaDocPagFor, doc);
     Cria<ui::TLabel>(*this, "Label2", doc);
     auto& hora = Edit(*this, "RaruzoDBDateTimeEdit4", "HORA_CONSULTA_SALDO", doc);
-    hora.OnExit = [this](ui::TObject*) {
+    hora.OnExit = [this, &tipoDocTed](ui::TObject*) {
         if (!MainTable || !Editando(Linha())) return;
         const std::string t = Texto(Linha(), "CAMPO_LIVRE");
         if (t != "C" && t != "D") Linha().FieldByName("CAMPO_LIVRE").SetAsString("C");
+        Foca(tipoDocTed);
     };
     Edit(*this, "DBEdit26", "CODIGO_BANCO_FORNECEDOR", doc);
     Cria<ui::TSpeedButton>(*this, "SpeedButton3", doc);

@@ -222,6 +222,22 @@ TEST_F(TelaModalidadeTeste, PayeeDefaultsOfANewRowFollowThePanelsShown) {
                                                      : t.FieldByName("CODIGO_BANCO_FAVORECIDO_CCE").AsString());
     EXPECT_EQ(Coluna("CNPJ_CPF_FAVORECIDO"), t.FieldByName("CGC_FAVORECIDO").AsString());
     Linhas().Cancel();
+    // shown, the payee's data are the title's: not edited nor searched here, nor written back to the supplier
+    script_
+        .Modal("F_Titulo_Pagar_Detalhe_Modalidade",
+               [](ui::TFormDriver& f) {
+                   auto& m = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f.Form());
+                   for (const char* e : {"dbeCodBancoFornItau", "dbAgFornItau", "dbRazaoFavorecidoBB", "DBEdit5"})
+                       EXPECT_TRUE(m.C<ui::TDBEdit>(e).ReadOnly()) << e;
+                   for (const char* b : {"psqBancoItau1", "psqBancoBradesco", "SpeedButton29"})
+                       EXPECT_FALSE(f.Control(b).Enabled()) << b;
+                   EXPECT_FALSE(f.Control("B_AtualizaCadForn").Enabled());
+                   EXPECT_TRUE(m.C<ui::TDBEdit>("dbeFilialCitiBank").Enabled());
+                   f.Close();
+               })
+        .Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    Pagina().SpeedButton1Click(nullptr);
+    script_.Verify();
 }
 
 TEST_F(TelaModalidadeTeste, ChoosingAFormOfLaunchWritesItsCodeAndDefaults) {
