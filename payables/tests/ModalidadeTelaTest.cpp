@@ -251,6 +251,8 @@ TEST_F(TelaModalidadeTeste, ChoosingAFormOfLaunchWritesItsCodeAndDefaults) {
         Colunas antes;
         Colunas depois;
         const char* mensagem;  // empty: none
+        std::vector<const char*> somenteLeitura = {};
+        std::vector<const char*> visiveis = {};
     } casos[] = {
         {1, "", "dbFormaLancamento", "Tributo - DARF Simples", {},
          {{"MODALIDADE_PAGAMENTO", "18"}, {"FINALIDADE_DOC", "98"}, {"CODIGO_RECEITA_TRIBUTO", "6106"},
@@ -280,12 +282,16 @@ TEST_F(TelaModalidadeTeste, ChoosingAFormOfLaunchWritesItsCodeAndDefaults) {
         {745, "", "dbFormaLancamentoCtb", "DOC COMPE", {{"CODIGO_FILIAL", "010"}, {"FINALIDADE_DOC", "20"}},
          {{"MODALIDADE_PAGAMENTO", "071"}, {"CODIGO_FILIAL", ""}, {"FINALIDADE_DOC", ""}}, ""},
         {399, "", "DBComboBox2", "Arrecadação de Tributos Federais", {{"CODIGO_BANCO_FORNECEDOR", ""}},
-         {{"MODALIDADE_PAGAMENTO", "34"}, {"FINALIDADE_DOC", "95"}, {"CODIGO_BANCO_FORNECEDOR", "399"}}, ""},
+         {{"MODALIDADE_PAGAMENTO", "34"}, {"FINALIDADE_DOC", "95"}, {"CODIGO_BANCO_FORNECEDOR", "399"}}, "",
+         {"DBEdit7", "DBEdit9", "DBEdit8", "DBEdit10"}, {"Label17", "DBEdit11", "SpeedButton9"}},
+        {399, "", "DBComboBox2", "Crédito em Conta Poupança", {},
+         {{"MODALIDADE_PAGAMENTO", "05"}, {"TIPO_CONTA", "2"}}, "", {"DBEdit7", "DBEdit9"}},
         {399, "", "DBComboBox2", " ", {{"MODALIDADE_PAGAMENTO", "03"}}, {{"MODALIDADE_PAGAMENTO", "03"}}, ""},
         {399, "", "DBComboBox2", "Liquidação de Títulos em Carteira em outros Bancos", {{"CODIGO_BANCO_FORNECEDOR", "399"}},
          {{"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", ""}, {"TIPO_CONTA", "1"}, {"FINALIDADE_DOC", "1"}},
          ""},
-        {237, "CNAB 500", "DBComboBox1", "TED CIP", {}, {{"MODALIDADE_PAGAMENTO", "07"}, {"CAMPO_LIVRE", "C"}}, ""},
+        {237, "CNAB 500", "DBComboBox1", "TED CIP", {}, {{"MODALIDADE_PAGAMENTO", "07"}, {"CAMPO_LIVRE", "C"}}, "",
+         {"DBEdit1"}, {"Label2", "RaruzoDBDateTimeEdit4"}},
         {237, "CNAB 240", "DBCBFormaLancamentoBradesco", "Pix Transferência", {{"CONTA_CORRENTE_FORNECEDOR", "55555"}},
          {{"MODALIDADE_PAGAMENTO", "45"}, {"CHAVE_PIX", "pix@boaesperanca.example"}, {"TIPO_CHAVE", "02"},
           {"CONTA_CORRENTE_FORNECEDOR", ""}, {"FINALIDADE_DOC", "1"}},
@@ -313,6 +319,9 @@ TEST_F(TelaModalidadeTeste, ChoosingAFormOfLaunchWritesItsCodeAndDefaults) {
             }
             f.Select(c.lista, c.texto);
             for (const auto& [coluna, valor] : c.depois) EXPECT_EQ(Coluna(coluna), valor) << coluna;
+            auto& m = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f.Form());
+            for (const char* e : c.somenteLeitura) EXPECT_TRUE(m.C<ui::TDBEdit>(e).ReadOnly()) << e;
+            for (const char* e : c.visiveis) EXPECT_TRUE(f.Control(e).Visible()) << e;
             f.Close();
         });
         if (*c.mensagem) script_.Message(c.mensagem);
