@@ -10,6 +10,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
+#include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -238,10 +239,22 @@ void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
 void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {
     AbaProduto = std::make_unique<TAbaProdutoOrdemVenda>();
     AbaProduto->Monta(*this, *TabProdutos);
-    AbaProduto->OrdemInserindo = [this] { return MainTable && MainTable->State() == db::dsInsert; };
+    // An order posted by the tab switch stays in the cache until saved: it counts as unsaved.
+    AbaProduto->OrdemInserindo = [this] {
+        if (!MainTable) return false;
+        if (MainTable->State() == db::dsInsert) return true;
+        return Editando() && BuscaValorCampo("KORVA_VEN.ORDEM_VENDA", "ID_ORDEM_VENDA", "ID_ORDEM_VENDA", "",
+                                             rtl::Variant(IdOrdem()))
+                                 .IsNullOrEmpty();
+    };
     AbaProduto->OrdemEditando = [this] { return Editando(); };
     AbaProduto->GravaOrdemVenda = [this] { GravaEmEdicao(); };
     AbaProduto->ProformaOrdem = [this] { return Campo("ID_PROFORMA").AsVariant(); };
+    AbaProduto->ParametroExportacao = [this](const char* coluna) {
+        if (!Q_ParametroExportacao->Active() || Q_ParametroExportacao->IsEmpty()) return rtl::Variant();
+        return Q_ParametroExportacao->FieldByName(coluna).AsVariant();
+    };
+    AbaProduto->F_OrdemVendaExportacaoCopia->EmpresaDestino = [this] { return Empresa(); };
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {

@@ -2,10 +2,13 @@
 
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
+#include "exportorders/products/U_OrdemVendaExportacaoDetalheProduto.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keys.h"
 
 namespace {
 
@@ -89,12 +92,20 @@ TAbaProdutoOrdemVenda::TAbaProdutoOrdemVenda() {
     Q_Produto->BeforeInsert = [this](db::TDataSet& d) { Q_ProdutoBeforeInsert(d); };
     Q_Produto->AfterInsert = [this](db::TDataSet& d) { Q_ProdutoAfterInsert(d); };
     Q_Produto->BeforePost = [this](db::TDataSet& d) { Q_ProdutoBeforePost(d); };
-    Q_Produto->AfterPost = [this](db::TDataSet&) { Grava(); };
+    Q_Produto->AfterPost = [this](db::TDataSet&) {
+        Grava();
+        // a template's artwork follows the new item into the database
+        if (F_OrdemVendaExportacaoDetalheProduto) F_OrdemVendaExportacaoDetalheProduto->CopiaArquivoTemplate();
+    };
     Q_Produto->AfterDelete = [this](db::TDataSet&) { Grava(); };
     DS_Produto = std::make_unique<db::TDataSource>(Q_Produto.get());
 }
 
 TAbaProdutoOrdemVenda::~TAbaProdutoOrdemVenda() {
+    // the item editor and the copy dialog are bound to this tab's datasets: they go first
+    if (editor_ && F_OrdemVendaExportacaoDetalheProduto) editor_->FreeComponent(*F_OrdemVendaExportacaoDetalheProduto);
+    if (editor_ && F_OrdemVendaExportacaoCopia) editor_->FreeComponent(*F_OrdemVendaExportacaoCopia);
+    if (DTVProduto) DTVProduto->SetPopupMenu(nullptr);
     if (DTVProduto) DTVProduto->SetDataSource(nullptr);
     if (dbAdiantamento) dbAdiantamento->SetDataSource(nullptr);
 }
@@ -162,6 +173,27 @@ void TAbaProdutoOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TWinControl& Aba)
     b_AdicionaProduto = botao("b_AdicionaProduto", "Inclui Item", [this](ui::TObject* s) { b_AdicionaProdutoClick(s); });
     SpeedButton8 = botao("SpeedButton8", "Altera Item", [this](ui::TObject* s) { SpeedButton8Click(s); });
     b_ExcluiProduto = botao("b_ExcluiProduto", "Exclui Item", [this](ui::TObject* s) { b_ExcluiProdutoClick(s); });
+    btnCopiar = botao("btnCopiar", "Copia Itens", [this](ui::TObject* s) { btnCopiarClick(s); });
+
+    PopupMenuProduto = &ui::Create<ui::TPopupMenu>(Editor, "PopupMenuProduto");
+    Adiciona2 = &PopupMenuProduto->AddItem(Editor, "Adiciona2", "Adiciona", ui::ShortCut(ui::VK_INSERT, 0));
+    Modifica2 = &PopupMenuProduto->AddItem(Editor, "Modifica2", "Modifica", ui::ShortCut(ui::VK_RETURN, ui::ssAlt));
+    Exclui2 = &PopupMenuProduto->AddItem(Editor, "Exclui2", "Exclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl));
+    Adiciona2->OnClick = [this](ui::TObject*) {
+        if (b_AdicionaProduto->Enabled()) b_AdicionaProduto->Click();
+    };
+    Modifica2->OnClick = [this](ui::TObject* s) { SpeedButton8Click(s); };
+    Exclui2->OnClick = [this](ui::TObject*) {
+        if (b_ExcluiProduto->Enabled()) b_ExcluiProduto->Click();
+    };
+    g.SetPopupMenu(PopupMenuProduto);
+
+    F_OrdemVendaExportacaoDetalheProduto =
+        &ui::Create<TF_OrdemVendaExportacaoDetalheProduto>(Editor, "F_OrdemVendaExportacaoDetalheProduto", *this);
+    F_OrdemVendaExportacaoCopia = &ui::Create<TF_OrdemVendaExportacaoCopia>(Editor, "F_OrdemVendaExportacaoCopia");
+    F_OrdemVendaExportacaoCopia->IdOrdemDestino = [this] { return IdOrdemVenda; };
+    F_OrdemVendaExportacaoCopia->OrdemInserindo = [this] { return OrdemInserindo(); };
+    F_OrdemVendaExportacaoCopia->GravaOrdemVenda = [this] { GravaOrdemVenda(); };
 }
 
 void TAbaProdutoOrdemVenda::Abre(double IdOrdemVendaAberta) {
@@ -311,15 +343,18 @@ void TAbaProdutoOrdemVenda::PesquisaProduto(ui::TObject*) {
 void TAbaProdutoOrdemVenda::b_AdicionaProdutoClick(ui::TObject*) {
     if (OrdemEditando()) GravaOrdemVenda();
     if (!b_AdicionaProduto->Enabled()) return;
-    // Until the product line editor is here the new item is typed in the grid.
-    Q_Produto->Append();
-    if (DTVProduto->CanFocus()) DTVProduto->SetFocus();
+    F_OrdemVendaExportacaoDetalheProduto->NovoRegistro(*Q_Produto);
 }
 
 void TAbaProdutoOrdemVenda::SpeedButton8Click(ui::TObject*) {
     if (!SpeedButton8->Enabled() || Q_Produto->IsEmpty()) return;
-    Q_Produto->Edit();
-    if (DTVProduto->CanFocus()) DTVProduto->SetFocus();
+    F_OrdemVendaExportacaoDetalheProduto->AlteraRegistro(*Q_Produto);
+}
+
+void TAbaProdutoOrdemVenda::btnCopiarClick(ui::TObject*) {
+    F_OrdemVendaExportacaoCopia->ShowModal();
+    Q_Produto->Close();
+    Q_Produto->Open();
 }
 
 void TAbaProdutoOrdemVenda::b_ExcluiProdutoClick(ui::TObject*) {

@@ -13,7 +13,11 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+
+class TF_OrdemVendaExportacaoDetalheProduto;
+class TF_OrdemVendaExportacaoCopia;
 
 class TAbaProdutoOrdemVenda {
 public:
@@ -27,12 +31,14 @@ public:
     // FOB basis: FOB and freight columns shown, sale unit value computed.
     void AplicaBaseFOB(bool Utiliza);
 
-    // What the editor provides: the order record is being inserted; is being
+    // What the editor provides: the order record is not stored yet; is being
     // edited or inserted; its save (save, then edit again); its proforma.
     std::function<bool()> OrdemInserindo = [] { return false; };
     std::function<bool()> OrdemEditando = [] { return false; };
     std::function<void()> GravaOrdemVenda = [] {};
     std::function<rtl::Variant()> ProformaOrdem = [] { return rtl::Variant(); };
+    // A column of the company's export parameters; Empty when the company has none.
+    std::function<rtl::Variant(const char* Coluna)> ParametroExportacao = [](const char*) { return rtl::Variant(); };
 
     std::unique_ptr<db::TClientDataSet> Q_LookupProduto;
     std::unique_ptr<db::TDataSource> DS_LookupProduto;
@@ -45,6 +51,14 @@ public:
     ui::TSpeedButton* b_AdicionaProduto = nullptr;
     ui::TSpeedButton* SpeedButton8 = nullptr;
     ui::TSpeedButton* b_ExcluiProduto = nullptr;
+    ui::TSpeedButton* btnCopiar = nullptr;
+    ui::TPopupMenu* PopupMenuProduto = nullptr;
+    ui::TMenuItem* Adiciona2 = nullptr;
+    ui::TMenuItem* Modifica2 = nullptr;
+    ui::TMenuItem* Exclui2 = nullptr;
+    // the item editor and the copy dialog, owned by the order editor
+    TF_OrdemVendaExportacaoDetalheProduto* F_OrdemVendaExportacaoDetalheProduto = nullptr;
+    TF_OrdemVendaExportacaoCopia* F_OrdemVendaExportacaoCopia = nullptr;
 
     double IdOrdemVenda = 0;
     bool UtilizaValorBaseFOB = false;
@@ -57,6 +71,7 @@ public:
     void b_AdicionaProdutoClick(ui::TObject* Sender);
     void SpeedButton8Click(ui::TObject* Sender);
     void b_ExcluiProdutoClick(ui::TObject* Sender);
+    void btnCopiarClick(ui::TObject* Sender);
     void PesquisaProduto(ui::TObject* Sender);
 
     static const char* const SqlProduto;
