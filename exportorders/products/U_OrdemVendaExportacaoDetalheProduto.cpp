@@ -219,7 +219,10 @@ void TF_OrdemVendaExportacaoDetalheProduto::FormCreate(ui::TObject* Sender) {
     TF_DetailGrid5::FormCreate(Sender);
     // a chosen artwork file is written with the item, in its transaction
     OnCommit = [this](int operacao) {
-        if (operacao != 0 || !arquivoPendente_) return;
+        if (operacao != 0) return;
+        // the item is written by now: the template's artwork or the chosen file follows it
+        CopiaArquivoTemplate();
+        if (!arquivoPendente_) return;
         db::TQuery q;
         q.SetDatabaseName("Data_Base");
         q.SQL().SetText("/*PROG# 7463*/ UPDATE KORVA_VEN.ORDEM_VENDA_ITEM SET ARQUIVO_ETIQUETA = :ARQUIVO_ETIQUETA\n"

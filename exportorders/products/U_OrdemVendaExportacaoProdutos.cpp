@@ -1,6 +1,8 @@
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
+#include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
 #include "exportorders/products/U_OrdemVendaExportacaoDetalheProduto.h"
@@ -33,6 +35,20 @@ std::string Lista(const char* prefixo, const char* sufixo, bool semChave) {
 }
 
 double Numero(const db::TField& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+// A picture's extension exactly as the file dialogs offer it (".bmp", ".jpg" in lower or upper case).
+bool ExtensaoImagemValida(const std::string& arquivo) {
+    const size_t ponto = arquivo.find_last_of('.');
+    const size_t barra = arquivo.find_last_of("/\\");
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return false;
+    const std::string ext = arquivo.substr(ponto);
+    return ext == ".bmp" || ext == ".jpg" || ext == ".BMP" || ext == ".JPG";
+}
+
+std::string SemPasta(const std::string& arquivo) {
+    const size_t barra = arquivo.find_last_of("/\\");
+    return barra == std::string::npos ? arquivo : arquivo.substr(barra + 1);
+}
 
 }  // namespace
 
@@ -93,12 +109,44 @@ TAbaProdutoOrdemVenda::TAbaProdutoOrdemVenda() {
     Q_Produto->AfterInsert = [this](db::TDataSet& d) { Q_ProdutoAfterInsert(d); };
     Q_Produto->BeforePost = [this](db::TDataSet& d) { Q_ProdutoBeforePost(d); };
     Q_Produto->AfterPost = [this](db::TDataSet&) {
-        Grava();
+        if (!GravaJa(*Q_Produto)) return;
         // a template's artwork follows the new item into the database
         if (F_OrdemVendaExportacaoDetalheProduto) F_OrdemVendaExportacaoDetalheProduto->CopiaArquivoTemplate();
     };
-    Q_Produto->AfterDelete = [this](db::TDataSet&) { Grava(); };
+    Q_Produto->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
     DS_Produto = std::make_unique<db::TDataSource>(Q_Produto.get());
+
+    UPD_Anexos = std::make_unique<db::TUpdateSQL>("UPD_Anexos");
+    UPD_Anexos->InsertSQL().SetText(
+        "/*PROG# 7313*/ INSERT INTO KORVA_VEN.ORDEM_VENDA_ANEXO (ID_ORDEM_VENDA_ANEXO, ID_ORDEM_VENDA, DESCRICAO, NOME_ARQUIVO)\n"
+        "VALUES (:ID_ORDEM_VENDA_ANEXO, :ID_ORDEM_VENDA, :DESCRICAO, :NOME_ARQUIVO)");
+    UPD_Anexos->ModifySQL().SetText(
+        "/*PROG# 7313*/ UPDATE KORVA_VEN.ORDEM_VENDA_ANEXO SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO\n"
+        " WHERE ID_ORDEM_VENDA_ANEXO = :OLD_ID_ORDEM_VENDA_ANEXO");
+    UPD_Anexos->DeleteSQL().SetText(
+        "/*PROG# 7313*/ DELETE FROM KORVA_VEN.ORDEM_VENDA_ANEXO WHERE ID_ORDEM_VENDA_ANEXO = :OLD_ID_ORDEM_VENDA_ANEXO");
+    Q_Anexos = std::make_unique<db::TQuery>("Q_Anexos");
+    Q_Anexos->SetDatabaseName("Data_Base");
+    Q_Anexos->SQL().SetText(
+        "/*PROG# 7313*/ SELECT ID_ORDEM_VENDA_ANEXO, ID_ORDEM_VENDA, DESCRICAO, NOME_ARQUIVO FROM KORVA_VEN.ORDEM_VENDA_ANEXO\n"
+        " WHERE ID_ORDEM_VENDA = :ID_ORDEM_VENDA ORDER BY ID_ORDEM_VENDA_ANEXO");
+    Q_Anexos->SetCachedUpdates(true);
+    Q_Anexos->SetUpdateObject(UPD_Anexos.get());
+    // an image hangs on a stored order
+    Q_Anexos->BeforeInsert = [this](db::TDataSet&) {
+        if (OrdemEditando()) GravaOrdemVenda();
+    };
+    Q_Anexos->AfterInsert = [this](db::TDataSet& d) {
+        d.FieldByName("ID_ORDEM_VENDA_ANEXO").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_ORDEM_VENDA_ANEXO"));
+        d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(IdOrdemVenda);
+    };
+    Q_Anexos->AfterPost = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
+    Q_Anexos->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
+    DS_Anexos = std::make_unique<db::TDataSource>(Q_Anexos.get());
+    Q_LocalizaAnexo = std::make_unique<db::TQuery>("Q_LocalizaAnexo");
+    Q_LocalizaAnexo->SetDatabaseName("Data_Base");
+    Q_LocalizaAnexo->SQL().SetText(
+        "/*PROG# 7313*/ SELECT * FROM KORVA_VEN.ORDEM_VENDA_ANEXO WHERE ID_ORDEM_VENDA_ANEXO = :ID_ORDEM_VENDA_ANEXO");
 }
 
 TAbaProdutoOrdemVenda::~TAbaProdutoOrdemVenda() {
@@ -106,6 +154,7 @@ TAbaProdutoOrdemVenda::~TAbaProdutoOrdemVenda() {
     if (editor_ && F_OrdemVendaExportacaoDetalheProduto) editor_->FreeComponent(*F_OrdemVendaExportacaoDetalheProduto);
     if (editor_ && F_OrdemVendaExportacaoCopia) editor_->FreeComponent(*F_OrdemVendaExportacaoCopia);
     if (DTVProduto) DTVProduto->SetPopupMenu(nullptr);
+    if (cxGrid5DBTableView1) cxGrid5DBTableView1->SetDataSource(nullptr);
     if (DTVProduto) DTVProduto->SetDataSource(nullptr);
     if (dbAdiantamento) dbAdiantamento->SetDataSource(nullptr);
 }
@@ -188,6 +237,27 @@ void TAbaProdutoOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TWinControl& Aba)
     };
     g.SetPopupMenu(PopupMenuProduto);
 
+    gbAnexos = &ui::CreateControl<ui::TGroupBox>(Editor, "gbAnexos", &Aba);
+    gbAnexos->SetCaption("Anexos");
+    cxGrid5DBTableView1 = &ui::CreateControl<ui::TcxGridDBTableView>(Editor, "cxGrid5DBTableView1", gbAnexos);
+    cxGrid5DBTableView1->AddColumn("DESCRICAO", "Descrição", 250);
+    auto& nome = cxGrid5DBTableView1->AddColumn("NOME_ARQUIVO", "Nome Arquivo", 200);
+    nome.ReadOnly = true;
+    nome.Kind = ui::TColumnKind::ckButton;
+    nome.Properties.OnButtonClick = [this](ui::TObject* s) { CarregaImagem(s); };
+    cxGrid5DBTableView1->NewItemRow.Visible = true;
+    cxGrid5DBTableView1->NewItemRow.InfoText = "Clique aqui para incluir um novo anexo";
+    cxGrid5DBTableView1->SetDataSource(DS_Anexos.get());
+    SpeedButton6 = &ui::CreateSpeedButton(Editor, "SpeedButton6", gbAnexos, "Inclui Anexo",
+                                          [this](ui::TObject* s) { SpeedButton6Click(s); });
+    SpeedButton7 = &ui::CreateSpeedButton(Editor, "SpeedButton7", gbAnexos, "Exclui Anexo",
+                                          [this](ui::TObject* s) { SpeedButton7Click(s); });
+    SpeedButton5 = &ui::CreateSpeedButton(Editor, "SpeedButton5", gbAnexos, "Visualizar o Anexo",
+                                          [this](ui::TObject* s) { SpeedButton5Click(s); });
+    OpenDialogAnexo = &ui::Create<ui::TOpenDialog>(Editor, "OpenDialogAnexo");
+    OpenDialogAnexo->Filter = "*.bmp|*.bmp|*.jpg|*.jpg";
+    OpenDialogAnexo->DefaultExt = "*.bmp; *.jpg";
+
     F_OrdemVendaExportacaoDetalheProduto =
         &ui::Create<TF_OrdemVendaExportacaoDetalheProduto>(Editor, "F_OrdemVendaExportacaoDetalheProduto", *this);
     F_OrdemVendaExportacaoCopia = &ui::Create<TF_OrdemVendaExportacaoCopia>(Editor, "F_OrdemVendaExportacaoCopia");
@@ -210,6 +280,9 @@ void TAbaProdutoOrdemVenda::Abre(double IdOrdemVendaAberta) {
     Q_Produto->Close();
     Q_Produto->ParamByName("ID_ORDEM_VENDA").SetValue(Variant(IdOrdemVenda));
     Q_Produto->Open();
+    Q_Anexos->Close();
+    Q_Anexos->ParamByName("ID_ORDEM_VENDA").SetValue(Variant(IdOrdemVenda));
+    Q_Anexos->Open();
 }
 
 void TAbaProdutoOrdemVenda::AplicaBaseFOB(bool Utiliza) {
@@ -321,10 +394,12 @@ void TAbaProdutoOrdemVenda::Q_ProdutoBeforePost(db::TDataSet& d) {
     VerificaQuantidadeProduzida();
 }
 
-void TAbaProdutoOrdemVenda::Grava() {
-    // Each posted or deleted item is written at once, not with the order's save.
-    Q_Produto->ApplyUpdates();
-    Q_Produto->CommitUpdates();
+bool GravaJa(db::TQuery& Dados) {
+    db::TDatabase* banco = Dados.Database();
+    if (banco && banco->InTransaction()) return false;
+    Dados.ApplyUpdates();
+    Dados.CommitUpdates();
+    return true;
 }
 
 void TAbaProdutoOrdemVenda::PesquisaProduto(ui::TObject*) {
@@ -361,4 +436,58 @@ void TAbaProdutoOrdemVenda::b_ExcluiProdutoClick(ui::TObject*) {
     if (!Q_Produto->Active() || Q_Produto->IsEmpty()) return;
     if (ui::MessageDlg("Deseja excluir registro?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
     Q_Produto->Delete();
+}
+
+void TAbaProdutoOrdemVenda::SpeedButton6Click(ui::TObject*) {
+    if (cxGrid5DBTableView1->CanFocus()) cxGrid5DBTableView1->SetFocus();
+    Q_Anexos->Insert();
+}
+
+void TAbaProdutoOrdemVenda::SpeedButton7Click(ui::TObject*) {
+    if (!Q_Anexos->Active() || Q_Anexos->IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
+    Q_Anexos->Delete();
+}
+
+void TAbaProdutoOrdemVenda::SpeedButton5Click(ui::TObject*) {
+    if (!Q_Anexos->Active() || Q_Anexos->IsEmpty()) return;
+    Q_LocalizaAnexo->Close();
+    Q_LocalizaAnexo->ParamByName("ID_ORDEM_VENDA_ANEXO").SetValue(Q_Anexos->FieldByName("ID_ORDEM_VENDA_ANEXO").AsVariant());
+    Q_LocalizaAnexo->Open();
+    // a row never stored has nothing to show
+    if (Q_LocalizaAnexo->IsEmpty()) return;
+    AbreArquivoArmazenado(BytesDe(Q_LocalizaAnexo->FieldByName("ARQUIVO").AsVariant()),
+                          Q_LocalizaAnexo->FieldByName("NOME_ARQUIVO").AsString());
+}
+
+void TAbaProdutoOrdemVenda::CarregaImagem(ui::TObject*) {
+    db::TQuery& q = *Q_Anexos;
+    struct EmEdicao {
+        db::TQuery& q;
+        ~EmEdicao() {
+            if (q.Active() && q.State() == db::dsBrowse && !q.IsEmpty()) q.Edit();
+        }
+    } emEdicao{q};
+    OpenDialogAnexo->FileName.clear();
+    if (!OpenDialogAnexo->Execute()) return;
+    const std::string arquivo = OpenDialogAnexo->FileName;
+    if (!ExtensaoImagemValida(arquivo)) {
+        ui::MessageDlg(" Tipo de Arquivo inválido! ", ui::TMsgDlgType::mtError, ui::mbOK);
+        return;
+    }
+    // read first: a file that cannot be read stores nothing
+    const rtl::Blob bytes = ConteudoArquivo(arquivo);
+    if (q.State() != db::dsEdit && q.State() != db::dsInsert) q.Edit();
+    q.FieldByName("NOME_ARQUIVO").SetAsString(SemPasta(arquivo));
+    // the row and its bytes in one write
+    forms::GravaEmTransacao(q, [&](int) {
+        db::TQuery blob;
+        blob.SetDatabaseName("Data_Base");
+        blob.SQL().SetText("/*PROG# 7313*/ UPDATE KORVA_VEN.ORDEM_VENDA_ANEXO SET ARQUIVO = :ARQUIVO\n"
+                           " WHERE ID_ORDEM_VENDA_ANEXO = :ID_ORDEM_VENDA_ANEXO");
+        blob.ParamByName("ARQUIVO").SetAsBlob(bytes);
+        blob.ParamByName("ID_ORDEM_VENDA_ANEXO").SetValue(q.FieldByName("ID_ORDEM_VENDA_ANEXO").AsVariant());
+        blob.ExecSQL();
+        if (blob.RowsAffected() != 1) throw rtl::Exception("O anexo da ordem não foi encontrado para gravar o arquivo.");
+    });
 }

@@ -12,12 +12,18 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 class TF_OrdemVendaExportacaoDetalheProduto;
 class TF_OrdemVendaExportacaoCopia;
+
+// Writes the cached change of a row just posted or deleted at once, not with
+// the order's save; false (nothing done) inside a transaction of the caller,
+// which then writes the change and commits it with the rest of its work.
+bool GravaJa(db::TQuery& Dados);
 
 class TAbaProdutoOrdemVenda {
 public:
@@ -56,6 +62,17 @@ public:
     ui::TMenuItem* Adiciona2 = nullptr;
     ui::TMenuItem* Modifica2 = nullptr;
     ui::TMenuItem* Exclui2 = nullptr;
+    // product images of the order (group "Anexos")
+    std::unique_ptr<db::TQuery> Q_Anexos;
+    std::unique_ptr<db::TUpdateSQL> UPD_Anexos;
+    std::unique_ptr<db::TDataSource> DS_Anexos;
+    std::unique_ptr<db::TQuery> Q_LocalizaAnexo;
+    ui::TGroupBox* gbAnexos = nullptr;
+    ui::TcxGridDBTableView* cxGrid5DBTableView1 = nullptr;
+    ui::TSpeedButton* SpeedButton5 = nullptr;  // "Visualizar o Anexo"
+    ui::TSpeedButton* SpeedButton6 = nullptr;  // "Inclui Anexo"
+    ui::TSpeedButton* SpeedButton7 = nullptr;  // "Exclui Anexo"
+    ui::TOpenDialog* OpenDialogAnexo = nullptr;
     // the item editor and the copy dialog, owned by the order editor
     TF_OrdemVendaExportacaoDetalheProduto* F_OrdemVendaExportacaoDetalheProduto = nullptr;
     TF_OrdemVendaExportacaoCopia* F_OrdemVendaExportacaoCopia = nullptr;
@@ -72,6 +89,11 @@ public:
     void SpeedButton8Click(ui::TObject* Sender);
     void b_ExcluiProdutoClick(ui::TObject* Sender);
     void btnCopiarClick(ui::TObject* Sender);
+    void SpeedButton5Click(ui::TObject* Sender);
+    void SpeedButton6Click(ui::TObject* Sender);
+    void SpeedButton7Click(ui::TObject* Sender);
+    // The file button of "Nome Arquivo": the image's name and bytes written with its row.
+    void CarregaImagem(ui::TObject* Sender);
     void PesquisaProduto(ui::TObject* Sender);
 
     static const char* const SqlProduto;
@@ -81,8 +103,6 @@ private:
     void Q_ProdutoAfterInsert(db::TDataSet& DataSet);
     void Q_ProdutoBeforePost(db::TDataSet& DataSet);
     void Q_ProdutoAfterOpen(db::TDataSet& DataSet);
-    // Writes the cached change of the row just posted or deleted.
-    void Grava();
     bool EmEdicao() const;
     ui::TCustomForm* editor_ = nullptr;
 };
