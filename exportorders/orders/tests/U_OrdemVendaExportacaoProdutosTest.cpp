@@ -14,6 +14,7 @@
 #include "common/routines/tests/PastaDoTeste.h"
 #include "database/testing/BancoTeste.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
+#include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
 #include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
 #include "exportorders/products/U_OrdemVendaExportacaoDetalheProduto.h"
@@ -585,6 +586,206 @@ TEST_F(CopiaItensTeste, FailedCopyWritesNothingAndKeepsTheDialog) {
     });
     script_.Verify();
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = 503"), 1);
+}
+
+// ---------------------------------------------------------------- attachments
+
+class AnexosTeste : public EditorItemTeste {};
+
+TEST_F(AnexosTeste, ProductImagesStoreTheirBytesWithTheRowAndOpenAsCopies) {
+    struct Caso {
+        const char* arquivo;
+        bool aceito;
+    };
+    const Caso casos[] = {{"x.jPg", false}, {"x.bmp", true}, {"x.JPG", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const std::string caminho = Arquivo(c.arquivo, std::string("imagem ") + c.arquivo);
+        Produtos([&](TFormDriver& d, TAbaProdutoOrdemVenda& aba) {
+            d.Click("SpeedButton6");
+            EXPECT_EQ(aba.Q_Anexos->State(), db::dsInsert);
+            // a row never stored has nothing to show
+            d.Click("SpeedButton5");
+            EXPECT_TRUE(abertos_.empty());
+            d.TypeInCell("cxGrid5DBTableView1", "Descrição", "Rótulo");
+            script_.OpenFile(caminho);
+            if (!c.aceito) script_.Message(" Tipo de Arquivo inválido! ");
+            d.ClickCellButton("cxGrid5DBTableView1", "Nome Arquivo");
+            EXPECT_EQ(aba.Q_Anexos->State(), c.aceito ? db::dsEdit : db::dsInsert);
+            if (c.aceito) {
+                d.Click("SpeedButton5");
+                ASSERT_EQ(abertos_.size(), 1u);
+                EXPECT_EQ(Conteudo(abertos_[0]), std::string("imagem ") + c.arquivo);
+                abertos_.clear();
+            }
+            aba.Q_Anexos->Cancel();
+        }, true);
+        script_.Verify();
+        EXPECT_EQ(Texto("SELECT LISTAGG(DESCRICAO || ':' || NOME_ARQUIVO || ':' || ARQUIVO, ' ') WITHIN GROUP "
+                        "(ORDER BY ID_ORDEM_VENDA_ANEXO) FROM KORVA_VEN.ORDEM_VENDA_ANEXO WHERE ID_ORDEM_VENDA = 503"),
+                  c.aceito ? std::string("Rótulo:") + c.arquivo + ":imagem " + c.arquivo : "<null>");
+        Executa("DELETE FROM KORVA_VEN.ORDEM_VENDA_ANEXO WHERE ID_ORDEM_VENDA = 503");
+        // the save before the image wrote the production distribution: back to the demo's
+        Executa("DELETE FROM KORVA_VEN.ITEM_DISTRIBUICAO_PRODUCAO WHERE ID_ORDEM_VENDA = 503");
+    }
+    // "Exclui Anexo" answered No keeps the image
+    Executa("UPDATE KORVA_VEN.ORDEM_VENDA_ANEXO SET ID_ORDEM_VENDA = 503 WHERE ID_ORDEM_VENDA_ANEXO = 5201");
+    Produtos([&](TFormDriver& d, TAbaProdutoOrdemVenda& aba) {
+        script_.Message("Deseja excluir registro?", ui::mrNo);
+        d.Click("SpeedButton7");
+        EXPECT_EQ(aba.Q_Anexos->RecordCount(), 1);
+    });
+    script_.Verify();
+}
+
+class DocumentosTeste : public EditorItemTeste {
+protected:
+    void SetUp() override {
+        EditorItemTeste::SetUp();
+        // order 503 with contract, so that its documents tab shows, holding the demo document
+        Executa("UPDATE KORVA_VEN.ORDEM_VENDA SET CATEGORIA = 'C' WHERE ID_ORDEM_VENDA = 503");
+        Executa("UPDATE KORVA_VEN.ORDEM_VENDA_DOCUMENTO_ANEXO SET ID_ORDEM_VENDA = 503 WHERE ID_ORDEM_VENDA_DOCUMENTO_ANEXO = 5201");
+    }
+    // Order 503 on its "Documentos Anexos" tab.
+    void Documentos(std::function<void(TFormDriver&, TAbaDocsAnexosOrdemVenda&)> drive) {
+        lista_->Show();
+        lista_->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+        lista_->rbComContrato->Click();
+        lista_->RdBtnAmbas->Click();
+        ASSERT_TRUE(lista_->MainTable->Locate("ID_ORDEM_VENDA", rtl::Variant(503)));
+        script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
+            auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+            d.Select("PageControl1", "Documentos Anexos");
+            drive(d, *f.AbaDocsAnexos);
+            lista_->MainTable->Cancel();
+            d.Click("B_Sair");
+        });
+        TFormDriver(*lista_).Click("B_Altera");
+        script_.Verify();
+    }
+    std::string Documentos503() {
+        return Texto("SELECT LISTAGG(NOME_ARQUIVO || ':' || NVL(OBSERVACAO, '-') || ':' || NVL(ANEXO, '-'), ' ') WITHIN GROUP "
+                     "(ORDER BY ID_ORDEM_VENDA_DOCUMENTO_ANEXO) FROM KORVA_VEN.ORDEM_VENDA_DOCUMENTO_ANEXO "
+                     "WHERE ID_ORDEM_VENDA = 503");
+    }
+};
+
+TEST_F(DocumentosTeste, DocumentIsStoredWithItsFileAndOnlyItsNoteChangesLater) {
+    const std::string caminho = Arquivo("laudo.pdf", "%PDF laudo");
+    Documentos([&](TFormDriver& d, TAbaDocsAnexosOrdemVenda& aba) {
+        EXPECT_EQ(aba.qryDocsAnexos->RecordCount(), 1);
+        script_.Modal("F_OrdemVendaExportacaoDetalheDocsAnexos", [&](TFormDriver& e) {
+            auto& f = static_cast<TF_OrdemVendaExportacaoDetalheDocsAnexos&>(e.Form());
+            EXPECT_TRUE(f.btnAnexarDocumento->Enabled());
+            e.SetText("dbmObservacao", "Laudo do laboratório");
+            // no file yet
+            script_.Message("É necessário anexar um arquivo! Por favor verifique!");
+            e.Click("B_Grava");
+            script_.OpenFile(caminho + ".sumiu").Message("O arquivo não foi encontrado!");
+            e.Click("btnAnexarDocumento");
+            script_.OpenFile(caminho);
+            e.Click("btnAnexarDocumento");
+            EXPECT_FALSE(f.btnAnexarDocumento->Enabled());
+            e.Click("B_Grava");
+        });
+        d.Click("btnAdicionarDoc");
+        EXPECT_EQ(aba.qryDocsAnexos->RecordCount(), 2);
+        // altering keeps the file and its name
+        script_.Modal("F_OrdemVendaExportacaoDetalheDocsAnexos", [&](TFormDriver& e) {
+            auto& f = static_cast<TF_OrdemVendaExportacaoDetalheDocsAnexos&>(e.Form());
+            EXPECT_FALSE(f.btnAnexarDocumento->Enabled());
+            e.SetText("dbmObservacao", "Laudo revisado");
+            e.Click("B_Grava");
+        });
+        // the new document (key from the sequence) comes first
+        d.ChooseRow("grdDocsAnexosDBTableView1", 1);
+        d.Click("btnAlterarDoc");
+        // one click on the name opens a copy
+        d.ChooseRow("grdDocsAnexosDBTableView1", 1);
+        aba.grdDocsAnexosDBTableView1->CellClick(0);
+        ASSERT_EQ(abertos_.size(), 1u);
+        EXPECT_EQ(Conteudo(abertos_[0]), "%PDF laudo");
+    });
+    EXPECT_EQ(Documentos503(), "contrato.pdf:Contrato assinado pelo importador:%PDF-1.4 demo laudo.pdf:Laudo revisado:%PDF laudo");
+}
+
+TEST_F(DocumentosTeste, StoredProgramIsSavedNotOpened) {
+    Executa("UPDATE KORVA_VEN.ORDEM_VENDA_DOCUMENTO_ANEXO SET NOME_ARQUIVO = 'run.sh' WHERE ID_ORDEM_VENDA_DOCUMENTO_ANEXO = 5201");
+    Documentos([&](TFormDriver& d, TAbaDocsAnexosOrdemVenda& aba) {
+        script_.Message("não será aberto");
+        d.ChooseRow("grdDocsAnexosDBTableView1", 1);
+        aba.grdDocsAnexosDBTableView1->CellClick(0);
+        EXPECT_TRUE(abertos_.empty());
+        // "Excluir Documento" asks first
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        d.Click("btnExcluirDoc");
+        EXPECT_TRUE(aba.qryDocsAnexos->IsEmpty());
+    });
+    EXPECT_EQ(Documentos503(), "<null>");
+}
+
+// ---------------------------------------------------------------- never-saved order
+
+TEST_F(AnexosTeste, NewRowsOnANeverSavedOrderSaveTheOrderFirst) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TFormDriver&, TF_OrdemVendaExportacaoDetalhe&)> acao;
+    };
+    const std::string novas = "SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA >= 1000";
+    const Caso casos[] = {
+        {"item in the new-item row",
+         [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+             d.ClickNewItemRow("DTVProduto");
+             EXPECT_EQ(Numero(novas), 1);
+             d.TypeInCell("DTVProduto", "Produto", "1001");
+             f.AbaProduto->Q_Produto->Post();
+         }},
+        {"image", [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+             d.Click("SpeedButton6");
+             EXPECT_EQ(Numero(novas), 1);
+             f.AbaProduto->Q_Anexos->Cancel();
+         }},
+        {"copied item", [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) {
+             script_.Modal("F_OrdemVendaExportacaoCopia", [&](TFormDriver& c) {
+                 auto& copia = static_cast<TF_OrdemVendaExportacaoCopia&>(c.Form());
+                 c.SetText("edtOrdemOrigem", "503");
+                 c.Focus("grdItens");
+                 c.Click("btnMarcar");
+                 script_.Message("Produto(s) copiado(s) com sucesso!");
+                 c.Click("B_Novo");
+                 EXPECT_EQ(Numero(novas), 1);
+                 EXPECT_EQ(copia.qryOrdemVendas->RecordCount(), 0);
+                 c.Click("B_Sair");
+             });
+             d.Click("btnCopiar");
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("DELETE FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA >= 1000");
+        Executa("DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA >= 1000");
+        lista_->Show();
+        lista_->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+        lista_->rbSemContrato->Click();
+        lista_->RdBtnAmbas->Click();
+        script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
+            auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+            d.SetText("DBEdit1", "Ordem nova");
+            d.SetText("DBEdit6", "1600");
+            // the production companies are chosen on their own tab (not built here): none asked
+            f.TabLinhaProducao->SetTabVisible(false);
+            d.Select("PageControl1", "Produtos");
+            EXPECT_EQ(Numero(novas), 0);
+            c.acao(d, f);
+            d.Click("B_Sair");
+        });
+        TFormDriver(*lista_).Click("B_Novo");
+        script_.Verify();
+        EXPECT_EQ(Numero(novas), 1);
+    }
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_ITEM I JOIN KORVA_VEN.ORDEM_VENDA O "
+                     "ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA WHERE O.ID_ORDEM_VENDA >= 1000"),
+              1);
 }
 
 }  // namespace
