@@ -115,6 +115,11 @@ bool ArquivoExecutavel(const std::string& Nome) {
     return false;
 }
 
+std::string NomeSemPasta(const std::string& Arquivo) {
+    const size_t barra = Arquivo.find_last_of("/\\");
+    return barra == std::string::npos ? Arquivo : Arquivo.substr(barra + 1);
+}
+
 rtl::Blob BytesDe(const rtl::Variant& Valor) {
     if (Valor.IsNullOrEmpty()) return {};
     if (Valor.Type() == rtl::VarType::Blob) return Valor.AsBlob();
@@ -132,10 +137,7 @@ rtl::Blob ConteudoArquivo(const std::string& Arquivo) {
 
 std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& Nome) {
     // Only the last component: a stored name never picks the folder.
-    std::string nome = Nome;
-    const size_t barra = nome.find_last_of("/\\");
-    if (barra != std::string::npos) nome.erase(0, barra + 1);
-    nome = NomeArquivoValido(rtl::Trim(nome));
+    std::string nome = NomeArquivoValido(rtl::Trim(NomeSemPasta(Nome)));
     if (nome.empty() || nome == "." || nome == "..") nome = "arquivo";
     std::string pasta = PastaTemporaria() + "/anexo-XXXXXX";
     if (!::mkdtemp(pasta.data()))

@@ -49,6 +49,8 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
 bool ArquivoExecutavel(const std::string& Nome);
 // What opens the copies of AbreArquivoArmazenado: AbreArquivo.
 extern std::function<bool(const std::string& Arquivo)> AbridorArquivoArmazenado;
+// The file name without its folder (after the last slash or backslash).
+std::string NomeSemPasta(const std::string& Arquivo);
 // The bytes of a blob column's value (a text value as its bytes; Null: none).
 rtl::Blob BytesDe(const rtl::Variant& Valor);
 // The file's bytes; raises "O arquivo não foi encontrado!" when it cannot be read.

@@ -7,15 +7,6 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
-namespace {
-
-std::string SemPasta(const std::string& arquivo) {
-    const size_t barra = arquivo.find_last_of("/\\");
-    return barra == std::string::npos ? arquivo : arquivo.substr(barra + 1);
-}
-
-}  // namespace
-
 TF_OrdemVendaExportacaoDetalheDocsAnexos::TF_OrdemVendaExportacaoDetalheDocsAnexos() {
     SetCaption("Documentos Anexos");
     ui::CreateControl<ui::TLabel>(*this, "lblNomeArquivo", this).SetCaption("Nome Arquivo");
@@ -87,7 +78,7 @@ void TF_OrdemVendaExportacaoDetalheDocsAnexos::btnAnexarDocumentoClick(ui::TObje
         std::unique_ptr<rtl::Blob>& p;
         ~Limpa() { p.reset(); }
     } limpa{anexoPendente_};
-    MainTable->FieldByName("NOME_ARQUIVO").SetAsString(SemPasta(arquivo));
+    MainTable->FieldByName("NOME_ARQUIVO").SetAsString(NomeSemPasta(arquivo));
     Grava();
     Altera();
     // a stored document's file cannot be replaced

@@ -28,20 +28,6 @@ constexpr const char* kTextosTemplate[] = {"DESCRICAO_PRODUTO", "EMBALAGEM_PRIMA
                                            "QUANTIDADE_PECAS", "TARA", "VALIDADE", "PADRAO_LIMPEZA",
                                            "PREVISAO_INICIO_PRODUCAO"};
 
-// The artwork's extension exactly as the file dialog offers it.
-bool ExtensaoArteValida(const std::string& arquivo) {
-    const size_t ponto = arquivo.find_last_of('.');
-    const size_t barra = arquivo.find_last_of("/\\");
-    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return false;
-    const std::string ext = arquivo.substr(ponto);
-    return ext == ".bmp" || ext == ".jpg" || ext == ".BMP" || ext == ".JPG";
-}
-
-std::string SemPasta(const std::string& arquivo) {
-    const size_t barra = arquivo.find_last_of("/\\");
-    return barra == std::string::npos ? arquivo : arquivo.substr(barra + 1);
-}
-
 }  // namespace
 
 TF_OrdemVendaExportacaoDetalheProduto::TF_OrdemVendaExportacaoDetalheProduto(TAbaProdutoOrdemVenda& aba) : Aba(aba) {
@@ -402,7 +388,7 @@ void TF_OrdemVendaExportacaoDetalheProduto::btnCarregarArquivoClick(ui::TObject*
     OpenDialog1->FileName.clear();
     if (!OpenDialog1->Execute()) return;
     const std::string arquivo = OpenDialog1->FileName;
-    if (!ExtensaoArteValida(arquivo)) {
+    if (!ExtensaoImagemValida(arquivo)) {
         ui::MessageDlg(" Tipo de Arquivo inválido! ", ui::TMsgDlgType::mtError, ui::mbOK);
         return;
     }
@@ -414,8 +400,8 @@ void TF_OrdemVendaExportacaoDetalheProduto::btnCarregarArquivoClick(ui::TObject*
     } limpa{arquivoPendente_};
     if (!Editando()) Aba.Q_Produto->Edit();
     gravaArquivoEtiqueta = false;
-    Campo("NOME_ARQUIVO_ETIQUETA").SetAsString(SemPasta(arquivo));
-    Campo("ARQUIVO").SetAsString(SemPasta(arquivo));
+    Campo("NOME_ARQUIVO_ETIQUETA").SetAsString(NomeSemPasta(arquivo));
+    Campo("ARQUIVO").SetAsString(NomeSemPasta(arquivo));
     // the item, its file name and its bytes in one write
     Grava();
     Altera();

@@ -36,20 +36,6 @@ std::string Lista(const char* prefixo, const char* sufixo, bool semChave) {
 
 double Numero(const db::TField& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
-// A picture's extension exactly as the file dialogs offer it (".bmp", ".jpg" in lower or upper case).
-bool ExtensaoImagemValida(const std::string& arquivo) {
-    const size_t ponto = arquivo.find_last_of('.');
-    const size_t barra = arquivo.find_last_of("/\\");
-    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return false;
-    const std::string ext = arquivo.substr(ponto);
-    return ext == ".bmp" || ext == ".jpg" || ext == ".BMP" || ext == ".JPG";
-}
-
-std::string SemPasta(const std::string& arquivo) {
-    const size_t barra = arquivo.find_last_of("/\\");
-    return barra == std::string::npos ? arquivo : arquivo.substr(barra + 1);
-}
-
 }  // namespace
 
 const char* const TAbaProdutoOrdemVenda::SqlProduto =
@@ -394,6 +380,14 @@ void TAbaProdutoOrdemVenda::Q_ProdutoBeforePost(db::TDataSet& d) {
     VerificaQuantidadeProduzida();
 }
 
+bool ExtensaoImagemValida(const std::string& arquivo) {
+    const std::string nome = NomeSemPasta(arquivo);
+    const size_t ponto = nome.find_last_of('.');
+    if (ponto == std::string::npos) return false;
+    const std::string ext = nome.substr(ponto);
+    return ext == ".bmp" || ext == ".jpg" || ext == ".BMP" || ext == ".JPG";
+}
+
 bool GravaJa(db::TQuery& Dados) {
     db::TDatabase* banco = Dados.Database();
     if (banco && banco->InTransaction()) return false;
@@ -478,7 +472,7 @@ void TAbaProdutoOrdemVenda::CarregaImagem(ui::TObject*) {
     // read first: a file that cannot be read stores nothing
     const rtl::Blob bytes = ConteudoArquivo(arquivo);
     if (q.State() != db::dsEdit && q.State() != db::dsInsert) q.Edit();
-    q.FieldByName("NOME_ARQUIVO").SetAsString(SemPasta(arquivo));
+    q.FieldByName("NOME_ARQUIVO").SetAsString(NomeSemPasta(arquivo));
     // the row and its bytes in one write
     forms::GravaEmTransacao(q, [&](int) {
         db::TQuery blob;

@@ -25,6 +25,10 @@ class TF_OrdemVendaExportacaoCopia;
 // which then writes the change and commits it with the rest of its work.
 bool GravaJa(db::TQuery& Dados);
 
+// A label or product picture: the extension exactly as the file dialogs offer
+// it (".bmp", ".jpg", ".BMP", ".JPG"; mixed case refused).
+bool ExtensaoImagemValida(const std::string& Arquivo);
+
 class TAbaProdutoOrdemVenda {
 public:
     TAbaProdutoOrdemVenda();
