@@ -79,7 +79,13 @@ void TF_OrdemVendaExportacaoDetalheDocsAnexos::btnAnexarDocumentoClick(ui::TObje
         ~Limpa() { p.reset(); }
     } limpa{anexoPendente_};
     MainTable->FieldByName("NOME_ARQUIVO").SetAsString(NomeSemPasta(arquivo));
-    Grava();
+    try {
+        Grava();
+    } catch (...) {
+        // nothing was stored: without its file the row cannot be saved either
+        if (MainTable->State() == db::dsEdit || MainTable->State() == db::dsInsert) MainTable->FieldByName("NOME_ARQUIVO").Clear();
+        throw;
+    }
     Altera();
     // a stored document's file cannot be replaced
     btnAnexarDocumento->SetEnabled(false);

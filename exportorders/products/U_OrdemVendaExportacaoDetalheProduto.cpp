@@ -400,10 +400,20 @@ void TF_OrdemVendaExportacaoDetalheProduto::btnCarregarArquivoClick(ui::TObject*
     } limpa{arquivoPendente_};
     if (!Editando()) Aba.Q_Produto->Edit();
     gravaArquivoEtiqueta = false;
+    const rtl::Variant nomeAntes = Campo("NOME_ARQUIVO_ETIQUETA").AsVariant(), arquivoAntes = Campo("ARQUIVO").AsVariant();
     Campo("NOME_ARQUIVO_ETIQUETA").SetAsString(NomeSemPasta(arquivo));
     Campo("ARQUIVO").SetAsString(NomeSemPasta(arquivo));
     // the item, its file name and its bytes in one write
-    Grava();
+    try {
+        Grava();
+    } catch (...) {
+        // nothing was stored: the item keeps naming the artwork it has
+        if (Editando()) {
+            Campo("NOME_ARQUIVO_ETIQUETA").SetValue(nomeAntes);
+            Campo("ARQUIVO").SetValue(arquivoAntes);
+        }
+        throw;
+    }
     Altera();
 }
 

@@ -472,7 +472,17 @@ void TAbaProdutoOrdemVenda::CarregaImagem(ui::TObject*) {
     // read first: a file that cannot be read stores nothing
     const rtl::Blob bytes = ConteudoArquivo(arquivo);
     if (q.State() != db::dsEdit && q.State() != db::dsInsert) q.Edit();
+    const rtl::Variant nomeAntes = q.FieldByName("NOME_ARQUIVO").AsVariant();
     q.FieldByName("NOME_ARQUIVO").SetAsString(NomeSemPasta(arquivo));
+    struct Desfaz {
+        db::TQuery& q;
+        rtl::Variant nome;
+        bool gravou = false;
+        // nothing was stored: the row keeps naming the file it has
+        ~Desfaz() {
+            if (!gravou && (q.State() == db::dsEdit || q.State() == db::dsInsert)) q.FieldByName("NOME_ARQUIVO").SetValue(nome);
+        }
+    } desfaz{q, nomeAntes};
     // the row and its bytes in one write
     forms::GravaEmTransacao(q, [&](int) {
         db::TQuery blob;
@@ -484,4 +494,5 @@ void TAbaProdutoOrdemVenda::CarregaImagem(ui::TObject*) {
         blob.ExecSQL();
         if (blob.RowsAffected() != 1) throw rtl::Exception("O anexo da ordem não foi encontrado para gravar o arquivo.");
     });
+    desfaz.gravou = true;
 }
