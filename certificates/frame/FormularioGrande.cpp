@@ -30,7 +30,7 @@ std::string Corta(const std::string& texto, int maximo) {
 bool NaoVazio(const ui::TCustomEdit& edit) { return !edit.Text().empty(); }
 
 class FormularioGrande {
-  public:
+public:
     FormularioGrande(const TPerfilFormularioGrande& perfil, TF_CertificadoInspecao& tela)
         : p_(perfil), tela_(tela), rd_(*tela.RDprint1), q_(*tela.Q_Relatorio) {}
 
@@ -90,7 +90,7 @@ class FormularioGrande {
         if (unidade_) unidade_->Release();
     }
 
-  private:
+private:
     void AjustaPagina() {
         const TPaginaPerfil& pg = p_.PaginaRotina->Pagina;
         rd_.TamanhoQteLinhas = pg.Linhas;

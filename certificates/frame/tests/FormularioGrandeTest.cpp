@@ -29,16 +29,6 @@ namespace {
 
 using namespace certificados;
 
-class Mensagens : public ui::TInteraction {
-  public:
-    ui::TDialogAnswer Ask(const ui::TDialogRequest& r) override {
-        vistas.push_back(ui::MsgDlgTypeToText(r.Icon) + ": " + r.Text);
-        return {ui::mrOk, {}};
-    }
-    void RunModal(ui::TCustomForm&) override {}
-    std::vector<std::string> vistas;
-};
-
 // A text of n characters that shows where each band starts.
 std::string Texto(int n) {
     std::string t;
@@ -54,7 +44,7 @@ std::string Junta(const std::vector<std::string>& paginas) {
 }
 
 class FormularioGrandeTest : public CertificadoFixture {
-  protected:
+protected:
     // Leaves the first n lines (by item number) of an order's note.
     void Itens(int64_t nota, int n) {
         conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = " +
