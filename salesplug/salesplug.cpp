@@ -1,5 +1,13 @@
 // salesplug, the sales library: the entry points the host calls.
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Avulso_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Ostravel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_OstravelNorte.h"
 #include "certificates/plants/U_Impressao_Certificado_Sanitario_Resquino.h"
+#include "guides/U_Impressao_Guia_Transito_Avulso_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Ostravel.h"
+#include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -34,11 +42,19 @@ KORVA_EXPORT void Ex_F_OrdemVendaExportacao(void*, bool modal) {
             routine(static_cast<hostscreens::TF_CertificadoInspecao* const*>(tela));                   \
         });                                                                                            \
     }
+// The stand-alone screen's exports receive that screen instead.
+#define KORVA_CERTIFICATE_AVULSA_EXPORT(name, routine)                                                   \
+    KORVA_EXPORT void name(void* tela) {                                                                 \
+        finplug::RunRoutineExport(#name, [=] {                                                           \
+            finplug::HostObject<hostscreens::TF_CertificadoInspecaoAvulsa>(tela, "stand-alone certificate screen"); \
+            routine(static_cast<hostscreens::TF_CertificadoInspecaoAvulsa* const*>(tela));               \
+        });                                                                                              \
+    }
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_resquino, ImprimeCertificadoSanitarioResquino)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_avulso_morvenel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_ostravel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_ostravelnorte)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_morvenel)
+KORVA_CERTIFICATE_AVULSA_EXPORT(ex_impressao_certificado_sanitario_avulso_morvenel, ImprimeCertificadoSanitarioAvulsoMorvenel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_ostravel, ImprimeCertificadoSanitarioOstravel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_ostravelnorte, ImprimeCertificadoSanitarioOstravelNorte)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_morvenel, ImprimeCertificadoSanitarioMorvenel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_keldrin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_vastrupe)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_vastrupe_dobrenta)
@@ -54,11 +70,11 @@ KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_hadrolin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_zefrano_alimentos)
 
 // Transit guide printers, one per client plant, over the host's certificate screen.
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_avulso_morvenel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_ostravel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_ostravelnorte)
+KORVA_CERTIFICATE_AVULSA_EXPORT(ex_impressao_guia_transito_avulso_morvenel, ImprimeGuiaTransitoAvulsoMorvenel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_ostravel, ImprimeGuiaTransitoOstravel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_ostravelnorte, ImprimeGuiaTransitoOstravelNorte)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_fenwaro)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_morvenelbeef)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_morvenelbeef, ImprimeGuiaTransitoMorvenel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_ImpressaoGuiaTransitoKeldrin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_yostrela)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_vastrupe)
