@@ -35,21 +35,18 @@ KORVA_EXPORT void Ex_F_OrdemVendaExportacao(void*, bool modal) {
 // Sanitary certificate printers, one per client plant, over the host's certificate screen.
 // The host passes the address of its variable that holds the screen; the
 // frame reports what the routine lets out (an abort shows nothing).
-#define KORVA_CERTIFICATE_EXPORT(name, routine)                                                        \
+#define KORVA_SCREEN_ROUTINE_EXPORT(name, routine, Screen, what)                                    \
     KORVA_EXPORT void name(void* tela) {                                                               \
         finplug::RunRoutineExport(#name, [=] {                                                         \
-            finplug::HostObject<hostscreens::TF_CertificadoInspecao>(tela, "certificate screen");      \
-            routine(static_cast<hostscreens::TF_CertificadoInspecao* const*>(tela));                   \
+            finplug::HostObject<hostscreens::Screen>(tela, what);                                      \
+            routine(static_cast<hostscreens::Screen* const*>(tela));                                   \
         });                                                                                            \
     }
+#define KORVA_CERTIFICATE_EXPORT(name, routine) \
+    KORVA_SCREEN_ROUTINE_EXPORT(name, routine, TF_CertificadoInspecao, "certificate screen")
 // The stand-alone screen's exports receive that screen instead.
-#define KORVA_CERTIFICATE_AVULSA_EXPORT(name, routine)                                                   \
-    KORVA_EXPORT void name(void* tela) {                                                                 \
-        finplug::RunRoutineExport(#name, [=] {                                                           \
-            finplug::HostObject<hostscreens::TF_CertificadoInspecaoAvulsa>(tela, "stand-alone certificate screen"); \
-            routine(static_cast<hostscreens::TF_CertificadoInspecaoAvulsa* const*>(tela));               \
-        });                                                                                              \
-    }
+#define KORVA_CERTIFICATE_AVULSA_EXPORT(name, routine) \
+    KORVA_SCREEN_ROUTINE_EXPORT(name, routine, TF_CertificadoInspecaoAvulsa, "stand-alone certificate screen")
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_resquino, ImprimeCertificadoSanitarioResquino)
 KORVA_CERTIFICATE_AVULSA_EXPORT(ex_impressao_certificado_sanitario_avulso_morvenel, ImprimeCertificadoSanitarioAvulsoMorvenel)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_ostravel, ImprimeCertificadoSanitarioOstravel)

@@ -75,7 +75,7 @@ std::string TextoConsultaNotas(TConsultaNotas consulta) {
                                        " THEN TO_CHAR(MIN(X.NOTA_MIN) OVER ())\n"
                                        "            ELSE TO_CHAR(MIN(X.NOTA_MIN) OVER ()) || ' a ' ||"
                                        " TO_CHAR(MAX(X.NOTA_MAX) OVER ()) END NOTAS,\n";
-    return "SELECT /*PRG# 249*/ X.*,\n" + UmOuDiversos("CONSIGNATARIO", "CONSIGNATARIO") + ",\n" +
+    return "SELECT X.*,\n" + UmOuDiversos("CONSIGNATARIO", "CONSIGNATARIO") + ",\n" +
            UmOuDiversos("DESTINO", "DESTINO") + ",\n" + UmOuDiversos("ENDERECO", "ENDERECO_DESTINO") + ",\n" + nota +
            (observacao ? "       COUNT(*) OVER (PARTITION BY X.NOTAS) QTDE_ITEM_NOTA,\n" : "") +
            "       SUM(X.QUANTIDADE) OVER () QUANTIDADE_TOTAL,\n"

@@ -70,7 +70,7 @@ public:
             if (p_.PorNota && Campo("NOTAS") != nota_) TrocaNota();
             Quebra(p_.LinhasPagina);
             for (const TColunaItem& c : p_.Itens)
-                t_.Rd.ImpF(r_, c.Coluna, TextoColuna(c), p_.FonteItens);
+                t_.Rd.ImpF(r_, c.Coluna, TextoItem(c, q_), p_.FonteItens);
             quantidade_ += q_.FieldByName(p_.CampoQuantidade).AsFloat();
             peso_ += q_.FieldByName("PESO").AsFloat();
             ++linhasNota_;
@@ -95,16 +95,6 @@ private:
     std::string Campo(const char* nome) const {
         if (q_.IsEmpty()) return {};
         return q_.FieldByName(nome).AsString();
-    }
-
-    std::string TextoColuna(const TColunaItem& c) const {
-        const db::TField& f = q_.FieldByName(c.Campo);
-        switch (c.Conteudo) {
-            case TColunaConteudo::Campo: return f.AsString();
-            case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
-            case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
-        }
-        return {};
     }
 
     // Key 0 holds exactly the orders selected in the grid; the grid's query

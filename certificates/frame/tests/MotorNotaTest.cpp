@@ -26,22 +26,6 @@ namespace {
 
 using namespace certificados;
 
-class Mensagens : public ui::TInteraction {
-public:
-    ui::TDialogAnswer Ask(const ui::TDialogRequest& r) override {
-        vistas.push_back(ui::MsgDlgTypeToText(r.Icon) + ": " + r.Text);
-        return {ui::mrOk, {}};
-    }
-    void RunModal(ui::TCustomForm&) override {}
-    std::vector<std::string> vistas;
-};
-
-std::string Junta(const std::vector<std::string>& paginas) {
-    std::string texto;
-    for (size_t i = 0; i < paginas.size(); ++i) texto += "---- página " + std::to_string(i + 1) + "\n" + paginas[i];
-    return texto;
-}
-
 std::string Curto(const std::string& t) { return t.size() > 15 ? t.substr(0, 12) + "~" + std::to_string(t.size()) : t; }
 
 // "page:row:column:text" of what closes the pages: "CONTINUA...", rows of
