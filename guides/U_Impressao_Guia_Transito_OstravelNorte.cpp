@@ -9,17 +9,8 @@ const TPerfilNota& PerfilGuiaTransitoOstravelNorte() {
         using C = TConteudoNota;
         using print::comp17;
         using print::normal;
-        TPerfilNota p;
+        TPerfilNota p = PaginaDozeLinhas(9);
         p.Export = "ex_impressao_guia_transito_ostravelnorte";
-        p.Componente = TComponente::RDprint2;
-        p.Pagina = {136, 50, print::S17cpp};
-        p.GuardaNaTela = false;
-        p.PrimeiraLinha = 11;
-        p.LinhasPagina = 12;
-        p.Itens = {{TColunaConteudo::Campo, "DESCRICAO", 9},
-                   {TColunaConteudo::Peso, "PESO", 76, 15},
-                   {TColunaConteudo::Quantidade, "QUANTIDADE", 97, 9},
-                   {TColunaConteudo::Campo, "NATUREZA_VOLUME", 110}};
         p.Fecho = TCondicaoFecho::MemoOuPaginaLivre;
         p.Separador = {U'*', 74, 9, normal};
         p.Obs.Tratamento = TObservacaoNota::Justificada;

@@ -374,6 +374,20 @@ private:
 
 }  // namespace
 
+TPerfilNota PaginaDozeLinhas(int larguraQuantidade) {
+    TPerfilNota p;
+    p.Componente = TComponente::RDprint2;
+    p.Pagina = {136, 50, print::S17cpp};
+    p.GuardaNaTela = false;
+    p.PrimeiraLinha = 11;
+    p.LinhasPagina = 12;
+    p.Itens = {{TColunaConteudo::Campo, "DESCRICAO", 9},
+               {TColunaConteudo::Peso, "PESO", 76, 15},
+               {TColunaConteudo::Quantidade, "QUANTIDADE", 97, larguraQuantidade},
+               {TColunaConteudo::Campo, "NATUREZA_VOLUME", 110}};
+    return p;
+}
+
 void TrocaLinhaRodape(TPerfilNota& perfil, int linha, int coluna, const TLinhaNota& nova) {
     auto l = std::find_if(perfil.Rodape.begin(), perfil.Rodape.end(),
                           [&](const TLinhaNota& x) { return x.Linha == linha && x.Coluna == coluna; });

@@ -14,6 +14,12 @@ void ImprimeNotas(const TPerfilNota& perfil, hostscreens::TF_CertificadoInspecao
 // The same on the stand-alone screen (Q_Certificado_Avulsa, RDprint1).
 void ImprimeNotas(const TPerfilNota& perfil, hostscreens::TF_CertificadoInspecaoAvulsa& tela);
 
+// The 12-line page on RDprint2 (136 columns at 17 characters per inch; the
+// layouts reach column 134): item lines from row 11 with the description at
+// column 9, the weight at 76 (15 wide), the quantity at 97 and the kind of
+// package at 110. The certificates and the OstravelNorte guide start from it.
+TPerfilNota PaginaDozeLinhas(int larguraQuantidade);
+
 // Replaces the lower-block row at (linha, coluna) of a profile by another;
 // raises when the profile has no such row.
 void TrocaLinhaRodape(TPerfilNota& perfil, int linha, int coluna, const TLinhaNota& nova);

@@ -9,18 +9,8 @@ const TPerfilNota& PerfilCertificadoSanitarioOstravel() {
         using C = TConteudoNota;
         using print::comp17;
         using print::normal;
-        TPerfilNota p;
+        TPerfilNota p = PaginaDozeLinhas(10);
         p.Export = "ex_impressao_certificado_sanitario_ostravel";
-        p.Componente = TComponente::RDprint2;
-        // The layout reaches column 134 at 17 characters per inch.
-        p.Pagina = {136, 50, print::S17cpp};
-        p.GuardaNaTela = false;
-        p.PrimeiraLinha = 11;
-        p.LinhasPagina = 12;
-        p.Itens = {{TColunaConteudo::Campo, "DESCRICAO", 9},
-                   {TColunaConteudo::Peso, "PESO", 76, 15},
-                   {TColunaConteudo::Quantidade, "QUANTIDADE", 97, 10},
-                   {TColunaConteudo::Campo, "NATUREZA_VOLUME", 110}};
         p.Continuacao = {TLinhaContinua::UltimoItem, 124};
         p.Fecho = TCondicaoFecho::MemoOuPaginaLivre;
         p.Separador = {U'*', 73, 9, normal};

@@ -136,7 +136,9 @@ TEST_F(NotasTest, CertificadoOstravelLinhasEMemo) {
         tela_->Memo1->SetText(c.memo == 1 ? "M" : c.memo ? Memo(c.memo) : "");
         Imprime(PerfilCertificadoSanitarioOstravel());
         EXPECT_EQ(Marcas(Rd(), 24, 22), c.esperado);
-        if (c.linhas == 12) EXPECT_EQ(Texto(Rd(), 1, 22, 9), "PRODUTO 12");
+        if (c.linhas == 12) {
+            EXPECT_EQ(Texto(Rd(), 1, 22, 9), "PRODUTO 12");
+        }
         if (c.linhas == 12 && c.memo) {
             // the last page's block holds that page's totals: none
             EXPECT_EQ(Texto(Rd(), 2, 24, 76), "          0,000");
@@ -260,7 +262,9 @@ TEST_F(NotasTest, CertificadoMorvenelObservacaoLongaQuebraAPagina) {
     Linhas({{101, 10}}, std::string(300, 'o'));  // 430 characters: N = 4, printed after the 8th line
     Imprime(PerfilCertificadoSanitarioMorvenel());
     for (const auto& c : Rd().Chamadas())
-        if (c.Coluna == 9 && c.Pagina == 1) EXPECT_LE(c.Linha, 22) << c.Texto;
+        if (c.Coluna == 9 && c.Pagina == 1) {
+            EXPECT_LE(c.Linha, 22) << c.Texto;
+        }
     EXPECT_EQ(Texto(Rd(), 1, 19, 9).substr(0, 4), "****");
     EXPECT_EQ(Texto(Rd(), 1, 22, 9).substr(0, 4), "oooo");
 }
@@ -355,8 +359,9 @@ TEST_F(NotasTest, GuiaOstravelNorteObservacaoJustificadaNumaCopia) {
         EXPECT_EQ(linhas(Rd()), c.esperado);
         const int pagina = c.esperado.front()[0] - '0', linha = std::stoi(c.esperado.front().substr(2, 2));
         for (const auto& chamada : Rd().Chamadas())
-            if (chamada.Pagina == pagina && chamada.Linha == linha && chamada.Texto != "OBS:")
+            if (chamada.Pagina == pagina && chamada.Linha == linha && chamada.Texto != "OBS:") {
                 EXPECT_EQ(chamada.Texto.rfind(c.primeira, 0), 0u) << chamada.Texto;
+            }
         EXPECT_EQ(tela_->Memo1->Text(), c.memo);  // the user's memo as it was
         tela_->RDprint1->Fechar();
         TearDown();
