@@ -15,16 +15,6 @@ namespace {
 
 using hostscreens::TF_CertificadoInspecao;
 
-std::string TextoItem(const TColunaItem& c, db::TDataSet& q) {
-    const db::TField& f = q.FieldByName(c.Campo);
-    switch (c.Conteudo) {
-        case TColunaConteudo::Campo: return f.AsString();
-        case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
-        case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
-    }
-    return {};
-}
-
 // One job of a profile: the working values of the call.
 class Pagina {
 public:
@@ -200,6 +190,16 @@ private:
 };
 
 }  // namespace
+
+std::string TextoItem(const TColunaItem& c, db::TDataSet& q) {
+    const db::TField& f = q.FieldByName(c.Campo);
+    switch (c.Conteudo) {
+        case TColunaConteudo::Campo: return f.AsString();
+        case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
+        case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
+    }
+    return {};
+}
 
 print::TRDprint& Componente(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) {
     return perfil.Componente == TComponente::RDprint2 ? *tela.RDprint2 : *tela.RDprint1;

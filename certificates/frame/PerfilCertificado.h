@@ -128,6 +128,8 @@ struct TPerfilCertificado {
     // The screen keeps the first row's consignee and destination and the
     // running totals after every item row (for its lower blocks).
     bool GuardaNaTela = true;
+    // Printed on the stand-alone screen (typed items and values).
+    bool TelaAvulsa = false;
 };
 
 }  // namespace certificados

@@ -1,5 +1,9 @@
 #include "certificates/plants/Perfis.h"
 
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Avulso_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Ostravel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_OstravelNorte.h"
 #include "certificates/plants/U_Impressao_Certificado_Sanitario_Resquino.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioVastrupeWelbrun.h"
 #include "certificates/plants/U_Impressao_Certificado_Sanitario_Belfrido.h"
@@ -11,6 +15,10 @@
 #include "guides/U_Impressao_Guia_Transito_Fenwaro.h"
 #include "guides/U_Impressao_Guia_Transito_Vastrupe.h"
 #include "guides/U_Impressao_Guia_Transito_Vastrupe_Dobrenta.h"
+#include "guides/U_Impressao_Guia_Transito_Avulso_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Ostravel.h"
+#include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -23,6 +31,14 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilCertificadoSanitarioVastrupeSelvorim(), &PerfilCertificadoSanitarioVastrupeWelbrun(),
         &PerfilCertificadoSanitarioCorvedo(), &PerfilCertificadoSanitarioBelfrido(), &PerfilGuiaTransitoVastrupe(),
         &PerfilGuiaTransitoVastrupeDobrenta(), &PerfilGuiaTransitoVastrupeWelbrun(), &PerfilGuiaTransitoFenwaro(),
+        &PerfilCertificadoSanitarioOstravel(),
+        &PerfilCertificadoSanitarioOstravelNorte(),
+        &PerfilCertificadoSanitarioMorvenel(),
+        &PerfilCertificadoSanitarioAvulsoMorvenel(),
+        &PerfilGuiaTransitoOstravel(),
+        &PerfilGuiaTransitoOstravelNorte(),
+        &PerfilGuiaTransitoMorvenel(),
+        &PerfilGuiaTransitoAvulsoMorvenel(),
     };
     return perfis;
 }

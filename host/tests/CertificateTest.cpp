@@ -92,6 +92,16 @@ TEST_F(Certificate, CommandLineErrors) {
         {"no such component",
          {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edNada=1"}, 2,
          "no edit, check box or radio group 'edNada'"},
+        {"items for an order export",
+         {"certificate", "ex_impressao_certificado_sanitario_ostravel", "--orders", "5951", "--item", "5901:1:1:CX"}, 2,
+         "--item and --company are for the stand-alone exports"},
+        {"orders for a stand-alone export", {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--orders", "5951"},
+         2, "prints typed items (--item), not orders"},
+        {"item without its kind of package",
+         {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "5901:10,5:2"}, 2,
+         "--item takes PRODUTO:PESO:VOLUME:NATUREZA"},
+        {"item of no product", {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "1:10:2:CX"}, 1,
+         "Produto 1 não encontrado"},
         {"order of another load",
          {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901,1"}, 1,
          "Pedido 1 não está na carga do pedido 5901"},
@@ -102,6 +112,29 @@ TEST_F(Certificate, CommandLineErrors) {
         EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
     }
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
+}
+
+TEST_F(Certificate, OstravelNorteOfTheDemoLoadPrintsAPagePerInvoice) {
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_ostravelnorte", "--orders", "5951,5952,5953",
+                       "--set", "edVias=2"}),
+              0)
+        << err;
+    EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+    EXPECT_EQ(out.find("---- page 3\n"), std::string::npos);
+    EXPECT_NE(out.find("102"), std::string::npos);
+    EXPECT_EQ(out.find("CONTINUA"), std::string::npos);
+}
+
+TEST_F(Certificate, StandAloneGuideOfTypedItems) {
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "5901:100.5:4:CAIXA",
+                       "--item", "5902:80:3:CAIXA", "--item", "5903:60.25:2:CAIXA", "--set", "Edit8=4521", "--set",
+                       "Memo1=Carga lacrada."}),
+              0)
+        << err;
+    EXPECT_NE(out.find("CARNE BOVINA RESFRIADA - PICANHA"), std::string::npos);
+    EXPECT_NE(out.find("4521"), std::string::npos);
+    EXPECT_NE(out.find("OBS:Carga lacrada.XXX"), std::string::npos);
+    EXPECT_NE(out.find("240,750"), std::string::npos);  // the page's weight
 }
 
 }  // namespace

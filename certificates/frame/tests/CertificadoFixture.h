@@ -33,12 +33,7 @@ protected:
     ui::TOwned<hostscreens::TF_CertificadoInspecao> tela_;
 };
 
-// The call log as text, the way the golden files keep it.
-std::string TextoChamadas(const print::TRDprint& rd);
-// The golden file under certificates/frame/tests/golden; a missing file fails.
-void ComparaComArquivo(const std::string& nome, const std::string& obtido);
-
-// Answers every message with OK and keeps "Type: text" of each.
+// The message boxes a job shows, each answered OK and kept as "Icon: text".
 class Mensagens : public ui::TInteraction {
 public:
     ui::TDialogAnswer Ask(const ui::TDialogRequest& r) override {
@@ -48,3 +43,12 @@ public:
     void RunModal(ui::TCustomForm&) override {}
     std::vector<std::string> vistas;
 };
+
+// The pages as one text, each after "---- página N".
+std::string Junta(const std::vector<std::string>& paginas);
+
+// The call log as text, the way the golden files keep it.
+std::string TextoChamadas(const print::TRDprint& rd);
+// The golden file under certificates/frame/tests/golden; a missing file fails.
+void ComparaComArquivo(const std::string& nome, const std::string& obtido);
+
