@@ -4,6 +4,7 @@
 // texts cleaned for file names and cheque-reader lines, whether printing
 // bank slips is homologated for an account, the program's own text
 // scrambler and splitting a text into pieces.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ void InstalaDLLsPDF(int Avisa);
 const std::string& PastaTemporaria();
 // A new, empty file with a unique name in PastaTemporaria, ending in Sufixo.
 std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Sufixo);
+
+// Writes the bytes beside the final name and renames them into place, so the
+// name never shows a half-written file; raises when the file cannot be written.
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes);
 
 // The workstation's name in upper case: the terminal client's name from the
 // environment ("ClientName") when it looks like one, else the host's name.
