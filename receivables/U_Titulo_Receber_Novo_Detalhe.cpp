@@ -339,6 +339,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     RaruzoDBRadioGroup1->SetReadOnly(!(origem != "F" && T().State() == db::dsInsert));
     HabilitaEmpresaLocal(!ExisteInstrucaoCampo("L"));
     if (!ImpressaoBoletoPelaTelaTituloReceber) FocaPrimeiroCampo();
+    AbreBoletos();
     DBTextMoeda1->SetVisible(estrangeira);
     DBTextMoeda2->SetVisible(estrangeira);
     Q_ParametrosVenda->Close();

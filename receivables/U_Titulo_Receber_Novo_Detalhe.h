@@ -164,6 +164,12 @@ public:
     ui::TButton* btnNovoBoleto = nullptr;
     ui::TButton* btnSubstituirBoleto = nullptr;
     ui::TButton* btnComplementar = nullptr;
+    // The title's stored slips, newest first.
+    std::unique_ptr<db::TQuery> qryTituloReceberBoleto;
+    std::unique_ptr<db::TUpdateSQL> updTituloReceberBoleto;
+    std::unique_ptr<db::TDataSource> dsTituloReceberBoleto;
+    ui::TDBGrid* grdBoleto = nullptr;
+    void AbreBoletos();
     // Conversão, Serasa/PEFIN, Comissão, Lucros e Perdas
     std::unique_ptr<db::TQuery> Q_Conversao, Q_Origem, Q_Destino;
     std::unique_ptr<db::TDataSource> DS_Origem, DS_Destino;

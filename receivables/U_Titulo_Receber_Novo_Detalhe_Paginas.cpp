@@ -383,6 +383,28 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     btnNovoBoleto = Botao(*this, TabBoleto, "btnNovoBoleto", "Novo Boleto");
     btnSubstituirBoleto = Botao(*this, TabBoleto, "btnSubstituirBoleto", "Substituir Boleto");
     btnComplementar = Botao(*this, TabBoleto, "btnComplementar", "Complementar");
+    qryTituloReceberBoleto = Consulta("qryTituloReceberBoleto",
+        "SELECT /*PRG #4050*/ ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, BOLETO_IMPRESSO, NOME_ARQUIVO,\n"
+        "       USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO, JUSTIFICATIVA,\n"
+        "       DECODE(ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM\n"
+        "  FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
+        " ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC");
+    qryTituloReceberBoleto->SetCachedUpdates(true);
+    updTituloReceberBoleto = std::make_unique<db::TUpdateSQL>("updTituloReceberBoleto");
+    updTituloReceberBoleto->ModifySQL().SetText(
+        "UPDATE /*PRG #4050*/ KORVA_FIN.TITULO_RECEBER_BOLETO SET ID_TITULO_RECEBER_BOLETO = :ID_TITULO_RECEBER_BOLETO,\n"
+        "  SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER, BOLETO_IMPRESSO = :BOLETO_IMPRESSO,\n"
+        "  USUARIO_CRIACAO = :USUARIO_CRIACAO, DATA_CRIACAO = :DATA_CRIACAO, ORIGEM = :ORIGEM, VALOR_BOLETO = :VALOR_BOLETO\n"
+        " WHERE ID_TITULO_RECEBER_BOLETO = :OLD_ID_TITULO_RECEBER_BOLETO");
+    qryTituloReceberBoleto->SetUpdateObject(updTituloReceberBoleto.get());
+    qryTituloReceberBoleto->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR_BOLETO").SetDisplayFormat(",0.00"); };
+    dsTituloReceberBoleto = std::make_unique<db::TDataSource>(qryTituloReceberBoleto.get());
+    grdBoleto = Grade(*this, TabBoleto, "grdBoleto", dsTituloReceberBoleto.get());
+    grdBoleto->SetReadOnly(true);
+    for (const Coluna& c : std::initializer_list<Coluna>{
+             {"DATA_CRIACAO", "Data Criação"}, {"USUARIO_CRIACAO", "Usuário"}, {"DESCRICAO_ORIGEM", "Origem"},
+             {"VALOR_BOLETO", "Valor"}, {"NOME_ARQUIVO", "Arquivo"}, {"JUSTIFICATIVA", "Justificativa"}})
+        grdBoleto->AddColumn(c.campo, c.titulo, 100);
 
     // Conversions the title fed or came from: origins of all, destinations of the last.
     const char* const colunasTitulo =
@@ -566,7 +588,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAcompanhamento() {
 TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {
     // the grids and the companion forms outlive the data sources they show
     for (ui::TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3, DBGrid4, grdOrigem, grdDestino, grdOrigemSerasa, grdBoletoSerasa,
-                           Grd_Comissao, Grd_HistCancelamentoBaixa})
+                           Grd_Comissao, Grd_HistCancelamentoBaixa, grdBoleto})
         if (g) g->SetDataSource(nullptr);
     if (DBText26) DBText26->SetDataSource(nullptr);
     for (db::TQuery* q : {Q_Comissao.get(), Q_HistCancelamentoBaixa.get()})
@@ -1253,6 +1275,12 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreDetalhesLista() {
         q->Close();
         if (q->DataSource() && q->DataSource()->DataSet() && q->DataSource()->DataSet()->Active()) q->Open();
     }
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() {
+    qryTituloReceberBoleto->Close();
+    qryTituloReceberBoleto->ParamByName("SEQUENCIAL_TITULO_RECEBER").SetValue(T().FieldByName("CHAVE").Value());
+    qryTituloReceberBoleto->Open();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::AbreDocumento() {

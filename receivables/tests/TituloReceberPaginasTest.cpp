@@ -690,4 +690,25 @@ TEST_F(TituloReceberPaginasTest, FollowUpDialogIsMadeAnewOnEveryShow) {
     EXPECT_EQ(lista_->F_Titulo_Receber_Novo_Detalhe->F_Acompanhamento, dialogos[1]);
 }
 
+TEST_F(TituloReceberPaginasTest, SlipPageListsTheStoredSlipsNewestFirst) {
+    auto& h = banco_.Host();
+    h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+              "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (1, 2, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 'A', 2500.5, 'MARIA')");
+    h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+              "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (2, 2, TO_DATE('10/12/2026', 'DD/MM/YYYY'), 'M', 2400.5, 'MARIA')");
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        db::TQuery& b = *ed.qryTituloReceberBoleto;
+        ASSERT_EQ(b.RecordCount(), 2);
+        EXPECT_EQ(b.FieldByName("DESCRICAO_ORIGEM").AsString(), "Manual");
+        EXPECT_EQ(b.FieldByName("VALOR_BOLETO").DisplayText(), "2.400,50");
+        b.Next();
+        EXPECT_EQ(b.FieldByName("DESCRICAO_ORIGEM").AsString(), "Faturamento");
+        d.Close();
+    });
+    EditaTitulo(5, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        EXPECT_TRUE(ed.qryTituloReceberBoleto->IsEmpty());
+        d.Close();
+    });
+}
+
 }  // namespace
