@@ -72,12 +72,13 @@ int RunTour(CommandContext& context) {
 
     step("Sanitary certificate of the demo load (salesplug, Resquino)");
     const std::filesystem::path certificateText = outDir / "certificado_resquino.txt";
+    const std::filesystem::path certificatePdf = outDir / "certificado_resquino.pdf";
     {
         std::ostringstream certOut, certErr;
         CommandContext certificate{context.options,
                                    {"ex_impressao_certificado_sanitario_resquino", "--orders", "5901,5902,5903", "--set",
                                     "edCertificado=4471", "--set", "edVias=3", "--set", "RaruzoDateTimeEdit3=18:30",
-                                    "--text", certificateText.string()},
+                                    "--text", certificateText.string(), "--pdf", certificatePdf.string()},
                                    certOut,
                                    certErr};
         int status = 1;
@@ -113,6 +114,8 @@ int RunTour(CommandContext& context) {
     for (const auto& file : routineFiles) context.out << "  " << file << "\n";
     if (std::filesystem::exists(certificateText))
         context.out << "  " << certificateText.string() << " (the Resquino sanitary certificate of the demo load)\n";
+    if (std::filesystem::exists(certificatePdf))
+        context.out << "  " << certificatePdf.string() << " (the same certificate as a PDF)\n";
     return 0;
 }
 

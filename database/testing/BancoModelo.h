@@ -7,6 +7,7 @@
 // the others wait on a lock file; it is built under a name of its own and
 // renamed into place when complete, so no test ever reads half a model.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -81,6 +83,17 @@ inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem:
     } catch (...) {
         remove(obra);
         throw;
+    }
+    // Readers only ever read the model: a rollback journal lets any number of
+    // them in at once, where WAL makes the first and last of them recover and
+    // clean up under a lock the others could find taken.
+    sqlite3* modo = nullptr;
+    const bool trocado = sqlite3_open_v2(obra.c_str(), &modo, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                         sqlite3_exec(modo, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(modo);
+    if (!trocado) {
+        remove(obra);
+        throw std::runtime_error("Cannot leave WAL mode in " + obra.string());
     }
     // Complete and closed: a reader meets either no model or a whole one.
     std::filesystem::rename(obra, modelo);

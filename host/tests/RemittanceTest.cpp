@@ -190,6 +190,9 @@ TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     for (const auto& line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
     EXPECT_EQ(Situation("7001"), "E/" + Proposed(0));
     EXPECT_EQ(ReadFile(outDir / "return_cnab240.tsv").rfind("ID\tSITUACAO\t", 0), 0u);
+    // The host draws a PDF after the plug-ins have drawn theirs: every module's
+    // font cache goes at exit, and the process still ends cleanly.
+    EXPECT_EQ(ReadFile(outDir / "certificado_resquino.pdf").rfind("%PDF-", 0), 0u);
 }
 
 }  // namespace

@@ -35,13 +35,27 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 // style serves every page and every document.
 // The faces live until the process ends; then they are released together
 // with cairo's and fontconfig's caches, so leak checkers see a clean exit.
+// The host and every plug-in link this layer, each with its own cache, while
+// cairo and fontconfig are one per process: the caches are released by the
+// last module to go. cairo's own table of toy faces keeps the count, as the
+// reference count of a face that every cache holds once.
+constexpr const char* kModuleCountFamily = "korva-print-modules";
+
+cairo_font_face_t* ModuleCountFace() {
+    return cairo_toy_font_face_create(kModuleCountFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
 struct FontFaces {
     std::mutex mutex;
     std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
     std::map<std::tuple<std::string, double, double, double, uint32_t>, cairo_surface_t*> barGroups;
+    cairo_font_face_t* moduleCount = ModuleCountFace();
     ~FontFaces() {
         for (auto& [key, face] : faces) cairo_font_face_destroy(face);
         for (auto& [key, group] : barGroups) cairo_surface_destroy(group);
+        const bool lastModule = cairo_font_face_get_reference_count(moduleCount) == 1;
+        cairo_font_face_destroy(moduleCount);
+        if (!lastModule) return;
         cairo_debug_reset_static_data();
         FcFini();
     }

@@ -126,13 +126,15 @@ std::string DeclaredTypeText(const ColumnType& t) {
 }
 
 // Replaces the main database of db by the content of the file at source.
-static void CopyDatabase(const std::string& source, sqlite3* db) {
+static void CopyDatabase(const std::string& source, sqlite3* db, int busyTimeoutMs) {
     sqlite3* from = nullptr;
     if (sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const std::string msg = from ? sqlite3_errmsg(from) : "cannot open";
         sqlite3_close_v2(from);
         throw rtl::EDatabaseError("Cannot open database " + source + " to copy: " + msg);
     }
+    // Others may be reading or writing the source at the same time.
+    sqlite3_busy_timeout(from, busyTimeoutMs);
     sqlite3_backup* backup = sqlite3_backup_init(db, "main", from, "main");
     int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(db);
     if (backup) sqlite3_backup_finish(backup);
@@ -890,7 +892,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         // must fail, never be read as a text literal.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        if (!options.copyOf.empty()) CopyDatabase(options.copyOf, db);
+        if (!options.copyOf.empty()) CopyDatabase(options.copyOf, db, options.busyTimeoutMs);
         if (path != ":memory:") ExecDirect(db, "PRAGMA journal_mode=WAL");
         // Oracle's LIKE tells upper from lower case.
         ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");
