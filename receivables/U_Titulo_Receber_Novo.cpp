@@ -321,6 +321,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
         view_TituloReceberCustomDrawCell(s, c, st);
     };
     view_TituloReceber->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+    view_TituloReceber->OnTitleClick = [this](ui::TColumn& c) { view_TituloReceberTitleClick(c); };
     b_SelecionarTodos = &Controle<ui::TButton>(*this, "b_SelecionarTodos");
     b_SelecionarTodos->SetCaption("Selecionar Todos");
     b_SelecionarTodos->OnClick = [this](ui::TObject*) { MarcaSelecao(1); };
@@ -371,6 +372,7 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject* Sender) {
 void TF_Titulo_Receber_Novo::FormShow(ui::TObject* Sender) {
     vSelecao = false;
     OrdenacaoCxGrid.clear();
+    ordemGrade_.clear();
     ComboBox1->SetItemIndex(0);
     ComboBox1Change(ComboBox1);
     const std::string hoje = rtl::DateToStr(rtl::DateOf(DataHoraServidor()));
@@ -590,6 +592,13 @@ void TF_Titulo_Receber_Novo::OrdenaGrid(const std::vector<std::pair<std::string,
     OrdenacaoCxGrid = ordem;
     Q_Titulo_Receber->Close();
     Q_Titulo_Receber->Open();
+}
+
+void TF_Titulo_Receber_Novo::view_TituloReceberTitleClick(ui::TColumn& Column) {
+    if (Column.FieldName == "check") return;
+    const bool desc = ordemGrade_.size() == 1 && ordemGrade_[0].first == Column.FieldName && !ordemGrade_[0].second;
+    ordemGrade_ = {{Column.FieldName, desc}};
+    OrdenaGrid(ordemGrade_);
 }
 
 void TF_Titulo_Receber_Novo::MarcaSelecao(int valor) {

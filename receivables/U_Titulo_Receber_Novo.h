@@ -67,6 +67,8 @@ public:
     void EmpresaChange(ui::TObject* Sender);
     // Grid sort: (field, descending) in sort order; empty keeps the last.
     void OrdenaGrid(const std::vector<std::pair<std::string, bool>>& colunas);
+    // A title click sorts by that column, a second click on it descending; "Gerar" does not sort.
+    void view_TituloReceberTitleClick(ui::TColumn& Column);
     void MarcaSelecao(int valor);
     void InverteSelecao();
     // The slip inconsistencies of the current title, when its slip was not generated.
@@ -94,6 +96,7 @@ private:
     int DiasEmissaoTituloAvulso();
     void AplicaOperadorCriterio(const std::string& bloco, const std::string& operador);
     std::vector<double> codigosEmpresa_;
+    std::vector<std::pair<std::string, bool>> ordemGrade_;  // the view's sorted columns
     bool prorrogando_ = false;
 };
 

@@ -205,6 +205,15 @@ TEST_F(TituloReceberTest, BandedGridColoursRowsFilterSwitchAndF9) {
     EXPECT_EQ(q.FieldByName("check").AsInteger(), 1);
     EXPECT_FALSE(l.vSelecao);
 
+    // a title click sorts by the column, a second one descending; "Gerar" does not sort
+    v.TitleClick(v.FindColumn("VALOR"));
+    EXPECT_EQ(l.OrdenacaoCxGrid, "VALOR ASC");
+    v.TitleClick(v.FindColumn("VALOR"));
+    EXPECT_EQ(l.OrdenacaoCxGrid, "VALOR DESC ");
+    EXPECT_NE(q.SQL().Text().find(" ORDER BY VALOR DESC "), std::string::npos);
+    v.TitleClick(v.FindColumn("Gerar"));
+    EXPECT_EQ(l.OrdenacaoCxGrid, "VALOR DESC ");
+
     // F9 runs the search with what is typed
     l.ComboBox1->SetItemIndex(1);  // Chave
     l.ComboBox1Change(l.ComboBox1);
