@@ -1,6 +1,6 @@
 -- The agent's commission on title 1 (a credit and the reversal of a part of
--- it), a cancelled settlement of the same title, and the export invoice the
--- invoiced title 4 came from.
+-- it), a cancelled settlement of the same title, the export invoice the
+-- invoiced title 4 came from, and the bordero of title 5.
 INSERT INTO KORVA_FIN.ESPECIE_COMISSAO (ID_ESPECIE_COMISSAO, DESCRICAO, OPERACAO) VALUES (1, 'Comissão sobre venda', 'C');
 INSERT INTO KORVA_FIN.ESPECIE_COMISSAO (ID_ESPECIE_COMISSAO, DESCRICAO, OPERACAO) VALUES (2, 'Estorno de comissão', 'D');
 
@@ -22,3 +22,10 @@ VALUES (KORVA_FIN.SQ_HISTORICO_CANCELAMENTO.NEXTVAL, 'R', 1, TO_DATE('11/03/2026
 
 INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_INVOICE, NUMERO_ORDEM_VENDA)
 VALUES (4, 'EXP-2001/1', 2001);
+
+-- Title 5 was negotiated with a factoring company.
+INSERT INTO KORVA_FIN.FACTORING (CODIGO_FACTORING, RAZAO_SOCIAL) VALUES (3210, 'Fomento Mercantil Paraná');
+INSERT INTO KORVA_FIN.BORDERO (SEQUENCIAL_BORDERO, DATA, CODIGO_FACTORING, TAXA, CUSTO_REGISTRO, VALOR_BRUTO, VALOR_JUROS,
+    VALOR_LIQUIDO, CODIGO_EMPRESA)
+VALUES (3210, TO_DATE('05/06/2026', 'DD/MM/YYYY'), 3210, 2.5, 3.5, 430.25, 10.76, 415.99, 2);
+UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 3210 WHERE SEQUENCIAL_TITULO_RECEBER = 5;
