@@ -4,6 +4,7 @@
 
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Distribuicao.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Modalidade.h"
@@ -13,6 +14,8 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/EditorHelpers.h"
+#include "platform/print/DBPipeline.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Dialogs.h"
 
 TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
@@ -20,6 +23,7 @@ TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
 namespace {
 
 using rtl::Variant;
+using namespace detalhe_pagar;
 
 // Origin items in the order of the radio group, with the code each stores.
 const char* const ItensOrigem[] = {"Notas de Entrada", "Contratos", "Adiantamento", "Outras Despesas",
@@ -41,14 +45,6 @@ ui::TButton& CriaBotao(ui::TCustomForm& form, ui::TWinControl* pai, const std::s
 }
 
 std::string Texto(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
-
-// Focus when the control can take it (the editor shown).
-void Foca(ui::TWinControl* c) {
-    ui::TCustomForm* f = c ? c->ParentForm() : nullptr;
-    if (f && f->Visible() && c->CanFocus()) c->SetFocus();
-}
-
-bool Editando(const db::TDataSet* d) { return d && (d->State() == db::dsEdit || d->State() == db::dsInsert); }
 
 void Habilita(ui::TControl* c, bool sim) {
     if (c) c->SetEnabled(sim);
@@ -189,6 +185,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     edtOrdemExp = &CriaDB<ui::TDBEdit>(*this, P_OrdemVenda, "edtOrdemExp", "ID_ORDEM_VENDA");
     L_OrdemVenda = rotulo(P_OrdemVenda, "L_OrdemVenda", "");
     CriaHistorico();
+    CriaVinculos();
+    CriaPaginasLaterais();
+    b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
+    MenuItem6 = &PopupMenu1->AddItem(*this, "MenuItem6", "Imprime", ui::ShortCut('P', ui::ssCtrl));
+    MenuItem6->OnClick = [this](ui::TObject* s) { MenuItem6Click(s); };
+    DBGrid_Baixa->OnDrawColumnCell = [this](ui::TObject* s, const ui::TRect& r, int c, ui::TColumn& col,
+                                            ui::TGridDrawState st) { DBGrid1DrawColumnCell(s, r, c, col, st); };
+    PaginaModalidade->HabilitaFavorecido = [this](bool sim) { HabilitaFavorecido(sim); };
+    PaginaModalidade->Gravar = [this] { Gravar(); };
     PaginaDistribuicao = std::make_unique<TPaginaDistribuicaoTitulo>(*this);
     CriaGeradorParcelas();
 
@@ -488,6 +493,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
         Novo1->SetEnabled(false);
     }
     MostraOrdemVendaCompensacao();
+    MostraVinculosOrigem(origem);
+    edtOrdemExpExit(edtOrdemExp);
+    AbrePaginasLaterais();
 }
 
 void TF_Titulo_Pagar_Detalhe::RegraReplicacao() {
@@ -956,6 +964,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(ui::TObject*) {
     const bool nota = v == "M" || v == "T" || v == "A";
     L_Emissao->SetVisible(nota);
     TS_NotaEntrada->SetTabVisible(nota);
+    MostraVinculosOrigem(v);
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(ui::TObject*) {

@@ -10,6 +10,12 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/Menus.h"
+
+namespace print {
+class TReport;
+class TDBPipeline;
+}
 
 class TF_Titulo_Pagar;
 class TPaginaDistribuicaoTitulo;
@@ -191,14 +197,74 @@ public:
     // An entry-note title's cost rows rebuilt from its note (from the configured date on).
     void GeraCustoTituloPagar();
     // Advance totals of the title (the advances page).
-    void AbreTotal(const rtl::Variant&) {}
+    void AbreTotal(const rtl::Variant& Chave);
     // A species that requires a full distribution: the rows must add up to the value (aborts).
     void Verifica_Rateio();
     // Stores the title: post, apply and commit in one transaction; a failure
-    // rolls back and keeps the cache and the edit state.
+    // rolls back and keeps the cache and the edit state. Either way the row is
+    // left in edit state.
     void Gravar();
     // Whether the last opening stored the title.
     bool Gravou() const { return gravou_; }
+    // "&Grava": the number and the species first; goods-return mode saves with Gravar.
+    void B_GravaClick(ui::TObject* Sender) override;
+
+    // "Favorecido": the payee among the supplier's bank accounts.
+    ui::TTabSheet* TS_Favorecido = nullptr;
+    ui::TDBEdit* edtFavorecido = nullptr;
+    ui::TButton* btnFavorecido = nullptr;
+    ui::TLabel* L_CgcFavorecido = nullptr;
+    ui::TDBEdit* DBEdit_CgcFavorecido = nullptr;
+    void edtFavorecidoExit(ui::TObject* Sender);
+    void btnFavorecidoClick(ui::TObject* Sender);
+    // Enabled only while the title has no payment-modality row.
+    void HabilitaFavorecido(bool Sim);
+
+    // Contract ("T"), student registration ("C") and export sales order links.
+    ui::TLabel* L_Contrato = nullptr;
+    ui::TDBEdit* DBEdit18 = nullptr;
+    ui::TButton* B_Contrato = nullptr;
+    ui::TLabel* L_Documento = nullptr;
+    ui::TDBEdit* dbdtDocumento = nullptr;
+    ui::TButton* b_Matricula = nullptr;
+    ui::TButton* btnOrdemVenda = nullptr;
+    void B_ContratoClick(ui::TObject* Sender);
+    void DBEdit18Exit(ui::TObject* Sender);
+    void b_MatriculaClick(ui::TObject* Sender);
+    void btnOrdemVendaClick(ui::TObject* Sender);
+    void edtOrdemExpExit(ui::TObject* Sender);
+    // The link controls of an origin (contract for "T" without exchange contract, document for "C").
+    void MostraVinculosOrigem(const std::string& Origem);
+
+    // The printed settlement history (preview), built on first use.
+    ui::TMenuItem* MenuItem6 = nullptr;  // "Imprime" (Ctrl+P)
+    std::unique_ptr<print::TDBPipeline> PL_Baixa;
+    std::unique_ptr<print::TReport> RB_Relatorio;
+    void b_imprimirClick(ui::TObject* Sender);
+    void MenuItem6Click(ui::TObject* Sender) { b_imprimirClick(Sender); }
+    void RB_RelatorioBeforePrint();
+    // Reversals red; the conversion grids show the title itself in bold navy.
+    void DBGrid1DrawColumnCell(ui::TObject* Sender, const ui::TRect& Rect, int DataCol, ui::TColumn& Column,
+                               ui::TGridDrawState State);
+    void dbg_ConversaoDrawColumnCell(ui::TDBGrid& Grid, db::TQuery& Query, const ui::TRect& Rect, int DataCol,
+                                     ui::TColumn& Column, ui::TGridDrawState State);
+
+    // Read-only side pages.
+    ui::TTabSheet* TS_Conversao = nullptr;
+    ui::TTabSheet* TS_TitulosAdiantamento = nullptr;
+    ui::TTabSheet* TS_HistoricoCancelamentoPagFor = nullptr;
+    ui::TTabSheet* TS_HistoricoCancelamento = nullptr;
+    ui::TTabSheet* TS_HistoricoAprovacao = nullptr;
+    ui::TDBGrid* dbg_Origem = nullptr;
+    ui::TDBGrid* dbg_Destino = nullptr;
+    std::unique_ptr<db::TQuery> Q_ConversaoOrigem, Q_ConversaoDestino, Q_TitulosAdiantamento, Q_TipoBaixa,
+        Q_HistoricoCancelamentoPagFor, Q_HistoricoCancelamento, Q_HistoricoAprovacao, Q_Parametros, Q_Total;
+    std::unique_ptr<db::TDataSource> DS_ConversaoOrigem, DS_ConversaoDestino, DS_TitulosAdiantamento, DS_TipoBaixa,
+        DS_HistoricoCancelamentoPagFor, DS_HistoricoCancelamento, DS_HistoricoAprovacao, DS_Total;
+    // Reopens the side pages' queries for the current title; the conversion page shows only in a conversion.
+    void AbrePaginasLaterais();
+    // The title's entry notes (page "Nota Entrada").
+    void AbreNotaEntrada();
 
 private:
     void Cor(ui::TWinControl& c);
@@ -213,7 +279,9 @@ private:
     void DesvinculaNotas();
     // The history page's queries and controls (built once).
     void CriaHistorico();
-    void AbreNotaEntrada();
+    void CriaVinculos();
+    void CriaPaginasLaterais();
+    void MontaRelatorio();
     // The searches' shared tail: the chosen value into the field, then its exit.
     void Pesquisado(ui::TDBEdit& Edit, const rtl::Variant& Valor);
     bool gravou_ = false;

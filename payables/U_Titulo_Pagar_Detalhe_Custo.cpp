@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/forms/EditorHelpers.h"
@@ -47,21 +48,14 @@ const char* const ObjetosUsuario =
 
 TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo() {
     SetCaption("Distribuição Financeira");
-    auto rotulo = [&](ui::TWinControl* pai, const std::string& nome, const std::string& caption) {
-        ui::TLabel& l = ui::CreateControl<ui::TLabel>(*this, nome, pai);
-        l.SetCaption(caption);
-        return &l;
+    auto rotulo = [this](ui::TWinControl* pai, const std::string& nome, const std::string& caption) {
+        return detalhe_pagar::Rotulo(*this, pai, nome, caption);
     };
-    auto edit = [&](ui::TWinControl* pai, const std::string& nome, const std::string& campo) {
-        ui::TDBEdit& e = ui::CreateControl<ui::TDBEdit>(*this, nome, pai);
-        e.SetDataField(campo);
-        e.SetTabStop(true);
-        return &e;
+    auto edit = [this](ui::TWinControl* pai, const std::string& nome, const std::string& campo) {
+        return detalhe_pagar::EditDB(*this, pai, nome, campo);
     };
-    auto botao = [&](ui::TWinControl* pai, const std::string& nome) {
-        ui::TButton& b = ui::CreateControl<ui::TButton>(*this, nome, pai);
-        b.SetCaption("...");
-        return &b;
+    auto botao = [this](ui::TWinControl* pai, const std::string& nome) {
+        return detalhe_pagar::BotaoPesquisa(*this, pai, nome);
     };
     rotulo(this, "L_DistribuidoTitulo", "Distribuído");
     L_Distribuido = rotulo(this, "L_Distribuido", "");

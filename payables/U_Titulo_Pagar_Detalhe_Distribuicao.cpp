@@ -580,5 +580,3 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar() {
 void TF_Titulo_Pagar_Detalhe::Verifica_Rateio() {
     if (MainTable && MainTable->Active()) PaginaDistribuicao->Verifica_Rateio();
 }
-
-void TF_Titulo_Pagar_Detalhe::Gravar() { forms::GravaEmTransacao(*MainTable, OnCommit); }

@@ -5,6 +5,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -12,33 +13,12 @@
 namespace {
 
 using rtl::Variant;
+using namespace detalhe_pagar;
 
-// Focus when the control can take it (the editor shown).
-void Foca(ui::TWinControl* c) {
-    ui::TCustomForm* f = c ? c->ParentForm() : nullptr;
-    if (f && f->Visible() && c->CanFocus()) c->SetFocus();
-}
-
-bool Editando(const db::TDataSet* d) { return d && (d->State() == db::dsEdit || d->State() == db::dsInsert); }
 double Num(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 std::optional<rtl::TDateTime> Dia(const db::TField& f) {
     if (f.IsNull()) return std::nullopt;
     return rtl::DateOf(f.AsDateTime());
-}
-
-std::unique_ptr<db::TQuery> NovaQuery(const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>();
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
-
-// A parameter bound to a value or to null.
-void Poe(db::TQuery& q, const std::string& nome, const Variant& v, db::TFieldType tipo = db::ftFloat) {
-    db::TParam& p = q.ParamByName(nome);
-    p.SetDataType(tipo);
-    if (v.IsNullOrEmpty()) p.Clear();
-    else p.SetValue(v);
 }
 
 const std::string FormatoValor = "##,###,##0.00";
@@ -172,25 +152,47 @@ const char* const SqlCotacao =
     "SELECT CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE KORVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,\n"
     "       KORVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) COTACAO_HOJE FROM DUAL";
 
-// The title's own entry note when it has no due-date rows, and the notes of
-// its due-date rows.
+// The title's own entry note when it has no due-date rows, the notes of its
+// due-date rows, and the notes of the cattle settlement it pays (the first
+// two only when it pays none).
+#define NOTA_COLUNAS                                                                                              \
+    "N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_NOTA \"Nota Entrada\", N.ESPECIE \"Espécie\", N.SERIE \"Série\",\n"     \
+    "       N.DATA_ENTRADA \"Data Entrada\", N.DATA_EMISSAO \"Data Emissão\",\n"                                   \
+    "       CASE WHEN CAT.CODIGO_CATEGORIA IS NOT NULL THEN CAT.CODIGO_CATEGORIA || ' - ' || CAT.DESCRICAO END "        \
+    "DESC_CATEGORIA,\n"                                                                                          \
+    "       N.VALOR_TOTAL \"Valor Total\", "
+#define SEM_ACERTO_GADO                                                                                           \
+    "   AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"                                      \
+    "                    WHERE AF.SEQUENCIAL_TITULO_PAGAR = :CHAVE)\n"
 const char* const SqlNotaEntrada =
-    "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_NOTA \"Nota Entrada\", N.DATA_ENTRADA \"Data Entrada\",\n"
-    "       N.DATA_EMISSAO \"Data Emissão\", N.VALOR_TOTAL \"Valor Total\", N.VALOR_TOTAL \"Valor Pago\",\n"
-    "       CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END \"Valor Adiantamento\"\n"
+    "SELECT " NOTA_COLUNAS "N.VALOR_TOTAL \"Valor Pago\",\n"
+    "       CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END \"Valor Adiantamento\", CAST(NULL AS VARCHAR2(250)) \"Ordem Compra\"\n"
     "  FROM KORVA_FIN.TITULO_PAGAR T\n"
     "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
     " WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE\n"
     "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = "
-    "N.SEQUENCIAL_NOTA_ENTRADA)\n"
+    "N.SEQUENCIAL_NOTA_ENTRADA)\n" SEM_ACERTO_GADO
     "UNION ALL\n"
-    "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_NOTA, N.DATA_ENTRADA, N.DATA_EMISSAO, N.VALOR_TOTAL, V.VALOR_PAGO,\n"
+    "SELECT " NOTA_COLUNAS "V.VALOR_PAGO,\n"
     "       NVL((SELECT SUM(A.VALOR_PAGO) FROM KORVA_MAT.VENCIMENTOS_NOTA A\n"
     "             JOIN KORVA_FIN.TITULO_PAGAR TA ON TA.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR\n"
-    "            WHERE A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TA.ORIGEM = 'A'), 0)\n"
+    "            WHERE A.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND TA.ORIGEM = 'A'), 0), NULL\n"
     "  FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
     "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = V.SEQUENCIAL_NOTA_ENTRADA\n"
-    " WHERE V.SEQUENCIAL_TITULO_PAGAR = :CHAVE";
+    "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
+    " WHERE V.SEQUENCIAL_TITULO_PAGAR = :CHAVE\n" SEM_ACERTO_GADO
+    "UNION ALL\n"
+    "SELECT " NOTA_COLUNAS "N.VALOR_TOTAL, NVL(AC.VALOR_ADIANTAMENTO, 0),\n"
+    "       SUBSTR(AC.NUMERO_ORDEM_COMPRA || ' - ' || TO_CHAR(AC.DATA_ACERTO, 'DD/MM/YYYY'), 1, 250)\n"
+    "  FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"
+    "  JOIN KORVA_PEC.ACERTO AC ON AC.ID_ACERTO = AF.ID_ACERTO\n"
+    "  JOIN KORVA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = AC.ID_ACERTO\n"
+    "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = ANF.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.CODIGO_CATEGORIA = N.CODIGO_CATEGORIA\n"
+    " WHERE AF.SEQUENCIAL_TITULO_PAGAR = :CHAVE";
+#undef NOTA_COLUNAS
+#undef SEM_ACERTO_GADO
 
 }  // namespace
 
@@ -551,6 +553,7 @@ void TF_Titulo_Pagar_Detalhe::AbreNotaEntrada() {
     Q_NotaEntrada->Open();
     for (const char* c : {"Valor Total", "Valor Pago", "Valor Adiantamento"})
         Q_NotaEntrada->FieldByName(c).SetDisplayFormat(",0.00");
+    Q_NotaEntrada->FieldByName("DESC_CATEGORIA").SetDisplayLabel("Categoria");
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaHistorico() {

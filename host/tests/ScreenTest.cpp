@@ -136,3 +136,58 @@ TEST_F(ScreenTest, ReceivableTitleEditorGivesARebateInstruction) {
     EXPECT_NE(out.find("DBGrid2 TDBGrid Rows=\"2\""), std::string::npos) << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }
+
+// The demo scripts of the title editor's pages: a note given to a cost row of
+// AB-100 through the cost-row editor is stored with the row; the settlement
+// history of CT-33 is printed to the preview; AB-100 gets one more instalment.
+TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
+    {
+        auto connection = OpenDatabase(path);
+        // the demo's user is given the distribution right and the cost objects the demo grants only Maria
+        connection->Execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1 WHERE USERNAME = 'KORVA'");
+        connection->Execute(
+            "INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, ID_FUNCIONARIO) "
+            "SELECT O.CODIGO_OBJETO_CUSTO, F.ID_FUNCIONARIO FROM KORVA_GER.OBJETO_CUSTO O, KORVA_RH.FUNCIONARIO F "
+            "WHERE O.CODIGO_OBJETO_CUSTO IN (10, 11, 12) AND F.USERNAME = 'KORVA'");
+    }
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/distribuicao_custo.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("modal: F_Titulo_Pagar_Detalhe_Custo"), std::string::npos) << out;
+    EXPECT_NE(out.find("DBGrid2 TDBGrid Rows=\"2\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    {
+        auto connection = OpenDatabase(path);
+        auto s = connection->Prepare(
+            "SELECT OBSERVACAO, VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
+            "AND CODIGO_OBJETO_CUSTO = 11");
+        ASSERT_TRUE(s->Step());
+        EXPECT_EQ(s->Column(0).AsString(), "Caixas de papelão");
+        EXPECT_DOUBLE_EQ(s->Column(1).AsFloat(), 180);
+    }
+
+    // the printed settlement history of a settled title, in the preview
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/historico_pagamento.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("modal: F_Preview"), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+
+    // one more instalment of AB-100, 30 days on, with its cost rows
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/gerar_parcelas.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("DBGrid1 TDBGrid Rows=\"2\""), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto p = connection->Prepare(
+        "SELECT TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY'), T.VALOR, (SELECT SUM(C.VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C "
+        "WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) FROM KORVA_FIN.TITULO_PAGAR T "
+        "WHERE T.NUMERO_TITULO = 'AB-101'");
+    ASSERT_TRUE(p->Step());
+    EXPECT_EQ(p->Column(0).AsString(), "27/01/2027");
+    EXPECT_DOUBLE_EQ(p->Column(1).AsFloat(), 480);
+    EXPECT_DOUBLE_EQ(p->Column(2).AsFloat(), 480);
+}
