@@ -1,5 +1,5 @@
--- The agent's commission current account, the cancelled settlements of both
--- sides, and the views the receivable title editor reads them through.
+-- The agent's commission current account, and the views the receivable title
+-- editor reads it and the cancelled settlements through.
 -- The views read only objects that exist by now: later scripts rename
 -- columns, and SQLite re-checks every view when they do.
 
@@ -37,19 +37,8 @@ CREATE SEQUENCE KORVA_FIN.SQ_CONTA_CORRENTE_AGENTE START WITH 1000;
 CREATE INDEX KORVA_FIN.IX_CONTA_CORRENTE_AGENTE_TIT ON KORVA_FIN.CONTA_CORRENTE_AGENTE (SEQUENCIAL_TITULO_RECEBER);
 CREATE INDEX KORVA_FIN.IX_CONTA_CORRENTE_AGENTE_PED ON KORVA_FIN.CONTA_CORRENTE_AGENTE (SEQUENCIAL_PEDIDO);
 
--- A settlement that was cancelled: TIPO 'P' payable, 'R' receivable title
--- (ID_DOCUMENTO its key); DATA_CRIACAO when it was cancelled, DATA the
--- settlement's date, VALOR what it had settled.
-CREATE TABLE KORVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (
-    ID_HISTORICO_CANCELAMENTO  NUMBER(10) PRIMARY KEY,
-    TIPO                       VARCHAR2(1) NOT NULL,
-    ID_DOCUMENTO               NUMBER(10) NOT NULL,
-    DATA_CRIACAO               DATE,
-    DATA                       DATE,
-    USUARIO                    VARCHAR2(30),
-    VALOR                      NUMBER(15,2) DEFAULT 0
-);
-CREATE SEQUENCE KORVA_FIN.SQ_HISTORICO_CANCELAMENTO START WITH 1000;
+-- The cancelled settlements of both sides are KORVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA
+-- (script 2810: TIPO 'P' payable, 'R' receivable, ID_DOCUMENTO the title's key).
 CREATE INDEX KORVA_FIN.IX_HIST_CANCELAMENTO_DOC ON KORVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (TIPO, ID_DOCUMENTO);
 
 -- The commission entries of a receivable title.
