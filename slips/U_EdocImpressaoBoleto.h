@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/forms/C_Filter.h"
+#include "common/routines/U_Arquivos.h"  // GravaArquivoCompleto
 #include "platform/cobrebemx/CobreBemX.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"

@@ -36,8 +36,9 @@ const std::string& PastaTemporaria();
 // A new, empty file with a unique name in PastaTemporaria, ending in Sufixo.
 std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Sufixo);
 
-// Writes the bytes beside the final name and renames them into place, so the
-// name never shows a half-written file; raises when the file cannot be written.
+// Writes the bytes beside the final name and renames them into place (over an
+// older file of that name), so the name never shows a half-written file;
+// raises when the file cannot be written.
 void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes);
 
 // The workstation's name in upper case: the terminal client's name from the
