@@ -59,7 +59,8 @@ rtl::Blob ConteudoArquivo(const std::string& Arquivo);
 // Writes the bytes beside the final name and renames them into place (over an
 // older file of that name), so the name never shows a half-written file;
 // raises when the file cannot be written.
-void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes);
+// Modo: the file's permissions (less the umask).
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes, unsigned Modo = 0666);
 
 // The workstation's name in upper case: the terminal client's name from the
 // environment ("ClientName") when it looks like one, else the host's name.
