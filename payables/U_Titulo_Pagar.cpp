@@ -950,7 +950,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
         auto q = Consulta(
             "select nvl(sum(to_number(h.complemento)), 0) abatimento\n"
             "  from korva_fin.historico_ocorrencia h, korva_fin.ocorrencia_pagar o\n"
-            " where o.codigo_ocorrencia = h.codigo_ocorrencia and h.sequencial_titulo_pagar = :chave\n"
+            " where o.id_ocorrencia_pagar = h.id_ocorrencia_pagar and h.sequencial_titulo_pagar = :chave\n"
             "   and o.tipo_complemento = 'N' and o.campo_modificacao = 'A' and o.tipo_modificacao = 'A'\n"
             "   and o.atualiza_titulo = 1");
         q->SetName("Q_Ocorrencias");

@@ -123,6 +123,84 @@ std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Suf
     return modelo;
 }
 
+namespace {
+
+std::mutex& TravaCopias() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& Copias() {
+    static std::vector<std::string> c;
+    return c;
+}
+
+std::string Minusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The last component of a stored name, whichever separator it used.
+std::string UltimoComponente(const std::string& nome) {
+    const size_t barra = nome.find_last_of("/\\");
+    return barra == std::string::npos ? nome : nome.substr(barra + 1);
+}
+
+}  // namespace
+
+bool ArquivoExecutavel(const std::string& NomeArquivo) {
+    static const char* const tipos[] = {".exe", ".bat", ".cmd", ".com", ".sh",  ".desktop", ".jar", ".msi",
+                                        ".scr", ".pif", ".vbs", ".js",  ".ps1", ".appimage", ".run", ".bin",
+                                        ".py",  ".pl",  ".lnk", ".hta", ".wsf", ".cpl",     ".reg"};
+    const std::string nome = Minusculas(UltimoComponente(NomeArquivo));
+    const size_t ponto = nome.rfind('.');
+    if (ponto == std::string::npos) return false;
+    const std::string ext = nome.substr(ponto);
+    for (const char* t : tipos)
+        if (ext == t) return true;
+    return false;
+}
+
+std::string CopiaTemporaria(const std::string& NomeArquivo, const std::vector<uint8_t>& Bytes) {
+    std::string nome = NomeArquivoValido(UltimoComponente(NomeArquivo));
+    if (nome.empty() || nome == "." || nome == "..") nome = "anexo";
+    const size_t ponto = nome.rfind('.');
+    const std::string base = ponto == std::string::npos || ponto == 0 ? nome : nome.substr(0, ponto);
+    const std::string ext = ponto == std::string::npos || ponto == 0 ? std::string() : nome.substr(ponto);
+    // the final name is reserved empty; the bytes go to a side file renamed over it when complete
+    const std::string destino = ArquivoTemporario(base + "-", ext);
+    const std::string parcial = destino + ".parcial";
+    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::unlink(destino.c_str());
+        throw rtl::Exception("Não foi possível gravar o arquivo \"" + destino + "\": " + std::strerror(errno));
+    }
+    size_t escritos = 0;
+    while (escritos < Bytes.size()) {
+        const ssize_t n = ::write(fd, Bytes.data() + escritos, Bytes.size() - escritos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        escritos += static_cast<size_t>(n);
+    }
+    const bool ok = escritos == Bytes.size() && ::fsync(fd) == 0;
+    const int erro = errno;
+    ::close(fd);
+    if (!ok || ::rename(parcial.c_str(), destino.c_str()) != 0) {
+        const int e = ok ? errno : erro;
+        ::unlink(parcial.c_str());
+        ::unlink(destino.c_str());
+        throw rtl::Exception("Não foi possível gravar o arquivo \"" + destino + "\": " + std::strerror(e));
+    }
+    std::lock_guard<std::mutex> trava(TravaCopias());
+    Copias().push_back(destino);
+    return destino;
+}
+
+void ApagaCopiasTemporarias() {
+    std::lock_guard<std::mutex> trava(TravaCopias());
+    for (const std::string& c : Copias()) ::unlink(c.c_str());
+    Copias().clear();
+}
+
 std::string JuntaPDF(const std::vector<std::string>& Arquivos, const std::string& NomeArquivo) {
     const std::string nome = NomeArquivoValido(NomeArquivo);
     if (nome.empty() || nome == "." || nome == "..")

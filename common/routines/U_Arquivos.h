@@ -4,6 +4,7 @@
 // texts cleaned for file names and cheque-reader lines, whether printing
 // bank slips is homologated for an account, the program's own text
 // scrambler and splitting a text into pieces.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ void InstalaDLLsPDF(int Avisa);
 const std::string& PastaTemporaria();
 // A new, empty file with a unique name in PastaTemporaria, ending in Sufixo.
 std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Sufixo);
+
+// Writes Bytes as a new private copy (0600) in PastaTemporaria, named after
+// the last component of NomeArquivo (cleaned by NomeArquivoValido) with a
+// unique part before its extension; written under a temporary name and
+// renamed when complete. Returns the copy's path. The copies are removed by
+// ApagaCopiasTemporarias.
+std::string CopiaTemporaria(const std::string& NomeArquivo, const std::vector<uint8_t>& Bytes);
+// Whether the file's extension is of a kind the desktop would run.
+bool ArquivoExecutavel(const std::string& NomeArquivo);
+// Removes the copies made by CopiaTemporaria (at the library's exit).
+void ApagaCopiasTemporarias();
 
 // The workstation's name in upper case: the terminal client's name from the
 // environment ("ClientName") when it looks like one, else the host's name.
