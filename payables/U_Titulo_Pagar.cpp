@@ -8,6 +8,8 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/print/DBPipeline.h"
+#include "platform/print/Report.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
