@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "finplug/frame/LibraryFrame.h"
@@ -28,6 +29,12 @@ public:
         ui::TDialogAnswer answer;
         // A file dialog of the library's own has nobody to choose a file.
         answer.Result = request.Kind == ui::TDialogKind::Message ? PassiveAnswer(request.Buttons) : ui::mrCancel;
+        // An input box is answered with the text the host was given for it, if any.
+        const char* resposta = std::getenv("KORVA_ROUTINE_INPUT");
+        if (request.Kind == ui::TDialogKind::InputQuery && resposta) {
+            answer.Result = ui::mrOk;
+            answer.Value = resposta;
+        }
         std::string line = request.Describe();
         if (request.Buttons.size() > 1 || request.Kind != ui::TDialogKind::Message)
             line += " -> " + ui::ModalResultToText(answer.Result);

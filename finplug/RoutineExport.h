@@ -11,8 +11,9 @@ namespace finplug {
 // of it is reported, messages of this library that nobody else answers are
 // written to standard error (a routine has no screen of its own to show
 // them on) and answered as a reader would: OK, or the choice that changes
-// nothing (Cancel, No) when the message asks a question; a form shown
-// modally is written out and cancelled.
+// nothing (Cancel, No) when the message asks a question; an input box takes
+// the text of the setting KORVA_ROUTINE_INPUT when the host gave one (else
+// it is cancelled); a form shown modally is written out and cancelled.
 void RunRoutineExport(const char* exportName, const std::function<void()>& body) noexcept;
 
 [[noreturn]] void ThrowMissingHostObject(const char* what);

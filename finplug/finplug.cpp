@@ -32,15 +32,8 @@ KORVA_PENDING_SCREEN_EXPORT(ex_impressao_cheque_tirvane)
 
 // Remittance generators: exports_paymentfiles.cpp.
 
-// Slip printers over the host's titles dataset and dot-matrix print component.
-KORVA_PENDING_ROUTINE_EXPORT2(ex_impressao_boleto_resquino)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_banco_do_brasil)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_bradesco)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_credinosp)
-KORVA_PENDING_ROUTINE_EXPORT2(ex_imprime_boletos_nota_saida_real)
-
-// Duplicate printers over the host's screen.
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_duplicata_morvenel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_duplicata_yostrela)
+// Slip printers over the host's titles dataset and dot-matrix print
+// component, and duplicate printers over the host's invoicing screen:
+// exports_slips.cpp.
 
 // Return parsers: exports_returnfiles.cpp.

@@ -35,6 +35,14 @@ const std::vector<Command>& Commands() {
          "print a sanitary certificate of orders of one load through salesplug: the pages, the stamped batches and "
          "the texts the job refused (exit 2)",
          RunCertificate},
+        {"slipprint", "EXPORT --first N TITLE... [--pdf FILE]",
+         "print pre-printed slips of receivable titles through finplug on the configured port (KORVA_PRN, else "
+         "LPT1) or as a PDF preview: the pages, the titles' situation and slip number, where the output went",
+         RunSlipPrint},
+        {"duplicates", "EXPORT INVOICE... [--conditions TEXT] [--setup no] [--pdf FILE]",
+         "print the duplicates of invoices through finplug (the invoices under key 0 of KORVA.CLAUSULA_IN, their titles "
+         "under key 2; --conditions answers the special-conditions box): the pages, the titles, where the output went",
+         RunDuplicates},
     };
     return commands;
 }

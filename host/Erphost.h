@@ -68,5 +68,7 @@ int RunBatch(CommandContext& context);
 int RunReturn(CommandContext& context);
 int RunScreen(CommandContext& context);
 int RunCertificate(CommandContext& context);
+int RunSlipPrint(CommandContext& context);
+int RunDuplicates(CommandContext& context);
 
 }  // namespace erphost

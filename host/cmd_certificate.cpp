@@ -66,6 +66,34 @@ void SetComponent(hostscreens::TF_CertificadoInspecao& tela, const std::string& 
 
 void WriteText(const std::string& path, const std::string& text) { print::WriteFileAtomic(path, text); }
 
+// A routine that stamps per order and product and finished has stamped the
+// batches of every pair of the item query; none stamped means its failure
+// undid them.
+bool PairStampsUndone(db::Connection& connection, hostscreens::TF_CertificadoInspecao& tela,
+                      certificados::TFormaCarimbo forma) {
+    const std::string batches = certificados::SelecaoCarimbo(forma, "");
+    auto expected = connection.Prepare("SELECT COUNT(*) FROM (" + batches + ")");
+    auto done = connection.Prepare("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA IN (" + batches +
+                                   ") AND TIPO_DOCUMENTO = :TIPO_DOCUMENTO AND NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO");
+    int64_t expectedCount = 0, doneCount = 0;
+    db::TDataSet& q = *tela.Q_Relatorio;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const rtl::Variant pedido(q.FieldByName("SEQUENCIAL_PEDIDO").AsFloat());
+        const rtl::Variant produto(q.FieldByName("SEQUENCIAL_PRODUTO").AsFloat());
+        expected->Reset();
+        expected->Bind("SEQUENCIAL_PEDIDO", pedido);
+        expected->Bind("SEQUENCIAL_PRODUTO", produto);
+        if (expected->Step()) expectedCount += expected->Column(0).AsInt64();
+        done->Reset();
+        done->Bind("SEQUENCIAL_PEDIDO", pedido);
+        done->Bind("SEQUENCIAL_PRODUTO", produto);
+        done->Bind("TIPO_DOCUMENTO", rtl::Variant(certificados::TipoDocumento(tela)));
+        done->Bind("NUMERO_DOCUMENTO", rtl::Variant(static_cast<int64_t>(tela.NumeroDocumento)));
+        if (done->Step()) doneCount += done->Column(0).AsInt64();
+    }
+    return expectedCount > 0 && doneCount == 0;
+}
+
 }  // namespace
 
 int RunCertificate(CommandContext& context) {
@@ -131,6 +159,8 @@ int RunCertificate(CommandContext& context) {
             done->Bind(0, rtl::Variant(certificados::TipoDocumento(*tela)));
             done->Bind(1, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
             stampsUndone = expected->Step() && done->Step() && expected->Column(0).AsInt64() != done->Column(0).AsInt64();
+        } else if (perfil->Carimbo.Forma == certificados::TFormaCarimbo::PorLinha) {
+            stampsUndone = PairStampsUndone(plugin.Connection(), *tela, perfil->Carimbo.Forma);
         }
 
         auto lotes = plugin.Connection().Prepare(

@@ -8,19 +8,6 @@
 
 using namespace detalhe_pagar;
 
-std::string AbreAnexoGravado(const std::string& NomeArquivo, const rtl::Variant& Arquivo) {
-    const rtl::Blob bytes = Arquivo.IsNull() ? rtl::Blob() : Arquivo.AsBlob();
-    const std::string copia = CopiaTemporaria(NomeArquivo, bytes);
-    if (ArquivoExecutavel(NomeArquivo)) {
-        ui::MessageDlg("O arquivo \"" + NomeArquivo + "\" é de um tipo executável e não foi aberto. Ele foi salvo em \"" +
-                           copia + "\".",
-                       ui::TMsgDlgType::mtWarning, ui::mbOK);
-        return copia;
-    }
-    AbreArquivo(copia);
-    return copia;
-}
-
 TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos() {
     SetCaption("Título Pagar Detalhe Anexos");
     Rotulo(*this, this, "L_Arquivo", "Arquivo");
@@ -71,9 +58,7 @@ void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick(ui::TObject*) {
     const std::string caminho = dialogo.FileName;
     if (!escolheu || !MainTable) return;
     arquivoAnexado = caminho;
-    const size_t barra = caminho.find_last_of('/');
     forms::PoeEmEdicao(*MainTable);
-    MainTable->FieldByName("NOME_ARQUIVO").SetValue(
-        rtl::Variant(barra == std::string::npos ? caminho : caminho.substr(barra + 1)));
+    MainTable->FieldByName("NOME_ARQUIVO").SetValue(rtl::Variant(NomeSemPasta(caminho)));
     Foca(DBMemo_Descricao);
 }

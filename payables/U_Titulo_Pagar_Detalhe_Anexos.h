@@ -31,8 +31,3 @@ public:
     void B_NovoClick(ui::TObject* Sender) override;
     void B_AnexoClick(ui::TObject* Sender);
 };
-
-// Writes a stored file into a private copy and opens it with the desktop; a
-// file of a kind the desktop would run is only saved, and the user told where.
-// Returns the copy's path.
-std::string AbreAnexoGravado(const std::string& NomeArquivo, const rtl::Variant& Arquivo);

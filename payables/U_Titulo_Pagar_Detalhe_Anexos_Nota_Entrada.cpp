@@ -1,7 +1,7 @@
 // TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada: the entry note's attachments.
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada.h"
 
-#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "common/routines/U_Arquivos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 
 using namespace detalhe_pagar;
@@ -65,5 +65,5 @@ void TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::cxGridAnexosDBTVNOME_ARQUIVOPr
     Poe(*q, "ID_ANEXO", a.FieldByName("ID_ANEXO").Value());
     q->Open();
     if (q->IsEmpty()) return;
-    AbreAnexoGravado(q->FieldByName("NOME_ARQUIVO").AsString(), q->FieldByName("ARQUIVO").Value());
+    AbreArquivoArmazenado(BytesDe(q->FieldByName("ARQUIVO").Value()), q->FieldByName("NOME_ARQUIVO").AsString());
 }

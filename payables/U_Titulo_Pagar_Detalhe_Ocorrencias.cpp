@@ -17,8 +17,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -426,15 +424,12 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosBeforePost(db::TDataSet& d) {
     anexoPendente_.clear();
     const std::string caminho = F_Anexos ? F_Anexos->arquivoAnexado : std::string();
     if (caminho.empty()) return;
-    std::ifstream arquivo(caminho, std::ios::binary);
-    rtl::Blob bytes;
-    if (arquivo) bytes.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
-    if (!arquivo || arquivo.bad() || (!arquivo.eof() && arquivo.fail())) {
-        ui::MessageDlg("Não foi possível ler o arquivo \"" + caminho + "\". Por favor verifique.",
-                       ui::TMsgDlgType::mtError, ui::mbOK);
+    try {
+        anexoPendente_ = ConteudoArquivo(caminho);
+    } catch (const rtl::Exception& e) {
+        ui::MessageDlg(e.Message() + " " + caminho, ui::TMsgDlgType::mtError, ui::mbOK);
         rtl::Abort();
     }
-    anexoPendente_ = std::move(bytes);
     temAnexoPendente_ = true;
 }
 
@@ -446,7 +441,7 @@ void TF_Titulo_Pagar_Detalhe::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(u
     Poe(*q, "ID_TITULO_PAGAR_ANEXOS", a.FieldByName("ID_TITULO_PAGAR_ANEXOS").Value());
     q->Open();
     if (q->IsEmpty()) return;
-    AbreAnexoGravado(Texto(q->FieldByName("NOME_ARQUIVO")), q->FieldByName("ARQUIVO").Value());
+    AbreArquivoArmazenado(BytesDe(q->FieldByName("ARQUIVO").Value()), Texto(q->FieldByName("NOME_ARQUIVO")));
 }
 
 void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick(ui::TObject*) {

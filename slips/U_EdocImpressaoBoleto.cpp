@@ -28,7 +28,7 @@ const char* const kImpressaoBoletoLaser =
     "       ROUND(t.VALOR * NVL(t.DESCONTO, 0) / 100, 2) VALOR_DESCONTO,\n"
     "       TO_CHAR(t.DATA_VENCIMENTO, 'DDD') || SUBSTR(TO_CHAR(t.DATA_VENCIMENTO, 'YYYY'), 4, 1) VENCIMENTO_JULIANO,\n"
     "       KORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(t.CODIGO_BANCO, t.CODIGO_CEDENTE || t.DIGITO_CEDENTE) CODIGO_CEDENTE_FORMATADO\n"
-    "  FROM (SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.codigo_empresa, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) EMPRESA_LOCAL,\n"
+    "  FROM (SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO_BANCO, T.ID_INTEGRACAO_PLUGBOLETO, T.codigo_empresa, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) EMPRESA_LOCAL,\n"
     "               T.CODIGO_CLIENTE, T.CODIGO_REPRESENTANTE,\n"
     "               T.CODIGO_CLIENTE || '/' || NVL(T.CODIGO_REPRESENTANTE, 0) CODIGO_CLIENTE_REPRESENTANTE,\n"
     "               T.CODIGO_BANCO, T.BANCO_CORRESPONDENTE, T.SEQ_CONTA_CORRESPONDENTE, T.DATA_EMISSAO, T.DATA_DESCONTO,\n"
@@ -93,13 +93,14 @@ const char* const kImpressaoBoletoLaser =
     "               CASE WHEN CTC.SEQUENCIAL_CONTA_CORRENTE IS NOT NULL THEN BC.LOCAL_PAGAMENTO ELSE B.LOCAL_PAGAMENTO END LOCAL_PAGAMENTO,\n"
     "               CT.CODIGO_OPERACAO OPERACAO_DAYCOVAL, CE.CODIGO_CEDENTE CODIGO_CEDENTE_DAYCOVAL,\n"
     "               CE.DIGITO_CEDENTE DIGITO_CEDENTE_DAYCOVAL, CT.CODIGO_CONVENIO_PAGAMENTO,\n"
-    "               NS.NOTA_SAIDA\n"
+    "               NS.NOTA_SAIDA, NVL(BD.TIPO_IMPRESSAO_PLUGBOLETO, 0) TIPO_IMPRESSAO_PLUGBOLETO, 'Brasil' SacadoEnderecoPais\n"
     "          FROM KORVA_FIN.TITULO_RECEBER T\n"
     "          JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
     "          JOIN KORVA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
     "          JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
     "          LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
     "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE CT ON CT.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+    "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE BD ON BD.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE\n"
     "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE CE\n"
     "                 ON CE.SEQUENCIAL_CONTA_CORRENTE = NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)\n"
     "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE CTC ON CTC.SEQUENCIAL_CONTA_CORRENTE = T.SEQ_CONTA_CORRESPONDENTE\n"
@@ -196,6 +197,8 @@ std::vector<uint8_t> LeArquivo(const std::string& caminho) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+}  // namespace
+
 // Writes the bytes beside the final name and renames them into place, so the
 // name never shows a half-written file.
 void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
@@ -211,8 +214,6 @@ void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
     }
     std::filesystem::rename(temporario, caminho);
 }
-
-}  // namespace
 
 std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::string& SQL) {
     auto q = std::make_unique<db::TQuery>(Nome);
@@ -239,6 +240,15 @@ std::string SqlParametrosBoleto(bool SomenteCobranca) {
     std::string sql = AlternaBlocosTexto(kImpressaoBoletoLaser, {"CRITERIO-00", "CRITERIO-01"}, false);
     sql = AlternaBlocosTexto(sql, {"CRITERIO-02"}, true);
     if (!SomenteCobranca) sql = AlternaBlocosTexto(sql, {"COBRANCA"}, false);
+    // The web service takes the due date as the field's text: chosen inside
+    // the sub-select it would reach the dataset as a day number, so it is
+    // written out there and the outer select gives it back as text.
+    auto troca = [&sql](const std::string& de, const std::string& para) {
+        for (size_t p = 0; (p = sql.find(de, p)) != std::string::npos; p += para.size()) sql.replace(p, de.size(), para);
+    };
+    troca("t.DATA_VENCIMENTO", "t.VENCIMENTO_BOLETO");
+    troca("END DATA_VENCIMENTO,", "END VENCIMENTO_BOLETO,");
+    troca("SELECT /*PRG# 9070*/ t.*,", "SELECT /*PRG# 9070*/ t.*, TO_CHAR(t.VENCIMENTO_BOLETO, 'DD/MM/YYYY') DATA_VENCIMENTO,");
     return sql;
 }
 
@@ -287,8 +297,142 @@ void TF_eDocImpressaoBoleto::Recusa(const std::string& Mensagem) {
 bool TF_eDocImpressaoBoleto::AbreArquivoBoleto(const std::string& Caminho) { return AbreArquivo(Caminho); }
 bool TF_eDocImpressaoBoleto::ImprimeArquivoBoleto(const std::string& Caminho) { return ImprimeArquivo(Caminho); }
 
+// ---- the CobreBemX path
+
+std::unique_ptr<cobrebemx::TContaCorrente> TF_eDocImpressaoBoleto::CriaCobreBemX() {
+    return std::make_unique<cobrebemx::TContaCorrente>();
+}
+
+std::string TF_eDocImpressaoBoleto::HtmlBoletoCobreBemX(double Banco) {
+    auto q = NovaQuery("Q_HtmlBoleto", "SELECT HTML_BOLETO_COBREBEMX FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = :BANCO");
+    q->ParamByName("BANCO").SetValue(rtl::Variant(Banco));
+    q->Open();
+    return q->IsEmpty() ? std::string() : Campo(*q, "HTML_BOLETO_COBREBEMX");
+}
+
+void TF_eDocImpressaoBoleto::ConfiguraContaCobreBemX() {
+    const db::TQuery& t = *Q_Impressao_Boleto_Laser;
+    const db::TQuery& pf = *Q_ParametrosFinanceiro;
+    if (pf.IsEmpty() || pf.FieldByName("CAMINHO_IMAGENS_COBREBEMX").IsNull()) {
+        if (ImpressaoBoletoPelaTelaTituloReceber)
+            throw rtl::Exception("É necessário informar o caminho das imagens nos Parâmetros Financeiro!");
+        ui::MessageBox("É necessário informar o caminho das imagens nos Parâmetros Financeiro! ", "Erro",
+                       ui::MB_OK | ui::MB_ICONERROR);
+        rtl::Abort();
+    }
+    db::TQuery& ag = *Q_AgenciaBoleto;
+    ag.Close();
+    ag.ParamByName("SEQUENCIAL_CONTA_CORRENTE").SetValue(t.FieldByName("SEQ_CONTA_CORRENTE_DEFAULT").Value());
+    ag.ParamByName("SEQ_CONTA_CORRESPONDENTE").SetValue(t.FieldByName("SEQ_CONTA_CORRESPONDENTE").Value());
+    ag.Open();
+
+    cobrebemx::TContaCorrente& c = *CobreBemX;
+    std::string agencia = Campo(ag, "CODIGO_AGENCIA_DEFAULT");
+    if (!rtl::Trim(Campo(ag, "DIGITO_AGENCIA_DEFAULT")).empty()) agencia += "-" + Campo(ag, "DIGITO_AGENCIA_DEFAULT");
+    c.CodigoAgencia = agencia;
+    c.NumeroContaCorrente = Campo(t, "conta_corrente_default") + "-" + Campo(t, "digito_conta_corrente_default");
+    c.CodigoCedente = rtl::Trim(Campo(t, "CODIGO_CEDENTE_FORMATADO"));
+    // The component's own numbering is fixed: the our-number is the system's.
+    c.InicioNossoNumero = "1";
+    c.FimNossoNumero = "4";
+    c.ProximoNossoNumero = "2";
+
+    // Mail defaults the component asks for; this path never mails, so it
+    // gets no user nor password.
+    cobrebemx::TPadroesBoletoEmail& email = c.PadroesBoleto.PadroesBoletoEmail;
+    email.SMTP.Servidor = "127.0.0.1";
+    email.SMTP.Porta = 25;
+    email.URLImagensCodigoBarras = "";
+    email.URLLogotipo = "";
+    email.PadroesEmail.Assunto = "Boleto de Cobrança";
+    email.PadroesEmail.EmailFrom.Endereco = "";
+    email.PadroesEmail.EmailFrom.Nome = Q_DadosCedente->IsEmpty() ? std::string() : Campo(*Q_DadosCedente, "CEDENTE");
+    email.PadroesEmail.FormaEnvio = 0;
+
+    CaminhoExe = Campo(pf, "CAMINHO_IMAGENS_COBREBEMX");
+    if (CaminhoExe.empty() || (CaminhoExe.back() != '/' && CaminhoExe.back() != '\\')) CaminhoExe += "/";
+    cobrebemx::TPadroesBoletoImpresso& impresso = c.PadroesBoleto.PadroesBoletoImpresso;
+    impresso.CaminhoImagensCodigoBarras = CaminhoExe;
+    impresso.ArquivoLogotipo = CaminhoExe + "BannerCBX.gif";
+    impresso.MargemSuperior = 3;
+}
+
+void TF_eDocImpressaoBoleto::PreencheDocumentoCobreBemX() {
+    const db::TQuery& t = *Q_Impressao_Boleto_Laser;
+    cobrebemx::TContaCorrente& c = *CobreBemX;
+    // The current title's observation: its correspondent bank and its
+    // abatement placeholder (value option 0).
+    bool adicionada = false;
+    const std::string instrucoes = ComporObservacao(0, adicionada);
+
+    c.DocumentosCobranca.Clear();
+    cobrebemx::TPadroesBoletoImpresso& impresso = c.PadroesBoleto.PadroesBoletoImpresso;
+    const std::string html = HtmlBoletoCobreBemX(Numero(t, "CODIGO_BANCO"));
+    if (!html.empty()) {
+        impresso.LayoutBoleto = "PadraoReciboPersonalizado";
+        impresso.HTMLReciboPersonalizado = html;
+    } else {
+        impresso.LayoutBoleto = "CarnetReciboTopo";
+    }
+
+    cobrebemx::TDocumentoCobranca& d = c.DocumentosCobranca.Add();
+    d.NumeroDocumento = NomeArquivoValido(Campo(t, "numero_documento"));
+    d.NomeSacado = Campo(t, "nome_cliente");
+    if (rtl::Trim(Campo(t, "tipo_inscricao")) != "F") d.CNPJSacado = Campo(t, "cnpj_cliente");
+    else d.CPFSacado = Campo(t, "cnpj_cliente");
+    d.EnderecoSacado = Campo(t, "endereco");
+    d.BairroSacado = Campo(t, "bairro");
+    d.CidadeSacado = Campo(t, "cidade");
+    d.EstadoSacado = Campo(t, "uf");
+    d.CepSacado = Campo(t, "cep");
+    const std::string hoje = rtl::FormatDateTime("dd/mm/yyyy", rtl::Now());
+    d.DataDocumento = hoje;
+    d.DataProcessamento = hoje;
+    if (!t.FieldByName("data_vencimento").IsNull())
+        d.DataVencimento = rtl::FormatDateTime("dd/mm/yyyy", t.FieldByName("data_vencimento").AsDateTime());
+    d.ValorDocumento = Numero(t, "valor");
+
+    // Daily interest: an amount, or under 'METODO_C' a percentage (kept).
+    const bool moraPercentual = rtl::UpperCase(rtl::Trim(Calculo_Mora)) == "METODO_C";
+    if (!moraPercentual) d.ValorJurosDiaAtraso = Numero(t, "MORA_DIARIA");
+    else d.PercentualJurosDiaAtraso = Numero(t, "MORA_DIARIA");
+    // The fine as the value rule reads MULTA: an amount under 'METODO_C', else a percentage.
+    if (rtl::UpperCase(rtl::Trim(Calculo_Multa)) == "METODO_C") d.valorMultaAtraso = Numero(t, "Multa");
+    else d.PercentualMultaAtraso = Numero(t, "Multa");
+
+    const bool descontoNoBoleto = !Q_Parametros->IsEmpty() && Inteiro(*Q_Parametros, "DESCONTO_ABATIMENTO_BOLETO") == 1;
+    d.ValorDesconto = descontoNoBoleto && ObservacaoValorAbatimento == 0 ? Numero(t, "desconto_abatimento") : 0.0;
+    if (!moraPercentual) d.PercentualJurosDiaAtraso = 0.0;
+    d.ValorOutrosAcrescimos = 0.0;
+    d.PadroesBoleto.Demonstrativo = "";
+    d.PadroesBoleto.InstrucoesCaixa = instrucoes;
+
+    cobrebemx::TEnderecoEmail& endereco = d.EnderecosEmailSacado.Add();
+    endereco.Nome = d.NomeSacado();
+    endereco.Endereco = "";
+    d.ControleProcessamentoDocumento.Imprime = 0;
+    d.ControleProcessamentoDocumento.EnviaEmail = 0;
+    d.ControleProcessamentoDocumento.GravaRemessa = 0;
+
+    d.NossoNumero = NumeroBoletoTitulo;
+    if (NumeroBoletoTitulo.empty() || rtl::StrToFloatDef(NumeroBoletoTitulo, 0) == 0)
+        Recusa("Nosso Número em branco ou Inválido (" + NumeroBoletoTitulo + ")");
+    if (rtl::Length(NumeroBoletoTitulo) < c.MascaraNossoNumero() + 1) d.CalculaDacNossoNumero = true;
+}
+
 void TF_eDocImpressaoBoleto::ImprimeBoletoCobreBemX() {
-    throw rtl::Exception("ImprimeBoletoCobreBemX: not available yet");
+    CobreBemX = CriaCobreBemX();
+    ConfiguraContaCobreBemX();
+    PreencheDocumentoCobreBemX();
+    // The slip the component prints is drawn by the engine from the title as
+    // drawn: the engine's bar code and typeable line.
+    const std::string paraComponente = NumeroBoletoTitulo;
+    if (!nossoNumeroSorteado_.empty()) NumeroBoletoTitulo = nossoNumeroSorteado_;
+    PreencheBoleto(0);
+    NumeroBoletoTitulo = paraComponente;
+    LinhaDigitavelBoleto = bolBoleto->CodigoBarra().LinhaDigitavel();
+    CobreBemX->Renderizador = [this](const cobrebemx::TDocumentoCobranca&) { return bolBoleto->DocumentoBoleto(); };
+    CobreBemX->ImprimeBoletosSemPreview();
 }
 
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string&, bool Enviar) {
@@ -542,7 +686,6 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
                 if (t.FieldByName("CONTA_CORRENTE_DEFAULT").IsNull())
                     Recusa("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!");
             }
-            if (Inteiro(t, "UTILIZA_COBREBEMX") == 1) ImprimeBoletoCobreBemX();
 
             Seq_Titulo = seq;
             Codigo_Banco = Numero(t, "CODIGO_BANCO");
@@ -563,6 +706,15 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
                 sequencial_conta = Numero(t, "SEQ_CONTA_CORRENTE_DEFAULT");
             }
             VerificaFaixaNossoNumero(rtl::Variant(banco_NN), rtl::Variant(sequencial_conta));
+
+            // An account printed through the component: that title ends the
+            // run, nothing stored, merged or mailed.
+            if (Inteiro(t, "UTILIZA_COBREBEMX") == 1) {
+                nossoNumeroSorteado_ = NumeroBoletoTitulo;
+                if (std::lround(Codigo_Banco) == 104) NumeroBoletoTitulo = rtl::Copy(NumeroBoletoTitulo, 2, rtl::Length(NumeroBoletoTitulo));
+                ImprimeBoletoCobreBemX();
+                rtl::Abort();
+            }
 
             const std::string observacao = PreencheBoleto(OpcaoValor);
             TBolCodBar codigo = bolBoleto->CodigoBarra();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/forms/C_Filter.h"
+#include "platform/cobrebemx/CobreBemX.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
@@ -91,6 +92,16 @@ public:
     // The eight stored lines of a filled observation: its sentences up to each ".".
     static std::array<std::string, 8> LinhasDaObservacao(const std::string& Observacao);
 
+    // The CobreBemX path of an account set to use the component: the
+    // component of the title being printed and the image folder given to it.
+    std::unique_ptr<cobrebemx::TContaCorrente> CobreBemX;
+    std::string CaminhoExe;
+    // The account and its defaults; the one document of the current title.
+    void ConfiguraContaCobreBemX();
+    void PreencheDocumentoCobreBemX();
+    // The bank's own receipt layout for the component; empty when none.
+    std::string HtmlBoletoCobreBemX(double Banco);
+
     // What the last generated slip stored (for callers and tests).
     std::array<std::string, 8> LinhasInstrucao;
     std::string LocalPagamentoBoleto, LinhaDigitavelBoleto;
@@ -99,11 +110,15 @@ protected:
     // Hands a file to the desktop; tests put their own in place.
     virtual bool AbreArquivoBoleto(const std::string& Caminho);
     virtual bool ImprimeArquivoBoleto(const std::string& Caminho);
-    // Prints a title through the CobreBemX component.
+    // Prints the current title through the CobreBemX component, without
+    // preview: the account, the document, then the print.
     virtual void ImprimeBoletoCobreBemX();
+    // The component (tests put one with their own printer in place).
+    virtual std::unique_ptr<cobrebemx::TContaCorrente> CriaCobreBemX();
 
 private:
     int FEnviaBoletoApenasSeNaoExistir = 0;
+    std::string nossoNumeroSorteado_;  // the CobreBemX title's our-number as drawn
     std::string sqlDesign_;
 
     void FormCreate();
@@ -122,6 +137,10 @@ std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::s
 // Runs the statement inside the open transaction, or inside one of its own
 // (begun IMMEDIATE) that it commits; undone on failure when it is its own.
 void ExecutaEmTransacao(db::TQuery& Comando);
+
+// Writes the bytes beside the final name and renames them into place (over
+// an older file of that name), so the name never shows a half-written file.
+void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes);
 
 // The slip data of one title (:TITULO_RECEBER, with :OPCAO_VALOR and
 // :DATA_BASE) in the run's form: the complementary slip keeps only

@@ -210,6 +210,7 @@ void PreparaPagina(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tel
     rd.TamanhoQteColunas = perfil.Pagina.Colunas;
     rd.TamanhoQteLinhas = perfil.Pagina.Linhas;
     rd.FonteTamanhoPadrao = perfil.Pagina.Fonte;
+    rd.TamanhoQteLPP = perfil.Pagina.Lpp;
 }
 
 void ImprimePaginas(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) { Pagina(perfil, tela).Imprime(); }

@@ -24,6 +24,7 @@ struct TPaginaPerfil {
     int Colunas = 136;
     int Linhas = 44;
     print::TTamanhoFonte Fonte = print::S17cpp;
+    print::TLinhasPorPolegada Lpp = print::Seis;
 };
 
 // A column shift added to every column of the layout (the lower block's own

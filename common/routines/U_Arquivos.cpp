@@ -103,6 +103,100 @@ bool ImprimeArquivo(const std::string& Arquivo, void* /*Janela*/) {
     return true;
 }
 
+std::function<bool(const std::string&)> AbridorArquivoArmazenado = [](const std::string& a) { return AbreArquivo(a); };
+
+bool ArquivoExecutavel(const std::string& Nome) {
+    static const char* const kinds[] = {".exe", ".bat", ".cmd", ".com", ".sh", ".bash", ".desktop", ".jar", ".scr",
+                                        ".msi", ".vbs", ".vbe", ".js", ".jse", ".wsf", ".ps1", ".pif", ".lnk", ".run",
+                                        ".appimage", ".py", ".pl", ".rb", ".bin", ".elf", ".deb", ".rpm", ".reg", ".hta"};
+    const std::string nome = rtl::LowerCase(rtl::Trim(Nome));
+    for (const char* k : kinds)
+        if (nome.ends_with(k)) return true;
+    return false;
+}
+
+std::string NomeSemPasta(const std::string& Arquivo) {
+    const size_t barra = Arquivo.find_last_of("/\\");
+    return barra == std::string::npos ? Arquivo : Arquivo.substr(barra + 1);
+}
+
+rtl::Blob BytesDe(const rtl::Variant& Valor) {
+    if (Valor.IsNullOrEmpty()) return {};
+    if (Valor.Type() == rtl::VarType::Blob) return Valor.AsBlob();
+    const std::string s = Valor.AsString();
+    return rtl::Blob(s.begin(), s.end());
+}
+
+rtl::Blob ConteudoArquivo(const std::string& Arquivo) {
+    std::ifstream in(Arquivo, std::ios::binary);
+    if (!ArquivoExiste(Arquivo) || !in) throw rtl::Exception("O arquivo não foi encontrado!");
+    rtl::Blob bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw rtl::Exception("O arquivo não foi encontrado!");
+    return bytes;
+}
+
+namespace {
+
+// The folders of the copies opened so far, removed at the library's exit.
+std::mutex& TravaArmazenados() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& PastasArmazenadas() {
+    static std::vector<std::string> p;
+    return p;
+}
+
+}  // namespace
+
+void ApagaArquivosArmazenados() {
+    std::lock_guard<std::mutex> trava(TravaArmazenados());
+    std::error_code erro;
+    for (const std::string& p : PastasArmazenadas()) std::filesystem::remove_all(p, erro);
+    PastasArmazenadas().clear();
+}
+
+std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& Nome) {
+    // Only the last component: a stored name never picks the folder.
+    std::string nome = NomeArquivoValido(rtl::Trim(NomeSemPasta(Nome)));
+    if (nome.empty() || nome == "." || nome == "..") nome = "arquivo";
+    std::string pasta = PastaTemporaria() + "/anexo-XXXXXX";
+    if (!::mkdtemp(pasta.data()))
+        throw rtl::Exception("Não foi possível criar a pasta temporária: " + std::string(std::strerror(errno)));
+    {
+        std::lock_guard<std::mutex> trava(TravaArmazenados());
+        PastasArmazenadas().push_back(pasta);
+    }
+    const std::string final = pasta + "/" + nome;
+    const std::string parcial = pasta + "/.parcial";
+    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + std::strerror(errno));
+    size_t feito = 0;
+    while (feito < Conteudo.size()) {
+        const ssize_t n = ::write(fd, Conteudo.data() + feito, Conteudo.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string erro = std::strerror(errno);
+            ::close(fd);
+            ::unlink(parcial.c_str());
+            throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
+        }
+        feito += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 || ::rename(parcial.c_str(), final.c_str()) != 0) {
+        const std::string erro = std::strerror(errno);
+        ::unlink(parcial.c_str());
+        throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
+    }
+    if (ArquivoExecutavel(nome)) {
+        ui::MessageDlg("O arquivo foi salvo em " + final + " e não será aberto: é um programa.",
+                       ui::TMsgDlgType::mtInformation, ui::mbOK);
+        return final;
+    }
+    AbridorArquivoArmazenado(final);
+    return final;
+}
+
 const std::string& PastaTemporaria() {
     static std::once_flag criada;
     static std::string pasta;
@@ -121,84 +215,6 @@ std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Suf
     if (fd < 0) throw rtl::Exception("Não foi possível criar o arquivo temporário: " + std::string(std::strerror(errno)));
     ::close(fd);
     return modelo;
-}
-
-namespace {
-
-std::mutex& TravaCopias() {
-    static std::mutex m;
-    return m;
-}
-std::vector<std::string>& Copias() {
-    static std::vector<std::string> c;
-    return c;
-}
-
-std::string Minusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The last component of a stored name, whichever separator it used.
-std::string UltimoComponente(const std::string& nome) {
-    const size_t barra = nome.find_last_of("/\\");
-    return barra == std::string::npos ? nome : nome.substr(barra + 1);
-}
-
-}  // namespace
-
-bool ArquivoExecutavel(const std::string& NomeArquivo) {
-    static const char* const tipos[] = {".exe", ".bat", ".cmd", ".com", ".sh",  ".desktop", ".jar", ".msi",
-                                        ".scr", ".pif", ".vbs", ".js",  ".ps1", ".appimage", ".run", ".bin",
-                                        ".py",  ".pl",  ".lnk", ".hta", ".wsf", ".cpl",     ".reg"};
-    const std::string nome = Minusculas(UltimoComponente(NomeArquivo));
-    const size_t ponto = nome.rfind('.');
-    if (ponto == std::string::npos) return false;
-    const std::string ext = nome.substr(ponto);
-    for (const char* t : tipos)
-        if (ext == t) return true;
-    return false;
-}
-
-std::string CopiaTemporaria(const std::string& NomeArquivo, const std::vector<uint8_t>& Bytes) {
-    std::string nome = NomeArquivoValido(UltimoComponente(NomeArquivo));
-    if (nome.empty() || nome == "." || nome == "..") nome = "anexo";
-    const size_t ponto = nome.rfind('.');
-    const std::string base = ponto == std::string::npos || ponto == 0 ? nome : nome.substr(0, ponto);
-    const std::string ext = ponto == std::string::npos || ponto == 0 ? std::string() : nome.substr(ponto);
-    // the final name is reserved empty; the bytes go to a side file renamed over it when complete
-    const std::string destino = ArquivoTemporario(base + "-", ext);
-    const std::string parcial = destino + ".parcial";
-    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        ::unlink(destino.c_str());
-        throw rtl::Exception("Não foi possível gravar o arquivo \"" + destino + "\": " + std::strerror(errno));
-    }
-    size_t escritos = 0;
-    while (escritos < Bytes.size()) {
-        const ssize_t n = ::write(fd, Bytes.data() + escritos, Bytes.size() - escritos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        escritos += static_cast<size_t>(n);
-    }
-    const bool ok = escritos == Bytes.size() && ::fsync(fd) == 0;
-    const int erro = errno;
-    ::close(fd);
-    if (!ok || ::rename(parcial.c_str(), destino.c_str()) != 0) {
-        const int e = ok ? errno : erro;
-        ::unlink(parcial.c_str());
-        ::unlink(destino.c_str());
-        throw rtl::Exception("Não foi possível gravar o arquivo \"" + destino + "\": " + std::strerror(e));
-    }
-    std::lock_guard<std::mutex> trava(TravaCopias());
-    Copias().push_back(destino);
-    return destino;
-}
-
-void ApagaCopiasTemporarias() {
-    std::lock_guard<std::mutex> trava(TravaCopias());
-    for (const std::string& c : Copias()) ::unlink(c.c_str());
-    Copias().clear();
 }
 
 std::string JuntaPDF(const std::vector<std::string>& Arquivos, const std::string& NomeArquivo) {

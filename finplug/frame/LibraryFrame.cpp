@@ -226,7 +226,7 @@ void LibExit() {
     FreeGlobal(F_Erro);
     FreeGlobal(DataModule_Library);
     // the private copies of opened files go with the library
-    ApagaCopiasTemporarias();
+    ApagaArquivosArmazenados();
     ui::Application().OnException = nullptr;
     hostHandle = nullptr;
     SetErrorHandler(nullptr);

@@ -21,10 +21,37 @@ TEST_F(Certificate, ResquinoOfTheDemoLoadPrintsTwoPagesAndStampsTheBatchesOfItsP
     EXPECT_NE(out.find("---- stamped batches (document 4471)\n  5901 (S.I.F. 2590): G 4471\n"), std::string::npos);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 4471"),
               "11");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF = '3581' AND TIPO_DOCUMENTO IS NULL"),
+    // the load's two boxes of the other plant
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF = '3581' AND ID_LOTE_ENTRADA < 59101 "
+                    "AND TIPO_DOCUMENTO IS NULL"),
               "2");
     EXPECT_EQ(ReadFile(text), out.substr(0, out.find("---- stamped batches")));
     EXPECT_EQ(ReadFile(escp).rfind("\x1B@", 0), 0u);
+}
+
+// The large forms need more than the screen's 136 columns: each declares its
+// page, erphost sets it, and nothing is refused.
+TEST_F(Certificate, LargeFormsPrintOnThePageTheyDeclare) {
+    struct Case {
+        const char* exportName;
+        const char* orders;
+        const char* pageTwo;
+        const char* stamps;
+    } cases[] = {
+        {"ex_impressao_certificado_sanitario_corvedo", "59102", "---- page 2\n", "20"},
+        {"ex_impressao_guia_transito_vastrupe", "59101,59103", "---- page 2\n", "30"},
+        {"ex_impressao_guia_transito_fenwaro", "59101", "---- page 2\n", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exportName);
+        Execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL");
+        ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "edCertificado=881", "--set",
+                           "Memo1=Carga lacrada na expedição."}),
+                  0)
+            << err;
+        EXPECT_NE(out.find(c.pageTwo), std::string::npos);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 881"), c.stamps);
+    }
 }
 
 TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {
@@ -58,7 +85,7 @@ TEST_F(Certificate, CommandLineErrors) {
     };
     const Case cases[] = {
         {"unknown export", {"certificate", "ex_impressao_certificado_sanitario_nenhum", "--orders", "5901"}, 2,
-         "(known: ex_impressao_certificado_sanitario_resquino)"},
+         "(known: ex_impressao_certificado_sanitario_resquino"},
         {"no orders", {"certificate", "ex_impressao_certificado_sanitario_resquino"}, 2, "--orders is needed"},
         {"orders that are no numbers", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "59x"}, 2,
          "--orders takes order numbers"},

@@ -1,14 +1,11 @@
 #include "platform/print/RDprint.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "platform/devices/PrinterPort.h"
 #include "platform/print/Render.h"
 #include "platform/rtl/Strings.h"
 
@@ -142,42 +139,14 @@ void TRDprint::Fechar() {
     }
     std::string stream;
     for (int i = 0; i < std::max(NumeroDeCopias, 1); ++i) stream += Fluxo();
-    std::string target = CaminhoPorta(PortaComunicacao);
-    struct stat st {};
-    bool exists = stat(target.c_str(), &st) == 0;
-    // a port name stands for a device: never create a plain file in its place
-    if (target != PortaComunicacao && !exists)
-        throw EPrintError("Porta " + PortaComunicacao + " (" + target + ") não encontrada neste computador");
-    if (exists && !S_ISREG(st.st_mode)) {
-        // a device: written in place, there is no half-written file to fear
-        int fd = open(target.c_str(), O_WRONLY | O_NOCTTY);
-        if (fd < 0) throw EPrintError("Não foi possível abrir a porta " + PortaComunicacao + ": " + std::strerror(errno));
-        size_t done = 0;
-        while (done < stream.size()) {
-            ssize_t n = write(fd, stream.data() + done, stream.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                int err = errno;
-                close(fd);
-                throw EPrintError("Erro ao enviar para a porta " + PortaComunicacao + ": " + std::strerror(err));
-            }
-            done += static_cast<size_t>(n);
-        }
-        close(fd);
-    } else {
-        WriteFileAtomic(target, stream);
+    try {
+        devices::EnviaParaPorta(PortaComunicacao, stream);
+    } catch (const devices::EPortaImpressora& e) {
+        throw EPrintError(e.what());
     }
 }
 
-std::string TRDprint::CaminhoPorta(const std::string& porta) {
-    std::string up = rtl::UpperCase(porta);
-    if (up.size() == 4 && up[3] >= '1' && up[3] <= '9') {
-        std::string n(1, static_cast<char>(up[3] - 1));
-        if (up.compare(0, 3, "LPT") == 0) return "/dev/lp" + n;
-        if (up.compare(0, 3, "COM") == 0) return "/dev/ttyS" + n;
-    }
-    return porta;
-}
+std::string TRDprint::CaminhoPorta(const std::string& porta) { return devices::CaminhoPortaImpressora(porta); }
 
 void TRDprint::Novapagina() {
     std::shared_ptr<TRDprintJob> job = OpenJob();

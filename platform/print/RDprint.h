@@ -111,7 +111,8 @@ public:
     TOpcoesPreview OpcoesPreview;
     TModeloImpressora Impressora = TModeloImpressora::Epson;
     // "LPT1".."LPT9" and "COM1".."COM9" name the machine's ports; anything
-    // else is a device or file path.
+    // else is a device or file path that must already exist (the printer
+    // port of platform/devices: never created nor truncated).
     std::string PortaComunicacao = "LPT1";
     int NumeroDeCopias = 1;
 
@@ -129,10 +130,13 @@ public:
     // Starts a job on its first page with this component's page settings.
     void Abrir();
     // Ends the job: with the preview on, hands the pages to OnPreview;
-    // otherwise sends the ESC/P stream to PortaComunicacao.
+    // otherwise sends the printer's stream to PortaComunicacao (EPrintError
+    // naming the port when it cannot be written).
     void Fechar();
-    // The printer set-up dialog belongs to the screens; here it only answers.
-    bool Setup() { return true; }
+    // The printer set-up dialog belongs to the screens; here it only answers
+    // what the screen set (OK unless told otherwise).
+    bool Setup() { return SetupConfirmado; }
+    bool SetupConfirmado = true;
     void Novapagina();
     void Imp(int linha, int coluna, std::string_view texto, TCor cor = clNone);
     void ImpF(int linha, int coluna, std::string_view texto, TFonte fonte, TCor cor = clNone);

@@ -707,7 +707,9 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     RenameInto(tmp, path);
 }
 
-void PrintFile(const std::string& path, const std::string& printer, int copies) {
+namespace {
+
+void RunLp(const std::string& path, const std::string& printer, int copies, bool raw) {
     if (!FindOnPath("lp"))
         throw EPrintError("Impressão indisponível: o comando lp não foi encontrado neste computador");
     struct stat st {};
@@ -715,6 +717,7 @@ void PrintFile(const std::string& path, const std::string& printer, int copies) 
     std::vector<std::string> args = {"lp"};
     if (!printer.empty()) args.insert(args.end(), {"-d", printer});
     if (copies > 1) args.insert(args.end(), {"-n", std::to_string(copies)});
+    if (raw) args.insert(args.end(), {"-o", "raw"});
     args.push_back("--");  // a file name starting with "-" stays a file name
     args.push_back(path);
     std::vector<char*> argv;
@@ -730,6 +733,12 @@ void PrintFile(const std::string& path, const std::string& printer, int copies) 
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw EPrintError("O comando lp recusou a impressão do arquivo " + path);
 }
+
+}  // namespace
+
+void PrintFile(const std::string& path, const std::string& printer, int copies) { RunLp(path, printer, copies, false); }
+
+void PrintFileRaw(const std::string& path, const std::string& printer) { RunLp(path, printer, 1, true); }
 
 void MergePdf(const std::vector<std::string>& inputs, const std::string& output) {
     if (inputs.empty()) throw EPrintError("Nenhum arquivo PDF para juntar");

@@ -44,6 +44,9 @@ TRaster StretchRegion(const TRaster& raster, int left, int top, int right, int b
 // the file name is one argument). Empty printer: the default destination.
 // Raises EPrintError when lp is missing or fails.
 void PrintFile(const std::string& path, const std::string& printer = "", int copies = 1);
+// The same with "-o raw": the bytes of the file go to the printer as they
+// are (a text file laid out for a dot-matrix printer).
+void PrintFileRaw(const std::string& path, const std::string& printer = "");
 
 // Joins the pages of several PDF files, in order, into one file.
 void MergePdf(const std::vector<std::string>& inputs, const std::string& output);

@@ -12,6 +12,7 @@
 #include "platform/db/engine/Connection.h"
 #include "platform/host/TF_CertificadoSanitario.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Dialogs.h"
 
 class CertificadoFixture : public ::testing::Test {
 protected:
@@ -36,3 +37,14 @@ protected:
 std::string TextoChamadas(const print::TRDprint& rd);
 // The golden file under certificates/frame/tests/golden; a missing file fails.
 void ComparaComArquivo(const std::string& nome, const std::string& obtido);
+
+// Answers every message with OK and keeps "Type: text" of each.
+class Mensagens : public ui::TInteraction {
+public:
+    ui::TDialogAnswer Ask(const ui::TDialogRequest& r) override {
+        vistas.push_back(ui::MsgDlgTypeToText(r.Icon) + ": " + r.Text);
+        return {ui::mrOk, {}};
+    }
+    void RunModal(ui::TCustomForm&) override {}
+    std::vector<std::string> vistas;
+};

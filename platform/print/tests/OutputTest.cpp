@@ -240,6 +240,13 @@ TEST(Output, PrintPassesTheFileNameAsOneArgument) {
     std::vector<std::string> args;
     for (std::string line; std::getline(in, line);) args.push_back(line);
     EXPECT_EQ(args, (std::vector<std::string>{"-d", "Laser 1", "-n", "2", "--", odd}));
+
+    std::filesystem::remove(log);
+    PrintFileRaw(odd);
+    std::ifstream raw(log);
+    args.clear();
+    for (std::string line; std::getline(raw, line);) args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"-o", "raw", "--", odd}));
 }
 
 TEST(Output, MergeJoinsPagesInOrder) {

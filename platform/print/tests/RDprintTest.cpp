@@ -275,12 +275,21 @@ TEST(TRDprint, WithoutPreviewFecharSendsTheStreamToThePort) {
     TRDprint rd;
     rd.OpcoesPreview.Preview = false;
     rd.PortaComunicacao = dir.File("porta.prn");
+    std::ofstream(dir.File("porta.prn")).put('>');  // a port exists before it is written to
     rd.NumeroDeCopias = 2;
     rd.Abrir();
     rd.ImpF(1, 1, "DUPLICATA", negrito);
     std::string one = rd.EscP();
     rd.Fechar();
-    EXPECT_EQ(ReadFile(dir.File("porta.prn")), one + one);
+    EXPECT_EQ(ReadFile(dir.File("porta.prn")), ">" + one + one);
+
+    TRDprint absent;
+    absent.OpcoesPreview.Preview = false;
+    absent.PortaComunicacao = dir.File("nao-existe.prn");
+    absent.Abrir();
+    absent.Imp(1, 1, "X");
+    EXPECT_THROW(absent.Fechar(), EPrintError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("nao-existe.prn"))) << "a port is never created";
 
     TRDprint missing;
     missing.OpcoesPreview.Preview = false;
