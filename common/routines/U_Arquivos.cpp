@@ -135,6 +135,27 @@ rtl::Blob ConteudoArquivo(const std::string& Arquivo) {
     return bytes;
 }
 
+namespace {
+
+// The folders of the copies opened so far, removed at the library's exit.
+std::mutex& TravaArmazenados() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& PastasArmazenadas() {
+    static std::vector<std::string> p;
+    return p;
+}
+
+}  // namespace
+
+void ApagaArquivosArmazenados() {
+    std::lock_guard<std::mutex> trava(TravaArmazenados());
+    std::error_code erro;
+    for (const std::string& p : PastasArmazenadas()) std::filesystem::remove_all(p, erro);
+    PastasArmazenadas().clear();
+}
+
 std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& Nome) {
     // Only the last component: a stored name never picks the folder.
     std::string nome = NomeArquivoValido(rtl::Trim(NomeSemPasta(Nome)));
@@ -142,6 +163,10 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
     std::string pasta = PastaTemporaria() + "/anexo-XXXXXX";
     if (!::mkdtemp(pasta.data()))
         throw rtl::Exception("Não foi possível criar a pasta temporária: " + std::string(std::strerror(errno)));
+    {
+        std::lock_guard<std::mutex> trava(TravaArmazenados());
+        PastasArmazenadas().push_back(pasta);
+    }
     const std::string final = pasta + "/" + nome;
     GravaArquivoCompleto(final, Conteudo, 0600);
     if (ArquivoExecutavel(nome)) {

@@ -50,6 +50,8 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
 bool ArquivoExecutavel(const std::string& Nome);
 // What opens the copies of AbreArquivoArmazenado: AbreArquivo.
 extern std::function<bool(const std::string& Arquivo)> AbridorArquivoArmazenado;
+// Removes the copies AbreArquivoArmazenado made (at the library's exit).
+void ApagaArquivosArmazenados();
 // The file name without its folder (after the last slash or backslash).
 std::string NomeSemPasta(const std::string& Arquivo);
 // The bytes of a blob column's value (a text value as its bytes; Null: none).

@@ -71,6 +71,7 @@ void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterPedidoRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
+void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
 
@@ -132,6 +133,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterRoutinesTituloPagar(r);
     RegisterCompraDiretaRoutines(r);
     RegisterCustoTituloPagarRoutines(r);
+    RegisterOcorrenciaPagarRoutines(r);
     // last: only what no script of the finance side registered
 }
 
