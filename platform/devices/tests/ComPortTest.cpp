@@ -171,6 +171,9 @@ TEST(ComPort, RefusalsNameTheDevice) {
     port.BaudRate = 9600;
     port.DataBits = 9;
     EXPECT_THROW(port.Open(), EComPort);
+    port.DataBits = 7;  // one and a half stop bits only with five data bits
+    port.StopBits = TStopBits::sbOne5StopBits;
+    EXPECT_THROW(port.Open(), EComPort);
     EXPECT_FALSE(port.Connected());
     EXPECT_THROW(port.WriteStr("x"), EComPort);
 }
