@@ -559,3 +559,73 @@ void RetiraTituloCredito(double Movimento, double Titulo, int PermiteCancelar) {
                     {{"valor", Variant(soma->FieldByName("VALOR").AsFloat())}, {"movimento", Variant(Movimento)}});
     });
 }
+
+double AchaTitulo(const TPesquisaTitulos& P, const std::string& Valor) {
+    std::string condicao, mensagem;
+    Variant valor(rtl::Trim(Valor));
+    switch (P.Criterio) {
+        case TCriterio::Chave:
+            condicao = "SEQUENCIAL_TITULO_RECEBER = :valor AND DATA_BAIXA IS NULL";
+            valor = Variant(std::stod(rtl::Trim(Valor)));
+            mensagem = "Título receber inexistente nesta empresa ou já liquidado !";
+            break;
+        case TCriterio::NumeroTitulo:
+            condicao = "NUMERO_TITULO = :valor AND DATA_BAIXA IS NULL";
+            mensagem = "Título receber inexistente nesta empresa ou já liquidado!";
+            break;
+        case TCriterio::CodigoBarras:
+            condicao = "NUMERO_TITULO_BANCO = :valor";
+            mensagem = "Título receber inexistente nesta empresa!";
+            break;
+        default: throw ERecebimento("Critério sem título a inserir");
+    }
+    auto q = Consulta("SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.TITULO_RECEBER WHERE " + condicao +
+                          " AND (CODIGO_EMPRESA = :empresa OR :empresa2 = 0) AND CODIGO_EMPRESA_LOCAL = :local",
+                      {{"valor", valor},
+                       {"empresa", Variant(P.Empresa)},
+                       {"empresa2", Variant(P.Empresa)},
+                       {"local", Variant(P.Local)}});
+    if (q->IsEmpty()) throw ERecebimento(mensagem);
+    return q->Fields()[0].AsFloat();
+}
+
+std::vector<double> PesquisaTitulosAbertos(const TPesquisaTitulos& P) {
+    std::string sql =
+        "SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.V_TITULO_RECEBER_ABERTO\n"
+        " WHERE (CODIGO_EMPRESA = :EMPRESA OR :EMPRESA2 = 0) AND (CODIGO_EMPRESA_LOCAL = :LOCAL OR :LOCAL2 = 0)\n"
+        "   AND KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n";
+    Parametros p{{"EMPRESA", Variant(P.Empresa)},
+                 {"EMPRESA2", Variant(P.Empresa)},
+                 {"LOCAL", Variant(P.Local)},
+                 {"LOCAL2", Variant(P.Local)}};
+    switch (P.Criterio) {
+        case TCriterio::Chave:
+        case TCriterio::NumeroTitulo:
+        case TCriterio::CodigoBarras:
+            // the gathered keys travel in the key list, never pasted into the text
+            LimpaClausulaIn(2);
+            for (double c : P.Chaves) InsereClausulaIn(2, Variant(c));
+            sql += "AND SEQUENCIAL_TITULO_RECEBER IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2)\n";
+            break;
+        case TCriterio::Periodo:
+            if (P.Final < P.Inicial) throw ERecebimento("Data Inicial não pode ser maior que Data Final !");
+            sql += " AND (DATA_VENCIMENTO BETWEEN :INICIAL AND :FINAL) \n";
+            p.push_back({"INICIAL", Variant::FromDate(P.Inicial)});
+            p.push_back({"FINAL", Variant::FromDate(P.Final)});
+            break;
+        case TCriterio::Cliente:
+        case TCriterio::Representante:
+            if (P.Codigo == 0) return {};
+            sql += P.Criterio == TCriterio::Cliente ? "AND CODIGO_CLIENTE = :codigo " : "AND CODIGO_REPRESENTANTE = :codigo ";
+            sql += "AND (:MES = '00' OR TO_CHAR(DATA_VENCIMENTO, 'MM') = :MES2) ";
+            p.push_back({"codigo", Variant(P.Codigo)});
+            p.push_back({"MES", Variant(rtl::FormatFloat("00", P.Mes))});
+            p.push_back({"MES2", Variant(rtl::FormatFloat("00", P.Mes))});
+            break;
+    }
+    sql += " ORDER BY DATA_VENCIMENTO, SEQUENCIAL_TITULO_RECEBER";
+    auto q = Consulta(sql, p);
+    std::vector<double> r;
+    for (q->First(); !q->Eof(); q->Next()) r.push_back(q->Fields()[0].AsFloat());
+    return r;
+}

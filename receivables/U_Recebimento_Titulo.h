@@ -123,3 +123,20 @@ enum class TTipoRecebimento { Fatura, Credito, Cheque, Conversao };
 int PermiteCancelar();
 void CancelaRecebimento(TTipoRecebimento Tipo, double Chave, int PermiteCancelar);
 void RetiraTituloCredito(double Movimento, double Titulo, int PermiteCancelar);
+
+// The search criteria of the open-title list.
+enum class TCriterio { Chave, NumeroTitulo, Cliente, Periodo, CodigoBarras, Representante };
+struct TPesquisaTitulos {
+    TCriterio Criterio = TCriterio::Chave;
+    int Empresa = 0;  // 0: every company
+    int Local = 0;
+    rtl::TDateTime DataBase = 0;
+    std::vector<double> Chaves;  // gathered one by one (key, number, bank number)
+    double Codigo = 0;           // client or agent
+    int Mes = 0;                 // due month, 0: every month
+    rtl::TDateTime Inicial = 0, Final = 0;
+};
+// The key of the title a gathering criterion finds, or the criterion's message.
+double AchaTitulo(const TPesquisaTitulos& Pesquisa, const std::string& Valor);
+// The open titles of the search, by due date; every value is bound.
+std::vector<double> PesquisaTitulosAbertos(const TPesquisaTitulos& Pesquisa);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/testing/BancoTeste.h"
 #include "platform/rtl/DateTime.h"
 
@@ -348,6 +350,54 @@ TEST_F(RecebimentoTituloTest, ConversionIntoNewTitles) {
     } catch (const ERecebimento& e) {
         EXPECT_EQ(std::string(e.what()), "Dados inválidos ! Processo Cancelado.");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecebimentoTituloTest, SearchesOfTheOpenTitleList) {
+    NovoTitulo(901, 4, 100);  // due 01/02/2027
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = :d WHERE SEQUENCIAL_TITULO_RECEBER = 901",
+                          {Variant::FromDate(EncodeDate(2027, 3, 15))});
+    NovoTitulo(902, 4, 100);
+    TPesquisaTitulos p;
+    p.Empresa = 0;
+    p.Local = 1;
+    p.DataBase = EncodeDate(2026, 12, 10);
+    p.Criterio = TCriterio::Cliente;
+    p.Codigo = 4;
+    struct Caso {
+        int mes;
+        std::vector<double> titulos;
+    } casos[] = {{0, {1, 902, 901}}, {3, {1, 901}}, {2, {902}}, {7, {}}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mes);
+        p.Mes = c.mes;
+        EXPECT_EQ(PesquisaTitulosAbertos(p), c.titulos);
+    }
+    // gathered keys are bound; a settled title is not found by key
+    p.Criterio = TCriterio::Chave;
+    p.Chaves = {AchaTitulo(p, "902"), AchaTitulo(p, " 1 ")};
+    EXPECT_EQ(PesquisaTitulosAbertos(p), (std::vector<double>{1, 902}));
+    try {
+        AchaTitulo(p, "3");
+        ADD_FAILURE() << "settled title found";
+    } catch (const ERecebimento& e) {
+        EXPECT_EQ(std::string(e.what()), "Título receber inexistente nesta empresa ou já liquidado !");
+    }
+    p.Criterio = TCriterio::NumeroTitulo;
+    EXPECT_DOUBLE_EQ(AchaTitulo(p, "T901"), 901);
+    EXPECT_THROW(AchaTitulo(p, "T901' OR '1'='1"), ERecebimento);
+    p.Criterio = TCriterio::Periodo;
+    p.Inicial = EncodeDate(2027, 2, 1);
+    p.Final = EncodeDate(2027, 3, 31);
+    const std::vector<double> periodo = PesquisaTitulosAbertos(p);  // demo titles of other clients too
+    const auto a = std::find(periodo.begin(), periodo.end(), 902.0), b = std::find(periodo.begin(), periodo.end(), 901.0);
+    EXPECT_TRUE(a != periodo.end() && b != periodo.end() && a < b);
+    EXPECT_EQ(std::find(periodo.begin(), periodo.end(), 1.0), periodo.end());
+    p.Final = EncodeDate(2027, 1, 1);
+    EXPECT_THROW(PesquisaTitulosAbertos(p), ERecebimento);
 }
 
 }  // namespace
