@@ -28,7 +28,7 @@ const char* const kImpressaoBoletoLaser =
     "       ROUND(t.VALOR * NVL(t.DESCONTO, 0) / 100, 2) VALOR_DESCONTO,\n"
     "       TO_CHAR(t.DATA_VENCIMENTO, 'DDD') || SUBSTR(TO_CHAR(t.DATA_VENCIMENTO, 'YYYY'), 4, 1) VENCIMENTO_JULIANO,\n"
     "       KORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(t.CODIGO_BANCO, t.CODIGO_CEDENTE || t.DIGITO_CEDENTE) CODIGO_CEDENTE_FORMATADO\n"
-    "  FROM (SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.codigo_empresa, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) EMPRESA_LOCAL,\n"
+    "  FROM (SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO_BANCO, T.ID_INTEGRACAO_PLUGBOLETO, T.codigo_empresa, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) EMPRESA_LOCAL,\n"
     "               T.CODIGO_CLIENTE, T.CODIGO_REPRESENTANTE,\n"
     "               T.CODIGO_CLIENTE || '/' || NVL(T.CODIGO_REPRESENTANTE, 0) CODIGO_CLIENTE_REPRESENTANTE,\n"
     "               T.CODIGO_BANCO, T.BANCO_CORRESPONDENTE, T.SEQ_CONTA_CORRESPONDENTE, T.DATA_EMISSAO, T.DATA_DESCONTO,\n"
@@ -93,13 +93,14 @@ const char* const kImpressaoBoletoLaser =
     "               CASE WHEN CTC.SEQUENCIAL_CONTA_CORRENTE IS NOT NULL THEN BC.LOCAL_PAGAMENTO ELSE B.LOCAL_PAGAMENTO END LOCAL_PAGAMENTO,\n"
     "               CT.CODIGO_OPERACAO OPERACAO_DAYCOVAL, CE.CODIGO_CEDENTE CODIGO_CEDENTE_DAYCOVAL,\n"
     "               CE.DIGITO_CEDENTE DIGITO_CEDENTE_DAYCOVAL, CT.CODIGO_CONVENIO_PAGAMENTO,\n"
-    "               NS.NOTA_SAIDA\n"
+    "               NS.NOTA_SAIDA, NVL(BD.TIPO_IMPRESSAO_PLUGBOLETO, 0) TIPO_IMPRESSAO_PLUGBOLETO, 'Brasil' SacadoEnderecoPais\n"
     "          FROM KORVA_FIN.TITULO_RECEBER T\n"
     "          JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
     "          JOIN KORVA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
     "          JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
     "          LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
     "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE CT ON CT.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+    "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE BD ON BD.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE\n"
     "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE CE\n"
     "                 ON CE.SEQUENCIAL_CONTA_CORRENTE = NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)\n"
     "          LEFT JOIN KORVA_FIN.CONTA_CORRENTE CTC ON CTC.SEQUENCIAL_CONTA_CORRENTE = T.SEQ_CONTA_CORRESPONDENTE\n"
@@ -196,6 +197,8 @@ std::vector<uint8_t> LeArquivo(const std::string& caminho) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+}  // namespace
+
 // Writes the bytes beside the final name and renames them into place, so the
 // name never shows a half-written file.
 void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
@@ -211,8 +214,6 @@ void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
     }
     std::filesystem::rename(temporario, caminho);
 }
-
-}  // namespace
 
 std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::string& SQL) {
     auto q = std::make_unique<db::TQuery>(Nome);
@@ -239,6 +240,15 @@ std::string SqlParametrosBoleto(bool SomenteCobranca) {
     std::string sql = AlternaBlocosTexto(kImpressaoBoletoLaser, {"CRITERIO-00", "CRITERIO-01"}, false);
     sql = AlternaBlocosTexto(sql, {"CRITERIO-02"}, true);
     if (!SomenteCobranca) sql = AlternaBlocosTexto(sql, {"COBRANCA"}, false);
+    // The web service takes the due date as the field's text: chosen inside
+    // the sub-select it would reach the dataset as a day number, so it is
+    // written out there and the outer select gives it back as text.
+    auto troca = [&sql](const std::string& de, const std::string& para) {
+        for (size_t p = 0; (p = sql.find(de, p)) != std::string::npos; p += para.size()) sql.replace(p, de.size(), para);
+    };
+    troca("t.DATA_VENCIMENTO", "t.VENCIMENTO_BOLETO");
+    troca("END DATA_VENCIMENTO,", "END VENCIMENTO_BOLETO,");
+    troca("SELECT /*PRG# 9070*/ t.*,", "SELECT /*PRG# 9070*/ t.*, TO_CHAR(t.VENCIMENTO_BOLETO, 'DD/MM/YYYY') DATA_VENCIMENTO,");
     return sql;
 }
 

@@ -138,6 +138,10 @@ std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::s
 // (begun IMMEDIATE) that it commits; undone on failure when it is its own.
 void ExecutaEmTransacao(db::TQuery& Comando);
 
+// Writes the bytes beside the final name and renames them into place (over
+// an older file of that name), so the name never shows a half-written file.
+void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes);
+
 // The slip data of one title (:TITULO_RECEBER, with :OPCAO_VALOR and
 // :DATA_BASE) in the run's form: the complementary slip keeps only
 // collection species ('CO'), the title slip dialog takes it without that block.

@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "slips/U_EdocImpressaoBoleto.h"
+#include "slips/U_PlugBoleto.h"
 
 namespace {
 
@@ -140,6 +141,19 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
     Q_Titulo = NovaQuery("Q_Titulo", kTitulo);
     // Its update object holds no statements: rows change in memory only.
     Q_ParametrosPlugBoleto = NovaQuery("Q_ParametrosPlugBoleto", SqlParametrosBoleto(true));
+    DS_ParametrosPlugBoleto = std::make_unique<db::TDataSource>(Q_ParametrosPlugBoleto.get());
+    Q_Obs_Banco = NovaQuery(
+        "Q_Obs_Banco",
+        "SELECT CASE WHEN C.UTILIZA_OBSERVACAO_BOLETO = 1 THEN C.OBSERVACAO_BOLETO ELSE B.OBSERVACAO_BOLETO END "
+        "OBSERVACAO_BOLETO\n"
+        "  FROM KORVA_FIN.BANCO B LEFT JOIN KORVA_FIN.CONTA_CORRENTE C\n"
+        "    ON C.SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA_CORRENTE_DEFAULT\n"
+        " WHERE B.CODIGO_BANCO = :CODIGO_BANCO");
+    Q_Obs_Banco->SetDataSource(DS_ParametrosPlugBoleto.get());
+    Q_SolicitaPlugBoleto = NovaQuery(
+        "Q_SolicitaPlugBoleto",
+        "SELECT SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO FROM KORVA_FIN.TITULO_RECEBER\n"
+        " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER");
 }
 
 TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::~TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar() = default;
@@ -195,6 +209,8 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::FormShow(ui::TObject* S
 }
 
 void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::FormClose() {
+    Q_Obs_Banco->Close();
+    Q_SolicitaPlugBoleto->Close();
     Q_ParametrosPlugBoleto->Close();
     Q_TituloReceberGerado->Close();
     Q_Titulo->Close();
@@ -548,7 +564,15 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_imprimeClick() {
             p.ParamByName("OPCAO_VALOR").SetAsInteger(0);
             p.ParamByName("DATA_BASE").SetValue(rtl::Variant::FromDate(rtl::DateOf(DataHoraServidor())));
             p.Open();
-            throw rtl::Exception("RegistraBoletosPlugBoleto: not available yet");
+            Q_Obs_Banco->Close();
+            Q_Obs_Banco->Open();
+            RegistraBoletosPlugBoleto(p, Q_Obs_Banco.get(), nullptr);
+            db::TQuery& s = *Q_SolicitaPlugBoleto;
+            s.Close();
+            s.ParamByName("TITULO_RECEBER").SetValue(p.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+            s.Open();
+            SolicitaImpressaoLotePlugBoleto(s, "Print", "", nullptr);
+            return;
         }
         AbreBoletoGerado(novo.AsFloat());
         return;

@@ -44,7 +44,9 @@ public:
                 *btnContaCorrente = nullptr;
 
     std::unique_ptr<db::TQuery> Q_NumeroTitulo, Q_LocalizaTitulo, Q_VerificaBoleto, Q_TituloReceberGerado,
-        Q_Titulo, Q_ParametrosPlugBoleto;
+        Q_Titulo, Q_ParametrosPlugBoleto, Q_Obs_Banco, Q_SolicitaPlugBoleto;
+    // Q_Obs_Banco takes the bank and account of Q_ParametrosPlugBoleto's current row.
+    std::unique_ptr<db::TDataSource> DS_ParametrosPlugBoleto;
 
     void FormShow(ui::TObject* Sender) override;
     void FormClose();

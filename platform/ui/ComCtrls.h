@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace ui {
 
@@ -161,6 +163,29 @@ public:
 
 private:
     int position_ = 0;
+};
+
+// A memo of formatted lines: each line appended keeps the colour and
+// boldness of SelAttributes at the time it was added.
+class TRichEdit : public TCustomMemo {
+public:
+    struct TTextAttributes {
+        TColor Color = clBlack;
+        bool Bold = false;
+    } SelAttributes;
+    struct TFormattedLine {
+        std::string Text;
+        TColor Color = clBlack;
+        bool Bold = false;
+    };
+    void AppendLine(const std::string& text) {
+        AddLine(text);
+        formatted_.push_back({text, SelAttributes.Color, SelAttributes.Bold});
+    }
+    const std::vector<TFormattedLine>& FormattedLines() const { return formatted_; }
+
+private:
+    std::vector<TFormattedLine> formatted_;
 };
 
 }  // namespace ui

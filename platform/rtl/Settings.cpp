@@ -1,0 +1,23 @@
+#include "platform/rtl/Settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace rtl {
+
+std::optional<std::string> Setting(const std::string& name) {
+    if (const char* value = std::getenv(name.c_str()); value && *value) return std::string(value);
+    const std::string fileVariable = name + "_FILE";
+    const char* file = std::getenv(fileVariable.c_str());
+    if (!file || !*file) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Exception("A configuração " + fileVariable + " indica um arquivo que não pode ser lido.");
+    std::string value((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+}  // namespace rtl

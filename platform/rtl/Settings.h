@@ -1,0 +1,15 @@
+#pragma once
+// Settings kept outside the code: the environment variable NAME, else the
+// content of the file named by NAME_FILE (for secrets kept in a file only
+// its owner reads).
+#include <optional>
+#include <string>
+
+namespace rtl {
+
+// The value, without a trailing line break; nullopt when neither is set. A
+// NAME_FILE that cannot be read raises Exception naming NAME_FILE (never the
+// value).
+std::optional<std::string> Setting(const std::string& name);
+
+}  // namespace rtl
