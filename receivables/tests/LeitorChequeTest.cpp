@@ -3,38 +3,18 @@
 // check digits fail fills nothing, a typed line is split the same way.
 #include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "database/testing/BancoTeste.h"
+#include "platform/devices/testing/Pty.h"
 
 namespace {
 
 using rtl::Variant;
 
-class Pty {
-public:
-    Pty() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-        slave_ = ::ptsname(master_);
-    }
-    ~Pty() {
-        if (master_ >= 0) ::close(master_);
-    }
-    bool Ok() const { return master_ >= 0 && !slave_.empty(); }
-    const std::string& Slave() const { return slave_; }
-    void Write(const std::string& s) { ASSERT_EQ(::write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testes::Pty;
 
 class LeitorChequeTest : public ::testing::Test {
 protected:
