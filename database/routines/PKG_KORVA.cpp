@@ -73,6 +73,7 @@ void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
+void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
@@ -83,6 +84,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterInvoiceRoutines(r);
     RegisterPedidoRoutines(r);
     RegisterBoletoRoutines(r);
+    RegisterRecebimentoRoutines(r);
     RegisterFrotaRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
