@@ -333,6 +333,9 @@ std::string CriptografaTexto(const std::string& Modo, const std::string& Texto, 
         int c = LeHex2(texto, pos);
         int d = c ^ avanca();
         int codigo = b < d ? d - b : d - b + 255;
+        // Codes run from 1 to 255: after a pair of 255, code 255 scrambles to
+        // the value that would read back as 0.
+        if (codigo == 0) codigo = 255;
         saida += static_cast<char32_t>(codigo);
         b = c;
         pos += 2;
