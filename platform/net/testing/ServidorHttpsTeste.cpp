@@ -186,6 +186,21 @@ bool LePedido(SSL* ssl, TPedidoTeste& p) {
 
 const TCertificadosTeste& CertificadosTeste() { return Certificados().publico; }
 
+void* NovoContextoTlsServidor(TCertificadoServidor certificado) {
+    Material& m = Certificados();
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) Falha("contexto");
+    X509* x = m.servidor.get();
+    EVP_PKEY* k = m.chaveServidor.get();
+    if (certificado == TCertificadoServidor::NomeErrado) x = m.nomeErrado.get(), k = m.chaveNomeErrado.get();
+    if (certificado == TCertificadoServidor::OutraAC) x = m.outra.get(), k = m.chaveOutra.get();
+    if (SSL_CTX_use_certificate(ctx, x) != 1 || SSL_CTX_use_PrivateKey(ctx, k) != 1) {
+        SSL_CTX_free(ctx);
+        Falha("certificado");
+    }
+    return ctx;
+}
+
 std::string TPedidoTeste::Cabecalho(const std::string& nome) const {
     for (const auto& [n, v] : Cabecalhos)
         if (Minusculas(n) == Minusculas(nome)) return v;
@@ -204,17 +219,9 @@ std::string TPedidoTeste::ComoTexto() const {
 }
 
 TServidorHttpsTeste::TServidorHttpsTeste(TCertificadoServidor certificado) {
-    Material& m = Certificados();
     // A client that hangs up early must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
-    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-    if (!ctx) Falha("contexto");
-    ctx_ = ctx;
-    X509* x = m.servidor.get();
-    EVP_PKEY* k = m.chaveServidor.get();
-    if (certificado == TCertificadoServidor::NomeErrado) x = m.nomeErrado.get(), k = m.chaveNomeErrado.get();
-    if (certificado == TCertificadoServidor::OutraAC) x = m.outra.get(), k = m.chaveOutra.get();
-    if (SSL_CTX_use_certificate(ctx, x) != 1 || SSL_CTX_use_PrivateKey(ctx, k) != 1) Falha("certificado");
+    ctx_ = NovoContextoTlsServidor(certificado);
 
     escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};

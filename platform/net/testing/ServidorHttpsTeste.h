@@ -24,6 +24,9 @@ struct TCertificadosTeste {
     std::string Pasta, CaFile, OutraCaFile;
 };
 const TCertificadosTeste& CertificadosTeste();
+// A server-side TLS context (an SSL_CTX*, freed with SSL_CTX_free) that
+// presents that certificate; for the other test servers of the layer.
+void* NovoContextoTlsServidor(TCertificadoServidor certificado);
 
 struct TRespostaTeste {
     int Status = 200;
