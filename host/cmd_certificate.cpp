@@ -3,6 +3,7 @@
 // export needs and opens the job, calls salesplug's export with the screen,
 // then closes the job and prints the pages, the stamped batches and any text
 // the job refused or cut.
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -42,7 +43,7 @@ std::vector<int64_t> Orders(const std::string& text) {
 
 // NAME=VALUE on a component of the screen: edits take the text (a memo
 // reads "\n" as a line break), check boxes 1 or 0, the radio group its index.
-void SetComponent(hostscreens::TF_CertificadoInspecao& tela, const std::string& assignment) {
+void SetComponent(ui::TForm& tela, const std::string& assignment) {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0) throw UsageError{"--set takes NAME=VALUE, got '" + assignment + "'"};
     const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
@@ -66,12 +67,65 @@ void SetComponent(hostscreens::TF_CertificadoInspecao& tela, const std::string& 
 
 void WriteText(const std::string& path, const std::string& text) { print::WriteFileAtomic(path, text); }
 
+// A routine that stamps per order and product and finished has stamped the
+// batches of every pair of the item query; none stamped means its failure
+// undid them.
+bool PairStampsUndone(db::Connection& connection, hostscreens::TF_CertificadoInspecao& tela,
+                      certificados::TFormaCarimbo forma) {
+    const std::string batches = certificados::SelecaoCarimbo(forma, "");
+    auto expected = connection.Prepare("SELECT COUNT(*) FROM (" + batches + ")");
+    auto done = connection.Prepare("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA IN (" + batches +
+                                   ") AND TIPO_DOCUMENTO = :TIPO_DOCUMENTO AND NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO");
+    int64_t expectedCount = 0, doneCount = 0;
+    db::TDataSet& q = *tela.Q_Relatorio;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const rtl::Variant pedido(q.FieldByName("SEQUENCIAL_PEDIDO").AsFloat());
+        const rtl::Variant produto(q.FieldByName("SEQUENCIAL_PRODUTO").AsFloat());
+        expected->Reset();
+        expected->Bind("SEQUENCIAL_PEDIDO", pedido);
+        expected->Bind("SEQUENCIAL_PRODUTO", produto);
+        if (expected->Step()) expectedCount += expected->Column(0).AsInt64();
+        done->Reset();
+        done->Bind("SEQUENCIAL_PEDIDO", pedido);
+        done->Bind("SEQUENCIAL_PRODUTO", produto);
+        done->Bind("TIPO_DOCUMENTO", rtl::Variant(certificados::TipoDocumento(tela)));
+        done->Bind("NUMERO_DOCUMENTO", rtl::Variant(static_cast<int64_t>(tela.NumeroDocumento)));
+        if (done->Step()) doneCount += done->Column(0).AsInt64();
+    }
+    return expectedCount > 0 && doneCount == 0;
+}
+
+// PRODUTO:PESO:VOLUME:NATUREZA, an item typed on the stand-alone screen.
+hostscreens::TItemAvulso Item(const std::string& text) {
+    const std::vector<std::string> parts = [&] {
+        std::vector<std::string> v;
+        std::stringstream in(text);
+        for (std::string part; std::getline(in, part, ':');) v.push_back(part);
+        return v;
+    }();
+    hostscreens::TItemAvulso item;
+    int64_t produto = 0;
+    auto number = [](const std::string& t, double& out) {
+        char* end = nullptr;
+        out = std::strtod(t.c_str(), &end);
+        return !t.empty() && end && *end == '\0';
+    };
+    if (parts.size() != 4 || !rtl::TryStrToInt(rtl::Trim(parts[0]), produto) || produto <= 0 ||
+        !number(rtl::Trim(parts[1]), item.Peso) || !number(rtl::Trim(parts[2]), item.Volume))
+        throw UsageError{"--item takes PRODUTO:PESO:VOLUME:NATUREZA (weight and volume with a point), got '" + text + "'"};
+    item.Produto = produto;
+    item.Natureza = parts[3];
+    return item;
+}
+
 }  // namespace
 
 int RunCertificate(CommandContext& context) {
     Arguments args(context.args);
     const std::string orders = args.Value("--orders");
     const std::vector<std::string> sets = args.Values("--set");
+    const std::vector<std::string> items = args.Values("--item");
+    const std::string company = args.Value("--company");
     const std::string pdf = args.Value("--pdf"), text = args.Value("--text"), escp = args.Value("--escp");
     if (context.args.empty() || context.args.front().rfind("--", 0) == 0) throw UsageError{"EXPORT is needed"};
     const std::string exportName = context.args.front();
@@ -80,6 +134,8 @@ int RunCertificate(CommandContext& context) {
         Arguments left(context.args);
         left.Value("--orders");
         left.Values("--set");
+        left.Values("--item");
+        left.Value("--company");
         left.Value("--pdf");
         left.Value("--text");
         left.Value("--escp");
@@ -88,8 +144,20 @@ int RunCertificate(CommandContext& context) {
     }
     const certificados::TPerfilCertificado* perfil = certificados::PerfilDoExport(exportName);
     if (!perfil) throw UsageError{"unknown certificate '" + exportName + "' (known: " + KnownProfiles() + ")"};
-    if (orders.empty()) throw UsageError{"--orders is needed"};
-    const std::vector<int64_t> pedidos = Orders(orders);
+    std::vector<int64_t> pedidos;
+    std::vector<hostscreens::TItemAvulso> itens;
+    int64_t empresa = 1;
+    if (perfil->TelaAvulsa) {
+        if (!orders.empty()) throw UsageError{perfil->Export + " prints typed items (--item), not orders"};
+        for (const auto& i : items) itens.push_back(Item(i));
+        if (!company.empty() && (!rtl::TryStrToInt(company, empresa) || empresa <= 0))
+            throw UsageError{"--company takes a company code, got '" + company + "'"};
+    } else {
+        if (!items.empty() || !company.empty())
+            throw UsageError{"--item and --company are for the stand-alone exports"};
+        if (orders.empty()) throw UsageError{"--orders is needed"};
+        pedidos = Orders(orders);
+    }
 
     // What the job produced, kept so that the files are written once the
     // screen and the plug-in are gone.
@@ -103,21 +171,37 @@ int RunCertificate(CommandContext& context) {
         HostedPlugin plugin(context.options, "salesplug");
         auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
         if (!routine) throw rtl::Exception("salesplug has no entry point " + perfil->Export);
+        // The job as the host runs it: opened before the call, closed after it.
+        auto job = [&](print::TRDprint& rd, void* variavel) {
+            rd.OnPreview = [](print::TRDprint&) {};  // the pages are printed below
+            rd.Abrir();
+            routine(variavel);
+            rd.Fechar();
+            calls = rd.Chamadas();
+            pages = rd.TextoPaginas();
+            if (!escp.empty()) escpStream = rd.EscP();
+            if (!pdf.empty()) document = rd.Documento();
+        };
+        if (perfil->TelaAvulsa) {
+            auto avulsa = ui::MakeOwned<hostscreens::TF_CertificadoInspecaoAvulsa>("F_CertificadoInspecaoAvulsa");
+            for (const auto& s : sets) SetComponent(*avulsa, s);
+            hostscreens::PreparaCertificadoAvulso(*avulsa, itens, static_cast<int>(empresa));
+            print::TRDprint& rd = *avulsa->RDprint1;
+            rd.TamanhoQteColunas = perfil->Pagina.Colunas;
+            rd.TamanhoQteLinhas = perfil->Pagina.Linhas;
+            rd.FonteTamanhoPadrao = perfil->Pagina.Fonte;
+            hostscreens::TF_CertificadoInspecaoAvulsa* variavel = avulsa.get();
+            job(rd, &variavel);
+        }
         // The screen goes before the plug-in is let go.
         auto tela = ui::MakeOwned<hostscreens::TF_CertificadoInspecao>("F_CertificadoInspecao");
-        for (const auto& s : sets) SetComponent(*tela, s);
-        hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
-        certificados::PreparaPagina(*perfil, *tela);
-        print::TRDprint& rd = certificados::Componente(*perfil, *tela);
-        rd.OnPreview = [](print::TRDprint&) {};  // the pages are printed below
-        rd.Abrir();
-        hostscreens::TF_CertificadoInspecao* variavel = tela.get();
-        routine(&variavel);
-        rd.Fechar();
-        calls = rd.Chamadas();
-        pages = rd.TextoPaginas();
-        if (!escp.empty()) escpStream = rd.EscP();
-        if (!pdf.empty()) document = rd.Documento();
+        if (!perfil->TelaAvulsa) {
+            for (const auto& s : sets) SetComponent(*tela, s);
+            hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
+            certificados::PreparaPagina(*perfil, *tela);
+            hostscreens::TF_CertificadoInspecao* variavel = tela.get();
+            job(certificados::Componente(*perfil, *tela), &variavel);
+        }
         numeroDocumento = tela->NumeroDocumento;
 
         // The routine's failures go to its error form; a routine that stamps
@@ -131,6 +215,8 @@ int RunCertificate(CommandContext& context) {
             done->Bind(0, rtl::Variant(certificados::TipoDocumento(*tela)));
             done->Bind(1, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
             stampsUndone = expected->Step() && done->Step() && expected->Column(0).AsInt64() != done->Column(0).AsInt64();
+        } else if (perfil->Carimbo.Forma == certificados::TFormaCarimbo::PorLinha) {
+            stampsUndone = PairStampsUndone(plugin.Connection(), *tela, perfil->Carimbo.Forma);
         }
 
         auto lotes = plugin.Connection().Prepare(

@@ -2,6 +2,7 @@
 
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Interno.h"
 #include "payables/U_Titulo_Pagar_Modalidade.h"
 #include "platform/db/Database.h"
 #include "platform/rtl/Strings.h"
@@ -10,191 +11,12 @@
 
 TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
 
-namespace {
-
+using modalidade::Banco;
+using modalidade::ComoTexto;
+using modalidade::Editando;
+using modalidade::Em;
+using modalidade::Texto;
 using rtl::Variant;
-using Codigos = std::vector<std::pair<std::string, std::string>>;
-
-// The fixed lists of forms of launch: code and text, in the order on screen.
-const Codigos ListaBrasil = {
-    {"01", "Crédito em Conta Corrente"}, {"02", "Crédito Administrativo"}, {"03", "DOC/TED - Documento de Crédito"},
-    {"04", "Cartão Salário"}, {"05", "Crédito em Conta Poupança"}, {"10", "OP à disposição"},
-    {"30", "Liquidação de Títulos do próprio Banco"}, {"31", "Pagamento de Títulos de outros Bancos"},
-    {"11", "Pagamento de Contas e Tributos com Código de Barras"}, {"16", "Tributo - DARF Normal"},
-    {"17", "Tributo - GPS (Guia da Previdência Social)"}, {"18", "Tributo - DARF Simples"}, {"21", "Tributo - DARJ"},
-    {"22", "Tributo - GARE-SP ICMS"}, {"23", "Tributo - GARE-SP DR"}, {"24", "Tributo - GARE-SP ITCMD"}};
-const Codigos ListaSantander = {
-    {"01", "Crédito em Conta Corrente"}, {"03", "Transferências para outros bancos (DOC, TED CIP e TED STR)"},
-    {"05", "Crédito em Conta Poupança"}, {"10", "Ordem de Pagamento/Recibo"},
-    {"11", "Pagamento de Contas e Tributos com Código de Barras"}, {"16", "Tributo - DARF Normal"},
-    {"17", "Tributo - GPS (Guia da Previdência Social)"}, {"18", "Tributo - DARF Simples"},
-    {"20", "Caixa \"Autenticação\""}, {"22", "Tributo - GARE SP ICMS"}, {"23", "Tributo - GARE SP DR"},
-    {"24", "Tributo - GARE SP ITCMD"}, {"25", "Tributo - IPVA SP, RS e MG"}, {"26", "Tributo - LICENCIAMENTO SP, RS e MG"},
-    {"27", "Tributo - DPVAT SP, RS e MG"}, {"30", "Liquidação de Títulos do Próprio Banco"},
-    {"31", "Liquidação de Títulos outros Bancos"}, {"35", "Ordem de Crédito por Teleprocessamento - OCT"}};
-const Codigos ListaBradesco = {
-    {"01", "Crédito Conta Corrente"}, {"02", "Cheque OP - Ordem Pagamento"}, {"03", "DOC - Documento Ordem de Crédito"},
-    {"05", "Crédito Conta Corrente Real Time"}, {"07", "TED CIP"}, {"08", "TED STR"},
-    {"31", "Título de Terceiro (Boleto Bancário)"}, {"30", "Rastreamento de Titulo (DDA)"}};
-const Codigos ListaBradescoCnab240 = {
-    {"99", "Cadastro de favorecidos"}, {"04", "Cartão Salário"}, {"02", "Cheque Pagamento / Administrativo"},
-    {"01", "Crédito em Conta Corrente"}, {"05", "Crédito em Conta Poupança"}, {"50", "Débito em Conta Corrente"},
-    {"71", "Depósito Judicial em Conta Corrente"}, {"72", "Depósito Judicial em Poupança"}, {"03", "DOC/TED"},
-    {"40", "Extrato de Conta Corrente"}, {"73", "Extrato de Conta Investimento"}, {"70", "Extrato para Gestão de Caixa"},
-    {"30", "Liquidação de Títulos do Próprio Banco"}, {"10", "OP à Disposição"}, {"20", "Pagamento com Autenticação"},
-    {"11", "Pagamento de Contas e Tributos com Código de Barras"}, {"31", "Pagamento de Títulos de Outros Bancos"},
-    {"47", "Pix QR-CODE"}, {"45", "Pix Transferência"}, {"43", "TED - Mesma Titularidade"},
-    {"41", "TED - Outra Titularidade"}, {"44", "TED para Transferência de Conta Investimento"},
-    {"16", "Tributo - DARF Normal"}, {"18", "Tributo - DARF Simples"}, {"21", "Tributo - DARJ"},
-    {"27", "Tributo - DPVAT"}, {"23", "Tributo - GARE-SP DR"}, {"22", "Tributo - GARE-SP ICMS"},
-    {"24", "Tributo - GARE-SP ITCMD"}, {"17", "Tributo - GPS (Guia da Previdência Social)"},
-    {"19", "Tributo - IPTU - Prefeituras"}, {"25", "Tributo - IPVA"}, {"26", "Tributo - Licenciamento"}};
-const Codigos ListaItau = {
-    {"01", "CRÉDITO EM CONTA CORRENTE NO ITAÚ"}, {"02", "CHEQUE PAGAMENTO/ADMINISTRATIVO"}, {"03", "DOC \"C\""},
-    {"05", "CRÉDITO EM CONTA POUPANÇA NO ITAÚ"}, {"06", "CRÉDITO EM CONTA CORRENTE DE MESMA TITULARIDADE"},
-    {"07", "DOC \"D\""}, {"10", "ORDEM DE PAGAMENTO À DISPOSIÇÃO"}, {"13", "PAGAMENTO DE CONCESSIONÁRIAS"},
-    {"16", "DARF NORMAL"}, {"17", "GPS - GUIA DA PREVIDÊNCIA SOCIAL"}, {"18", "DARF SIMPLES"}, {"19", "IPTU"},
-    {"22", "GARE - SP ICMS"}, {"25", "IPVA"}, {"27", "DPVAT"}, {"28", "GR-PR - COM CÓDIGO DE BARRAS"},
-    {"30", "PAGAMENTO DE TÍTULOS EM COBRANÇA NO ITAÚ"}, {"31", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"},
-    {"41", "TED - OUTRO TITULAR"}, {"43", "TED - MESMO TITULAR"}, {"60", "CARTÃO SALÁRIO"},
-    {"45", "PIX TRANSFERÊNCIA"}, {"47", "PIX QR-CODE"}};
-const Codigos ListaReal = {
-    {"01", "Crédito em Conta Corrente"}, {"02", "Cheque Pagamento / Administrativo"}, {"03", "DOC / TED"},
-    {"10", "Recibo (OP à Disposição)"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"},
-    {"16", "Tributo - DARF Normal"}, {"17", "Tributo - GPS (Guia da Previdência Social)"},
-    {"18", "Tributo - DARF Simples"}, {"20", "Pagamento com Autenticação"}, {"22", "Tributo - GARE SP ICMS"},
-    {"23", "Tributo - GARE SP DR"}, {"24", "Tributo - GARE SP ITCMD"}, {"25", "Tributo - IPVA SP"},
-    {"26", "Tributo - Licenciamento SP"}, {"27", "Tributo - DPVAT SP"}, {"30", "Liquidação de Títulos do Próprio Banco"},
-    {"31", "Pagamento de Títulos de Outros Bancos"}, {"41", "TED - Outra Titularidade"}, {"43", "TED - Mesma Titularidade"}};
-const Codigos ListaHsbc = {
-    {"01", "Crédito Conta Corrente"}, {"02", "Crédito Administrativo"}, {"03", "DOC - Documento de Crédito"},
-    {"05", "Crédito em Conta Poupança"}, {"07", "Emissão de Cheque Salário"}, {"34", "Arrecadação de Tributos Federais"},
-    {"30", "Liquidação de Títulos em Carteira de Cobrança no HSBC"},
-    {"31", "Liquidação de Títulos em Carteira em outros Bancos"}};
-const Codigos ListaUnibanco = {
-    {"01", "Crédito em Conta Corrente de Outros Bancos (DOC / TED)"}, {"02", "Crédito em Conta Corrente do Unibanco"},
-    {"03", "OCT (Ordem de Créd. por Teleprocessamento)/Cobrança Especial"},
-    {"04", "Ordem Pagamento/Cheque Administrativo"}, {"30", "Liquidação de Títulos do Próprio Banco"},
-    {"31", "Pagamento de Títulos de Outros Bancos"}, {"05", "Tributo - DARF Simples"}, {"06", "Tributo - DARF Normal"},
-    {"07", "Tributo - GPS (Guia da Previdência Social)"}};
-const Codigos ListaCitibank = {
-    {"071", "DOC COMPE"}, {"072", "Transf. de fundos de uma conta Citibank para outra conta Citibank"},
-    {"073", "Cheque administrativo"}, {"081", "Pagamento de título bancário (Ficha de Compensação)"},
-    {"083", "TED (novo)"}};
-
-struct DefinicaoBanco {
-    int banco;
-    bool cnab240;
-    const char* tab;
-    const char* caption;
-    const char* formas;
-    std::vector<const char*> subpaginas;
-    const char* lista;
-    const char* sufixo;
-    const Codigos* codigos;
-};
-
-const std::vector<DefinicaoBanco>& Definicoes() {
-    static const std::vector<DefinicaoBanco> d = {
-        {237, false, "TabBradesco", "Bradesco", "PageControl2",
-         {"TabSheet_cc", "TabSheet_doc", "TabSheet_terceiro", "TabSheet_ChequeOp", "TabDDA"}, "DBComboBox1", "Bradesco1",
-         &ListaBradesco},
-        {399, false, "TabHSBC", "HSBC", "PageControl3", {"TabSheet1", "TabSheet2"}, "DBComboBox2", "HSBC", &ListaHsbc},
-        {1, false, "TabBrasil", "Banco do Brasil", "pgFormaLancBB", {"TabCreditoCCBB", "TabDupBancariaBB", "TabTributoBB"},
-         "dbFormaLancamento", "BB", &ListaBrasil},
-        {356, false, "TabReal", "Banco Real", "pgFormaLancReal",
-         {"TabCreditoCCReal", "TabDupBancariaReal", "TabTributoReal", "TabIpvaReal"}, "dbFormaLancamentoReal", "Real",
-         &ListaReal},
-        {409, false, "TabUnibanco", "Unibanco", "pgFormaLancUnb", {"TabCreditoCCUnb", "TabDupBancariaUnb", "TabTributoUnb"},
-         "dbFormaLancamentoUnb", "Unb", &ListaUnibanco},
-        {745, false, "TabCitibank", "CitiBank", "pgFormaLancCtb", {"TabCreditoCCCtb", "TabDupBancariaCtb"},
-         "dbFormaLancamentoCtb", "Ctb", &ListaCitibank},
-        {341, false, "TabItau", "Itaú", "pgFormaLancItau",
-         {"TabCreditoCCItau", "TabDupBancariaItau", "TabTributoItau", "TabIpvaItau", "tbPIX"}, "dbFormaLancamentoItau",
-         "Itau", &ListaItau},
-        {33, false, "TabSantander", "Santander", "pgFormaLancSantander",
-         {"TabCreditoCCSantander", "TabDupBancariaSantander", "TabTributoSantander", "TabIpvaSantander",
-          "TabContasTributosComCodigoBarrasSantander"},
-         "dbFormaLancamentoSantander", "Santander", &ListaSantander},
-        {237, true, "TabBradescoCNAB240", "Bradesco", "pgFormaLancBradesco",
-         {"TabCreditoCCBradesco", "TabDupBancariaBradesco", "TabTributoBradesco", "TabIpvaBradeco",
-          "TabContasTributosComCodigoBarras", "TabPix"},
-         "DBCBFormaLancamentoBradesco", "Bradesco", &ListaBradescoCnab240},
-        {756, false, "TbSSicoob", "SICOOB", "PgCSicoob",
-         {"TbSCreditoCCSicoob", "TbSDupBancariaSicoob", "TbSContasTributosComCodigoBarrasSicoob", "TbSTributoSicoob"},
-         "DBLkC_ModalidadeSicoob", "Sicoob", nullptr},
-        {637, false, "tabSofisa", "Sofisa", "pgcSofisaTipoDocumentos",
-         {"tabSofisaContaCorrente", "tabSofisaTT", "tabSofisaContasTributosComCodigoBarras", "tabSofisaTributo",
-          "tabSofisaPIX"},
-         "cmbSofisaModalidade", "Sofisa", nullptr},
-        {41, false, "tabBanrisul", "Banrisul", "pgcBanrisulTipoDocumentos",
-         {"tabBanrisulContaCorrente", "tabBanrisulTT", "tabBanrisulContasTributosComCodigoBarras", "tabBanrisulTributo"},
-         "cmbBanrisulModalidade", "Banrisul", nullptr},
-        {422, false, "tabSafra", "Safra", "pgcSafraTipoDocumentos", {"tabSafraContaCorrente", "tabSafraTitulo"},
-         "cmbSafraModalidade", "Safra", nullptr},
-    };
-    return d;
-}
-
-// The form-of-launch families: which sub-page (by position) a code shows.
-int Familia(int banco, bool cnab240, const std::string& codigo) {
-    auto em = [&](std::initializer_list<const char*> l) {
-        for (const char* c : l)
-            if (codigo == c) return true;
-        return false;
-    };
-    switch (banco) {
-        case 341:
-            if (em({"01", "02", "03", "05", "06", "07", "10", "41", "43", "60"})) return 0;
-            if (em({"13", "19", "28", "30", "31"})) return 1;
-            if (em({"16", "17", "18", "22"})) return 2;
-            if (em({"25", "27"})) return 3;
-            if (em({"45", "47"})) return 4;
-            return -1;
-        case 237:
-            if (!cnab240) {
-                if (em({"01", "05", "07", "08"})) return 0;
-                if (em({"03"})) return 1;
-                if (em({"31"})) return 2;
-                if (em({"02"})) return 3;
-                if (em({"30"})) return 4;
-                return -1;
-            }
-            if (em({"01", "02", "03", "04", "05", "10", "41", "43", "71", "72"})) return 0;
-            if (em({"30", "31"})) return 1;
-            if (em({"16", "17", "18", "22", "23", "24", "27"})) return 2;
-            if (em({"25"})) return 3;
-            if (em({"11", "19"})) return 4;
-            if (em({"45", "47"})) return 5;
-            return -1;
-        case 1: case 356: case 409: case 33: case 399: case 745:
-            if (em({"30", "31", "081"})) return 1;
-            if (em({"11", "16", "17", "18", "21", "22", "23", "24", "34", "05", "06", "07"}) && banco == 409 &&
-                em({"05", "06", "07"}))
-                return 2;
-            if (em({"11", "16", "17", "18", "21", "22", "23", "24", "34"}) && banco != 409) return banco == 399 ? 1 : 2;
-            if (em({"25", "26", "27"}) && (banco == 356 || banco == 33)) return 3;
-            return 0;
-        default:
-            return 0;
-    }
-}
-
-std::string Texto(const db::TDataSet& d, const char* c) {
-    const db::TField& f = d.FieldByName(c);
-    return f.IsNull() ? std::string() : f.AsString();
-}
-
-bool Editando(const db::TDataSet& d) { return d.State() == db::dsEdit || d.State() == db::dsInsert; }
-
-std::string ComoTexto(const Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
-
-int Banco(const db::TDataSet& d) {
-    const db::TField& f = d.FieldByName("CODIGO_BANCO_MODALIDADE");
-    return f.IsNull() ? 0 : f.AsInteger();
-}
-
-}  // namespace
 
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
     SetCaption("Modalidade de Pagamento");
@@ -213,63 +35,24 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
     DBEdit2->OnExit = [this](ui::TObject* s) { DBEdit2Exit(s); };
     DBText2 = &ui::CreateControl<ui::TDBText>(*this, "DBText2", &cabecalho);
     DBText2->SetDataField("BANCO_MODALIDADE");
-    SpeedButton6 = &ui::CreateControl<ui::TButton>(*this, "SpeedButton6", &cabecalho);
+    SpeedButton6 = &ui::CreateControl<ui::TSpeedButton>(*this, "SpeedButton6", &cabecalho);
     SpeedButton6->SetHint("Pesquisa Banco");
-    SpeedButton7 = &ui::CreateControl<ui::TButton>(*this, "SpeedButton7", &cabecalho);
+    SpeedButton7 = &ui::CreateControl<ui::TSpeedButton>(*this, "SpeedButton7", &cabecalho);
     SpeedButton7->SetCaption("Cadastrar Bancos");
 
     PageControl1 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl1", this);
-    for (const DefinicaoBanco& def : Definicoes()) {
-        PaginaBanco p;
-        p.Banco = def.banco;
-        p.Cnab240 = def.cnab240;
-        p.Tab = &ui::CreateTabSheet(*this, def.tab, *PageControl1, def.caption);
-        p.Formas = &ui::CreateControl<ui::TPageControl>(*this, def.formas, p.Tab);
-        const std::string s = def.sufixo;
-        p.Lista = &ui::CreateControl<ui::TDBComboBox>(*this, def.lista, p.Tab);
-        p.Lista->SetDataField("DESCRICAO_MODALIDADE");
-        p.Lista->Style = ui::TComboBoxStyle::csDropDownList;
-        if (def.codigos) {
-            p.Codigos = *def.codigos;
-            for (const auto& [codigo, texto] : p.Codigos) p.Lista->Items().Add(texto);
-        }
-        for (const char* nome : def.subpaginas) p.Subpaginas.push_back(&ui::CreateTabSheet(*this, nome, *p.Formas, nome));
-        auto edit = [&](const std::string& nome, const char* campo, ui::TWinControl* pai) {
-            auto& e = ui::CreateControl<ui::TDBEdit>(*this, nome, pai);
-            e.SetDataField(campo);
-            return &e;
-        };
-        p.NomeFavorecido = &ui::CreateControl<ui::TPanel>(*this, "pnlFavorecido" + s, p.Tab);
-        p.DadosFavorecido = &ui::CreateControl<ui::TPanel>(*this, "pnlDadosFavorecido" + s, p.NomeFavorecido);
-        edit("dbRazaoFavorecido" + s, "RAZAO_SOCIAL_FAVORECIDO", p.NomeFavorecido);
-        edit("dbCnpjCpfFavorecido" + s, "CNPJ_CPF_FAVORECIDO", p.DadosFavorecido);
-        // the amount: Itaú's keeps the name its set-up refers to
-        p.Valor = edit(def.banco == 341 ? std::string("DBEdit3") : "dbValor" + s, "VALOR", p.Tab);
-        ui::TWinControl* conta = p.Subpaginas.front();
-        p.BancoFornecedor = edit(def.banco == 237 && !def.cnab240 ? std::string("DBEdit19") : "dbBancoForn" + s,
-                                 "CODIGO_BANCO_FORNECEDOR", conta);
-        p.Agencia = edit("dbAgForn" + s, "CODIGO_AGENCIA_FORNECEDOR", conta);
-        p.DigitoAgencia = edit("dbDigAgForn" + s, "DIGITO_AGENCIA_FORNECEDOR", conta);
-        p.Conta = edit("dbCcForn" + s, "CONTA_CORRENTE_FORNECEDOR", conta);
-        p.DigitoConta = edit("dbDigCcForn" + s, "DIGITO_CONTA_FORNECEDOR", conta);
-        Bancos.push_back(std::move(p));
-    }
-    for (PaginaBanco& p : Bancos) {
-        PaginaBanco* pp = &p;
-        p.Lista->OnChange = [this, pp](ui::TObject*) { FormaLancamentoChange(*pp); };
-    }
-    PaginaBanco* banrisul = nullptr;
-    PaginaBanco* citibank = nullptr;
-    for (PaginaBanco& p : Bancos) {
-        if (p.Banco == 41) banrisul = &p;
-        if (p.Banco == 745) citibank = &p;
-    }
-    rgpBanrisulCamaraCompensacao = &ui::CreateControl<ui::TRadioGroup>(*this, "rgpBanrisulCamaraCompensacao", banrisul->Tab);
+    PageControl1->OnChange = [this](ui::TObject*) { ConfiguraTelaModalidade(); };
+    CriaPaginas();
+    LigaEventos();
+    // no bank chosen yet: no bank page
+    for (PaginaBanco& p : Bancos) p.Tab->SetTabVisible(false);
+    PaginaBanco& banrisul = PaginaDoBanco(41);
+    rgpBanrisulCamaraCompensacao = &ui::CreateControl<ui::TRadioGroup>(*this, "rgpBanrisulCamaraCompensacao", banrisul.Tab);
     for (const char* item : {"700 - DOC", "018 - TED", "009 - PIX"}) rgpBanrisulCamaraCompensacao->Items().Add(item);
-    ckb_Banrisul_tipo_chave_pix = &ui::CreateControl<ui::TRadioGroup>(*this, "ckb_Banrisul_tipo_chave_pix", banrisul->Tab);
+    ckb_Banrisul_tipo_chave_pix = &ui::CreateControl<ui::TRadioGroup>(*this, "ckb_Banrisul_tipo_chave_pix", banrisul.Tab);
     for (const char* item : {"01 - Telefone", "02 - E-mail", "03 - CPF/CNPJ", "04 - Chave Aleatória", "05 - Dados Bancários"})
         ckb_Banrisul_tipo_chave_pix->Items().Add(item);
-    edt_Banrisul_chave_pix = &ui::CreateControl<ui::TDBEdit>(*this, "edt_Banrisul_chave_pix", banrisul->Tab);
+    edt_Banrisul_chave_pix = &ui::CreateControl<ui::TDBEdit>(*this, "edt_Banrisul_chave_pix", banrisul.Tab);
     edt_Banrisul_chave_pix->SetDataField("CHAVE_PIX");
     rgpBanrisulCamaraCompensacao->OnClick = [this](ui::TObject*) {
         static const char* const camaras[] = {"700", "018", "009"};
@@ -280,10 +63,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
         const int i = ckb_Banrisul_tipo_chave_pix->ItemIndex();
         if (MainTable && Editando(Linha()) && i >= 0) Linha().FieldByName("TIPO_CHAVE").SetAsString("0" + std::to_string(i + 1));
     };
-    edtFilialCtb = &ui::CreateControl<ui::TDBEdit>(*this, "dbeFilialCitiBank", citibank->Subpaginas.front());
-    edtFilialCtb->SetDataField("CODIGO_FILIAL");
-    edtFilialCtb->OnExit = [this](ui::TObject* s) { edtFilialCtbExit(s); };
-    lblFilialCtb = &ui::CreateControl<ui::TLabel>(*this, "lblFilialCitiBank", citibank->Subpaginas.front());
 
     auto consulta = [](const char* nome, const std::string& sql) {
         auto q = std::make_unique<db::TQuery>(nome);
@@ -342,6 +121,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate(ui::TObject* Sender) {
         SQL_FilialCitiBank += "'" + std::string(codigo) + "' \"Código\", '" + filial + "' \"Filial\" FROM dual";
         primeira = false;
     }
+    SQL_Boleto = "SELECT /*PRG #6018 */ '/*DESCRICAO_CAMPO*/' DESCRICAO_CAMPO, '/*VALOR_CAMPO*/' VALOR_CAMPO, "
+                 "'/*NOME_CAMPO*/' NOME_CAMPO FROM DUAL";
+    Q_Grid = std::make_unique<db::TQuery>("Q_Grid");
+    Q_Grid->SetDatabaseName("Data_Base");
+    Q_Grid->SetCachedUpdates(true);
+    Q_Grid->SQL().SetText(SQL_Boleto);
+    // one row per configured field, and no more
+    Q_Grid->BeforeInsert = [](db::TDataSet&) { rtl::Abort(); };
+    Q_Grid->BeforeScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
+    Q_Grid->AfterScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco* TF_Titulo_Pagar_Detalhe_Modalidade::PaginaVisivel() {
@@ -374,6 +163,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco() {
         if (mostra) visivel = &p;
     }
     if (visivel) PageControl1->SetActivePage(visivel->Tab);
+    V_ModalidadePagamento.clear();
     if (banco == 41 || banco == 422 || banco == 637 || banco == 756) AbreListasBanco();
     ConfiguraTelaModalidade();
 }
@@ -398,62 +188,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreListasBanco() {
     }
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraTelaModalidade() {
-    if (!MainTable || !MainTable->Active()) return;
-    PaginaBanco* p = PaginaVisivel();
-    if (!p) return;
-    db::TDataSet& d = Linha();
-    const std::string codigo = Texto(d, "MODALIDADE_PAGAMENTO");
-    const int familia = Familia(p->Banco, p->Cnab240, codigo);
-    if (familia >= 0 && familia < static_cast<int>(p->Subpaginas.size())) {
-        for (size_t i = 0; i < p->Subpaginas.size(); ++i) p->Subpaginas[i]->SetTabVisible(static_cast<int>(i) == familia);
-        p->Formas->SetActivePage(p->Subpaginas[familia]);
-    }
-    // Payee panels: shown on the account and slip pages, the name alone on tax pages.
-    const bool conta = familia <= 1;
-    p->NomeFavorecido->SetVisible(familia != 4 || p->Banco != 341);
-    p->DadosFavorecido->SetVisible(conta);
-    if (p->Banco == 341) {
-        const bool semConta = codigo == "02" || codigo == "10";
-        for (ui::TControl* c : {p->Agencia, p->DigitoAgencia, p->Conta, p->DigitoConta}) c->SetEnabled(!semConta);
-    }
-    if (!Editando(d) || !Pagina) return;
-    db::TDataSet& titulo = Pagina->T();
-    const bool insere = d.State() == db::dsInsert;
-    // Payee defaults of a new row on the pages that show the payee (Itaú takes the payer instead).
-    const bool recebeFavorecido = p->Banco == 1 || p->Banco == 33 || p->Banco == 356 || p->Banco == 409 ||
-                                  p->Banco == 745 || p->Banco == 756 || p->Banco == 399 || p->Banco == 237;
-    if (insere && recebeFavorecido && p->NomeFavorecido->Visible() && Texto(d, "RAZAO_SOCIAL_FAVORECIDO").empty())
-        d.FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetValue(titulo.FieldByName("RAZAO_SOCIAL_FORNECEDOR").Value());
-    if (p->Banco == 341 && p->NomeFavorecido->Visible()) {
-        if (Texto(d, "RAZAO_SOCIAL_SACADOR").empty())
-            d.FieldByName("RAZAO_SOCIAL_SACADOR").SetValue(d.FieldByName("RAZAO_SOCIAL_FAVORECIDO").Value());
-        Q_EmpresaLocal->Close();
-        Q_EmpresaLocal->ParamByName("CODIGO_EMPRESA").SetValue(titulo.FieldByName("CODIGO_EMPRESA_LOCAL").Value());
-        Q_EmpresaLocal->Open();
-        if (!Q_EmpresaLocal->IsEmpty() && Texto(d, "RAZAO_SOCIAL_PAGADOR").empty()) {
-            d.FieldByName("RAZAO_SOCIAL_PAGADOR").SetValue(Q_EmpresaLocal->FieldByName("RAZAO_SOCIAL").Value());
-            d.FieldByName("TIPO_PESSOA_PAGADOR").SetValue(Q_EmpresaLocal->FieldByName("TIPO_PESSOA").Value());
-            d.FieldByName("CNPJ_CPF_PAGADOR").SetValue(Q_EmpresaLocal->FieldByName("CGC").Value());
-        }
-        if (Texto(d, "CNPJ_CPF_SACADOR").empty()) {
-            d.FieldByName("TIPO_PESSOA_SACADOR").SetValue(d.FieldByName("TIPO_PESSOA_FAVORECIDO").Value());
-            d.FieldByName("CNPJ_CPF_SACADOR").SetValue(d.FieldByName("CNPJ_CPF_FAVORECIDO").Value());
-        }
-    }
-    const bool recebeDocumento = p->Banco == 399 || (p->Banco == 237 && !p->Cnab240) || p->Banco == 1 ||
-                                 p->Banco == 356 || p->Banco == 409 || p->Banco == 745 || p->Banco == 33 ||
-                                 (p->Banco == 237 && p->Cnab240) || p->Banco == 756;
-    if (insere && recebeDocumento && p->DadosFavorecido->Visible() && Texto(d, "CNPJ_CPF_FAVORECIDO").empty()) {
-        d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetValue(titulo.FieldByName("TIPO_PESSOA_FORNECEDOR").Value());
-        d.FieldByName("CNPJ_CPF_FAVORECIDO").SetValue(titulo.FieldByName("CGC_FORNECEDOR").Value());
-    }
-    if (insere && !p->DadosFavorecido->Visible() && !Texto(d, "CNPJ_CPF_FAVORECIDO").empty()) {
-        d.FieldByName("TIPO_PESSOA_FAVORECIDO").Clear();
-        d.FieldByName("CNPJ_CPF_FAVORECIDO").Clear();
-    }
-}
-
 void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaConta(bool banco) {
     db::TDataSet& d = Linha();
     if (banco) {
@@ -465,14 +199,195 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaConta(bool banco) {
         d.FieldByName(c).Clear();
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaParaPix(const std::string& codigo) {
+    // A Pix pays a key or a QR code, never an account: the other way goes too.
+    db::TDataSet& d = Linha();
+    LimpaConta(true);
+    if (codigo == "45") d.FieldByName("PIX_QRCODE").Clear();
+    if (codigo == "47") {
+        d.FieldByName("TIPO_CHAVE").Clear();
+        d.FieldByName("CHAVE_PIX").Clear();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixDoFornecedor() {
+    db::TDataSet& d = Linha();
+    const Variant fornecedor = Pagina->T().FieldByName("CODIGO_FORNECEDOR").Value();
+    for (const char* c : {"CHAVE_PIX", "TIPO_CHAVE"})
+        if (Texto(d, c).empty())
+            d.FieldByName(c).SetValue(BuscaValorCampo("KORVA_MAT.Fornecedor", c, "Codigo_Fornecedor", "", fornecedor));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaInss() {
+    Linha().FieldByName("CODIGO_PARAMETRO_PAG_INSS").Clear();
+    Linha().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").Clear();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaContribuinte() {
+    Linha().FieldByName("TIPO_CONTRIBUINTE").Clear();
+    Linha().FieldByName("ID_CONTRIBUINTE").Clear();
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(PaginaBanco& p) {
     if (!MainTable || !Editando(Linha())) return;
     db::TDataSet& d = Linha();
     const int i = p.Lista->ItemIndex();
     if (i < 0 || i >= static_cast<int>(p.Codigos.size())) return;
     const std::string codigo = p.Codigos[i].first;
+    // HSBC's blank entry chooses nothing.
+    if (codigo.empty()) return;
+    if (p.Banco == 1) {
+        DefineModalidadeBrasil();
+        ConfiguraTelaModalidade();
+        return;
+    }
+    if (p.Banco == 237 && !p.Cnab240) {
+        d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+        d.FieldByName("DESCRICAO_MODALIDADE").SetAsString(p.Codigos[i].second);
+        FormaBradescoPagFor(codigo);
+        return;
+    }
+    if (p.Banco == 399) {
+        d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+        d.FieldByName("DESCRICAO_MODALIDADE").SetAsString(p.Codigos[i].second);
+        FormaHsbc(i, codigo);
+        return;
+    }
+    switch (p.Banco) {
+        case 356: FormaReal(i, codigo); break;
+        case 409: FormaUnibanco(i, codigo); break;
+        case 745: FormaCitibank(codigo); break;
+        case 33: FormaSantander(i, codigo); break;
+        default: break;
+    }
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+    d.FieldByName("DESCRICAO_MODALIDADE").SetAsString(p.Codigos[i].second);
+    if (p.Banco == 341) FormaItau(codigo);
+    if (p.Banco == 237 && p.Cnab240) FormaBradescoCnab240(codigo);
+    if (p.Banco == 33) {
+        if (codigo != "16") LimpaInss();
+        // A note for the bank that this form cannot carry: the user is told, the choice stays.
+        if (!Em(codigo, {"01", "03", "05", "10", "20"}) &&
+            !rtl::Trim(Texto(Pagina->T(), "OBSERVACAO_PAGFOR")).empty())
+            ui::MessageDlg("Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não "
+                           "permite o envio.\r\nPor Favor verificar.",
+                           ui::TMsgDlgType::mtWarning, ui::mbOK);
+    }
+    ConfiguraTelaModalidade();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DefineModalidadeBrasil() {
+    if (!MainTable || !Editando(Linha()) || Banco(Linha()) != 1) return;
+    db::TDataSet& d = Linha();
+    PaginaBanco& p = PaginaDoBanco(1);
+    LimpaInss();
     const bool insere = d.State() == db::dsInsert;
-    if (p.Banco == 341 && insere) {
+    if (insere) {
+        d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetAsString("F");
+        d.FieldByName("FINALIDADE_DOC").SetAsString("20");
+    }
+    const int i = p.Lista->ItemIndex();
+    if (i < 0 || i >= static_cast<int>(p.Codigos.size())) return;
+    const std::string codigo = p.Codigos[i].first;
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+    d.FieldByName("DESCRICAO_MODALIDADE").SetAsString(p.Codigos[i].second);
+    if (codigo == "01") {
+        d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(1);
+        LimpaContribuinte();
+    } else if (codigo == "02") {
+        d.FieldByName("CONTA_CORRENTE_FORNECEDOR").Clear();
+        d.FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
+        LimpaContribuinte();
+    } else if (codigo == "03") {
+        LimpaContribuinte();
+    } else if (codigo == "04") {
+        d.FieldByName("FINALIDADE_DOC").SetAsString("30");
+        LimpaContribuinte();
+    } else if (codigo == "05") {
+        if (insere) d.FieldByName("FINALIDADE_DOC").SetAsString("20");
+    } else if (codigo == "10") {
+        LimpaConta(true);
+    } else if (insere) {
+        d.FieldByName("FINALIDADE_DOC").SetAsString("98");
+        if (codigo == "18") {
+            d.FieldByName("CODIGO_RECEITA_TRIBUTO").SetAsString("6106");
+            d.FieldByName("VALOR_RECEITA_BRUTA_ACUMULADA").SetAsFloat(0);
+        }
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaReal(int posicao, const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    LimpaInss();
+    const bool insere = d.State() == db::dsInsert;
+    if (insere) {
+        d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetAsString("F");
+        d.FieldByName("TIPO_CONTRIBUINTE").SetAsFloat(2);
+        d.FieldByName("FINALIDADE_DOC").SetAsString("20");
+    }
+    if (Em(codigo, {"01", "10"})) d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(356);
+    if (Em(codigo, {"02", "10"})) {
+        d.FieldByName("CONTA_CORRENTE_FORNECEDOR").Clear();
+        d.FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
+    }
+    if (Em(codigo, {"01", "02", "03", "10", "31", "41", "43"})) LimpaContribuinte();
+    if (codigo == "11" && insere) {
+        const db::TField& fgts = d.FieldByName("PAGAMENTO_FGTS");
+        d.FieldByName("FINALIDADE_DOC").SetAsString(fgts.IsNull() || fgts.AsInteger() == 0 ? "98" : "22");
+    }
+    if (Em(codigo, {"16", "17", "18", "22", "23", "24", "25"}) && insere) d.FieldByName("FINALIDADE_DOC").SetAsString("22");
+    if (codigo == "18" && insere) {
+        d.FieldByName("CODIGO_RECEITA_TRIBUTO").SetAsString("6106");
+        d.FieldByName("VALOR_RECEITA_BRUTA_ACUMULADA").SetAsFloat(0);
+    }
+    if (Em(codigo, {"26", "27"})) d.FieldByName("FINALIDADE_DOC").SetAsString("22");
+    if (codigo == "27") d.FieldByName("NUMERO_PARCELA_NOTIFICACAO").SetAsString("5");
+    if (Em(codigo, {"30", "31"})) d.FieldByName("FINALIDADE_DOC").SetAsString("98");
+    // The tax and authenticated payments name no payee.
+    if (posicao >= 5 && posicao <= 14) {
+        d.FieldByName("RAZAO_SOCIAL_FAVORECIDO").Clear();
+        d.FieldByName("TIPO_PESSOA_FAVORECIDO").Clear();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaUnibanco(int, const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    LimpaInss();
+    const bool insere = d.State() == db::dsInsert;
+    if (insere) {
+        d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetAsString("F");
+        d.FieldByName("CODIGO_COMPENSACAO").SetAsString("5");
+    }
+    if (Em(codigo, {"01", "02", "03", "04", "30", "31"})) LimpaContribuinte();
+    if (Em(codigo, {"02", "03", "04"})) d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(409);
+    if (codigo == "01" && insere) d.FieldByName("FINALIDADE_DOC").SetAsString("2");
+    if (codigo == "02" && insere) {
+        d.FieldByName("FINALIDADE_DOC").SetAsString("2");
+        d.FieldByName("CODIGO_COMPENSACAO").SetAsString("5");
+    }
+    if (codigo == "03") d.FieldByName("FINALIDADE_DOC").Clear();
+    if (codigo == "04" && insere) d.FieldByName("FINALIDADE_DOC").SetAsString("7");
+    if (codigo == "31") d.FieldByName("FINALIDADE_DOC").SetAsString("9");
+    if (Em(codigo, {"05", "06", "07"})) {
+        d.FieldByName("TIPO_CONTRIBUINTE").SetAsString("1");
+        d.FieldByName("FINALIDADE_DOC").SetAsString("6");
+    }
+    if (codigo == "05" && insere) d.FieldByName("CODIGO_RECEITA_TRIBUTO").SetAsString("6106");
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaCitibank(const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    LimpaInss();
+    d.FieldByName("FINALIDADE_DOC").Clear();
+    d.FieldByName("CODIGO_COMPENSACAO").Clear();
+    if (d.State() == db::dsInsert) d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetAsString("F");
+    // Only the administrative cheque keeps a branch.
+    if (codigo != "073") d.FieldByName("CODIGO_FILIAL").Clear();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaItau(const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    if (d.State() == db::dsInsert) {
         // "F" only for a payee the row names: without name or document the
         // files fall back to the supplier, and its kind must come with it.
         if (!rtl::Trim(Texto(d, "RAZAO_SOCIAL_FAVORECIDO")).empty() || !rtl::Trim(Texto(d, "CNPJ_CPF_FAVORECIDO")).empty())
@@ -480,55 +395,92 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(PaginaBanco& p) {
         d.FieldByName("TIPO_CONTRIBUINTE").SetAsString("2");
         d.FieldByName("FINALIDADE_DOC").SetAsString("20");
     }
-    if (p.Banco == 33) {
-        d.FieldByName("CODIGO_PARAMETRO_PAG_INSS").Clear();
-        d.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").Clear();
-        if (Banco(d) == 33 && i != 0) {
-            const Variant padrao = BancoFornecedorPadrao();
-            if (!padrao.IsEmpty()) {
-                d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetValue(padrao);
-                d.FieldByName("BANCO_CREDITO").SetValue(BuscaValorCampo("KORVA_FIN.BANCO", "NOME", "CODIGO_BANCO", "", padrao));
-            }
-        }
-        if (insere) d.FieldByName("FINALIDADE_DOC").SetAsString("20");
-        if (codigo == "01") {
-            d.FieldByName("CODIGO_COMPENSACAO").SetAsString("000");
-            const db::TField& fornecedor = d.FieldByName("CODIGO_BANCO_FORNECEDOR");
-            if (fornecedor.IsNull() || fornecedor.AsInteger() != 33) {
-                ui::MessageBox("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para "
-                               "efetuar o pagamento!!",
-                               ".:: Somente Transferência Bancária ::.", ui::MB_OK | ui::MB_ICONINFORMATION);
-                d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
-            }
-        }
-        if (codigo == "03") d.FieldByName("CODIGO_COMPENSACAO").SetAsString("700");
-        if (codigo == "10") LimpaConta(false);
+    PaginaBanco& p = PaginaDoBanco(341);
+    if (codigo == "02" || codigo == "10") LimpaConta(false);
+    if (codigo == "45" || codigo == "47") {
+        if (codigo == "45") ChavePixDoFornecedor();
+        p.Formas->SetActivePage(p.Subpaginas[4]);
+        LimpaParaPix(codigo);
+        d.FieldByName("FINALIDADE_DOC").SetAsString("20");
     }
-    d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
-    d.FieldByName("DESCRICAO_MODALIDADE").SetAsString(p.Codigos[i].second);
-    if (p.Banco == 341) {
-        if (codigo == "02" || codigo == "10") LimpaConta(false);
-        if (codigo == "45") {
-            const Variant fornecedor = Pagina->T().FieldByName("CODIGO_FORNECEDOR").Value();
-            for (const char* c : {"CHAVE_PIX", "TIPO_CHAVE"})
-                if (Texto(d, c).empty())
-                    d.FieldByName(c).SetValue(BuscaValorCampo("KORVA_MAT.Fornecedor", c, "Codigo_Fornecedor", "", fornecedor));
-            LimpaConta(true);
-            d.FieldByName("PIX_QRCODE").Clear();
-            d.FieldByName("FINALIDADE_DOC").SetAsString("20");
-        }
-        if (codigo == "47") {
-            LimpaConta(true);
-            d.FieldByName("TIPO_CHAVE").Clear();
-            d.FieldByName("CHAVE_PIX").Clear();
-            d.FieldByName("FINALIDADE_DOC").SetAsString("20");
+    if (codigo != "16") LimpaInss();
+    p.Subpaginas[0]->SetTabVisible(false);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaSantander(int posicao, const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    LimpaInss();
+    if (Banco(d) == 33 && posicao != 0) {
+        const Variant padrao = BancoFornecedorPadrao();
+        if (!padrao.IsEmpty()) {
+            d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetValue(padrao);
+            d.FieldByName("BANCO_CREDITO").SetValue(BuscaValorCampo("KORVA_FIN.BANCO", "NOME", "CODIGO_BANCO", "", padrao));
         }
     }
-    if ((p.Banco == 341 || (p.Banco == 237 && p.Cnab240)) && codigo != "16") {
-        d.FieldByName("CODIGO_PARAMETRO_PAG_INSS").Clear();
-        d.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").Clear();
+    if (d.State() == db::dsInsert) d.FieldByName("FINALIDADE_DOC").SetAsString("20");
+    if (codigo == "01") {
+        d.FieldByName("CODIGO_COMPENSACAO").SetAsString("000");
+        const db::TField& fornecedor = d.FieldByName("CODIGO_BANCO_FORNECEDOR");
+        if (fornecedor.IsNull() || fornecedor.AsInteger() != 33) {
+            ui::MessageBox("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para "
+                           "efetuar o pagamento!!",
+                           ".:: Somente Transferência Bancária ::.", ui::MB_OK | ui::MB_ICONINFORMATION);
+            d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
+        }
     }
+    if (codigo == "03") d.FieldByName("CODIGO_COMPENSACAO").SetAsString("700");
+    if (codigo == "10") LimpaConta(false);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaBradescoCnab240(const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    if (d.State() == db::dsInsert) {
+        d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetAsString("F");
+        d.FieldByName("TIPO_CONTRIBUINTE").SetAsFloat(2);
+        d.FieldByName("FINALIDADE_DOC").SetAsString("01");
+    }
+    PaginaBanco& p = PaginaDoBanco(237, true);
+    if (codigo == "02") LimpaConta(false);
+    if (codigo == "45" || codigo == "47") {
+        if (codigo == "45") ChavePixDoFornecedor();
+        p.Formas->SetActivePage(p.Subpaginas[5]);
+        LimpaParaPix(codigo);
+    }
+    if (codigo != "16") LimpaInss();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaBradescoPagFor(const std::string&) {
+    // Page and captions, the fields of the form and the defaults of a new row.
     ConfiguraTelaModalidade();
+    ConfiguraBradescoPagFor();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaHsbc(int posicao, const std::string& codigo) {
+    db::TDataSet& d = Linha();
+    PaginaBanco& p = PaginaDoBanco(399);
+    const bool insere = d.State() == db::dsInsert;
+    // The payee bank of the page, 399 when empty, with its name.
+    auto bancoPadrao = [&](ui::TDBEdit& edit, bool boleto) {
+        if (d.FieldByName("CODIGO_BANCO_FORNECEDOR").IsNull()) d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(399);
+        if (boleto) BancoBoletoExit(p);
+        else if (edit.OnExit) edit.OnExit(&edit);
+    };
+    if (posicao <= 4) LimpaInss();
+    if (codigo == "01" && insere) d.FieldByName("TIPO_CONTA").SetAsFloat(1);
+    if (codigo == "05") d.FieldByName("TIPO_CONTA").SetAsFloat(2);
+    if (codigo == "34") d.FieldByName("FINALIDADE_DOC").SetAsFloat(95);
+    if (Em(codigo, {"01", "02", "05", "07", "34"})) bancoPadrao(*p.BancoFornecedor, false);
+    if (codigo == "30" || codigo == "31") {
+        if (codigo == "31") {
+            const db::TField& banco = d.FieldByName("CODIGO_BANCO_FORNECEDOR");
+            if (!banco.IsNull() && banco.AsInteger() == 399) d.FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
+        }
+        d.FieldByName("TIPO_CONTA").SetAsFloat(1);
+        d.FieldByName("FINALIDADE_DOC").SetAsFloat(1);
+        if (codigo == "30") bancoPadrao(*p.BancoBoleto, true);
+    }
+    ConfiguraHsbc();
+    if (codigo == "31") p.Subpaginas[1]->SetCaption("Liquidação de Títulos em Carteira de Cobrança em outros Bancos");
 }
 
 Variant TF_Titulo_Pagar_Detalhe_Modalidade::BancoFornecedorPadrao() {
@@ -593,13 +545,28 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::edtFilialCtbExit(ui::TObject*) {
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
+    FirstTabField = DBEdit2;
     MainTable = Pagina->Q_Titulo_Modalidade.get();
     db::TDataSet& d = Linha();
     B_Novo->SetEnabled(!Pagina->UtilizaDevolucao());
     if (d.State() == db::dsEdit) leiaute_pagfor = Texto(d, "LEIAUTE_PAGFOR");
+    C<ui::TPanel>("pnlPagadorItau").SetVisible(false);
+    for (ui::TDBEdit* e : bloqueadosFavorecido_) {
+        e->SetReadOnly(false);
+        e->SetColor(ui::clWindow);
+    }
+    bloqueadosFavorecido_.clear();
     MostraTabBanco();
     TF_DetailGrid2::FormShow(Sender);
+    Q_Grid->Close();
     const std::string codigo = Texto(d, "MODALIDADE_PAGAMENTO");
+    if (codigo != "45" && codigo != "47" && !d.FieldByName("CODIGO_BANCO_FORNECEDOR").IsNull())
+        BancoFornecedorExit(PaginaDoBanco(237, false));
+    if (PaginaDoBanco(237, false).Tab->TabVisible()) ConfiguraBradescoPagFor();
+    else if (PaginaDoBanco(399).Tab->TabVisible()) ConfiguraHsbc();
+    PaginaDoBanco(237, true).Subpaginas[5]->SetTabVisible(false);
+    DefineModalidadeBrasil();
+    ConfiguraTelaModalidade();
     if (d.State() == db::dsInsert) {
         const Variant fornecedor = Pagina->T().FieldByName("CODIGO_FORNECEDOR").Value();
         const std::pair<const char*, const char*> contas[] = {
@@ -615,14 +582,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
             }
         }
     }
-    if (Editando(d) && (codigo == "45" || (codigo == "47" && d.State() == db::dsEdit))) {
-        LimpaConta(true);
-        if (codigo == "45") d.FieldByName("PIX_QRCODE").Clear();
-        if (codigo == "47") {
-            d.FieldByName("TIPO_CHAVE").Clear();
-            d.FieldByName("CHAVE_PIX").Clear();
-        }
-    }
+    if (Editando(d) && (codigo == "45" || (codigo == "47" && d.State() == db::dsEdit))) LimpaParaPix(codigo);
     if (Banco(d) == 41) {
         static const char* const camaras[] = {"700", "018", "009"};
         int camara = -1;
@@ -633,10 +593,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
         ckb_Banrisul_tipo_chave_pix->SetItemIndex(tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '1' && tipo[1] <= '5'
                                                       ? tipo[1] - '1' : -1);
     }
-    ConfiguraTelaModalidade();
     const db::TField& favorecido = Pagina->T().FieldByName("CODIGO_FAVORECIDO");
-    B_AtualizaCadForn->SetEnabled((favorecido.IsNull() || favorecido.AsFloat() == 0) && PodeAtualizarFornecedor());
+    const bool separado = !favorecido.IsNull() && favorecido.AsFloat() > 0;
+    B_AtualizaCadForn->SetEnabled(!separado && PodeAtualizarFornecedor());
     ConfiguraLeitor();
+    // A separate payee of the title brings its own data: the row's copy is not edited here.
+    static const char* const buscas[] = {"SpeedButton29", "SpeedButton2", "SpeedButton8", "psqBancoBB1", "psqBancoReal1",
+                                         "psqBancoUnb1", "psqBancoCtb1", "psqBancoItau1", "psqBancoSantander1",
+                                         "psqBancoBradesco"};
+    for (const char* b : buscas) C<ui::TSpeedButton>(b).SetEnabled(!separado);
+    static const char* const campos[] = {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
+                                         "DIGITO_CONTA_FORNECEDOR", "RAZAO_SOCIAL_FAVORECIDO", "CONTA_CORRENTE_FORNECEDOR",
+                                         "CNPJ_CPF_FAVORECIDO"};
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* e = dynamic_cast<ui::TDBEdit*>(Components(i))) {
+            for (const char* c : campos)
+                if (rtl::SameText(e->DataField(), c) && separado && !e->ReadOnly()) {
+                    e->SetReadOnly(true);
+                    e->SetColor(ui::clBtnFace);
+                    bloqueadosFavorecido_.push_back(e);
+                }
+        } else if (auto* g = dynamic_cast<ui::TDBRadioGroup*>(Components(i))) {
+            if (rtl::SameText(g->DataField(), "TIPO_PESSOA_FAVORECIDO")) g->SetReadOnly(separado);
+        }
+    }
     NovoCodBanco = d.FieldByName("CODIGO_BANCO_FORNECEDOR").IsNull() ? 0 : d.FieldByName("CODIGO_BANCO_FORNECEDOR").AsFloat();
 }
 

@@ -14,6 +14,8 @@
 #include "platform/devices/ComPort.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/SysUtils.h"
 
 class TPaginaModalidadeTitulo;
 
@@ -28,9 +30,27 @@ public:
     ui::TSpeedButton* B_Leitor = nullptr;
     ui::TDBEdit* DBEdit2 = nullptr;   // paying bank
     ui::TDBText* DBText2 = nullptr;   // its name
-    ui::TButton* SpeedButton6 = nullptr;  // "Pesquisa Banco"
-    ui::TButton* SpeedButton7 = nullptr;  // "Cadastrar Bancos"
+    ui::TSpeedButton* SpeedButton6 = nullptr;  // "Pesquisa Banco"
+    ui::TSpeedButton* SpeedButton7 = nullptr;  // "Cadastrar Bancos"
     ui::TPageControl* PageControl1 = nullptr;
+
+    // The panels of a tax page ("Tributo") that follow the form of launch.
+    struct PaineisTributo {
+        ui::TPanel* FGTS = nullptr;
+        ui::TPanel* Exercicio = nullptr;
+        ui::TLabel* lblExercicio = nullptr;
+        ui::TPanel* Parcela = nullptr;
+        ui::TPanel* Receita = nullptr;
+        ui::TPanel* OutrasEntidades = nullptr;
+        ui::TPanel* Ie = nullptr;
+        ui::TPanel* DividaAtiva = nullptr;
+        ui::TPanel* TipoServico = nullptr;
+        ui::TPanel* Honorario = nullptr;
+        ui::TPanel* CodigoPagamento = nullptr;
+        ui::TPanel* NumReferencia = nullptr;
+        ui::TLabel* lblReferencia = nullptr;
+        ui::TDBEdit* dbeReferencia = nullptr;
+    };
 
     // A bank page, its page control of form-of-launch pages and its controls.
     struct PaginaBanco {
@@ -41,13 +61,25 @@ public:
         std::vector<ui::TTabSheet*> Subpaginas;
         ui::TDBComboBox* Lista = nullptr;  // the form-of-launch list
         ui::TDBEdit* Valor = nullptr;
+        // The payee's account: its bank (with search and name rule), agency and account.
         ui::TDBEdit* BancoFornecedor = nullptr;
+        ui::TSpeedButton* PesquisaBanco = nullptr;
+        int RegraBanco = 1;  // the name rules A1 to A5
         ui::TDBEdit* Agencia = nullptr;
         ui::TDBEdit* DigitoAgencia = nullptr;
         ui::TDBEdit* Conta = nullptr;
         ui::TDBEdit* DigitoConta = nullptr;
+        // The slip page: the issuing bank, its search and name, the bar-code type and the bank register.
+        ui::TTabSheet* PaginaBoleto = nullptr;
+        ui::TDBEdit* BancoBoleto = nullptr;
+        ui::TSpeedButton* PesquisaBancoBoleto = nullptr;
+        ui::TLabel* NomeBancoBoleto = nullptr;
+        ui::TDBEdit* TipoCodBar = nullptr;
+        ui::TSpeedButton* CadastraBanco = nullptr;
+        int RegraBoleto = 1;  // B1 or B2
         ui::TPanel* NomeFavorecido = nullptr;
         ui::TPanel* DadosFavorecido = nullptr;
+        PaineisTributo Tributo;  // empty when the bank has no tax page
         // The codes and texts of a fixed list (empty for the data-driven banks).
         std::vector<std::pair<std::string, std::string>> Codigos;
     };
@@ -55,8 +87,9 @@ public:
     ui::TRadioGroup* rgpBanrisulCamaraCompensacao = nullptr;
     ui::TRadioGroup* ckb_Banrisul_tipo_chave_pix = nullptr;
     ui::TDBEdit* edt_Banrisul_chave_pix = nullptr;
-    ui::TDBEdit* edtFilialCtb = nullptr;
-    ui::TLabel* lblFilialCtb = nullptr;
+    ui::TDBEdit* edtFilialCtb = nullptr;  // dbeFilialCitiBank
+    ui::TLabel* lblFilialCtb = nullptr;   // lblFilialCitiBank
+    ui::TSpeedButton* psqFilialCitiBank = nullptr;
 
     std::unique_ptr<db::TQuery> Q_ParametroPerifericos;
     std::unique_ptr<db::TQuery> Q_EmpresaLocal;
@@ -64,12 +97,16 @@ public:
     std::unique_ptr<db::TQuery> Q_FinalidadeDocPagto;
     std::unique_ptr<db::TQuery> Q_CompTipoServicoPagto;
     std::unique_ptr<db::TQuery> Q_FinalidadeTedPagto;
+    std::unique_ptr<db::TQuery> Q_Grid;  // the bar-code field grid of the slip pages
     std::unique_ptr<devices::TComPort> ComPortLeitor;
     std::unique_ptr<devices::TComDataPacket> ComDataPacketLeitor;
 
     std::string leiaute_pagfor;
     double NovoCodBanco = 0;
+    // The form of launch the list-driven banks' set-up last cleared the row for.
+    std::string V_ModalidadePagamento;
     std::string SQL_FilialCitiBank;
+    std::string SQL_Boleto;
 
     // Binds every data control to the title editor's modality rows.
     void Liga(db::TDataSource* fonte);
@@ -84,27 +121,90 @@ public:
     void ConfiguraLeitor();
     // The bar-code field grid's values into the row; the slip pages bring the grid.
     void SetaValorCampoBoleto(bool) {}
+    // The slip page's bar-code field grid; built by the entry aids of the slip pages.
+    void MontaCamposBoleto() {}
     // A form of launch chosen on a bank's list.
     void FormaLancamentoChange(PaginaBanco& Pagina);
+    void DefineModalidadeBrasil();
     void DBEdit2Exit(ui::TObject* Sender);
     void edtFilialCtbExit(ui::TObject* Sender);
     void B_AtualizaCadFornClick(ui::TObject* Sender);
+
+    // Look-ups: the paying bank's and a page's bank searches, the payee bank
+    // of an account, the bank that issued a slip, the Citibank branch, the
+    // INSS parameter of HSBC and the bank register.
+    void SpeedButton6Click(ui::TObject* Sender);
+    void PesquisaBancoClick(PaginaBanco& Pagina, ui::TDBEdit& Edit);
+    void BancoFornecedorExit(PaginaBanco& Pagina);
+    void BancoBoletoExit(PaginaBanco& Pagina);
+    void psqFilialCitiBankClick(ui::TObject* Sender);
+    void SpeedButton9Click(ui::TObject* Sender);
+    void DBEdit11Exit(ui::TObject* Sender);
+    void CadastrarBancosClick(ui::TObject* Sender);
+    // The bank's default bar-code type (0 when it has none).
+    static double TipoCodBarPadrao(double CodigoBanco);
+    // The bar-code type edit of a slip page left: type name and field breakdown
+    // come with the slip pages' entry aids.
+    void TipoCodBarExit(PaginaBanco&) {}
+
+    // The show-time set-up of Bradesco's own layout and of HSBC.
+    void ConfiguraBradescoPagFor();
+    void ConfiguraHsbc();
+    void RaruzoRadioGroup2Click(ui::TObject* Sender);
 
     // The controls the title editor focuses after a refusal.
     ui::TWinControl* ValorModalidade() const;
     ui::TWinControl* DescricaoModalidade() const;
     PaginaBanco* PaginaVisivel();
+    PaginaBanco& PaginaDoBanco(int Banco, bool Cnab240 = false);
+    // A control of the editor by its name.
+    template <class T>
+    T& C(const char* Nome) const {
+        auto* c = dynamic_cast<T*>(FindComponent(Nome));
+        if (!c) throw rtl::Exception(std::string("TF_Titulo_Pagar_Detalhe_Modalidade has no ") + Nome);
+        return *c;
+    }
 
     // The supplier register's update right of the user.
     static bool PodeAtualizarFornecedor();
 
 private:
     db::TDataSet& Linha() { return *MainTable; }
+    void CriaPaginas();
+    void LigaEventos();
+    // The payee edits the last showing made read-only for a title's separate payee.
+    std::vector<ui::TDBEdit*> bloqueadosFavorecido_;
+    void CriaControlesBancos();
     void VerificaBanrisul();
     // The payee bank a row falls back to: its own, the supplier's, the supplier's active account's.
     rtl::Variant BancoFornecedorPadrao();
     void SemFavorecido();
     void LimpaConta(bool banco);
+    void LimpaInss();
+    void LimpaParaPix(const std::string& codigo);
+    // An empty Pix key and key type of the row from the supplier register.
+    void ChavePixDoFornecedor();
+    void BoletoFgts(PaginaBanco& p);
+    void LimpaContribuinte();
+    // The per-bank parts of the screen set-up.
+    void ConfiguraBrasil(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraReal(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraUnibanco(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraCitibank(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraItau(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraBradescoCnab240(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraSantander(PaginaBanco& p, const std::string& codigo);
+    void ConfiguraBradescoProprio(PaginaBanco& p, const std::string& codigo);
+    void PadroesFavorecido(PaginaBanco& p);
+    // The form-of-launch handlers of the banks with their own rules.
+    void FormaReal(int posicao, const std::string& codigo);
+    void FormaUnibanco(int posicao, const std::string& codigo);
+    void FormaCitibank(const std::string& codigo);
+    void FormaItau(const std::string& codigo);
+    void FormaSantander(int posicao, const std::string& codigo);
+    void FormaBradescoCnab240(const std::string& codigo);
+    void FormaBradescoPagFor(const std::string& codigo);
+    void FormaHsbc(int posicao, const std::string& codigo);
 };
 
 extern TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;

@@ -1,5 +1,23 @@
 // salesplug, the sales library: the entry points the host calls.
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Avulso_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Ostravel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_OstravelNorte.h"
 #include "certificates/plants/U_Impressao_Certificado_Sanitario_Resquino.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioVastrupeWelbrun.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Belfrido.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Corvedo.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Vastrupe.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Vastrupe_Dobrenta.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Vastrupe_Selvorim.h"
+#include "guides/U_ImpressaoGuiaTransitoVastrupeWelbrun.h"
+#include "guides/U_Impressao_Guia_Transito_Fenwaro.h"
+#include "guides/U_Impressao_Guia_Transito_Vastrupe.h"
+#include "guides/U_Impressao_Guia_Transito_Vastrupe_Dobrenta.h"
+#include "guides/U_Impressao_Guia_Transito_Avulso_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Ostravel.h"
+#include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -27,43 +45,48 @@ KORVA_EXPORT void Ex_F_OrdemVendaExportacao(void*, bool modal) {
 // Sanitary certificate printers, one per client plant, over the host's certificate screen.
 // The host passes the address of its variable that holds the screen; the
 // frame reports what the routine lets out (an abort shows nothing).
-#define KORVA_CERTIFICATE_EXPORT(name, routine)                                                        \
+#define KORVA_SCREEN_ROUTINE_EXPORT(name, routine, Screen, what)                                    \
     KORVA_EXPORT void name(void* tela) {                                                               \
         finplug::RunRoutineExport(#name, [=] {                                                         \
-            finplug::HostObject<hostscreens::TF_CertificadoInspecao>(tela, "certificate screen");      \
-            routine(static_cast<hostscreens::TF_CertificadoInspecao* const*>(tela));                   \
+            finplug::HostObject<hostscreens::Screen>(tela, what);                                      \
+            routine(static_cast<hostscreens::Screen* const*>(tela));                                   \
         });                                                                                            \
     }
+#define KORVA_CERTIFICATE_EXPORT(name, routine) \
+    KORVA_SCREEN_ROUTINE_EXPORT(name, routine, TF_CertificadoInspecao, "certificate screen")
+// The stand-alone screen's exports receive that screen instead.
+#define KORVA_CERTIFICATE_AVULSA_EXPORT(name, routine) \
+    KORVA_SCREEN_ROUTINE_EXPORT(name, routine, TF_CertificadoInspecaoAvulsa, "stand-alone certificate screen")
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_resquino, ImprimeCertificadoSanitarioResquino)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_avulso_morvenel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_ostravel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_ostravelnorte)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_morvenel)
+KORVA_CERTIFICATE_AVULSA_EXPORT(ex_impressao_certificado_sanitario_avulso_morvenel, ImprimeCertificadoSanitarioAvulsoMorvenel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_ostravel, ImprimeCertificadoSanitarioOstravel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_ostravelnorte, ImprimeCertificadoSanitarioOstravelNorte)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_morvenel, ImprimeCertificadoSanitarioMorvenel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_keldrin)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_vastrupe)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_vastrupe_dobrenta)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_vastrupe_selvorim)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_ImpressaoCertificadoSanitarioVastrupeWelbrun)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_vastrupe, ImprimeCertificadoSanitarioVastrupe)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_vastrupe_dobrenta, ImprimeCertificadoSanitarioVastrupeDobrenta)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_vastrupe_selvorim, ImprimeCertificadoSanitarioVastrupeSelvorim)
+KORVA_CERTIFICATE_EXPORT(ex_ImpressaoCertificadoSanitarioVastrupeWelbrun, ImprimeCertificadoSanitarioVastrupeWelbrun)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_antrevo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_antrevo_para)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_pirendo)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_corvedo)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_corvedo, ImprimeCertificadoSanitarioCorvedo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_tramonel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_belfrido)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_belfrido, ImprimeCertificadoSanitarioBelfrido)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_hadrolin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_zefrano_alimentos)
 
 // Transit guide printers, one per client plant, over the host's certificate screen.
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_avulso_morvenel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_ostravel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_ostravelnorte)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_fenwaro)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_morvenelbeef)
+KORVA_CERTIFICATE_AVULSA_EXPORT(ex_impressao_guia_transito_avulso_morvenel, ImprimeGuiaTransitoAvulsoMorvenel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_ostravel, ImprimeGuiaTransitoOstravel)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_ostravelnorte, ImprimeGuiaTransitoOstravelNorte)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_fenwaro, ImprimeGuiaTransitoFenwaro)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_morvenelbeef, ImprimeGuiaTransitoMorvenel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_ImpressaoGuiaTransitoKeldrin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_yostrela)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_vastrupe)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_vastrupe_dobrenta)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_ImpressaoGuiaTransitoVastrupeWelbrun)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe, ImprimeGuiaTransitoVastrupe)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe_dobrenta, ImprimeGuiaTransitoVastrupeDobrenta)
+KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVastrupeWelbrun, ImprimeGuiaTransitoVastrupeWelbrun)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_dremalto)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo_para)

@@ -20,11 +20,12 @@ std::string SelecaoCarimbo(TFormaCarimbo forma, const std::string& comentario) {
            pedidos;
 }
 
-std::string TextoCarimbo(TFormaCarimbo forma, const std::string& comentario) {
+std::string TextoCarimbo(TFormaCarimbo forma, const std::string& comentario, bool naAtualizacao) {
     return "BEGIN\n"
            "  FOR REG IN (" + SelecaoCarimbo(forma, comentario) + ")\n"
            "  LOOP\n"
-           "    UPDATE KORVA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
+           "    UPDATE " + (naAtualizacao && !comentario.empty() ? comentario + " " : std::string()) +
+           "KORVA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = :TIPO_DOCUMENTO, NUMERO_DOCUMENTO = :NUMERO_DOCUMENTO"
            " WHERE ID_LOTE_ENTRADA = REG.ID_LOTE_ENTRADA;\n"
            "  END LOOP;\n"
            "END;";
@@ -34,11 +35,12 @@ std::string TipoDocumento(const hostscreens::TF_CertificadoInspecao& tela) {
     return tela.RaruzoRadioGroup1->ItemIndex() == 0 ? "G" : "C";
 }
 
-void CarimbaLotes(hostscreens::TF_CertificadoInspecao& tela, TFormaCarimbo forma, const std::string& comentario) {
+void CarimbaLotes(hostscreens::TF_CertificadoInspecao& tela, TFormaCarimbo forma, const std::string& comentario,
+                  bool naAtualizacao) {
     if (forma == TFormaCarimbo::Nenhuma) return;
     auto q = std::make_unique<db::TQuery>("Q_CarimboLote");
     q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(TextoCarimbo(forma, comentario));
+    q->SQL().SetText(TextoCarimbo(forma, comentario, naAtualizacao));
     q->ParamByName("TIPO_DOCUMENTO").SetAsString(TipoDocumento(tela));
     q->ParamByName("NUMERO_DOCUMENTO").SetAsInteger(tela.NumeroDocumento);
     if (forma == TFormaCarimbo::PorLinha) {

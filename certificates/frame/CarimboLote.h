@@ -16,8 +16,9 @@ enum class TFormaCarimbo {
     PorLinha  // the current item row's order and product, before the row
 };
 
-// The block's text; the comment goes right after the SELECT keyword.
-std::string TextoCarimbo(TFormaCarimbo forma, const std::string& comentario);
+// The block's text; the comment goes right after the SELECT keyword (and
+// after UPDATE when naAtualizacao).
+std::string TextoCarimbo(TFormaCarimbo forma, const std::string& comentario, bool naAtualizacao = false);
 // The block's cursor: the ID_LOTE_ENTRADA of the batches the stamp marks.
 std::string SelecaoCarimbo(TFormaCarimbo forma, const std::string& comentario);
 
@@ -26,6 +27,7 @@ std::string TipoDocumento(const hostscreens::TF_CertificadoInspecao& tela);
 
 // Runs the block on "Data_Base" with the radio group's kind and the screen's
 // NumeroDocumento (and, per row, the item query's current order and product).
-void CarimbaLotes(hostscreens::TF_CertificadoInspecao& tela, TFormaCarimbo forma, const std::string& comentario);
+void CarimbaLotes(hostscreens::TF_CertificadoInspecao& tela, TFormaCarimbo forma, const std::string& comentario,
+                  bool naAtualizacao = false);
 
 }  // namespace certificados

@@ -15,16 +15,6 @@ namespace {
 
 using hostscreens::TF_CertificadoInspecao;
 
-std::string TextoItem(const TColunaItem& c, db::TDataSet& q) {
-    const db::TField& f = q.FieldByName(c.Campo);
-    switch (c.Conteudo) {
-        case TColunaConteudo::Campo: return f.AsString();
-        case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
-        case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
-    }
-    return {};
-}
-
 // One job of a profile: the working values of the call.
 class Pagina {
 public:
@@ -201,6 +191,16 @@ private:
 
 }  // namespace
 
+std::string TextoItem(const TColunaItem& c, db::TDataSet& q) {
+    const db::TField& f = q.FieldByName(c.Campo);
+    switch (c.Conteudo) {
+        case TColunaConteudo::Campo: return f.AsString();
+        case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
+        case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
+    }
+    return {};
+}
+
 print::TRDprint& Componente(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) {
     return perfil.Componente == TComponente::RDprint2 ? *tela.RDprint2 : *tela.RDprint1;
 }
@@ -210,6 +210,7 @@ void PreparaPagina(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tel
     rd.TamanhoQteColunas = perfil.Pagina.Colunas;
     rd.TamanhoQteLinhas = perfil.Pagina.Linhas;
     rd.FonteTamanhoPadrao = perfil.Pagina.Fonte;
+    rd.TamanhoQteLPP = perfil.Pagina.Lpp;
 }
 
 void ImprimePaginas(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) { Pagina(perfil, tela).Imprime(); }

@@ -14,6 +14,9 @@ void ImprimePaginas(const TPerfilCertificado& perfil, hostscreens::TF_Certificad
 // The component the profile prints on.
 print::TRDprint& Componente(const TPerfilCertificado& perfil, hostscreens::TF_CertificadoInspecao& tela);
 
+// The text of an item column on the query's current row.
+std::string TextoItem(const TColunaItem& c, db::TDataSet& q);
+
 // Sets the page the profile needs on its component (the host does this before the job opens).
 void PreparaPagina(const TPerfilCertificado& perfil, hostscreens::TF_CertificadoInspecao& tela);
 

@@ -24,6 +24,7 @@ struct TPaginaPerfil {
     int Colunas = 136;
     int Linhas = 44;
     print::TTamanhoFonte Fonte = print::S17cpp;
+    print::TLinhasPorPolegada Lpp = print::Seis;
 };
 
 // A column shift added to every column of the layout (the lower block's own
@@ -127,6 +128,8 @@ struct TPerfilCertificado {
     // The screen keeps the first row's consignee and destination and the
     // running totals after every item row (for its lower blocks).
     bool GuardaNaTela = true;
+    // Printed on the stand-alone screen (typed items and values).
+    bool TelaAvulsa = false;
 };
 
 }  // namespace certificados

@@ -1,12 +1,45 @@
 #include "certificates/plants/Perfis.h"
 
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Avulso_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Morvenel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Ostravel.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_OstravelNorte.h"
 #include "certificates/plants/U_Impressao_Certificado_Sanitario_Resquino.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioVastrupeWelbrun.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Belfrido.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Corvedo.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Vastrupe.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Vastrupe_Dobrenta.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Vastrupe_Selvorim.h"
+#include "guides/U_ImpressaoGuiaTransitoVastrupeWelbrun.h"
+#include "guides/U_Impressao_Guia_Transito_Fenwaro.h"
+#include "guides/U_Impressao_Guia_Transito_Vastrupe.h"
+#include "guides/U_Impressao_Guia_Transito_Vastrupe_Dobrenta.h"
+#include "guides/U_Impressao_Guia_Transito_Avulso_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Morvenel.h"
+#include "guides/U_Impressao_Guia_Transito_Ostravel.h"
+#include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
 
 const std::vector<const TPerfilCertificado*>& Perfis() {
-    static const std::vector<const TPerfilCertificado*> perfis = {&PerfilCertificadoSanitarioResquino()};
+    static const std::vector<const TPerfilCertificado*> perfis = {
+        &PerfilCertificadoSanitarioResquino(),
+        // the large forms
+        &PerfilCertificadoSanitarioVastrupe(), &PerfilCertificadoSanitarioVastrupeDobrenta(),
+        &PerfilCertificadoSanitarioVastrupeSelvorim(), &PerfilCertificadoSanitarioVastrupeWelbrun(),
+        &PerfilCertificadoSanitarioCorvedo(), &PerfilCertificadoSanitarioBelfrido(), &PerfilGuiaTransitoVastrupe(),
+        &PerfilGuiaTransitoVastrupeDobrenta(), &PerfilGuiaTransitoVastrupeWelbrun(), &PerfilGuiaTransitoFenwaro(),
+        &PerfilCertificadoSanitarioOstravel(),
+        &PerfilCertificadoSanitarioOstravelNorte(),
+        &PerfilCertificadoSanitarioMorvenel(),
+        &PerfilCertificadoSanitarioAvulsoMorvenel(),
+        &PerfilGuiaTransitoOstravel(),
+        &PerfilGuiaTransitoOstravelNorte(),
+        &PerfilGuiaTransitoMorvenel(),
+        &PerfilGuiaTransitoAvulsoMorvenel(),
+    };
     return perfis;
 }
 

@@ -41,11 +41,6 @@ rtl::Blob LeBytes(const std::string& caminho) {
     return bytes;
 }
 
-std::string NomeSemPasta(const std::string& caminho) {
-    const size_t barra = caminho.find_last_of('/');
-    return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
-}
-
 // Runs one notification's writes as a unit: a transaction of its own, or a
 // savepoint when the caller already holds one.
 class Unidade {

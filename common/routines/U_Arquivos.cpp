@@ -103,6 +103,75 @@ bool ImprimeArquivo(const std::string& Arquivo, void* /*Janela*/) {
     return true;
 }
 
+std::function<bool(const std::string&)> AbridorArquivoArmazenado = [](const std::string& a) { return AbreArquivo(a); };
+
+bool ArquivoExecutavel(const std::string& Nome) {
+    static const char* const kinds[] = {".exe", ".bat", ".cmd", ".com", ".sh", ".bash", ".desktop", ".jar", ".scr",
+                                        ".msi", ".vbs", ".vbe", ".js", ".jse", ".wsf", ".ps1", ".pif", ".lnk", ".run",
+                                        ".appimage", ".py", ".pl", ".rb", ".bin", ".elf", ".deb", ".rpm", ".reg", ".hta"};
+    const std::string nome = rtl::LowerCase(rtl::Trim(Nome));
+    for (const char* k : kinds)
+        if (nome.ends_with(k)) return true;
+    return false;
+}
+
+std::string NomeSemPasta(const std::string& Arquivo) {
+    const size_t barra = Arquivo.find_last_of("/\\");
+    return barra == std::string::npos ? Arquivo : Arquivo.substr(barra + 1);
+}
+
+rtl::Blob BytesDe(const rtl::Variant& Valor) {
+    if (Valor.IsNullOrEmpty()) return {};
+    if (Valor.Type() == rtl::VarType::Blob) return Valor.AsBlob();
+    const std::string s = Valor.AsString();
+    return rtl::Blob(s.begin(), s.end());
+}
+
+rtl::Blob ConteudoArquivo(const std::string& Arquivo) {
+    std::ifstream in(Arquivo, std::ios::binary);
+    if (!ArquivoExiste(Arquivo) || !in) throw rtl::Exception("O arquivo não foi encontrado!");
+    rtl::Blob bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw rtl::Exception("O arquivo não foi encontrado!");
+    return bytes;
+}
+
+std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& Nome) {
+    // Only the last component: a stored name never picks the folder.
+    std::string nome = NomeArquivoValido(rtl::Trim(NomeSemPasta(Nome)));
+    if (nome.empty() || nome == "." || nome == "..") nome = "arquivo";
+    std::string pasta = PastaTemporaria() + "/anexo-XXXXXX";
+    if (!::mkdtemp(pasta.data()))
+        throw rtl::Exception("Não foi possível criar a pasta temporária: " + std::string(std::strerror(errno)));
+    const std::string final = pasta + "/" + nome;
+    const std::string parcial = pasta + "/.parcial";
+    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + std::strerror(errno));
+    size_t feito = 0;
+    while (feito < Conteudo.size()) {
+        const ssize_t n = ::write(fd, Conteudo.data() + feito, Conteudo.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string erro = std::strerror(errno);
+            ::close(fd);
+            ::unlink(parcial.c_str());
+            throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
+        }
+        feito += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 || ::rename(parcial.c_str(), final.c_str()) != 0) {
+        const std::string erro = std::strerror(errno);
+        ::unlink(parcial.c_str());
+        throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
+    }
+    if (ArquivoExecutavel(nome)) {
+        ui::MessageDlg("O arquivo foi salvo em " + final + " e não será aberto: é um programa.",
+                       ui::TMsgDlgType::mtInformation, ui::mbOK);
+        return final;
+    }
+    AbridorArquivoArmazenado(final);
+    return final;
+}
+
 const std::string& PastaTemporaria() {
     static std::once_flag criada;
     static std::string pasta;

@@ -4,10 +4,12 @@
 // texts cleaned for file names and cheque-reader lines, whether printing
 // bank slips is homologated for an account, the program's own text
 // scrambler and splitting a text into pieces.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
 
 // Opens the file with the desktop's opener ("xdg-open", the file name as its
 // one argument, never through a shell). False when the file does not exist
@@ -34,6 +36,25 @@ void InstalaDLLsPDF(int Avisa);
 const std::string& PastaTemporaria();
 // A new, empty file with a unique name in PastaTemporaria, ending in Sufixo.
 std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Sufixo);
+
+// A stored file (bytes kept in the database) opened for the user: written
+// into a folder of its own inside PastaTemporaria under the last component of
+// Nome cleaned by NomeArquivoValido ("arquivo" when nothing is left), without
+// execute permission, under a temporary name renamed when complete, so that
+// no copy replaces another. Opened with AbridorArquivoArmazenado unless it is
+// of an executable kind: then it is only saved and the user told where.
+// Returns the copy's path.
+std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& Nome);
+// Whether a file name is of a kind the desktop would run rather than show.
+bool ArquivoExecutavel(const std::string& Nome);
+// What opens the copies of AbreArquivoArmazenado: AbreArquivo.
+extern std::function<bool(const std::string& Arquivo)> AbridorArquivoArmazenado;
+// The file name without its folder (after the last slash or backslash).
+std::string NomeSemPasta(const std::string& Arquivo);
+// The bytes of a blob column's value (a text value as its bytes; Null: none).
+rtl::Blob BytesDe(const rtl::Variant& Valor);
+// The file's bytes; raises "O arquivo não foi encontrado!" when it cannot be read.
+rtl::Blob ConteudoArquivo(const std::string& Arquivo);
 
 // The workstation's name in upper case: the terminal client's name from the
 // environment ("ClientName") when it looks like one, else the host's name.

@@ -1,7 +1,81 @@
-// Server routines the export orders call: which companies the user may see.
+// Server routines the export orders call: which companies the user may see
+// and the copy of chosen items into another order.
 #include "database/Database.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace database {
+
+namespace {
+
+using rtl::Variant;
+
+bool MesmoNumero(const Variant& a, const Variant& b) {
+    return !a.IsNullOrEmpty() && !b.IsNullOrEmpty() && a.AsFloat() == b.AsFloat();
+}
+
+// Copies the items listed in KORVA.CLAUSULA_IN under key 1 into the order
+// p_id_ordem_venda_destino: every stored column (artwork bytes included), a
+// new key from SQ_ORDEM_VENDA_ITEM. An item must belong to another order of
+// the destination's company. The caller's block makes it one write.
+Variant CopiarItensOrdemVenda(db::RoutineCall& c) {
+    if (c.args.empty() || c.args[0].IsNull()) throw rtl::EDatabaseError("Ordem de venda destino não informada.");
+    const Variant destino = c.args[0];
+    auto ordem = c.connection.Prepare("SELECT CODIGO_EMPRESA FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = :1");
+    ordem->Bind(0, destino);
+    if (!ordem->Step()) throw rtl::EDatabaseError("Ordem de venda destino " + destino.AsString() + " não encontrada.");
+    const Variant empresa = ordem->Column(0);
+
+    std::vector<Variant> itens;
+    auto chaves = c.connection.Prepare("SELECT DISTINCT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IS NOT NULL "
+                                       "ORDER BY NUMERO");
+    while (chaves->Step()) itens.push_back(chaves->Column(0));
+
+    auto fonte = c.connection.Prepare(
+        "SELECT I.*, O.CODIGO_EMPRESA EMPRESA_ORIGEM FROM KORVA_VEN.ORDEM_VENDA_ITEM I\n"
+        "  JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA WHERE I.ID_ORDEM_VENDA_ITEM = :1");
+    std::string insercao;
+    std::vector<std::string> colunas;
+    for (const Variant& item : itens) {
+        fonte->Reset();
+        fonte->Bind(0, item);
+        if (!fonte->Step()) throw rtl::EDatabaseError("Item " + item.AsString() + " da ordem de venda origem não encontrado.");
+        if (colunas.empty()) {
+            for (int i = 0; i < fonte->ColumnCount(); ++i)
+                if (fonte->ColumnName(i) != "EMPRESA_ORIGEM") colunas.push_back(fonte->ColumnName(i));
+            std::string nomes, valores;
+            for (size_t i = 0; i < colunas.size(); ++i) {
+                nomes += (i ? ", " : "") + colunas[i];
+                valores += (i ? ", :" : ":") + std::to_string(i + 1);
+            }
+            insercao = "INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (" + nomes + ") VALUES (" + valores + ")";
+        }
+        std::vector<Variant> valores;
+        Variant empresaOrigem;
+        for (int i = 0; i < fonte->ColumnCount(); ++i) {
+            const std::string nome = fonte->ColumnName(i);
+            if (nome == "EMPRESA_ORIGEM") empresaOrigem = fonte->Column(i);
+            else valores.push_back(fonte->Column(i));
+        }
+        for (size_t i = 0; i < colunas.size(); ++i) {
+            if (colunas[i] == "ID_ORDEM_VENDA") {
+                if (MesmoNumero(valores[i], destino))
+                    throw rtl::EDatabaseError("Item " + item.AsString() + " já pertence à ordem de venda destino.");
+                valores[i] = destino;
+            }
+        }
+        if (!MesmoNumero(empresaOrigem, empresa))
+            throw rtl::EDatabaseError("Item " + item.AsString() + " é de uma ordem de venda de outra empresa.");
+        auto chave = c.connection.Prepare("SELECT KORVA_VEN.SQ_ORDEM_VENDA_ITEM.NEXTVAL FROM DUAL");
+        chave->Step();
+        for (size_t i = 0; i < colunas.size(); ++i)
+            if (colunas[i] == "ID_ORDEM_VENDA_ITEM") valores[i] = chave->Column(0);
+        if (c.connection.Execute(insercao, valores) != 1)
+            throw rtl::EDatabaseError("O item " + item.AsString() + " não foi copiado.");
+    }
+    return Variant::Null();
+}
+
+}  // namespace
 
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r) {
     // The finance registers may define the company rights with their own table;
@@ -13,6 +87,7 @@ void RegisterOrdemVendaRoutines(db::RoutineRegistry& r) {
                    st->Bind(0, c.args[0]);
                    return rtl::Variant(int64_t{st->Step() ? 1 : 0});
                }});
+    r.Add({"KORVA_VEN.PKG_ORDEM_VENDA.COPIAR_ITENS_ORDEM_VENDA", {db::ParamMode::In}, false, CopiarItensOrdemVenda});
 }
 
 }  // namespace database

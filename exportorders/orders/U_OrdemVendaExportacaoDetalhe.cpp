@@ -10,6 +10,8 @@
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
+#include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
+#include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -125,6 +127,7 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     CriaVenda();
     CriaOrdemCompra();
     CriaProdutos();
+    CriaDocsAnexos();
     FirstTabField = DBEdit1;
 }
 
@@ -238,10 +241,31 @@ void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
 void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {
     AbaProduto = std::make_unique<TAbaProdutoOrdemVenda>();
     AbaProduto->Monta(*this, *TabProdutos);
-    AbaProduto->OrdemInserindo = [this] { return MainTable && MainTable->State() == db::dsInsert; };
+    AbaProduto->OrdemInserindo = [this] { return OrdemNaoGravada(); };
     AbaProduto->OrdemEditando = [this] { return Editando(); };
     AbaProduto->GravaOrdemVenda = [this] { GravaEmEdicao(); };
     AbaProduto->ProformaOrdem = [this] { return Campo("ID_PROFORMA").AsVariant(); };
+    AbaProduto->ParametroExportacao = [this](const char* coluna) {
+        if (!Q_ParametroExportacao->Active() || Q_ParametroExportacao->IsEmpty()) return rtl::Variant();
+        return Q_ParametroExportacao->FieldByName(coluna).AsVariant();
+    };
+    AbaProduto->F_OrdemVendaExportacaoCopia->EmpresaDestino = [this] { return Empresa(); };
+}
+
+bool TF_OrdemVendaExportacaoDetalhe::OrdemNaoGravada() {
+    if (!MainTable) return false;
+    if (MainTable->State() == db::dsInsert) return true;
+    // an order posted by the tab switch stays in the cache until saved
+    return Editando() &&
+           BuscaValorCampo("KORVA_VEN.ORDEM_VENDA", "ID_ORDEM_VENDA", "ID_ORDEM_VENDA", "", rtl::Variant(IdOrdem()))
+               .IsNullOrEmpty();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::CriaDocsAnexos() {
+    AbaDocsAnexos = std::make_unique<TAbaDocsAnexosOrdemVenda>();
+    AbaDocsAnexos->Monta(*this, *TabDocsAnexos);
+    AbaDocsAnexos->OrdemInserindo = [this] { return OrdemNaoGravada(); };
+    AbaDocsAnexos->GravaOrdemVenda = [this] { GravaEmEdicao(); };
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
@@ -863,7 +887,8 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
         abriuFinanceiro = true;
     } else if (aba == TabDocumento) {
         abriuDocumentos = true;
-    } else if (aba == TabDocsAnexos) {
+    } else if (aba == TabDocsAnexos && !abriuDocsAnexos) {
+        AbaDocsAnexos->Abre(IdOrdem());
         abriuDocsAnexos = true;
     }
 }

@@ -17,6 +17,7 @@ class TF_OrdemVendaExportacao;
 class TF_OrdemVendaExportacaoComplemento;
 class TAbaOrdemCompraOrdemVenda;
 class TAbaProdutoOrdemVenda;
+class TAbaDocsAnexosOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -65,6 +66,8 @@ public:
     ui::TSpeedButton* SpeedButton15 = nullptr;
     // the order's items, on TabProdutos
     std::unique_ptr<TAbaProdutoOrdemVenda> AbaProduto;
+    // the documents attached to the order, on TabDocsAnexos
+    std::unique_ptr<TAbaDocsAnexosOrdemVenda> AbaDocsAnexos;
 
     // "Venda", top
     ui::TDBEdit *DBEdit2 = nullptr, *DBEdit3 = nullptr;
@@ -206,6 +209,9 @@ private:
     void CriaVenda();
     void CriaOrdemCompra();
     void CriaProdutos();
+    void CriaDocsAnexos();
+    // The order is not stored yet (being inserted, or posted by a tab switch and not saved).
+    bool OrdemNaoGravada();
     // Saves the order being edited or inserted and puts it back in edit (pages whose rows need it stored).
     void GravaEmEdicao();
     void LigaPesquisas();

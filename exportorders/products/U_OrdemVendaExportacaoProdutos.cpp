@@ -1,11 +1,16 @@
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
+#include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
+#include "exportorders/products/U_OrdemVendaExportacaoDetalheProduto.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keys.h"
 
 namespace {
 
@@ -89,12 +94,53 @@ TAbaProdutoOrdemVenda::TAbaProdutoOrdemVenda() {
     Q_Produto->BeforeInsert = [this](db::TDataSet& d) { Q_ProdutoBeforeInsert(d); };
     Q_Produto->AfterInsert = [this](db::TDataSet& d) { Q_ProdutoAfterInsert(d); };
     Q_Produto->BeforePost = [this](db::TDataSet& d) { Q_ProdutoBeforePost(d); };
-    Q_Produto->AfterPost = [this](db::TDataSet&) { Grava(); };
-    Q_Produto->AfterDelete = [this](db::TDataSet&) { Grava(); };
+    Q_Produto->AfterPost = [this](db::TDataSet&) {
+        if (!GravaJa(*Q_Produto)) return;
+        // a template's artwork follows the new item into the database
+        if (F_OrdemVendaExportacaoDetalheProduto) F_OrdemVendaExportacaoDetalheProduto->CopiaArquivoTemplate();
+    };
+    Q_Produto->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
     DS_Produto = std::make_unique<db::TDataSource>(Q_Produto.get());
+
+    UPD_Anexos = std::make_unique<db::TUpdateSQL>("UPD_Anexos");
+    UPD_Anexos->InsertSQL().SetText(
+        "/*PROG# 7313*/ INSERT INTO KORVA_VEN.ORDEM_VENDA_ANEXO (ID_ORDEM_VENDA_ANEXO, ID_ORDEM_VENDA, DESCRICAO, NOME_ARQUIVO)\n"
+        "VALUES (:ID_ORDEM_VENDA_ANEXO, :ID_ORDEM_VENDA, :DESCRICAO, :NOME_ARQUIVO)");
+    UPD_Anexos->ModifySQL().SetText(
+        "/*PROG# 7313*/ UPDATE KORVA_VEN.ORDEM_VENDA_ANEXO SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO\n"
+        " WHERE ID_ORDEM_VENDA_ANEXO = :OLD_ID_ORDEM_VENDA_ANEXO");
+    UPD_Anexos->DeleteSQL().SetText(
+        "/*PROG# 7313*/ DELETE FROM KORVA_VEN.ORDEM_VENDA_ANEXO WHERE ID_ORDEM_VENDA_ANEXO = :OLD_ID_ORDEM_VENDA_ANEXO");
+    Q_Anexos = std::make_unique<db::TQuery>("Q_Anexos");
+    Q_Anexos->SetDatabaseName("Data_Base");
+    Q_Anexos->SQL().SetText(
+        "/*PROG# 7313*/ SELECT ID_ORDEM_VENDA_ANEXO, ID_ORDEM_VENDA, DESCRICAO, NOME_ARQUIVO FROM KORVA_VEN.ORDEM_VENDA_ANEXO\n"
+        " WHERE ID_ORDEM_VENDA = :ID_ORDEM_VENDA ORDER BY ID_ORDEM_VENDA_ANEXO");
+    Q_Anexos->SetCachedUpdates(true);
+    Q_Anexos->SetUpdateObject(UPD_Anexos.get());
+    // an image hangs on a stored order
+    Q_Anexos->BeforeInsert = [this](db::TDataSet&) {
+        if (OrdemEditando()) GravaOrdemVenda();
+    };
+    Q_Anexos->AfterInsert = [this](db::TDataSet& d) {
+        d.FieldByName("ID_ORDEM_VENDA_ANEXO").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_ORDEM_VENDA_ANEXO"));
+        d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(IdOrdemVenda);
+    };
+    Q_Anexos->AfterPost = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
+    Q_Anexos->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
+    DS_Anexos = std::make_unique<db::TDataSource>(Q_Anexos.get());
+    Q_LocalizaAnexo = std::make_unique<db::TQuery>("Q_LocalizaAnexo");
+    Q_LocalizaAnexo->SetDatabaseName("Data_Base");
+    Q_LocalizaAnexo->SQL().SetText(
+        "/*PROG# 7313*/ SELECT * FROM KORVA_VEN.ORDEM_VENDA_ANEXO WHERE ID_ORDEM_VENDA_ANEXO = :ID_ORDEM_VENDA_ANEXO");
 }
 
 TAbaProdutoOrdemVenda::~TAbaProdutoOrdemVenda() {
+    // the item editor and the copy dialog are bound to this tab's datasets: they go first
+    if (editor_ && F_OrdemVendaExportacaoDetalheProduto) editor_->FreeComponent(*F_OrdemVendaExportacaoDetalheProduto);
+    if (editor_ && F_OrdemVendaExportacaoCopia) editor_->FreeComponent(*F_OrdemVendaExportacaoCopia);
+    if (DTVProduto) DTVProduto->SetPopupMenu(nullptr);
+    if (cxGrid5DBTableView1) cxGrid5DBTableView1->SetDataSource(nullptr);
     if (DTVProduto) DTVProduto->SetDataSource(nullptr);
     if (dbAdiantamento) dbAdiantamento->SetDataSource(nullptr);
 }
@@ -162,6 +208,48 @@ void TAbaProdutoOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TWinControl& Aba)
     b_AdicionaProduto = botao("b_AdicionaProduto", "Inclui Item", [this](ui::TObject* s) { b_AdicionaProdutoClick(s); });
     SpeedButton8 = botao("SpeedButton8", "Altera Item", [this](ui::TObject* s) { SpeedButton8Click(s); });
     b_ExcluiProduto = botao("b_ExcluiProduto", "Exclui Item", [this](ui::TObject* s) { b_ExcluiProdutoClick(s); });
+    btnCopiar = botao("btnCopiar", "Copia Itens", [this](ui::TObject* s) { btnCopiarClick(s); });
+
+    PopupMenuProduto = &ui::Create<ui::TPopupMenu>(Editor, "PopupMenuProduto");
+    Adiciona2 = &PopupMenuProduto->AddItem(Editor, "Adiciona2", "Adiciona", ui::ShortCut(ui::VK_INSERT, 0));
+    Modifica2 = &PopupMenuProduto->AddItem(Editor, "Modifica2", "Modifica", ui::ShortCut(ui::VK_RETURN, ui::ssAlt));
+    Exclui2 = &PopupMenuProduto->AddItem(Editor, "Exclui2", "Exclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl));
+    Adiciona2->OnClick = [this](ui::TObject*) {
+        if (b_AdicionaProduto->Enabled()) b_AdicionaProduto->Click();
+    };
+    Modifica2->OnClick = [this](ui::TObject* s) { SpeedButton8Click(s); };
+    Exclui2->OnClick = [this](ui::TObject*) {
+        if (b_ExcluiProduto->Enabled()) b_ExcluiProduto->Click();
+    };
+    g.SetPopupMenu(PopupMenuProduto);
+
+    gbAnexos = &ui::CreateControl<ui::TGroupBox>(Editor, "gbAnexos", &Aba);
+    gbAnexos->SetCaption("Anexos");
+    cxGrid5DBTableView1 = &ui::CreateControl<ui::TcxGridDBTableView>(Editor, "cxGrid5DBTableView1", gbAnexos);
+    cxGrid5DBTableView1->AddColumn("DESCRICAO", "Descrição", 250);
+    auto& nome = cxGrid5DBTableView1->AddColumn("NOME_ARQUIVO", "Nome Arquivo", 200);
+    nome.ReadOnly = true;
+    nome.Kind = ui::TColumnKind::ckButton;
+    nome.Properties.OnButtonClick = [this](ui::TObject* s) { CarregaImagem(s); };
+    cxGrid5DBTableView1->NewItemRow.Visible = true;
+    cxGrid5DBTableView1->NewItemRow.InfoText = "Clique aqui para incluir um novo anexo";
+    cxGrid5DBTableView1->SetDataSource(DS_Anexos.get());
+    SpeedButton6 = &ui::CreateSpeedButton(Editor, "SpeedButton6", gbAnexos, "Inclui Anexo",
+                                          [this](ui::TObject* s) { SpeedButton6Click(s); });
+    SpeedButton7 = &ui::CreateSpeedButton(Editor, "SpeedButton7", gbAnexos, "Exclui Anexo",
+                                          [this](ui::TObject* s) { SpeedButton7Click(s); });
+    SpeedButton5 = &ui::CreateSpeedButton(Editor, "SpeedButton5", gbAnexos, "Visualizar o Anexo",
+                                          [this](ui::TObject* s) { SpeedButton5Click(s); });
+    OpenDialogAnexo = &ui::Create<ui::TOpenDialog>(Editor, "OpenDialogAnexo");
+    OpenDialogAnexo->Filter = "*.bmp|*.bmp|*.jpg|*.jpg";
+    OpenDialogAnexo->DefaultExt = "*.bmp; *.jpg";
+
+    F_OrdemVendaExportacaoDetalheProduto =
+        &ui::Create<TF_OrdemVendaExportacaoDetalheProduto>(Editor, "F_OrdemVendaExportacaoDetalheProduto", *this);
+    F_OrdemVendaExportacaoCopia = &ui::Create<TF_OrdemVendaExportacaoCopia>(Editor, "F_OrdemVendaExportacaoCopia");
+    F_OrdemVendaExportacaoCopia->IdOrdemDestino = [this] { return IdOrdemVenda; };
+    F_OrdemVendaExportacaoCopia->OrdemInserindo = [this] { return OrdemInserindo(); };
+    F_OrdemVendaExportacaoCopia->GravaOrdemVenda = [this] { GravaOrdemVenda(); };
 }
 
 void TAbaProdutoOrdemVenda::Abre(double IdOrdemVendaAberta) {
@@ -178,6 +266,9 @@ void TAbaProdutoOrdemVenda::Abre(double IdOrdemVendaAberta) {
     Q_Produto->Close();
     Q_Produto->ParamByName("ID_ORDEM_VENDA").SetValue(Variant(IdOrdemVenda));
     Q_Produto->Open();
+    Q_Anexos->Close();
+    Q_Anexos->ParamByName("ID_ORDEM_VENDA").SetValue(Variant(IdOrdemVenda));
+    Q_Anexos->Open();
 }
 
 void TAbaProdutoOrdemVenda::AplicaBaseFOB(bool Utiliza) {
@@ -289,10 +380,20 @@ void TAbaProdutoOrdemVenda::Q_ProdutoBeforePost(db::TDataSet& d) {
     VerificaQuantidadeProduzida();
 }
 
-void TAbaProdutoOrdemVenda::Grava() {
-    // Each posted or deleted item is written at once, not with the order's save.
-    Q_Produto->ApplyUpdates();
-    Q_Produto->CommitUpdates();
+bool ExtensaoImagemValida(const std::string& arquivo) {
+    const std::string nome = NomeSemPasta(arquivo);
+    const size_t ponto = nome.find_last_of('.');
+    if (ponto == std::string::npos) return false;
+    const std::string ext = nome.substr(ponto);
+    return ext == ".bmp" || ext == ".jpg" || ext == ".BMP" || ext == ".JPG";
+}
+
+bool GravaJa(db::TQuery& Dados) {
+    db::TDatabase* banco = Dados.Database();
+    if (banco && banco->InTransaction()) return false;
+    Dados.ApplyUpdates();
+    Dados.CommitUpdates();
+    return true;
 }
 
 void TAbaProdutoOrdemVenda::PesquisaProduto(ui::TObject*) {
@@ -311,19 +412,87 @@ void TAbaProdutoOrdemVenda::PesquisaProduto(ui::TObject*) {
 void TAbaProdutoOrdemVenda::b_AdicionaProdutoClick(ui::TObject*) {
     if (OrdemEditando()) GravaOrdemVenda();
     if (!b_AdicionaProduto->Enabled()) return;
-    // Until the product line editor is here the new item is typed in the grid.
-    Q_Produto->Append();
-    if (DTVProduto->CanFocus()) DTVProduto->SetFocus();
+    F_OrdemVendaExportacaoDetalheProduto->NovoRegistro(*Q_Produto);
 }
 
 void TAbaProdutoOrdemVenda::SpeedButton8Click(ui::TObject*) {
     if (!SpeedButton8->Enabled() || Q_Produto->IsEmpty()) return;
-    Q_Produto->Edit();
-    if (DTVProduto->CanFocus()) DTVProduto->SetFocus();
+    F_OrdemVendaExportacaoDetalheProduto->AlteraRegistro(*Q_Produto);
+}
+
+void TAbaProdutoOrdemVenda::btnCopiarClick(ui::TObject*) {
+    F_OrdemVendaExportacaoCopia->ShowModal();
+    Q_Produto->Close();
+    Q_Produto->Open();
 }
 
 void TAbaProdutoOrdemVenda::b_ExcluiProdutoClick(ui::TObject*) {
     if (!Q_Produto->Active() || Q_Produto->IsEmpty()) return;
     if (ui::MessageDlg("Deseja excluir registro?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
     Q_Produto->Delete();
+}
+
+void TAbaProdutoOrdemVenda::SpeedButton6Click(ui::TObject*) {
+    if (cxGrid5DBTableView1->CanFocus()) cxGrid5DBTableView1->SetFocus();
+    Q_Anexos->Insert();
+}
+
+void TAbaProdutoOrdemVenda::SpeedButton7Click(ui::TObject*) {
+    if (!Q_Anexos->Active() || Q_Anexos->IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
+    Q_Anexos->Delete();
+}
+
+void TAbaProdutoOrdemVenda::SpeedButton5Click(ui::TObject*) {
+    if (!Q_Anexos->Active() || Q_Anexos->IsEmpty()) return;
+    Q_LocalizaAnexo->Close();
+    Q_LocalizaAnexo->ParamByName("ID_ORDEM_VENDA_ANEXO").SetValue(Q_Anexos->FieldByName("ID_ORDEM_VENDA_ANEXO").AsVariant());
+    Q_LocalizaAnexo->Open();
+    // a row never stored has nothing to show
+    if (Q_LocalizaAnexo->IsEmpty()) return;
+    AbreArquivoArmazenado(BytesDe(Q_LocalizaAnexo->FieldByName("ARQUIVO").AsVariant()),
+                          Q_LocalizaAnexo->FieldByName("NOME_ARQUIVO").AsString());
+}
+
+void TAbaProdutoOrdemVenda::CarregaImagem(ui::TObject*) {
+    db::TQuery& q = *Q_Anexos;
+    struct EmEdicao {
+        db::TQuery& q;
+        ~EmEdicao() {
+            if (q.Active() && q.State() == db::dsBrowse && !q.IsEmpty()) q.Edit();
+        }
+    } emEdicao{q};
+    OpenDialogAnexo->FileName.clear();
+    if (!OpenDialogAnexo->Execute()) return;
+    const std::string arquivo = OpenDialogAnexo->FileName;
+    if (!ExtensaoImagemValida(arquivo)) {
+        ui::MessageDlg(" Tipo de Arquivo inválido! ", ui::TMsgDlgType::mtError, ui::mbOK);
+        return;
+    }
+    // read first: a file that cannot be read stores nothing
+    const rtl::Blob bytes = ConteudoArquivo(arquivo);
+    if (q.State() != db::dsEdit && q.State() != db::dsInsert) q.Edit();
+    const rtl::Variant nomeAntes = q.FieldByName("NOME_ARQUIVO").AsVariant();
+    q.FieldByName("NOME_ARQUIVO").SetAsString(NomeSemPasta(arquivo));
+    struct Desfaz {
+        db::TQuery& q;
+        rtl::Variant nome;
+        bool gravou = false;
+        // nothing was stored: the row keeps naming the file it has
+        ~Desfaz() {
+            if (!gravou && (q.State() == db::dsEdit || q.State() == db::dsInsert)) q.FieldByName("NOME_ARQUIVO").SetValue(nome);
+        }
+    } desfaz{q, nomeAntes};
+    // the row and its bytes in one write
+    forms::GravaEmTransacao(q, [&](int) {
+        db::TQuery blob;
+        blob.SetDatabaseName("Data_Base");
+        blob.SQL().SetText("/*PROG# 7313*/ UPDATE KORVA_VEN.ORDEM_VENDA_ANEXO SET ARQUIVO = :ARQUIVO\n"
+                           " WHERE ID_ORDEM_VENDA_ANEXO = :ID_ORDEM_VENDA_ANEXO");
+        blob.ParamByName("ARQUIVO").SetAsBlob(bytes);
+        blob.ParamByName("ID_ORDEM_VENDA_ANEXO").SetValue(q.FieldByName("ID_ORDEM_VENDA_ANEXO").AsVariant());
+        blob.ExecSQL();
+        if (blob.RowsAffected() != 1) throw rtl::Exception("O anexo da ordem não foi encontrado para gravar o arquivo.");
+    });
+    desfaz.gravou = true;
 }

@@ -21,10 +21,37 @@ TEST_F(Certificate, ResquinoOfTheDemoLoadPrintsTwoPagesAndStampsTheBatchesOfItsP
     EXPECT_NE(out.find("---- stamped batches (document 4471)\n  5901 (S.I.F. 2590): G 4471\n"), std::string::npos);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 4471"),
               "11");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF = '3581' AND TIPO_DOCUMENTO IS NULL"),
+    // the load's two boxes of the other plant
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF = '3581' AND ID_LOTE_ENTRADA < 59101 "
+                    "AND TIPO_DOCUMENTO IS NULL"),
               "2");
     EXPECT_EQ(ReadFile(text), out.substr(0, out.find("---- stamped batches")));
     EXPECT_EQ(ReadFile(escp).rfind("\x1B@", 0), 0u);
+}
+
+// The large forms need more than the screen's 136 columns: each declares its
+// page, erphost sets it, and nothing is refused.
+TEST_F(Certificate, LargeFormsPrintOnThePageTheyDeclare) {
+    struct Case {
+        const char* exportName;
+        const char* orders;
+        const char* pageTwo;
+        const char* stamps;
+    } cases[] = {
+        {"ex_impressao_certificado_sanitario_corvedo", "59102", "---- page 2\n", "20"},
+        {"ex_impressao_guia_transito_vastrupe", "59101,59103", "---- page 2\n", "30"},
+        {"ex_impressao_guia_transito_fenwaro", "59101", "---- page 2\n", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exportName);
+        Execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL");
+        ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "edCertificado=881", "--set",
+                           "Memo1=Carga lacrada na expedição."}),
+                  0)
+            << err;
+        EXPECT_NE(out.find(c.pageTwo), std::string::npos);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 881"), c.stamps);
+    }
 }
 
 TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {
@@ -58,13 +85,23 @@ TEST_F(Certificate, CommandLineErrors) {
     };
     const Case cases[] = {
         {"unknown export", {"certificate", "ex_impressao_certificado_sanitario_nenhum", "--orders", "5901"}, 2,
-         "(known: ex_impressao_certificado_sanitario_resquino)"},
+         "(known: ex_impressao_certificado_sanitario_resquino"},
         {"no orders", {"certificate", "ex_impressao_certificado_sanitario_resquino"}, 2, "--orders is needed"},
         {"orders that are no numbers", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "59x"}, 2,
          "--orders takes order numbers"},
         {"no such component",
          {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edNada=1"}, 2,
          "no edit, check box or radio group 'edNada'"},
+        {"items for an order export",
+         {"certificate", "ex_impressao_certificado_sanitario_ostravel", "--orders", "5951", "--item", "5901:1:1:CX"}, 2,
+         "--item and --company are for the stand-alone exports"},
+        {"orders for a stand-alone export", {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--orders", "5951"},
+         2, "prints typed items (--item), not orders"},
+        {"item without its kind of package",
+         {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "5901:10,5:2"}, 2,
+         "--item takes PRODUTO:PESO:VOLUME:NATUREZA"},
+        {"item of no product", {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "1:10:2:CX"}, 1,
+         "Produto 1 não encontrado"},
         {"order of another load",
          {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901,1"}, 1,
          "Pedido 1 não está na carga do pedido 5901"},
@@ -75,6 +112,29 @@ TEST_F(Certificate, CommandLineErrors) {
         EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
     }
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
+}
+
+TEST_F(Certificate, OstravelNorteOfTheDemoLoadPrintsAPagePerInvoice) {
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_ostravelnorte", "--orders", "5951,5952,5953",
+                       "--set", "edVias=2"}),
+              0)
+        << err;
+    EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+    EXPECT_EQ(out.find("---- page 3\n"), std::string::npos);
+    EXPECT_NE(out.find("102"), std::string::npos);
+    EXPECT_EQ(out.find("CONTINUA"), std::string::npos);
+}
+
+TEST_F(Certificate, StandAloneGuideOfTypedItems) {
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "5901:100.5:4:CAIXA",
+                       "--item", "5902:80:3:CAIXA", "--item", "5903:60.25:2:CAIXA", "--set", "Edit8=4521", "--set",
+                       "Memo1=Carga lacrada."}),
+              0)
+        << err;
+    EXPECT_NE(out.find("CARNE BOVINA RESFRIADA - PICANHA"), std::string::npos);
+    EXPECT_NE(out.find("4521"), std::string::npos);
+    EXPECT_NE(out.find("OBS:Carga lacrada.XXX"), std::string::npos);
+    EXPECT_NE(out.find("240,750"), std::string::npos);  // the page's weight
 }
 
 }  // namespace

@@ -362,8 +362,38 @@ TF_CertificadoInspecaoAvulsa::TF_CertificadoInspecaoAvulsa() {
     DBGrid1->SetDataSource(DS_Certificado_Avulsa.get());
     RDprint1 = Epson136("RDprint1");
     RDprint1->CompartilhaTrabalhoCom(*RDprint1);
+    Q_Empresa = std::make_unique<db::TQuery>("Q_Empresa");
+    Q_Empresa->SetDatabaseName("Data_Base");
+    Q_Empresa->SQL().SetText(
+        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE || ' - ' || UF DESCRICAO_CIDADE FROM KORVA_FIS.EMPRESA\n"
+        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
 }
 
 TF_CertificadoInspecaoAvulsa::~TF_CertificadoInspecaoAvulsa() { DBGrid1->SetDataSource(nullptr); }
+
+void PreparaCertificadoAvulso(TF_CertificadoInspecaoAvulsa& tela, const std::vector<TItemAvulso>& itens, int empresa) {
+    db::TQuery limpa("Q_Limpa");
+    limpa.SetDatabaseName("Data_Base");
+    limpa.SQL().SetText("DELETE FROM KORVA_VEN.TEMP_CERTIFICADO_AVULSA");
+    limpa.ExecSQL();
+    db::TQuery insere("Q_Insere");
+    insere.SetDatabaseName("Data_Base");
+    insere.SQL().SetText(
+        "INSERT INTO KORVA_VEN.TEMP_CERTIFICADO_AVULSA (SEQUENCIAL_PRODUTO, PESO, VOLUME, NATUREZA)\n"
+        "SELECT SEQUENCIAL_PRODUTO, :PESO, :VOLUME, :NATUREZA FROM KORVA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :PRODUTO");
+    for (const TItemAvulso& item : itens) {
+        insere.ParamByName("PESO").SetAsFloat(item.Peso);
+        insere.ParamByName("VOLUME").SetAsFloat(item.Volume);
+        insere.ParamByName("NATUREZA").SetAsString(item.Natureza);
+        insere.ParamByName("PRODUTO").SetAsFloat(static_cast<double>(item.Produto));
+        insere.ExecSQL();
+        if (insere.RowsAffected() != 1) throw rtl::Exception("Produto " + std::to_string(item.Produto) + " não encontrado");
+    }
+    tela.Q_Certificado_Avulsa->Close();
+    tela.Q_Certificado_Avulsa->Open();
+    tela.Q_Empresa->Close();
+    tela.Q_Empresa->ParamByName("CODIGO_EMPRESA").SetAsInteger(empresa);
+    tela.Q_Empresa->Open();
+}
 
 }  // namespace hostscreens

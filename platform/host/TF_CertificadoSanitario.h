@@ -135,6 +135,20 @@ public:
     std::unique_ptr<db::TDataSource> DS_Certificado_Avulsa;
     ui::TDBGrid* DBGrid1 = nullptr;
     std::unique_ptr<print::TRDprint> RDprint1;  // as the main screen's RDprint1
+    // The user's company: DESCRICAO_CIDADE is the place of issue.
+    std::unique_ptr<db::TQuery> Q_Empresa;
 };
+
+// What the host does before it calls a stand-alone export: the typed items
+// (product, weight, volume, kind of package) in the connection's own
+// KORVA_VEN.TEMP_CERTIFICADO_AVULSA, Q_Certificado_Avulsa open over them,
+// Q_Empresa open on the company.
+struct TItemAvulso {
+    int64_t Produto = 0;
+    double Peso = 0;
+    double Volume = 0;
+    std::string Natureza;
+};
+void PreparaCertificadoAvulso(TF_CertificadoInspecaoAvulsa& tela, const std::vector<TItemAvulso>& itens, int empresa);
 
 }  // namespace hostscreens

@@ -17,16 +17,6 @@ namespace {
 
 using namespace certificados;
 
-class Mensagens : public ui::TInteraction {
-public:
-    ui::TDialogAnswer Ask(const ui::TDialogRequest& r) override {
-        vistas.push_back(ui::MsgDlgTypeToText(r.Icon) + ": " + r.Text);
-        return {ui::mrOk, {}};
-    }
-    void RunModal(ui::TCustomForm&) override {}
-    std::vector<std::string> vistas;
-};
-
 class CarimboTest : public CertificadoFixture {
 protected:
     // "id:kind:number" of every batch of the load, by id.

@@ -43,6 +43,12 @@ std::string TextoChamadas(const print::TRDprint& rd) {
     return out.str();
 }
 
+std::string Junta(const std::vector<std::string>& paginas) {
+    std::string texto;
+    for (size_t i = 0; i < paginas.size(); ++i) texto += "---- página " + std::to_string(i + 1) + "\n" + paginas[i];
+    return texto;
+}
+
 std::string CertificadoFixture::Chamadas() const { return TextoChamadas(*tela_->RDprint1); }
 
 std::vector<std::string> CertificadoFixture::Paginas() const { return tela_->RDprint1->TextoPaginas(); }

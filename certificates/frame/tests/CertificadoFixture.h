@@ -12,6 +12,7 @@
 #include "platform/db/engine/Connection.h"
 #include "platform/host/TF_CertificadoSanitario.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Dialogs.h"
 
 class CertificadoFixture : public ::testing::Test {
 protected:
@@ -32,7 +33,22 @@ protected:
     ui::TOwned<hostscreens::TF_CertificadoInspecao> tela_;
 };
 
+// The message boxes a job shows, each answered OK and kept as "Icon: text".
+class Mensagens : public ui::TInteraction {
+public:
+    ui::TDialogAnswer Ask(const ui::TDialogRequest& r) override {
+        vistas.push_back(ui::MsgDlgTypeToText(r.Icon) + ": " + r.Text);
+        return {ui::mrOk, {}};
+    }
+    void RunModal(ui::TCustomForm&) override {}
+    std::vector<std::string> vistas;
+};
+
+// The pages as one text, each after "---- página N".
+std::string Junta(const std::vector<std::string>& paginas);
+
 // The call log as text, the way the golden files keep it.
 std::string TextoChamadas(const print::TRDprint& rd);
 // The golden file under certificates/frame/tests/golden; a missing file fails.
 void ComparaComArquivo(const std::string& nome, const std::string& obtido);
+

@@ -14,12 +14,6 @@ namespace {
 
 using certificados::PerfilCertificadoSanitarioResquino;
 
-std::string Junta(const std::vector<std::string>& paginas) {
-    std::string texto;
-    for (size_t i = 0; i < paginas.size(); ++i) texto += "---- página " + std::to_string(i + 1) + "\n" + paginas[i];
-    return texto;
-}
-
 class ResquinoTest : public CertificadoFixture {};
 
 TEST_F(ResquinoTest, CargaDemoNasDuasConfiguracoesConfereComOsArquivos) {

@@ -321,3 +321,44 @@ TEST(VerificaHomologacaoBoleto, ARowIsTheHomologation) {
     EXPECT_FALSE(VerificaHomologacaoBoleto("1234-5", true, seq, 8));
     script.Verify();
 }
+
+namespace {
+
+// A stored file's copy: private, complete, never outside the program's folder, never replacing another.
+TEST(ArquivoArmazenado, CopyKeepsTheLastNameComponentAndProgramsAreOnlySaved) {
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope scope(script);
+    std::vector<std::string> abertos;
+    const auto abridor = AbridorArquivoArmazenado;
+    AbridorArquivoArmazenado = [&](const std::string& a) {
+        abertos.push_back(a);
+        return true;
+    };
+    struct Caso {
+        const char* nome;
+        const char* final;  // the copy's file name
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"laudo.pdf", "laudo.pdf", true},     {"../../etc/passwd", "passwd", true}, {"C:\\docs\\a:b.jpg", "a-b.jpg", true},
+        {"..", "arquivo", true},              {"", "arquivo", true},                {"instala.SH", "instala.SH", false},
+        {"pasta/run.desktop", "run.desktop", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abertos.clear();
+        if (!c.abre) script.Message("não será aberto");
+        const std::string copia = AbreArquivoArmazenado(rtl::Blob{'o', 'k'}, c.nome);
+        script.Verify();
+        EXPECT_EQ(fs::path(copia).filename().string(), c.final);
+        EXPECT_EQ(fs::path(copia).parent_path().parent_path().string(), PastaTemporaria());
+        EXPECT_EQ(fs::status(copia).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        // only the complete copy is in its folder
+        EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(copia).parent_path()), fs::directory_iterator{}), 1);
+        EXPECT_EQ(abertos, c.abre ? std::vector<std::string>{copia} : std::vector<std::string>{});
+    }
+    EXPECT_NE(AbreArquivoArmazenado({}, "a.pdf"), AbreArquivoArmazenado({}, "a.pdf"));
+    AbridorArquivoArmazenado = abridor;
+}
+
+}  // namespace
