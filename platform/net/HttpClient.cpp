@@ -64,6 +64,17 @@ TNetErrorKind ClassificaCurl(int codigo) {
     }
 }
 
+void ConfiguraTls(void* curl, const std::string& caFile, std::chrono::milliseconds conexao,
+                  std::chrono::milliseconds total) {
+    CURL* c = static_cast<CURL*>(curl);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexao.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+}
+
 }  // namespace detail
 
 namespace {
@@ -204,12 +215,7 @@ THttpResponse THttpClient::Execute(const std::string& method, const std::string&
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!settings_.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.CaFile.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.ConnectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
+    detail::ConfiguraTls(c, settings_.CaFile, settings_.ConnectTimeout, settings_.Timeout);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &EscreveCorpo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);

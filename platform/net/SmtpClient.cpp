@@ -216,12 +216,7 @@ void TSmtpClient::Envia(const TMensagemEmail& m) {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, implicita ? "smtps" : "smtp");
     // STARTTLS is required: a server that does not offer it gets no credentials and no message.
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!settings_.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.CaFile.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.ConnectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
+    detail::ConfiguraTls(c, settings_.CaFile, settings_.ConnectTimeout, settings_.Timeout);
     if (!settings_.Usuario.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, settings_.Usuario.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, settings_.Senha.c_str());

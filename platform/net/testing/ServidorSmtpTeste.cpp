@@ -1,17 +1,11 @@
 #include "platform/net/testing/ServidorSmtpTeste.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 
-#include <csignal>
 #include <stdexcept>
 
 namespace net::testing {
@@ -199,28 +193,12 @@ std::vector<std::pair<std::string, std::string>> TEmailRecebido::Anexos() const 
 }
 
 TServidorSmtpTeste::TServidorSmtpTeste(TModoSmtpTeste modo, TCertificadoServidor certificado) : modo_(modo) {
-    std::signal(SIGPIPE, SIG_IGN);
     ctx_ = NovoContextoTlsServidor(certificado);
-    escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tam = sizeof a;
-    if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escuta_, 16) != 0 ||
-        ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &tam) != 0)
-        throw std::runtime_error("servidor SMTP de teste: não abriu a porta");
-    porta_ = ntohs(a.sin_port);
-    if (::pipe2(despertador_, O_CLOEXEC) != 0) throw std::runtime_error("servidor SMTP de teste: sem pipe");
-    thread_ = std::thread([this] { Laco(); });
+    porta_ = std::make_unique<TPortaLocalTeste>([this](int s) { Atende(s); });
 }
 
 TServidorSmtpTeste::~TServidorSmtpTeste() {
-    const char c = 'x';
-    [[maybe_unused]] ssize_t n = ::write(despertador_[1], &c, 1);
-    if (thread_.joinable()) thread_.join();
-    ::close(escuta_);
-    ::close(despertador_[0]);
-    ::close(despertador_[1]);
+    porta_.reset();
     SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
 }
 
@@ -250,23 +228,7 @@ int TServidorSmtpTeste::FalhasTls() const {
     return falhasTls_;
 }
 
-void TServidorSmtpTeste::Laco() {
-    for (;;) {
-        pollfd fds[2] = {{escuta_, POLLIN, 0}, {despertador_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        const int s = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s < 0) continue;
-        Atende(s);
-        ::close(s);
-    }
-}
-
 void TServidorSmtpTeste::Atende(int s) {
-    timeval limite{10, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
     SSL_CTX* ctx = static_cast<SSL_CTX*>(ctx_);
     Canal canal(s);
     auto falhaTls = [&] {

@@ -5,6 +5,7 @@
 // every command and every message it accepted. Nothing leaves the machine.
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,7 +46,7 @@ public:
     TServidorSmtpTeste(const TServidorSmtpTeste&) = delete;
     TServidorSmtpTeste& operator=(const TServidorSmtpTeste&) = delete;
 
-    int Porta() const { return porta_; }
+    int Porta() const { return porta_->Porta(); }
     // AUTH PLAIN is offered (after TLS) and required before MAIL.
     void ExigeLogin(const std::string& usuario, const std::string& senha);
     // Answers `resposta` ("550 5.1.1 ...") to the next commands that start
@@ -58,13 +59,10 @@ public:
     int FalhasTls() const;
 
 private:
-    void Laco();
     void Atende(int socket);
 
     TModoSmtpTeste modo_;
     void* ctx_ = nullptr;
-    int escuta_ = -1, porta_ = 0;
-    int despertador_[2] = {-1, -1};
     mutable std::mutex mutex_;
     std::string usuario_, senha_;
     struct TRecusa {
@@ -75,7 +73,7 @@ private:
     std::vector<TEmailRecebido> emails_;
     std::vector<std::string> comandos_;
     int falhasTls_ = 0;
-    std::thread thread_;
+    std::unique_ptr<TPortaLocalTeste> porta_;  // last: stops before the rest goes
 };
 
 }  // namespace net::testing

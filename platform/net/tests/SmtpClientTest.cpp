@@ -10,6 +10,7 @@
 
 #include "platform/net/SmtpClient.h"
 #include "platform/net/testing/ServidorSmtpTeste.h"
+#include "platform/net/tests/ErroRede.h"
 
 namespace {
 
@@ -55,16 +56,7 @@ net::TMensagemEmail Mensagem() {
     return m;
 }
 
-template <class F>
-ENetError Erro(F&& chamada) {
-    try {
-        chamada();
-    } catch (const ENetError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ENetError";
-    return ENetError(TNetErrorKind::Connection, "", "", "", "");
-}
+using net::testing::Erro;
 
 bool ComandoComeca(const TServidorSmtpTeste& s, const std::string& prefixo) {
     for (const std::string& c : s.Comandos())
