@@ -45,6 +45,10 @@ const std::vector<Command>& Commands() {
          "print the duplicates of invoices through finplug (the invoices under key 0 of KORVA.CLAUSULA_IN, their titles "
          "under key 2; --conditions answers the special-conditions box): the pages, the titles, where the output went",
          RunDuplicates},
+        {"mail", "",
+         "send the queued e-mail notifications (type E, not sent) with their attachments through the SMTP server of "
+         "KORVA_SMTP_* (TLS only), one line each; a refused one stays queued and the status is 1",
+         RunMail},
     };
     return commands;
 }

@@ -70,5 +70,6 @@ int RunScreen(CommandContext& context);
 int RunCertificate(CommandContext& context);
 int RunSlipPrint(CommandContext& context);
 int RunDuplicates(CommandContext& context);
+int RunMail(CommandContext& context);
 
 }  // namespace erphost

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/notify/U_Notify.h"
 #include "common/routines/Rotinas.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "slips/U_FaixaNossoNumero.h"
+#include "slips/U_ValidacaoHomologacaoBoleto.h"
 
 namespace {
 
@@ -419,7 +421,27 @@ void TF_eDocImpressaoBoleto::ImprimeBoletoCobreBemX() {
     CobreBemX->ImprimeBoletosSemPreview();
 }
 
-bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string&, bool Enviar) {
+std::string TF_eDocImpressaoBoleto::EmailsEntidade(const rtl::Variant& idEntidade) {
+    auto qryEntidade = NovaQuery("qryEntidade",
+                                 "SELECT /*PRG# 9070*/ EE.EMAIL\n"
+                                 "  FROM KORVA_VEN.ENTIDADE E, KORVA_VEN.ENTIDADE_EMAIL EE\n"
+                                 " WHERE EE.ID_ENTIDADE = E.ID_ENTIDADE\n"
+                                 "   AND EE.TIPO_MAIL = 'FI'\n"
+                                 "   AND E.ID_ENTIDADE = :id_entidade\n"
+                                 " ORDER BY EE.ID_ENTIDADE_EMAIL");
+    qryEntidade->ParamByName("id_entidade").SetValue(idEntidade);
+    qryEntidade->Open();
+    std::string emails;
+    for (qryEntidade->First(); !qryEntidade->Eof(); qryEntidade->Next()) {
+        const std::string email = rtl::Trim(Campo(*qryEntidade, "EMAIL"));
+        if (email.empty()) continue;
+        emails += (emails.empty() ? "" : ";") + email;
+    }
+    return emails;
+}
+
+bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho,
+                                                         bool Enviar) {
     if (!Enviar) return true;
     const rtl::Variant envia = BuscaValorCampo(
         "KORVA_FIN.PARAMETROS P", "1", "P.CODIGO_EMPRESA",
@@ -427,7 +449,81 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         BuscaValorCampo("KORVA_FIN.TITULO_RECEBER", "CODIGO_EMPRESA", "SEQUENCIAL_TITULO_RECEBER", "",
                         rtl::Variant(SequencialTitulo)));
     if (envia.IsNull()) return true;
-    throw rtl::Exception("GerarNotificacaoEnvioBoleto: not available yet");
+
+    auto qryDadosEmail = NovaQuery(
+        "qryDadosEmail",
+        "SELECT /*PRG# 9070*/ P.ID_AUTO_TEXTO, AT.ASSUNTO, AT.MENSAGEM, PN.REMETENTE_DEFAULT, PN.ID_PROCESSO_NOTIFICACAO,\n"
+        "       C.ID_ENTIDADE, C.RAZAO_SOCIAL, C.CGC CLIENTE_CNPJ, T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_RECEBER,\n"
+        "       T.DATA_VENCIMENTO, E.CNPJ EMPRESA_CNPJ, E.RAZAO_SOCIAL EMPRESA_RAZAO_SOCIAL, E.ENDERECO EMPRESA_ENDERECO,\n"
+        "       E.CEP EMPRESA_CEP, E.UF EMPRESA_UF, E.CIDADE EMPRESA_CIDADE,\n"
+        "       (SELECT MIN(NS.NOTA_SAIDA) FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVA_MAT.NOTA_SAIDA NS\n"
+        "         WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+        "           AND NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA) NOTA_SAIDA\n"
+        "  FROM KORVA_FIN.TITULO_RECEBER T\n"
+        "  JOIN KORVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1\n"
+        "  JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+        "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+        "  LEFT JOIN KORVA.AUTO_TEXTO AT ON AT.ID_AUTO_TEXTO = P.ID_AUTO_TEXTO\n"
+        "  LEFT JOIN KORVA.PROCESSO_NOTIFICACAO PN ON PN.ID_PROCESSO_NOTIFICACAO = AT.ID_PROCESSO_NOTIFICACAO\n"
+        " WHERE T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER");
+    qryDadosEmail->ParamByName("SEQUENCIAL_TITULO_RECEBER").SetValue(rtl::Variant(SequencialTitulo));
+    qryDadosEmail->Open();
+    if (qryDadosEmail->IsEmpty()) {
+        const std::string msg = "ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados.";
+        if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(msg);
+        ui::MessageBox(msg, "Atenção", ui::MB_OK | ui::MB_ICONWARNING);
+        return true;
+    }
+    const db::TQuery& d = *qryDadosEmail;
+    const rtl::Variant idEntidade = d.FieldByName("ID_ENTIDADE").Value();
+    const std::string destinatarios = idEntidade.IsNull() ? std::string() : EmailsEntidade(idEntidade);
+
+    TNotificacoes notificacao;
+    notificacao.chave = rtl::Variant(SequencialTitulo);
+    notificacao.tabela = "KORVA_FIN.TITULO_RECEBER";
+    notificacao.remetente = Campo(d, "REMETENTE_DEFAULT");
+    notificacao.destinatario = destinatarios;
+    notificacao.assunto = Campo(d, "ASSUNTO");
+    notificacao.mensagem = Campo(d, "MENSAGEM");
+    notificacao.nome = Campo(d, "RAZAO_SOCIAL");
+    notificacao.codigoEmpresa = Numero(d, "CODIGO_EMPRESA");
+    notificacao.idProcesso = Numero(d, "ID_PROCESSO_NOTIFICACAO");
+    TEntidade& entidade = notificacao.Entidade;
+    entidade.idEntidade = idEntidade;
+    const std::pair<const char*, const char*> colunas[] = {
+        {"<EMPRESA_CNPJ>", "EMPRESA_CNPJ"},       {"<EMPRESA_RAZAO_SOCIAL>", "EMPRESA_RAZAO_SOCIAL"},
+        {"<EMPRESA_ENDERECO>", "EMPRESA_ENDERECO"}, {"<EMPRESA_CEP>", "EMPRESA_CEP"},
+        {"<EMPRESA_UF>", "EMPRESA_UF"},           {"<EMPRESA_CIDADE>", "EMPRESA_CIDADE"},
+        {"<CLIENTE_CNPJ>", "CLIENTE_CNPJ"},       {"<CLIENTE_RAZAO_SOCIAL>", "RAZAO_SOCIAL"}};
+    for (const auto& [tag, coluna] : colunas) entidade.adicionarTag(rtl::Variant(tag), rtl::Variant(Campo(d, coluna)));
+    for (const char* vazia : {"<CLIENTE_LISTA_ATRASADOS>", "<CLIENTE_TOTAL_ATRASADOS>", "<CLIENTE_LISTA_VENCER>",
+                              "<CLIENTE_TOTAL_VENCER>", "<CLIENTE_LISTA_ABERTOS>", "<CLIENTE_TOTAL_ABERTOS>",
+                              "<CLIENTE_LIMITE_CREDITO>", "<CLIENTE_SALDO_LIMITE_CREDITO>"})
+        entidade.adicionarTag(rtl::Variant(vazia), rtl::Variant(std::string()));
+    const db::TField& vencimento = d.FieldByName("DATA_VENCIMENTO");
+    entidade.adicionarTag(rtl::Variant("<TITULO_DATA_VENCIMENTO>"),
+                          rtl::Variant(vencimento.IsNull() ? std::string() : rtl::DateToStr(vencimento.AsDateTime())));
+    entidade.adicionarTag(rtl::Variant("<TITULO_NUMERO_NOTA>"), rtl::Variant(Campo(d, "NOTA_SAIDA")));
+
+    const std::string caminho = Caminho.empty() ? carregarBoleto(SequencialTitulo) : Caminho;
+    if (!caminho.empty()) {
+        const size_t barra = caminho.find_last_of("/\\");
+        TAnexo anexo;
+        anexo.nomeArquivo = barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+        anexo.caminhoArquivo = caminho;
+        anexo.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(caminho);
+        anexo.idEntidade = 0;
+        notificacao.ListaAnexos.push_back(anexo);
+        entidade.adicionarTag(rtl::Variant("<LISTA_ANEXO>"), rtl::Variant(anexo.nomeArquivo));
+    }
+
+    if (rtl::Trim(destinatarios).empty() || rtl::Trim(notificacao.remetente).empty()) return true;
+    std::vector<TNotificacoes> lista{std::move(notificacao)};
+    return NotificaEnvioBoleto(lista);
+}
+
+bool TF_eDocImpressaoBoleto::NotificaEnvioBoleto(std::vector<TNotificacoes>& Lista) {
+    return TF_Notify::notificar(Lista);
 }
 
 bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo) {
@@ -712,7 +808,12 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
                     LinhasInstrucao[static_cast<size_t>(i)] = Corta(bolBoleto->Instrucoes[i], 70);
             }
 
+            // The check runs in every mode: a homologated set-up that changed
+            // must not reach the bank, whoever asked for the slip.
             VDivergenciaHomologacao = false;
+            ValidaHomologacaoBoleto(*this);
+            if (VDivergenciaHomologacao)
+                Recusa("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!");
             if (!VDivergenciaHomologacao) {
                 rtl::TStringList mensagem;
                 caminho = bolBoleto->GerarPDF("X", Origem, mensagem);

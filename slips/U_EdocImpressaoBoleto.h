@@ -17,6 +17,8 @@
 #include "platform/rtl/Variant.h"
 #include "slips/engine/BolTitulo.h"
 
+struct TNotificacoes;
+
 class TF_eDocImpressaoBoleto : public TFilter {
 public:
     enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
@@ -70,11 +72,15 @@ public:
     bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
     bool ImprimeBoletosGerados(const std::vector<std::string>& Boletos);
 
-    // The e-mail of a slip: only the cases that queue nothing are here yet.
+    // Queues the e-mail of a title's slip to its client's financial addresses
+    // (the company's auto-text with its tags, the PDF at Caminho or the stored
+    // slip attached); false only when the composer failed to queue it.
     virtual bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho, bool Enviar);
     bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar) {
         return GerarNotificacaoEnvioBoleto(SequencialTitulo, std::string(), Enviar);
     }
+    // The entity's 'FI' addresses joined by ";" ("" when none).
+    std::string EmailsEntidade(const rtl::Variant& idEntidade);
 
     // Placeholders of the bank observation; each returns the text with its
     // placeholders filled, or unchanged when a look-up fails.
@@ -108,6 +114,8 @@ public:
     std::string LocalPagamentoBoleto, LinhaDigitavelBoleto;
 
 protected:
+    // Queues the notifications through the composer (tests count the calls).
+    virtual bool NotificaEnvioBoleto(std::vector<TNotificacoes>& Lista);
     // Hands a file to the desktop; tests put their own in place.
     virtual bool AbreArquivoBoleto(const std::string& Caminho);
     virtual bool ImprimeArquivoBoleto(const std::string& Caminho);

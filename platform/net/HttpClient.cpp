@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CurlComum.h"
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
@@ -10,7 +12,7 @@
 
 namespace net {
 
-namespace {
+namespace detail {
 
 void IniciaCurl() {
     static std::once_flag feito;
@@ -30,27 +32,8 @@ std::string Base64(const std::string& texto) {
     return saida;
 }
 
-bool TemQuebra(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos; }
-
-struct Recebido {
-    std::string corpo;
-    size_t limite = 0;
-    bool excedeu = false;
-};
-
-size_t EscreveCorpo(char* dados, size_t tamanho, size_t quantos, void* usuario) {
-    auto& r = *static_cast<Recebido*>(usuario);
-    const size_t n = tamanho * quantos;
-    if (r.corpo.size() + n > r.limite) {
-        r.excedeu = true;
-        return 0;  // makes curl stop with a write error
-    }
-    r.corpo.append(dados, n);
-    return n;
-}
-
-TNetErrorKind Classifica(CURLcode rc) {
-    switch (rc) {
+TNetErrorKind ClassificaCurl(int codigo) {
+    switch (static_cast<CURLcode>(codigo)) {
         case CURLE_OPERATION_TIMEDOUT: return TNetErrorKind::Timeout;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
@@ -79,6 +62,44 @@ TNetErrorKind Classifica(CURLcode rc) {
         case CURLE_QUIC_CONNECT_ERROR: return TNetErrorKind::Protocol;
         default: return TNetErrorKind::Connection;
     }
+}
+
+void ConfiguraTls(void* curl, const std::string& caFile, std::chrono::milliseconds conexao,
+                  std::chrono::milliseconds total) {
+    CURL* c = static_cast<CURL*>(curl);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexao.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Base64;
+using detail::IniciaCurl;
+using detail::Minusculas;
+
+bool TemQuebra(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos; }
+
+struct Recebido {
+    std::string corpo;
+    size_t limite = 0;
+    bool excedeu = false;
+};
+
+size_t EscreveCorpo(char* dados, size_t tamanho, size_t quantos, void* usuario) {
+    auto& r = *static_cast<Recebido*>(usuario);
+    const size_t n = tamanho * quantos;
+    if (r.corpo.size() + n > r.limite) {
+        r.excedeu = true;
+        return 0;  // makes curl stop with a write error
+    }
+    r.corpo.append(dados, n);
+    return n;
 }
 
 // "GET host/path": what a message may say of a request.
@@ -194,12 +215,7 @@ THttpResponse THttpClient::Execute(const std::string& method, const std::string&
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!settings_.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.CaFile.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.ConnectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
+    detail::ConfiguraTls(c, settings_.CaFile, settings_.ConnectTimeout, settings_.Timeout);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &EscreveCorpo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);
@@ -215,7 +231,7 @@ THttpResponse THttpClient::Execute(const std::string& method, const std::string&
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        TNetErrorKind tipo = recebido.excedeu ? TNetErrorKind::Protocol : Classifica(rc);
+        TNetErrorKind tipo = recebido.excedeu ? TNetErrorKind::Protocol : detail::ClassificaCurl(rc);
         std::string detalhe = erro[0] ? erro : curl_easy_strerror(rc);
         if (!alvo.Query.empty())
             for (size_t p; (p = detalhe.find(alvo.Query)) != std::string::npos;) detalhe.replace(p, alvo.Query.size(), "...");

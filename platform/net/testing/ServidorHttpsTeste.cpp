@@ -186,6 +186,21 @@ bool LePedido(SSL* ssl, TPedidoTeste& p) {
 
 const TCertificadosTeste& CertificadosTeste() { return Certificados().publico; }
 
+void* NovoContextoTlsServidor(TCertificadoServidor certificado) {
+    Material& m = Certificados();
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) Falha("contexto");
+    X509* x = m.servidor.get();
+    EVP_PKEY* k = m.chaveServidor.get();
+    if (certificado == TCertificadoServidor::NomeErrado) x = m.nomeErrado.get(), k = m.chaveNomeErrado.get();
+    if (certificado == TCertificadoServidor::OutraAC) x = m.outra.get(), k = m.chaveOutra.get();
+    if (SSL_CTX_use_certificate(ctx, x) != 1 || SSL_CTX_use_PrivateKey(ctx, k) != 1) {
+        SSL_CTX_free(ctx);
+        Falha("certificado");
+    }
+    return ctx;
+}
+
 std::string TPedidoTeste::Cabecalho(const std::string& nome) const {
     for (const auto& [n, v] : Cabecalhos)
         if (Minusculas(n) == Minusculas(nome)) return v;
@@ -203,19 +218,9 @@ std::string TPedidoTeste::ComoTexto() const {
     return t + "\n" + Corpo;
 }
 
-TServidorHttpsTeste::TServidorHttpsTeste(TCertificadoServidor certificado) {
-    Material& m = Certificados();
+TPortaLocalTeste::TPortaLocalTeste(std::function<void(int)> atende) : atende_(std::move(atende)) {
     // A client that hangs up early must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
-    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-    if (!ctx) Falha("contexto");
-    ctx_ = ctx;
-    X509* x = m.servidor.get();
-    EVP_PKEY* k = m.chaveServidor.get();
-    if (certificado == TCertificadoServidor::NomeErrado) x = m.nomeErrado.get(), k = m.chaveNomeErrado.get();
-    if (certificado == TCertificadoServidor::OutraAC) x = m.outra.get(), k = m.chaveOutra.get();
-    if (SSL_CTX_use_certificate(ctx, x) != 1 || SSL_CTX_use_PrivateKey(ctx, k) != 1) Falha("certificado");
-
     escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -227,21 +232,45 @@ TServidorHttpsTeste::TServidorHttpsTeste(TCertificadoServidor certificado) {
         throw std::runtime_error("servidor de teste: não abriu a porta");
     porta_ = ntohs(a.sin_port);
     if (::pipe2(despertador_, O_CLOEXEC) != 0) throw std::runtime_error("servidor de teste: sem pipe");
-    thread_ = std::thread([this] { Laco(); });
+    thread_ = std::thread([this] {
+        for (;;) {
+            pollfd fds[2] = {{escuta_, POLLIN, 0}, {despertador_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents) return;
+            if (!(fds[0].revents & POLLIN)) continue;
+            const int s = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (s < 0) continue;
+            // A peer that stops talking cannot hold the server past these limits.
+            timeval limite{10, 0};
+            ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+            ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+            atende_(s);
+            ::close(s);
+        }
+    });
 }
 
-TServidorHttpsTeste::~TServidorHttpsTeste() {
+TPortaLocalTeste::~TPortaLocalTeste() {
     const char c = 'x';
     [[maybe_unused]] ssize_t n = ::write(despertador_[1], &c, 1);
     if (thread_.joinable()) thread_.join();
     ::close(escuta_);
     ::close(despertador_[0]);
     ::close(despertador_[1]);
+}
+
+TServidorHttpsTeste::TServidorHttpsTeste(TCertificadoServidor certificado) {
+    ctx_ = NovoContextoTlsServidor(certificado);
+    porta_ = std::make_unique<TPortaLocalTeste>([this](int s) { Atende(s); });
+}
+
+TServidorHttpsTeste::~TServidorHttpsTeste() {
+    porta_.reset();
     SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
 }
 
 std::string TServidorHttpsTeste::Url(const std::string& caminho) const {
-    return "https://127.0.0.1:" + std::to_string(porta_) + caminho;
+    return "https://127.0.0.1:" + std::to_string(Porta()) + caminho;
 }
 
 void TServidorHttpsTeste::Responde(TRespostaTeste resposta) {
@@ -274,24 +303,7 @@ TRespostaTeste TServidorHttpsTeste::Proxima(const TPedidoTeste& pedido) {
     return r;
 }
 
-void TServidorHttpsTeste::Laco() {
-    for (;;) {
-        pollfd fds[2] = {{escuta_, POLLIN, 0}, {despertador_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        const int s = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s < 0) continue;
-        Atende(s);
-        ::close(s);
-    }
-}
-
 void TServidorHttpsTeste::Atende(int s) {
-    // A peer that stops talking cannot hold the server past these limits.
-    timeval limite{10, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ctx_));
     SSL_set_fd(ssl, s);
     if (SSL_accept(ssl) != 1) {
@@ -306,7 +318,7 @@ void TServidorHttpsTeste::Atende(int s) {
         const TRespostaTeste r = Proxima(pedido);
         if (r.Silencio) {
             // Wait until the client hangs up, the server stops, or 10 s pass.
-            pollfd fds[2] = {{s, POLLIN, 0}, {despertador_[0], POLLIN, 0}};
+            pollfd fds[2] = {{s, POLLIN, 0}, {porta_->Despertador(), POLLIN, 0}};
             ::poll(fds, 2, 10000);
         } else {
             std::string saida = "HTTP/1.1 " + std::to_string(r.Status) + " " + Razao(r.Status) + "\r\n";

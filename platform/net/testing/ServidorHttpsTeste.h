@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,29 @@ struct TCertificadosTeste {
     std::string Pasta, CaFile, OutraCaFile;
 };
 const TCertificadosTeste& CertificadosTeste();
+// A server-side TLS context (an SSL_CTX*, freed with SSL_CTX_free) that
+// presents that certificate; for the other test servers of the layer.
+void* NovoContextoTlsServidor(TCertificadoServidor certificado);
+
+// The listening side the test servers share: a socket on 127.0.0.1 (a free
+// port) and a thread that hands each connection, one at a time and with 10 s
+// read and write limits, to `atende`; it stops and closes the socket when
+// destroyed. Despertador() is readable once it is stopping.
+class TPortaLocalTeste {
+public:
+    explicit TPortaLocalTeste(std::function<void(int socket)> atende);
+    ~TPortaLocalTeste();
+    TPortaLocalTeste(const TPortaLocalTeste&) = delete;
+    TPortaLocalTeste& operator=(const TPortaLocalTeste&) = delete;
+    int Porta() const { return porta_; }
+    int Despertador() const { return despertador_[0]; }
+
+private:
+    std::function<void(int)> atende_;
+    int escuta_ = -1, porta_ = 0;
+    int despertador_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 struct TRespostaTeste {
     int Status = 200;
@@ -51,7 +75,7 @@ public:
     TServidorHttpsTeste(const TServidorHttpsTeste&) = delete;
     TServidorHttpsTeste& operator=(const TServidorHttpsTeste&) = delete;
 
-    int Porta() const { return porta_; }
+    int Porta() const { return porta_->Porta(); }
     // "https://127.0.0.1:<porta>" + caminho.
     std::string Url(const std::string& caminho) const;
 
@@ -65,19 +89,16 @@ public:
     int FalhasTls() const;
 
 private:
-    void Laco();
     void Atende(int socket);
     TRespostaTeste Proxima(const TPedidoTeste& pedido);
 
     void* ctx_ = nullptr;
-    int escuta_ = -1, porta_ = 0;
-    int despertador_[2] = {-1, -1};
     mutable std::mutex mutex_;
     std::deque<TRespostaTeste> fila_;
     std::function<TRespostaTeste(const TPedidoTeste&)> handler_;
     std::vector<TPedidoTeste> pedidos_;
     int falhasTls_ = 0;
-    std::thread thread_;
+    std::unique_ptr<TPortaLocalTeste> porta_;  // last: stops before the rest goes
 };
 
 }  // namespace net::testing

@@ -8,6 +8,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/testing/ServidorHttpsTeste.h"
+#include "platform/net/tests/ErroRede.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ net::THttpSettings Confianca(const std::string& ca = CertificadosTeste().CaFile)
     return s;
 }
 
-// Runs the call and returns the error it raised (fails when none).
-template <class F>
-ENetError Erro(F&& chamada) {
-    try {
-        chamada();
-    } catch (const ENetError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ENetError";
-    return ENetError(TNetErrorKind::Connection, "", "", "", "");
-}
+using net::testing::Erro;
 
 TEST(HttpClient, PostSendsHeadersInOrderAndBodyAsGiven) {
     TServidorHttpsTeste servidor;
