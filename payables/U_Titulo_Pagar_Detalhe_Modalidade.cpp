@@ -25,9 +25,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
     B_Leitor = &forms::AddToolButton(*this, *ToolBar1, "B_Leitor", "&Leitor",
                                      "Possibilita configurar o Dispositivo Óptico (Leitor CodBar)");
     B_AtualizaCadForn->OnClick = [this](ui::TObject* s) { B_AtualizaCadFornClick(s); };
-    B_Leitor->OnClick = [this](ui::TObject*) {
-        devices::SetupDialog(*ComPortLeitor);
-    };
 
     auto& cabecalho = ui::CreateControl<ui::TPanel>(*this, "Panel_Cabecalho", this);
     DBEdit2 = &ui::CreateControl<ui::TDBEdit>(*this, "DBEdit2", &cabecalho);
@@ -63,6 +60,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
         const int i = ckb_Banrisul_tipo_chave_pix->ItemIndex();
         if (MainTable && Editando(Linha()) && i >= 0) Linha().FieldByName("TIPO_CHAVE").SetAsString("0" + std::to_string(i + 1));
     };
+    LigaChavesPix();
 
     auto consulta = [](const char* nome, const std::string& sql) {
         auto q = std::make_unique<db::TQuery>(nome);
@@ -95,6 +93,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
     ComPortLeitor = std::make_unique<devices::TComPort>();
     ComPortLeitor->Port = "COM2";
     ComDataPacketLeitor = std::make_unique<devices::TComDataPacket>(*ComPortLeitor);
+    CriaLeitor();
     FirstTabField = DBEdit2;
 }
 
@@ -106,6 +105,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() {
 void TF_Titulo_Pagar_Detalhe_Modalidade::Liga(db::TDataSource* fonte) {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* b = dynamic_cast<ui::TDataBinding*>(Components(i))) b->SetDataSource(fonte);
+    // the slip pages' grid value edits show the field grid, not the row
+    for (PaginaBanco& p : Bancos)
+        if (p.CampoBoleto) p.CampoBoleto->SetDataSource(fonte ? DS_Grid.get() : nullptr);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate(ui::TObject* Sender) {
@@ -123,14 +125,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate(ui::TObject* Sender) {
     }
     SQL_Boleto = "SELECT /*PRG #6018 */ '/*DESCRICAO_CAMPO*/' DESCRICAO_CAMPO, '/*VALOR_CAMPO*/' VALOR_CAMPO, "
                  "'/*NOME_CAMPO*/' NOME_CAMPO FROM DUAL";
-    Q_Grid = std::make_unique<db::TQuery>("Q_Grid");
-    Q_Grid->SetDatabaseName("Data_Base");
-    Q_Grid->SetCachedUpdates(true);
-    Q_Grid->SQL().SetText(SQL_Boleto);
-    // one row per configured field, and no more
-    Q_Grid->BeforeInsert = [](db::TDataSet&) { rtl::Abort(); };
-    Q_Grid->BeforeScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
-    Q_Grid->AfterScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco* TF_Titulo_Pagar_Detalhe_Modalidade::PaginaVisivel() {
@@ -675,6 +669,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SemFavorecido() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava() {
     ExecutaOnExit();
+    if (Texto(Linha(), "MODALIDADE_PAGAMENTO") == "45") DBM_chave_pixExit(nullptr);
     VerificaBanrisul();
     SemFavorecido();
     TF_DetailGrid2::Grava();
@@ -715,6 +710,7 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::PodeAtualizarFornecedor() {
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick(ui::TObject*) {
+    DBM_chave_pixExit(nullptr);  // no wrong key goes to the supplier register
     if (ui::MessageDlg("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no cadastro do "
                        "fornecedor?",
                        ui::TMsgDlgType::mtInformation, ui::mbYesNo) != ui::mrYes)

@@ -11,13 +11,24 @@
 #include <vector>
 
 #include "common/forms/C_DetailGrid2.h"
+#include "platform/db/MemData.h"
 #include "platform/devices/ComPort.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 
 class TPaginaModalidadeTitulo;
+
+// A collection bar code (bills and taxes) decoded: the four typeable-line
+// blocks with their check digits, the due date (0: none) and the value.
+struct TCodBarFEBRABAN {
+    std::string codigoBarra;
+    std::string linhaDigitavelBloco1, linhaDigitavelBloco2, linhaDigitavelBloco3, linhaDigitavelBloco4;
+    rtl::TDateTime DataVencimento = 0;
+    double Valor = 0;
+};
 
 class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
 public:
@@ -75,11 +86,23 @@ public:
         ui::TSpeedButton* PesquisaBancoBoleto = nullptr;
         ui::TLabel* NomeBancoBoleto = nullptr;
         ui::TDBEdit* TipoCodBar = nullptr;
+        ui::TLabel* lblTipoCodBar = nullptr;  // the bar-code type's description
         ui::TSpeedButton* CadastraBanco = nullptr;
         int RegraBoleto = 1;  // B1 or B2
         ui::TPanel* NomeFavorecido = nullptr;
         ui::TPanel* DadosFavorecido = nullptr;
         PaineisTributo Tributo;  // empty when the bank has no tax page
+        // The slip's entry: the free edit for a bar code or typeable line, its
+        // layout group (0 bar code, 1 line), its label and the grid's value edit.
+        ui::TEdit* CodBar = nullptr;
+        ui::TRadioGroup* TipoLayout = nullptr;
+        ui::TLabel* lblCodBar = nullptr;
+        ui::TDBEdit* CampoBoleto = nullptr;
+        // The forms of launch whose entry is checked on exit; the newer pages
+        // look the form up inside a list text and want the supplier's bank first.
+        std::vector<std::string> ModalidadesBoleto;
+        std::string ListaModalidadesBoleto;
+        bool AparaCodBar = false;  // Citibank trims the entry before cutting it
         // The codes and texts of a fixed list (empty for the data-driven banks).
         std::vector<std::pair<std::string, std::string>> Codigos;
     };
@@ -97,7 +120,9 @@ public:
     std::unique_ptr<db::TQuery> Q_FinalidadeDocPagto;
     std::unique_ptr<db::TQuery> Q_CompTipoServicoPagto;
     std::unique_ptr<db::TQuery> Q_FinalidadeTedPagto;
-    std::unique_ptr<db::TQuery> Q_Grid;  // the bar-code field grid of the slip pages
+    // The bar-code field grid of the slip pages: DESCRICAO_CAMPO, VALOR_CAMPO, NOME_CAMPO.
+    std::unique_ptr<db::TClientDataSet> Q_Grid;
+    std::unique_ptr<db::TDataSource> DS_Grid;
     std::unique_ptr<devices::TComPort> ComPortLeitor;
     std::unique_ptr<devices::TComDataPacket> ComDataPacketLeitor;
 
@@ -119,10 +144,43 @@ public:
     void AbreListasBanco();
     void ConfiguraTelaModalidade();
     void ConfiguraLeitor();
-    // The bar-code field grid's values into the row; the slip pages bring the grid.
-    void SetaValorCampoBoleto(bool) {}
-    // The slip page's bar-code field grid; built by the entry aids of the slip pages.
-    void MontaCamposBoleto() {}
+    void AjustaCamposBanrisul();
+    void AjustaCamposSafra();
+    void AjustaCamposSofisa();
+    void AjustaCamposSicoob();
+    // Banrisul's key type: the payee account editable for "Dados Bancários" or no key type.
+    void ckb_Banrisul_tipo_chave_pixClick();
+    // The bar-code field grid's values into the row (every grid row, or the current one).
+    void SetaValorCampoBoleto(bool todosCampos);
+    // The slip page's bar-code field grid from the row's bar-code type and layout mode.
+    void MontaCamposBoleto();
+    // Cuts the visible slip page's entry into the row by its bar-code type's layout.
+    void SetarCodBarraBoleto();
+    // The 44-digit bar code of a 47-digit typeable line.
+    static std::string LinhaDigitavelParaCodBarra(const std::string& Linha);
+    // Collection bar codes: decoded (refused with a message when longer than 44
+    // characters or when the general check digit is wrong), and whether one holds
+    // a due date not before the title's emission (0: no emission date).
+    static void DecodificaCodBarraArrecadacao(const std::string& CodBarra, TCodBarFEBRABAN& r, rtl::TDateTime Emissao);
+    static bool DataVencimentoCodBarra(const std::string& CodBarra, rtl::TDateTime Emissao);
+    static rtl::TDateTime VencimentoArrecadacao(const std::string& CodBarra, rtl::TDateTime Emissao);
+    // The slip page of the paying bank (Bradesco by its layout); null for other banks.
+    PaginaBanco* PaginaCodBar();
+    // The entry edit's exit check, its Enter key, its layout group and clear button.
+    void CodBarExit(PaginaBanco& Pagina);
+    void CodBarKeyDown(PaginaBanco& Pagina, ui::Word& Key);
+    void TipoLayoutClick(PaginaBanco& Pagina);
+
+    // Pix keys: the key field's limit per key type, the characters a telephone
+    // or CPF/CNPJ key takes (a telephone gets "+55" before its first digit) and
+    // the check of the row's key on leaving it, before a Pix save and before
+    // "Atualizar Fornecedor".
+    static int LimiteChavePix(const std::string& TipoChave);
+    static void FiltraChavePix(const std::string& TipoChave, std::string& Texto, char32_t& Key);
+    void ValidaChavePix();
+    // A new key type: the key field's limit, and on Itaú's page an emptied key.
+    void TipoChavePixChange(ui::TCustomEdit& Chave, const std::string& TipoChave, bool Esvazia);
+    void DBM_chave_pixExit(ui::TObject* Sender);
     // A form of launch chosen on a bank's list.
     void FormaLancamentoChange(PaginaBanco& Pagina);
     void DefineModalidadeBrasil();
@@ -143,9 +201,13 @@ public:
     void CadastrarBancosClick(ui::TObject* Sender);
     // The bank's default bar-code type (0 when it has none).
     static double TipoCodBarPadrao(double CodigoBanco);
-    // The bar-code type edit of a slip page left: type name and field breakdown
-    // come with the slip pages' entry aids.
-    void TipoCodBarExit(PaginaBanco&) {}
+    // The bar-code type edit of a slip page left: its description and the field grid.
+    void TipoCodBarExit(PaginaBanco& Pagina);
+    // The slip bank's bar-code types in the global search; the chosen one into the row.
+    void PesquisaTipoCodBarClick(PaginaBanco& Pagina);
+    // One reading of the bar-code reader: into the entry edit of the row's paying bank.
+    void ComDataPacketLeitorPacket(const std::string& Str);
+    void B_LeitorClick(ui::TObject* Sender);
 
     // The show-time set-up of Bradesco's own layout and of HSBC.
     void ConfiguraBradescoPagFor();
@@ -175,6 +237,18 @@ private:
     // The payee edits the last showing made read-only for a title's separate payee.
     std::vector<ui::TDBEdit*> bloqueadosFavorecido_;
     void CriaControlesBancos();
+    void CriaEntradasBoleto();
+    void CriaLeitor();
+    // The list-driven banks' pages and, on a new row, their resets.
+    void ConfiguraListaBanco(PaginaBanco& p, const std::string& codigo);
+    void MostraSubpagina(PaginaBanco& p, int i);
+    void ContaEditavel(PaginaBanco& p, bool editavel);
+    bool AjustaCamposComum();
+    void AjustaCamposCooperativa(PaginaBanco& p);
+    void AjustaTributo(PaginaBanco& p, bool semReferencia);
+    void LimpaEntradaBoleto(PaginaBanco& p, bool entrada, bool tipo);
+    void LigaChavesPix();
+    void CortaCodBar(PaginaBanco& Pagina, const std::string& entrada);
     void VerificaBanrisul();
     // The payee bank a row falls back to: its own, the supplier's, the supplier's active account's.
     rtl::Variant BancoFornecedorPadrao();

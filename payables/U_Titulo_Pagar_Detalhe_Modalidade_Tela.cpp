@@ -382,6 +382,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginas() {
         Bancos.push_back(std::move(p));
     }
     CriaControlesBancos();
+    CriaEntradasBoleto();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
@@ -527,6 +528,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraTelaModalidade() {
             break;
         default:
             // Banrisul, Safra, Sofisa and Sicoob set their pages up from their lists.
+            ConfiguraListaBanco(*p, codigo);
             break;
     }
     PadroesFavorecido(*p);
