@@ -374,4 +374,37 @@ TEST_F(EditorOrdemVendaTeste, PurchaseOrderTabShowsTheOrdersPurchaseOrdersAndAlt
     script_.Verify();
 }
 
+TEST_F(EditorOrdemVendaTeste, InvoicesTabShowsAmountsAndCaptionsByMode) {
+    Altera(1, 5301, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        db::TQuery& q = *f.Q_Invoice;
+        ASSERT_EQ(q.RecordCount(), 2);
+        struct Caso {
+            const char* numero;
+            double venda, nacional, frete;
+            const char* navio;
+            bool deadLine;
+        };
+        // sea invoice: weight 11980.456 cut to 11980.45 x 4.35 and 800 units x 6.5; no output invoices
+        const Caso casos[] = {{"5301/A", 57314.96, 0, 1500, "Navio", true},
+                              {"5302/A", 0, 0, 0, "No. Veículo", false}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.numero);
+            ASSERT_TRUE(q.Locate("NUMERO_INVOICE", rtl::Variant(c.numero)));
+            EXPECT_NEAR(q.FieldByName("VALOR_MOEDA_VENDA").AsFloat(), c.venda, 1e-6);
+            EXPECT_NEAR(q.FieldByName("VALOR_MOEDA_NACIONAL").AsFloat(), c.nacional, 1e-6);
+            EXPECT_NEAR(q.FieldByName("VALOR_FRETE").AsFloat(), c.frete, 1e-6);
+            EXPECT_EQ(f.DTVInvoice->Columns(3).TitleCaption, c.navio);
+            EXPECT_EQ(f.DTVInvoice->Columns(4).Visible, c.deadLine);
+        }
+        EXPECT_EQ(f.DTVInvoice->FooterSummaryTextOf("VALOR_MOEDA_VENDA"), "57.314,96");
+        EXPECT_EQ(q.FieldByName("DESC_MODO_TRANSPORTE").AsString(), "Rodoviário");
+        EXPECT_EQ(q.FieldByName("COMPANHIA_TRANSPORTE").AsString(), "Rodo Sul Transportes");
+        // the editor proposed the country's market on showing the order
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
 }  // namespace
