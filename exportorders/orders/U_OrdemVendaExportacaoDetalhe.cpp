@@ -131,6 +131,8 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     Q_Invoice->SetUpdateObject(Upd_Invoice.get());
     Q_Invoice->AfterOpen = [this](db::TDataSet&) { Q_InvoiceAfterOpen(); };
     Q_Invoice->BeforePost = [this](db::TDataSet&) { Q_InvoiceBeforePost(); };
+    Q_Invoice->BeforeInsert = [this](db::TDataSet&) { Q_InvoiceBeforeInsert(); };
+    Q_Invoice->AfterInsert = [this](db::TDataSet&) { Q_InvoiceAfterInsert(); };
     Q_Invoice->AfterPost = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
     Q_Invoice->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
     Q_Invoice->AfterScroll = [this](db::TDataSet&) { AtualizaColunasModoTransporte(); };
@@ -1463,4 +1465,58 @@ void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforePost() {
             rtl::Abort();
         }
     }
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforeInsert() {
+    // the invoice hangs on the order: a first invoice stores the order being edited
+    if (Editando() && Q_Invoice->IsEmpty()) GravaEmEdicao();
+    if (Campo("CODIGO_CLIENTE").IsNull()) {
+        ui::ShowMessage("É necessário informar o importador!");
+        PageControl1->SetActivePage(TabDados);
+        if (DBEdit4->CanFocus()) DBEdit4->SetFocus();
+        rtl::Abort();
+    }
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceAfterInsert() {
+    db::TDataSet& d = *Q_Invoice;
+    d.FieldByName("PERCENTUAL_COMISSAO").SetValue(Campo("PERCENTUAL_COMISSAO").AsVariant());
+    d.FieldByName("TIPO_COMISSAO").SetValue(Campo("TIPO_COMISSAO").AsVariant());
+    d.FieldByName("DADOS_BANCO_COMISSAO").SetValue(Campo("DADOS_BANCO").AsVariant());
+    d.FieldByName("ID_INVOICE").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_INVOICE"));
+    d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(IdOrdem());
+    for (const char* f : {"VALOR_TAXA_CAMBIO", "VALOR_MOEDA_VENDA", "VALOR_MOEDA_NACIONAL", "VALOR_FRETE", "TIPO_DECLARACAO_EXP"})
+        d.FieldByName(f).SetAsFloat(0);
+    d.FieldByName("NUMERO_INVOICE").SetValue(Campo("NUMERO_REFERENCIA_FRIGORIFICO").AsVariant());
+    d.FieldByName("MODO_TRANSPORTE").SetAsString("M");
+    d.FieldByName("CODIGO_EMPRESA_FATURAMENTO").SetAsFloat(Empresa());
+    d.FieldByName("DESC_EMPRESA_FATURAMENTO")
+        .SetValue(BuscaValorCampo("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", rtl::Variant(Empresa())));
+    if (!Campo("CODIGO_DESPACHANTE").IsNull()) {
+        d.FieldByName("CODIGO_DESPACHANTE").SetValue(Campo("CODIGO_DESPACHANTE").AsVariant());
+        d.FieldByName("RAZAO_SOCIAL_DESPACHANTE").SetValue(Campo("RAZAO_SOCIAL_DESPACHANTE").AsVariant());
+    }
+    // transport data of the order's last invoice, when it has a carrier and both ports
+    db::TQuery ultima("Q_UltimaInvoice");
+    ultima.SetDatabaseName("Data_Base");
+    ultima.SQL().SetText(
+        "SELECT /*PROG# 7313*/ I.MODO_TRANSPORTE, I.ID_COMPANHIA_TRANSPORTE, I.PORTO_ORIGEM, I.PORTO_DESTINO, I.DADOS_BANCO,\n"
+        "  I.BANCO_CO_RESPONSAVEL, CT.DESCRICAO COMPANHIA_TRANSPORTE, PO.DESCRICAO DESC_PORTO_ORIGEM,\n"
+        "  PD.DESCRICAO DESC_PORTO_DESTINO\n"
+        "FROM KORVA_VEN.INVOICE I\n"
+        "JOIN KORVA_VEN.COMPANHIA_TRANSPORTE CT ON CT.ID_COMPANHIA_TRANSPORTE = I.ID_COMPANHIA_TRANSPORTE\n"
+        "JOIN KORVA_VEN.PORTO PO ON PO.SEQUENCIAL_PORTO = I.PORTO_ORIGEM\n"
+        "JOIN KORVA_VEN.PORTO PD ON PD.SEQUENCIAL_PORTO = I.PORTO_DESTINO\n"
+        "WHERE I.ID_INVOICE = (SELECT MAX(X.ID_INVOICE) FROM KORVA_VEN.INVOICE X WHERE X.ID_ORDEM_VENDA = :id_ordem_venda)");
+    ultima.ParamByName("id_ordem_venda").SetValue(rtl::Variant(IdOrdem()));
+    ultima.Open();
+    if (!ultima.IsEmpty()) {
+        for (const char* f : {"MODO_TRANSPORTE", "ID_COMPANHIA_TRANSPORTE", "PORTO_ORIGEM", "PORTO_DESTINO", "DADOS_BANCO",
+                              "BANCO_CO_RESPONSAVEL", "COMPANHIA_TRANSPORTE", "DESC_PORTO_ORIGEM", "DESC_PORTO_DESTINO"})
+            d.FieldByName(f).SetValue(ultima.FieldByName(f).AsVariant());
+        d.FieldByName("DESC_MODO_TRANSPORTE").SetAsString(DescricaoModoTransporte(ultima.FieldByName("MODO_TRANSPORTE").AsString()));
+    }
+    if (!Q_ParametroExportacao->IsEmpty() &&
+        Q_ParametroExportacao->FieldByName("NUMERACAO_AUTOMATICA_INVOICE").AsInteger() == 1)
+        d.FieldByName("NUMERO_INVOICE").Clear();
 }

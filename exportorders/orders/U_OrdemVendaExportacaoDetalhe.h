@@ -164,6 +164,8 @@ public:
     void CriaInvoices();
     void Q_InvoiceAfterOpen();
     void Q_InvoiceBeforePost();
+    void Q_InvoiceBeforeInsert();
+    void Q_InvoiceAfterInsert();
     void reiniciaControlesTela();
     void buscaParametrosExp();
     bool permiteAlterarProforma();
