@@ -50,8 +50,9 @@ TEST_F(OrdemVendaSchemaTest, DemoHoldsOrdersOfEachKind) {
 TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
-    // the export orders' four, the statement's four and the one the demo purchase orders belong to
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 9);
+    // the export orders' four, the statement's four, the one the demo purchase orders belong to and the
+    // one shipped as two invoices
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 10);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoInvoice.h"
 #include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
@@ -36,6 +37,17 @@ const char* const Prg = "/*PRG# 7313*/ ";
 std::string Texto(const rtl::Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
 bool Zero(const rtl::Variant& v) { return v.IsNullOrEmpty() || v.AsFloat() == 0; }
 std::string Numero(double v) { return rtl::FormatFloat("0", v); }
+
+// Columns the invoice's statements write, in their order.
+const char* const kColunasInvoice[] = {
+    "ID_INVOICE", "NUMERO_INVOICE", "ID_ORDEM_VENDA", "NUMERO_RESERVA", "NOME_NAVIO", "DEAD_LINE_CARGA", "NUMERO_BL",
+    "DATA_BL", "DATA_EXPECTATIVA_SAIDA", "DATA_EXPECTATIVA_CHEGADA", "DADOS_BANCO", "NUMERO_CONTRATO",
+    "DATA_TAXA_CAMBIO", "VALOR_TAXA_CAMBIO", "BANCO_CO_RESPONSAVEL", "NUMERO_SD", "NUMERO_RE", "MODO_TRANSPORTE",
+    "ID_COMPANHIA_TRANSPORTE", "PORTO_ORIGEM", "PORTO_DESTINO", "OBSERVACAO", "DATA_SD", "DATA_AVERBACAO_SD",
+    "DATA_APROVACAO_DOCUMENTO", "DATA_ASSINATURA_DOCUMENTO", "CODIGO_EMPRESA_FATURAMENTO", "DEAD_LINE_DRAFT",
+    "PERCENTUAL_COMISSAO", "TIPO_COMISSAO", "DADOS_BANCO_COMISSAO", "CODIGO_AGENTE", "TIPO_DECLARACAO_EXP",
+    "NUMERO_DECLARACAO_EXP", "DATA_DECLARACAO_EXP", "DATA_ENTREGA_DOCUMENTO", "VALOR_PREVISTO", "NUMERO_RUC",
+    "CODIGO_DESPACHANTE"};
 
 std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
     auto q = std::make_unique<db::TQuery>(nome);
@@ -99,10 +111,32 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
         "                   WHERE O.ID_PROFORMA = P.ID_PROFORMA AND O.ID_ORDEM_VENDA <> :ID_ORDEM_VENDA)\n"
         "  AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.ORDEM_VENDA_PROFORMA X\n"
         "                   WHERE X.ID_PROFORMA = P.ID_PROFORMA AND X.ID_ORDEM_VENDA <> :ID_ORDEM_VENDA)");
-    // the invoice level fills in its own columns; the header only needs the order's invoices
-    Q_Invoice = Consulta("Q_Invoice",
-                         "SELECT I.* FROM KORVA_VEN.INVOICE I WHERE I.ID_ORDEM_VENDA = :id_ordem_venda\n"
-                         "   AND (:utiliza_valor_base_fob IS NULL OR 1 = 1) ORDER BY I.ID_INVOICE");
+    Q_Invoice = Consulta("Q_Invoice", SQL_Q_INVOICE);
+    Upd_Invoice = std::make_unique<db::TUpdateSQL>("Upd_Invoice");
+    {
+        std::string colunas, valores, atribuicoes;
+        for (const char* c : kColunasInvoice) {
+            colunas += std::string(colunas.empty() ? "" : ", ") + c;
+            valores += std::string(valores.empty() ? ":" : ", :") + c;
+            if (std::string(c) == "ID_INVOICE") continue;
+            atribuicoes += std::string(atribuicoes.empty() ? "" : ", ") + c + " = :" + c;
+        }
+        Upd_Invoice->InsertSQL().SetText("/*PROG# 7313*/ INSERT INTO KORVA_VEN.INVOICE (" + colunas + ") VALUES (" +
+                                         valores + ")");
+        Upd_Invoice->ModifySQL().SetText("/*PROG# 7313*/ UPDATE KORVA_VEN.INVOICE SET " + atribuicoes +
+                                         " WHERE ID_INVOICE = :OLD_ID_INVOICE");
+        Upd_Invoice->DeleteSQL().SetText("/*PROG# 7313*/ DELETE FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = :OLD_ID_INVOICE");
+    }
+    Q_Invoice->SetCachedUpdates(true);
+    Q_Invoice->SetUpdateObject(Upd_Invoice.get());
+    Q_Invoice->AfterOpen = [this](db::TDataSet&) { Q_InvoiceAfterOpen(); };
+    Q_Invoice->BeforePost = [this](db::TDataSet&) { Q_InvoiceBeforePost(); };
+    Q_Invoice->BeforeInsert = [this](db::TDataSet&) { Q_InvoiceBeforeInsert(); };
+    Q_Invoice->AfterInsert = [this](db::TDataSet&) { Q_InvoiceAfterInsert(); };
+    Q_Invoice->AfterPost = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
+    Q_Invoice->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
+    Q_Invoice->AfterScroll = [this](db::TDataSet&) { AtualizaColunasModoTransporte(); };
+    DS_Invoice = std::make_unique<db::TDataSource>(Q_Invoice.get());
     // the order's latest queue row: the greatest time, then the greatest key
     Q_Integracao_OSGT = Consulta(
         "Q_Integracao_OSGT",
@@ -128,6 +162,7 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     CriaOrdemCompra();
     CriaProdutos();
     CriaDocsAnexos();
+    CriaInvoices();
     FirstTabField = DBEdit1;
 }
 
@@ -827,6 +862,7 @@ void TF_OrdemVendaExportacaoDetalhe::TabDadosShow(ui::TObject*) {
     Q_ParametroExportacao->Open();
     Q_Invoice->Close();
     Q_Invoice->ParamByName("id_ordem_venda").SetValue(rtl::Variant(IdOrdem()));
+    Q_Invoice->ParamByName("id_invoice").SetValue(rtl::Variant::Null());
     Q_Invoice->ParamByName("utiliza_valor_base_fob")
         .SetValue(Q_ParametroExportacao->IsEmpty() ? rtl::Variant(0)
                                                    : Q_ParametroExportacao->FieldByName("UTILIZA_VALOR_BASE_FOB").AsVariant());
@@ -1343,4 +1379,144 @@ void TF_OrdemVendaExportacaoDetalhe::MostraEndereco(int grupo) {
     for (int i = 0; i < 3; ++i) grupos[i]->SetVisible(i + 1 == grupo);
     f.SetHeight(grupos[grupo - 1]->Height() + 65);
     f.ShowModal();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::CriaInvoices() {
+    DTVInvoice = &ui::CreateControl<ui::TcxGridDBTableView>(*this, "DTVInvoice", TabInvoices);
+    ui::TcxGridDBTableView& g = *DTVInvoice;
+    g.AddColumn("NUMERO_INVOICE", "Invoice", 80);
+    g.AddColumn("NUMERO_RESERVA", "No. Reserva", 80);
+    g.AddColumn("DESC_MODO_TRANSPORTE", "Modo de Transporte", 100);
+    g.AddColumn("NOME_NAVIO", "Navio", 110);
+    g.AddColumn("DEAD_LINE_CARGA", "Dead Line", 80);
+    g.AddColumn("NUMERO_BL", "No. BL", 80);
+    g.AddColumn("DATA_BL", "Data BL", 80);
+    g.AddColumn("DATA_EXPECTATIVA_SAIDA", "Expectativa Saída", 90);
+    g.AddColumn("DATA_EXPECTATIVA_CHEGADA", "Expectativa Chegada", 90);
+    g.AddColumn("VALOR_FRETE", "Frete", 80);
+    g.AddColumn("VALOR_MOEDA_VENDA", "Valor Moeda Venda", 100);
+    g.AddColumn("VALOR_MOEDA_NACIONAL", "Valor Moeda Nacional", 100);
+    for (int i = 0; i < 12; ++i) g.Columns(i).ReadOnly = true;
+    g.ShowFooter = true;
+    g.FooterSummaryItems = {{"VALOR_MOEDA_VENDA", ui::TcxSummaryKind::skSum, ",0.00"}};
+    g.SetDataSource(DS_Invoice.get());
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceAfterOpen() {
+    for (const char* f : {"VALOR_FRETE", "VALOR_MOEDA_VENDA", "VALOR_MOEDA_NACIONAL", "PERCENTUAL_COMISSAO", "VALOR_PREVISTO"})
+        if (db::TField* c = Q_Invoice->FindField(f)) c->SetDisplayFormat(",0.00");
+    if (db::TField* c = Q_Invoice->FindField("VALOR_TAXA_CAMBIO")) c->SetDisplayFormat(",0.0000");
+    AtualizaColunasModoTransporte();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::AtualizaColunasModoTransporte() {
+    if (!DTVInvoice || !Q_Invoice->Active()) return;
+    DTVInvoice->Columns(3).Width = 110;
+    const LegendasModoTransporte l = LegendasDoModo(Q_Invoice->FieldByName("MODO_TRANSPORTE").AsString());
+    if (!l.conhecido) return;
+    DTVInvoice->Columns(3).TitleCaption = l.navio;
+    DTVInvoice->Columns(5).TitleCaption = l.numeroBl;
+    DTVInvoice->Columns(6).TitleCaption = l.dataBl;
+    DTVInvoice->Columns(4).Visible = l.deadLineVisivel;
+}
+
+void TF_OrdemVendaExportacaoDetalhe::RecalculaTotalInvoice() {
+    if (!Q_Invoice->Active() || Q_Invoice->IsEmpty()) return;
+    const bool fob = !Q_ParametroExportacao->IsEmpty() &&
+                     Q_ParametroExportacao->FieldByName("UTILIZA_VALOR_BASE_FOB").AsInteger() == 1;
+    const TotaisInvoice t =
+        CalculaTotaisInvoice(Q_Invoice->Database()->Engine(), Q_Invoice->FieldByName("ID_INVOICE").AsInteger(), fob);
+    if (Q_Invoice->State() == db::dsBrowse) Q_Invoice->Edit();
+    Q_Invoice->FieldByName("VALOR_MOEDA_VENDA").SetAsFloat(t.valorMoedaVenda);
+    Q_Invoice->FieldByName("VALOR_MOEDA_NACIONAL").SetAsFloat(t.valorMoedaNacional);
+    Q_Invoice->FieldByName("VALOR_FRETE").SetAsFloat(t.valorFrete);
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforePost() {
+    db::TDataSet& d = *Q_Invoice;
+    d.FieldByName("VALOR_MOEDA_NACIONAL")
+        .SetAsFloat(d.FieldByName("VALOR_MOEDA_VENDA").AsFloat() * d.FieldByName("VALOR_TAXA_CAMBIO").AsFloat());
+    d.FieldByName("MODO_TRANSPORTE")
+        .SetAsString(ModoTransporteDaDescricao(d.FieldByName("DESC_MODO_TRANSPORTE").AsString(),
+                                               d.FieldByName("MODO_TRANSPORTE").AsString()));
+    if (d.State() == db::dsInsert && !Q_ParametroExportacao->IsEmpty() &&
+        Q_ParametroExportacao->FieldByName("NUMERACAO_AUTOMATICA_INVOICE").AsInteger() == 1) {
+        const int matriz = empresaMatriz != 0 ? empresaMatriz : static_cast<int>(Empresa());
+        d.FieldByName("NUMERO_INVOICE").SetAsString(ProximoNumeroInvoice(Q_Invoice->Database()->Engine(), matriz).numero);
+        db::TQuery& parametros = matriz != static_cast<int>(Empresa()) ? *Q_ParametroMatriz : *Q_ParametroExportacao;
+        parametros.Close();
+        parametros.Open();
+    }
+    struct Parte {
+        const char* campo;
+        const char* tabela;
+        const char* chave;
+        const char* mensagem;
+    };
+    for (const Parte& p : {Parte{"CODIGO_AGENTE", "KORVA_FIN.REPRESENTANTE", "CODIGO_REPRESENTANTE",
+                                 "Atenção! Esse Comag encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+                           Parte{"CODIGO_DESPACHANTE", "KORVA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR",
+                                 "Atenção! Esse Despachante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "}}) {
+        const rtl::Variant codigo = d.FieldByName(p.campo).AsVariant();
+        if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) continue;
+        const rtl::Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo);
+        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) {
+            ui::MessageDlg(p.mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
+            rtl::Abort();
+        }
+    }
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforeInsert() {
+    // the invoice hangs on the order: a first invoice stores the order being edited
+    if (Editando() && Q_Invoice->IsEmpty()) GravaEmEdicao();
+    if (Campo("CODIGO_CLIENTE").IsNull()) {
+        ui::ShowMessage("É necessário informar o importador!");
+        PageControl1->SetActivePage(TabDados);
+        if (DBEdit4->CanFocus()) DBEdit4->SetFocus();
+        rtl::Abort();
+    }
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceAfterInsert() {
+    db::TDataSet& d = *Q_Invoice;
+    d.FieldByName("PERCENTUAL_COMISSAO").SetValue(Campo("PERCENTUAL_COMISSAO").AsVariant());
+    d.FieldByName("TIPO_COMISSAO").SetValue(Campo("TIPO_COMISSAO").AsVariant());
+    d.FieldByName("DADOS_BANCO_COMISSAO").SetValue(Campo("DADOS_BANCO").AsVariant());
+    d.FieldByName("ID_INVOICE").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_INVOICE"));
+    d.FieldByName("ID_ORDEM_VENDA").SetAsFloat(IdOrdem());
+    for (const char* f : {"VALOR_TAXA_CAMBIO", "VALOR_MOEDA_VENDA", "VALOR_MOEDA_NACIONAL", "VALOR_FRETE", "TIPO_DECLARACAO_EXP"})
+        d.FieldByName(f).SetAsFloat(0);
+    d.FieldByName("NUMERO_INVOICE").SetValue(Campo("NUMERO_REFERENCIA_FRIGORIFICO").AsVariant());
+    d.FieldByName("MODO_TRANSPORTE").SetAsString("M");
+    d.FieldByName("CODIGO_EMPRESA_FATURAMENTO").SetAsFloat(Empresa());
+    d.FieldByName("DESC_EMPRESA_FATURAMENTO")
+        .SetValue(BuscaValorCampo("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", rtl::Variant(Empresa())));
+    if (!Campo("CODIGO_DESPACHANTE").IsNull()) {
+        d.FieldByName("CODIGO_DESPACHANTE").SetValue(Campo("CODIGO_DESPACHANTE").AsVariant());
+        d.FieldByName("RAZAO_SOCIAL_DESPACHANTE").SetValue(Campo("RAZAO_SOCIAL_DESPACHANTE").AsVariant());
+    }
+    // transport data of the order's last invoice, when it has a carrier and both ports
+    db::TQuery ultima("Q_UltimaInvoice");
+    ultima.SetDatabaseName("Data_Base");
+    ultima.SQL().SetText(
+        "SELECT /*PROG# 7313*/ I.MODO_TRANSPORTE, I.ID_COMPANHIA_TRANSPORTE, I.PORTO_ORIGEM, I.PORTO_DESTINO, I.DADOS_BANCO,\n"
+        "  I.BANCO_CO_RESPONSAVEL, CT.DESCRICAO COMPANHIA_TRANSPORTE, PO.DESCRICAO DESC_PORTO_ORIGEM,\n"
+        "  PD.DESCRICAO DESC_PORTO_DESTINO\n"
+        "FROM KORVA_VEN.INVOICE I\n"
+        "JOIN KORVA_VEN.COMPANHIA_TRANSPORTE CT ON CT.ID_COMPANHIA_TRANSPORTE = I.ID_COMPANHIA_TRANSPORTE\n"
+        "JOIN KORVA_VEN.PORTO PO ON PO.SEQUENCIAL_PORTO = I.PORTO_ORIGEM\n"
+        "JOIN KORVA_VEN.PORTO PD ON PD.SEQUENCIAL_PORTO = I.PORTO_DESTINO\n"
+        "WHERE I.ID_INVOICE = (SELECT MAX(X.ID_INVOICE) FROM KORVA_VEN.INVOICE X WHERE X.ID_ORDEM_VENDA = :id_ordem_venda)");
+    ultima.ParamByName("id_ordem_venda").SetValue(rtl::Variant(IdOrdem()));
+    ultima.Open();
+    if (!ultima.IsEmpty()) {
+        for (const char* f : {"MODO_TRANSPORTE", "ID_COMPANHIA_TRANSPORTE", "PORTO_ORIGEM", "PORTO_DESTINO", "DADOS_BANCO",
+                              "BANCO_CO_RESPONSAVEL", "COMPANHIA_TRANSPORTE", "DESC_PORTO_ORIGEM", "DESC_PORTO_DESTINO"})
+            d.FieldByName(f).SetValue(ultima.FieldByName(f).AsVariant());
+        d.FieldByName("DESC_MODO_TRANSPORTE").SetAsString(DescricaoModoTransporte(ultima.FieldByName("MODO_TRANSPORTE").AsString()));
+    }
+    if (!Q_ParametroExportacao->IsEmpty() &&
+        Q_ParametroExportacao->FieldByName("NUMERACAO_AUTOMATICA_INVOICE").AsInteger() == 1)
+        d.FieldByName("NUMERO_INVOICE").Clear();
 }

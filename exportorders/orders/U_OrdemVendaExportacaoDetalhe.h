@@ -12,6 +12,7 @@
 #include "platform/db/MemData.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 
 class TF_OrdemVendaExportacao;
 class TF_OrdemVendaExportacaoComplemento;
@@ -136,6 +137,13 @@ public:
     std::unique_ptr<db::TQuery> Q_ParametroMatriz;
     std::unique_ptr<db::TQuery> Q_Proforma;
     std::unique_ptr<db::TQuery> Q_Invoice;
+    std::unique_ptr<db::TUpdateSQL> Upd_Invoice;
+    std::unique_ptr<db::TDataSource> DS_Invoice;
+    ui::TcxGridDBTableView* DTVInvoice = nullptr;
+    // The focused invoice's three amounts, read again from its containers.
+    void RecalculaTotalInvoice();
+    // Captions of the mode-dependent columns for the focused invoice.
+    void AtualizaColunasModoTransporte();
     std::unique_ptr<db::TQuery> Q_Integracao_OSGT;
     std::unique_ptr<db::TDataSource> DS_Integracao_OSGT;
     std::unique_ptr<db::TQuery> Q_TipoExportacao;
@@ -153,6 +161,11 @@ public:
     std::string TempKorva;
     bool obrigaInformarProforma = false;
 
+    void CriaInvoices();
+    void Q_InvoiceAfterOpen();
+    void Q_InvoiceBeforePost();
+    void Q_InvoiceBeforeInsert();
+    void Q_InvoiceAfterInsert();
     void reiniciaControlesTela();
     void buscaParametrosExp();
     bool permiteAlterarProforma();

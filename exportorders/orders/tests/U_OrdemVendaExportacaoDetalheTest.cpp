@@ -12,6 +12,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/purchaseorders/U_OrdemCompraDireta.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/U_Global_Library.h"
 
@@ -369,6 +370,85 @@ TEST_F(EditorOrdemVendaTeste, PurchaseOrderTabShowsTheOrdersPurchaseOrdersAndAlt
         EXPECT_EQ(aberta, 901);
         EXPECT_EQ(Global_Library, nullptr) << "the list's session outlived the command";
         EXPECT_EQ(lista_->MainTable->State(), db::dsEdit) << "the order is saved and edited again";
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, InvoicesTabShowsAmountsAndCaptionsByMode) {
+    Altera(2, 5301, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        db::TQuery& q = *f.Q_Invoice;
+        ASSERT_EQ(q.RecordCount(), 2);
+        struct Caso {
+            const char* numero;
+            double venda, nacional, frete;
+            const char* navio;
+            bool deadLine;
+        };
+        // sea invoice: weight 11980.456 cut to 11980.45 x 4.35 and 800 units x 6.5; no output invoices
+        const Caso casos[] = {{"5301/A", 57314.96, 0, 1500, "Navio", true},
+                              {"5302/A", 0, 0, 0, "No. Veículo", false}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.numero);
+            ASSERT_TRUE(q.Locate("NUMERO_INVOICE", rtl::Variant(c.numero)));
+            EXPECT_NEAR(q.FieldByName("VALOR_MOEDA_VENDA").AsFloat(), c.venda, 1e-6);
+            EXPECT_NEAR(q.FieldByName("VALOR_MOEDA_NACIONAL").AsFloat(), c.nacional, 1e-6);
+            EXPECT_NEAR(q.FieldByName("VALOR_FRETE").AsFloat(), c.frete, 1e-6);
+            EXPECT_EQ(f.DTVInvoice->Columns(3).TitleCaption, c.navio);
+            EXPECT_EQ(f.DTVInvoice->Columns(4).Visible, c.deadLine);
+        }
+        EXPECT_EQ(f.DTVInvoice->FooterSummaryTextOf("VALOR_MOEDA_VENDA"), "57.314,96");
+        EXPECT_EQ(q.FieldByName("DESC_MODO_TRANSPORTE").AsString(), "Rodoviário");
+        EXPECT_EQ(q.FieldByName("COMPANHIA_TRANSPORTE").AsString(), "Rodo Sul Transportes");
+        // the editor proposed the country's market on showing the order
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, BranchInvoiceTakesTheHeadOfficeNumberAndIsWrittenAtOnce) {
+    // company 2 numbers automatically from the counter and suffix of its head office, company 1
+    banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET NUMERACAO_AUTOMATICA_INVOICE = 1 WHERE CODIGO_EMPRESA = 2");
+    banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET ULTIMO_NUMERO_INVOICE = 5301,"
+                          " SUFIXO_NUMERACAO_INVOICE = 'A' WHERE CODIGO_EMPRESA = 1");
+    Altera(2, 5301, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        db::TQuery& q = *f.Q_Invoice;
+        q.Append();
+        EXPECT_TRUE(q.FieldByName("NUMERO_INVOICE").IsNull());
+        EXPECT_EQ(q.FieldByName("MODO_TRANSPORTE").AsString(), "M");
+        EXPECT_EQ(q.FieldByName("TIPO_COMISSAO").AsString(), "S");
+        // the last invoice has no ports: nothing of its transport is copied
+        EXPECT_TRUE(q.FieldByName("ID_COMPANHIA_TRANSPORTE").IsNull());
+        q.FieldByName("VALOR_MOEDA_VENDA").SetAsFloat(100);
+        q.FieldByName("VALOR_TAXA_CAMBIO").SetAsFloat(5);
+        q.Post();
+        // 5302/A is taken: the counter skips it
+        EXPECT_EQ(q.FieldByName("NUMERO_INVOICE").AsString(), "5303/A");
+        EXPECT_EQ(q.FieldByName("VALOR_MOEDA_NACIONAL").AsFloat(), 500);
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_VEN.INVOICE WHERE ID_ORDEM_VENDA = 5301 AND NUMERO_INVOICE = '5303/A'")
+                  .AsInt64(),
+              1);
+    EXPECT_EQ(banco_.Valor("SELECT ULTIMO_NUMERO_INVOICE FROM KORVA_VEN.PARAMETRO_EXPORTACAO WHERE CODIGO_EMPRESA = 1")
+                  .AsInt64(),
+              5303);
+}
+
+TEST_F(EditorOrdemVendaTeste, NewInvoiceNeedsTheImporter) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET CODIGO_CLIENTE = NULL WHERE ID_ORDEM_VENDA = 5301");
+    Altera(2, 5301, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        script_.Message("É necessário informar o importador!");
+        EXPECT_THROW(f.Q_Invoice->Append(), rtl::EAbort);
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TabDados);
+        EXPECT_EQ(f.Q_Invoice->RecordCount(), 2);
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
         d.Click("B_Sair");
     });
     script_.Verify();
