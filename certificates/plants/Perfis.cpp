@@ -19,6 +19,10 @@
 #include "guides/U_Impressao_Guia_Transito_Morvenel.h"
 #include "guides/U_Impressao_Guia_Transito_Ostravel.h"
 #include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioKeldrin.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioTramonel.h"
+#include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
+#include "guides/U_ImpressaoGuiaTransitoTramonel.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -39,6 +43,9 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoOstravelNorte(),
         &PerfilGuiaTransitoMorvenel(),
         &PerfilGuiaTransitoAvulsoMorvenel(),
+        // joined observations padded with "*"
+        &PerfilCertificadoSanitarioKeldrin(), &PerfilGuiaTransitoKeldrin(),
+        &PerfilCertificadoSanitarioTramonel(), &PerfilGuiaTransitoTramonel(),
     };
     return perfis;
 }
