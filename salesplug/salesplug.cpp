@@ -20,6 +20,8 @@
 #include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioKeldrin.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioTramonel.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioHadrolin.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
 #include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
@@ -77,8 +79,8 @@ KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_pirendo)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_corvedo, ImprimeCertificadoSanitarioCorvedo)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_tramonel, ImprimeCertificadoSanitarioTramonel)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_belfrido, ImprimeCertificadoSanitarioBelfrido)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_hadrolin)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_certificado_sanitario_zefrano_alimentos)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_hadrolin, ImprimeCertificadoSanitarioHadrolin)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_certificado_sanitario_zefrano_alimentos, ImprimeCertificadoSanitarioZefranoAlimentos)
 
 // Transit guide printers, one per client plant, over the host's certificate screen.
 KORVA_CERTIFICATE_AVULSA_EXPORT(ex_impressao_guia_transito_avulso_morvenel, ImprimeGuiaTransitoAvulsoMorvenel)

@@ -43,6 +43,7 @@ public:
             consignatario_ = d ? DigitadoOu(*tela_.edit_consignatario, q_, "CONSIGNATARIO") : Campo(q_, "CONSIGNATARIO");
             remetente_ = d ? DigitadoOu(*tela_.edit_remetente, q_, "REMETENTE") : Campo(q_, "REMETENTE");
             embarcador_ = d ? DigitadoOu(*tela_.edit_embarcador, q_, "EMBARCADOR") : Campo(q_, "EMBARCADOR");
+            consignatario_ = Corta(consignatario_);
             destino_ = Campo(q_, "DESTINO");
             if (p_.Carimbo.Forma != TFormaCarimbo::Nenhuma) Carimba();
         }
@@ -78,6 +79,11 @@ public:
     }
 
 private:
+    std::string Corta(const std::string& texto) const {
+        if (p_.CorteConsignatario <= 0) return texto;
+        return rtl::FromUtf32(rtl::ToUtf32(texto).substr(0, static_cast<size_t>(p_.CorteConsignatario)));
+    }
+
     std::string Preenche(std::u32string peca) const {
         const size_t largura = static_cast<size_t>(p_.LarguraPeca);
         if (peca.size() < largura) peca.append(largura - peca.size(), U'*');
@@ -88,7 +94,8 @@ private:
     std::string Observacao() const {
         std::string juntas = rtl::Trim(tela_.Memo1->Text());
         if (p_.TresTextos)
-            juntas = rtl::Trim(tela_.edObsGeral->Text()) + juntas + rtl::Trim(tela_.DBMemo1->Text());
+            juntas = rtl::Trim(tela_.edObsGeral->Text()) + p_.SeparadorTextos + juntas + p_.SeparadorTextos +
+                     rtl::Trim(tela_.DBMemo1->Text());
         juntas = JuntaLinhas(juntas);
         return rtl::Trim(juntas).empty() ? std::string() : "OBS: " + juntas;
     }
@@ -127,6 +134,7 @@ private:
             if (texto.empty()) continue;
             rd_.ImpF(l_->BlocoRelativo ? linha_ + b.Linha : b.Linha, b.Coluna, texto, b.Fonte);
         }
+        linha_ += l_->MoveDepois;
     }
 
     std::string TextoBloco(const TLinhaJunta& b) {
@@ -144,7 +152,7 @@ private:
             case TConteudoJunta::QuantidadePagina:
                 return AlinhaDireita(rtl::FormatFloat(",0.000", quantidade_), b.Largura);
             case TConteudoJunta::Consignatario:
-                return !tela_.edit_consignatario->Text().empty() ? tela_.edit_consignatario->Text() : consignatario_;
+                return !tela_.edit_consignatario->Text().empty() ? Corta(tela_.edit_consignatario->Text()) : consignatario_;
             case TConteudoJunta::Destino:
                 return !tela_.edit_destino->Text().empty() ? tela_.edit_destino->Text() : Campo(q_, "DESTINO");
             case TConteudoJunta::Origem:

@@ -48,6 +48,8 @@ struct TLayoutJunta {
     // The block's rows count from the current row; otherwise they are the page's rows.
     bool BlocoRelativo = true;
     std::vector<TLinhaJunta> Bloco;
+    // ... and this far down after it has printed.
+    int MoveDepois = 0;
 };
 
 // Where "CONTINUA..." goes at a page break.
@@ -74,6 +76,10 @@ struct TPerfilJunta : TPerfilCertificado {
     bool GuardaDigitados = false;
     // The job's date: edit_data_emissao when positive, else today.
     bool DataDigitada = false;
+    // What stands between the three observation texts.
+    const char* SeparadorTextos = "";
+    // The kept consignee and the typed one in the block are cut to this many characters (0: whole).
+    int CorteConsignatario = 0;
 };
 
 }  // namespace certificados

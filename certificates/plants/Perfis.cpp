@@ -21,6 +21,8 @@
 #include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioKeldrin.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioTramonel.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioHadrolin.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
 #include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
 #include "platform/rtl/Strings.h"
@@ -46,6 +48,7 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         // joined observations padded with "*"
         &PerfilCertificadoSanitarioKeldrin(), &PerfilGuiaTransitoKeldrin(),
         &PerfilCertificadoSanitarioTramonel(), &PerfilGuiaTransitoTramonel(),
+        &PerfilCertificadoSanitarioHadrolin(), &PerfilCertificadoSanitarioZefranoAlimentos(),
     };
     return perfis;
 }

@@ -8,8 +8,11 @@
 
 #include "certificates/frame/MotorJunta.h"
 #include "certificates/frame/tests/CertificadoFixture.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioHadrolin.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioKeldrin.h"
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioTramonel.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
+#include "platform/ui/Dialogs.h"
 #include "common/routines/Rotinas.h"
 #include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
@@ -259,6 +262,99 @@ TEST_F(MotorJuntaTest, TramonelCertificadoComDatasConfereComOsArquivos) {
     tela_->edCertificado->SetText("777");
     Roda(PerfilCertificadoSanitarioTramonel(), {59101, 59103});
     Confere("tramonel_23_datas");
+}
+
+
+// Hadrolin: 10 rows from 14, weight at 78; Zefrano: 11 rows from 12, weight at 75.
+struct HadrolinZefrano {
+    const TPerfilJunta* perfil;
+    int primeira, linhas, colunaPeso, colunaObs, largura;
+};
+const HadrolinZefrano kHadrolinZefrano[] = {
+    {&PerfilCertificadoSanitarioHadrolin(), 14, 10, 78, 5, 132},
+    {&PerfilCertificadoSanitarioZefranoAlimentos(), 12, 11, 75, 7, 130},
+};
+
+TEST_F(MotorJuntaTest, HadrolinZefranoPaginas) {
+    for (const HadrolinZefrano& h : kHadrolinZefrano) {
+        struct Caso {
+            const char* nome;
+            int itens;
+            std::string memo;
+            int paginas;
+        } casos[] = {{"página cheia", h.linhas, "", 1},
+                     {"página cheia e observação", h.linhas, "texto", 2},
+                     {"um item a mais", h.linhas + 1, "", 2}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(h.perfil->Export + " " + c.nome);
+            Itens(59101, c.itens);
+            tela_->Memo1->SetText(c.memo);
+            Roda(*h.perfil, {59101});
+            ASSERT_EQ(Paginas1(), c.paginas);
+            const std::string itens = std::to_string(h.primeira) + "-" + std::to_string(h.primeira + h.linhas - 1);
+            // Hadrolin's last item row (23) touches the block's row 24
+            EXPECT_EQ(Linhas(1, h.colunaPeso),
+                      h.primeira + h.linhas == 24 ? std::to_string(h.primeira) + "-24" : itens + " 24");
+            EXPECT_EQ(Em(1, 25, 125), c.paginas == 1 ? "-" : "CONTINUA...");
+            if (c.paginas == 2) {
+                const std::string primeira = std::to_string(h.primeira);
+                EXPECT_EQ(Linhas(2, h.colunaPeso), (c.memo.empty() ? primeira + " 24" : std::string("24")));
+                if (!c.memo.empty()) {
+                    EXPECT_EQ(Em(2, h.primeira, h.colunaObs), "OBS: texto" + Asteriscos(h.largura - 10));
+                    EXPECT_EQ(Em(2, 24, h.colunaPeso), FormataPeso(0, 15));
+                }
+            }
+            Proximo();
+        }
+    }
+}
+
+TEST_F(MotorJuntaTest, HadrolinZefranoObservacaoEConsignatario) {
+    for (const HadrolinZefrano& h : kHadrolinZefrano) {
+        SCOPED_TRACE(h.perfil->Export);
+        const bool zefrano = h.largura == 130;
+        Itens(59101, 2);
+        tela_->Memo1->SetText(Texto(h.largura - 5));  // with "OBS: " exactly one line
+        tela_->edit_notas->SetText("   ");
+        tela_->edit_consignatario->SetText(std::string(40, 'C'));
+        Roda(*h.perfil, {59101});
+        EXPECT_EQ(Em(1, h.primeira + 2, h.colunaObs), "OBS: " + Texto(h.largura - 5));
+        EXPECT_EQ(Linhas(1, h.colunaObs, "*"),
+                  std::to_string(h.primeira + 3) + "-" + std::to_string(h.primeira + h.linhas - 1));
+        EXPECT_EQ(Em(1, 24, zefrano ? 25 : 20), "   ");
+        EXPECT_EQ(Em(1, 27, zefrano ? 89 : 94), std::string(zefrano ? 34 : 40, 'C'));
+        EXPECT_EQ(tela_->PrimeiroConsignatario, std::string(zefrano ? 34 : 40, 'C'));
+        Proximo();
+    }
+}
+
+TEST_F(MotorJuntaTest, HadrolinObservacaoJuntaComBrancos) {
+    Itens(59101, 1);
+    tela_->edObsGeral->SetText("A");
+    tela_->Memo1->SetText("B");
+    Roda(PerfilCertificadoSanitarioHadrolin(), {59101});
+    EXPECT_EQ(Em(1, 15, 5), "OBS: A B" + Asteriscos(124));
+}
+
+TEST_F(MotorJuntaTest, HadrolinSemItensNaNotaNaoImprimeNemCarimba) {
+    conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 59101");
+    Mensagens mensagens;
+    ui::TInteractionScope escopo(mensagens);
+    tela_->edCertificado->SetText("777");
+    Prepara({59101}, &PerfilCertificadoSanitarioHadrolin());
+    EXPECT_THROW(ImprimeJunta(PerfilCertificadoSanitarioHadrolin(), *tela_), rtl::EAbort);
+    EXPECT_EQ(mensagens.vistas, (std::vector<std::string>{"Error: Não há produtos para imprimir!"}));
+    EXPECT_TRUE(tela_->RDprint1->Chamadas().empty());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 777"), 0);
+}
+
+TEST_F(MotorJuntaTest, ZefranoDozeItensConfereComOsArquivos) {
+    Itens(59101, 12);
+    tela_->edCertificado->SetText("777");
+    tela_->Memo1->SetText("MANTER CONGELADO");
+    tela_->edVias->SetText("3");
+    Roda(PerfilCertificadoSanitarioZefranoAlimentos(), {59101});
+    Confere("zefrano_12");
 }
 
 }  // namespace
