@@ -24,6 +24,8 @@
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
 #include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
+#include "guides/U_ImpressaoGuiaTransitoHadrolin.h"
+#include "guides/U_ImpressaoGuiaTransitoZefranoAlimentos.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -101,5 +103,5 @@ KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_vinquesa_pemburo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_welbrun)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_tramonel, ImprimeGuiaTransitoTramonel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_resquino)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_hadrolin)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_zefrano_alimentos)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_hadrolin, ImprimeGuiaTransitoHadrolin)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_zefrano_alimentos, ImprimeGuiaTransitoZefranoAlimentos)

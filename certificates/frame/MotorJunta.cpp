@@ -32,7 +32,8 @@ public:
     void Imprime() {
         int comestivel = 1;
         if (p_.Comestivel != TEscopoComestivel::Nenhum) comestivel = VerificaComestivel(tela_, p_.Comestivel, p_.TagComestivel);
-        l_ = &p_.Layouts.at(p_.Layouts.size() > 1 && comestivel != 1 ? 1 : 0);
+        const bool segundo = p_.LayoutPorModeloGuia ? tela_.ModeloGuia != 0 : comestivel != 1;
+        l_ = &p_.Layouts.at(p_.Layouts.size() > 1 && segundo ? 1 : 0);
         metodoC_ = MetodoC();
         linha_ = ultimoItem_ = l_->PrimeiraLinha;
         data_ = rtl::Date();
@@ -43,7 +44,7 @@ public:
             consignatario_ = d ? DigitadoOu(*tela_.edit_consignatario, q_, "CONSIGNATARIO") : Campo(q_, "CONSIGNATARIO");
             remetente_ = d ? DigitadoOu(*tela_.edit_remetente, q_, "REMETENTE") : Campo(q_, "REMETENTE");
             embarcador_ = d ? DigitadoOu(*tela_.edit_embarcador, q_, "EMBARCADOR") : Campo(q_, "EMBARCADOR");
-            consignatario_ = Corta(consignatario_);
+            if (p_.CorteNoGuardado) consignatario_ = Corta(consignatario_);
             destino_ = Campo(q_, "DESTINO");
             if (p_.Carimbo.Forma != TFormaCarimbo::Nenhuma) Carimba();
         }
@@ -170,6 +171,10 @@ private:
             case TConteudoJunta::Dia: return rtl::FormatDateTime("dd", data_);
             case TConteudoJunta::Mes: return NomeMes(DecodificaDataHora(data_).Mes);
             case TConteudoJunta::Ano: return rtl::FormatDateTime(b.Largura == 2 ? "yy" : "yyyy", data_);
+            case TConteudoJunta::EmbarcadorGuardado: return embarcador_;
+            case TConteudoJunta::MarcaSeDividido: return dividido ? tela_.edtMarca->Text() : std::string();
+            case TConteudoJunta::MarcaSeNaoDividido: return dividido ? std::string() : Campo(q_, "MARCA");
+            case TConteudoJunta::CidadeVirgula: return AlinhaDireita(Campo(q_, "CIDADE") + ",", b.Largura);
             case TConteudoJunta::ReabreSif:
                 tela_.Q_SIF->Close();
                 tela_.Q_SIF->Open();

@@ -25,6 +25,10 @@ enum class TConteudoJunta {
     CidadeEmpresa,  // CIDADE of Q_Empresa + "," right-aligned to Largura
     Dia, Mes, Ano,  // of the job's date; Ano "YY" with Largura 2, else "YYYY"
     ReabreSif,      // reopens the screen's Q_SIF; prints nothing
+    EmbarcadorGuardado,  // the kept shipper, split or not
+    MarcaSeDividido,     // edtMarca, only when CheckBox2 is ticked
+    MarcaSeNaoDividido,  // MARCA, only when it is not
+    CidadeVirgula,       // CIDADE of the item query + "," right-aligned to Largura
 };
 
 struct TLinhaJunta {
@@ -80,6 +84,10 @@ struct TPerfilJunta : TPerfilCertificado {
     const char* SeparadorTextos = "";
     // The kept consignee and the typed one in the block are cut to this many characters (0: whole).
     int CorteConsignatario = 0;
+    // ... and the kept one too (otherwise only the typed one).
+    bool CorteNoGuardado = true;
+    // Layouts[1] when the screen's ModeloGuia is not zero (instead of the edible check).
+    bool LayoutPorModeloGuia = false;
 };
 
 }  // namespace certificados

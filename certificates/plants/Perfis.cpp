@@ -25,6 +25,8 @@
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
 #include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
+#include "guides/U_ImpressaoGuiaTransitoHadrolin.h"
+#include "guides/U_ImpressaoGuiaTransitoZefranoAlimentos.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -49,6 +51,7 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilCertificadoSanitarioKeldrin(), &PerfilGuiaTransitoKeldrin(),
         &PerfilCertificadoSanitarioTramonel(), &PerfilGuiaTransitoTramonel(),
         &PerfilCertificadoSanitarioHadrolin(), &PerfilCertificadoSanitarioZefranoAlimentos(),
+        &PerfilGuiaTransitoHadrolin(), &PerfilGuiaTransitoZefranoAlimentos(),
     };
     return perfis;
 }

@@ -14,8 +14,10 @@
 #include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
 #include "platform/ui/Dialogs.h"
 #include "common/routines/Rotinas.h"
+#include "guides/U_ImpressaoGuiaTransitoHadrolin.h"
 #include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
+#include "guides/U_ImpressaoGuiaTransitoZefranoAlimentos.h"
 
 namespace {
 
@@ -355,6 +357,73 @@ TEST_F(MotorJuntaTest, ZefranoDozeItensConfereComOsArquivos) {
     tela_->edVias->SetText("3");
     Roda(PerfilCertificadoSanitarioZefranoAlimentos(), {59101});
     Confere("zefrano_12");
+}
+
+
+TEST_F(MotorJuntaTest, GuiasHadrolinZefranoPaginas) {
+    struct Caso {
+        const TPerfilJunta* perfil;
+        int modelo, itens;
+        std::vector<std::string> linhasPeso;  // per page: item rows and the block's first row
+        int colunaPeso;
+        std::pair<int, int> continua;  // (row, column) of "CONTINUA..." on page 1; (0, 0): none
+        int linhaData, colunaDia;
+    } casos[] = {
+        {&PerfilGuiaTransitoHadrolin(), 0, 9, {"15-23 25"}, 70, {0, 0}, 35, 95},
+        {&PerfilGuiaTransitoHadrolin(), 0, 10, {"15-23 25", "15 25"}, 70, {26, 125}, 35, 95},
+        {&PerfilGuiaTransitoHadrolin(), 1, 12, {"16-27 29"}, 70, {0, 0}, 49, 92},
+        {&PerfilGuiaTransitoZefranoAlimentos(), 1, 13, {"12-24", "12 24"}, 75, {24, 125}, 33, 84},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.perfil->Export + " " + std::to_string(c.itens));
+        Itens(59101, c.itens);
+        tela_->ModeloGuia = c.modelo;
+        Roda(*c.perfil, {59101});
+        ASSERT_EQ(Paginas1(), static_cast<int>(c.linhasPeso.size()));
+        for (size_t p = 0; p < c.linhasPeso.size(); ++p)
+            EXPECT_EQ(Linhas(static_cast<int>(p) + 1, c.colunaPeso), c.linhasPeso[p]) << p;
+        if (c.continua.first) EXPECT_EQ(Em(1, c.continua.first, c.continua.second), "CONTINUA...");
+        EXPECT_EQ(Em(1, c.linhaData, c.colunaDia), "18");
+        Proximo();
+    }
+}
+
+TEST_F(MotorJuntaTest, GuiaHadrolinObservacaoEEmbarcador) {
+    Itens(59101, 1);
+    tela_->edObsGeral->SetText("PALAVRA");
+    tela_->Memo1->SetText("OUTRA " + Texto(187));  // 200 with the first word, "OBS: " in front
+    tela_->edit_embarcador->SetText("EMBARCADOR DIGITADO");
+    Roda(PerfilGuiaTransitoHadrolin(), {59101});
+    const std::string obs = "OBS: PALAVRAOUTRA " + Texto(187);  // the two words run together
+    ASSERT_EQ(obs.size(), 205u);
+    EXPECT_EQ(Em(1, 16, 8), obs.substr(0, 128));
+    EXPECT_EQ(Em(1, 17, 8), obs.substr(128) + Asteriscos(51));
+    EXPECT_EQ(Em(1, 29, 95), tela_->Q_Relatorio->FieldByName("EMBARCADOR").AsString());
+    EXPECT_EQ(Em(1, 30, 55), "EMBARCADOR DIGITADO");
+}
+
+TEST_F(MotorJuntaTest, GuiaZefranoMarcaPeloDesdobramento) {
+    for (bool dividido : {false, true}) {
+        SCOPED_TRACE(dividido);
+        Itens(59101, 1);
+        tela_->CheckBox2->SetChecked(dividido);
+        tela_->edtMarca->SetText("MARCA DIGITADA");
+        Roda(PerfilGuiaTransitoZefranoAlimentos(), {59101});
+        EXPECT_EQ(Em(1, 26, 30), dividido ? "MARCA DIGITADA" : "-");
+        EXPECT_NE(Em(1, 26, 34), dividido ? "MARCA DIGITADA" : "-");
+        EXPECT_EQ(Em(1, 26, 34) == "-", dividido);
+        Proximo();
+    }
+}
+
+TEST_F(MotorJuntaTest, GuiaHadrolinPaginaLongaConfereComOsArquivos) {
+    Itens(59101, 12);
+    tela_->ModeloGuia = 1;
+    tela_->Memo1->SetText("TRANSPORTE REFRIGERADO A -18 GRAUS");
+    tela_->edCertificado->SetText("777");
+    tela_->edVias->SetText("2");
+    Roda(PerfilGuiaTransitoHadrolin(), {59101});
+    Confere("guia_hadrolin_longa_12");
 }
 
 }  // namespace
