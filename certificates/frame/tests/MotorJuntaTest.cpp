@@ -257,6 +257,22 @@ TEST_F(MotorJuntaTest, TramonelObservacaoEDesdobramento) {
         EXPECT_EQ(Em(1, linha, coluna), "-") << linha << ":" << coluna;
 }
 
+TEST_F(MotorJuntaTest, TramonelLinhaDeDatasNaUltimaLinhaLevaOProximoItemAOutraPagina) {
+    // The first line (ACEM) has no batch dates: item 12 starts on row 36, its dates on 37.
+    conn_->Execute(
+        "UPDATE KORVA_PCP.LOTE_ENTRADA SET DATA_PRODUCAO = NULL, DATA_VALIDADE = NULL WHERE ID_ITEM_PEDIDO_LOTE IN "
+        "(SELECT IPL.ID_ITEM_PEDIDO_LOTE FROM KORVA_VEN.ITEM_PEDIDO_LOTE IPL JOIN KORVA_VEN.ITEM_PEDIDO IP ON "
+        "IP.SEQUENCIAL_ITEM_PEDIDO = IPL.SEQUENCIAL_ITEM_PEDIDO JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = "
+        "IP.SEQUENCIAL_PRODUTO WHERE IP.SEQUENCIAL_PEDIDO = 59101 AND P.DESCRICAO LIKE '%ACEM')");
+    Itens(59101, 13);
+    Roda(PerfilCertificadoSanitarioTramonel(), {59101});
+    EXPECT_EQ(Em(1, 16, 7).rfind("CARNE", 0), 0u);
+    EXPECT_EQ(Em(1, 36, 7).rfind("CARNE", 0), 0u);
+    EXPECT_EQ(Em(1, 37, 7).rfind("PROD: ", 0), 0u);
+    ASSERT_EQ(Paginas1(), 2);
+    EXPECT_EQ(Em(2, 15, 7).rfind("CARNE", 0), 0u);
+}
+
 TEST_F(MotorJuntaTest, TramonelCertificadoComDatasConfereComOsArquivos) {
     Itens(59103, 3);
     tela_->CheckBox1->SetChecked(true);
