@@ -143,26 +143,7 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
     if (!::mkdtemp(pasta.data()))
         throw rtl::Exception("Não foi possível criar a pasta temporária: " + std::string(std::strerror(errno)));
     const std::string final = pasta + "/" + nome;
-    const std::string parcial = pasta + "/.parcial";
-    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + std::strerror(errno));
-    size_t feito = 0;
-    while (feito < Conteudo.size()) {
-        const ssize_t n = ::write(fd, Conteudo.data() + feito, Conteudo.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string erro = std::strerror(errno);
-            ::close(fd);
-            ::unlink(parcial.c_str());
-            throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
-        }
-        feito += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || ::rename(parcial.c_str(), final.c_str()) != 0) {
-        const std::string erro = std::strerror(errno);
-        ::unlink(parcial.c_str());
-        throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
-    }
+    GravaArquivoCompleto(final, Conteudo, 0600);
     if (ArquivoExecutavel(nome)) {
         ui::MessageDlg("O arquivo foi salvo em " + final + " e não será aberto: é um programa.",
                        ui::TMsgDlgType::mtInformation, ui::mbOK);
@@ -190,6 +171,10 @@ std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Suf
     if (fd < 0) throw rtl::Exception("Não foi possível criar o arquivo temporário: " + std::string(std::strerror(errno)));
     ::close(fd);
     return modelo;
+}
+
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes, unsigned Modo) {
+    print::WriteFileAtomic(Caminho, std::string(Bytes.begin(), Bytes.end()), Modo);
 }
 
 std::string JuntaPDF(const std::vector<std::string>& Arquivos, const std::string& NomeArquivo) {
