@@ -19,6 +19,14 @@
 #include "guides/U_Impressao_Guia_Transito_Morvenel.h"
 #include "guides/U_Impressao_Guia_Transito_Ostravel.h"
 #include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioKeldrin.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioTramonel.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioHadrolin.h"
+#include "certificates/plants/U_ImpressaoCertificadoSanitarioZefranoAlimentos.h"
+#include "guides/U_ImpressaoGuiaTransitoKeldrin.h"
+#include "guides/U_ImpressaoGuiaTransitoTramonel.h"
+#include "guides/U_ImpressaoGuiaTransitoHadrolin.h"
+#include "guides/U_ImpressaoGuiaTransitoZefranoAlimentos.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -39,6 +47,11 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoOstravelNorte(),
         &PerfilGuiaTransitoMorvenel(),
         &PerfilGuiaTransitoAvulsoMorvenel(),
+        // joined observations padded with "*"
+        &PerfilCertificadoSanitarioKeldrin(), &PerfilGuiaTransitoKeldrin(),
+        &PerfilCertificadoSanitarioTramonel(), &PerfilGuiaTransitoTramonel(),
+        &PerfilCertificadoSanitarioHadrolin(), &PerfilCertificadoSanitarioZefranoAlimentos(),
+        &PerfilGuiaTransitoHadrolin(), &PerfilGuiaTransitoZefranoAlimentos(),
     };
     return perfis;
 }

@@ -41,6 +41,9 @@ TEST_F(Certificate, LargeFormsPrintOnThePageTheyDeclare) {
         {"ex_impressao_certificado_sanitario_corvedo", "59102", "---- page 2\n", "20"},
         {"ex_impressao_guia_transito_vastrupe", "59101,59103", "---- page 2\n", "30"},
         {"ex_impressao_guia_transito_fenwaro", "59101", "---- page 2\n", "20"},
+        // the joined-observation forms: Tramonel's year at 152 on row 51
+        {"ex_impressao_certificado_sanitario_tramonel", "59101,59103", "---- page 2\n", "30"},
+        {"ex_impressao_certificado_sanitario_keldrin", "59101", "---- page 2\n", "20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exportName);
