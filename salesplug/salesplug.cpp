@@ -18,6 +18,10 @@
 #include "guides/U_Impressao_Guia_Transito_Morvenel.h"
 #include "guides/U_Impressao_Guia_Transito_Ostravel.h"
 #include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesa.h"
+#include "guides/U_Impressao_Guia_Transito_Resquino.h"
+#include "guides/U_Impressao_Guia_Transito_Welbrun.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -90,10 +94,10 @@ KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVastrupeWelbrun, ImprimeGuiaTra
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_dremalto)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo_para)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_ImpressaoGuiaTransitoVinquesa)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_vinquesa_pemburo)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_welbrun)
+KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVinquesa, ImprimeGuiaTransitoVinquesa)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vinquesa_pemburo, ImprimeGuiaTransitoVinquesaPemburo)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_welbrun, ImprimeGuiaTransitoWelbrun)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_tramonel)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_resquino)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_resquino, ImprimeGuiaTransitoResquino)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_hadrolin)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_zefrano_alimentos)

@@ -130,6 +130,16 @@ struct TPerfilCertificado {
     bool GuardaNaTela = true;
     // Printed on the stand-alone screen (typed items and values).
     bool TelaAvulsa = false;
+    // The lower block instead of Bloco when the company's IMPRIME_DADOS_CERTIFICADO
+    // is 1 and SOMA_FRETE_NOTA is 0 (nullptr: always Bloco).
+    TMetodoTela BlocoSemFrete = nullptr;
+    // The consignee kept from the first row: edit_consignatario, trimmed, when not empty.
+    bool ConsignatarioDigitado = false;
+    // The observation lines are the memo's text followed by the first row's
+    // OBSERVACAO_CERTIFICADO, wrapped as the memo wraps, on a copy.
+    bool ObservacaoComPedido = false;
+    // The closing row also when fewer items than this were printed (0: when the page is not full).
+    int SeparadorMenosDe = 0;
 };
 
 }  // namespace certificados

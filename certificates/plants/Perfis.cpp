@@ -19,6 +19,10 @@
 #include "guides/U_Impressao_Guia_Transito_Morvenel.h"
 #include "guides/U_Impressao_Guia_Transito_Ostravel.h"
 #include "guides/U_Impressao_Guia_Transito_OstravelNorte.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesa.h"
+#include "guides/U_Impressao_Guia_Transito_Resquino.h"
+#include "guides/U_Impressao_Guia_Transito_Welbrun.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -39,6 +43,11 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoOstravelNorte(),
         &PerfilGuiaTransitoMorvenel(),
         &PerfilGuiaTransitoAvulsoMorvenel(),
+        // the guides with the host's lower blocks
+        &PerfilGuiaTransitoVinquesa(),
+        &PerfilGuiaTransitoResquino(),
+        &PerfilGuiaTransitoWelbrun(),
+        &PerfilGuiaTransitoVinquesaPemburo(),
     };
     return perfis;
 }

@@ -1,0 +1,229 @@
+// The guides whose lower block is a method of the host's screen (Vinquesa,
+// Resquino, Welbrun) on the demo loads: order 59101 (company 6, 20 lines,
+// its own lower block) and 59102 (company 2, 20 lines, which prints its data
+// without the freight: the simplified block). The billing date of a company.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "certificates/frame/DataFaturamento.h"
+#include "certificates/frame/MotorPagina.h"
+#include "certificates/frame/tests/CertificadoFixture.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesa.h"
+#include "guides/U_Impressao_Guia_Transito_Resquino.h"
+#include "guides/U_Impressao_Guia_Transito_Welbrun.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
+#include "certificates/frame/BlocoInferior.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+using certificados::TPerfilCertificado;
+
+class GuiasRodapeTela : public CertificadoFixture {
+protected:
+    void Itens(int64_t nota, int n) {
+        conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = " +
+                       std::to_string(nota) + " AND SEQUENCIAL_ITEM > " + std::to_string(n));
+    }
+    void Roda(const TPerfilCertificado& perfil, const std::vector<int64_t>& pedidos) {
+        Prepara(pedidos, &perfil);
+        certificados::ImprimePaginas(perfil, *tela_);
+        for (const auto& c : tela_->RDprint1->Chamadas()) EXPECT_EQ(c.Resultado, "") << c.Texto;
+    }
+    // "page:row:column:text" of the calls whose text starts with prefixo.
+    std::vector<std::string> Onde(const std::string& prefixo) const {
+        std::vector<std::string> r;
+        for (const auto& c : tela_->RDprint1->Chamadas())
+            if (c.Operacao != "Novapagina" && c.Texto.rfind(prefixo, 0) == 0)
+                r.push_back(std::to_string(c.Pagina) + ":" + std::to_string(c.Linha) + ":" + std::to_string(c.Coluna) +
+                            ":" + (c.Texto.size() > 20 ? c.Texto.substr(0, 20) + "~" : c.Texto));
+        return r;
+    }
+    // The text printed at a position ("-" when nothing was).
+    std::string Em(int pagina, int linha, int coluna) const {
+        std::string r = "-";
+        for (const auto& c : tela_->RDprint1->Chamadas())
+            if (c.Operacao != "Novapagina" && c.Pagina == pagina && c.Linha == linha && c.Coluna == coluna) r = c.Texto;
+        return r;
+    }
+    void Fecha() {
+        tela_->RDprint1->Fechar();
+        TearDown();
+    }
+};
+
+TEST_F(GuiasRodapeTela, ConfereComOsArquivos) {
+    struct Caso {
+        const char* nome;
+        const TPerfilCertificado* perfil;
+        int64_t pedido;
+        int itens;
+        const char* memo;
+    } casos[] = {
+        {"guia_vinquesa_13", &certificados::PerfilGuiaTransitoVinquesa(), 59101, 13, ""},
+        {"guia_vinquesa_simplificado_13", &certificados::PerfilGuiaTransitoVinquesa(), 59102, 13, ""},
+        {"guia_welbrun_20", &certificados::PerfilGuiaTransitoWelbrun(), 59101, 20,
+         "Produtos mantidos sob refrigeração.\r\nTransporte em veículo isotérmico lacrado."},
+        {"guia_pemburo_metodo_c_12", &certificados::PerfilGuiaTransitoVinquesaPemburo(), 59101, 12,
+         "Produtos mantidos sob refrigeração.\r\nTransporte em veículo isotérmico lacrado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        MetodoC(std::string(c.nome).find("metodo_c") != std::string::npos);
+        Itens(c.pedido, c.itens);
+        tela_->edVias->SetText("2");
+        tela_->Memo1->SetText(c.memo);
+        Roda(*c.perfil, {c.pedido});
+        ComparaComArquivo(std::string(c.nome) + ".chamadas", Chamadas());
+        ComparaComArquivo(std::string(c.nome) + ".txt", Junta(Paginas()));
+        Fecha();
+    }
+}
+
+TEST_F(GuiasRodapeTela, PaginasSeparadorEObservacoes) {
+    struct Caso {
+        const char* nome;
+        const TPerfilCertificado* perfil;
+        int64_t pedido;
+        int itens;
+        const char* memo;
+        int paginas;
+        std::vector<std::string> asteriscos;
+        std::vector<std::string> rotulos;
+    } casos[] = {
+        {"Vinquesa 12, memo vazio", &certificados::PerfilGuiaTransitoVinquesa(), 59101, 12, "", 1, {}, {}},
+        {"Vinquesa 13", &certificados::PerfilGuiaTransitoVinquesa(), 59101, 13, "", 2, {"2:12:8:********************~"}, {}},
+        {"Vinquesa 5, duas linhas", &certificados::PerfilGuiaTransitoVinquesa(), 59101, 5, "um\r\ndois", 1,
+         {"1:16:8:********************~"}, {"1:17:6:OBS : "}},
+        {"Resquino 9, duas linhas", &certificados::PerfilGuiaTransitoResquino(), 59101, 9, "um\r\ndois", 2, {},
+         {"2:13:6:OBS : "}},
+        {"Welbrun 10, memo vazio", &certificados::PerfilGuiaTransitoWelbrun(), 59101, 10, "", 1, {}, {}},
+        {"Welbrun 8, memo vazio", &certificados::PerfilGuiaTransitoWelbrun(), 59101, 8, "", 1,
+         {"1:23:6:********************~"}, {}},
+        {"Welbrun 20", &certificados::PerfilGuiaTransitoWelbrun(), 59101, 20, "", 2, {}, {}},
+        {"Pemburo 12, duas linhas", &certificados::PerfilGuiaTransitoVinquesaPemburo(), 59101, 12, "um\r\ndois", 2, {},
+         {"2:11:6:OBS : "}},
+        {"Pemburo 5, tres linhas", &certificados::PerfilGuiaTransitoVinquesaPemburo(), 59101, 5, "um\r\ndois\r\ntres", 1,
+         {"1:16:2:********************~"}, {"1:17:6:OBS : "}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Itens(c.pedido, c.itens);
+        tela_->Memo1->SetText(c.memo);
+        Roda(*c.perfil, {c.pedido});
+        EXPECT_EQ(tela_->RDprint1->QuantidadePaginas(), c.paginas);
+        EXPECT_EQ(Onde("*****"), c.asteriscos);
+        EXPECT_EQ(Onde("OBS : "), c.rotulos);
+        Fecha();
+    }
+}
+
+TEST_F(GuiasRodapeTela, ResquinoPaginaSoDeObservacaoMostraTotaisZerados) {
+    MetodoC(true);
+    Itens(59101, 9);
+    tela_->Memo1->SetText("primeira linha\r\nsegunda linha");
+    Roda(certificados::PerfilGuiaTransitoResquino(), {59101});
+    EXPECT_EQ(Onde("      primeira"), (std::vector<std::string>{"2:13:6:      primeira linha"}));
+    EXPECT_EQ(Onde("      segunda"), (std::vector<std::string>{"2:14:6:      segunda linha"}));
+    EXPECT_EQ(tela_->PesoCalculado, 0);
+    EXPECT_EQ(tela_->QuantidadeCalculada, 0);
+    EXPECT_EQ(tela_->TotalPeso, 0);
+}
+
+TEST_F(GuiasRodapeTela, PemburoTotaisPorPaginaNasDuasConfiguracoes) {
+    for (bool metodoC : {false, true}) {
+        SCOPED_TRACE(metodoC);
+        SetUp();
+        MetodoC(metodoC);
+        Itens(59101, 12);
+        tela_->Memo1->SetText("um\r\ndois");
+        Roda(certificados::PerfilGuiaTransitoVinquesaPemburo(), {59101});
+        EXPECT_EQ(Em(2, 11, 6), "      um");
+        EXPECT_EQ(Em(2, 12, 6), "      dois");
+        EXPECT_EQ(Em(2, 24, 68), certificados::FormataPeso(0, 15));
+        EXPECT_EQ(Em(2, 24, 91), certificados::FormataQuantidade(0, 9));
+        EXPECT_NE(Em(1, 24, 68), certificados::FormataPeso(0, 15));
+        Fecha();
+    }
+    // 13 items: the first block holds the first twelve only
+    SetUp();
+    Itens(59101, 12);
+    const int64_t doze = Conta("SELECT COUNT(*) FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 59101");
+    Prepara({59101}, &certificados::PerfilGuiaTransitoVinquesaPemburo());
+    double peso = 0;
+    for (tela_->Q_Relatorio->First(); !tela_->Q_Relatorio->Eof(); tela_->Q_Relatorio->Next())
+        peso += tela_->Q_Relatorio->FieldByName("PESO").AsFloat();
+    tela_->RDprint1->Fechar();
+    TearDown();
+    SetUp();
+    Itens(59101, 13);
+    Roda(certificados::PerfilGuiaTransitoVinquesaPemburo(), {59101});
+    EXPECT_EQ(doze, 12);
+    EXPECT_EQ(Em(1, 24, 68), certificados::FormataPeso(peso, 15));
+    EXPECT_NE(Em(2, 11, 2), "-");
+}
+
+TEST_F(GuiasRodapeTela, PemburoListaDeSifVisObservacaoPelaConfiguracao) {
+    const std::string cem(100, 'x');
+    struct Caso {
+        bool metodoC;
+        int vias;
+        std::vector<std::pair<int, std::string>> esperado;  // column of row 28 or 31..33 -> text
+    } casos[] = {
+        {true, 3, {{28, "S.I.F."}, {33, " 2590"}, {38, " 3581"}, {22, ""}, {55, "03"}, {59, "-"}, {320, std::string(82, 'x')},
+                   {330, std::string(18, 'x')}}},
+        {false, 3, {{28, "-"}, {47, ",2590"}, {52, ",3581"}, {55, "-"}, {59, "03"}, {320, "-"}}},
+        {false, 0, {{59, ""}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.metodoC) + " " + std::to_string(c.vias));
+        SetUp();
+        MetodoC(c.metodoC);
+        conn_->Execute("UPDATE KORVA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = '" + cem + "'");
+        tela_->edVias->SetText(std::to_string(c.vias));
+        Roda(certificados::PerfilGuiaTransitoVinquesaPemburo(), {5901, 5902, 5903});
+        for (const auto& [coluna, texto] : c.esperado) {
+            if (coluna >= 320) EXPECT_EQ(Em(1, coluna / 10, 10), texto);
+            else if (coluna == 55 || coluna == 59) EXPECT_EQ(Em(1, 31, coluna), texto) << coluna;
+            else EXPECT_EQ(Em(1, 28, coluna), texto) << coluna;
+        }
+        if (!c.metodoC) EXPECT_NE(Em(1, 28, 22), "");
+        Fecha();
+    }
+}
+
+TEST_F(GuiasRodapeTela, WelbrunJuntaAObservacaoDoPedidoNumaCopia) {
+    conn_->Execute("UPDATE KORVA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = ' Carga inspecionada. ' WHERE SEQUENCIAL_PEDIDO = 59101");
+    Itens(59101, 3);
+    const std::string memo = "linha um\r\nlinha dois\r\nlinha tres";
+    tela_->Memo1->SetText(memo);
+    Roda(certificados::PerfilGuiaTransitoWelbrun(), {59101});
+    EXPECT_EQ(Onde("      linha"), (std::vector<std::string>{"1:19:6:      linha um", "1:20:6:      linha dois",
+                                                        "1:21:6:      linha tres Car~"}));
+    EXPECT_EQ(Onde("OBS : "), (std::vector<std::string>{"1:19:6:OBS : "}));
+    EXPECT_EQ(tela_->Memo1->Text(), memo);
+}
+
+TEST_F(GuiasRodapeTela, ConsignatarioDigitadoEhOGuardado) {
+    tela_->edit_consignatario->SetText("  CLIENTE DIGITADO  ");
+    Itens(59101, 2);
+    Roda(certificados::PerfilGuiaTransitoResquino(), {59101});
+    EXPECT_EQ(tela_->PrimeiroConsignatario, "CLIENTE DIGITADO");
+}
+
+TEST_F(GuiasRodapeTela, DataDeFaturamentoDaEmpresa) {
+    EXPECT_EQ(certificados::DataFaturamento(2), rtl::EncodeDate(2026, 12, 15));
+    // none set, or no parameters at all: today
+    EXPECT_EQ(certificados::DataFaturamento(6), rtl::EncodeDate(2026, 12, 18));
+    EXPECT_EQ(certificados::DataFaturamento(999), rtl::EncodeDate(2026, 12, 18));
+    EXPECT_TRUE(certificados::DataFaturamentoResponde(999));
+    // a failing query is not taken for "none set"
+    conn_->Execute("DROP TABLE KORVA_VEN.PARAMETROS");
+    EXPECT_ANY_THROW(certificados::DataFaturamento(2));
+}
+
+}  // namespace
