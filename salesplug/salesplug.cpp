@@ -22,6 +22,7 @@
 #include "guides/U_Impressao_Guia_Transito_Resquino.h"
 #include "guides/U_Impressao_Guia_Transito_Welbrun.h"
 #include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
+#include "guides/U_Impressao_Guia_Transito_Dremalto.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -91,7 +92,7 @@ KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_yostrela)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe, ImprimeGuiaTransitoVastrupe)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe_dobrenta, ImprimeGuiaTransitoVastrupeDobrenta)
 KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVastrupeWelbrun, ImprimeGuiaTransitoVastrupeWelbrun)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_dremalto)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_dremalto, ImprimeGuiaTransitoDremalto)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo_para)
 KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVinquesa, ImprimeGuiaTransitoVinquesa)

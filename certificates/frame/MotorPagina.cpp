@@ -169,15 +169,17 @@ private:
 
     void LinhaALinha() {
         const TObservacao& o = p_.Observacao;
+        const auto& m = p_.LinhaMemo;
         int pagina = -1;
         for (const std::string& l : obs_) {
             Quebra();
             if (pagina != rd_.PaginaAtual()) {
                 // the label on the first observation row of every page
                 pagina = rd_.PaginaAtual();
-                rd_.ImpF(linha_, o.Coluna + s_, o.Rotulo, print::normal);
+                rd_.ImpF(linha_, o.Coluna + s_, o.Rotulo, m.FonteRotulo);
             }
-            LinhaObservacao(ReplicaCaracter(U' ', 6) + l, print::normal);
+            rd_.ImpF(linha_, (m.Coluna ? m.Coluna : o.Coluna) + s_, m.Prefixo + l, m.Fonte);
+            ++linha_;
         }
     }
 

@@ -140,6 +140,14 @@ struct TPerfilCertificado {
     bool ObservacaoComPedido = false;
     // The closing row also when fewer items than this were printed (0: when the page is not full).
     int SeparadorMenosDe = 0;
+    // How LinhaALinha prints a memo line: the label's font, the text in front
+    // of the line, the line's column (0: the label's) and font.
+    struct TLinhaMemo {
+        print::TFonte FonteRotulo = print::normal;
+        const char* Prefixo = "      ";
+        int Coluna = 0;
+        print::TFonte Fonte = print::normal;
+    } LinhaMemo;
 };
 
 }  // namespace certificados

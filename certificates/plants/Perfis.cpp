@@ -23,6 +23,7 @@
 #include "guides/U_Impressao_Guia_Transito_Resquino.h"
 #include "guides/U_Impressao_Guia_Transito_Welbrun.h"
 #include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
+#include "guides/U_Impressao_Guia_Transito_Dremalto.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -48,6 +49,7 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoResquino(),
         &PerfilGuiaTransitoWelbrun(),
         &PerfilGuiaTransitoVinquesaPemburo(),
+        &PerfilGuiaTransitoDremalto(),
     };
     return perfis;
 }

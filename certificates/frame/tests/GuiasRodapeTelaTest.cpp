@@ -14,6 +14,7 @@
 #include "guides/U_Impressao_Guia_Transito_Resquino.h"
 #include "guides/U_Impressao_Guia_Transito_Welbrun.h"
 #include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
+#include "guides/U_Impressao_Guia_Transito_Dremalto.h"
 #include "certificates/frame/BlocoInferior.h"
 #include "platform/rtl/DateTime.h"
 
@@ -224,6 +225,89 @@ TEST_F(GuiasRodapeTela, DataDeFaturamentoDaEmpresa) {
     // a failing query is not taken for "none set"
     conn_->Execute("DROP TABLE KORVA_VEN.PARAMETROS");
     EXPECT_ANY_THROW(certificados::DataFaturamento(2));
+}
+
+// ---- Dremalto: RDprint2, the place through RDprint1, the invoice date
+
+class Dremalto : public GuiasRodapeTela {
+protected:
+    void Roda(const std::vector<int64_t>& pedidos) {
+        Prepara(pedidos, &certificados::PerfilGuiaTransitoDremalto());
+        hostscreens::TF_CertificadoInspecao* variavel = tela_.get();
+        ImprimeGuiaTransitoDremalto(&variavel);
+        for (const auto& c : tela_->RDprint1->Chamadas()) EXPECT_EQ(c.Resultado, "") << c.Texto;
+    }
+};
+
+TEST_F(Dremalto, PaginasSeparadorEObservacoes) {
+    struct Caso {
+        const char* nome;
+        int itens;
+        const char* memo;
+        std::vector<std::string> esperado;  // "page:row:column:text" of asterisks, "OBS:" and memo lines
+    } casos[] = {
+        {"10 itens", 10, "", {}},
+        {"11 itens", 11, "", {"2:15:6:********************~"}},
+        {"9 itens, duas linhas", 9, "um\r\ndois",
+         {"1:23:6:********************~", "2:14:6:OBS:", "2:14:12: um", "2:15:12: dois"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Itens(59101, c.itens);
+        tela_->Memo1->SetText(c.memo);
+        Roda({59101});
+        std::vector<std::string> r = Onde("*****"), obs = Onde("OBS:"), um = Onde(" um"), dois = Onde(" dois");
+        r.insert(r.end(), obs.begin(), obs.end());
+        r.insert(r.end(), um.begin(), um.end());
+        r.insert(r.end(), dois.begin(), dois.end());
+        EXPECT_EQ(r, c.esperado);
+        EXPECT_EQ(tela_->RDprint1->QuantidadePaginas(), c.itens > 9 && c.itens < 11 ? 1 : 2);
+        if (c.itens == 11) {
+            EXPECT_NE(Em(2, 14, 6), "-");
+            EXPECT_EQ(Em(2, 24, 90), certificados::FormataQuantidade(tela_->Q_Relatorio->FieldByName("QUANTIDADE").AsFloat(), 9));
+        }
+        EXPECT_EQ(tela_->Memo1->Text(), c.memo);
+        Fecha();
+    }
+}
+
+TEST_F(Dremalto, BlocoMarcaLugarEData) {
+    struct Caso {
+        bool dividido;
+        const char* marca;
+        const char* esperado;
+    } casos[] = {{false, "", "DREMALTO - S.I.F.: 1896"}, {true, "", "DREMALTO - S.I.F.: 1896"},
+                 {true, "MARCA DIGITADA", "MARCA DIGITADA"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marca);
+        SetUp();
+        Itens(59101, 3);
+        tela_->CheckBox2->SetChecked(c.dividido);
+        tela_->edtMarca->SetText(c.marca);
+        tela_->edit_data_emissao->SetDate(rtl::EncodeDate(2026, 12, 1));
+        Roda({59101});
+        EXPECT_EQ(Em(1, 28, 25), c.esperado);
+        // the first row's invoice date, not the typed one
+        EXPECT_EQ(Em(1, 35, 88), "16");
+        EXPECT_EQ(Em(1, 35, 126), "26");
+        bool lugar = false;
+        for (const auto& ch : tela_->RDprint1->Chamadas())
+            if (ch.Linha == 35 && ch.Coluna == 33) lugar = ch.Componente == "RDprint1";
+        EXPECT_TRUE(lugar);
+        Fecha();
+    }
+}
+
+TEST_F(Dremalto, DataQueFalhaParaAntesDeImprimir) {
+    tela_->Memo1->SetText("um");
+    Prepara({59101}, &certificados::PerfilGuiaTransitoDremalto());
+    conn_->Execute("DROP TABLE KORVA_VEN.PARAMETROS");
+    hostscreens::TF_CertificadoInspecao* variavel = tela_.get();
+    EXPECT_ANY_THROW(ImprimeGuiaTransitoDremalto(&variavel));
+    EXPECT_TRUE(tela_->RDprint1->Chamadas().empty());
+    EXPECT_EQ(tela_->Memo1->Text(), "um");
+    tela_->RDprint1->Fechar();
 }
 
 }  // namespace
