@@ -225,6 +225,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
         "DELETE /*PRG #4049*/ FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :OLD_CHAVE");
     Q_Titulo_Receber->SetUpdateObject(Upd_Titulo_Receber.get());
     Q_Titulo_Receber->BeforeOpen = [this](db::TDataSet& d) { Q_Titulo_ReceberBeforeOpen(d); };
+    Q_Titulo_Receber->AfterOpen = [this](db::TDataSet& d) { Q_Titulo_ReceberAfterOpen(d); };
     Q_Titulo_Receber->AfterInsert = [this](db::TDataSet& d) { Q_Titulo_ReceberAfterInsert(d); };
     Q_Titulo_Receber->BeforePost = [this](db::TDataSet& d) { Q_Titulo_ReceberBeforePost(d); };
     Q_Titulo_Receber->AfterPost = [this](db::TDataSet& d) { Q_Titulo_ReceberAfterPost(d); };
@@ -260,24 +261,67 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
         if (ComboBox1->ItemIndex() == kItemGerado) Word_Search->SetText(NormalizaGerado(Word_Search->Text()));
     };
 
-    grd_TituloReceber = &Controle<ui::TDBGrid>(*this, "grd_TituloReceber");
-    grd_TituloReceber->SetReadOnly(true);
-    grd_TituloReceber->SetDataSource(DS_Titulo_Receber.get());
+    ToggleSwitchFiltros = &Controle<ui::TToggleSwitch>(*this, "ToggleSwitchFiltros");
+    ToggleSwitchFiltros->SetCaption("Opções de filtragem");
+    ToggleSwitchFiltros->OnClick = [this](ui::TObject*) { ToggleSwitchFiltrosClick(); };
+
+    grd_TituloReceber = &Controle<ui::TcxGrid>(*this, "grd_TituloReceber");
+    view_TituloReceber = &ui::CreateControl<ui::TcxGridDBBandedTableView>(*this, "view_TituloReceber", grd_TituloReceber);
+    view_TituloReceber->SetTabStop(true);
+    view_TituloReceber->SetDataSource(DS_Titulo_Receber.get());
+    view_TituloReceber->Options |= ui::dgMultiSelect;
+    view_TituloReceber->DataController.GridMode = true;
+    view_TituloReceber->AddBand("");
+    view_TituloReceber->AddBand("Boleto");
+    view_TituloReceber->AddBand("");
+    view_TituloReceber->AddBand("Ordem Venda");
     struct Coluna {
+        int banda;
         const char* campo;
         const char* titulo;
-    } colunasGrid[] = {{"CODIGO_EMPRESA", "Empresa"}, {"CHAVE", "Chave"}, {"CODIGO_ESPECIE", "Esp."},
-                       {"NUMERO_TITULO", "Número"}, {"CODIGO_CLIENTE", "Cliente"}, {"DESCRICAO_TITULO", "Favorecido"},
-                       {"CIDADE_CLIENTE", "Cidade"}, {"DATA_VENCIMENTO", "Vencimento"}, {"CIFRA", "Moeda"},
-                       {"VALOR", "Valor"}, {"check", "Gerar"}, {"GERADO", "Gerado"},
-                       {"DESCRICAO_ESPECIE_COBRANCA", "Espécie Cobrança"}, {"VALOR_CANCELADO", "Valor Cancelado"},
-                       {"VALOR_RECEBIDO_GRID", "Valor Recebido"}, {"VALOR_ATUALIZADO", "Valor Atualizado"},
-                       {"DATA_EMISSAO", "Emissão"}, {"CODIGO_TIPO_BAIXA", "Tipo Baixa"}, {"CODIGO_EMPENHO", "Empenho"},
-                       {"DATA_BAIXA", "Liquidacao"}, {"SEQUENCIAL_BORDERO", "Borderô"},
-                       {"NUMERO_ORDEM_VENDA", "No. Ordem Venda"},
-                       {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico"},
-                       {"NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente"}};
-    for (const Coluna& c : colunasGrid) grd_TituloReceber->AddColumn(c.campo, c.titulo, 80);
+        bool visivel;
+    } colunasGrid[] = {{0, "CODIGO_EMPRESA", "Empresa", true}, {0, "CHAVE", "Chave", true}, {0, "CODIGO_ESPECIE", "Esp.", true},
+                       {0, "NUMERO_TITULO", "Número", true}, {0, "CODIGO_CLIENTE", "Cliente", true},
+                       {0, "DESCRICAO_TITULO", "Favorecido", true}, {0, "CIDADE_CLIENTE", "Cidade", true},
+                       {0, "DATA_VENCIMENTO", "Vencimento", true}, {0, "CIFRA", "Moeda", true}, {0, "VALOR", "Valor", true},
+                       {0, "DATA_BAIXA", "", false}, {0, "TIPO_COBRANCA", "", false},
+                       {0, "QTDE_INCONSISTENCIAS", "", false}, {0, "QTDE_BOLETOS", "", false},
+                       {1, "check", "Gerar", true}, {1, "GERADO", "Gerado", true},
+                       {1, "DESCRICAO_ESPECIE_COBRANCA", "Espécie Cobrança", true},
+                       {2, "VALOR_CANCELADO", "Valor Cancelado", true}, {2, "VALOR_RECEBIDO_GRID", "Valor Recebido", true},
+                       {2, "VALOR_ATUALIZADO", "Valor Atualizado", true}, {2, "DATA_EMISSAO", "Emissão", true},
+                       {2, "CODIGO_TIPO_BAIXA", "Tipo Baixa", true}, {2, "CODIGO_EMPENHO", "Empenho", true},
+                       {2, "DATA_BAIXA", "Liquidacao", true}, {2, "SEQUENCIAL_BORDERO", "Borderô", true},
+                       {3, "NUMERO_ORDEM_VENDA", "No. Ordem Venda", true},
+                       {3, "NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico", true},
+                       {3, "NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente", true}};
+    for (const Coluna& c : colunasGrid) {
+        ui::TColumn& col = view_TituloReceber->AddColumn(c.campo, c.titulo, 80);
+        col.BandIndex = c.banda;
+        col.Visible = c.visivel;
+        col.ReadOnly = true;
+    }
+    {
+        // "Gerar" is the only editable column; a tick only marks the row, and posts at once
+        ui::TColumn& gerar = view_TituloReceber->Columns(view_TituloReceber->FindColumn("check"));
+        gerar.ReadOnly = false;
+        gerar.Kind = ui::TColumnKind::ckCheck;
+        gerar.ValueChecked = "1";
+        gerar.ValueUnchecked = "0";
+        gerar.Properties.OnEditValueChanged = [this](ui::TObject*) {
+            vSelecao = true;
+            if (Q_Titulo_Receber->State() == db::dsEdit) Q_Titulo_Receber->Post();
+            vSelecao = false;
+        };
+        ui::TColumn& gerado = view_TituloReceber->Columns(view_TituloReceber->FindColumn("GERADO"));
+        gerado.Kind = ui::TColumnKind::ckButton;
+        gerado.Properties.OnButtonClick = [this](ui::TObject*) { VisualizaInconsistencias(); };
+    }
+    view_TituloReceber->OnDrawCell = [this](ui::TObject* s, ui::TColumn& c, ui::TCellStyle& st) {
+        view_TituloReceberCustomDrawCell(s, c, st);
+    };
+    view_TituloReceber->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+    view_TituloReceber->OnTitleClick = [this](ui::TColumn& c) { view_TituloReceberTitleClick(c); };
     b_SelecionarTodos = &Controle<ui::TButton>(*this, "b_SelecionarTodos");
     b_SelecionarTodos->SetCaption("Selecionar Todos");
     b_SelecionarTodos->OnClick = [this](ui::TObject*) { MarcaSelecao(1); };
@@ -292,12 +336,13 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
     btnInconsistencias->SetHint("Visualizar as inconsistências");
     btnInconsistencias->OnClick = [this](ui::TObject*) { VisualizaInconsistencias(); };
     MainTable = Q_Titulo_Receber.get();
-    Grid = grd_TituloReceber;
+    cxGridBandTV = view_TituloReceber;
+    OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState sh) { FormKeyDown(s, k, sh); };
     B_Print->SetEnabled(true);
 }
 
 TF_Titulo_Receber_Novo::~TF_Titulo_Receber_Novo() {
-    if (grd_TituloReceber) grd_TituloReceber->SetDataSource(nullptr);
+    if (view_TituloReceber) view_TituloReceber->SetDataSource(nullptr);
     if (F_Titulo_Receber_Novo_Detalhe) F_Titulo_Receber_Novo_Detalhe->Liga(nullptr);
     if (F_Titulo_Receber_Novo == this) F_Titulo_Receber_Novo = nullptr;
 }
@@ -327,11 +372,13 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject* Sender) {
 void TF_Titulo_Receber_Novo::FormShow(ui::TObject* Sender) {
     vSelecao = false;
     OrdenacaoCxGrid.clear();
+    ordemGrade_.clear();
     ComboBox1->SetItemIndex(0);
     ComboBox1Change(ComboBox1);
     const std::string hoje = rtl::DateToStr(rtl::DateOf(DataHoraServidor()));
     edtDataInicial->SetText(hoje);
     edtDataFinal->SetText(hoje);
+    ToggleSwitchFiltros->SetSwitchState(ui::TToggleSwitchState::tssOff);
     B_Pesquisa->Click();
     TF_EntryGrid2::FormShow(Sender);
     ComboBox2->SetItemIndex(0);
@@ -387,7 +434,43 @@ void TF_Titulo_Receber_Novo::B_PesquisaClick(ui::TObject*) {
     Q_Titulo_Receber->ParamByName("ABERTO").SetAsString(CheckBox1->Checked() ? "S" : "N");
     Q_Titulo_Receber->ParamByName("LIQUIDADO").SetAsString(CheckBox2->Checked() ? "S" : "N");
     Q_Titulo_Receber->ParamByName("VENCIDO").SetAsString(CheckBox3->Checked() ? "S" : "N");
+    view_TituloReceber->DataController.GridMode = ToggleSwitchFiltros->SwitchState() == ui::TToggleSwitchState::tssOff;
     Q_Titulo_Receber->Open();
+}
+
+void TF_Titulo_Receber_Novo::FormKeyDown(ui::TObject*, ui::Word& Key, ui::TShiftState) {
+    if (Key != ui::VK_F9) return;
+    Key = 0;
+    B_Pesquisa->Click();
+}
+
+void TF_Titulo_Receber_Novo::ToggleSwitchFiltrosClick() {
+    view_TituloReceber->DataController.GridMode = ToggleSwitchFiltros->SwitchState() == ui::TToggleSwitchState::tssOff;
+}
+
+void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::TObject*, ui::TColumn&, ui::TCellStyle& Style) {
+    db::TDataSet& d = *Q_Titulo_Receber;
+    if (!d.Active() || d.IsEmpty()) return;
+    if (Style.Selected) {
+        Style.Color = ui::clNavy;
+        Style.FontColor = ui::clWhite;
+        return;
+    }
+    Style.FontStyle = 0;
+    const db::TField& vencimento = d.FieldByName("DATA_VENCIMENTO");
+    if (!d.FieldByName("DATA_BAIXA").IsNull()) Style.FontColor = ui::clBlack;
+    else if (!vencimento.IsNull() && rtl::DateOf(vencimento.AsDateTime()) < rtl::Date()) Style.FontColor = ui::clRed;
+    else Style.FontColor = ui::clBlue;
+}
+
+void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::TDataSet& d) {
+    for (const char* c : {"VALOR", "VALOR_CONVERTIDO", "VALOR_CANCELADO", "VALOR_RECEBIDO", "VALOR_LUCRO_PERDA", "ABATIMENTO",
+                          "DESCONTO", "MULTA", "VALOR_ATUALIZADO", "VALOR_ABERTO", "VALOR_RECEBIDO_GRID",
+                          "VALOR_TOTAL_CONVERTIDO", "VALOR_ATUALIZADO_DOLAR", "VALOR_ABERTO_DOLAR"})
+        if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
+    for (const char* c : {"MORA_DIARIA", "VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
+        if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.0000");
+    if (F_Titulo_Receber_Novo_Detalhe) F_Titulo_Receber_Novo_Detalhe->AbreDetalhesLista();
 }
 
 void TF_Titulo_Receber_Novo::AplicaOperadorCriterio(const std::string& bloco, const std::string& operador) {
@@ -501,13 +584,21 @@ void TF_Titulo_Receber_Novo::OrdenaGrid(const std::vector<std::pair<std::string,
     std::string ordem;
     for (const auto& [campo, desc] : colunas) {
         bool daGrade = false;
-        for (int k = 0; k < grd_TituloReceber->ColumnCount(); ++k) daGrade = daGrade || grd_TituloReceber->Columns(k).FieldName == campo;
+        for (int k = 0; k < view_TituloReceber->ColumnCount(); ++k)
+            daGrade = daGrade || view_TituloReceber->Columns(k).FieldName == campo;
         if (!daGrade) throw rtl::Exception("Coluna desconhecida: " + campo);
         ordem += (ordem.empty() ? "" : ",") + campo + (desc ? " DESC " : " ASC");
     }
     OrdenacaoCxGrid = ordem;
     Q_Titulo_Receber->Close();
     Q_Titulo_Receber->Open();
+}
+
+void TF_Titulo_Receber_Novo::view_TituloReceberTitleClick(ui::TColumn& Column) {
+    if (Column.FieldName == "check") return;
+    const bool desc = ordemGrade_.size() == 1 && ordemGrade_[0].first == Column.FieldName && !ordemGrade_[0].second;
+    ordemGrade_ = {{Column.FieldName, desc}};
+    OrdenaGrid(ordemGrade_);
 }
 
 void TF_Titulo_Receber_Novo::MarcaSelecao(int valor) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/forms/C_EntryGrid2.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
 class TF_Titulo_Receber_Novo_Detalhe;
@@ -33,7 +34,9 @@ public:
     ui::TCheckBox* CheckBox2 = nullptr;  // Liquidados
     ui::TCheckBox* CheckBox3 = nullptr;  // Vencidos
     ui::TButton* B_Pesquisa = nullptr;
-    ui::TDBGrid* grd_TituloReceber = nullptr;
+    ui::TToggleSwitch* ToggleSwitchFiltros = nullptr;  // "Opções de filtragem": on loads every row into the grid
+    ui::TcxGrid* grd_TituloReceber = nullptr;
+    ui::TcxGridDBBandedTableView* view_TituloReceber = nullptr;
     ui::TButton* b_SelecionarTodos = nullptr;
     ui::TButton* b_DesmarcarTodos = nullptr;
     ui::TButton* b_InverterSelecao = nullptr;
@@ -53,17 +56,26 @@ public:
     void B_AlteraClick(ui::TObject* Sender) override;
     void B_ExcluiClick(ui::TObject* Sender) override;
     void B_PesquisaClick(ui::TObject* Sender);
+    // F9 runs the search.
+    void FormKeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    // The filter switch: off keeps the grid in grid mode.
+    void ToggleSwitchFiltrosClick();
+    // Settled titles black, open ones red when overdue and blue otherwise; the selection white on navy.
+    void view_TituloReceberCustomDrawCell(ui::TObject* Sender, ui::TColumn& Column, ui::TCellStyle& Style);
     void ComboBox1Change(ui::TObject* Sender);
     void StatusClick(ui::TCheckBox& clicada);
     void EmpresaChange(ui::TObject* Sender);
     // Grid sort: (field, descending) in sort order; empty keeps the last.
     void OrdenaGrid(const std::vector<std::pair<std::string, bool>>& colunas);
+    // A title click sorts by that column, a second click on it descending; "Gerar" does not sort.
+    void view_TituloReceberTitleClick(ui::TColumn& Column);
     void MarcaSelecao(int valor);
     void InverteSelecao();
     // The slip inconsistencies of the current title, when its slip was not generated.
     void VisualizaInconsistencias();
 
     void Q_Titulo_ReceberBeforeOpen(db::TDataSet& DataSet);
+    void Q_Titulo_ReceberAfterOpen(db::TDataSet& DataSet);
     void Q_Titulo_ReceberAfterInsert(db::TDataSet& DataSet);
     void Q_Titulo_ReceberBeforePost(db::TDataSet& DataSet);
     void Q_Titulo_ReceberAfterPost(db::TDataSet& DataSet);
@@ -84,6 +96,7 @@ private:
     int DiasEmissaoTituloAvulso();
     void AplicaOperadorCriterio(const std::string& bloco, const std::string& operador);
     std::vector<double> codigosEmpresa_;
+    std::vector<std::pair<std::string, bool>> ordemGrade_;  // the view's sorted columns
     bool prorrogando_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/EditorHelpers.h"
+#include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -93,6 +94,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     RaruzoDBDateTimeEdit2->OnExit = [this](ui::TObject*) { RaruzoDBDateTimeEdit2Exit(); };
     DBEdit7->OnEnter = [this](ui::TObject*) { DBEdit7Enter(); };
     CriaPaginas();
+    AbreArquivoBoleto = [](const std::string& caminho) { return AbreArquivo(caminho); };
     DBEdit8->OnExit = [this](ui::TObject*) { DBEdit8Exit(); };
     DBEdit4->OnExit = [this](ui::TObject*) { DBEdit4Exit(); };
     DBEdit7->OnExit = [this](ui::TObject*) { DBEdit7Exit(); };
@@ -149,6 +151,10 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
     for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12}) t->SetDataSource(fonte);
     for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
     DBLookupComboBox3->SetDataSource(fonte);
+    for (db::TQuery* q : {Q_Comissao.get(), Q_HistCancelamentoBaixa.get()}) {
+        if (!fonte) q->Close();
+        q->SetDataSource(fonte);
+    }
     if (F_Parcelas) F_Parcelas->DBText1->SetDataSource(fonte);
 }
 
@@ -235,6 +241,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     mora = multa = 0;
     Label4->SetCaption(plano_contas_unificado == 1 ? "Conta Contábil" : "Empenho");
     const rtl::Variant chave = T().FieldByName("CHAVE").Value();
+    AbreDocumento();
     Q_Parametros->Close();
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(T().FieldByName("CODIGO_EMPRESA").Value());
     Q_Parametros->Open();
@@ -247,6 +254,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     Q_Baixa->Open();
     Q_Bordero->Close();
     Q_Bordero->ParamByName("sequencial").SetValue(T().FieldByName("SEQUENCIAL_BORDERO").Value());
+    Q_Bordero->ParamByName("sequencial_titulo_receber").SetValue(chave);
     Q_Bordero->Open();
     TabSheet4->SetTabVisible(!Q_Bordero->IsEmpty());
     AbreInstrucoes();
@@ -264,6 +272,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     HabilitaDesconto(!ExisteInstrucaoCampo("T"));
     AjustaDataDesconto();
     const std::string origem = T().FieldByName("ORIGEM").AsString();
+    MostraDocumentoOrigem(origem == "F");
     if (T().State() == db::dsInsert) {
         AplicaPerfil(PerfilTitulo::Novo);
     } else if (origem == "F" || origem == "M") {
@@ -330,11 +339,13 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     RaruzoDBRadioGroup1->SetReadOnly(!(origem != "F" && T().State() == db::dsInsert));
     HabilitaEmpresaLocal(!ExisteInstrucaoCampo("L"));
     if (!ImpressaoBoletoPelaTelaTituloReceber) FocaPrimeiroCampo();
+    AbreBoletos();
     DBTextMoeda1->SetVisible(estrangeira);
     DBTextMoeda2->SetVisible(estrangeira);
     Q_ParametrosVenda->Close();
     Q_ParametrosVenda->ParamByName("codigo_empresa").SetValue(T().FieldByName("CODIGO_EMPRESA").Value());
     Q_ParametrosVenda->Open();
+    CriaAcompanhamento();
     if (T().FieldByName("SEQUENCIAL_ROMANEIO").AsFloat() != 0) {
         // a title with a packing list keeps its client and companies
         RaruzoDBRadioGroup1->SetEnabled(false);
@@ -954,6 +965,7 @@ void TF_Titulo_Receber_Novo_Detalhe::RaruzoDBRadioGroup1Change() {
         emitente = Texto(ValorConfiguracao("UTILIZA_EMITENTE_TITULO")) != "0" && Texto(ValorConfiguracao("UTILIZA_EMITENTE_TITULO")) != "";
     }
     Par(DBEdit14, b_emitente, emitente);
+    MostraDocumentoOrigem(i == 2);
     DBEdit17->SetReadOnly(DBEdit27->ReadOnly());
     DBEdit17->SetColor(DBEdit27->Color());
     b_conta_corrente->SetEnabled(!DBEdit17->ReadOnly());

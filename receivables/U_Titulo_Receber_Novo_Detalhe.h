@@ -1,6 +1,7 @@
 #pragma once
 // The editor of one receivable title: edits the list's query in place; what
 // may be changed follows the title's field profile.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,13 @@ public:
     ui::TLabel* lbContaCorrente = nullptr;
     ui::TPanel* pnCotacaoDia = nullptr;
     ui::TLabel* Label45 = nullptr;        // "Cotação Dia" text
+    // "Documento Origem": the document an invoiced title came from
+    std::unique_ptr<db::TQuery> Q_Documento;
+    std::unique_ptr<db::TDataSource> DS_Documento;
+    ui::TLabel* lbDocumentoOrigem = nullptr;
+    ui::TDBText* DBText26 = nullptr;
+    void AbreDocumento();
+    void MostraDocumentoOrigem(bool visivel);
 
     // The pages; the header and "Documento" controls sit on the form itself.
     ui::TPageControl* PageControl1 = nullptr;
@@ -156,6 +164,12 @@ public:
     ui::TButton* btnNovoBoleto = nullptr;
     ui::TButton* btnSubstituirBoleto = nullptr;
     ui::TButton* btnComplementar = nullptr;
+    // The title's stored slips, newest first.
+    std::unique_ptr<db::TQuery> qryTituloReceberBoleto;
+    std::unique_ptr<db::TUpdateSQL> updTituloReceberBoleto;
+    std::unique_ptr<db::TDataSource> dsTituloReceberBoleto;
+    ui::TDBGrid* grdBoleto = nullptr;
+    void AbreBoletos();
     // Conversão, Serasa/PEFIN, Comissão, Lucros e Perdas
     std::unique_ptr<db::TQuery> Q_Conversao, Q_Origem, Q_Destino;
     std::unique_ptr<db::TDataSource> DS_Origem, DS_Destino;
@@ -167,6 +181,19 @@ public:
     ui::TDBGrid* grdBoletoSerasa = nullptr;
     ui::TButton* btnVisualizaBoletoSerasa = nullptr;
     std::unique_ptr<db::TQuery> Q_Comissao_Transferida;
+    // Comissão and Hist. Cancelamento Baixa follow the list's current row.
+    std::unique_ptr<db::TQuery> Q_Comissao, Q_HistCancelamentoBaixa;
+    std::unique_ptr<db::TDataSource> DS_Comissao, DS_HistCancelamentoBaixa;
+    ui::TDBGrid* Grd_Comissao = nullptr;
+    ui::TDBGrid* Grd_HistCancelamentoBaixa = nullptr;
+    // Opened by the list after each open of its query.
+    void AbreDetalhesLista();
+    // The stored slip of the credit-bureau item the grid stands on.
+    void btnVisualizaBoletoSerasaClick();
+    // Hands a slip file to the desktop (tests put their own in place).
+    std::function<bool(const std::string&)> AbreArquivoBoleto;
+    // The follow-up dialog, made anew on every show.
+    void CriaAcompanhamento();
     ui::TPanel* Pnl_ComissaoConversao = nullptr;
     ui::TLabel* Lbl_TituloConversao = nullptr;
     ui::TDBEdit* RaruzoDBDateTimeEdit4 = nullptr;  // DATA_LUCRO_PERDA

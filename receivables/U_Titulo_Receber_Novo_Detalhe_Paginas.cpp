@@ -2,6 +2,7 @@
 // comments, receipt history, negotiation), its instruction-driven locks, the
 // re-read of the title after an instruction, and the instalments.
 #include "common/forms/EditorHelpers.h"
+#include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -282,9 +283,10 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
              {"ID_TRANSACAO_LIQUIDACAO", "Código Transação"}, {"VALOR", "Valor"}, {"ACRESCIMOS", "Acréscimos"},
              {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Valor Líquido"}, {"ORIGEM", "Origem"}})
         DBGrid1->AddColumn(c.campo, c.titulo, 80);
-    // The bordero the title was negotiated in; its portfolio comes with the slip run's portfolio register.
+    // The bordero the title was negotiated in, with the title's current portfolio.
     Q_Bordero = Consulta("Q_Bordero",
         "SELECT /*PRG #4050*/ B.SEQUENCIAL_BORDERO \"Borderô\", B.DATA \"Data \",\n"
+        "       DECODE(CA.ID_CARTEIRA, NULL, NULL, CA.ID_CARTEIRA || ' ' || CA.DESCRICAO) \"Carteira \",\n"
         "       (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_BORDERO = B.SEQUENCIAL_BORDERO)\n"
         "         \"Quantidade Títulos \",\n"
         "       DECODE(B.CODIGO_FACTORING, NULL, NULL, B.CODIGO_FACTORING || ' ' || F.RAZAO_SOCIAL) \"Factoring \",\n"
@@ -302,6 +304,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "  LEFT JOIN KORVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = B.SEQUENCIAL_AGENCIA\n"
         "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE\n"
         "  LEFT JOIN KORVA_FIN.PRODUTO_FINANCEIRO PF ON PF.ID_PRODUTO_FINANCEIRO = B.ID_PRODUTO_FINANCEIRO\n"
+        "  LEFT JOIN KORVA_FIN.CARTEIRA CA ON CA.ID_CARTEIRA = KORVA_FIN.CARTEIRA_ATUAL(:sequencial_titulo_receber)\n"
         " WHERE B.SEQUENCIAL_BORDERO = :sequencial");
     Q_Bordero->AfterOpen = [this](db::TDataSet&) { Q_BorderoAfterOpen(); };
     DS_Bordero = std::make_unique<db::TDataSource>(Q_Bordero.get());
@@ -380,6 +383,28 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     btnNovoBoleto = Botao(*this, TabBoleto, "btnNovoBoleto", "Novo Boleto");
     btnSubstituirBoleto = Botao(*this, TabBoleto, "btnSubstituirBoleto", "Substituir Boleto");
     btnComplementar = Botao(*this, TabBoleto, "btnComplementar", "Complementar");
+    qryTituloReceberBoleto = Consulta("qryTituloReceberBoleto",
+        "SELECT /*PRG #4050*/ ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, BOLETO_IMPRESSO, NOME_ARQUIVO,\n"
+        "       USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO, JUSTIFICATIVA,\n"
+        "       DECODE(ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM\n"
+        "  FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
+        " ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC");
+    qryTituloReceberBoleto->SetCachedUpdates(true);
+    updTituloReceberBoleto = std::make_unique<db::TUpdateSQL>("updTituloReceberBoleto");
+    updTituloReceberBoleto->ModifySQL().SetText(
+        "UPDATE /*PRG #4050*/ KORVA_FIN.TITULO_RECEBER_BOLETO SET ID_TITULO_RECEBER_BOLETO = :ID_TITULO_RECEBER_BOLETO,\n"
+        "  SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER, BOLETO_IMPRESSO = :BOLETO_IMPRESSO,\n"
+        "  USUARIO_CRIACAO = :USUARIO_CRIACAO, DATA_CRIACAO = :DATA_CRIACAO, ORIGEM = :ORIGEM, VALOR_BOLETO = :VALOR_BOLETO\n"
+        " WHERE ID_TITULO_RECEBER_BOLETO = :OLD_ID_TITULO_RECEBER_BOLETO");
+    qryTituloReceberBoleto->SetUpdateObject(updTituloReceberBoleto.get());
+    qryTituloReceberBoleto->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR_BOLETO").SetDisplayFormat(",0.00"); };
+    dsTituloReceberBoleto = std::make_unique<db::TDataSource>(qryTituloReceberBoleto.get());
+    grdBoleto = Grade(*this, TabBoleto, "grdBoleto", dsTituloReceberBoleto.get());
+    grdBoleto->SetReadOnly(true);
+    for (const Coluna& c : std::initializer_list<Coluna>{
+             {"DATA_CRIACAO", "Data Criação"}, {"USUARIO_CRIACAO", "Usuário"}, {"DESCRICAO_ORIGEM", "Origem"},
+             {"VALOR_BOLETO", "Valor"}, {"NOME_ARQUIVO", "Arquivo"}, {"JUSTIFICATIVA", "Justificativa"}})
+        grdBoleto->AddColumn(c.campo, c.titulo, 100);
 
     // Conversions the title fed or came from: origins of all, destinations of the last.
     const char* const colunasTitulo =
@@ -398,9 +423,11 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = IC.SEQUENCIAL_TITULO_ORIGEM\n" + juncoesTitulo +
         " WHERE IC.SEQUENCIAL_CONVERSAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 50)\n"
         " ORDER BY 1, 2");
-    Q_Destino = Consulta("Q_Destino", std::string("SELECT /*PRG #4050*/ DISTINCT T.CODIGO_EMPRESA_LOCAL, ") + colunasTitulo +
-        "\n  FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER IC\n"
-        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = IC.SEQUENCIAL_TITULO_DESTINO\n" + juncoesTitulo +
+    Q_Destino = Consulta("Q_Destino",
+        "SELECT /*PRG #4050*/ DISTINCT T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_RECEBER,\n"
+        "       T.DESCRICAO_INDICE INDICE, T.CODIGO_ESPECIE, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR\n"
+        "  FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER IC\n"
+        "  JOIN KORVA_FIN.V_TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = IC.SEQUENCIAL_TITULO_DESTINO\n"
         " WHERE IC.SEQUENCIAL_CONVERSAO = :sequencial_conversao\n"
         " ORDER BY 2, 3");
     DS_Origem = std::make_unique<db::TDataSource>(Q_Origem.get());
@@ -450,6 +477,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
              {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR_BOLETO", "Valor"}})
         grdBoletoSerasa->AddColumn(c.campo, c.titulo, 80);
     btnVisualizaBoletoSerasa = Botao(*this, TabSerasa, "btnVisualizaBoletoSerasa", "Visualiza");
+    btnVisualizaBoletoSerasa->OnClick = [this](ui::TObject*) { btnVisualizaBoletoSerasaClick(); };
 
     // Commission moved by a conversion to the destination titles.
     Q_Comissao_Transferida = Consulta("Q_Comissao_Transferida",
@@ -457,7 +485,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "  FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER IO\n"
         "  JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = IO.TIPO_BAIXA AND TB.GERAR_ESTORNO_COMISSAO = 2\n"
         "  JOIN KORVA_FIN.ITEM_CONVERSAO_RECEBER ID ON ID.SEQUENCIAL_CONVERSAO = IO.SEQUENCIAL_CONVERSAO\n"
-        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = ID.SEQUENCIAL_TITULO_DESTINO\n"
+        "  JOIN KORVA_FIN.V_TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = ID.SEQUENCIAL_TITULO_DESTINO\n"
         " WHERE IO.SEQUENCIAL_TITULO_ORIGEM = :p_sequencial_titulo_origem\n"
         "   AND T.SEQUENCIAL_TITULO_RECEBER <> :p_sequencial_titulo_origem\n"
         " ORDER BY 2");
@@ -465,6 +493,63 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     ui::CreateControl<ui::TLabel>(*this, "Label_ComissaoTransferida", Pnl_ComissaoConversao)
         .SetCaption("Comissão transferida para o(s) Título(s)");
     Lbl_TituloConversao = &ui::CreateControl<ui::TLabel>(*this, "Lbl_TituloConversao", Pnl_ComissaoConversao);
+
+    // The agent's commission entries and the cancelled settlements of the
+    // list's current title: master-detail on the list, which opens them.
+    Q_Comissao = Consulta("Q_Comissao",
+        "SELECT /*PRG #4050*/ V.ID_CONTA_CORRENTE_AGENTE, V.CODIGO_EMPRESA, V.DATA_CRIACAO, V.DATA_LIBERACAO, V.STATUS,\n"
+        "       V.CODIGO_REPRESENTANTE, R.RAZAO_SOCIAL, V.ID_ESPECIE_COMISSAO, V.DESCRICAO_ESPECIE_COMISSAO, V.DOCUMENTO,\n"
+        "       V.VALOR_BASE, V.ALIQUOTA_COMISSAO, V.VALOR_COMISSAO, V.ID_TIPO_COMISSAO, TC.DESCRICAO DESCRICAO_TIPO_COMISSAO,\n"
+        "       V.OPERACAO, V.SEQUENCIAL_PEDIDO, V.CODIGO_INSTRUCAO_COBRANCA, V.DESCRICAO_INSTRUCAO, V.SEQUENCIAL_TITULO_PAGAR,\n"
+        "       V.DATA_EMISSAO_TITULO_PAGAR, V.DATA_VENCIMENTO_TITULO_PAGAR\n"
+        "  FROM KORVA_FIN.V_TITULO_CONTA_CORRENTE_AGENTE V\n"
+        "  LEFT JOIN KORVA_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = V.CODIGO_REPRESENTANTE\n"
+        "  LEFT JOIN KORVA_FIN.TIPO_COMISSAO TC ON TC.ID_TIPO_COMISSAO = V.ID_TIPO_COMISSAO\n"
+        " WHERE V.SEQUENCIAL_TITULO_RECEBER = :CHAVE\n"
+        " ORDER BY V.ID_CONTA_CORRENTE_AGENTE");
+    Q_Comissao->AfterOpen = [](db::TDataSet& d) {
+        for (const char* c : {"VALOR_BASE", "VALOR_COMISSAO"}) d.FieldByName(c).SetDisplayFormat(",0.00");
+    };
+    DS_Comissao = std::make_unique<db::TDataSource>(Q_Comissao.get());
+    Grd_Comissao = Grade(*this, TabSheet8, "Grd_Comissao", DS_Comissao.get());
+    Grd_Comissao->SetReadOnly(true);
+    for (const Coluna& c : std::initializer_list<Coluna>{
+             {"ID_CONTA_CORRENTE_AGENTE", "Conta Corrente Agente"}, {"CODIGO_EMPRESA", "Empresa"},
+             {"DATA_CRIACAO", "Criação"}, {"DATA_LIBERACAO", "Liberação"}, {"STATUS", "Status"},
+             {"CODIGO_REPRESENTANTE", "Agente"}, {"RAZAO_SOCIAL", "Razão Social"},
+             {"ID_ESPECIE_COMISSAO", "Cód. Especie Comissão"}, {"DESCRICAO_ESPECIE_COMISSAO", "Descrição Espec. Comissão"},
+             {"DOCUMENTO", "Documento"}, {"VALOR_BASE", "Valor Base"}, {"ALIQUOTA_COMISSAO", "Aliquota"},
+             {"VALOR_COMISSAO", "Comissão"}, {"ID_TIPO_COMISSAO", "Tipo Comissão"},
+             {"DESCRICAO_TIPO_COMISSAO", "Descrição Tipo Comissão"}, {"OPERACAO", "Operação"}, {"SEQUENCIAL_PEDIDO", "Pedido"},
+             {"CODIGO_INSTRUCAO_COBRANCA", "Cód. Instrução"}, {"DESCRICAO_INSTRUCAO", "Descrição Instrução"},
+             {"SEQUENCIAL_TITULO_PAGAR", "Titulo Pagar"}, {"DATA_EMISSAO_TITULO_PAGAR", "Emissão Titulo Pagar"},
+             {"DATA_VENCIMENTO_TITULO_PAGAR", "Vencimento Titulo Pagar"}})
+        Grd_Comissao->AddColumn(c.campo, c.titulo, 80);
+    Q_HistCancelamentoBaixa = Consulta("Q_HistCancelamentoBaixa",
+        "SELECT /*PRG #4050*/ SEQUENCIAL_TITULO_RECEBER, DATA_CANCELAMENTO, USUARIO, DATA_BAIXA, VALOR\n"
+        "  FROM KORVA_FIN.V_CANCELAMENTO_TIT_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :CHAVE\n"
+        " ORDER BY DATA_CANCELAMENTO DESC, ID_HISTORICO_CANCELAMENTO DESC");
+    Q_HistCancelamentoBaixa->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR").SetDisplayFormat(",0.00"); };
+    DS_HistCancelamentoBaixa = std::make_unique<db::TDataSource>(Q_HistCancelamentoBaixa.get());
+    Grd_HistCancelamentoBaixa = Grade(*this, TabSheet9, "Grd_HistCancelamentoBaixa", DS_HistCancelamentoBaixa.get());
+    Grd_HistCancelamentoBaixa->SetReadOnly(true);
+    Grd_HistCancelamentoBaixa->AddColumn("SEQUENCIAL_TITULO_RECEBER", "Título", 80).Visible = false;
+    Grd_HistCancelamentoBaixa->AddColumn("DATA_CANCELAMENTO", "Cancelamento", 110);
+    Grd_HistCancelamentoBaixa->AddColumn("USUARIO", "Usuário", 80);
+    Grd_HistCancelamentoBaixa->AddColumn("DATA_BAIXA", "Baixa", 80);
+    Grd_HistCancelamentoBaixa->AddColumn("VALOR", "Valor", 90);
+
+    // "Documento Origem", shown for invoiced titles.
+    Q_Documento = Consulta("Q_Documento",
+        "SELECT /*PRG #4050*/ SEQUENCIAL_TITULO_RECEBER, NUMERO_DOCUMENTO FROM KORVA_FIN.V_RELACIONAMENTO_TITULO_RECEB\n"
+        " WHERE SEQUENCIAL_TITULO_RECEBER = :Sequencial");
+    DS_Documento = std::make_unique<db::TDataSource>(Q_Documento.get());
+    lbDocumentoOrigem = &ui::CreateControl<ui::TLabel>(*this, "lbDocumentoOrigem", this);
+    lbDocumentoOrigem->SetCaption("Documento Origem");
+    DBText26 = &ui::CreateControl<ui::TDBText>(*this, "DBText26", this);
+    DBText26->SetDataField("NUMERO_DOCUMENTO");
+    DBText26->SetDataSource(DS_Documento.get());
+    MostraDocumentoOrigem(false);
 
     // Gain and loss on exchange, on the title itself.
     RaruzoDBDateTimeEdit4 = &ui::CreateControl<ui::TDBEdit>(*this, "RaruzoDBDateTimeEdit4", TabSheet7);
@@ -487,6 +572,16 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     F_Parcelas = &ui::Create<TF_GerarParcelasContasReceber>(*this, "F_GerarParcelasContasReceber");
     ::F_GerarParcelasContasReceber = F_Parcelas;
     F_Parcelas->Detalhe = this;
+    CriaAcompanhamento();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::CriaAcompanhamento() {
+    if (F_Acompanhamento) {
+        F_Acompanhamento->Liga(nullptr);
+        if (::F_Acompanhamento_Titulo_Receber == F_Acompanhamento) ::F_Acompanhamento_Titulo_Receber = nullptr;
+        FreeComponent(*F_Acompanhamento);
+        F_Acompanhamento = nullptr;
+    }
     F_Acompanhamento = &ui::Create<TF_Acompanhamento_Titulo_Receber>(*this, "F_Acompanhamento_Titulo_Receber");
     ::F_Acompanhamento_Titulo_Receber = F_Acompanhamento;
     F_Acompanhamento->Liga(Ds_Comentario.get());
@@ -494,8 +589,12 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
 
 TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {
     // the grids and the companion forms outlive the data sources they show
-    for (ui::TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3, DBGrid4, grdOrigem, grdDestino, grdOrigemSerasa, grdBoletoSerasa})
+    for (ui::TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3, DBGrid4, grdOrigem, grdDestino, grdOrigemSerasa, grdBoletoSerasa,
+                           Grd_Comissao, Grd_HistCancelamentoBaixa, grdBoleto})
         if (g) g->SetDataSource(nullptr);
+    if (DBText26) DBText26->SetDataSource(nullptr);
+    for (db::TQuery* q : {Q_Comissao.get(), Q_HistCancelamentoBaixa.get()})
+        if (q) q->SetDataSource(nullptr);
     if (DBLookupComboBox3) DBLookupComboBox3->ListSource = nullptr;
     if (F_Instrucao) F_Instrucao->Liga(nullptr);
     if (F_Acompanhamento) F_Acompanhamento->Liga(nullptr);
@@ -1169,4 +1268,60 @@ void TF_Titulo_Receber_Novo_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAc
         Lista->B_Pesquisa->Click();
     }
     Lista->id_adiantamento_fornecedor = 0;
+}
+
+// ------------------------------------------------------------- list details, origin document, bureau slip
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreDetalhesLista() {
+    for (db::TQuery* q : {Q_Comissao.get(), Q_HistCancelamentoBaixa.get()}) {
+        q->Close();
+        if (q->DataSource() && q->DataSource()->DataSet() && q->DataSource()->DataSet()->Active()) q->Open();
+    }
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() {
+    qryTituloReceberBoleto->Close();
+    qryTituloReceberBoleto->ParamByName("SEQUENCIAL_TITULO_RECEBER").SetValue(T().FieldByName("CHAVE").Value());
+    qryTituloReceberBoleto->Open();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreDocumento() {
+    Q_Documento->Close();
+    Q_Documento->ParamByName("Sequencial").SetValue(T().FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+    Q_Documento->Open();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::MostraDocumentoOrigem(bool visivel) {
+    lbDocumentoOrigem->SetVisible(visivel);
+    DBText26->SetVisible(visivel);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoSerasaClick() {
+    if (!btnVisualizaBoletoSerasa->Enabled() || !Q_BoletoSerasa->Active() || Q_BoletoSerasa->IsEmpty()) return;
+    db::TQuery& item = *Q_BoletoSerasa;
+    if (item.FieldByName("DATA_FECHAMENTO").IsNull() && item.FieldByName("USUARIO_FECHAMENTO").IsNull()) {
+        ui::MessageDlg("Atenção! Não é possivel visualizar o boleto pois a remessa " + item.FieldByName("NUMERO_REMESSA").AsString() +
+                           " ainda não foi fechada. Por favor, verifique!",
+                       ui::TMsgDlgType::mtError, ui::mbOK);
+        rtl::Abort();
+    }
+    // The slip run keeps the item's PDF; it is shown from a file of the program's own temporary folder.
+    db::TQuery q("Q_BoletoSerasaImpresso");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT /*PRG #4050*/ BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVA_FIN.SERASA_PEFIN_ITEM\n"
+                    " WHERE ID_SERASA_PEFIN_ITEM = :id");
+    q.ParamByName("id").SetValue(item.FieldByName("ID_SERASA_PEFIN_ITEM").Value());
+    q.Open();
+    if (q.IsEmpty() || q.FieldByName("BOLETO_IMPRESSO").IsNull()) {
+        ui::MessageDlg("ATENÇÃO: Não existe Boleto Gerado para este item do Serasa/PEFIN.", ui::TMsgDlgType::mtInformation,
+                       ui::mbOK);
+        return;
+    }
+    std::string nome = NomeArquivoValido(rtl::Trim(q.FieldByName("NOME_ARQUIVO").AsString()));
+    if (nome.empty() || nome == "." || nome == "..")
+        nome = "Serasa" + item.FieldByName("ID_SERASA_PEFIN_ITEM").AsString() + ".pdf";
+    const std::string caminho = PastaTemporaria() + "/" + nome;
+    GravaArquivoCompleto(caminho, q.FieldByName("BOLETO_IMPRESSO").Value().AsBlob());
+    if (!AbreArquivoBoleto(caminho))
+        ui::MessageDlg("Não foi possível abrir o boleto " + caminho + ".", ui::TMsgDlgType::mtError, ui::mbOK);
 }

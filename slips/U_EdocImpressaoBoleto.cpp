@@ -199,22 +199,6 @@ std::vector<uint8_t> LeArquivo(const std::string& caminho) {
 
 }  // namespace
 
-// Writes the bytes beside the final name and renames them into place, so the
-// name never shows a half-written file.
-void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes) {
-    const std::string temporario = caminho + ".parcial-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporario);
-            throw rtl::Exception("Não foi possível gravar " + caminho);
-        }
-    }
-    std::filesystem::rename(temporario, caminho);
-}
-
 std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::string& SQL) {
     auto q = std::make_unique<db::TQuery>(Nome);
     q->SetDatabaseName("Data_Base");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/forms/C_Filter.h"
+#include "common/routines/U_Arquivos.h"  // GravaArquivoCompleto
 #include "platform/cobrebemx/CobreBemX.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
@@ -137,10 +138,6 @@ std::unique_ptr<db::TQuery> ConsultaBoleto(const std::string& Nome, const std::s
 // Runs the statement inside the open transaction, or inside one of its own
 // (begun IMMEDIATE) that it commits; undone on failure when it is its own.
 void ExecutaEmTransacao(db::TQuery& Comando);
-
-// Writes the bytes beside the final name and renames them into place (over
-// an older file of that name), so the name never shows a half-written file.
-void GravaArquivoCompleto(const std::string& caminho, const rtl::Blob& bytes);
 
 // The slip data of one title (:TITULO_RECEBER, with :OPCAO_VALOR and
 // :DATA_BASE) in the run's form: the complementary slip keeps only

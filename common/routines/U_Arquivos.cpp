@@ -192,6 +192,20 @@ std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Suf
     return modelo;
 }
 
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes) {
+    const std::string temporario = Caminho + ".parcial-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporario);
+            throw rtl::Exception("Não foi possível gravar " + Caminho);
+        }
+    }
+    std::filesystem::rename(temporario, Caminho);
+}
+
 std::string JuntaPDF(const std::vector<std::string>& Arquivos, const std::string& NomeArquivo) {
     const std::string nome = NomeArquivoValido(NomeArquivo);
     if (nome.empty() || nome == "." || nome == "..")

@@ -4,6 +4,7 @@
 // texts cleaned for file names and cheque-reader lines, whether printing
 // bank slips is homologated for an account, the program's own text
 // scrambler and splitting a text into pieces.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ std::string NomeSemPasta(const std::string& Arquivo);
 rtl::Blob BytesDe(const rtl::Variant& Valor);
 // The file's bytes; raises "O arquivo não foi encontrado!" when it cannot be read.
 rtl::Blob ConteudoArquivo(const std::string& Arquivo);
+// Writes the bytes beside the final name and renames them into place (over an
+// older file of that name), so the name never shows a half-written file;
+// raises when the file cannot be written.
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes);
 
 // The workstation's name in upper case: the terminal client's name from the
 // environment ("ClientName") when it looks like one, else the host's name.

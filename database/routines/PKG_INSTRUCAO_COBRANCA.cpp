@@ -1,7 +1,7 @@
 // Collection instructions on the database side: who may give a type, and
 // what a type that updates the title writes into it (and puts back when the
 // instruction is deleted); the withdrawal instruction and the settlement
-// transaction of a receivable title.
+// transaction and the current portfolio of a receivable title.
 #include <cstdio>
 #include <cstdlib>
 
@@ -158,6 +158,15 @@ Variant CodigoTransacao(RoutineCall& c) {
     return st->Step() ? st->Column(0) : Variant::Null();
 }
 
+// The portfolio a title is collected in now: its collection species' one; null when none.
+Variant CarteiraAtual(RoutineCall& c) {
+    auto st = c.connection.Prepare(
+        "SELECT E.ID_CARTEIRA FROM KORVA_FIN.TITULO_RECEBER T, KORVA_FIN.ESPECIE_COBRANCA E "
+        "WHERE E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA AND T.SEQUENCIAL_TITULO_RECEBER = :titulo");
+    st->Bind(0, c.args.at(0));
+    return st->Step() ? st->Column(0) : Variant::Null();
+}
+
 }  // namespace
 
 void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r) {
@@ -166,6 +175,7 @@ void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.APLICA_INSTRUCAO", um, false, AplicaInstrucao});
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.DESFAZ_INSTRUCAO", um, false, DesfazInstrucao});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.POSSUI_RETIRADA_BANCO", um, true, PossuiRetiradaBanco});
+    r.Add({"KORVA_FIN.CARTEIRA_ATUAL", um, true, CarteiraAtual});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO", {ParamMode::In, ParamMode::In}, true, CodigoTransacao});
 }
 

@@ -121,7 +121,7 @@ TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
     EXPECT_NE(out.find("form F_Titulo_Receber_Novo TF_Titulo_Receber_Novo Caption=\"Títulos a Receber\""), std::string::npos)
         << out;
     // open and not yet due: the title of 04/01/2027
-    EXPECT_NE(out.find("grd_TituloReceber TDBGrid Rows=\"1\""), std::string::npos) << out;
+    EXPECT_NE(out.find("view_TituloReceber TcxGridDBBandedTableView Rows=\"1\""), std::string::npos) << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }
 
@@ -131,8 +131,8 @@ TEST_F(ScreenTest, ReceivableTitleEditorGivesARebateInstruction) {
     ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", std::string(KORVA_SOURCE_DIR) + "/receivables/demo/instrucoes.txt"}), 0)
         << err << out;
     EXPECT_NE(out.find("modal: F_Titulo_Receber_Novo_Detalhe_Instrucao"), std::string::npos) << out;
-    EXPECT_NE(out.find("DBText13 TDBText Caption=\"100\""), std::string::npos) << out;
-    EXPECT_NE(out.find("DBText12 TDBText Caption=\"2400,5\""), std::string::npos) << out;
+    EXPECT_NE(out.find("DBText13 TDBText Caption=\"100,00\""), std::string::npos) << out;
+    EXPECT_NE(out.find("DBText12 TDBText Caption=\"2.400,50\""), std::string::npos) << out;
     EXPECT_NE(out.find("DBGrid2 TDBGrid Rows=\"2\""), std::string::npos) << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }

@@ -760,6 +760,11 @@ int TcxGridDBBandedTableView::BandWidth(int index) const {
     return width;
 }
 
+void TcxGridDBTableView::GetProperties(TPropertyList& list) const {
+    TCustomDBGrid::GetProperties(list);
+    if (DataController.GridMode) list.push_back({"GridMode", "True"});
+}
+
 void TcxGridDBBandedTableView::GetProperties(TPropertyList& list) const {
     TcxGridDBTableView::GetProperties(list);
     std::string bands;

@@ -322,6 +322,12 @@ private:
 class TcxGridDBTableView : public TCustomDBGrid {
 public:
     TcxGridDBTableView() { SetAlign(TAlign::alClient); }
+    // GridMode: the view keeps only a window of the rows, so its own
+    // filtering, sorting and summaries do not see the whole result.
+    struct {
+        bool GridMode = false;
+    } DataController;
+    void GetProperties(TPropertyList& list) const override;
 };
 
 // A band of a banded view: a caption over the columns whose BandIndex is its index.

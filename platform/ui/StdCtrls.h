@@ -276,6 +276,14 @@ class TCheckBox : public TCustomCheckBox {
 public:
 };
 
+// A two-state switch: a click flips it and runs OnClick.
+enum class TToggleSwitchState { tssOff, tssOn };
+class TToggleSwitch : public TCustomCheckBox {
+public:
+    TToggleSwitchState SwitchState() const { return Checked() ? TToggleSwitchState::tssOn : TToggleSwitchState::tssOff; }
+    void SetSwitchState(TToggleSwitchState s) { SetChecked(s == TToggleSwitchState::tssOn); }
+};
+
 // A radio button: checking one unchecks the other radio buttons of its parent.
 class TRadioButton : public TButtonControl {
 public:

@@ -4,9 +4,12 @@
 // history and the inconsistency list.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -372,6 +375,19 @@ TEST_F(TituloReceberPaginasTest, NegotiationPageShowsTheBorderoOfTheTitle) {
               "VALUES (70, SYSDATE, 8, 2.5, 3250.75, 3169.48)");
     h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 70, RETORNADO_CARTEIRA_COBRANCA = 1 "
               "WHERE SEQUENCIAL_TITULO_RECEBER IN (2, 5)");
+    // the portfolio is the title's own (its collection species'); a title without one keeps the page
+    struct Caso {
+        double chave;
+        const char* carteira;
+    } casos[] = {{2, "3301 Simples BB"}, {5, ""}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        EditaTitulo(c.chave, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+            ASSERT_TRUE(ed.TabSheet4->TabVisible());
+            EXPECT_EQ(ed.Q_Bordero->FieldByName("Carteira ").AsString(), c.carteira);
+            d.Close();
+        });
+    }
     EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
         db::TQuery& b = *ed.Q_Bordero;
         ASSERT_TRUE(ed.TabSheet4->TabVisible());
@@ -556,6 +572,143 @@ TEST_F(TituloReceberPaginasTest, DatabaseSideOfInstructionsAndLiquidatedValueInA
     banco_.Host().Execute("INSERT INTO KORVA_FIN.VALOR_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (3, :d, 5)", {dia});
     EXPECT_DOUBLE_EQ(banco_.Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_LIQUIDADO(1, :d, 1) FROM DUAL", {dia}).AsFloat(), 400);
     EXPECT_DOUBLE_EQ(banco_.Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_LIQUIDADO(1, :d, 3) FROM DUAL", {dia}).AsFloat(), 80);
+}
+
+TEST_F(TituloReceberPaginasTest, CommissionAndCancelledSettlementsFollowTheListsRow) {
+    // demo: title 1 has a commission of 50,00 on 1.000,00 and a reversal of 5,00, and a settlement of 200,00 cancelled
+    struct Caso {
+        double chave;
+        int comissoes, cancelamentos;
+    } casos[] = {{1, 2, 1}, {2, 0, 0}, {1, 2, 1}};
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    TF_Titulo_Receber_Novo_Detalhe& ed = *l.F_Titulo_Receber_Novo_Detalhe;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        PoeNoTitulo(l, c.chave);
+        ASSERT_TRUE(ed.Q_Comissao->Active());
+        EXPECT_EQ(ed.Q_Comissao->RecordCount(), c.comissoes);
+        EXPECT_EQ(ed.Q_HistCancelamentoBaixa->RecordCount(), c.cancelamentos);
+    }
+    db::TQuery& com = *ed.Q_Comissao;
+    EXPECT_EQ(com.FieldByName("RAZAO_SOCIAL").AsString(), "Maria Aparecida Lima");
+    EXPECT_EQ(com.FieldByName("DESCRICAO_ESPECIE_COMISSAO").AsString(), "Comissão sobre venda");
+    EXPECT_EQ(com.FieldByName("STATUS").AsString(), "Liberado");
+    EXPECT_EQ(com.FieldByName("VALOR_BASE").DisplayText(), "1.000,00");
+    EXPECT_EQ(com.FieldByName("VALOR_COMISSAO").DisplayText(), "50,00");
+    com.Next();
+    EXPECT_EQ(com.FieldByName("OPERACAO").AsString(), "Débito");
+    EXPECT_EQ(ed.Grd_Comissao->Columns(ed.Grd_Comissao->FindColumn("VALOR_COMISSAO")).Title(), "Comissão");
+    db::TQuery& can = *ed.Q_HistCancelamentoBaixa;
+    EXPECT_EQ(can.FieldByName("USUARIO").AsString(), "MARIA");
+    EXPECT_EQ(can.FieldByName("VALOR").DisplayText(), "200,00");
+    EXPECT_EQ(rtl::DateToStr(can.FieldByName("DATA_BAIXA").AsDateTime()), "10/03/2026");
+    EXPECT_FALSE(ed.Grd_HistCancelamentoBaixa->Columns(0).Visible);  // "Título"
+
+    // a wider search: moving along the list moves the details
+    l.CheckBox1->SetChecked(true);
+    l.CheckBox2->SetChecked(true);
+    l.CheckBox3->SetChecked(true);
+    l.Word_Search->SetText("");
+    l.B_Pesquisa->Click();
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    for (q.First(); !q.Eof(); q.Next()) {
+        SCOPED_TRACE(q.FieldByName("CHAVE").AsString());
+        EXPECT_EQ(ed.Q_Comissao->RecordCount(), q.FieldByName("CHAVE").AsInteger() == 1 ? 2 : 0);
+    }
+}
+
+TEST_F(TituloReceberPaginasTest, OriginDocumentShowsForInvoicedTitles) {
+    struct Caso {
+        double chave;
+        bool visivel;
+        const char* documento;
+    } casos[] = {{4, true, "EXP-2001/1"}, {2, false, ""}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        EditaTitulo(c.chave, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+            EXPECT_EQ(ed.DBText26->Visible(), c.visivel);
+            EXPECT_EQ(ed.lbDocumentoOrigem->Visible(), c.visivel);
+            EXPECT_EQ(ed.DBText26->Caption(), c.documento);
+            d.Close();
+        });
+    }
+    EXPECT_EQ(banco_.Valor("SELECT KORVA_FIN.CARTEIRA_ATUAL(2) FROM DUAL").AsInteger(), 3301);
+    EXPECT_TRUE(banco_.Valor("SELECT KORVA_FIN.CARTEIRA_ATUAL(5) FROM DUAL").IsNull());
+}
+
+TEST_F(TituloReceberPaginasTest, BureauSlipShowsTheStoredPdfOfAClosedBatch) {
+    auto& h = banco_.Host();
+    h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN (ID_SERASA_PEFIN, NUMERO_REMESSA) VALUES (1, 41)");
+    h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, ID_SERASA_PEFIN, SEQUENCIAL_TITULO_RECEBER, "
+              "INDICADOR_TIPO_COMUNICADO, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_BOLETO, NOME_ARQUIVO) "
+              "VALUES (1, 1, 2, 'B', 1, '1002', 2500.5, '../Pefin 1002.pdf')");
+    const rtl::Blob pdf{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
+    std::vector<std::string> abertos;
+    auto visualiza = [&](const std::function<void(TF_Titulo_Receber_Novo_Detalhe&)>& confere) {
+        EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+            ed.AbreArquivoBoleto = [&](const std::string& caminho) {
+                abertos.push_back(caminho);
+                return true;
+            };
+            d.Select("PageControl1", "Serasa/PEFIN");
+            confere(ed);
+            d.Close();
+        });
+    };
+    // the batch is not closed yet
+    visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+        script_.Message("Atenção! Não é possivel visualizar o boleto pois a remessa 41 ainda não foi fechada.");
+        EXPECT_THROW(ed.btnVisualizaBoletoSerasaClick(), rtl::EAbort);
+    });
+    h.Execute("UPDATE KORVA_FIN.SERASA_PEFIN SET DATA_FECHAMENTO = SYSDATE, USUARIO_FECHAMENTO = 'MARIA'");
+    visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+        script_.Message("ATENÇÃO: Não existe Boleto Gerado para este item do Serasa/PEFIN.");
+        ed.btnVisualizaBoletoSerasaClick();
+    });
+    EXPECT_TRUE(abertos.empty());
+    h.Execute("UPDATE KORVA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :b", {rtl::Variant::FromBlob(pdf)});
+    visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) { ed.btnVisualizaBoletoSerasaClick(); });
+    ASSERT_EQ(abertos.size(), 1u);
+    // only a file name of the program's own folder: the stored name cannot climb out of it
+    EXPECT_EQ(abertos[0], PastaTemporaria() + "/..-Pefin 1002.pdf");
+    std::ifstream in(abertos[0], std::ios::binary);
+    EXPECT_EQ(rtl::Blob(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), pdf);
+}
+
+TEST_F(TituloReceberPaginasTest, FollowUpDialogIsMadeAnewOnEveryShow) {
+    std::vector<TF_Acompanhamento_Titulo_Receber*> dialogos;
+    for (int vez = 0; vez < 2; ++vez)
+        EditaTitulo(1, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+            EXPECT_EQ(ed.F_Acompanhamento, F_Acompanhamento_Titulo_Receber);
+            dialogos.push_back(ed.F_Acompanhamento);
+            d.Select("PageControl1", "Comentários");
+            script_.Modal("F_Acompanhamento_Titulo_Receber", [](TFormDriver& a) { a.Close(); });
+            d.Click("b_Mod_Comentario");
+            d.Close();
+        });
+    ASSERT_EQ(dialogos.size(), 2u);
+    EXPECT_EQ(lista_->F_Titulo_Receber_Novo_Detalhe->F_Acompanhamento, dialogos[1]);
+}
+
+TEST_F(TituloReceberPaginasTest, SlipPageListsTheStoredSlipsNewestFirst) {
+    auto& h = banco_.Host();
+    h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+              "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (1, 2, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 'A', 2500.5, 'MARIA')");
+    h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+              "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (2, 2, TO_DATE('10/12/2026', 'DD/MM/YYYY'), 'M', 2400.5, 'MARIA')");
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        db::TQuery& b = *ed.qryTituloReceberBoleto;
+        ASSERT_EQ(b.RecordCount(), 2);
+        EXPECT_EQ(b.FieldByName("DESCRICAO_ORIGEM").AsString(), "Manual");
+        EXPECT_EQ(b.FieldByName("VALOR_BOLETO").DisplayText(), "2.400,50");
+        b.Next();
+        EXPECT_EQ(b.FieldByName("DESCRICAO_ORIGEM").AsString(), "Faturamento");
+        d.Close();
+    });
+    EditaTitulo(5, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        EXPECT_TRUE(ed.qryTituloReceberBoleto->IsEmpty());
+        d.Close();
+    });
 }
 
 }  // namespace

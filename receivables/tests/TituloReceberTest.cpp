@@ -162,6 +162,69 @@ TEST_F(TituloReceberTest, SpeciesFiguresFollowTheSettingsMethods) {
     }
 }
 
+TEST_F(TituloReceberTest, BandedGridColoursRowsFilterSwitchAndF9) {
+    rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 15) + 10.0 / 24; });
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    ui::TcxGridDBBandedTableView& v = *l.view_TituloReceber;
+    ASSERT_EQ(v.BandCount(), 4);
+    EXPECT_EQ(v.Bands(1).Caption, "Boleto");
+    EXPECT_EQ(v.Bands(3).Caption, "Ordem Venda");
+    EXPECT_EQ(v.Columns(v.FindColumn("Gerar")).BandIndex, 1);
+    EXPECT_EQ(v.Columns(v.FindColumn("No. Referência Cliente")).BandIndex, 3);
+    EXPECT_TRUE(v.DataController.GridMode);  // the switch starts off
+
+    // the filter switch loads every row; the search keeps its choice
+    TFormDriver(l).Click("ToggleSwitchFiltros");
+    EXPECT_FALSE(v.DataController.GridMode);
+    for (ui::TCheckBox* c : {l.CheckBox1, l.CheckBox2, l.CheckBox3}) c->SetChecked(true);
+    TFormDriver(l).Key(ui::VK_F9);
+    EXPECT_FALSE(v.DataController.GridMode);
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    EXPECT_EQ(q.RecordCount(), banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T "
+                                            "WHERE KORVA.PERMISSAO_EMPRESA(T.CODIGO_EMPRESA) = 1").AsInteger());
+
+    struct Caso {
+        double chave;
+        ui::TColor fonte;
+    } casos[] = {{1, ui::clRed}, {2, ui::clBlue}, {3, ui::clBlack}};  // overdue, not due, settled
+    const int coluna = v.FindColumn("NUMERO_TITULO");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        ASSERT_TRUE(q.Locate("CHAVE", rtl::Variant(c.chave)));
+        v.SetSelectedIndex(0);
+        EXPECT_EQ(v.CellStyle(coluna).FontColor, c.fonte);
+        v.SetSelectedIndex(coluna);
+        EXPECT_EQ(v.CellStyle(coluna).FontColor, ui::clWhite);
+        EXPECT_EQ(v.CellStyle(coluna).Color, ui::clNavy);
+    }
+
+    // ticking "Gerar" in the grid posts at once and writes nothing to the title
+    ASSERT_TRUE(q.Locate("CHAVE", rtl::Variant(2.0)));
+    v.TypeInCell(v.FindColumn("Gerar"), "on");
+    EXPECT_EQ(q.State(), db::dsBrowse);
+    EXPECT_EQ(q.FieldByName("check").AsInteger(), 1);
+    EXPECT_FALSE(l.vSelecao);
+
+    // a title click sorts by the column, a second one descending; "Gerar" does not sort
+    v.TitleClick(v.FindColumn("VALOR"));
+    EXPECT_EQ(l.OrdenacaoCxGrid, "VALOR ASC");
+    v.TitleClick(v.FindColumn("VALOR"));
+    EXPECT_EQ(l.OrdenacaoCxGrid, "VALOR DESC ");
+    EXPECT_NE(q.SQL().Text().find(" ORDER BY VALOR DESC "), std::string::npos);
+    v.TitleClick(v.FindColumn("Gerar"));
+    EXPECT_EQ(l.OrdenacaoCxGrid, "VALOR DESC ");
+
+    // F9 runs the search with what is typed
+    l.ComboBox1->SetItemIndex(1);  // Chave
+    l.ComboBox1Change(l.ComboBox1);
+    l.Word_Search->SetText("2");
+    TFormDriver(l).Key(ui::VK_F9);
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("CHAVE").AsInteger(), 2);
+    script_.Verify();
+    rtl::SetClock({});
+}
+
 }  // namespace
 
 namespace {
