@@ -23,6 +23,8 @@
 #include "guides/U_Impressao_Guia_Transito_Welbrun.h"
 #include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
 #include "guides/U_Impressao_Guia_Transito_Dremalto.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -93,8 +95,8 @@ KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe, ImprimeGuiaTransit
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe_dobrenta, ImprimeGuiaTransitoVastrupeDobrenta)
 KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVastrupeWelbrun, ImprimeGuiaTransitoVastrupeWelbrun)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_dremalto, ImprimeGuiaTransitoDremalto)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_antrevo_para)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_antrevo, ImprimeGuiaTransitoAntrevo)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_antrevo_para, ImprimeGuiaTransitoAntrevoPara)
 KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVinquesa, ImprimeGuiaTransitoVinquesa)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vinquesa_pemburo, ImprimeGuiaTransitoVinquesaPemburo)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_welbrun, ImprimeGuiaTransitoWelbrun)

@@ -178,7 +178,8 @@ private:
                 pagina = rd_.PaginaAtual();
                 rd_.ImpF(linha_, o.Coluna + s_, o.Rotulo, m.FonteRotulo);
             }
-            rd_.ImpF(linha_, (m.Coluna ? m.Coluna : o.Coluna) + s_, m.Prefixo + l, m.Fonte);
+            rd_.ImpF(linha_, (m.Coluna ? m.Coluna : o.Coluna) + s_,
+                     m.Prefixo + (m.Justifica > 0 ? JustificaTexto(l, m.Justifica) : l), m.Fonte);
             ++linha_;
         }
     }

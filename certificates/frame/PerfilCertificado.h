@@ -147,6 +147,7 @@ struct TPerfilCertificado {
         const char* Prefixo = "      ";
         int Coluna = 0;
         print::TFonte Fonte = print::normal;
+        int Justifica = 0;  // JustificaTexto to this width (0: the line as it is)
     } LinhaMemo;
 };
 

@@ -24,6 +24,8 @@
 #include "guides/U_Impressao_Guia_Transito_Welbrun.h"
 #include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
 #include "guides/U_Impressao_Guia_Transito_Dremalto.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -50,6 +52,8 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoWelbrun(),
         &PerfilGuiaTransitoVinquesaPemburo(),
         &PerfilGuiaTransitoDremalto(),
+        &PerfilGuiaTransitoAntrevo(),
+        &PerfilGuiaTransitoAntrevoPara(),
     };
     return perfis;
 }

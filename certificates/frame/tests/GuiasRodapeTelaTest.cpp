@@ -15,8 +15,11 @@
 #include "guides/U_Impressao_Guia_Transito_Welbrun.h"
 #include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
 #include "guides/U_Impressao_Guia_Transito_Dremalto.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
 #include "certificates/frame/BlocoInferior.h"
 #include "platform/rtl/DateTime.h"
+#include "salesplug/RotinasVendas.h"
 
 namespace {
 
@@ -308,6 +311,67 @@ TEST_F(Dremalto, DataQueFalhaParaAntesDeImprimir) {
     EXPECT_TRUE(tela_->RDprint1->Chamadas().empty());
     EXPECT_EQ(tela_->Memo1->Text(), "um");
     tela_->RDprint1->Fechar();
+}
+
+// ---- Antrevo guides: RDprint2, justified memo lines, the invoice date
+
+class AntrevoGuia : public GuiasRodapeTela {
+protected:
+    void Roda(const TPerfilCertificado& perfil, const std::vector<int64_t>& pedidos) {
+        Prepara(pedidos, &perfil);
+        certificados::ImprimeGuiaAntrevo(perfil, *tela_);
+        for (const auto& c : tela_->RDprint1->Chamadas()) EXPECT_EQ(c.Resultado, "") << c.Texto;
+    }
+};
+
+TEST_F(AntrevoGuia, PaginasTotaisEObservacoes) {
+    struct Caso {
+        const char* nome;
+        bool para;
+        int itens;
+        const char* memo;
+        int paginas;
+        std::vector<std::string> obs;  // "OBS:" labels
+        std::vector<std::string> asteriscos;
+    } casos[] = {
+        {"10 itens", false, 10, "", 1, {}, {}},
+        {"11 itens", false, 11, "", 2, {}, {"2:16:6:********************~"}},
+        {"8 itens e tres linhas", false, 8, "um\r\ndois\r\ntres", 2, {"1:24:6:OBS:", "2:15:6:OBS:"},
+         {"1:23:6:********************~"}},
+        {"Para 15 itens", true, 15, "", 2, {}, {"2:16:4:********************~"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Itens(59101, c.itens);
+        tela_->Memo1->SetText(c.memo);
+        Roda(c.para ? certificados::PerfilGuiaTransitoAntrevoPara() : certificados::PerfilGuiaTransitoAntrevo(),
+             {59101});
+        EXPECT_EQ(tela_->RDprint1->QuantidadePaginas(), c.paginas);
+        EXPECT_EQ(Onde("OBS:"), c.obs);
+        EXPECT_EQ(Onde("*****"), c.asteriscos);
+        // every page's block carries that page's totals: the last page's are its own
+        const int linha = c.para ? 30 : 25, coluna = c.para ? 66 : 70;
+        EXPECT_NE(Em(1, linha, coluna), "-");
+        if (c.paginas == 2 && c.itens > (c.para ? 14 : 10))
+            EXPECT_EQ(Em(2, linha, coluna), certificados::FormataPeso(tela_->Q_Relatorio->FieldByName("PESO").AsFloat(), 15));
+        EXPECT_EQ(tela_->Memo1->Text(), c.memo);
+        Fecha();
+    }
+}
+
+TEST_F(AntrevoGuia, ObservacaoDoPedidoComMemoVazioEDataDaNota) {
+    conn_->Execute("UPDATE KORVA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'Carga inspecionada' WHERE SEQUENCIAL_PEDIDO = 59101");
+    Itens(59101, 3);
+    tela_->edit_consignatario->SetText("CONSIGNATARIO DIGITADO");
+    Roda(certificados::PerfilGuiaTransitoAntrevo(), {59101});
+    EXPECT_EQ(Onde("OBS:"), (std::vector<std::string>{"1:19:6:OBS:"}));
+    EXPECT_EQ(Em(1, 19, 12), " " + JustificaTexto("Carga inspecionada", 72));
+    EXPECT_EQ(tela_->Memo1->Text(), "");
+    EXPECT_EQ(Em(1, 28, 90), "CONSIGNATARIO DIGITADO");
+    // no date typed: the first row's invoice date
+    EXPECT_EQ(Em(1, 35, 91), "16");
+    EXPECT_EQ(Em(1, 35, 132), "26");
 }
 
 }  // namespace
