@@ -25,6 +25,7 @@
 #include "guides/U_Impressao_Guia_Transito_Dremalto.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
+#include "guides/U_Impressao_Guia_Transito_Yostrela.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "finplug/RoutineExport.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -90,7 +91,7 @@ KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_ostravelnorte, ImprimeGuiaTr
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_fenwaro, ImprimeGuiaTransitoFenwaro)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_morvenelbeef, ImprimeGuiaTransitoMorvenel)
 KORVA_PENDING_ROUTINE_EXPORT1(ex_ImpressaoGuiaTransitoKeldrin)
-KORVA_PENDING_ROUTINE_EXPORT1(ex_impressao_guia_transito_yostrela)
+KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_yostrela, ImprimeGuiaTransitoYostrela)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe, ImprimeGuiaTransitoVastrupe)
 KORVA_CERTIFICATE_EXPORT(ex_impressao_guia_transito_vastrupe_dobrenta, ImprimeGuiaTransitoVastrupeDobrenta)
 KORVA_CERTIFICATE_EXPORT(ex_ImpressaoGuiaTransitoVastrupeWelbrun, ImprimeGuiaTransitoVastrupeWelbrun)

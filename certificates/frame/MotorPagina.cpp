@@ -46,7 +46,7 @@ public:
             if (p_.Carimbo.Forma == TFormaCarimbo::PorLinha) Carimba();
             for (const TColunaItem& c : p_.Itens)
                 rd_.ImpF(linha_, c.Coluna + s_, TextoItem(c, q_), p_.FonteItens);
-            quantidade_ += q_.FieldByName("QUANTIDADE").AsFloat();
+            quantidade_ += q_.FieldByName(p_.CampoQuantidade).AsFloat();
             peso_ += q_.FieldByName("PESO").AsFloat();
             q_.Next();
             ultima_ = linha_;
@@ -73,6 +73,10 @@ public:
         Observacoes();
         Bloco();
         if (unidade_) unidade_->Release();
+        if (p_.LimpaDiversos) {
+            tela_.DiversosVerificado = false;
+            tela_.ImprimeDiversos = false;
+        }
     }
 
 private:

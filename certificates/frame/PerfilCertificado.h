@@ -149,6 +149,10 @@ struct TPerfilCertificado {
         print::TFonte Fonte = print::normal;
         int Justifica = 0;  // JustificaTexto to this width (0: the line as it is)
     } LinhaMemo;
+    // The item field the running quantity total adds up.
+    const char* CampoQuantidade = "QUANTIDADE";
+    // After a complete print the screen's "DIVERSOS" decision is cleared for the next job.
+    bool LimpaDiversos = false;
 };
 
 }  // namespace certificados

@@ -26,6 +26,7 @@
 #include "guides/U_Impressao_Guia_Transito_Dremalto.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
+#include "guides/U_Impressao_Guia_Transito_Yostrela.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -54,6 +55,7 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoDremalto(),
         &PerfilGuiaTransitoAntrevo(),
         &PerfilGuiaTransitoAntrevoPara(),
+        &PerfilGuiaTransitoYostrela(),
     };
     return perfis;
 }

@@ -17,6 +17,7 @@
 #include "guides/U_Impressao_Guia_Transito_Dremalto.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
+#include "guides/U_Impressao_Guia_Transito_Yostrela.h"
 #include "certificates/frame/BlocoInferior.h"
 #include "platform/rtl/DateTime.h"
 #include "salesplug/RotinasVendas.h"
@@ -39,16 +40,18 @@ protected:
     // "page:row:column:text" of the calls whose text starts with prefixo.
     std::vector<std::string> Onde(const std::string& prefixo) const {
         std::vector<std::string> r;
-        for (const auto& c : tela_->RDprint1->Chamadas())
+        for (const auto& c : Log().Chamadas())
             if (c.Operacao != "Novapagina" && c.Texto.rfind(prefixo, 0) == 0)
                 r.push_back(std::to_string(c.Pagina) + ":" + std::to_string(c.Linha) + ":" + std::to_string(c.Coluna) +
                             ":" + (c.Texto.size() > 20 ? c.Texto.substr(0, 20) + "~" : c.Texto));
         return r;
     }
+    // The component whose job log the checks read (the one the job was opened on).
+    virtual const print::TRDprint& Log() const { return *tela_->RDprint1; }
     // The text printed at a position ("-" when nothing was).
     std::string Em(int pagina, int linha, int coluna) const {
         std::string r = "-";
-        for (const auto& c : tela_->RDprint1->Chamadas())
+        for (const auto& c : Log().Chamadas())
             if (c.Operacao != "Novapagina" && c.Pagina == pagina && c.Linha == linha && c.Coluna == coluna) r = c.Texto;
         return r;
     }
@@ -372,6 +375,84 @@ TEST_F(AntrevoGuia, ObservacaoDoPedidoComMemoVazioEDataDaNota) {
     // no date typed: the first row's invoice date
     EXPECT_EQ(Em(1, 35, 91), "16");
     EXPECT_EQ(Em(1, 35, 132), "26");
+}
+
+// ---- Yostrela: RDprint2 at eight lines an inch, volumes and packing, the billing date
+
+class Yostrela : public GuiasRodapeTela {
+protected:
+    // The job opened on RDprint2 with the page the profile declares, as the host does.
+    void Roda(const std::vector<int64_t>& pedidos) {
+        const TPerfilCertificado& perfil = certificados::PerfilGuiaTransitoYostrela();
+        hostscreens::PreparaCertificado(*tela_, pedidos, perfil.Desenho);
+        certificados::PreparaPagina(perfil, *tela_);
+        tela_->RDprint2->Abrir();
+        hostscreens::TF_CertificadoInspecao* variavel = tela_.get();
+        ImprimeGuiaTransitoYostrela(&variavel);
+        for (const auto& c : tela_->RDprint2->Chamadas()) EXPECT_EQ(c.Resultado, "") << c.Texto;
+    }
+    const print::TRDprint& Log() const override { return *tela_->RDprint2; }
+    void Fecha() {
+        tela_->RDprint2->Fechar();
+        TearDown();
+    }
+};
+
+TEST_F(Yostrela, VinteItensConfereComOsArquivos) {
+    Itens(59101, 20);
+    Roda({59101});
+    ComparaComArquivo("guia_yostrela_20.chamadas", TextoChamadas(*tela_->RDprint2));
+    ComparaComArquivo("guia_yostrela_20.txt", Junta(tela_->RDprint2->TextoPaginas()));
+    tela_->RDprint2->Fechar();
+}
+
+TEST_F(Yostrela, PaginasSeparadorEObservacoes) {
+    struct Caso {
+        const char* nome;
+        int itens;
+        const char* memo;
+        std::vector<std::string> esperado;  // asterisks, then "OBS:" labels
+    } casos[] = {
+        {"19 itens", 19, "", {}},
+        {"20 itens", 20, "", {"2:20:2:********************~"}},
+        {"17 itens, tres linhas", 17, "um\r\ndois\r\ntres",
+         {"1:36:2:********************~", "1:37:4:OBS:", "2:19:4:OBS:"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Itens(59101, c.itens);
+        tela_->Memo1->SetText(c.memo);
+        Roda({59101});
+        std::vector<std::string> r = Onde("*****"), obs = Onde("OBS:");
+        r.insert(r.end(), obs.begin(), obs.end());
+        EXPECT_EQ(r, c.esperado);
+        EXPECT_EQ(tela_->RDprint2->QuantidadePaginas(), c.itens == 19 ? 1 : 2);
+        if (c.itens == 17) {
+            EXPECT_EQ(Em(2, 19, 8), " " + JustificaTexto("dois", 74));
+            EXPECT_EQ(Em(2, 20, 8), " " + JustificaTexto("tres", 74));
+        }
+        Fecha();
+    }
+}
+
+TEST_F(Yostrela, ViasLacreDataEFlagsDepoisDaImpressao) {
+    conn_->Execute("UPDATE KORVA_VEN.ROMANEIO SET NUMERO_LACRE = NULL");
+    Itens(59102, 3);
+    tela_->edVias->SetText("0");
+    tela_->DiversosVerificado = true;
+    tela_->ImprimeDiversos = true;
+    Roda({59102});
+    EXPECT_EQ(Em(1, 51, 71), "00");
+    EXPECT_EQ(Em(1, 50, 84), "-");
+    // company 2 bills on the 15th
+    EXPECT_EQ(Em(1, 54, 97), "15");
+    EXPECT_FALSE(tela_->DiversosVerificado);
+    EXPECT_FALSE(tela_->ImprimeDiversos);
+    EXPECT_EQ(tela_->RDprint2->FonteTamanhoPadrao, print::S17cpp);
+    EXPECT_EQ(tela_->RDprint2->TamanhoQteLPP, print::Oito);
+    EXPECT_EQ(tela_->RDprint2->TamanhoQteLinhas, 68);
+    Fecha();
 }
 
 }  // namespace
