@@ -3,6 +3,7 @@
 #include <string>
 
 #include "certificates/frame/MotorPagina.h"
+#include "certificates/frame/ValoresGuia.h"
 #include "certificates/frame/U_CertificadoSanitario.h"
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/DateTime.h"
@@ -43,14 +44,7 @@ const std::vector<TLinhaBloco>& LinhasFixas() {
     return linhas;
 }
 
-std::string Campo(TF_CertificadoInspecao& tela, const char* nome) {
-    return tela.Q_Relatorio->FieldByName(nome).AsString();
-}
 
-// The typed text when its trimmed text is not empty, else the query's field.
-std::string EditOuCampo(TF_CertificadoInspecao& tela, const ui::TCustomEdit& edit, const char* campo) {
-    return Digitado(edit) ? edit.Text() : Campo(tela, campo);
-}
 
 }  // namespace
 
@@ -75,13 +69,13 @@ void ImprimeRodapeGuiaVinquesaPemburo(TF_CertificadoInspecao& tela) {
     std::string origem;
     if (dividido) origem = tela.edtEstabelecimentoOrigem->Text();
     else if (!s.MetodoC) {
-        origem = Campo(tela, "ESTABELECIMENTO_ORIGEM");
-        if (origem.empty()) origem = Campo(tela, "MARCA") + " - S.I.F " + Campo(tela, "SIF");
+        origem = CampoRelatorio(tela, "ESTABELECIMENTO_ORIGEM");
+        if (origem.empty()) origem = CampoRelatorio(tela, "MARCA") + " - S.I.F " + CampoRelatorio(tela, "SIF");
     }
     rd.ImpF(28, 22, origem, comp17);
     rd.ImpF(28, 84, dividido ? tela.edtEmbarcador->Text() : EditOuCampo(tela, *tela.edit_embarcador, "EMBARCADOR"),
             comp17);
-    rd.ImpF(29, 79, Digitado(*tela.edit_destino) ? tela.edit_destino->Text() : Campo(tela, "DESTINO"), comp17);
+    rd.ImpF(29, 79, Digitado(*tela.edit_destino) ? tela.edit_destino->Text() : CampoRelatorio(tela, "DESTINO"), comp17);
 
     const rtl::TDateTime digitada = tela.edit_data_emissao->Date();
     const rtl::TDateTime data = digitada > 0 ? digitada : rtl::Date();

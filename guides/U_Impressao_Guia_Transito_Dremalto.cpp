@@ -5,6 +5,7 @@
 #include "certificates/frame/BlocoInferior.h"
 #include "certificates/frame/DataFaturamento.h"
 #include "certificates/frame/MotorPagina.h"
+#include "certificates/frame/ValoresGuia.h"
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -23,9 +24,6 @@ constexpr const char* kFirmaSif = "DREMALTO - S.I.F.: 1896";
 // The guide's date, taken before anything prints (the run is one call on the UI thread).
 rtl::TDateTime dataGuia = 0;
 
-std::string Campo(TF_CertificadoInspecao& tela, const char* nome) {
-    return tela.Q_Relatorio->FieldByName(nome).AsString();
-}
 
 // The transfer tab's edit when the split is ticked and the edit holds a text, else the field.
 std::string Transferencia(TF_CertificadoInspecao& tela, const ui::TCustomEdit& edit, const std::string& senao) {
@@ -36,22 +34,22 @@ std::string Transferencia(TF_CertificadoInspecao& tela, const ui::TCustomEdit& e
 
 void ImprimeRodapeGuiaDremalto(TF_CertificadoInspecao& tela) {
     print::TRDprint& rd = *tela.RDprint2;
-    rd.ImpF(24, 25, Campo(tela, "NOTAS"), comp17);
+    rd.ImpF(24, 25, CampoRelatorio(tela, "NOTAS"), comp17);
     rd.ImpF(24, 52, tela.edSerie->Text(), comp17);
     rd.ImpF(24, 70, FormataPeso(tela.PesoCalculado, 15), comp17);
     rd.ImpF(24, 90, FormataQuantidade(tela.QuantidadeCalculada, 9), comp17);
     rd.ImpF(24, 110, "Temp.: " + tela.edGrau1->Text() + " " + tela.edGrau2->Text(), comp17);
-    const std::u32string ponto = rtl::ToUtf32(Transferencia(tela, *tela.edtPontoEmbarque, Campo(tela, "PONTO_EMBARQUE")));
+    const std::u32string ponto = rtl::ToUtf32(Transferencia(tela, *tela.edtPontoEmbarque, CampoRelatorio(tela, "PONTO_EMBARQUE")));
     rd.ImpF(27, 31, rtl::FromUtf32(ponto.substr(0, 21)), comp17);
-    rd.ImpF(27, 90, Transferencia(tela, *tela.edtRemetente, Campo(tela, "REMETENTE")), comp17);
+    rd.ImpF(27, 90, Transferencia(tela, *tela.edtRemetente, CampoRelatorio(tela, "REMETENTE")), comp17);
     rd.ImpF(28, 25, Transferencia(tela, *tela.edtMarca, kFirmaSif), comp17);
     rd.ImpF(28, 90, tela.PrimeiroConsignatario, comp17);
-    rd.ImpF(29, 35, Transferencia(tela, *tela.edtEstabelecimentoOrigem, Campo(tela, "ESTABELECIMENTO_ORIGEM")), comp17);
-    rd.ImpF(29, 90, Transferencia(tela, *tela.edtEmbarcador, Campo(tela, "EMBARCADOR")), comp17);
-    rd.ImpF(30, 50, Campo(tela, "PLACA_VEICULO"), comp17);
-    rd.ImpF(30, 90, Campo(tela, "DESTINO"), comp17);
+    rd.ImpF(29, 35, Transferencia(tela, *tela.edtEstabelecimentoOrigem, CampoRelatorio(tela, "ESTABELECIMENTO_ORIGEM")), comp17);
+    rd.ImpF(29, 90, Transferencia(tela, *tela.edtEmbarcador, CampoRelatorio(tela, "EMBARCADOR")), comp17);
+    rd.ImpF(30, 50, CampoRelatorio(tela, "PLACA_VEICULO"), comp17);
+    rd.ImpF(30, 90, CampoRelatorio(tela, "DESTINO"), comp17);
     ImprimeBloco(tela, rd, {{31, 39, comp17, TConteudo::HoraLacreTela}}, TSituacaoBloco{}, 0);
-    rd.ImpF(31, 90, Campo(tela, "NUMERO_LACRE") + " / S.I.F " + Campo(tela, "SIF"), comp17);
+    rd.ImpF(31, 90, CampoRelatorio(tela, "NUMERO_LACRE") + " / S.I.F " + CampoRelatorio(tela, "SIF"), comp17);
     rd.ImpF(32, 80, tela.edVias->Text(), comp17);
     // The place goes to the other component of the job: same page, its own column count.
     tela.RDprint1->ImpF(35, 33, AlinhaDireita(tela.Q_Empresa->FieldByName("CIDADE").AsString(), 30), normal);

@@ -5,6 +5,7 @@
 #include "certificates/frame/BlocoInferior.h"
 #include "certificates/frame/DataFaturamento.h"
 #include "certificates/frame/MotorPagina.h"
+#include "certificates/frame/ValoresGuia.h"
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -21,44 +22,35 @@ using print::comp20;
 constexpr const char* kSif = "S.I.F.: 2318";
 
 // The first row's values of the guide being printed (one call at a time, on the UI thread).
-struct {
-    rtl::TDateTime data = 0;
-    std::string remetente, embarcador;
-} guia;
+TValoresGuia guia;
 
-std::string Campo(TF_CertificadoInspecao& tela, const char* nome) {
-    return tela.Q_Relatorio->FieldByName(nome).AsString();
-}
 
-std::string EditOuCampo(TF_CertificadoInspecao& tela, const ui::TCustomEdit& edit, const char* campo) {
-    return Digitado(edit) ? edit.Text() : Campo(tela, campo);
-}
 
 }  // namespace
 
 void ImprimeRodapeGuiaYostrela(TF_CertificadoInspecao& tela) {
     print::TRDprint& rd = *tela.RDprint2;
-    rd.ImpF(39, 19, Campo(tela, "NOTAS"), comp17);
+    rd.ImpF(39, 19, CampoRelatorio(tela, "NOTAS"), comp17);
     rd.ImpF(39, 56, tela.edSerie->Text(), comp17);
     rd.ImpF(39, 73, FormataPeso(tela.PesoCalculado, 15), comp17);
     rd.ImpF(39, 95, FormataQuantidade(tela.QuantidadeCalculada, 10), comp17);
-    rd.ImpF(42, 23, Campo(tela, "PONTO_EMBARQUE"), comp20);
-    rd.ImpF(42, 84, guia.remetente, comp20);
+    rd.ImpF(42, 23, CampoRelatorio(tela, "PONTO_EMBARQUE"), comp20);
+    rd.ImpF(42, 84, guia.Remetente, comp20);
     rd.ImpF(44, 23, "YOSTRELA", comp20);
     rd.ImpF(44, 88, tela.ImprimeDiversos ? std::string("DIVERSOS") : tela.PrimeiroConsignatario, comp20);
     rd.ImpF(46, 33, kSif, comp20);
-    rd.ImpF(46, 88, guia.embarcador, comp20);
-    rd.ImpF(48, 26, Campo(tela, "MEIO_TRANSPORTE"), comp20);
-    rd.ImpF(48, 84, tela.ImprimeDiversos ? std::string("DIVERSOS") : Campo(tela, "DESTINO"), comp20);
+    rd.ImpF(46, 88, guia.Embarcador, comp20);
+    rd.ImpF(48, 26, CampoRelatorio(tela, "MEIO_TRANSPORTE"), comp20);
+    rd.ImpF(48, 84, tela.ImprimeDiversos ? std::string("DIVERSOS") : CampoRelatorio(tela, "DESTINO"), comp20);
     ImprimeBloco(tela, rd, {{50, 23, comp20, TConteudo::HoraLacreTela}, {51, 71, comp17, TConteudo::Vias}},
                  TSituacaoBloco{}, 0);
-    const std::string lacre = Campo(tela, "NUMERO_LACRE");
-    if (!lacre.empty()) rd.ImpF(50, 84, lacre + " / S.I.F " + Campo(tela, "SIF"), comp20);
-    const std::u32string cidade = rtl::ToUtf32(Campo(tela, "CIDADE"));
+    const std::string lacre = CampoRelatorio(tela, "NUMERO_LACRE");
+    if (!lacre.empty()) rd.ImpF(50, 84, lacre + " / S.I.F " + CampoRelatorio(tela, "SIF"), comp20);
+    const std::u32string cidade = rtl::ToUtf32(CampoRelatorio(tela, "CIDADE"));
     rd.ImpF(54, 66, rtl::FromUtf32(cidade.substr(0, 20)), comp17);
-    rd.ImpF(54, 97, rtl::FormatDateTime("dd", guia.data), comp17);
-    rd.ImpF(54, 107, NomeMes(DecodificaDataHora(guia.data).Mes), comp17);
-    rd.ImpF(54, 127, rtl::FormatDateTime("yyyy", guia.data), comp17);
+    rd.ImpF(54, 97, rtl::FormatDateTime("dd", guia.Data), comp17);
+    rd.ImpF(54, 107, NomeMes(DecodificaDataHora(guia.Data).Mes), comp17);
+    rd.ImpF(54, 127, rtl::FormatDateTime("yyyy", guia.Data), comp17);
 }
 
 const TPerfilCertificado& PerfilGuiaTransitoYostrela() {
@@ -98,12 +90,9 @@ void ImprimeGuiaTransitoYostrela(hostscreens::TF_CertificadoInspecao* const* tel
     // The typed date, else the company's billing date; a failing query stops
     // the run before anything is printed.
     const rtl::TDateTime digitada = t.edit_data_emissao->Date();
-    certificados::guia.data = digitada > 0 ? digitada
-                              : q.IsEmpty() ? rtl::Date()
-                                            : certificados::DataFaturamento(q.FieldByName("CODIGO_EMPRESA").AsInteger());
-    certificados::guia.remetente =
-        q.IsEmpty() ? std::string() : certificados::EditOuCampo(t, *t.edit_remetente, "REMETENTE");
-    certificados::guia.embarcador =
-        q.IsEmpty() ? std::string() : certificados::EditOuCampo(t, *t.edit_embarcador, "EMBARCADOR");
+    certificados::guia = certificados::ValoresPrimeiraLinha(
+        t, digitada > 0 ? digitada
+           : q.IsEmpty() ? rtl::Date()
+                         : certificados::DataFaturamento(q.FieldByName("CODIGO_EMPRESA").AsInteger()));
     certificados::ImprimePaginas(certificados::PerfilGuiaTransitoYostrela(), t);
 }
