@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/HostedRoutine.h"
+#include "platform/print/Render.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -63,16 +64,8 @@ std::vector<std::string> TourRoutines(const Options& options, const std::filesys
     std::ostringstream out, err;
     const int status = ReadReturn(plugin, "cnab240", demo.string(), out, err);
     const std::filesystem::path result = outDir / "return_cnab240.tsv";
-    {
-        // Written beside and renamed, so a failed run leaves no half file.
-        std::filesystem::path temp = result;
-        temp += ".tmp";
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << out.str();
-        file.close();
-        if (!file) throw rtl::Exception("cannot write " + temp.string());
-        std::filesystem::rename(temp, result);
-    }
+    // Written beside and renamed, so a failed run leaves no half file.
+    print::WriteFileAtomic(result.string(), out.str());
     std::istringstream lines(out.str());
     int rows = -4;  // the header and the three lines of the screen's state
     for (std::string line; std::getline(lines, line);) ++rows;

@@ -9,24 +9,14 @@
 #include "host/HostDatabase.h"
 #include "host/HostedRoutine.h"
 #include "host/Plugins.h"
+#include "platform/print/Render.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    // Written beside and renamed, so a failed run leaves no half file.
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) throw rtl::Exception("cannot write " + temp.string());
-    }
-    std::filesystem::rename(temp, path);
-}
+void WriteFile(const std::filesystem::path& path, const std::string& text) { print::WriteFileAtomic(path.string(), text); }
 
 }  // namespace
 

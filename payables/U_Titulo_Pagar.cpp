@@ -8,6 +8,8 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "finplug/frame/LibraryFrame.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/print/DBPipeline.h"
+#include "platform/print/Report.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -950,7 +952,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
         auto q = Consulta(
             "select nvl(sum(to_number(h.complemento)), 0) abatimento\n"
             "  from korva_fin.historico_ocorrencia h, korva_fin.ocorrencia_pagar o\n"
-            " where o.codigo_ocorrencia = h.codigo_ocorrencia and h.sequencial_titulo_pagar = :chave\n"
+            " where o.id_ocorrencia_pagar = h.id_ocorrencia_pagar and h.sequencial_titulo_pagar = :chave\n"
             "   and o.tipo_complemento = 'N' and o.campo_modificacao = 'A' and o.tipo_modificacao = 'A'\n"
             "   and o.atualiza_titulo = 1");
         q->SetName("Q_Ocorrencias");

@@ -13,6 +13,11 @@
 
 class TF_Titulo_Pagar_Detalhe;
 
+namespace print {
+class TReport;
+class TDBPipeline;
+}
+
 class TF_Titulo_Pagar : public TF_EntryGrid2 {
 public:
     TF_Titulo_Pagar();
@@ -72,6 +77,11 @@ public:
     void B_AlteraClick(ui::TObject* Sender) override;
     void B_ExcluiClick(ui::TObject* Sender) override;
     void B_ReciboClick(ui::TObject* Sender);
+    // "&Imprime": the list as the grid shows it, with the state marks as on screen.
+    void B_PrintClick(ui::TObject* Sender) override;
+    void ppRelatorioBeforePrint();
+    std::unique_ptr<print::TDBPipeline> PL_TituloPagar;
+    std::unique_ptr<print::TReport> ppRelatorio;
 
     void Q_TituloPagarBeforeOpen(db::TDataSet& DataSet);
     void Q_TituloPagarAfterOpen(db::TDataSet& DataSet);

@@ -187,6 +187,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     CriaHistorico();
     CriaVinculos();
     CriaPaginasLaterais();
+    CriaOcorrencias();
+    CriaAnexos();
     b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
     MenuItem6 = &PopupMenu1->AddItem(*this, "MenuItem6", "Imprime", ui::ShortCut('P', ui::ssCtrl));
     MenuItem6->OnClick = [this](ui::TObject* s) { MenuItem6Click(s); };
@@ -245,6 +247,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() {
     Liga(nullptr);
     if (PaginaModalidade && PaginaModalidade->Editor) PaginaModalidade->Editor->Liga(nullptr);
+    // the owned forms and grids outlive the data sources they show
+    LiberaOcorrenciasAnexos();
     if (::F_Titulo_Pagar_Detalhe == this) ::F_Titulo_Pagar_Detalhe = nullptr;
 }
 

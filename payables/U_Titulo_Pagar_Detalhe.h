@@ -21,6 +21,8 @@ class TF_Titulo_Pagar;
 class TPaginaDistribuicaoTitulo;
 class TF_GerarParcelasContasPagar;
 class TPaginaModalidadeTitulo;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -266,7 +268,56 @@ public:
     // The title's entry notes (page "Nota Entrada").
     void AbreNotaEntrada();
 
+    // "Ocorrências": the title's occurrence history, typed in the entry form.
+    ui::TTabSheet* TS_Ocorrencias = nullptr;
+    ui::TDBGrid* DBGrid4 = nullptr;
+    ui::TSpeedButton* b_add_ocorrencia = nullptr;
+    ui::TSpeedButton* b_del_ocorrencia = nullptr;
+    ui::TMenuItem* Adiciona2 = nullptr;  // Insert
+    ui::TMenuItem* Exclui2 = nullptr;    // Ctrl+Del
+    std::unique_ptr<db::TQuery> Q_HistoricoOcorrencia;
+    std::unique_ptr<db::TDataSource> DS_HistoricoOcorrencia;
+    std::unique_ptr<db::TUpdateSQL> Upd_HistoricoOcorrencia;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Ocorrencia = nullptr;
+    void AbreOcorrencias();
+    void b_add_ocorrenciaClick(ui::TObject* Sender);
+    void b_del_ocorrenciaClick(ui::TObject* Sender);
+    // A click in the observation column shows the whole observation.
+    void DBGrid4CellClick(ui::TColumn& Column);
+    void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
+    void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
+    void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+
+    // "Anexos": files attached to the title, typed in the attachment entry form.
+    ui::TTabSheet* tabAnexos = nullptr;
+    ui::TDBGrid* cxGridAnexos = nullptr;
+    ui::TSpeedButton* B_AdicionaAnexos = nullptr;
+    ui::TSpeedButton* B_ModificaAnexos = nullptr;
+    ui::TSpeedButton* B_ExcluiAnexos = nullptr;
+    ui::TSpeedButton* B_AnexosNotaEntrada = nullptr;  // " &Anexos" of the page "Nota Entrada"
+    ui::TSpeedButton* SpeedButton6 = nullptr;         // "&Vencimentos" of the page "Nota Entrada"
+    std::unique_ptr<db::TQuery> Q_TituloPagarAnexos;
+    std::unique_ptr<db::TDataSource> DS_TituloPagarAnexos;
+    std::unique_ptr<db::TUpdateSQL> UPD_TituloPagarAnexos;
+    TF_Titulo_Pagar_Detalhe_Anexos* F_Anexos = nullptr;
+    void AbreAnexos();
+    void tabAnexosShow(ui::TObject* Sender);
+    void B_AdicionaAnexosClick(ui::TObject* Sender);
+    void B_ModificaAnexosClick(ui::TObject* Sender);
+    void B_ExcluiAnexosClick(ui::TObject* Sender);
+    // Opens the current attachment's stored file (a private copy).
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::TObject* Sender);
+    void B_AnexosNotaEntradaClick(ui::TObject* Sender);
+    void SpeedButton6Click(ui::TObject* Sender);
+    void Q_TituloPagarAnexosAfterInsert(db::TDataSet& DataSet);
+    void Q_TituloPagarAnexosBeforePost(db::TDataSet& DataSet);
+
 private:
+    void CriaOcorrencias();
+    void LiberaOcorrenciasAnexos();
+    void CriaAnexos();
+    // Saves the title before a change of its occurrences or attachments (Gravar in goods-return mode).
+    void SalvaTituloAntes();
     void Cor(ui::TWinControl& c);
     // The exits of the discount (DoTipo false) and of its type.
     void SaidaDesconto(bool DoTipo);
@@ -285,6 +336,9 @@ private:
     // The searches' shared tail: the chosen value into the field, then its exit.
     void Pesquisado(ui::TDBEdit& Edit, const rtl::Variant& Valor);
     bool gravou_ = false;
+    // The bytes of the file chosen for the attachment being stored (read before its post).
+    rtl::Blob anexoPendente_;
+    bool temAnexoPendente_ = false;
     // Entry-note links the user agreed to drop; dropped when the title is saved.
     bool desvincula_notas_ = false;
     // The goods-return close applied the row without emptying the cache.

@@ -4,6 +4,7 @@
 #include "common/forms/U_Preview.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/RelatorioPagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
 #include "platform/print/DBPipeline.h"
@@ -135,7 +136,7 @@ const char* const SqlTotal =
     "     AND EXISTS (SELECT 1 FROM KORVA_FIN.HISTORICO_OCORRENCIA H\n"
     "                   JOIN KORVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
     "                  WHERE H.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-    "                    AND H.CODIGO_OCORRENCIA = P.OCORRENCIA_ADIANTAMENTO)\n"
+    "                    AND H.ID_OCORRENCIA_PAGAR = P.OCORRENCIA_ADIANTAMENTO)\n"
     "  UNION ALL\n"
     "  SELECT T.VALOR, LEAST(NVL(N.VALOR_TOTAL, 0), T.VALOR), 0\n"
     "    FROM KORVA_FIN.TITULO_PAGAR T\n"
@@ -252,34 +253,14 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorio() {
     rod.Height = 8;
     rotulo(rod, "ppSistema", "", 0, 2, 90);
     rotulo(rod, "ppLEmissao", "Emissão :", 90, 2, 15);
-    print::TSystemVariable& emissao = rod.Add<print::TSystemVariable>("ppEmissao");
-    emissao.VarType = print::TSystemVariableType::DateTime;
-    emissao.DisplayFormat = "dd/mm/yyyy hh:nn:ss";
-    emissao.Left = 105;
-    emissao.Top = 2;
-    emissao.Width = 45;
-    emissao.Height = 4;
-    emissao.Font.Size = 7;
-    print::TSystemVariable& pagina = rod.Add<print::TSystemVariable>("ppPagina");
-    pagina.VarType = print::TSystemVariableType::PageNofM;
-    pagina.Left = 160;
-    pagina.Top = 2;
-    pagina.Width = 37;
-    pagina.Height = 4;
-    pagina.Font.Size = 7;
+    relatorio_pagar::Variavel(rod, "ppEmissao", print::TSystemVariableType::DateTime, 105, 2, 45, "dd/mm/yyyy hh:nn:ss");
+    print::TSystemVariable& pagina =
+        relatorio_pagar::Variavel(rod, "ppPagina", print::TSystemVariableType::PageNofM, 160, 2, 37);
     pagina.Alignment = print::TAlignment::Right;
 }
 
 void TF_Titulo_Pagar_Detalhe::RB_RelatorioBeforePrint() {
-    auto* logo = dynamic_cast<print::TImage*>(RB_Relatorio->FindComponent("ppImage1"));
-    if (!logo || !logo->Visible || logo->Tag != 0) return;
-    logo->Tag = 1;
-    // a logo that cannot be read leaves the image empty
-    try {
-        if (auto l = LogotipoEmpresa()) logo->Picture.assign(l->begin(), l->end());
-    } catch (const std::exception&) {
-        logo->Picture.clear();
-    }
+    relatorio_pagar::CarregaLogo(dynamic_cast<print::TImage*>(RB_Relatorio->FindComponent("ppImage1")));
 }
 
 void TF_Titulo_Pagar_Detalhe::b_imprimirClick(ui::TObject*) {

@@ -135,6 +135,27 @@ rtl::Blob ConteudoArquivo(const std::string& Arquivo) {
     return bytes;
 }
 
+namespace {
+
+// The folders of the copies opened so far, removed at the library's exit.
+std::mutex& TravaArmazenados() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& PastasArmazenadas() {
+    static std::vector<std::string> p;
+    return p;
+}
+
+}  // namespace
+
+void ApagaArquivosArmazenados() {
+    std::lock_guard<std::mutex> trava(TravaArmazenados());
+    std::error_code erro;
+    for (const std::string& p : PastasArmazenadas()) std::filesystem::remove_all(p, erro);
+    PastasArmazenadas().clear();
+}
+
 std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& Nome) {
     // Only the last component: a stored name never picks the folder.
     std::string nome = NomeArquivoValido(rtl::Trim(NomeSemPasta(Nome)));
@@ -142,27 +163,12 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
     std::string pasta = PastaTemporaria() + "/anexo-XXXXXX";
     if (!::mkdtemp(pasta.data()))
         throw rtl::Exception("Não foi possível criar a pasta temporária: " + std::string(std::strerror(errno)));
+    {
+        std::lock_guard<std::mutex> trava(TravaArmazenados());
+        PastasArmazenadas().push_back(pasta);
+    }
     const std::string final = pasta + "/" + nome;
-    const std::string parcial = pasta + "/.parcial";
-    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + std::strerror(errno));
-    size_t feito = 0;
-    while (feito < Conteudo.size()) {
-        const ssize_t n = ::write(fd, Conteudo.data() + feito, Conteudo.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string erro = std::strerror(errno);
-            ::close(fd);
-            ::unlink(parcial.c_str());
-            throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
-        }
-        feito += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || ::rename(parcial.c_str(), final.c_str()) != 0) {
-        const std::string erro = std::strerror(errno);
-        ::unlink(parcial.c_str());
-        throw rtl::Exception("Não foi possível gravar o arquivo " + final + ": " + erro);
-    }
+    GravaArquivoCompleto(final, Conteudo, 0600);
     if (ArquivoExecutavel(nome)) {
         ui::MessageDlg("O arquivo foi salvo em " + final + " e não será aberto: é um programa.",
                        ui::TMsgDlgType::mtInformation, ui::mbOK);
@@ -192,18 +198,8 @@ std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Suf
     return modelo;
 }
 
-void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes) {
-    const std::string temporario = Caminho + ".parcial-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporario);
-            throw rtl::Exception("Não foi possível gravar " + Caminho);
-        }
-    }
-    std::filesystem::rename(temporario, Caminho);
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes, unsigned Modo) {
+    print::WriteFileAtomic(Caminho, std::string(Bytes.begin(), Bytes.end()), Modo);
 }
 
 std::string JuntaPDF(const std::vector<std::string>& Arquivos, const std::string& NomeArquivo) {
@@ -337,6 +333,9 @@ std::string CriptografaTexto(const std::string& Modo, const std::string& Texto, 
         int c = LeHex2(texto, pos);
         int d = c ^ avanca();
         int codigo = b < d ? d - b : d - b + 255;
+        // Codes run from 1 to 255: after a pair of 255, code 255 scrambles to
+        // the value that would read back as 0.
+        if (codigo == 0) codigo = 255;
         saida += static_cast<char32_t>(codigo);
         b = c;
         pos += 2;

@@ -50,6 +50,8 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
 bool ArquivoExecutavel(const std::string& Nome);
 // What opens the copies of AbreArquivoArmazenado: AbreArquivo.
 extern std::function<bool(const std::string& Arquivo)> AbridorArquivoArmazenado;
+// Removes the copies AbreArquivoArmazenado made (at the library's exit).
+void ApagaArquivosArmazenados();
 // The file name without its folder (after the last slash or backslash).
 std::string NomeSemPasta(const std::string& Arquivo);
 // The bytes of a blob column's value (a text value as its bytes; Null: none).
@@ -59,7 +61,8 @@ rtl::Blob ConteudoArquivo(const std::string& Arquivo);
 // Writes the bytes beside the final name and renames them into place (over an
 // older file of that name), so the name never shows a half-written file;
 // raises when the file cannot be written.
-void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes);
+// Modo: the file's permissions (less the umask).
+void GravaArquivoCompleto(const std::string& Caminho, const std::vector<uint8_t>& Bytes, unsigned Modo = 0666);
 
 // The workstation's name in upper case: the terminal client's name from the
 // environment ("ClientName") when it looks like one, else the host's name.

@@ -71,7 +71,9 @@ void RegisterInvoiceRoutines(db::RoutineRegistry& r);
 void RegisterPedidoRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
+void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
+void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
 void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 
@@ -83,6 +85,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterInvoiceRoutines(r);
     RegisterPedidoRoutines(r);
     RegisterBoletoRoutines(r);
+    RegisterRecebimentoRoutines(r);
     RegisterFrotaRoutines(r);
     RegisterNotaSaidaRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
@@ -134,6 +137,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterRoutinesTituloPagar(r);
     RegisterCompraDiretaRoutines(r);
     RegisterCustoTituloPagarRoutines(r);
+    RegisterOcorrenciaPagarRoutines(r);
     // last: only what no script of the finance side registered
 }
 

@@ -107,6 +107,10 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // settlements are kept in: always the title's).
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
            [](RoutineCall& c) { return Variant(Liquidado(c.connection, c.args[0], c.args[1])); }});
+    // Net settled up to now.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
+               return Variant(Liquidado(c.connection, c.args[0], Variant(rtl::Now())));
+           }});
     // Face value less the settled net; 0 once the title is liquidated.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                const Titulo t = LeTitulo(c.connection, c.args[0]);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/routines/U_Arquivos.h"
 #include "common/data/U_Datamodule_Library.h"
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal.h"
@@ -224,6 +225,8 @@ void LibExit() {
     for (SearchDialog& dialog : dialogs) dialog.Free();
     FreeGlobal(F_Erro);
     FreeGlobal(DataModule_Library);
+    // the private copies of opened files go with the library
+    ApagaArquivosArmazenados();
     ui::Application().OnException = nullptr;
     hostHandle = nullptr;
     SetErrorHandler(nullptr);

@@ -3,6 +3,8 @@
 // 10:00), company 1 chosen, scripted interaction, the list made on first use.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,15 @@
 #include "platform/ui/ScriptedInteraction.h"
 
 namespace testes {
+
+// The text of a PDF file as pdftotext lays it out.
+inline std::string TextoPdf(const std::string& pdf) {
+    std::string saida;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
+    char buf[4096];
+    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p.get())) > 0;) saida.append(buf, n);
+    return saida;
+}
 
 class TelaTituloPagar : public ::testing::Test {
 protected:

@@ -20,14 +20,6 @@ namespace {
 
 using rtl::Variant;
 
-std::string Executa(const std::string& comando) {
-    std::string saida;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(comando.c_str(), "r"), pclose);
-    char buf[4096];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p.get())) > 0;) saida.append(buf, n);
-    return saida;
-}
-
 class VinculosTeste : public testes::TelaTituloPagar {
 protected:
     TF_Titulo_Pagar_Detalhe& Editor() {
@@ -256,7 +248,7 @@ TEST_F(VinculosTeste, PrintedHistoryClosesTheGapOfAnAbsentCurrency) {
         });
         f.b_imprimirClick(nullptr);
         script_.Verify();
-        const std::string texto = Executa("pdftotext -layout " + pdf + " -");
+        const std::string texto = testes::TextoPdf(pdf);
         std::filesystem::remove(pdf);
         for (const char* t : {"Histórico Pagamento", "N° Título: AB-100", "Original", "Em Aberto", "100,00", "480,00",
                               "Página 1 de 1"}) {

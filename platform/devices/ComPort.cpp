@@ -68,7 +68,10 @@ void MontaTermios(const TComPort& Port, termios& t) {
     static const tcflag_t Tamanhos[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= Tamanhos[Port.DataBits - 5];
     // termios knows one or two stop bits; the line sends 1.5 where it would
-    // send two with five data bits, as the serial chips do.
+    // send two with five data bits, as the serial chips do, and refuses 1.5
+    // with more data bits, as they do.
+    if (Port.StopBits == TStopBits::sbOne5StopBits && Port.DataBits != 5)
+        throw EComPort("porta " + Port.Port + ": 1,5 bits de parada só com 5 bits de dados");
     if (Port.StopBits == TStopBits::sbOneStopBit) t.c_cflag &= ~CSTOPB;
     else t.c_cflag |= CSTOPB;
     t.c_cflag &= ~(PARENB | PARODD | CMSPAR);

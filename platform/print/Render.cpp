@@ -480,16 +480,16 @@ void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
     batch.Flush();
 }
 
-std::string TempNameBeside(const std::string& path) {
+std::string TempNameBeside(const std::string& path, unsigned mode = 0666) {
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     int fd = mkstemp(buf.data());
     if (fd < 0) throw EPrintError("Não foi possível criar o arquivo " + path + ": " + std::strerror(errno));
-    // mkstemp makes the file private; the finished file gets the usual mode.
+    // mkstemp makes the file private; the finished file gets the mode asked.
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, static_cast<mode_t>(mode) & ~mask);
     close(fd);
     return std::string(buf.data());
 }
@@ -693,8 +693,8 @@ TRaster StretchRegion(const TRaster& raster, int left, int top, int right, int b
     return out;
 }
 
-void WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    std::string tmp = TempNameBeside(path);
+void WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode) {
+    std::string tmp = TempNameBeside(path, mode);
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

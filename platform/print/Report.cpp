@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "platform/print/Render.h"
 #include "platform/rtl/Format.h"
@@ -42,15 +43,29 @@ size_t Utf8Len(unsigned char c) {
 
 }  // namespace
 
+namespace {
+
+// Width and length of the paper, portrait.
+std::pair<double, double> Papel(const TPageSetup& p) {
+    switch (p.PaperSize) {
+        case TPaperSize::A4: return {210.0, 297.0};
+        case TPaperSize::Letter: return {215.9, 279.4};
+        case TPaperSize::Custom:
+            if (p.PaperWidth <= 0 || p.PaperLength <= 0) throw EPrintError("custom paper without its size");
+            return {p.PaperWidth, p.PaperLength};
+    }
+    return {210.0, 297.0};
+}
+
+}  // namespace
+
 double TPageSetup::PageWidth() const {
-    double w = PaperSize == TPaperSize::A4 ? 210.0 : 215.9;
-    double h = PaperSize == TPaperSize::A4 ? 297.0 : 279.4;
+    const auto [w, h] = Papel(*this);
     return Orientation == TOrientation::Portrait ? w : h;
 }
 
 double TPageSetup::PageHeight() const {
-    double w = PaperSize == TPaperSize::A4 ? 210.0 : 215.9;
-    double h = PaperSize == TPaperSize::A4 ? 297.0 : 279.4;
+    const auto [w, h] = Papel(*this);
     return Orientation == TOrientation::Portrait ? h : w;
 }
 

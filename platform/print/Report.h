@@ -20,12 +20,14 @@
 
 namespace print {
 
-enum class TPaperSize { A4, Letter };
+// Custom: PaperWidth by PaperLength, in millimetres, as the report gives them.
+enum class TPaperSize { A4, Letter, Custom };
 enum class TOrientation { Portrait, Landscape };
 
 struct TPageSetup {
     TPaperSize PaperSize = TPaperSize::A4;
     TOrientation Orientation = TOrientation::Portrait;
+    double PaperWidth = 0, PaperLength = 0;  // mm, for Custom
     double MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;  // mm
     double PageWidth() const;
     double PageHeight() const;

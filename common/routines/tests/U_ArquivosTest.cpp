@@ -67,6 +67,8 @@ TEST(CriptografaTexto, EveryCodeRoundTripsAndTheLengthIsTwoPlusTwoPerCharacter) 
     EXPECT_EQ(embaralhado.size(), 2u + 2u * 255u);
     EXPECT_EQ(embaralhado.find_first_not_of("0123456789ABCDEF"), std::string::npos) << embaralhado;
     EXPECT_EQ(CriptografaTexto("D", embaralhado, "chave do chamador"), texto);
+    // Code 255 after a start (or pair) of 255: (255 + 255) % 255 = 0, xor "A".
+    EXPECT_EQ(CriptografaTexto("D", "FF41", "A"), "\u00FF");
 }
 
 TEST(CriptografaTexto, TextsOfTheBuiltInKeyReadBackUnlessTheSettingChangesIt) {

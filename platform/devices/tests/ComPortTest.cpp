@@ -14,41 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/testing/Pty.h"
+
 namespace {
 
 using namespace devices;
 
-// The master side of a pseudo-terminal; the port opens the slave by its path.
-class Pty {
-public:
-    Pty() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-        slave_ = ::ptsname(master_);
-    }
-    ~Pty() {
-        if (master_ >= 0) ::close(master_);
-    }
-    bool Ok() const { return master_ >= 0 && !slave_.empty(); }
-    const std::string& Slave() const { return slave_; }
-    void Write(const std::string& s) { ASSERT_EQ(::write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
-    std::string Read(size_t n) {
-        std::string r;
-        while (r.size() < n) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) break;
-            char buf[256];
-            const ssize_t k = ::read(master_, buf, sizeof buf);
-            if (k <= 0) break;
-            r.append(buf, static_cast<size_t>(k));
-        }
-        return r;
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testes::Pty;
 
 termios Settings(const TComPort& port) {
     termios t{};
@@ -170,6 +142,9 @@ TEST(ComPort, RefusalsNameTheDevice) {
     EXPECT_THROW(port.Open(), EComPort);
     port.BaudRate = 9600;
     port.DataBits = 9;
+    EXPECT_THROW(port.Open(), EComPort);
+    port.DataBits = 7;  // one and a half stop bits only with five data bits
+    port.StopBits = TStopBits::sbOne5StopBits;
     EXPECT_THROW(port.Open(), EComPort);
     EXPECT_FALSE(port.Connected());
     EXPECT_THROW(port.WriteStr("x"), EComPort);

@@ -140,10 +140,14 @@ TEST(TReport, PageSetupSizes) {
         {TPaperSize::A4, TOrientation::Landscape, 297, 210},
         {TPaperSize::Letter, TOrientation::Portrait, 215.9, 279.4},
         {TPaperSize::Letter, TOrientation::Landscape, 279.4, 215.9},
+        {TPaperSize::Custom, TOrientation::Portrait, 210.1, 137.6},
+        {TPaperSize::Custom, TOrientation::Landscape, 137.6, 210.1},
     };
     for (const Case& c : cases) {
         TReport r;
         r.PageSetup.PaperSize = c.paper;
+        r.PageSetup.PaperWidth = 210.1;  // read only by the custom paper
+        r.PageSetup.PaperLength = 137.6;
         r.PageSetup.Orientation = c.orientation;
         r.Detail.Height = 5;
         TDocument doc = r.Generate();
@@ -151,6 +155,13 @@ TEST(TReport, PageSetupSizes) {
         EXPECT_DOUBLE_EQ(doc.Pages[0].Width, c.width);
         EXPECT_DOUBLE_EQ(doc.Pages[0].Height, c.height);
     }
+}
+
+TEST(TReport, CustomPaperNeedsItsSize) {
+    TReport r;
+    r.PageSetup.PaperSize = TPaperSize::Custom;
+    r.Detail.Height = 5;
+    EXPECT_THROW(r.Generate(), EPrintError);
 }
 
 TEST(TReport, EmptyPipelinePrintsSummaryOnly) {

@@ -1,0 +1,142 @@
+#pragma once
+// Receipt of receivable titles: the proposed receipt line of an open title,
+// the settlement kinds, and the writes of each way of receiving (bank credit,
+// cheques, conversion into new titles, direct receipt) with the cancellations
+// of the settled receipts. Every write is one guarded transaction on
+// "Data_Base" that first checks that each title is still open, and brings the
+// titles up to date from their receipt rows (KORVA_FIN.PKG_TITULO_RECEBER.
+// ATUALIZA_BAIXA). Account codes that are absent are written as NULL.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+
+// A message for the user that stops the action; nothing was written.
+class ERecebimento : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+// The proposal's default accounts (account numbers, 0 when none) and switches
+// of KORVA_FIN.PARAMETROS.
+struct TParametrosRecebimento {
+    double ContaAcrescimo1 = 0, ContaAcrescimo2 = 0, ContaDesconto1 = 0, ContaDesconto2 = 0;
+    bool Acrescimo1Multa = false, Acrescimo1Mora = false, Acrescimo2Multa = false, Acrescimo2Mora = false;
+    bool Desconto1DescontoAte = false, Desconto1Abatimento = false, Desconto2DescontoAte = false,
+         Desconto2Abatimento = false;
+};
+
+// The company's parameters; nothing when the company has no row.
+std::optional<TParametrosRecebimento> LeParametrosRecebimento(int Empresa);
+
+// An open title at the base date, as the open-title list shows it.
+struct TTituloAberto {
+    double Chave = 0;
+    double ValorAberto = 0, ValorAtualizado = 0, ValorMulta = 0, ValorMora = 0;
+    int DiasAtraso = 0;
+    std::optional<rtl::TDateTime> DataDesconto;
+    double Desconto = 0;  // percent
+    double Abatimento = 0;
+};
+
+// The open titles of the keys at the base date (fine, interest and updated value at that date).
+std::vector<TTituloAberto> LeTitulosAbertos(const std::vector<double>& Chaves, rtl::TDateTime DataBase);
+
+// One receipt line (a row of WORK_RECEBIMENTO). Accounts are account codes; Null when none.
+struct TLinhaRecebimento {
+    double Titulo = 0;
+    int TipoBaixa = 0;
+    double Bruto = 0, Liquido = 0, Acrescimo1 = 0, Acrescimo2 = 0, Desconto1 = 0, Desconto2 = 0;
+    rtl::Variant ContaAcrescimo1 = rtl::Variant::Null(), ContaAcrescimo2 = rtl::Variant::Null(),
+                 ContaDesconto1 = rtl::Variant::Null(), ContaDesconto2 = rtl::Variant::Null();
+    rtl::TDateTime Data = 0;
+    std::string Observacao;
+};
+
+// The proposed line of an open title (account numbers in the Conta* fields
+// until ContasParaCodigos). A full goods return on the one-title path gives
+// a line of zeros without accounts.
+TLinhaRecebimento PropoeLinha(const TTituloAberto& Titulo, const TParametrosRecebimento& Parametros,
+                              rtl::TDateTime DataBase, int TipoBaixa, bool DevolucaoIntegral = false);
+
+// Account numbers to the account codes of the local company (or its branches);
+// a number without an account, or of an amount of 0, becomes Null.
+void ContasParaCodigos(TLinhaRecebimento& Linha, int Local);
+
+// The line editor's amounts: under gross the net follows, under net the gross.
+void AtualizaValor(TLinhaRecebimento& Linha, bool PeloLiquido);
+
+// The kind of a settlement type the user may use for receiving; "" when none.
+std::string TipoDaBaixa(int TipoBaixa);
+// Refuses type 0 and kinds other than B, C, D, F, N, V with the screen's messages.
+void VerificaTipoBaixa(int TipoBaixa, const std::string& Tipo);
+// Refuses titles whose collection species may not be settled with the type.
+void VerificaEspecieCobranca(int TipoBaixa, const std::vector<double>& Titulos);
+// "V": the titles of one client.
+void VerificaMesmoCliente(const std::vector<double>& Titulos);
+// The bank credit's document: the title number of a single line, else "DIVERSOS".
+std::string DocumentoCredito(const std::vector<TLinhaRecebimento>& Linhas);
+double TotalLiquido(const std::vector<TLinhaRecebimento>& Linhas);
+
+// The work lines of this connection.
+void LimpaLinhas();
+void GravaLinha(const TLinhaRecebimento& Linha);
+std::vector<TLinhaRecebimento> LeLinhas();
+void ExcluiLinha(double Titulo);
+
+// Direct receipt (kinds D, F, N): one RECEBIMENTO_FATURA row.
+void GravaRecebimentoFatura(const TLinhaRecebimento& Linha);
+
+struct TCreditoBancario {
+    double ContaCorrente = 0;    // SEQUENCIAL_CONTA_CORRENTE
+    int Historico = 0;
+    std::string Especie;
+    std::string Documento;
+    rtl::TDateTime Data = 0;
+    double Movimento = 0;        // drawn at show when the document is the movement key, else 0
+    bool DocumentoSequencial = false;
+};
+// The movement and one RECEBIMENTO_TITULO row per work line; the movement's key.
+double ConfirmaCreditoBancario(const TCreditoBancario& Credito);
+
+// Cheques: the lines must add up to the cheques at two decimals; then one
+// receipt line per title line and a link to every cheque.
+void ConfirmaCheques(const std::vector<double>& Cheques);
+// Removes the cheques saved in a cancelled cheque window.
+void CancelaCheques(const std::vector<double>& Cheques);
+
+// Conversion: the amount proposed for the next new title, and the confirmation
+// (header, one item per source and per new title, a kind-V direct receipt per
+// source title); the conversion's key.
+double ValorNovoTitulo(const std::vector<TLinhaRecebimento>& Linhas, const std::vector<double>& ValoresNovos);
+double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vector<double>& ValoresNovos,
+                         double Cliente);
+// Deletes the new titles saved in a cancelled conversion window.
+void CancelaConversao(const std::vector<double>& NovosTitulos);
+
+// Settled receipts: a whole receipt or one title out of a bank credit.
+enum class TTipoRecebimento { Fatura, Credito, Cheque, Conversao };
+// KORVA_RH.FUNCIONARIO.CANCELAR_LIQUIDACAO of the user (0 without a row).
+int PermiteCancelar();
+void CancelaRecebimento(TTipoRecebimento Tipo, double Chave, int PermiteCancelar);
+void RetiraTituloCredito(double Movimento, double Titulo, int PermiteCancelar);
+
+// The search criteria of the open-title list.
+enum class TCriterio { Chave, NumeroTitulo, Cliente, Periodo, CodigoBarras, Representante };
+struct TPesquisaTitulos {
+    TCriterio Criterio = TCriterio::Chave;
+    int Empresa = 0;  // 0: every company
+    int Local = 0;
+    rtl::TDateTime DataBase = 0;
+    std::vector<double> Chaves;  // gathered one by one (key, number, bank number)
+    double Codigo = 0;           // client or agent
+    int Mes = 0;                 // due month, 0: every month
+    rtl::TDateTime Inicial = 0, Final = 0;
+};
+// The key of the title a gathering criterion finds, or the criterion's message.
+double AchaTitulo(const TPesquisaTitulos& Pesquisa, const std::string& Valor);
+// The open titles of the search, by due date; every value is bound.
+std::vector<double> PesquisaTitulosAbertos(const TPesquisaTitulos& Pesquisa);

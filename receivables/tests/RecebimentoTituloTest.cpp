@@ -1,0 +1,403 @@
+// Receipt of receivable titles on the demo database: the proposal, the
+// settlement kinds, the bank credit, cheques, conversion and the cancellation
+// of settled receipts, with the titles following their receipt rows.
+#include "receivables/U_Recebimento_Titulo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "database/testing/BancoTeste.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+using rtl::EncodeDate;
+using rtl::Variant;
+
+TEST(PropostaRecebimento, AdditionsDiscountsAndFullReturn) {
+    TParametrosRecebimento p;
+    p.ContaAcrescimo1 = 3101;
+    p.ContaDesconto1 = 3102;
+    p.Acrescimo1Multa = p.Acrescimo1Mora = true;
+    p.Desconto1DescontoAte = p.Desconto1Abatimento = true;
+    TTituloAberto t;
+    t.Chave = 7;
+    t.ValorAberto = 200;
+    t.ValorAtualizado = 200;
+    t.ValorMulta = 4;
+    t.ValorMora = 1.1;
+    t.Desconto = 10;
+    const rtl::TDateTime base = EncodeDate(2026, 3, 10);
+    struct Caso {
+        const char* nome;
+        int diasAtraso;
+        std::optional<rtl::TDateTime> dataDesconto;
+        double abatimento;
+        bool integral;
+        double bruto, acrescimo1, desconto1;
+        bool contas;
+    } casos[] = {
+        {"not overdue: no additions", 0, std::nullopt, 0, false, 200, 0, 0, true},
+        {"overdue: fine plus interest", 3, std::nullopt, 0, false, 200, 5.1, 0, true},
+        {"base date = discount date", 0, base, 0, false, 200, 0, 20, true},
+        {"a day after the discount date", 0, base - 1, 0, false, 200, 0, 0, true},
+        {"no discount date, rebate always", 0, std::nullopt, 15, false, 200, 0, 15, true},
+        {"full return: zeros, no accounts", 3, base, 15, true, 0, 0, 0, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        t.DiasAtraso = c.diasAtraso;
+        t.DataDesconto = c.dataDesconto;
+        t.Abatimento = c.abatimento;
+        const TLinhaRecebimento l = PropoeLinha(t, p, base, 5, c.integral);
+        EXPECT_DOUBLE_EQ(l.Bruto, c.bruto);
+        EXPECT_DOUBLE_EQ(l.Acrescimo1, c.acrescimo1);
+        EXPECT_DOUBLE_EQ(l.Desconto1, c.desconto1);
+        EXPECT_DOUBLE_EQ(l.Acrescimo2 + l.Desconto2, 0);
+        EXPECT_EQ(!l.ContaAcrescimo1.IsNull(), c.contas);
+        EXPECT_EQ(l.TipoBaixa, 5);
+    }
+}
+
+TEST(PropostaRecebimento, LineEditorAmounts) {
+    TLinhaRecebimento l;
+    l.Liquido = 100;
+    l.Acrescimo1 = 5;
+    l.Desconto2 = 2;
+    AtualizaValor(l, true);
+    EXPECT_DOUBLE_EQ(l.Bruto, 97);
+    l.Bruto = 50;
+    AtualizaValor(l, false);
+    EXPECT_DOUBLE_EQ(l.Liquido, 53);
+}
+
+TEST(PropostaRecebimento, AmountOfTheNextNewTitle) {
+    std::vector<TLinhaRecebimento> linhas(2);
+    linhas[0].Bruto = 600;
+    linhas[1].Bruto = 400;
+    EXPECT_DOUBLE_EQ(ValorNovoTitulo(linhas, {}), 1000);
+    EXPECT_DOUBLE_EQ(ValorNovoTitulo(linhas, {500}), 500);
+    EXPECT_DOUBLE_EQ(ValorNovoTitulo(linhas, {500, 500}), 0);
+    EXPECT_DOUBLE_EQ(ValorNovoTitulo(linhas, {700, 500}), 0);
+}
+
+class RecebimentoTituloTest : public ::testing::Test {
+protected:
+    RecebimentoTituloTest() : banco_("KORVA", true) {}
+    Variant Valor(const std::string& sql, const std::vector<Variant>& p = {}) { return banco_.Valor(sql, p); }
+    double Titulo(const char* coluna, double t) {
+        return Valor(std::string("SELECT NVL(") + coluna +
+                         ", 0) FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t",
+                     {Variant(t)})
+            .AsFloat();
+    }
+    bool Liquidado(double t) {
+        return !Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {Variant(t)})
+                    .IsNull();
+    }
+    // A new open title of company 1.
+    void NovoTitulo(int chave, int cliente, double valor) {
+        banco_.Host().Execute(
+            "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+            "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, ID_ESPECIE_COBRANCA) VALUES "
+            "(:c, 1, 1, :n, :cl, :e, :v2, :v, 1)",
+            {Variant(chave), Variant("T" + std::to_string(chave)), Variant(cliente),
+             Variant::FromDate(EncodeDate(2026, 11, 1)), Variant::FromDate(EncodeDate(2027, 2, 1)), Variant(valor)});
+    }
+    TLinhaRecebimento Linha(double titulo, double bruto, int tipo) {
+        TLinhaRecebimento l;
+        l.Titulo = titulo;
+        l.Bruto = l.Liquido = bruto;
+        l.TipoBaixa = tipo;
+        l.Data = EncodeDate(2026, 12, 10);
+        return l;
+    }
+    TCreditoBancario Credito() {
+        TCreditoBancario c;
+        c.ContaCorrente = 1;
+        c.Historico = 1;
+        c.Especie = "1";
+        c.Documento = "DOC1";
+        c.Data = EncodeDate(2026, 12, 12);
+        return c;
+    }
+    int64_t Conta(const std::string& tabela) { return Valor("SELECT COUNT(*) FROM " + tabela).AsInt64(); }
+    testes::BancoTeste banco_;
+};
+
+TEST_F(RecebimentoTituloTest, SettlementKindsAndTheirMessages) {
+    struct Caso {
+        int tipo;
+        const char* kind;
+        const char* mensagem;
+    } casos[] = {
+        {0, "B", "Tipo de baixa inválida !"},
+        {7, "X", "Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Cheque Pré-Datado', 'Banco', "
+                 "'Cancelamento', 'Desconto Folha', 'Conversão' e 'A Vista'."},
+        {9, "", ""},
+        {1, "B", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        if (!c.mensagem) {
+            EXPECT_NO_THROW(VerificaTipoBaixa(c.tipo, c.kind));
+            continue;
+        }
+        try {
+            VerificaTipoBaixa(c.tipo, c.kind);
+            ADD_FAILURE() << "accepted";
+        } catch (const ERecebimento& e) {
+            EXPECT_EQ(std::string(e.what()), c.mensagem);
+        }
+    }
+    EXPECT_EQ(TipoDaBaixa(1), "B");
+    EXPECT_EQ(TipoDaBaixa(5), "D");
+    EXPECT_EQ(TipoDaBaixa(99), "");
+    // title 1001 has collection species 3
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.TIPO_BAIXA_ESPECIE_COBRANCA VALUES (1, 3)");
+    try {
+        VerificaEspecieCobranca(1, {1, 2});
+        ADD_FAILURE() << "forbidden species accepted";
+    } catch (const ERecebimento& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "O tipo de baixa selecionado não é permitido para a espécie de cobrança do(s) título(s): 1001!");
+    }
+    EXPECT_NO_THROW(VerificaEspecieCobranca(2, {1, 2}));
+    EXPECT_THROW(VerificaMesmoCliente({1, 2}), ERecebimento);  // clients 4 and 5
+    EXPECT_EQ(DocumentoCredito({Linha(1, 10, 1)}), "1001");
+    EXPECT_EQ(DocumentoCredito({Linha(1, 10, 1), Linha(2, 15, 1)}), "DIVERSOS");
+    EXPECT_DOUBLE_EQ(TotalLiquido({Linha(1, 10.1, 1), Linha(2, 15.2, 1)}), 25.3);
+}
+
+TEST_F(RecebimentoTituloTest, BankCreditWritesMovementAndReceiptRows) {
+    NovoTitulo(901, 4, 100);
+    LimpaLinhas();
+    GravaLinha(Linha(901, 60, 1));
+    GravaLinha(Linha(2, 2500.5, 1));
+    TCreditoBancario c = Credito();
+    const double movimento = ConfirmaCreditoBancario(c);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m",
+                           {Variant(movimento)})
+                         .AsFloat(),
+                     2560.5);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :m "
+                    "AND CONTA_ACRESCIMO1 IS NULL AND TRUNC(DATA) = :d",
+                    {Variant(movimento), Variant::FromDate(c.Data)})
+                  .AsInt64(),
+              2);
+    // a partial receipt leaves the title open at the rest
+    EXPECT_FALSE(Liquidado(901));
+    EXPECT_DOUBLE_EQ(Titulo("VALOR_RECEBIDO", 901), 60);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_ABERTO FROM KORVA_FIN.V_TITULO_RECEBER_ABERTO WHERE SEQUENCIAL_TITULO_RECEBER "
+                           "= 901")
+                         .AsFloat(),
+                     40);
+    EXPECT_TRUE(Liquidado(2));
+
+    // the document is the movement key and may not be used twice
+    c.DocumentoSequencial = true;
+    c.Movimento = 5000;
+    c.Documento = "5000";
+    LimpaLinhas();
+    GravaLinha(Linha(901, 10, 1));
+    EXPECT_DOUBLE_EQ(ConfirmaCreditoBancario(c), 5000);
+    c.Movimento = 5001;
+    LimpaLinhas();
+    GravaLinha(Linha(901, 10, 1));
+    EXPECT_THROW(ConfirmaCreditoBancario(c), ERecebimento);
+    EXPECT_TRUE(Valor("SELECT 1 FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = 5001").IsNull());
+}
+
+TEST_F(RecebimentoTituloTest, FailedOrStaleBankCreditWritesNothing) {
+    NovoTitulo(901, 4, 100);
+    const int64_t movimentos = Conta("KORVA_FIN.MOVIMENTO_BANCARIO");
+    LimpaLinhas();
+    GravaLinha(Linha(901, 50, 1));
+    GravaLinha(Linha(2, 50, 99));  // no settlement type 99: the receipt row fails
+    EXPECT_ANY_THROW(ConfirmaCreditoBancario(Credito()));
+    EXPECT_EQ(Conta("KORVA_FIN.MOVIMENTO_BANCARIO"), movimentos);
+    EXPECT_DOUBLE_EQ(Titulo("VALOR_RECEBIDO", 901), 0);
+    // a title received meanwhile by another user stops the receipt, naming it
+    LimpaLinhas();
+    GravaLinha(Linha(901, 50, 1));
+    GravaLinha(Linha(3, 50, 1));  // 1003 is settled
+    try {
+        ConfirmaCreditoBancario(Credito());
+        ADD_FAILURE() << "settled title received again";
+    } catch (const ERecebimento& e) {
+        EXPECT_NE(std::string(e.what()).find("1003"), std::string::npos);
+    }
+    EXPECT_EQ(Conta("KORVA_FIN.MOVIMENTO_BANCARIO"), movimentos);
+}
+
+TEST_F(RecebimentoTituloTest, SettledReceiptsCancelled) {
+    NovoTitulo(901, 4, 100);
+    NovoTitulo(902, 4, 200);
+    LimpaLinhas();
+    GravaLinha(Linha(901, 100, 1));
+    GravaLinha(Linha(902, 200, 1));
+    const double movimento = ConfirmaCreditoBancario(Credito());
+    EXPECT_TRUE(Liquidado(901));
+    EXPECT_THROW(RetiraTituloCredito(movimento, 901, 0), ERecebimento);
+    EXPECT_THROW(CancelaRecebimento(TTipoRecebimento::Credito, movimento, 0), ERecebimento);
+    // 901 also paid 30,00 by cheque: taking it out of the credit keeps that receipt
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, "
+                          "SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, VALOR_LIQUIDO) "
+                          "VALUES (1, 901, 2, :d, 30, 30)",
+                          {Variant::FromDate(EncodeDate(2026, 12, 1))});
+    RetiraTituloCredito(movimento, 901, 1);
+    EXPECT_FALSE(Liquidado(901));
+    EXPECT_DOUBLE_EQ(Titulo("VALOR_RECEBIDO", 901), 30);
+    EXPECT_DOUBLE_EQ(
+        Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m", {Variant(movimento)})
+            .AsFloat(),
+        200);
+    RetiraTituloCredito(movimento, 902, 1);
+    EXPECT_TRUE(
+        Valor("SELECT 1 FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m", {Variant(movimento)}).IsNull());
+    EXPECT_FALSE(Liquidado(902));
+    // a direct receipt and its cancellation
+    TLinhaRecebimento l = Linha(902, 200, 5);
+    GravaRecebimentoFatura(l);
+    EXPECT_TRUE(Liquidado(902));
+    const double fatura = Valor("SELECT MAX(SEQUENCIAL_RECEBIMENTO_FATURA) FROM KORVA_FIN.RECEBIMENTO_FATURA "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 902").AsFloat();
+    EXPECT_TRUE(Valor("SELECT CONTA_DESCONTO2 FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_RECEBIMENTO_FATURA = :f",
+                      {Variant(fatura)})
+                    .IsNull());
+    CancelaRecebimento(TTipoRecebimento::Fatura, fatura, 1);
+    EXPECT_FALSE(Liquidado(902));
+}
+
+TEST_F(RecebimentoTituloTest, ChequesLinesAndLinks) {
+    NovoTitulo(901, 4, 1000);
+    NovoTitulo(902, 4, 100);
+    NovoTitulo(903, 4, 200);
+    const auto cheque = [&](int chave, double valor) {
+        banco_.Host().Execute("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, VALOR, DATA) VALUES (:c, :v, :d)",
+                              {Variant(chave), Variant(valor), Variant::FromDate(EncodeDate(2026, 12, 10))});
+    };
+    // one title and three cheques: one line, three links
+    cheque(1, 500);
+    cheque(2, 300);
+    cheque(3, 200);
+    LimpaLinhas();
+    GravaLinha(Linha(901, 1000, 2));
+    ConfirmaCheques({1, 2, 3});
+    EXPECT_EQ(Conta("KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), 1);
+    EXPECT_EQ(Conta("KORVA_FIN.LINK_RECEBIMENTO_CHEQUE"), 3);
+    EXPECT_TRUE(Liquidado(901));
+    // two titles and one cheque of their total: two lines, two links
+    cheque(4, 300);
+    LimpaLinhas();
+    GravaLinha(Linha(902, 100, 2));
+    GravaLinha(Linha(903, 200, 2));
+    ConfirmaCheques({4});
+    EXPECT_EQ(Conta("KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), 3);
+    EXPECT_EQ(Conta("KORVA_FIN.LINK_RECEBIMENTO_CHEQUE"), 5);
+    // totals compared at two decimals
+    NovoTitulo(904, 4, 500);
+    cheque(5, 100);
+    struct Caso {
+        double liquido;
+        bool aceito;
+    } casos[] = {{100.006, false}, {100.004, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.liquido);
+        LimpaLinhas();
+        GravaLinha(Linha(904, c.liquido, 2));
+        if (c.aceito) EXPECT_NO_THROW(ConfirmaCheques({5}));
+        else EXPECT_THROW(ConfirmaCheques({5}), ERecebimento);
+    }
+    // a cancelled window takes its saved cheques away
+    cheque(6, 10);
+    cheque(7, 20);
+    CancelaCheques({6, 7});
+    EXPECT_TRUE(Valor("SELECT 1 FROM KORVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE IN (6, 7)").IsNull());
+    // cancelling the cheque receipt reopens its title
+    CancelaRecebimento(TTipoRecebimento::Cheque, 4, 1);
+    EXPECT_FALSE(Liquidado(902));
+    EXPECT_FALSE(Liquidado(903));
+}
+
+TEST_F(RecebimentoTituloTest, ConversionIntoNewTitles) {
+    NovoTitulo(901, 4, 600);
+    NovoTitulo(902, 4, 400);
+    NovoTitulo(911, 4, 500);
+    NovoTitulo(912, 4, 500);
+    LimpaLinhas();
+    GravaLinha(Linha(901, 600, 3));
+    GravaLinha(Linha(902, 400, 3));
+    EXPECT_THROW(ConfirmaConversao({911}, {500}, 4), ERecebimento);  // totals differ
+    const double conversao = ConfirmaConversao({911, 912}, {500, 500}, 4);
+    EXPECT_TRUE(Liquidado(901));
+    EXPECT_TRUE(Liquidado(902));
+    EXPECT_FALSE(Liquidado(911));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :c",
+                    {Variant(conversao)})
+                  .AsInt64(),
+              4);
+    CancelaRecebimento(TTipoRecebimento::Conversao, conversao, 1);
+    EXPECT_FALSE(Liquidado(901));
+    // a cancelled window deletes the titles it saved; nothing left is refused
+    CancelaConversao({911, 912});
+    EXPECT_TRUE(Valor("SELECT 1 FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (911, 912)").IsNull());
+    LimpaLinhas();
+    try {
+        ConfirmaConversao({}, {}, 4);
+        ADD_FAILURE() << "empty conversion accepted";
+    } catch (const ERecebimento& e) {
+        EXPECT_EQ(std::string(e.what()), "Dados inválidos ! Processo Cancelado.");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecebimentoTituloTest, SearchesOfTheOpenTitleList) {
+    NovoTitulo(901, 4, 100);  // due 01/02/2027
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = :d WHERE SEQUENCIAL_TITULO_RECEBER = 901",
+                          {Variant::FromDate(EncodeDate(2027, 3, 15))});
+    NovoTitulo(902, 4, 100);
+    TPesquisaTitulos p;
+    p.Empresa = 0;
+    p.Local = 1;
+    p.DataBase = EncodeDate(2026, 12, 10);
+    p.Criterio = TCriterio::Cliente;
+    p.Codigo = 4;
+    struct Caso {
+        int mes;
+        std::vector<double> titulos;
+    } casos[] = {{0, {1, 902, 901}}, {3, {1, 901}}, {2, {902}}, {7, {}}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mes);
+        p.Mes = c.mes;
+        EXPECT_EQ(PesquisaTitulosAbertos(p), c.titulos);
+    }
+    // gathered keys are bound; a settled title is not found by key
+    p.Criterio = TCriterio::Chave;
+    p.Chaves = {AchaTitulo(p, "902"), AchaTitulo(p, " 1 ")};
+    EXPECT_EQ(PesquisaTitulosAbertos(p), (std::vector<double>{1, 902}));
+    try {
+        AchaTitulo(p, "3");
+        ADD_FAILURE() << "settled title found";
+    } catch (const ERecebimento& e) {
+        EXPECT_EQ(std::string(e.what()), "Título receber inexistente nesta empresa ou já liquidado !");
+    }
+    p.Criterio = TCriterio::NumeroTitulo;
+    EXPECT_DOUBLE_EQ(AchaTitulo(p, "T901"), 901);
+    EXPECT_THROW(AchaTitulo(p, "T901' OR '1'='1"), ERecebimento);
+    p.Criterio = TCriterio::Periodo;
+    p.Inicial = EncodeDate(2027, 2, 1);
+    p.Final = EncodeDate(2027, 3, 31);
+    const std::vector<double> periodo = PesquisaTitulosAbertos(p);  // demo titles of other clients too
+    const auto a = std::find(periodo.begin(), periodo.end(), 902.0), b = std::find(periodo.begin(), periodo.end(), 901.0);
+    EXPECT_TRUE(a != periodo.end() && b != periodo.end() && a < b);
+    EXPECT_EQ(std::find(periodo.begin(), periodo.end(), 1.0), periodo.end());
+    p.Final = EncodeDate(2027, 1, 1);
+    EXPECT_THROW(PesquisaTitulosAbertos(p), ERecebimento);
+}
+
+}  // namespace
