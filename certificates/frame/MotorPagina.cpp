@@ -1,6 +1,8 @@
 #include "certificates/frame/MotorPagina.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "certificates/frame/U_CertificadoSanitario.h"
 #include "common/routines/Rotinas.h"
@@ -33,7 +35,10 @@ public:
         if (!q_.IsEmpty()) {
             consignatario_ = q_.FieldByName("CONSIGNATARIO").AsString();
             destino_ = q_.FieldByName("DESTINO").AsString();
+            if (p_.ConsignatarioDigitado && Digitado(*tela_.edit_consignatario))
+                consignatario_ = rtl::Trim(tela_.edit_consignatario->Text());
         }
+        obs_ = LinhasObservacao();
         if (p_.Carimbo.Forma == TFormaCarimbo::Selecao && !q_.IsEmpty()) Carimba();
 
         while (!q_.Eof()) {
@@ -41,7 +46,7 @@ public:
             if (p_.Carimbo.Forma == TFormaCarimbo::PorLinha) Carimba();
             for (const TColunaItem& c : p_.Itens)
                 rd_.ImpF(linha_, c.Coluna + s_, TextoItem(c, q_), p_.FonteItens);
-            quantidade_ += q_.FieldByName("QUANTIDADE").AsFloat();
+            quantidade_ += q_.FieldByName(p_.CampoQuantidade).AsFloat();
             peso_ += q_.FieldByName("PESO").AsFloat();
             q_.Next();
             ultima_ = linha_;
@@ -54,8 +59,9 @@ public:
         if (p_.Finalizacao.MaisDe > 0 && itens_ > p_.Finalizacao.MaisDe)
             rd_.ImpF(ultima_, p_.Finalizacao.Coluna + s_, p_.Finalizacao.Texto, print::comp17);
 
-        if (p_.Separador.Quantidade > 0 &&
-            (!tela_.Memo1->Lines().empty() || linha_ - p_.PrimeiraLinha < p_.LinhasPagina)) {
+        const bool poucos = p_.SeparadorMenosDe > 0 ? itens_ < p_.SeparadorMenosDe
+                                                   : linha_ - p_.PrimeiraLinha < p_.LinhasPagina;
+        if (p_.Separador.Quantidade > 0 && (!obs_.empty() || poucos)) {
             Quebra();
             if (linha_ != p_.PrimeiraLinha) {
                 rd_.ImpF(linha_, p_.Separador.Coluna + s_, ReplicaCaracter(p_.Separador.Caractere, p_.Separador.Quantidade),
@@ -67,6 +73,10 @@ public:
         Observacoes();
         Bloco();
         if (unidade_) unidade_->Release();
+        if (p_.LimpaDiversos) {
+            tela_.DiversosVerificado = false;
+            tela_.ImprimeDiversos = false;
+        }
     }
 
 private:
@@ -89,7 +99,32 @@ private:
         tela_.PesoCalculado = peso_;
     }
 
+    // The memo's lines, or those of a copy that adds the first row's order observation.
+    std::vector<std::string> LinhasObservacao() {
+        const ui::TMemo& memo = *tela_.Memo1;
+        if (!p_.ObservacaoComPedido || q_.IsEmpty()) return memo.Lines();
+        const std::string pedido = rtl::Trim(q_.FieldByName("OBSERVACAO_CERTIFICADO").AsString());
+        if (pedido.empty()) return memo.Lines();
+        ui::TMemo copia;
+        copia.SetWordWrap(memo.WordWrap());
+        copia.SetWrapColumns(memo.WrapColumns());
+        copia.SetText(rtl::Trim(rtl::Trim(memo.Text()) + " " + pedido));
+        return copia.Lines();
+    }
+
+    // IMPRIME_DADOS_CERTIFICADO 1 and SOMA_FRETE_NOTA 0 for the company the host asked about.
+    bool ImprimeDadosSemFrete() {
+        db::TQuery& q = *tela_.Q_Verifica_Imprime_Dados;
+        if (!q.Active()) q.Open();
+        return !q.IsEmpty() && q.FieldByName("IMPRIME_DADOS_CERTIFICADO").AsInteger() == 1 &&
+               q.FieldByName("SOMA_FRETE_NOTA").AsInteger() == 0;
+    }
+
     void Bloco() {
+        if (p_.BlocoSemFrete && ImprimeDadosSemFrete()) {
+            p_.BlocoSemFrete(tela_);
+            return;
+        }
         if (p_.Bloco.Metodo) {
             p_.Bloco.Metodo(tela_);
             return;
@@ -138,15 +173,18 @@ private:
 
     void LinhaALinha() {
         const TObservacao& o = p_.Observacao;
+        const auto& m = p_.LinhaMemo;
         int pagina = -1;
-        for (const std::string& l : tela_.Memo1->Lines()) {
+        for (const std::string& l : obs_) {
             Quebra();
             if (pagina != rd_.PaginaAtual()) {
                 // the label on the first observation row of every page
                 pagina = rd_.PaginaAtual();
-                rd_.ImpF(linha_, o.Coluna + s_, o.Rotulo, print::normal);
+                rd_.ImpF(linha_, o.Coluna + s_, o.Rotulo, m.FonteRotulo);
             }
-            LinhaObservacao(ReplicaCaracter(U' ', 6) + l, print::normal);
+            rd_.ImpF(linha_, (m.Coluna ? m.Coluna : o.Coluna) + s_,
+                     m.Prefixo + (m.Justifica > 0 ? JustificaTexto(l, m.Justifica) : l), m.Fonte);
+            ++linha_;
         }
     }
 
@@ -186,6 +224,7 @@ private:
     int linha_ = 0, ultima_ = 0, itens_ = 0;
     double quantidade_ = 0, peso_ = 0;
     std::string consignatario_, destino_;
+    std::vector<std::string> obs_;
     std::optional<db::TSavepoint> unidade_;
 };
 

@@ -130,6 +130,29 @@ struct TPerfilCertificado {
     bool GuardaNaTela = true;
     // Printed on the stand-alone screen (typed items and values).
     bool TelaAvulsa = false;
+    // The lower block instead of Bloco when the company's IMPRIME_DADOS_CERTIFICADO
+    // is 1 and SOMA_FRETE_NOTA is 0 (nullptr: always Bloco).
+    TMetodoTela BlocoSemFrete = nullptr;
+    // The consignee kept from the first row: edit_consignatario, trimmed, when not empty.
+    bool ConsignatarioDigitado = false;
+    // The observation lines are the memo's text followed by the first row's
+    // OBSERVACAO_CERTIFICADO, wrapped as the memo wraps, on a copy.
+    bool ObservacaoComPedido = false;
+    // The closing row also when fewer items than this were printed (0: when the page is not full).
+    int SeparadorMenosDe = 0;
+    // How LinhaALinha prints a memo line: the label's font, the text in front
+    // of the line, the line's column (0: the label's) and font.
+    struct TLinhaMemo {
+        print::TFonte FonteRotulo = print::normal;
+        const char* Prefixo = "      ";
+        int Coluna = 0;
+        print::TFonte Fonte = print::normal;
+        int Justifica = 0;  // JustificaTexto to this width (0: the line as it is)
+    } LinhaMemo;
+    // The item field the running quantity total adds up.
+    const char* CampoQuantidade = "QUANTIDADE";
+    // After a complete print the screen's "DIVERSOS" decision is cleared for the next job.
+    bool LimpaDiversos = false;
 };
 
 }  // namespace certificados

@@ -27,6 +27,14 @@
 #include "guides/U_ImpressaoGuiaTransitoTramonel.h"
 #include "guides/U_ImpressaoGuiaTransitoHadrolin.h"
 #include "guides/U_ImpressaoGuiaTransitoZefranoAlimentos.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesa.h"
+#include "guides/U_Impressao_Guia_Transito_Resquino.h"
+#include "guides/U_Impressao_Guia_Transito_Welbrun.h"
+#include "guides/U_ImpressaoGuiaTransitoVinquesaPemburo.h"
+#include "guides/U_Impressao_Guia_Transito_Dremalto.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo.h"
+#include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
+#include "guides/U_Impressao_Guia_Transito_Yostrela.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -52,6 +60,15 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilCertificadoSanitarioTramonel(), &PerfilGuiaTransitoTramonel(),
         &PerfilCertificadoSanitarioHadrolin(), &PerfilCertificadoSanitarioZefranoAlimentos(),
         &PerfilGuiaTransitoHadrolin(), &PerfilGuiaTransitoZefranoAlimentos(),
+        // the guides with the host's lower blocks
+        &PerfilGuiaTransitoVinquesa(),
+        &PerfilGuiaTransitoResquino(),
+        &PerfilGuiaTransitoWelbrun(),
+        &PerfilGuiaTransitoVinquesaPemburo(),
+        &PerfilGuiaTransitoDremalto(),
+        &PerfilGuiaTransitoAntrevo(),
+        &PerfilGuiaTransitoAntrevoPara(),
+        &PerfilGuiaTransitoYostrela(),
     };
     return perfis;
 }

@@ -75,6 +75,7 @@ void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
+void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -86,6 +87,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterBoletoRoutines(r);
     RegisterRecebimentoRoutines(r);
     RegisterFrotaRoutines(r);
+    RegisterNotaSaidaRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

@@ -133,7 +133,7 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         {"finplug", "ex_pagamento_titulo", 0, ""},
         // a screen that is built: without DBSync its query finds no database
         {"finplug", "ex_titulo_pagar", 0, "No interaction to answer [Error] Korva: Database 'Data_Base': no SERVER NAME parameter (OK)\n"},
-        {"salesplug", "ex_impressao_guia_transito_welbrun", 1, ""},
+        {"salesplug", "ex_impressao_guia_transito_welbrun", 1, "The host passed no certificate screen.\n"},
         // before DBSync the statement cannot read the server clock
         {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, "Database 'Data_Base': no SERVER NAME parameter\n"},
     };

@@ -86,6 +86,8 @@ std::string Desenho(TDesenhoRelatorio desenho) {
         "       MAX(PED.OBSERVACAO_CERTIFICADO) OBSERVACAO_CERTIFICADO,\n" +
         (porPedido ? "       PED.SEQUENCIAL_PEDIDO,\n" : "       MIN(PED.SEQUENCIAL_PEDIDO) SEQUENCIAL_PEDIDO,\n") +
         "       PROD.SEQUENCIAL_PRODUTO,\n"
+        "       SUM(" + quantidade + ") NUMERO_VOLUMES,\n"
+        "       PROD.ESPECIE_VOLUME EMBALAGEM,\n"
         "       EMP.CODIGO_EMPRESA\n"
         "  FROM KORVA_MAT.NOTA_SAIDA NS\n"
         "  JOIN KORVA_VEN.PEDIDO PED ON PED.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO\n"
