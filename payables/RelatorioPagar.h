@@ -34,4 +34,20 @@ inline print::TSystemVariable& Variavel(print::TBand& b, const std::string& nome
     return v;
 }
 
+// A detail column of a list report: the field at left and width in small
+// print, numbers right-aligned; format as the column shows its values.
+inline print::TDBText& Campo(print::TBand& b, const std::string& nome, const std::string& campo, double left,
+                             double width, const std::string& formato, bool numero) {
+    print::TDBText& v = b.Add<print::TDBText>(nome);
+    v.DataField = campo;
+    v.Left = left;
+    v.Top = 0.5;
+    v.Width = width;
+    v.Height = 4;
+    v.Font.Size = 7;
+    v.DisplayFormat = formato;
+    if (numero) v.Alignment = print::TAlignment::Right;
+    return v;
+}
+
 }  // namespace relatorio_pagar

@@ -220,19 +220,8 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorio() {
     for (const Coluna& c : colunas) {
         print::TLabel& t = rotulo(cab, std::string("ppTit_") + c.campo, c.titulo, c.left, 27, c.width, true);
         if (c.numero) t.Alignment = print::TAlignment::Right;
-        print::TDBText& v = r.Detail.Add<print::TDBText>(std::string("ppDB_") + c.campo);
-        v.DataField = c.campo;
-        v.Left = c.left;
-        v.Top = 0.5;
-        v.Width = c.width;
-        v.Height = 4;
-        v.Font.Size = 7;
-        if (c.numero) {
-            v.DisplayFormat = "#,0.00";
-            v.Alignment = print::TAlignment::Right;
-        } else if (std::string(c.campo) == "DATA") {
-            v.DisplayFormat = "dd/mm/yyyy";
-        }
+        const std::string formato = c.numero ? "#,0.00" : std::string(c.campo) == "DATA" ? "dd/mm/yyyy" : "";
+        relatorio_pagar::Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.numero);
     }
     r.Detail.Height = 5;
 

@@ -72,16 +72,11 @@ void TF_Titulo_Pagar::B_PrintClick(ui::TObject* Sender) {
         for (const Coluna& c : Colunas) {
             print::TLabel& t = Rotulo(cab, std::string("ppTit_") + c.campo, c.titulo, c.left, 25, c.width, true);
             if (c.valor) t.Alignment = print::TAlignment::Right;
-            print::TDBText& v = r.Detail.Add<print::TDBText>(std::string("ppDB_") + c.campo);
-            v.DataField = c.campo;
-            v.Left = c.left;
-            v.Top = 0.5;
-            v.Width = c.width;
-            v.Height = 4;
-            v.Font.Size = 7;
+            const std::string formato = c.valor                                     ? "##,##0.00"
+                                        : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
+                                                                                    : "";
+            relatorio_pagar::Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
             if (c.valor) {
-                v.DisplayFormat = "##,##0.00";
-                v.Alignment = print::TAlignment::Right;
                 print::TDBCalc& soma = r.Summary.Add<print::TDBCalc>(std::string("ppSoma_") + c.campo);
                 soma.DataField = c.campo;
                 soma.DisplayFormat = "##,##0.00";
@@ -91,8 +86,6 @@ void TF_Titulo_Pagar::B_PrintClick(ui::TObject* Sender) {
                 soma.Height = 4;
                 soma.Font.Size = 7;
                 soma.Font.Bold = true;
-            } else if (std::string(c.campo).starts_with("DATA_")) {
-                v.DisplayFormat = "dd/mm/yyyy";
             }
         }
         r.Detail.Height = 5;

@@ -72,3 +72,18 @@ fi
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_resquino --orders 5901,5902,5903 \
     --set edCertificado=4472 --set edVias=3 --set RaruzoRadioGroup1=0 --escp "$out/guia_resquino.prn" > "$out/guia_resquino.txt"
 echo "  $out/guia_resquino.txt and guia_resquino.prn (the Resquino certificate printed as a transit guide, batches stamped G)"
+# Pre-printed Banco do Brasil slips of three titles (numbered from 500) and
+# the document duplicates of two titles, both also as PDF previews.
+"$host" --db "$out/erp.db" slipprint ex_imprime_boletos_nota_saida_banco_do_brasil --first 500 34501 34502 34503 \
+    --pdf "$out/boletos_matriciais.pdf" > "$out/boletos_matriciais.txt"
+echo "  $out/boletos_matriciais.txt and .pdf (pre-printed slips of titles 34501-34503)"
+"$host" --db "$out/erp.db" duplicates ex_impressao_duplicata_yostrela 34521 34523 --conditions 3% \
+    --pdf "$out/duplicatas.pdf" > "$out/duplicatas.txt"
+echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 and 34523)"
+# A large-form transit guide, a large-form certificate and the per-invoice
+# 12-line certificate of the demo loads.
+"$host" --db "$out/erp.db" certificate ex_impressao_guia_transito_vastrupe --orders 59101,59103 > "$out/guia_vastrupe.txt"
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_corvedo --orders 59102 > "$out/certificado_corvedo.txt"
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
+    --set edVias=2 > "$out/certificado_ostravelnorte.txt"
+echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"

@@ -12,4 +12,5 @@ cd "$build"
 # than the free memory holds (KORVA_TEST_JOBS overrides).
 mem_jobs=$(awk '/MemAvailable/ { print int($2 / 900000) }' /proc/meminfo)
 jobs="${KORVA_TEST_JOBS:-$(( mem_jobs < 2 ? 2 : (mem_jobs > $(nproc) ? $(nproc) : mem_jobs) ))}"
-ctest --output-on-failure --timeout 300 -j "$jobs" --test-load "$(nproc)"
+# The first test of each program builds its demo model: minutes on a loaded machine.
+ctest --output-on-failure --timeout 900 -j "$jobs" --test-load "$(nproc)"
