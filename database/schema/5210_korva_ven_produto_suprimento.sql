@@ -1,4 +1,4 @@
--- The system switch that moves the product specification of export order
+-- The system switch that moves the product technical data of export order
 -- items to the supply product register (1 = on): the item editor then shows
 -- only the planned dates.
 ALTER TABLE KORVA.CONFIG_KORVA ADD ATIVA_CAD_PRODUTO_SUPRIMENTO NUMBER(1) DEFAULT 0;

@@ -322,7 +322,7 @@ TEST_F(EditorItemTeste, NewItemTakesItsProductsTemplateOncePerCode) {
                                   "ID_IMAGEM_ETIQUETA", "DESC_IMAGEM_ETIQUETA", "NOME_ARQUIVO_ETIQUETA", "ARQUIVO"})
             EXPECT_TRUE(q.FieldByName(campo).IsNull()) << campo;
         EXPECT_FALSE(f.gravaArquivoEtiqueta);
-        // a code without template clears the specification
+        // a code without template clears the fields its template filled
         produto("2001");
         EXPECT_TRUE(q.FieldByName("EMBALAGEM_SECUNDARIA").IsNull());
         produto("1001");
