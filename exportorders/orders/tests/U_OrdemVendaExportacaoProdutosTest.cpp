@@ -428,7 +428,7 @@ TEST_F(EditorItemTeste, StoredFileOfAProgramIsSavedNotOpened) {
     EXPECT_NE(aviso.find("/run.sh"), std::string::npos) << aviso;
 }
 
-TEST_F(EditorItemTeste, LayoutFollowsTheSupplySwitchAndTheSpecificationParameter) {
+TEST_F(EditorItemTeste, LayoutFollowsTheSupplySwitchAndTheProductDataParameter) {
     struct Caso {
         int suprimento, especificacao;
         bool grupo, resumo;
