@@ -383,6 +383,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginas() {
     }
     CriaControlesBancos();
     CriaEntradasBoleto();
+    CriaEntradasConta();
+    CriaCodigosPagamento();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
@@ -757,7 +759,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraBradescoCnab240(PaginaBanco& p
     } else if (codigo == "11") {
         Mostra(p, 4);
         p.DadosFavorecido->SetVisible(true);
-        // bar-code entry mode of the bills page: with the slip pages' entry aids
+        AlternaCodBarraLinhaDigitavel(p.TipoLayoutConta->ItemIndex() == 1 ? "L" : "B");
     } else if (Em(codigo, {"16", "17", "18", "22"})) {
         Mostra(p, 2);
         p.DadosFavorecido->SetVisible(false);
@@ -821,6 +823,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraSantander(PaginaBanco& p, cons
         Mostra(p, 4);
         p.Subpaginas[4]->SetCaption(descricao);
         Favorecido(p, true, true);
+        AlternaCodBarraLinhaDigitavel(p.TipoLayoutConta->ItemIndex() == 1 ? "L" : "B");
         if (Editando(d)) d.FieldByName("FINALIDADE_DOC").SetAsString("98");
         MontaCamposBoleto();
     } else if (Em(codigo, {"16", "17", "18", "22", "23", "24"})) {

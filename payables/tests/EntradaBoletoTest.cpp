@@ -222,8 +222,8 @@ TEST_F(EntradaBoletoTeste, ReadingsGoToTheEntryOfThePayingBankAndTheTypeShowsIts
         d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(c.forma);
         m.leiaute_pagfor = c.leiaute;
         m.ComDataPacketLeitor->Feed("  " + conta + "\r\n");
-        EXPECT_EQ(m.C<ui::TEdit>(c.edicao).Text(), conta);
-        m.C<ui::TEdit>(c.edicao).Clear();
+        EXPECT_EQ(m.C<ui::TCustomEdit>(c.edicao).Text(), conta);
+        m.C<ui::TCustomEdit>(c.edicao).Clear();
     }
     d.FieldByName("CODIGO_BANCO_MODALIDADE").Clear();
     script_.Message("Informe o Banco da Modalidade para Ler o Codbar!");
