@@ -285,10 +285,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CortaCodBar(PaginaBanco& pagina, const 
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MontaCamposBoleto() {
+    if (!Q_Grid) return;
     PaginaBanco* p = PaginaCodBar();
-    if (!p || !Q_Grid) return;
+    // a grid left from another bank or type would be copied into this row on saving
+    if (!p || Linha().FieldByName("ID_TIPO_CODBAR").IsNull()) {
+        Q_Grid->Close();
+        return;
+    }
     db::TDataSet& d = Linha();
-    if (d.FieldByName("ID_TIPO_CODBAR").IsNull()) return;
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText("Select /*PRG #6018 */ Distinct C.DESCRICAO, C.NOME_CAMPO, MIN(C.ORDEM) ORDEM\n"
