@@ -289,6 +289,8 @@ private:
     std::vector<ui::TDBEdit*> bloqueadosFavorecido_;
     void CriaControlesBancos();
     void CriaEntradasBoleto();
+    // The field grid is being built or walked: its own moves copy nothing.
+    bool gradeOcupada_ = false;
     void CriaLeitor();
     void CriaEntradasConta();
     void CriaControlesListas();

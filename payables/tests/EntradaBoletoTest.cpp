@@ -110,6 +110,13 @@ TEST_F(EntradaBoletoTeste, BarCodeOrLineCutsTheSlipIntoTheRowAndTheGrid) {
     g.Post();
     Modalidade().SetaValorCampoBoleto(false);
     EXPECT_EQ(Coluna("FATOR_VENCIMENTO"), "1668");
+    // leaving a grid row copies it too; the grid takes no new row
+    g.Edit();
+    g.FieldByName("VALOR_CAMPO").SetAsString("1669");
+    g.Post();
+    g.Next();
+    EXPECT_EQ(Coluna("FATOR_VENCIMENTO"), "1669");
+    EXPECT_THROW(g.Append(), rtl::EAbort);
     script_.Verify();
 }
 
