@@ -67,18 +67,8 @@ void Camara(db::TDataSet& d, const std::string& codigo, Colunas doc, Colunas ted
 
 namespace {
 
-using Opcoes = std::vector<std::pair<const char*, const char*>>;
-
-ui::TDBRadioGroup& Grupo(ui::TComponent& dono, const char* nome, const char* campo, const Opcoes& itens,
-                         ui::TWinControl* pai) {
-    auto& g = ui::CreateControl<ui::TDBRadioGroup>(dono, nome, pai);
-    for (const auto& [valor, texto] : itens) {
-        g.Items().Add(texto);
-        g.Values.Add(valor);
-    }
-    g.SetDataField(campo);
-    return g;
-}
+using Opcoes = modalidade::Codigos;
+using modalidade::Grupo;
 
 const Opcoes TiposDocumentoSafra = {{"DUP", "Duplicata"}, {"NF", "Nota Fiscal"}, {"REC", "Recibo"},
                                     {"NFF", "Nota Fiscal Fatura"}, {"BLQ", "Bloqueto"}, {"OUT", "Outros"},

@@ -17,7 +17,8 @@ using rtl::Variant;
 
 namespace {
 
-using Codigos = std::vector<std::pair<std::string, std::string>>;
+using modalidade::Codigos;
+using modalidade::Grupo;
 
 // The fixed lists of forms of launch: code and text, in the order on screen.
 const Codigos ListaBrasil = {
@@ -268,17 +269,6 @@ ui::TDBEdit& Edit(ui::TComponent& dono, const std::string& nome, const char* cam
     auto& e = Cria<ui::TDBEdit>(dono, nome, pai);
     e.SetDataField(campo);
     return e;
-}
-
-ui::TDBRadioGroup& Grupo(ui::TComponent& dono, const std::string& nome, const char* campo, const Codigos& itens,
-                         ui::TWinControl* pai) {
-    auto& g = Cria<ui::TDBRadioGroup>(dono, nome, pai);
-    for (const auto& [valor, texto] : itens) {
-        g.Items().Add(texto);
-        g.Values.Add(valor);
-    }
-    g.SetDataField(campo);
-    return g;
 }
 
 ui::TDBCheckBox& CaixaFgts(ui::TComponent& dono, const std::string& nome, ui::TWinControl* pai) {

@@ -270,48 +270,45 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoExit() {
     d.FieldByName("DESCRICAO_PARAMETRO_PAG_INSS").Clear();
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaCodigoPagamentoClick(ui::TDBEdit& Edit,
-                                                                      const std::function<void()>& Saida) {
-    Foca(Edit);
+namespace {
+
+// The global search over the statement, the edit focused first: the chosen
+// column with the row put in edit, or null when nothing was chosen.
+Variant Pesquisa(db::TDataSet* linha, ui::TDBEdit& edit, const std::string& sql, int coluna, bool palavra) {
+    Foca(edit);
     TF_PesquisaGlobal& p = *F_PesquisaGlobal;
     p.Query->Close();
-    p.Query->SQL().SetText(
-        "SELECT /*PRG #6018 */ codigo \"Código\", SUBSTR(descricao, 1, 250) \"Descrição\"\n"
-        "  FROM KORVA_RH.PARAMETRO_PAGAMENTO_INSS WHERE \n"
-        " descricao LIKE :wordsearch");
-    p.ResultField = 1;
-    p.WordSearch = true;
+    p.Query->SQL().SetText(sql);
+    p.ResultField = coluna;
+    p.WordSearch = palavra;
     const Variant v = p.Open();
-    if (v.IsNullOrEmpty() || !MainTable) return;
-    forms::PoeEmEdicao(Linha());
+    if (v.IsNullOrEmpty() || !linha) return Variant();
+    forms::PoeEmEdicao(*linha);
+    return v;
+}
+
+}  // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaCodigoPagamentoClick(ui::TDBEdit& Edit,
+                                                                      const std::function<void()>& Saida) {
+    const Variant v = Pesquisa(MainTable, Edit,
+                               "SELECT /*PRG #6018 */ codigo \"Código\", SUBSTR(descricao, 1, 250) \"Descrição\"\n"
+                               "  FROM KORVA_RH.PARAMETRO_PAGAMENTO_INSS WHERE \n"
+                               " descricao LIKE :wordsearch",
+                               1, true);
+    if (v.IsNullOrEmpty()) return;
     Linha().FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(v.AsFloat());
     Saida();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqCodPagGPSUnbClick(ui::TObject*) {
-    Foca(C<ui::TDBEdit>("dbeCodReceitaUnb"));
-    TF_PesquisaGlobal& p = *F_PesquisaGlobal;
-    p.Query->Close();
-    p.Query->SQL().SetText(SQL_TipoDocUnb);
-    p.ResultField = 1;
-    p.WordSearch = false;
-    const Variant v = p.Open();
-    if (v.IsNullOrEmpty() || !MainTable) return;
-    forms::PoeEmEdicao(Linha());
-    Linha()
-        .FieldByName("CODIGO_RECEITA_TRIBUTO")
-        .SetAsString(std::to_string(static_cast<long long>(v.AsFloat())));
+    const Variant v = Pesquisa(MainTable, C<ui::TDBEdit>("dbeCodReceitaUnb"), SQL_TipoDocUnb, 1, false);
+    if (v.IsNullOrEmpty()) return;
+    Linha().FieldByName("CODIGO_RECEITA_TRIBUTO").SetAsString(std::to_string(static_cast<long long>(v.AsFloat())));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqTipoDocUnbClick(ui::TObject*) {
-    Foca(C<ui::TDBEdit>("dbeTipoDocUnb"));
-    TF_PesquisaGlobal& p = *F_PesquisaGlobal;
-    p.Query->Close();
-    p.Query->SQL().SetText(SQL_TipoDocUnb);
-    p.ResultField = 3;
-    p.WordSearch = false;
-    const Variant v = p.Open();
-    if (v.IsNullOrEmpty() || !MainTable) return;
-    forms::PoeEmEdicao(Linha());
+    const Variant v = Pesquisa(MainTable, C<ui::TDBEdit>("dbeTipoDocUnb"), SQL_TipoDocUnb, 3, false);
+    if (v.IsNullOrEmpty()) return;
     Linha().FieldByName("TIPO_DOCUMENTO").SetAsString(v.AsString());
 }
