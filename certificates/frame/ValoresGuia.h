@@ -10,7 +10,7 @@ namespace certificados {
 
 struct TValoresGuia {
     rtl::TDateTime Data = 0;
-    std::string Remetente, Embarcador;
+    std::string Remetente, Embarcador, Consignatario;
 };
 
 // The item query's field on its current row, as text.
@@ -21,5 +21,14 @@ std::string EditOuCampo(hostscreens::TF_CertificadoInspecao& tela, const ui::TCu
 
 // The sender and shipper (edit or first row) with the date given; the query is left on its first row.
 TValoresGuia ValoresPrimeiraLinha(hostscreens::TF_CertificadoInspecao& tela, rtl::TDateTime data);
+
+// The typed date when there is one, else the invoice date DATA_EMISSAO of the
+// query's first row (today when the query is empty); the query is left on its first row.
+rtl::TDateTime DataDigitadaOuNota(hostscreens::TF_CertificadoInspecao& tela);
+
+// The typed date when there is one, else the billing date of the company of
+// the query's first row (today when the query is empty); a failing query
+// raises before anything is printed. The query is left on its first row.
+rtl::TDateTime DataDigitadaOuFaturamento(hostscreens::TF_CertificadoInspecao& tela);
 
 }  // namespace certificados
