@@ -50,14 +50,12 @@ void ImprimeRodapeGuiaAntrevo(TF_CertificadoInspecao& tela, bool para, bool queb
     ImprimeBloco(tela, rd, {{31 + d, 35, comp17, TConteudo::HoraLacreTela}}, TSituacaoBloco{}, 0);
     rd.ImpF(31 + d, col(90, 88), CampoRelatorio(tela, "NUMERO_LACRE") + " / S.I.F " + CampoRelatorio(tela, "SIF"), comp17);
     if (!para) {
-        const std::u32string ponto =
-            rtl::ToUtf32(dividido ? tela.edtPontoEmbarque->Text() : CampoRelatorio(tela, "PONTO_EMBARQUE"));
-        rd.ImpF(35, 54, rtl::FromUtf32(ponto.substr(0, 21)), normal);
+        rd.ImpF(35, 54,
+                rtl::LeftStr(dividido ? tela.edtPontoEmbarque->Text() : CampoRelatorio(tela, "PONTO_EMBARQUE"), 21),
+                normal);
     }
-    const int linhaData = para ? 40 : 35;
-    rd.ImpF(linhaData, col(91, 75), rtl::FormatDateTime("dd", guia.Data), normal);
-    rd.ImpF(linhaData, col(103, 98), NomeMes(DecodificaDataHora(guia.Data).Mes), normal);
-    rd.ImpF(linhaData, col(132, 125), rtl::FormatDateTime(para ? "yyyy" : "yy", guia.Data), normal);
+    ImprimeData(rd, para ? 40 : 35, {col(91, 75), col(103, 98), col(132, 125)}, guia.Data, para ? "yyyy" : "yy",
+                normal);
 }
 
 void ImprimeGuiaAntrevo(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) {

@@ -43,11 +43,8 @@ void ImprimeRodapeGuiaYostrela(TF_CertificadoInspecao& tela) {
                  TSituacaoBloco{}, 0);
     const std::string lacre = CampoRelatorio(tela, "NUMERO_LACRE");
     if (!lacre.empty()) rd.ImpF(50, 84, lacre + " / S.I.F " + CampoRelatorio(tela, "SIF"), comp20);
-    const std::u32string cidade = rtl::ToUtf32(CampoRelatorio(tela, "CIDADE"));
-    rd.ImpF(54, 66, rtl::FromUtf32(cidade.substr(0, 20)), comp17);
-    rd.ImpF(54, 97, rtl::FormatDateTime("dd", guia.Data), comp17);
-    rd.ImpF(54, 107, NomeMes(DecodificaDataHora(guia.Data).Mes), comp17);
-    rd.ImpF(54, 127, rtl::FormatDateTime("yyyy", guia.Data), comp17);
+    rd.ImpF(54, 66, rtl::LeftStr(CampoRelatorio(tela, "CIDADE"), 20), comp17);
+    ImprimeData(rd, 54, {97, 107, 127}, guia.Data, "yyyy", comp17);
 }
 
 const TPerfilCertificado& PerfilGuiaTransitoYostrela() {

@@ -119,10 +119,8 @@ private:
         return copia.Lines();
     }
 
-    // Imp for the default font, ImpF for a font set.
     void Escreve(int linha, int coluna, const std::string& texto, print::TFonte fonte) {
-        if (fonte == kFontePadrao) rd_.Imp(linha, coluna, texto);
-        else rd_.ImpF(linha, coluna, texto, fonte);
+        certificados::Escreve(rd_, linha, coluna, texto, fonte);
     }
 
     // The memo's text, a blank and the current order's certificate observation, trimmed.
@@ -290,12 +288,16 @@ private:
 
 }  // namespace
 
+void Escreve(print::TRDprint& rd, int linha, int coluna, const std::string& texto, print::TFonte fonte) {
+    if (fonte == kFontePadrao) rd.Imp(linha, coluna, texto);
+    else rd.ImpF(linha, coluna, texto, fonte);
+}
+
 std::string TextoItem(const TColunaItem& c, db::TDataSet& q) {
     const db::TField& f = q.FieldByName(c.Campo);
     switch (c.Conteudo) {
         case TColunaConteudo::Campo:
-            return c.Largura > 0 ? rtl::FromUtf32(rtl::ToUtf32(f.AsString()).substr(0, static_cast<size_t>(c.Largura)))
-                                 : f.AsString();
+            return c.Largura > 0 ? rtl::LeftStr(f.AsString(), c.Largura) : f.AsString();
         case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
         case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
     }

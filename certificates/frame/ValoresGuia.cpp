@@ -2,6 +2,8 @@
 
 #include "certificates/frame/BlocoInferior.h"
 #include "certificates/frame/DataFaturamento.h"
+#include "certificates/frame/MotorPagina.h"
+#include "common/routines/Rotinas.h"
 
 namespace certificados {
 
@@ -30,6 +32,13 @@ rtl::TDateTime DataDigitadaOuNota(hostscreens::TF_CertificadoInspecao& tela) {
     const rtl::TDateTime digitada = tela.edit_data_emissao->Date();
     if (digitada > 0) return digitada;
     return q.IsEmpty() ? rtl::Date() : q.FieldByName("DATA_EMISSAO").AsDateTime();
+}
+
+void ImprimeData(print::TRDprint& rd, int linha, TColunasData c, rtl::TDateTime data, const char* formatoAno,
+                 print::TFonte fonte) {
+    Escreve(rd, linha, c.Dia, rtl::FormatDateTime("dd", data), fonte);
+    Escreve(rd, linha, c.Mes, NomeMes(DecodificaDataHora(data).Mes), fonte);
+    Escreve(rd, linha, c.Ano, rtl::FormatDateTime(formatoAno, data), fonte);
 }
 
 rtl::TDateTime DataDigitadaOuFaturamento(hostscreens::TF_CertificadoInspecao& tela) {

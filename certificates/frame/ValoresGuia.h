@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/TF_CertificadoSanitario.h"
+#include "platform/print/RDprint.h"
 #include "platform/rtl/DateTime.h"
 
 namespace certificados {
@@ -30,5 +31,13 @@ rtl::TDateTime DataDigitadaOuNota(hostscreens::TF_CertificadoInspecao& tela);
 // the query's first row (today when the query is empty); a failing query
 // raises before anything is printed. The query is left on its first row.
 rtl::TDateTime DataDigitadaOuFaturamento(hostscreens::TF_CertificadoInspecao& tela);
+
+// The day "DD", the month's name and the year (formatoAno "yy" or "yyyy") of
+// a date on one row; kFontePadrao prints them with Imp.
+struct TColunasData {
+    int Dia = 0, Mes = 0, Ano = 0;
+};
+void ImprimeData(print::TRDprint& rd, int linha, TColunasData colunas, rtl::TDateTime data, const char* formatoAno,
+                 print::TFonte fonte);
 
 }  // namespace certificados

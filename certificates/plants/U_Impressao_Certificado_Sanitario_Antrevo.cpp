@@ -5,7 +5,6 @@
 #include "certificates/frame/BlocoInferior.h"
 #include "certificates/frame/MotorPagina.h"
 #include "certificates/frame/ValoresGuia.h"
-#include "common/routines/Rotinas.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
@@ -59,14 +58,12 @@ void ImprimeRodapeCertificadoAntrevo(TF_CertificadoInspecao& tela, bool para, bo
         const std::string vias =
             TextoConteudo(tela, {33, 71, kFontePadrao, TConteudo::Vias, kSomentePositivo}, TSituacaoBloco{});
         if (!vias.empty()) tela.RDprint1->Imp(33, 71, vias);
-        const std::u32string ponto =
-            rtl::ToUtf32(dividido ? tela.edtPontoEmbarque->Text() : CampoRelatorio(tela, "PONTO_EMBARQUE"));
-        rd.ImpF(35, 54, rtl::FromUtf32(ponto.substr(0, 21)), normal);
+        rd.ImpF(35, 54,
+                rtl::LeftStr(dividido ? tela.edtPontoEmbarque->Text() : CampoRelatorio(tela, "PONTO_EMBARQUE"), 21),
+                normal);
     }
-    const int linhaData = para ? 40 : 35;
-    rd.ImpF(linhaData, col(92, 75), rtl::FormatDateTime("dd", certificado.Data), normal);
-    rd.ImpF(linhaData, col(102, 98), NomeMes(DecodificaDataHora(certificado.Data).Mes), normal);
-    rd.ImpF(linhaData, col(132, 125), rtl::FormatDateTime(para ? "yyyy" : "yy", certificado.Data), normal);
+    ImprimeData(rd, para ? 40 : 35, {col(92, 75), col(102, 98), col(132, 125)}, certificado.Data, para ? "yyyy" : "yy",
+                normal);
 }
 
 void ImprimeCertificadoAntrevo(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) {

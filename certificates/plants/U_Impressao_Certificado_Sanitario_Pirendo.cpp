@@ -5,7 +5,6 @@
 #include "certificates/frame/BlocoInferior.h"
 #include "certificates/frame/MotorPagina.h"
 #include "certificates/frame/ValoresGuia.h"
-#include "common/routines/Rotinas.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
@@ -37,11 +36,8 @@ void ImprimeRodapeCertificadoPirendo(TF_CertificadoInspecao& tela) {
     if (!hora.empty()) rd.Imp(30, 24, hora);
     rd.Imp(31, 13, CampoRelatorio(tela, "NUMERO_LACRE"));
     if (tela.edVias->Value() > 0) rd.Imp(32, 55, tela.edVias->Text());
-    const std::u32string ponto = rtl::ToUtf32(CampoRelatorio(tela, "PONTO_EMBARQUE"));
-    rd.ImpF(34, 47, rtl::FromUtf32(ponto.substr(0, 21)), print::comp17);
-    rd.Imp(34, 66, rtl::FormatDateTime("dd", certificado.Data));
-    rd.Imp(34, 71, NomeMes(DecodificaDataHora(certificado.Data).Mes));
-    rd.Imp(34, 89, rtl::FormatDateTime("yy", certificado.Data));
+    rd.ImpF(34, 47, rtl::LeftStr(CampoRelatorio(tela, "PONTO_EMBARQUE"), 21), print::comp17);
+    ImprimeData(rd, 34, {66, 71, 89}, certificado.Data, "yy", kFontePadrao);
 }
 
 const TPerfilCertificado& PerfilCertificadoSanitarioPirendo() {
