@@ -215,7 +215,8 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::FormShow(ui::TObject* Sender) {
         B_CodigoBarra->SetEnabled(false);
         return;
     }
-    Leitor->ConfiguraLeitor(static_cast<int>(EmpresaAtual().AsFloat()), NomeEstacao());
+    const rtl::Variant empresa = EmpresaAtual();
+    Leitor->ConfiguraLeitor(empresa.IsNull() ? 0 : static_cast<int>(empresa.AsFloat()), NomeEstacao());
     const bool digitado = Leitor->Tipo_Leitor == "L";
     DBEdit4->SetReadOnly(!digitado);
     DBEdit4->SetColor(digitado ? ui::clWindow : ui::clBtnFace);

@@ -8,8 +8,13 @@
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
+#include "common/routines/U_Arquivos.h"
+#include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
+#include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Recebimento_Titulo_Banco.h"
@@ -17,6 +22,7 @@
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
 #include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
 #include "receivables/U_Recebimento_Titulo_Conversao.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 namespace {
 
@@ -487,6 +493,97 @@ TEST_F(TelaRecebimentoTest, AccountChangeOfARecordedDirectReceipt) {
                      105);
     // the screen's receipt lines are the work table again
     EXPECT_EQ(t.Q_Recebimento_Titulo->SQL().Text(), t.sql_anterior);
+}
+
+TEST_F(TelaRecebimentoTest, BankCreditDocumentNumberingAndAFixedAccount) {
+    NovoTitulo(901, 4, 100);
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET GERA_DOC_SEQUENCIAL_BANCARIO = 1");
+    banco_.Host().Execute("UPDATE KORVA_FIN.TIPO_BAIXA SET SEQUENCIAL_CONTA_CORRENTE = (SELECT SEQUENCIAL_CONTA_CORRENTE "
+                          "FROM KORVA_FIN.CONTA_CORRENTE WHERE NUMERO_CONTA = '56789'), PERMITE_ALTERAR_CONTA = 0, "
+                          "CODIGO_HISTORICO_BANCARIO = 11, PERMITE_ALTERAR_HISTORICO = 0 WHERE CODIGO_TIPO_BAIXA = 1");
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    Junta(d, {901}, 1);
+    std::string documento;
+    script_.Modal("F_Recebimento_Titulo_Banco", [&](TFormDriver& b) {
+        auto& f = static_cast<TF_Recebimento_Titulo_Banco&>(b.Form());
+        // the document is the movement key drawn at show
+        documento = f.Edit7->Text();
+        EXPECT_EQ(documento, rtl::FormatFloat("0", f.seq_movimento_bancario));
+        EXPECT_EQ(f.Edit3->Text(), "56789");
+        EXPECT_TRUE(f.Edit3->ReadOnly());
+        EXPECT_FALSE(f.b_conta->Enabled());
+        EXPECT_FALSE(f.b_historico->Enabled());
+        b.Click("B_OK");
+    });
+    d.Click("b_baixar");
+    script_.Verify();
+    EXPECT_EQ(Valor("SELECT DOCUMENTO FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m",
+                    {Variant(rtl::StrToFloat(documento))})
+                  .AsString(),
+              documento);
+    EXPECT_TRUE(Liquidado(901));
+}
+
+TEST_F(TelaRecebimentoTest, ApprovalScreenOpensTheTitleReadOnlyAndRestartsItsTimer) {
+    NovoTitulo(901, 4, 100);
+    hostscreens::TF_AprovacaoTituloPagar aprovacao;
+    aprovacao.Q_Empresa.Append();
+    aprovacao.Q_Empresa.FieldByName("CODIGO_EMPRESA").SetAsInteger(1);
+    aprovacao.Q_Empresa.Post();
+    aprovacao.Q_Titulo.Append();
+    aprovacao.Q_Titulo.FieldByName("SEQUENCIAL_TITULO_RECEBER").SetAsFloat(901);
+    aprovacao.Q_Titulo.Post();
+    aprovacao.Timer1.Enabled = false;
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [](TFormDriver& e) {
+        auto& ed = static_cast<TF_Titulo_Receber_Novo_Detalhe&>(e.Form());
+        EXPECT_EQ(ed.MainTable->FieldByName("NUMERO_TITULO").AsString(), "T901");
+        EXPECT_FALSE(ed.B_Grava->Enabled());
+        EXPECT_FALSE(ed.Grava1->Visible());
+        EXPECT_FALSE(ed.b_parcela->Visible());
+        EXPECT_TRUE(ed.B_Sair->Enabled());
+        e.Click("B_Sair");
+    });
+    AbreTituloReceberAprovacao(aprovacao);
+    script_.Verify();
+    EXPECT_TRUE(aprovacao.Timer1.Enabled);
+}
+
+TEST_F(TelaRecebimentoTest, TypedChequeLineFillsTheChequeOnlyWhenItsDigitsHold) {
+    NovoTitulo(901, 4, 100);
+    banco_.Host().Execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_LEITOR_CHEQUE = 1");
+    banco_.Host().Execute("INSERT INTO KORVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR) VALUES (:e, :s, 'L')",
+                          {Variant(EmpresaAtual().IsNull() ? 0 : static_cast<int>(EmpresaAtual().AsFloat())),
+                           Variant(rtl::UpperCase(NomeEstacao()))});
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    Junta(d, {901}, 2);
+    script_.Modal("F_Recebimento_Titulo_Cheque", [&](TFormDriver& w) {
+        w.SetText("Edit3", "56789");
+        w.Focus("DBGrid2");
+        w.Click("SpeedButton1");
+        w.Click("B_Cancela");
+    });
+    script_.Modal("F_Recebimento_Titulo_Cheque_Detalhe", [&](TFormDriver& e) {
+        auto& ed = static_cast<TF_Recebimento_Titulo_Cheque_Detalhe&>(e.Form());
+        EXPECT_TRUE(ed.DBEdit1->ReadOnly());  // the bank data come from the line
+        EXPECT_FALSE(ed.DBEdit4->ReadOnly());
+        db::TDataSet& c = *t.Q_Cheque_Pre;
+        e.SetText("DBEdit4", "<23731852<0010034895>777504362409>");  // one digit changed
+        e.Focus("DBEdit5");
+        EXPECT_TRUE(c.FieldByName("CODIGO_BANCO").IsNull());
+        e.SetText("DBEdit4", "<23731842<0010034895>777504362409>");
+        e.Focus("DBEdit5");
+        EXPECT_EQ(c.FieldByName("CODIGO_BANCO").AsString(), "237");
+        EXPECT_EQ(c.FieldByName("CODIGO_AGENCIA").AsString(), "3184");
+        EXPECT_EQ(c.FieldByName("NUMERO_CHEQUE").AsString(), "003489");
+        EXPECT_EQ(c.FieldByName("NUMERO_CONTA").AsString(), "436240");
+        e.Click("B_Grava");
+    });
+    script_.Message("Erro na leitura do cheque!");
+    d.Click("b_baixar");
+    script_.Verify();
+    EXPECT_EQ(Conta("KORVA_FIN.CHEQUE_PRE WHERE NUMERO_CONTA = '436240'"), 0);  // cancelled
 }
 
 }  // namespace
