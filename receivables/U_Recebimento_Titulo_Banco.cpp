@@ -138,10 +138,8 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco() {
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DBGrid1, Edit3, Edit5, Edit6, DateEdit1, Edit7})
         c->SetTabStop(true);
     OnShow = [this](ui::TObject*) { FormShow(); };
-    OnClose = [this](ui::TObject*, ui::TCloseAction&) {
-        db::TDatabase* banco = db::TDatabase::Find("Data_Base");
-        if (banco && banco->InTransaction()) banco->Rollback();
-    };
+    // The confirmation is its own transaction (or the caller's, which is not
+    // ours to end): closing rolls nothing back.
     // the line editor is the dialog's own, reused for every line
     Detalhe = &ui::Create<TF_Recebimento_Titulo_Banco_Detalhe>(*this, "F_Recebimento_Titulo_Banco_Detalhe");
     F_Recebimento_Titulo_Banco_Detalhe = Detalhe;

@@ -214,7 +214,16 @@ void TF_Recebimento_Titulo_Banco_Detalhe::B_GravaClick(ui::TObject*) {
             ui::MessageDlg(f.mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
             return;
         }
-    if (!Devolucao()) Grava();
+    if (!Devolucao()) {
+        Grava();
+    } else {
+        // the goods-return process owns the transaction: the line the user
+        // edited reaches the work table without a commit
+        ExecutaOnExit();
+        if (d.State() == db::dsEdit || d.State() == db::dsInsert) d.Post();
+        MainTable->ApplyUpdates();
+        MainTable->CommitUpdates();
+    }
     SetTag(1);
     Close();
 }

@@ -227,9 +227,8 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick(ui::TObject* Sender) {
 }
 
 void TF_Recebimento_Titulo_Cheque::B_CancelaClick(ui::TObject* Sender) {
+    // every save of the window was its own transaction: nothing of ours is pending
     TFilter::B_CancelaClick(Sender);
-    db::TDatabase* banco = db::TDatabase::Find("Data_Base");
-    if (banco && banco->InTransaction()) banco->Rollback();
     Tela().Q_Recebimento_Titulo->CancelUpdates();
     // the cheques saved in this window go; a failure leaves the cache clean and raises
     try {

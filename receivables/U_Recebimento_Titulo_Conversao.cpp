@@ -359,8 +359,6 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick(ui::TObject* Sender) {
 }
 
 void TF_Recebimento_Titulo_Conversao::B_CancelaClick(ui::TObject* Sender) {
-    db::TDatabase* banco = db::TDatabase::Find("Data_Base");
-    if (banco && banco->InTransaction()) banco->Rollback();
     Tela().Q_Recebimento_Titulo->CancelUpdates();
     try {
         CancelaConversao(Novos("SEQUENCIAL_TITULO_RECEBER"));

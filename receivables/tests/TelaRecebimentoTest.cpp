@@ -586,4 +586,36 @@ TEST_F(TelaRecebimentoTest, TypedChequeLineFillsTheChequeOnlyWhenItsDigitsHold) 
     EXPECT_EQ(Conta("KORVA_FIN.CHEQUE_PRE WHERE NUMERO_CONTA = '436240'"), 0);  // cancelled
 }
 
+TEST_F(TelaRecebimentoTest, GoodsReturnModePostsTheEditedLineAndAFullReturnIsZero) {
+    NovoTitulo(901, 4, 100);
+    NovoTitulo(902, 4, 200);
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    Junta(d, {901}, 5);
+    t.devolucao = true;
+    script_.Modal("F_Recebimento_Titulo_Banco_Detalhe", [](TFormDriver& e) {
+        e.SetText("DBEdit1", "60");
+        e.Focus("DBMemo1");
+        e.Click("B_Grava");
+    });
+    d.Click("b_baixar");
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_BRUTO FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 901").AsFloat(),
+                     60);
+    // a full return received on the one-title path: a line of zeros without accounts
+    t.devolucao = false;
+    t.clausula_in_titulo.clear();
+    Junta(d, {902}, 5);
+    t.devolucao = true;
+    t.devolucao_integral = true;
+    script_.Modal("F_Recebimento_Titulo_Banco_Detalhe", [&](TFormDriver& e) {
+        EXPECT_DOUBLE_EQ(t.Q_Recebimento_Titulo->FieldByName("VALOR_BRUTO").AsFloat(), 0);
+        EXPECT_TRUE(t.Q_Recebimento_Titulo->FieldByName("CONTA_ACRESCIMO1").IsNull());
+        e.Click("B_Grava");
+    });
+    d.Click("b_baixar");
+    script_.Verify();
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_LIQUIDO FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 902").AsFloat(),
+                     0);
+}
+
 }  // namespace
