@@ -239,6 +239,10 @@ public:
     void Reativa_Sql(ui::TObject* Sender = nullptr);
     // The local company of the receipt.
     int EmpresaLocal() const;
+    // The local company box, as the dialogs read it (0 in goods-return mode).
+    int LocalDosDialogos() const;
+    // The settlement type in "T&ipo Baixa".
+    int TipoBaixa() const;
     TCriterio Criterio() const { return static_cast<TCriterio>(ComboBox1->ItemIndex() < 0 ? 0 : ComboBox1->ItemIndex()); }
 
     void Q_Recebimento_TituloBeforePost(db::TDataSet& DataSet);

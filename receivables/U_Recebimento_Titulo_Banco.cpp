@@ -43,16 +43,6 @@ bool UtilizaEmpresaLocal() {
     return !v.IsNull() && v.AsInteger() == 1;
 }
 
-int TipoBaixaDaTela() {
-    return F_Recebimento_Titulo ? static_cast<int>(rtl::StrToFloatDef(rtl::Trim(F_Recebimento_Titulo->Edit3->Text()), 0)) : 0;
-}
-
-int LocalDaTela() {
-    if (!F_Recebimento_Titulo || F_Recebimento_Titulo->devolucao) return 0;
-    const rtl::Variant v = F_Recebimento_Titulo->DBLookupComboBox1->KeyValue();
-    return v.IsNull() ? 0 : static_cast<int>(v.AsFloat());
-}
-
 }  // namespace
 
 std::optional<TContaCorrenteRecebimento> AchaContaCorrente(const std::string& Numero, int TipoBaixa, int Local) {
@@ -75,16 +65,37 @@ std::optional<TContaCorrenteRecebimento> AchaContaCorrente(const std::string& Nu
     return c;
 }
 
-rtl::Variant PesquisaContaCorrente(int TipoBaixa, int Local) {
+std::optional<TContaCorrenteRecebimento> TCaixaContaCorrente::Verifica(bool Mensagem) const {
+    const auto conta = AchaContaCorrente(Caixa->Text(), F_Recebimento_Titulo->TipoBaixa(), F_Recebimento_Titulo->LocalDosDialogos());
+    if (!conta) {
+        if (Mensagem) {
+            ui::MessageDlg("Número de Conta Corrente Inválido !", ui::TMsgDlgType::mtError, ui::mbOK);
+            if (Caixa->CanFocus()) Caixa->SetFocus();
+        }
+        return conta;
+    }
+    Nome->SetCaption(conta->Nome);
+    Banco->SetCaption(conta->Banco);
+    NomeBanco->SetCaption(conta->NomeBanco);
+    Agencia->SetCaption(conta->Agencia);
+    NomeAgencia->SetCaption(conta->NomeAgencia);
+    return conta;
+}
+
+void TCaixaContaCorrente::Pesquisa() const {
+    if (Caixa->CanFocus()) Caixa->SetFocus();
     const bool local = UtilizaEmpresaLocal();
     TF_PesquisaGlobal& p = *F_PesquisaGlobal;
     p.Query->Close();
     p.Query->SQL().SetText(TextoContas("NVL(C.NOME, C.DESCRICAO) LIKE :WordSearch", local));
-    p.Query->ParamByName("tipo_baixa").SetAsInteger(TipoBaixa);
-    if (local) p.Query->ParamByName("local").SetAsInteger(Local);
+    p.Query->ParamByName("tipo_baixa").SetAsInteger(F_Recebimento_Titulo->TipoBaixa());
+    if (local) p.Query->ParamByName("local").SetAsInteger(F_Recebimento_Titulo->LocalDosDialogos());
     p.ResultField = 1;
     p.WordSearch = true;
-    return p.Open();
+    const rtl::Variant v = p.Open();
+    if (v.IsNull()) return;
+    Caixa->SetText(v.AsString());
+    Verifica(true);
 }
 
 TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco() {
@@ -175,7 +186,7 @@ void TF_Recebimento_Titulo_Banco::FormShow() {
         "  FROM KORVA_FIN.TIPO_BAIXA T LEFT JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = "
         "T.SEQUENCIAL_CONTA_CORRENTE\n"
         " WHERE T.CODIGO_TIPO_BAIXA = :tipo");
-    q.ParamByName("tipo").SetAsInteger(TipoBaixaDaTela());
+    q.ParamByName("tipo").SetAsInteger(F_Recebimento_Titulo->TipoBaixa());
     q.Open();
     const bool alteraConta = q.IsEmpty() || q.FieldByName("PERMITE_ALTERAR_CONTA").AsInteger() != 0;
     const bool alteraHistorico = q.IsEmpty() || q.FieldByName("PERMITE_ALTERAR_HISTORICO").AsInteger() != 0;
@@ -191,29 +202,14 @@ void TF_Recebimento_Titulo_Banco::FormShow() {
 }
 
 bool TF_Recebimento_Titulo_Banco::Edit3Exit(bool Mensagem) {
-    const auto conta = AchaContaCorrente(Edit3->Text(), TipoBaixaDaTela(), LocalDaTela());
-    if (!conta) {
-        if (Mensagem) {
-            ui::MessageDlg("Número de Conta Corrente Inválido !", ui::TMsgDlgType::mtError, ui::mbOK);
-            if (Edit3->CanFocus()) Edit3->SetFocus();
-        }
-        return false;
-    }
-    seq_conta = conta->Sequencial;
-    Label12->SetCaption(conta->Nome);
-    Label6->SetCaption(conta->Banco);
-    Label22->SetCaption(conta->NomeBanco);
-    Label16->SetCaption(conta->Agencia);
-    Label11->SetCaption(conta->NomeAgencia);
-    return true;
+    const auto conta = TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Verifica(Mensagem);
+    if (conta) seq_conta = conta->Sequencial;
+    return conta.has_value();
 }
 
 void TF_Recebimento_Titulo_Banco::b_contaClick() {
-    if (Edit3->CanFocus()) Edit3->SetFocus();
-    const rtl::Variant v = PesquisaContaCorrente(TipoBaixaDaTela(), LocalDaTela());
-    if (v.IsNull()) return;
-    Edit3->SetText(v.AsString());
-    Edit3Exit();
+    TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Pesquisa();
+    Edit3Exit(false);
 }
 
 bool TF_Recebimento_Titulo_Banco::Edit5Exit(bool Mensagem) {

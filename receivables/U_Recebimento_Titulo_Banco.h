@@ -73,5 +73,13 @@ struct TContaCorrenteRecebimento {
     std::string Nome, Banco, NomeBanco, Agencia, NomeAgencia;
 };
 std::optional<TContaCorrenteRecebimento> AchaContaCorrente(const std::string& Numero, int TipoBaixa, int Local);
-// The search over those accounts; the chosen number, or Null.
-rtl::Variant PesquisaContaCorrente(int TipoBaixa, int Local);
+// The account box of both dialogs, with its name, bank and agency labels:
+// leaving it checks the number for the receipt screen's settlement type and
+// local company ("Número de Conta Corrente Inválido !" when the user left it);
+// its search button puts the chosen number in and checks it.
+struct TCaixaContaCorrente {
+    ui::TEdit* Caixa = nullptr;
+    ui::TLabel *Nome = nullptr, *Banco = nullptr, *NomeBanco = nullptr, *Agencia = nullptr, *NomeAgencia = nullptr;
+    std::optional<TContaCorrenteRecebimento> Verifica(bool Mensagem) const;
+    void Pesquisa() const;
+};

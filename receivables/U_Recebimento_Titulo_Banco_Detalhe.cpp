@@ -94,10 +94,7 @@ void TF_Recebimento_Titulo_Banco_Detalhe::Liga(db::TDataSource* Fonte) {
 bool TF_Recebimento_Titulo_Banco_Detalhe::Devolucao() const { return F_Recebimento_Titulo && F_Recebimento_Titulo->devolucao; }
 
 int TF_Recebimento_Titulo_Banco_Detalhe::Local() const {
-    // in goods-return mode the local company box stands on company 0
-    if (!F_Recebimento_Titulo || Devolucao()) return 0;
-    const rtl::Variant v = F_Recebimento_Titulo->DBLookupComboBox1->KeyValue();
-    return v.IsNull() ? 0 : static_cast<int>(v.AsFloat());
+    return F_Recebimento_Titulo ? F_Recebimento_Titulo->LocalDosDialogos() : 0;
 }
 
 void TF_Recebimento_Titulo_Banco_Detalhe::Verifica_Opcao() {

@@ -22,14 +22,6 @@ T& Controle(ui::TForm& f, const char* nome, const char* caption = nullptr) {
 
 TF_Recebimento_Titulo& Tela() { return *F_Recebimento_Titulo; }
 
-int TipoBaixa() { return static_cast<int>(rtl::StrToFloatDef(rtl::Trim(Tela().Edit3->Text()), 0)); }
-
-int Local() {
-    if (Tela().devolucao) return 0;
-    const rtl::Variant v = Tela().DBLookupComboBox1->KeyValue();
-    return v.IsNull() ? 0 : static_cast<int>(v.AsFloat());
-}
-
 }  // namespace
 
 TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque() {
@@ -108,7 +100,7 @@ void TF_Recebimento_Titulo_Cheque::FormShow() {
     q.SQL().SetText("SELECT C.NUMERO_CONTA, NVL(T.PERMITE_ALTERAR_CONTA, 0) PERMITE_ALTERAR_CONTA FROM KORVA_FIN.TIPO_BAIXA T "
                     "LEFT JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE "
                     "WHERE T.CODIGO_TIPO_BAIXA = :tipo");
-    q.ParamByName("tipo").SetAsInteger(TipoBaixa());
+    q.ParamByName("tipo").SetAsInteger(Tela().TipoBaixa());
     q.Open();
     Edit3->SetText(q.IsEmpty() ? "" : q.FieldByName("NUMERO_CONTA").AsString());
     // without an account the box keeps its design state: editable
@@ -120,29 +112,10 @@ void TF_Recebimento_Titulo_Cheque::FormShow() {
 }
 
 bool TF_Recebimento_Titulo_Cheque::Edit3Exit(bool Mensagem) {
-    const auto conta = AchaContaCorrente(Edit3->Text(), TipoBaixa(), Local());
-    if (!conta) {
-        if (Mensagem) {
-            ui::MessageDlg("Número de Conta Corrente Inválido !", ui::TMsgDlgType::mtError, ui::mbOK);
-            if (Edit3->CanFocus()) Edit3->SetFocus();
-        }
-        return false;
-    }
-    Label12->SetCaption(conta->Nome);
-    Label6->SetCaption(conta->Banco);
-    Label16->SetCaption(conta->Agencia);
-    Label22->SetCaption(conta->NomeBanco);
-    Label11->SetCaption(conta->NomeAgencia);
-    return true;
+    return TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Verifica(Mensagem).has_value();
 }
 
-void TF_Recebimento_Titulo_Cheque::b_contaClick() {
-    if (Edit3->CanFocus()) Edit3->SetFocus();
-    const rtl::Variant v = PesquisaContaCorrente(TipoBaixa(), Local());
-    if (v.IsNull()) return;
-    Edit3->SetText(v.AsString());
-    Edit3Exit();
-}
+void TF_Recebimento_Titulo_Cheque::b_contaClick() { TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Pesquisa(); }
 
 void TF_Recebimento_Titulo_Cheque::Total() {
     DBText1->SetCaption(rtl::FormatFloat(",0.00", TotalLiquido(LeLinhas())));

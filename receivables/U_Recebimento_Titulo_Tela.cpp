@@ -331,9 +331,16 @@ void TF_Recebimento_Titulo::FormShow(ui::TObject* Sender) {
 int TF_Recebimento_Titulo::EmpresaLocal() const {
     if (devolucao && Q_Titulo_Aberto->Active() && !Q_Titulo_Aberto->IsEmpty())
         return Q_Titulo_Aberto->FieldByName("CODIGO_EMPRESA_LOCAL").AsInteger();
+    return LocalDosDialogos();
+}
+
+int TF_Recebimento_Titulo::LocalDosDialogos() const {
+    if (devolucao) return 0;
     const rtl::Variant v = DBLookupComboBox1->KeyValue();
     return v.IsNull() ? 0 : static_cast<int>(v.AsFloat());
 }
+
+int TF_Recebimento_Titulo::TipoBaixa() const { return static_cast<int>(rtl::StrToFloatDef(rtl::Trim(Edit3->Text()), 0)); }
 
 ui::TWinControl* TF_Recebimento_Titulo::CaixaDoCriterio() const {
     switch (Criterio()) {
@@ -518,7 +525,7 @@ void TF_Recebimento_Titulo::b_tipobaixaClick() {
 }
 
 bool TF_Recebimento_Titulo::Edit3Exit() {
-    const int tipo = static_cast<int>(rtl::StrToFloatDef(rtl::Trim(Edit3->Text()), 0));
+    const int tipo = TipoBaixa();
     if (tipo == 0) {
         b_baixar->SetEnabled(false);
         return false;
@@ -557,7 +564,7 @@ void TF_Recebimento_Titulo::AbreLinhas(const std::vector<double>& Titulos) {
 }
 
 void TF_Recebimento_Titulo::b_baixarClick() {
-    const int tipo = static_cast<int>(rtl::StrToFloatDef(rtl::Trim(Edit3->Text()), 0));
+    const int tipo = TipoBaixa();
     if (tipo == 0) {
         ui::MessageDlg("Tipo de baixa inválida !", ui::TMsgDlgType::mtInformation, ui::mbOK);
         b_baixar->SetEnabled(false);

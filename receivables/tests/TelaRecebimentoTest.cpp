@@ -82,6 +82,24 @@ protected:
                     .IsNull();
     }
     int64_t Conta(const std::string& tabela) { return Valor("SELECT COUNT(*) FROM " + tabela).AsInt64(); }
+    // A direct receipt of title 901 recorded today.
+    void RecebeDireto(double bruto, double acrescimo1) {
+        TLinhaRecebimento l;
+        l.Titulo = 901;
+        l.TipoBaixa = 5;
+        l.Bruto = bruto;
+        l.Acrescimo1 = acrescimo1;
+        l.Liquido = bruto + acrescimo1;
+        l.Data = rtl::Date();
+        GravaRecebimentoFatura(l);
+    }
+    // Page 2 listing the receipts of the days around today.
+    void ListaLiquidados(TFormDriver& d, int dias) {
+        d.Click("TabSheet2");
+        tela_->RaruzoDateTimeEdit1->SetDate(rtl::Date() - dias);
+        tela_->RaruzoDateTimeEdit2->SetDate(rtl::Date() + dias);
+        d.Click("SpeedButton1");
+    }
 
     testes::BancoTeste banco_{"MARIA", true};
     ui::TScriptedInteraction script_;
@@ -269,10 +287,7 @@ TEST_F(TelaRecebimentoTest, BankCreditDialogLooksUpTheAccountAndWritesTheMovemen
     EXPECT_TRUE(Liquidado(902));
 
     // page 2: the movement is listed; one title out leaves the rest, the last out takes the movement
-    TFormDriver(t).Click("TabSheet2");
-    t.RaruzoDateTimeEdit1->SetDate(rtl::Date() - 30);
-    t.RaruzoDateTimeEdit2->SetDate(rtl::Date() + 30);
-    d.Click("SpeedButton1");
+    ListaLiquidados(d, 30);
     ASSERT_TRUE(t.Q_Baixa->Locate("MOVIMENTO_BANCARIO", Variant(movimento)));
     t.Q_BaixaAfterScroll();
     EXPECT_TRUE(t.SpeedButton2->Enabled());
@@ -293,18 +308,10 @@ TEST_F(TelaRecebimentoTest, BankCreditDialogLooksUpTheAccountAndWritesTheMovemen
 TEST_F(TelaRecebimentoTest, UserWithoutCancelRightCannotReachTheCancellations) {
     NovoTitulo(901, 4, 100);
     banco_.Host().Execute("UPDATE KORVA_RH.FUNCIONARIO SET CANCELAR_LIQUIDACAO = 0 WHERE USERNAME = 'MARIA'");
-    TLinhaRecebimento l;
-    l.Titulo = 901;
-    l.TipoBaixa = 5;
-    l.Bruto = l.Liquido = 100;
-    l.Data = rtl::Date();
-    GravaRecebimentoFatura(l);
+    RecebeDireto(100, 0);
     TF_Recebimento_Titulo& t = AbreTela();
     TFormDriver d(t);
-    d.Click("TabSheet2");
-    t.RaruzoDateTimeEdit1->SetDate(rtl::Date() - 1);
-    t.RaruzoDateTimeEdit2->SetDate(rtl::Date() + 1);
-    d.Click("SpeedButton1");
+    ListaLiquidados(d, 1);
     ASSERT_EQ(t.Q_Baixa->RecordCount(), 1);
     EXPECT_EQ(t.Q_Baixa->FieldByName("ESPECIE").AsString(), "T I T");
     EXPECT_FALSE(t.b_cancelar->Enabled());
@@ -462,20 +469,10 @@ TEST_F(TelaRecebimentoTest, CancelledConversionDeletesItsNewTitlesAndNothingLeft
 
 TEST_F(TelaRecebimentoTest, AccountChangeOfARecordedDirectReceipt) {
     NovoTitulo(901, 4, 100);
-    TLinhaRecebimento l;
-    l.Titulo = 901;
-    l.TipoBaixa = 5;
-    l.Bruto = 100;
-    l.Acrescimo1 = 5;
-    l.Liquido = 105;
-    l.Data = rtl::Date();
-    GravaRecebimentoFatura(l);
+    RecebeDireto(100, 5);
     TF_Recebimento_Titulo& t = AbreTela();
     TFormDriver d(t);
-    d.Click("TabSheet2");
-    t.RaruzoDateTimeEdit1->SetDate(rtl::Date() - 1);
-    t.RaruzoDateTimeEdit2->SetDate(rtl::Date() + 1);
-    d.Click("SpeedButton1");
+    ListaLiquidados(d, 1);
     ASSERT_EQ(t.Q_Baixa->RecordCount(), 1);
     script_.Modal("F_Recebimento_Titulo_Banco_Detalhe", [](TFormDriver& e) {
         auto& ed = static_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(e.Form());
