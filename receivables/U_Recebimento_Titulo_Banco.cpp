@@ -65,6 +65,26 @@ std::optional<TContaCorrenteRecebimento> AchaContaCorrente(const std::string& Nu
     return c;
 }
 
+TCaixaContaCorrente TCaixaContaCorrente::Cria(ui::TForm& Form, ui::TSpeedButton*& Botao, std::function<void()> Saida,
+                                              std::function<void()> Busca) {
+    TCaixaContaCorrente c;
+    c.Caixa = &Controle<ui::TEdit>(Form, "Edit3");
+    c.Caixa->SetTabStop(true);
+    c.Caixa->OnExit = [Saida](ui::TObject*) { Saida(); };
+    ui::TSpeedButton* b = &Controle<ui::TSpeedButton>(Form, "b_conta");
+    b->OnClick = [Busca](ui::TObject*) { Busca(); };
+    c.Caixa->OnKeyDown = [b](ui::TObject*, ui::Word& k, ui::TShiftState) {
+        if (k == 114 && b->Enabled()) b->Click();
+    };
+    Botao = b;
+    c.Nome = &Controle<ui::TLabel>(Form, "Label12", "-");
+    c.Banco = &Controle<ui::TLabel>(Form, "Label6", "-");
+    c.NomeBanco = &Controle<ui::TLabel>(Form, "Label22", "-");
+    c.Agencia = &Controle<ui::TLabel>(Form, "Label16", "-");
+    c.NomeAgencia = &Controle<ui::TLabel>(Form, "Label11", "-");
+    return c;
+}
+
 std::optional<TContaCorrenteRecebimento> TCaixaContaCorrente::Verifica(bool Mensagem) const {
     const auto conta = AchaContaCorrente(Caixa->Text(), F_Recebimento_Titulo->TipoBaixa(), F_Recebimento_Titulo->LocalDosDialogos());
     if (!conta) {
@@ -114,18 +134,13 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco() {
     b_modifica->OnClick = [this](ui::TObject*) { b_modificaClick(); };
     b_exclui = &Controle<ui::TSpeedButton>(*this, "b_exclui", "Exclui");
     b_exclui->OnClick = [this](ui::TObject*) { b_excluiClick(); };
-    Edit3 = &Controle<ui::TEdit>(*this, "Edit3");
-    Edit3->OnExit = [this](ui::TObject*) { Edit3Exit(); };
-    b_conta = &Controle<ui::TSpeedButton>(*this, "b_conta");
-    b_conta->OnClick = [this](ui::TObject*) { b_contaClick(); };
-    Edit3->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
-        if (k == 114 && b_conta->Enabled()) b_conta->Click();
-    };
-    Label12 = &Controle<ui::TLabel>(*this, "Label12", "-");
-    Label6 = &Controle<ui::TLabel>(*this, "Label6", "-");
-    Label22 = &Controle<ui::TLabel>(*this, "Label22", "-");
-    Label16 = &Controle<ui::TLabel>(*this, "Label16", "-");
-    Label11 = &Controle<ui::TLabel>(*this, "Label11", "-");
+    Conta = TCaixaContaCorrente::Cria(*this, b_conta, [this] { Edit3Exit(); }, [this] { b_contaClick(); });
+    Edit3 = Conta.Caixa;
+    Label12 = Conta.Nome;
+    Label6 = Conta.Banco;
+    Label22 = Conta.NomeBanco;
+    Label16 = Conta.Agencia;
+    Label11 = Conta.NomeAgencia;
     Edit5 = &Controle<ui::TEdit>(*this, "Edit5");
     Edit5->OnExit = [this](ui::TObject*) { Edit5Exit(); };
     b_historico = &Controle<ui::TSpeedButton>(*this, "b_historico");
@@ -202,13 +217,13 @@ void TF_Recebimento_Titulo_Banco::FormShow() {
 }
 
 bool TF_Recebimento_Titulo_Banco::Edit3Exit(bool Mensagem) {
-    const auto conta = TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Verifica(Mensagem);
+    const auto conta = Conta.Verifica(Mensagem);
     if (conta) seq_conta = conta->Sequencial;
     return conta.has_value();
 }
 
 void TF_Recebimento_Titulo_Banco::b_contaClick() {
-    TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Pesquisa();
+    Conta.Pesquisa();
     Edit3Exit(false);
 }
 

@@ -2,6 +2,7 @@
 // The bank-credit dialog: the lines of a kind-"B" receipt, the current
 // account the money came into, history, species, date and document; "&OK"
 // writes one movement and one receipt row per line in one transaction.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,29 @@
 #include "platform/rtl/Variant.h"
 
 class TF_Recebimento_Titulo_Banco_Detalhe;
+
+// A usable current account of the bank-credit and cheque dialogs: active,
+// allowed for the settlement type and, when the configuration asks for it,
+// of the local company or one of its branches.
+struct TContaCorrenteRecebimento {
+    double Sequencial = 0;
+    std::string Nome, Banco, NomeBanco, Agencia, NomeAgencia;
+};
+std::optional<TContaCorrenteRecebimento> AchaContaCorrente(const std::string& Numero, int TipoBaixa, int Local);
+// The account box of both dialogs, with its name, bank and agency labels:
+// leaving it checks the number for the receipt screen's settlement type and
+// local company ("Número de Conta Corrente Inválido !" when the user left it);
+// its search button puts the chosen number in and checks it.
+struct TCaixaContaCorrente {
+    // Creates the box "Edit3", its button "b_conta" (also F3 while enabled) and
+    // the labels "Label12", "Label6", "Label22", "Label16", "Label11" ("-").
+    static TCaixaContaCorrente Cria(ui::TForm& Form, ui::TSpeedButton*& Botao, std::function<void()> Saida,
+                                    std::function<void()> Busca);
+    ui::TEdit* Caixa = nullptr;
+    ui::TLabel *Nome = nullptr, *Banco = nullptr, *NomeBanco = nullptr, *Agencia = nullptr, *NomeAgencia = nullptr;
+    std::optional<TContaCorrenteRecebimento> Verifica(bool Mensagem) const;
+    void Pesquisa() const;
+};
 
 class TF_Recebimento_Titulo_Banco : public TFilter {
 public:
@@ -42,6 +66,7 @@ public:
     double seq_conta = 0;
     double seq_movimento_bancario = 0;
     std::string operacao;
+    TCaixaContaCorrente Conta;  // the account box and its labels
     TF_Recebimento_Titulo_Banco_Detalhe* Detalhe = nullptr;
 
     void FormShow();
@@ -64,22 +89,3 @@ private:
 };
 
 extern TF_Recebimento_Titulo_Banco* F_Recebimento_Titulo_Banco;
-
-// A usable current account of the bank-credit and cheque dialogs: active,
-// allowed for the settlement type and, when the configuration asks for it,
-// of the local company or one of its branches.
-struct TContaCorrenteRecebimento {
-    double Sequencial = 0;
-    std::string Nome, Banco, NomeBanco, Agencia, NomeAgencia;
-};
-std::optional<TContaCorrenteRecebimento> AchaContaCorrente(const std::string& Numero, int TipoBaixa, int Local);
-// The account box of both dialogs, with its name, bank and agency labels:
-// leaving it checks the number for the receipt screen's settlement type and
-// local company ("Número de Conta Corrente Inválido !" when the user left it);
-// its search button puts the chosen number in and checks it.
-struct TCaixaContaCorrente {
-    ui::TEdit* Caixa = nullptr;
-    ui::TLabel *Nome = nullptr, *Banco = nullptr, *NomeBanco = nullptr, *Agencia = nullptr, *NomeAgencia = nullptr;
-    std::optional<TContaCorrenteRecebimento> Verifica(bool Mensagem) const;
-    void Pesquisa() const;
-};

@@ -40,19 +40,13 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque() {
     b_exclui = &Controle<ui::TSpeedButton>(*this, "b_exclui", "Exclui");
     b_exclui->OnClick = [this](ui::TObject*) { b_excluiClick(); };
     DBText1 = &Controle<ui::TLabel>(*this, "DBText1");
-    Edit3 = &Controle<ui::TEdit>(*this, "Edit3");
-    Edit3->SetTabStop(true);
-    Edit3->OnExit = [this](ui::TObject*) { Edit3Exit(); };
-    b_conta = &Controle<ui::TSpeedButton>(*this, "b_conta");
-    b_conta->OnClick = [this](ui::TObject*) { b_contaClick(); };
-    Edit3->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
-        if (k == 114 && b_conta->Enabled()) b_conta->Click();
-    };
-    Label12 = &Controle<ui::TLabel>(*this, "Label12", "-");
-    Label6 = &Controle<ui::TLabel>(*this, "Label6", "-");
-    Label22 = &Controle<ui::TLabel>(*this, "Label22", "-");
-    Label16 = &Controle<ui::TLabel>(*this, "Label16", "-");
-    Label11 = &Controle<ui::TLabel>(*this, "Label11", "-");
+    Conta = TCaixaContaCorrente::Cria(*this, b_conta, [this] { Edit3Exit(); }, [this] { b_contaClick(); });
+    Edit3 = Conta.Caixa;
+    Label12 = Conta.Nome;
+    Label6 = Conta.Banco;
+    Label22 = Conta.NomeBanco;
+    Label16 = Conta.Agencia;
+    Label11 = Conta.NomeAgencia;
     DBGrid2 = &Controle<ui::TDBGrid>(*this, "DBGrid2");
     DBGrid2->SetReadOnly(true);
     DBGrid2->AddColumn("CODIGO_BANCO", "Banco");
@@ -112,10 +106,10 @@ void TF_Recebimento_Titulo_Cheque::FormShow() {
 }
 
 bool TF_Recebimento_Titulo_Cheque::Edit3Exit(bool Mensagem) {
-    return TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Verifica(Mensagem).has_value();
+    return Conta.Verifica(Mensagem).has_value();
 }
 
-void TF_Recebimento_Titulo_Cheque::b_contaClick() { TCaixaContaCorrente{Edit3, Label12, Label6, Label22, Label16, Label11}.Pesquisa(); }
+void TF_Recebimento_Titulo_Cheque::b_contaClick() { Conta.Pesquisa(); }
 
 void TF_Recebimento_Titulo_Cheque::Total() {
     DBText1->SetCaption(rtl::FormatFloat(",0.00", TotalLiquido(LeLinhas())));

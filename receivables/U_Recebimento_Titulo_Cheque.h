@@ -9,6 +9,7 @@
 #include "common/forms/C_Filter.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "receivables/U_Recebimento_Titulo_Banco.h"
 
 class TF_Recebimento_Titulo_Banco_Detalhe;
 class TF_Recebimento_Titulo_Cheque_Detalhe;
@@ -37,6 +38,7 @@ public:
 
     std::string operacao_cheque;
     std::string operacao;
+    TCaixaContaCorrente Conta;  // the account box and its labels
     TF_Recebimento_Titulo_Banco_Detalhe* F_Linha = nullptr;
     TF_Recebimento_Titulo_Cheque_Detalhe* F_Cheque = nullptr;
 
