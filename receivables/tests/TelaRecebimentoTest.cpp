@@ -615,4 +615,31 @@ TEST_F(TelaRecebimentoTest, GoodsReturnModePostsTheEditedLineAndAFullReturnIsZer
                      0);
 }
 
+TEST_F(TelaRecebimentoTest, BankCreditOfTheLinesLeftAfterARemovedOne) {
+    NovoTitulo(901, 4, 100);
+    NovoTitulo(902, 4, 200);
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    Junta(d, {901, 902}, 1);
+    script_.Modal("F_Recebimento_Titulo_Banco", [&](TFormDriver& b) {
+        auto& f = static_cast<TF_Recebimento_Titulo_Banco&>(b.Form());
+        ASSERT_TRUE(t.Q_Recebimento_Titulo->Locate("SEQUENCIAL_TITULO_RECEBER", Variant(901)));
+        b.Click("b_exclui");
+        EXPECT_EQ(f.Label9->Caption(), "200,00");
+        b.SetText("Edit3", "56789");
+        b.SetText("Edit5", "11");
+        b.Focus("Edit7");
+        b.Click("B_OK");
+    });
+    script_.Message("Deseja excluir registro?", ui::mrYes);
+    d.Click("b_baixar");
+    script_.Verify();
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = "
+                           "(SELECT MAX(SEQUENCIAL_MOVIMENTO) FROM KORVA_FIN.MOVIMENTO_BANCARIO)")
+                         .AsFloat(),
+                     200);
+    EXPECT_FALSE(Liquidado(901));
+    EXPECT_TRUE(Liquidado(902));
+}
+
 }  // namespace
