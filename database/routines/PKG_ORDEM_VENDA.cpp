@@ -1,6 +1,8 @@
-// Server routines the export orders call: which companies the user may see
-// and the copy of chosen items into another order.
+// Server routines the export orders call: which companies the user may see,
+// the copy of chosen items into another order, the advance rule switch of an
+// order's company and the gross weight of a box.
 #include "database/Database.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace database {
@@ -75,6 +77,35 @@ Variant CopiarItensOrdemVenda(db::RoutineCall& c) {
     return Variant::Null();
 }
 
+// 1 when the export parameters of the order's company validate the
+// pre-payment before billing (VALIDA_PRE_PAGTO_FATURAMENTO), else 0 (no
+// order, no parameters or a null switch).
+Variant ValidaPrePagtoFaturamento(db::RoutineCall& c) {
+    if (c.args.empty() || c.args[0].IsNull()) return Variant(int64_t{0});
+    auto st = c.connection.Prepare(
+        "SELECT P.VALIDA_PRE_PAGTO_FATURAMENTO FROM KORVA_VEN.ORDEM_VENDA O\n"
+        "  JOIN KORVA_VEN.PARAMETRO_EXPORTACAO P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA WHERE O.ID_ORDEM_VENDA = :1");
+    st->Bind(0, c.args[0]);
+    if (!st->Step() || st->Column(0).IsNull()) return Variant(int64_t{0});
+    return Variant(int64_t{st->Column(0).AsFloat() == 1 ? 1 : 0});
+}
+
+// Gross weight of a box of a product: its net weight (PESO) plus the tare of
+// the product's packing, one packing per box whatever the pieces
+// (QUANTIDADE) inside; no packing or no tare adds nothing. Null weight: Null.
+Variant PesoBrutoProduto(db::RoutineCall& c) {
+    if (c.args.size() < 2 || c.args[1].IsNull()) return Variant::Null();
+    double tara = 0;
+    if (!c.args[0].IsNull()) {
+        auto st = c.connection.Prepare(
+            "SELECT E.TARA FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = P.ID_EMBALAGEM\n"
+            " WHERE P.SEQUENCIAL_PRODUTO = :1");
+        st->Bind(0, c.args[0]);
+        if (st->Step() && !st->Column(0).IsNull()) tara = st->Column(0).AsFloat();
+    }
+    return Variant(rtl::RoundTo(c.args[1].AsFloat() + tara, 3));
+}
+
 }  // namespace
 
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r) {
@@ -88,6 +119,9 @@ void RegisterOrdemVendaRoutines(db::RoutineRegistry& r) {
                    return rtl::Variant(int64_t{st->Step() ? 1 : 0});
                }});
     r.Add({"KORVA_VEN.PKG_ORDEM_VENDA.COPIAR_ITENS_ORDEM_VENDA", {db::ParamMode::In}, false, CopiarItensOrdemVenda});
+    r.Add({"KORVA_VEN.PKG_ORDEM_VENDA.VALIDA_PRE_PAGTO_FATURAMENTO", {db::ParamMode::In}, true, ValidaPrePagtoFaturamento});
+    r.Add({"KORVA_VEN.PESO_BRUTO_PRODUTO", {db::ParamMode::In, db::ParamMode::In, db::ParamMode::In}, true,
+           PesoBrutoProduto});
 }
 
 }  // namespace database

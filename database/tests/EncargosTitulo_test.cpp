@@ -90,8 +90,9 @@ TEST(EncargosTitulo, ServerRoutinesUseTheSameRule) {
     EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.VALOR_INDICE(2, TO_DATE('18/12/2026', 'DD/MM/YYYY')) FROM DUAL"), 5.4321);
     EXPECT_DOUBLE_EQ(valor("SELECT KORVA_FIN.VALOR_INDICE(1, TO_DATE('18/12/2026', 'DD/MM/YYYY')) FROM DUAL"), 1);
     EXPECT_DOUBLE_EQ(valor("SELECT KORVA.PERMISSAO_EMPRESA(2) FROM DUAL"), 1);
-    // companies 1 and 2, the certificates' plant (6), the export trading company and the southern plant (7)
-    EXPECT_DOUBLE_EQ(valor("SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS"), 5);
+    // companies 1 and 2, the certificates' plant (6), the export trading company, the southern plant (7) and
+    // the labels' plant (54)
+    EXPECT_DOUBLE_EQ(valor("SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS"), 6);
 }
 
 }  // namespace

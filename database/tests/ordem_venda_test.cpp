@@ -50,9 +50,29 @@ TEST_F(OrdemVendaSchemaTest, DemoHoldsOrdersOfEachKind) {
 TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
-    // the export orders' four, the statement's four, the one the demo purchase orders belong to and the
-    // one shipped as two invoices
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 10);
+    // the export orders' four, the statement's four, the one the demo purchase orders belong to, the
+    // one shipped as two invoices and the production demo's three
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 13);
+}
+
+TEST_F(OrdemVendaSchemaTest, AdvanceSwitchAndGrossWeightOfABox) {
+    struct Caso {
+        const char* sql;
+        double esperado;
+    } casos[] = {
+        // the switch of the order's company (54: on; 2: off; an unknown order: off)
+        {"SELECT KORVA_VEN.PKG_ORDEM_VENDA.VALIDA_PRE_PAGTO_FATURAMENTO(543) FROM DUAL", 1},
+        {"SELECT KORVA_VEN.PKG_ORDEM_VENDA.VALIDA_PRE_PAGTO_FATURAMENTO(503) FROM DUAL", 0},
+        {"SELECT KORVA_VEN.PKG_ORDEM_VENDA.VALIDA_PRE_PAGTO_FATURAMENTO(999999) FROM DUAL", 0},
+        // net weight plus the packing's tare (0.8), pieces aside; no packing adds nothing
+        {"SELECT KORVA_VEN.PESO_BRUTO_PRODUTO(5101, 27.1, 4) FROM DUAL", 27.9},
+        {"SELECT KORVA_VEN.PESO_BRUTO_PRODUTO(5103, 25, 4) FROM DUAL", 25},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        EXPECT_DOUBLE_EQ(One(caso.sql).AsFloat(), caso.esperado);
+    }
+    EXPECT_TRUE(One("SELECT KORVA_VEN.PESO_BRUTO_PRODUTO(5101, NULL, 4) FROM DUAL").IsNull());
 }
 
 }  // namespace

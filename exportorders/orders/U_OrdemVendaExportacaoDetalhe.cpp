@@ -12,7 +12,10 @@
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoInvoice.h"
+#include "exportorders/labels/U_OrdemVendaExportacaoEtiquetas.h"
+#include "exportorders/products/U_OrdemVendaExportacaoContraMarca.h"
 #include "exportorders/products/U_OrdemVendaExportacaoCopia.h"
+#include "exportorders/products/U_OrdemVendaExportacaoProducao.h"
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "finplug/frame/LibraryFrame.h"
@@ -162,6 +165,7 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     CriaOrdemCompra();
     CriaProdutos();
     CriaDocsAnexos();
+    CriaProducao();
     CriaInvoices();
     FirstTabField = DBEdit1;
 }
@@ -301,6 +305,32 @@ void TF_OrdemVendaExportacaoDetalhe::CriaDocsAnexos() {
     AbaDocsAnexos->Monta(*this, *TabDocsAnexos);
     AbaDocsAnexos->OrdemInserindo = [this] { return OrdemNaoGravada(); };
     AbaDocsAnexos->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+}
+
+void TF_OrdemVendaExportacaoDetalhe::CriaProducao() {
+    AbaContraMarca = std::make_unique<TAbaContraMarcaOrdemVenda>();
+    AbaContraMarca->Monta(*this, *tbContraMarca);
+    AbaContraMarca->Ordem = [this]() -> db::TDataSet& { return *MainTable; };
+    AbaContraMarca->Itens = [this]() -> db::TDataSet& { return *AbaProduto->Q_Produto; };
+    // a mark hangs on a stored order
+    AbaContraMarca->PostaOrdem = [this] {
+        if (OrdemNaoGravada()) return GravaEmEdicao();
+        if (!Editando()) return;
+        MainTable->Post();
+        MainTable->Edit();
+    };
+    AbaContraMarca->AbreItens = [this] {
+        if (abriuProdutosInvoice) return;
+        AbaProduto->AplicaBaseFOB(ParametroLigado("UTILIZA_VALOR_BASE_FOB"));
+        AbaProduto->Abre(IdOrdem());
+        abriuProdutosInvoice = true;
+    };
+    AbaProducao = std::make_unique<TAbaProducaoOrdemVenda>();
+    AbaProducao->Monta(*this, *TabLinhaProducao);
+    AbaProducao->AlteraItem = [this] { AbaProduto->SpeedButton8Click(nullptr); };
+    AbaProducao->DbtvProducao->SetPopupMenu(AbaProduto->PopupMenuProduto);
+    AbaEtiquetas = std::make_unique<TAbaEtiquetasOrdemVenda>();
+    AbaEtiquetas->Monta(*this, *TabLinhaProducao);
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
@@ -840,6 +870,8 @@ void TF_OrdemVendaExportacaoDetalhe::FormShow(ui::TObject* Sender) {
     rgCategoriaClick(Sender);
     rdgTipoClick(Sender);
     tbContraMarca->SetTabVisible(Texto(Campo("EXIGE_CONTROLE_CONTRA_MARCA").AsVariant()) == "1");
+    AbaContraMarca->Abre(IdOrdem());
+    AbaEtiquetas->Abre(IdOrdem());
 }
 
 void TF_OrdemVendaExportacaoDetalhe::FormActivate(ui::TObject* Sender) {
@@ -913,6 +945,9 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
         abriuProdutosInvoice = true;
     } else if (aba == TabLinhaProducao && !abriuProducao) {
         abriuProducao = TabLinhaProducao->TabVisible();
+        const bool distribui = ParametroLigado("DISTRIBUI_PRODUCAO_ENCOMENDADA");
+        AbaProducao->pnlLiberacao->SetVisible(distribui);
+        if (abriuProducao && distribui) AbaProducao->Abre(IdOrdem());
     } else if (aba == tabOrdemCompra) {
         if (PaginaOrdemCompra.Abre) PaginaOrdemCompra.Abre();
     } else if (aba == TabInvoices && !abriuInvoice) {
@@ -934,6 +969,8 @@ void TF_OrdemVendaExportacaoDetalhe::PostaDetalhes() {
     if (Q_Invoice->State() == db::dsEdit || Q_Invoice->State() == db::dsInsert) Q_Invoice->Post();
     db::TDataSet& itens = *AbaProduto->Q_Produto;
     if (itens.State() == db::dsEdit || itens.State() == db::dsInsert) itens.Post();
+    AbaProducao->Posta();
+    AbaEtiquetas->Posta();
     // a changed order of an integrated company queues its update row with the save
     filaPendente_ = MainTable->State() == db::dsEdit && ParametroLigado("UTILIZA_INTEGRACAO_OSGT") ? 'U' : 0;
 }

@@ -19,6 +19,9 @@ class TF_OrdemVendaExportacaoComplemento;
 class TAbaOrdemCompraOrdemVenda;
 class TAbaProdutoOrdemVenda;
 class TAbaDocsAnexosOrdemVenda;
+class TAbaContraMarcaOrdemVenda;
+class TAbaProducaoOrdemVenda;
+class TAbaEtiquetasOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -69,6 +72,11 @@ public:
     std::unique_ptr<TAbaProdutoOrdemVenda> AbaProduto;
     // the documents attached to the order, on TabDocsAnexos
     std::unique_ptr<TAbaDocsAnexosOrdemVenda> AbaDocsAnexos;
+    // the counter-marks, on tbContraMarca
+    std::unique_ptr<TAbaContraMarcaOrdemVenda> AbaContraMarca;
+    // the release by company (upper grid) and the labels (lower grid), on TabLinhaProducao
+    std::unique_ptr<TAbaProducaoOrdemVenda> AbaProducao;
+    std::unique_ptr<TAbaEtiquetasOrdemVenda> AbaEtiquetas;
 
     // "Venda", top
     ui::TDBEdit *DBEdit2 = nullptr, *DBEdit3 = nullptr;
@@ -223,6 +231,7 @@ private:
     void CriaOrdemCompra();
     void CriaProdutos();
     void CriaDocsAnexos();
+    void CriaProducao();
     // The order is not stored yet (being inserted, or posted by a tab switch and not saved).
     bool OrdemNaoGravada();
     // Saves the order being edited or inserted and puts it back in edit (pages whose rows need it stored).

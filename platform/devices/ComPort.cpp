@@ -171,6 +171,13 @@ std::string TComPort::ProcessInput(int timeoutMs) {
     return lido;
 }
 
+void TComPort::ClearBuffer(bool Input, bool Output) {
+    if (Input)
+        for (TComDataPacket* p : packets_) p->ResetBuffer();
+    if (!Connected() || (!Input && !Output)) return;
+    ::tcflush(fd_, Input && Output ? TCIOFLUSH : Input ? TCIFLUSH : TCOFLUSH);
+}
+
 TComDataPacket::TComDataPacket(TComPort& port) : port_(&port) { port.packets_.push_back(this); }
 
 TComDataPacket::~TComDataPacket() {

@@ -55,6 +55,9 @@ public:
     // Reads what arrived within timeoutMs (0: only what is waiting) and
     // hands it to the packet splitters; the bytes read.
     std::string ProcessInput(int timeoutMs = 0);
+    // Drops what waits in the input and/or output buffers (the splitters'
+    // partial packets with the input).
+    void ClearBuffer(bool Input, bool Output);
 
     std::function<void(const std::string&)> OnRxChar;
     // Connected (true) or closed (false): the LEDs' signal.

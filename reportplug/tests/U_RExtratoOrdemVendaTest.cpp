@@ -202,7 +202,8 @@ TEST_F(ExtratoOrdemVendaTeste, CompaniesTheUserMayUse) {
     for (e.First(); !e.Eof(); e.Next()) nomes.push_back(Texto(e, "RAZAO_SOCIAL"));
     EXPECT_EQ(nomes, (std::vector<std::string>{"( 01) Frigorífico Vale do Sertão Ltda", "( 02) Vale do Sertão Alimentos S.A.",
                                                "( 06) Frigorifico Vale do Formoso Ltda", "( 07) Frigo Sul Alimentos Ltda",
-                                               "( 51) Sertão Trading Exportadora Ltda"}));
+                                               "( 51) Sertão Trading Exportadora Ltda",
+                                               "( 54) Frigorífico Sertão Norte Ltda"}));
     EXPECT_EQ(form_->cmbEmpresa->KeyValue().AsInt64(), 1);
     EXPECT_EQ(form_->ActiveControl(), form_->edtOrdemVenda);
     EXPECT_EQ(form_->edtOrdemVenda->Value(), 0);

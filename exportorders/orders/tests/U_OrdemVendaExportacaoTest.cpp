@@ -75,8 +75,8 @@ TEST_F(ListaOrdemVendaTeste, WeekSelectorsOfferFiftyTwoWeeks) {
 
 TEST_F(ListaOrdemVendaTeste, CompanySelectorOffersTheCompaniesWithTheirCodes) {
     lista_->Show();
-    // 1, 2, the certificates' plant (6), the trading company and the southern plant (7)
-    EXPECT_EQ(lista_->DBLookupComboBox1->ChooserRowCount(), 5);
+    // 1, 2, the certificates' plant (6), the trading company, the southern plant (7) and the labels' plant (54)
+    EXPECT_EQ(lista_->DBLookupComboBox1->ChooserRowCount(), 6);
     lista_->Q_Empresa->First();
     EXPECT_EQ(lista_->Q_Empresa->FieldByName("RAZAO_SOCIAL").AsString(), "(01) Frigorífico Vale do Sertão Ltda");
 }
