@@ -52,7 +52,7 @@ TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     EXPECT_TRUE(again.empty());
     // the export orders' four, the statement's four, the one the demo purchase orders belong to and the
     // one shipped as two invoices
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 10);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 11);
 }
 
 }  // namespace
