@@ -1,6 +1,7 @@
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 #include "platform/rtl/Format.h"
@@ -255,7 +256,7 @@ const char* const SQL_Q_PRODUTO_LIBERADO =
     "FROM (SELECT CP.ID_CONTAINER_PRODUTO, CP.ID_CONTAINER, CP.SEQUENCIAL_PRODUTO, CP.TIPO_UNIDADE, CP.QUANTIDADE,\n"
     "        CP.VALOR, CP.VALOR_UNITARIO_FOB, CP.VALOR_FRETE, CP.PERMITE_CARREGAR_PRODUCAO_DIA, CP.DESATIVAR_CONTRATO,\n"
     "        CP.DESATIVAR_TOLERANCIA_EXPEDICAO, CP.SEQUENCIA_EMBARQUE, CP.CODIGO_EMPRESA,\n"
-    "        CP.VALOR_DESCONTO_TRANSFERENCIA,\n"
+    "        CP.VALOR_DESCONTO_TRANSFERENCIA, CP.DESCRICAO_CLIENTE, CP.NUMERO_RE, CP.DRAWBACK, CP.LOCAL_EXPEDICAO,\n"
     "        CASE WHEN CP.CODIGO_EMPRESA = PE.CODIGO_EMPRESA THEN 'FATURAMENTO' ELSE 'TRANSFERENCIA' END TIPO_EXPEDICAO,\n"
     "        " KORVA_LIQUIDO("QUANTIDADE_EXPEDIDO") " QUANTIDADE_EXPEDIDO,\n"
     "        " KORVA_LIQUIDO("PESO_EXPEDIDO") " PESO_EXPEDIDO,\n"
@@ -315,6 +316,24 @@ void MontaUpdContainerProduto(db::TUpdateSQL& u) {
         "/*PROG# 7313*/ DELETE FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER_PRODUTO = :OLD_ID_CONTAINER_PRODUTO");
 }
 
+void MontaUpdProdutoLiberado(db::TUpdateSQL& u) {
+    MontaUpdContainerProduto(u);
+    // the list shows the billing company's stuffed figures net of the other
+    // companies' ones: they are added back, so the row keeps its own figures
+    std::string sql = u.ModifySQL().Text();
+    for (const char* c : {"QUANTIDADE_EXPEDIDO", "PESO_EXPEDIDO", "PESO_BRUTO_EXPEDIDO"}) {
+        const std::string de = std::string(c) + " = :" + c;
+        const std::string para =
+            std::string(c) + " = :" + c +
+            " + CASE WHEN :TIPO_EXPEDICAO = 'FATURAMENTO' THEN NVL((SELECT SUM(O." + c +
+            ") FROM KORVA_VEN.CONTAINER_PRODUTO O WHERE O.ID_CONTAINER = :OLD_ID_CONTAINER"
+            " AND O.SEQUENCIAL_PRODUTO = :OLD_SEQUENCIAL_PRODUTO AND O.CODIGO_EMPRESA <> :OLD_CODIGO_EMPRESA), 0) ELSE 0 END";
+        const size_t at = sql.find(de);
+        if (at != std::string::npos) sql.replace(at, de.size(), para);
+    }
+    u.ModifySQL().SetText(sql);
+}
+
 void GravaContainerJa(db::TQuery& dados) {
     dados.ApplyUpdates();
     dados.CommitUpdates();
@@ -324,12 +343,7 @@ void GravaContainerJa(db::TQuery& dados) {
 
 namespace {
 
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using forms::Consulta;
 
 }  // namespace
 
@@ -351,11 +365,15 @@ TContainersOrdemVenda::TContainersOrdemVenda() {
 
     Q_ContainerProduto = Consulta("Q_ContainerProduto", SQL_Q_PRODUTO_LIBERADO);
     Upd_ContainerProduto = std::make_unique<db::TUpdateSQL>("Upd_ContainerProduto");
-    MontaUpdContainerProduto(*Upd_ContainerProduto);
+    MontaUpdProdutoLiberado(*Upd_ContainerProduto);
     Q_ContainerProduto->SetCachedUpdates(true);
     Q_ContainerProduto->SetUpdateObject(Upd_ContainerProduto.get());
     // an edit in this level is written at once by its key, through the products' rules
-    Q_ContainerProduto->AfterPost = [](db::TDataSet& d) { GravaContainerJa(static_cast<db::TQuery&>(d)); };
+    Q_ContainerProduto->BeforePost = [this](db::TDataSet& d) { F_OrdemVendaExportacaoDetalheContainer->ValidaProduto(d); };
+    Q_ContainerProduto->AfterPost = [this](db::TDataSet& d) {
+        GravaContainerJa(static_cast<db::TQuery&>(d));
+        RecalculaTotalInvoice();
+    };
     Q_ContainerProduto->AfterDelete = [](db::TDataSet& d) { GravaContainerJa(static_cast<db::TQuery&>(d)); };
     Q_ContainerProduto->AfterOpen = [this](db::TDataSet&) {
         for (const char* f : {"PESO_EXPEDIDO", "PESO_BRUTO_EXPEDIDO"})
@@ -383,6 +401,13 @@ void TContainersOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TcxGrid& Grid, ui
     auto& tipo = c.AddColumn("DESC_TIPO_ESTUFAGEM", "Tipo Estufagem", 90);
     tipo.Kind = ui::TColumnKind::ckComboBox;
     tipo.Items.SetText("Local\nTerceirizado");
+    // a choice in the grid posts at once (the post's mapping sets the type)
+    tipo.Properties.OnEditValueChanged = [this](ui::TObject*) {
+        if (Q_Container->FieldByName("DESC_TIPO_ESTUFAGEM").AsString() == "Armazem")
+            Q_Container->FieldByName("TIPO_ESTUFAGEM").SetAsString("T");
+        if (Q_Container->State() == db::dsEdit || Q_Container->State() == db::dsInsert) Q_Container->Post();
+        AplicaTravas();
+    };
     auto pesquisa = [&](const char* campo, const char* titulo, std::function<void()> acao) {
         auto& col = c.AddColumn(campo, titulo, 80);
         col.Kind = ui::TColumnKind::ckButton;
@@ -431,6 +456,28 @@ void TContainersOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TcxGrid& Grid, ui
         Q_Container->FieldByName("RAZAO_SOCIAL_TRANSPORTADORA")
             .SetValue(BuscaValorCampo("KORVA_VEN.TRANSPORTADORA", "RAZAO_SOCIAL", "SEQUENCIAL_TRANSPORTADORA", "", v));
     });
+    // typed codes: the names follow; an empty note clears it; an inactive carrier is refused
+    auto nomeDe = [this](const char* campo, const char* destino, const char* tabela, const char* coluna, const char* chave) {
+        return [=, this](ui::TObject*) {
+            const Variant v = Q_Container->FieldByName(campo).AsVariant();
+            Q_Container->FieldByName(destino).SetValue(v.IsNullOrEmpty() ? Variant::Null()
+                                                                         : BuscaValorCampo(tabela, coluna, chave, "", v));
+        };
+    };
+    c.Columns(c.FindColumn("ID_ARMAZEM_EXPORTACAO")).Properties.OnEditValueChanged =
+        nomeDe("ID_ARMAZEM_EXPORTACAO", "DESCRICAO_ARMAZEM", "KORVA_VEN.ARMAZEM_EXPORTACAO", "NOME", "ID_ARMAZEM_EXPORTACAO");
+    c.Columns(c.FindColumn("NOTA_SAIDA")).Properties.OnValidate = [this](ui::TObject*, Variant& valor, std::string&, bool&) {
+        if (Vazio(valor)) Q_Container->FieldByName("SEQUENCIAL_NOTA_REMESSA").Clear();
+    };
+    c.Columns(c.FindColumn("SEQUENCIAL_TRANSPORTADORA")).Properties.OnValidate =
+        [](ui::TObject*, Variant& valor, std::string&, bool&) {
+            if (Zero(valor)) return;
+            if (EntidadeDoCodigoAtiva("KORVA_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", valor)) return;
+            Recusa("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ");
+        };
+    c.Columns(c.FindColumn("SEQUENCIAL_TRANSPORTADORA")).Properties.OnEditValueChanged =
+        nomeDe("SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL_TRANSPORTADORA", "KORVA_VEN.TRANSPORTADORA", "RAZAO_SOCIAL",
+               "SEQUENCIAL_TRANSPORTADORA");
     c.AddColumn("RAZAO_SOCIAL_TRANSPORTADORA", "Razão Social Transportadora", 150).ReadOnly = true;
     c.AddColumn("PLACA_VEICULO", "Placa Veículo", 70);
     c.AddColumn("LACRE", "Lacre", 70);
@@ -452,17 +499,79 @@ void TContainersOrdemVenda::Monta(ui::TCustomForm& Editor, ui::TcxGrid& Grid, ui
     ui::TcxGridDBTableView& p = *DTVContainerProduto;
     p.DataController.KeyFieldNames = "ID_CONTAINER_PRODUTO";
     p.DataController.DetailKeyFieldNames = "ID_CONTAINER";
-    p.AddColumn("CODIGO_EMPRESA", "Empresa", 60).Kind = ui::TColumnKind::ckButton;
+    auto editaProduto = [this] {
+        if (Q_ContainerProduto->State() == db::dsBrowse) Q_ContainerProduto->Edit();
+    };
+    auto& empresa = p.AddColumn("CODIGO_EMPRESA", "Empresa", 60);
+    empresa.Kind = ui::TColumnKind::ckButton;
+    empresa.Properties.OnButtonClick = [this, editaProduto](ui::TObject*) {
+        const Variant v = F_PesquisaGlobal5->Open(
+            "/*PRG# 7313*/ SELECT CODIGO_EMPRESA \"Código\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA", 1, 2, 3,
+            pgStyle::pgWordSearch, "");
+        if (v.IsNullOrEmpty()) return;
+        editaProduto();
+        Q_ContainerProduto->FieldByName("CODIGO_EMPRESA").SetValue(v);
+    };
+    empresa.Properties.OnValidate = [](ui::TObject*, Variant& valor, std::string&, bool&) {
+        if (Vazio(valor)) return;
+        if (BuscaValorCampo("KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", "CODIGO_EMPRESA", "", valor).IsNullOrEmpty()) {
+            ui::MessageBox("Empresa informada não foi localizada!\nInforme uma empresa válida.", ".:: Advertência ::.",
+                           ui::MB_ICONWARNING | ui::MB_OK);
+            rtl::Abort();
+        }
+    };
     p.AddColumn("SEQUENCIA_EMBARQUE", "Seq.", 40);
-    p.AddColumn("CODIGO_PRODUTO", "Produto", 70).Kind = ui::TColumnKind::ckButton;
+    auto& produto = p.AddColumn("CODIGO_PRODUTO", "Produto", 70);
+    produto.Kind = ui::TColumnKind::ckButton;
+    // the product chosen or typed: its description, key and the order item's data
+    auto aplicaProduto = [this](const Variant& codigo) {
+        db::TDataSet& d = *Q_ContainerProduto;
+        d.FieldByName("CODIGO_PRODUTO").SetValue(codigo);
+        d.FieldByName("DESCRICAO_PRODUTO").SetValue(BuscaValorCampo("KORVA_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", "", codigo));
+        d.FieldByName("SEQUENCIAL_PRODUTO")
+            .SetValue(BuscaValorCampo("KORVA_VEN.PRODUTO", "SEQUENCIAL_PRODUTO", "CODIGO_PRODUTO", "", codigo));
+        BuscaDadosProduto();
+    };
+    produto.Properties.OnButtonClick = [this, editaProduto, aplicaProduto](ui::TObject*) {
+        const Variant v = F_PesquisaGlobal5->Open(
+            "/*PRG# 7313*/ SELECT DISTINCT P.CODIGO_PRODUTO \"Código\", P.DESCRICAO \"Descrição\"\n"
+            "  FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.ORDEM_VENDA_ITEM I ON I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO\n"
+            " WHERE I.ID_ORDEM_VENDA = " + rtl::FormatFloat("0", IdOrdemVenda),
+            1, 2, 3, pgStyle::pgWordSearch, "");
+        if (v.IsNullOrEmpty()) return;
+        editaProduto();
+        aplicaProduto(v);
+    };
+    produto.Properties.OnEditValueChanged = [this, aplicaProduto](ui::TObject*) {
+        if (Q_ContainerProduto->State() == db::dsBrowse) return;
+        aplicaProduto(Q_ContainerProduto->FieldByName("CODIGO_PRODUTO").AsVariant());
+    };
     p.AddColumn("DESCRICAO_PRODUTO", "Descrição", 160).ReadOnly = true;
     p.AddColumn("DESCRICAO_TIPO_UNIDADE", "Und", 50).ReadOnly = true;
     p.AddColumn("QUANTIDADE", "Quantidade Pedido", 80);
     p.AddColumn("QUANTIDADE_EXPEDIDO", "Estufado (Und)", 80).ReadOnly = true;
     p.AddColumn("PESO_EXPEDIDO", "Estufado (Peso Liq.)", 90);
     p.AddColumn("PESO_BRUTO_EXPEDIDO", "Estufado (Peso Bruto)", 90);
-    p.AddColumn("VALOR", "Valor", 80).Kind = ui::TColumnKind::ckComboBox;
-    p.AddColumn("VALOR_UNITARIO_FOB", "Unitário FOB", 80).Kind = ui::TColumnKind::ckComboBox;
+    // the value drop-downs offer the order items' values of the row's product
+    auto valores = [this](ui::TcxGridDBTableView& v, const char* campo, const char* coluna) {
+        auto& col = v.AddColumn(campo, "", 80);
+        col.Kind = ui::TColumnKind::ckComboBox;
+        col.Properties.OnInitPopup = [this, &col, coluna](ui::TObject*) {
+            col.Items.Clear();
+            if (!Q_ContainerProduto->Active() || Q_ContainerProduto->IsEmpty()) return;
+            auto st = Q_Container->Database()->Engine().Prepare(
+                std::string("SELECT I.") + coluna +
+                " FROM KORVA_VEN.ORDEM_VENDA_ITEM I JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+                " WHERE I.ID_ORDEM_VENDA = :id_ordem_venda AND P.CODIGO_PRODUTO = :codigo_produto");
+            st->Bind(0, Variant(IdOrdemVenda));
+            st->Bind(1, Q_ContainerProduto->FieldByName("CODIGO_PRODUTO").AsVariant());
+            while (st->Step())
+                if (!st->Column(0).IsNull()) col.Items.Add(rtl::FormatFloat("0.00000", st->Column(0).AsFloat()));
+        };
+        return &col;
+    };
+    valores(p, "VALOR", "VALOR_UNITARIO")->TitleCaption = "Valor";
+    valores(p, "VALOR_UNITARIO_FOB", "VALOR_UNITARIO_FOB")->TitleCaption = "Unitário FOB";
     for (const char* f : {"VALOR_TOTAL_FOB", "VALOR_FRETE", "VALOR_TOTAL"}) p.AddColumn(f).ReadOnly = true;
     p.Columns(11).TitleCaption = "Total FOB";
     p.Columns(12).TitleCaption = "Frete";
@@ -546,8 +655,7 @@ void TContainersOrdemVenda::Q_ContainerBeforePost() {
                 "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "}}) {
         const Variant codigo = d.FieldByName(p.campo).AsVariant();
         if (Zero(codigo)) continue;
-        const Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo);
-        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) Recusa(p.mensagem);
+        if (!EntidadeDoCodigoAtiva(p.tabela, p.chave, codigo)) Recusa(p.mensagem);
     }
     ValidaCambio(d);
 }

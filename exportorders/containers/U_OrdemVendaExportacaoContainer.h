@@ -53,6 +53,9 @@ extern const char* const SQL_Q_PRODUTO_LIBERADO;    // the order editor's list, 
 // incoming-invoice links and criteria in the same statement).
 void MontaUpdContainer(db::TUpdateSQL& u);
 void MontaUpdContainerProduto(db::TUpdateSQL& u);
+// The same for the released containers' list, whose stuffed figures are net of
+// the other companies' ones.
+void MontaUpdProdutoLiberado(db::TUpdateSQL& u);
 
 // Writes the cached change of a row at once: in its own transaction, or inside
 // the caller's open one (an editor's save), whose commit then keeps it.

@@ -1,6 +1,7 @@
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainerProduto.h"
@@ -13,12 +14,7 @@ namespace {
 
 using rtl::Variant;
 
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using forms::Consulta;
 
 bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || rtl::Trim(v.AsString()).empty(); }
 bool Zero(const Variant& v) { return v.IsNullOrEmpty() || v.AsFloat() == 0; }
@@ -42,7 +38,7 @@ TF_OrdemVendaExportacaoDetalheContainer::TF_OrdemVendaExportacaoDetalheContainer
     Q_ContainerProduto->SetCachedUpdates(true);
     Q_ContainerProduto->SetUpdateObject(Upd_ContainerProduto.get());
     Q_ContainerProduto->AfterInsert = [this](db::TDataSet&) { Q_ContainerProdutoAfterInsert(); };
-    Q_ContainerProduto->BeforePost = [this](db::TDataSet&) { Q_ContainerProdutoBeforePost(); };
+    Q_ContainerProduto->BeforePost = [this](db::TDataSet& d) { ValidaProduto(d); };
     Q_ContainerProduto->AfterPost = [this](db::TDataSet&) { Q_ContainerProdutoAfterPost(); };
     Q_ContainerProduto->BeforeDelete = [this](db::TDataSet&) { Q_ContainerProdutoBeforeDelete(); };
     Q_ContainerProduto->AfterDelete = [this](db::TDataSet&) { Q_ContainerProdutoAfterDelete(); };
@@ -193,8 +189,7 @@ TF_OrdemVendaExportacaoDetalheContainer::TF_OrdemVendaExportacaoDetalheContainer
             BuscaValorCampo("KORVA_VEN.TRANSPORTADORA", "RAZAO_SOCIAL", "SEQUENCIAL_TRANSPORTADORA", "", v);
         Campo("RAZAO_SOCIAL_TRANSPORTADORA").SetValue(nome);
         if (Zero(v) || nome.IsNullOrEmpty()) return;
-        const Variant entidade = BuscaValorCampo("KORVA_VEN.TRANSPORTADORA", "ID_ENTIDADE", "SEQUENCIAL_TRANSPORTADORA", "", v);
-        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) {
+        if (!EntidadeDoCodigoAtiva("KORVA_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", v)) {
             ui::MessageDlg("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
                            ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
@@ -340,8 +335,7 @@ TF_OrdemVendaExportacaoDetalheContainer::TF_OrdemVendaExportacaoDetalheContainer
         const Variant nome = BuscaValorCampo("KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", v);
         Campo("RAZAO_FORNECEDOR_IND").SetValue(nome);
         if (Zero(v) || nome.IsNullOrEmpty()) return;
-        const Variant entidade = BuscaValorCampo("KORVA_MAT.FORNECEDOR", "ID_ENTIDADE", "CODIGO_FORNECEDOR", "", v);
-        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) {
+        if (!EntidadeDoCodigoAtiva("KORVA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", v)) {
             ui::MessageDlg("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                            ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
@@ -642,19 +636,21 @@ int TF_OrdemVendaExportacaoDetalheContainer::SugereSequenciaEmpresa(const std::s
     return ::SugereSequenciaEmpresa(Containers.Q_Container->Database()->Engine(), codigoEmpresa, idContainer);
 }
 
-void TF_OrdemVendaExportacaoDetalheContainer::setaSequenciaEmbarque() {
-    if (!Q_ContainerProduto->Active()) return;
-    db::TField& empresa = Produto("CODIGO_EMPRESA");
-    const bool novo = Q_ContainerProduto->State() == db::dsInsert;
-    const bool mudou = Q_ContainerProduto->State() == db::dsEdit &&
+void TF_OrdemVendaExportacaoDetalheContainer::setaSequenciaEmbarque() { setaSequenciaEmbarque(*Q_ContainerProduto); }
+
+void TF_OrdemVendaExportacaoDetalheContainer::setaSequenciaEmbarque(db::TDataSet& d) {
+    if (!d.Active()) return;
+    db::TField& empresa = d.FieldByName("CODIGO_EMPRESA");
+    const bool novo = d.State() == db::dsInsert;
+    const bool mudou = d.State() == db::dsEdit &&
                        (empresa.OldValue().IsNullOrEmpty() != empresa.IsNull() ||
                         (!empresa.IsNull() && empresa.OldValue().AsFloat() != empresa.AsFloat()));
     if (!novo && !mudou) return;
     if (empresa.IsNull()) return;
     const Variant tipo = Containers.ParametroExportacao("TIPO_TRANSFERENCIA");
-    Produto("SEQUENCIA_EMBARQUE")
+    d.FieldByName("SEQUENCIA_EMBARQUE")
         .SetAsInteger(SugereSequenciaEmpresa(tipo.IsNullOrEmpty() ? "" : tipo.AsString(), empresa.AsFloat(),
-                                             Produto("ID_CONTAINER").AsFloat()));
+                                             d.FieldByName("ID_CONTAINER").AsFloat()));
 }
 
 void TF_OrdemVendaExportacaoDetalheContainer::CalculaTotalProduto() {
@@ -693,8 +689,7 @@ void TF_OrdemVendaExportacaoDetalheContainer::Q_ContainerProdutoAfterInsert() {
     d.FieldByName("LOCAL_EXPEDICAO").SetAsString("L");
 }
 
-void TF_OrdemVendaExportacaoDetalheContainer::Q_ContainerProdutoBeforePost() {
-    db::TDataSet& d = *Q_ContainerProduto;
+void TF_OrdemVendaExportacaoDetalheContainer::ValidaProduto(db::TDataSet& d) {
     db::Connection& banco = Containers.Q_Container->Database()->Engine();
     d.FieldByName("SEQUENCIAL_PRODUTO")
         .SetValue(BuscaValorCampo("KORVA_VEN.PRODUTO", "SEQUENCIAL_PRODUTO", "CODIGO_PRODUTO", "",
@@ -711,7 +706,7 @@ void TF_OrdemVendaExportacaoDetalheContainer::Q_ContainerProdutoBeforePost() {
         BuscaValorCampo("KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", "CODIGO_EMPRESA", "", empresa).IsNullOrEmpty())
         Adverte("Informe uma empresa válida !");
     const Variant tipo = Containers.ParametroExportacao("TIPO_TRANSFERENCIA");
-    if (!tipo.IsNullOrEmpty() && tipo.AsString() == "I") setaSequenciaEmbarque();
+    if (!tipo.IsNullOrEmpty() && tipo.AsString() == "I") setaSequenciaEmbarque(d);
     if (d.FieldByName("SEQUENCIA_EMBARQUE").IsNull()) Adverte("Informe uma sequência de produção válida !");
     auto item = banco.Prepare(
         "/*PRG# 7313*/ SELECT VALOR_UNITARIO, VALOR_UNITARIO_FOB FROM KORVA_VEN.ORDEM_VENDA_ITEM\n"

@@ -89,6 +89,9 @@ public:
     int SugereSequenciaEmpresa(const std::string& tipoTransferencia, double codigoEmpresa, double idContainer);
     // The current row's sequence, for a new row or one whose company changed.
     void setaSequenciaEmbarque();
+    void setaSequenciaEmbarque(db::TDataSet& Produtos);
+    // The checks of a product row before its post, on whichever list holds it.
+    void ValidaProduto(db::TDataSet& Produtos);
     // The products of the container's remittance note, each posted through the list's rules.
     void CriaProdutosRemessa();
     // Reopens the product list for the container (giving old rows their keys first).
@@ -119,7 +122,6 @@ private:
     void AplicaCambio(bool mostrando);
     bool PedidoFaturado();
     void Q_ContainerProdutoAfterInsert();
-    void Q_ContainerProdutoBeforePost();
     void Q_ContainerProdutoAfterPost();
     void Q_ContainerProdutoBeforeDelete();
     void Q_ContainerProdutoAfterDelete();

@@ -1,6 +1,7 @@
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoInvoice.h"
 #include "platform/rtl/Format.h"
@@ -13,12 +14,7 @@ namespace {
 
 using rtl::Variant;
 
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using forms::Consulta;
 
 bool Zero(const Variant& v) { return v.IsNullOrEmpty() || v.AsFloat() == 0; }
 
@@ -168,8 +164,7 @@ TF_OrdemVendaExportacaoDetalheInvoice::TF_OrdemVendaExportacaoDetalheInvoice(db:
     obs.SetDataField("OBSERVACAO");
     // an inactive forwarder or agent is refused at the exit
     auto ativa = [this](const char* tabela, const char* chave, const Variant& codigo, const char* mensagem) {
-        const Variant entidade = BuscaValorCampo(tabela, "ID_ENTIDADE", chave, "", codigo);
-        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) {
+        if (!EntidadeDoCodigoAtiva(tabela, chave, codigo)) {
             ui::MessageDlg(mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
@@ -52,12 +53,7 @@ const char* const kColunasInvoice[] = {
     "NUMERO_DECLARACAO_EXP", "DATA_DECLARACAO_EXP", "DATA_ENTREGA_DOCUMENTO", "VALOR_PREVISTO", "NUMERO_RUC",
     "CODIGO_DESPACHANTE"};
 
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using forms::Consulta;
 
 }  // namespace
 
@@ -703,8 +699,7 @@ void TF_OrdemVendaExportacaoDetalhe::SaidaParte(const char* codigo, const char* 
     const rtl::Variant n = c.IsNullOrEmpty() ? rtl::Variant::Null() : BuscaValorCampo(tabela, coluna, chave, "", c);
     Campo(nome).SetValue(n);
     if (Zero(c) || n.IsNullOrEmpty()) return;
-    const rtl::Variant entidade = BuscaValorCampo(tabela, "ID_ENTIDADE", chave, "", c);
-    if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0)
+    if (!EntidadeDoCodigoAtiva(tabela, chave, c))
         Recusa(std::string("Atenção! Esse ") + papel + " encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                ui::TMsgDlgType::mtError);
 }
@@ -1607,8 +1602,7 @@ void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforePost() {
                                  "Atenção! Esse Despachante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "}}) {
         const rtl::Variant codigo = d.FieldByName(p.campo).AsVariant();
         if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) continue;
-        const rtl::Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo);
-        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) {
+        if (!EntidadeDoCodigoAtiva(p.tabela, p.chave, codigo)) {
             ui::MessageDlg(p.mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
         }

@@ -17,6 +17,7 @@
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/U_Global_Library.h"
 
@@ -572,6 +573,34 @@ TEST_F(EditorOrdemVendaTeste, ContainerRulesOnTheInvoiceGrid) {
                                " QUANTIDADE_EXPEDIDO || '/' || PESO_EXPEDIDO || '/' || VALOR || '/' || VALOR_UNITARIO_FOB"
                                " FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER = 5312").AsString(),
                   "1/1/5000/250/5000/4,35/4,1");
+
+        // the product level under a released container: an unknown company typed is refused, a product takes the item's data
+        d.ExpandRow("DTVInvoice", Linha(*f.DTVInvoice, "ID_INVOICE", 5311));
+        d.ExpandRow("DTVContainer", Linha(*cs.DTVContainer, "ID_CONTAINER", 5311));
+        d.ChooseRow("DTVContainerProduto", Linha(*cs.DTVContainerProduto, "ID_CONTAINER_PRODUTO", 5311));
+        EXPECT_EQ(f.cxGrid1->FocusedView(), cs.DTVContainerProduto);
+        script_.Message("Empresa informada não foi localizada!");
+        d.TypeInCell("DTVContainerProduto", "CODIGO_EMPRESA", "77");
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("CODIGO_EMPRESA").AsInteger(), 2);
+        // the cell's editor takes Esc before the form's shortcuts: the refused value is abandoned
+        cs.DTVContainerProduto->WndKeyDown(ui::VK_ESCAPE, 0);
+        EXPECT_FALSE(cs.DTVContainerProduto->EditorMode());
+        d.TypeInCell("DTVContainerProduto", "CODIGO_PRODUTO", "1001");
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("VALOR").AsFloat(), 4.35);
+        cs.Q_ContainerProduto->Post();
+        EXPECT_EQ(banco_.Valor("SELECT SEQUENCIAL_PRODUTO || '/' || VALOR || '/' || TIPO_UNIDADE FROM KORVA_VEN.CONTAINER_PRODUTO"
+                               " WHERE ID_CONTAINER_PRODUTO = 5311").AsString(),
+                  "5101/4,35/P");
+        // under an invoiced container the product is locked; a gross weight typed is written with the row's
+        // own stuffed weight, not the net one shown
+        d.ExpandRow("DTVContainer", Linha(*cs.DTVContainer, "ID_CONTAINER", 5313));
+        d.ChooseRow("DTVContainerProduto", Linha(*cs.DTVContainerProduto, "ID_CONTAINER_PRODUTO", 5313));
+        EXPECT_TRUE(cs.DTVContainerProduto->Columns(cs.DTVContainerProduto->FindColumn("CODIGO_PRODUTO")).ReadOnly);
+        d.TypeInCell("DTVContainerProduto", "PESO_BRUTO_EXPEDIDO", "3100");
+        cs.Q_ContainerProduto->Post();
+        EXPECT_EQ(banco_.Valor("SELECT PESO_EXPEDIDO || '/' || PESO_BRUTO_EXPEDIDO FROM KORVA_VEN.CONTAINER_PRODUTO"
+                               " WHERE ID_CONTAINER_PRODUTO = 5313").AsString(),
+                  "3000/3100");
 
         // deleting: a released container is refused; another goes with its products
         struct Caso {
