@@ -30,6 +30,13 @@ void PoeEmEdicao(db::TDataSet& dataSet) {
     if (dataSet.State() == db::dsBrowse) dataSet.Edit();
 }
 
+std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
+    auto q = std::make_unique<db::TQuery>(nome);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(sql);
+    return q;
+}
+
 void GravaEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     db::TDatabase& banco = BancoDe(MainTable);
     if (!banco.InTransaction()) banco.StartTransaction();

@@ -4,6 +4,7 @@
 // commit of a value still being typed.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/db/Query.h"
@@ -26,6 +27,9 @@ using TSavedObjects = std::array<TSavedObject, 513>;
 namespace forms {
 
 using TCommitHook = std::function<void(int)>;
+
+// A query of the editors named nome on "Data_Base" with the statement sql.
+std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql);
 
 // Post, apply, hook(0), commit in one transaction (the caller's when open);
 // on failure: rollback, the row back in edit state with its values, the

@@ -191,6 +191,11 @@ int EntidadeAtiva(double IdEntidade) {
     return ativa.IsNullOrEmpty() ? 0 : ativa.AsInteger();
 }
 
+bool EntidadeDoCodigoAtiva(const std::string& Tabela, const std::string& CampoChave, const rtl::Variant& Codigo) {
+    const rtl::Variant entidade = BuscaValorCampo(Tabela, "ID_ENTIDADE", CampoChave, "", Codigo);
+    return EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) != 0;
+}
+
 rtl::Variant ValorConfiguracao(const std::string& Coluna) {
     return rotinas_globais::ValorConfiguracao(Sobre("data_base"), Coluna);
 }

@@ -40,6 +40,9 @@ std::string RamoAtividadeEmpresa(double CodigoEmpresa);
 // The current company's logo bytes; none when there is no logo or anything fails.
 std::optional<rtl::Blob> LogotipoEmpresa();
 int EntidadeAtiva(double IdEntidade);
+// Whether the entity of the row of Tabela whose CampoChave is Codigo is active
+// (a row without entity counts as inactive).
+bool EntidadeDoCodigoAtiva(const std::string& Tabela, const std::string& CampoChave, const rtl::Variant& Codigo);
 // Null when KORVA.CONFIG_KORVA has no row.
 rtl::Variant ValorConfiguracao(const std::string& Coluna);
 int ConsultaLiberacaoVencimentoPagar(const std::string& NumeroTitulo, const std::string& UsuarioLiberado,

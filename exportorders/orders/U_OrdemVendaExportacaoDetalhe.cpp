@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/forms/C_PesquisaGlobal5.h"
+#include "common/forms/EditorHelpers.h"
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
@@ -11,6 +12,9 @@
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoInvoice.h"
 #include "exportorders/labels/U_OrdemVendaExportacaoEtiquetas.h"
 #include "exportorders/products/U_OrdemVendaExportacaoContraMarca.h"
@@ -52,12 +56,7 @@ const char* const kColunasInvoice[] = {
     "NUMERO_DECLARACAO_EXP", "DATA_DECLARACAO_EXP", "DATA_ENTREGA_DOCUMENTO", "VALOR_PREVISTO", "NUMERO_RUC",
     "CODIGO_DESPACHANTE"};
 
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using forms::Consulta;
 
 }  // namespace
 
@@ -139,6 +138,12 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     Q_Invoice->AfterPost = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
     Q_Invoice->AfterDelete = [](db::TDataSet& d) { GravaJa(static_cast<db::TQuery&>(d)); };
     Q_Invoice->AfterScroll = [this](db::TDataSet&) { AtualizaColunasModoTransporte(); };
+    Q_Invoice->BeforeEdit = [this](db::TDataSet& d) {
+        ValorMoedaVenda = d.FieldByName("VALOR_MOEDA_VENDA").AsVariant();
+        ValorMoedaNacional = d.FieldByName("VALOR_MOEDA_NACIONAL").AsVariant();
+        ValorFrete = d.FieldByName("VALOR_FRETE").AsVariant();
+    };
+    Q_Invoice->AfterEdit = [this](db::TDataSet& d) { Q_InvoiceAfterEdit(d); };
     DS_Invoice = std::make_unique<db::TDataSource>(Q_Invoice.get());
     // the order's latest queue row: the greatest time, then the greatest key
     Q_Integracao_OSGT = Consulta(
@@ -724,8 +729,7 @@ void TF_OrdemVendaExportacaoDetalhe::SaidaParte(const char* codigo, const char* 
     const rtl::Variant n = c.IsNullOrEmpty() ? rtl::Variant::Null() : BuscaValorCampo(tabela, coluna, chave, "", c);
     Campo(nome).SetValue(n);
     if (Zero(c) || n.IsNullOrEmpty()) return;
-    const rtl::Variant entidade = BuscaValorCampo(tabela, "ID_ENTIDADE", chave, "", c);
-    if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0)
+    if (!EntidadeDoCodigoAtiva(tabela, chave, c))
         Recusa(std::string("Atenção! Esse ") + papel + " encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                ui::TMsgDlgType::mtError);
 }
@@ -883,6 +887,8 @@ void TF_OrdemVendaExportacaoDetalhe::FormClose(ui::TObject* Sender, ui::TCloseAc
     TF_DetailGrid5::FormClose(Sender, Action);
     if (Action == ui::TCloseAction::caNone) return;
     Q_Invoice->Close();
+    Containers->Q_Container->Close();
+    Containers->Q_ContainerProduto->Close();
     ProformaEmpresasPendente = rtl::Variant::Null();
     filaPendente_ = 0;
 }
@@ -899,6 +905,7 @@ void TF_OrdemVendaExportacaoDetalhe::TabDadosShow(ui::TObject*) {
         .SetValue(Q_ParametroExportacao->IsEmpty() ? rtl::Variant(0)
                                                    : Q_ParametroExportacao->FieldByName("UTILIZA_VALOR_BASE_FOB").AsVariant());
     Q_Invoice->Open();
+    Containers->Abre(IdOrdem());
     ConfiguraCamposComissao(Q_Invoice->IsEmpty());
     PageControl2->SetActivePage(tabNegociacao);
     ui::Application().ProcessMessages();
@@ -953,6 +960,7 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
     } else if (aba == TabInvoices && !abriuInvoice) {
         Q_Invoice->Close();
         Q_Invoice->Open();
+        Containers->Abre(IdOrdem());
         abriuInvoice = true;
     } else if (aba == TabFinanceiro) {
         abriuFinanceiro = true;
@@ -1419,8 +1427,10 @@ void TF_OrdemVendaExportacaoDetalhe::MostraEndereco(int grupo) {
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaInvoices() {
-    DTVInvoice = &ui::CreateControl<ui::TcxGridDBTableView>(*this, "DTVInvoice", TabInvoices);
+    cxGrid1 = &ui::CreateControl<ui::TcxGrid>(*this, "cxGrid1", TabInvoices);
+    DTVInvoice = &ui::CreateControl<ui::TcxGridDBTableView>(*this, "DTVInvoice", cxGrid1);
     ui::TcxGridDBTableView& g = *DTVInvoice;
+    g.DataController.KeyFieldNames = "ID_INVOICE";
     g.AddColumn("NUMERO_INVOICE", "Invoice", 80);
     g.AddColumn("NUMERO_RESERVA", "No. Reserva", 80);
     g.AddColumn("DESC_MODO_TRANSPORTE", "Modo de Transporte", 100);
@@ -1437,6 +1447,132 @@ void TF_OrdemVendaExportacaoDetalhe::CriaInvoices() {
     g.ShowFooter = true;
     g.FooterSummaryItems = {{"VALOR_MOEDA_VENDA", ui::TcxSummaryKind::skSum, ",0.00"}};
     g.SetDataSource(DS_Invoice.get());
+    ui::TcxGridLevel& nivel = cxGrid1->Levels().Add(g);
+
+    Containers = std::make_unique<TContainersOrdemVenda>();
+    Containers->Monta(*this, *cxGrid1, nivel);
+    Containers->OrdemEditando = [this] { return Editando(); };
+    Containers->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+    Containers->IdInvoice = [this] {
+        return Q_Invoice->Active() && !Q_Invoice->IsEmpty() ? Q_Invoice->FieldByName("ID_INVOICE").AsVariant()
+                                                             : rtl::Variant::Null();
+    };
+    Containers->RecalculaTotalInvoice = [this] { RecalculaTotalInvoice(); };
+    Containers->ValidaCambio = [this](db::TDataSet& c) { validaCambio(c); };
+    Containers->ParametroExportacao = [this](const char* coluna) {
+        if (!Q_ParametroExportacao->Active() || Q_ParametroExportacao->IsEmpty()) return rtl::Variant();
+        db::TField* f = Q_ParametroExportacao->FindField(coluna);
+        return f ? f->AsVariant() : rtl::Variant();
+    };
+
+    F_OrdemVendaExportacaoDetalheInvoice =
+        &ui::Create<TF_OrdemVendaExportacaoDetalheInvoice>(*this, "F_OrdemVendaExportacaoDetalheInvoice", *DS_Invoice);
+    F_OrdemVendaExportacaoDetalheInvoice->Ordem = [this](const char* campo) {
+        db::TField* f = MainTable && MainTable->Active() ? MainTable->FindField(campo) : nullptr;
+        return f ? f->AsVariant() : rtl::Variant();
+    };
+    F_OrdemVendaExportacaoDetalheInvoice->ParametroExportacao = Containers->ParametroExportacao;
+    F_OrdemVendaExportacaoDetalheInvoice->AgenteOrdem = [this] { return DBEdit12 ? DBEdit12->Text() : std::string(); };
+
+    b_adiciona = &ui::CreateSpeedButton(*this, "b_adiciona", TabInvoices, "Inclui Item",
+                                        [this](ui::TObject* s) { b_adicionaClick(s); });
+    b_modifica = &ui::CreateSpeedButton(*this, "b_modifica", TabInvoices, "Altera Item",
+                                        [this](ui::TObject* s) { b_modificaClick(s); });
+    b_exclui = &ui::CreateSpeedButton(*this, "b_exclui", TabInvoices, "Exclui Item",
+                                      [this](ui::TObject* s) { b_excluiClick(s); });
+    // the grid's menu clicks the tab's buttons while they are enabled
+    auto clica = [](ui::TSpeedButton* b) {
+        return [b](ui::TObject*) {
+            if (b->Enabled()) b->Click();
+        };
+    };
+    Adiciona1->OnClick = clica(b_adiciona);
+    Modifica1->OnClick = clica(b_modifica);
+    Exclui1->OnClick = clica(b_exclui);
+    for (ui::TcxGridDBTableView* v : {DTVInvoice, Containers->DTVContainer, Containers->DTVContainerProduto})
+        v->SetPopupMenu(PopupMenu2);
+    Containers->HabilitaBotoes = [this](bool adiciona, bool exclui) {
+        b_adiciona->SetEnabled(adiciona);
+        b_exclui->SetEnabled(exclui);
+    };
+}
+
+namespace {
+
+bool NivelInvoice(ui::TcxGrid& grid, ui::TcxGridDBTableView* invoices) { return grid.FocusedView() == invoices; }
+
+}  // namespace
+
+void TF_OrdemVendaExportacaoDetalhe::b_adicionaClick(ui::TObject*) {
+    if (Editando()) GravaEmEdicao();
+    if (Campo("TIPO_COMISSAO").AsString() != "S" && Campo("CODIGO_AGENTE").IsNull()) {
+        ui::MessageDlg("Para inserir uma Invoice é necessário informar um Agente na Ordem de Venda para calcular comissão.",
+                       ui::TMsgDlgType::mtInformation, ui::mbOK);
+        rtl::Abort();
+    }
+    if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
+    if (NivelInvoice(*cxGrid1, DTVInvoice)) F_OrdemVendaExportacaoDetalheInvoice->NovoRegistro(*Q_Invoice);
+    else Containers->F_OrdemVendaExportacaoDetalheContainer->NovoRegistro(*Containers->Q_Container);
+}
+
+void TF_OrdemVendaExportacaoDetalhe::b_modificaClick(ui::TObject*) {
+    const bool invoice = NivelInvoice(*cxGrid1, DTVInvoice);
+    if (invoice ? Q_Invoice->IsEmpty() : Containers->Q_Container->IsEmpty()) return;
+    const bool osgt = ParametroLigado("UTILIZA_INTEGRACAO_OSGT");
+    if (invoice) {
+        auto& f = *F_OrdemVendaExportacaoDetalheInvoice;
+        if (osgt) {
+            f.Parametro_OSGT = 1;
+            const bool edita = ParametroLigado("OSGT_PERMITE_EDITAR_INVOICE");
+            for (ui::TControl* c : std::initializer_list<ui::TControl*>{f.B_Novo, f.B_Grava, f.TabSheet1, f.TabSheet2})
+                c->SetEnabled(edita);
+            f.Novo1->SetEnabled(edita);
+            f.Grava1->SetEnabled(edita);
+        }
+        if (Editando()) GravaEmEdicao();
+        if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
+        f.AlteraRegistro(*Q_Invoice);
+        return;
+    }
+    auto& c = *Containers->F_OrdemVendaExportacaoDetalheContainer;
+    if (osgt) {
+        const bool edita = ParametroLigado("OSGT_PERMITE_EDITAR_CONTAINER");
+        for (ui::TControl* x : std::initializer_list<ui::TControl*>{c.B_Novo, c.B_Grava, c.Panel1, c.b_adiciona, c.b_exclui,
+                                                                    c.TabSheet2, c.TabSheet3, c.TabSheet4, c.tabShiping})
+            x->SetEnabled(edita);
+        c.Novo1->SetEnabled(edita);
+        c.Grava1->SetEnabled(edita);
+    } else {
+        if (Editando()) GravaEmEdicao();
+        if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
+    }
+    c.AlteraRegistro(*Containers->Q_Container);
+    Containers->Q_ContainerProduto->Close();
+    Containers->Q_ContainerProduto->Open();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::b_excluiClick(ui::TObject*) {
+    ui::TcxGridDBTableView* v = cxGrid1->FocusedView();
+    db::TDataSet* d = v ? v->DataSet() : nullptr;
+    if (!d || !d->Active() || d->IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
+    d->Delete();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceAfterEdit(db::TDataSet& d) {
+    d.FieldByName("VALOR_MOEDA_VENDA").SetValue(ValorMoedaVenda);
+    d.FieldByName("VALOR_MOEDA_NACIONAL").SetValue(ValorMoedaNacional);
+    d.FieldByName("VALOR_FRETE").SetValue(ValorFrete);
+    // once a container's sales order is invoiced the billing company stays
+    auto st = Q_Invoice->Database()->Engine().Prepare(
+        "SELECT 1 FROM KORVA_VEN.CONTAINER C JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = C.SEQUENCIAL_PEDIDO\n"
+        " WHERE C.ID_INVOICE = :id_invoice AND P.SITUACAO = 'F'");
+    st->Bind(0, d.FieldByName("ID_INVOICE").AsVariant());
+    const bool faturado = st->Step();
+    auto& f = *F_OrdemVendaExportacaoDetalheInvoice;
+    f.edtEmpresaFaturamento->SetEnabled(!faturado);
+    f.edtEmpresaFaturamento->SetColor(faturado ? ui::clMenu : ui::clWindow);
+    f.SpeedButton4->SetEnabled(!faturado);
 }
 
 void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceAfterOpen() {
@@ -1484,6 +1620,13 @@ void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforePost() {
         parametros.Close();
         parametros.Open();
     }
+    if (d.State() == db::dsEdit && ComissaoAlterada(d) && ComissaoJaCalculada(d)) {
+        if (ui::MessageDlg("Deseja calcular comissão?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+            ui::ShowMessage("Operação cancelada pelo Usuário");
+            d.Cancel();
+            rtl::Abort();
+        }
+    }
     struct Parte {
         const char* campo;
         const char* tabela;
@@ -1496,12 +1639,38 @@ void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforePost() {
                                  "Atenção! Esse Despachante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "}}) {
         const rtl::Variant codigo = d.FieldByName(p.campo).AsVariant();
         if (codigo.IsNullOrEmpty() || codigo.AsFloat() == 0) continue;
-        const rtl::Variant entidade = BuscaValorCampo(p.tabela, "ID_ENTIDADE", p.chave, "", codigo);
-        if (EntidadeAtiva(entidade.IsNullOrEmpty() ? 0 : entidade.AsFloat()) == 0) {
+        if (!EntidadeDoCodigoAtiva(p.tabela, p.chave, codigo)) {
             ui::MessageDlg(p.mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
         }
     }
+}
+
+bool TF_OrdemVendaExportacaoDetalhe::ComissaoAlterada(db::TDataSet& d) {
+    for (const char* f : {"ID_INVOICE", "PERCENTUAL_COMISSAO", "TIPO_COMISSAO", "CODIGO_AGENTE"}) {
+        db::TField& c = d.FieldByName(f);
+        const rtl::Variant antes = c.OldValue(), agora = c.AsVariant();
+        if (antes.IsNullOrEmpty() != agora.IsNullOrEmpty()) return true;
+        if (!agora.IsNullOrEmpty() && antes.AsString() != agora.AsString()) return true;
+    }
+    return false;
+}
+
+bool TF_OrdemVendaExportacaoDetalhe::ComissaoJaCalculada(db::TDataSet& d) {
+    db::TQuery q("Q_VerificaPedFaturado");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "SELECT H.DATA FROM KORVA_VEN.ORDEM_VENDA O\n"
+        "  JOIN KORVA_VEN.INVOICE I ON I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA\n"
+        "  JOIN KORVA_VEN.CONTAINER C ON C.ID_INVOICE = I.ID_INVOICE\n"
+        "  LEFT JOIN KORVA_FIN.HISTORICO_CALCULO_COMISSAO H ON H.CODIGO_REPRESENTANTE = O.CODIGO_AGENTE\n"
+        " WHERE I.ID_INVOICE = :id_invoice AND C.SITUACAO = 'F' AND NVL(O.TIPO_COMISSAO, 'X') <> 'S'\n"
+        "   AND NVL(I.TIPO_COMISSAO, 'X') <> 'S' AND O.CODIGO_EMPRESA = :codigo_empresa\n"
+        " ORDER BY H.DATA DESC");
+    q.ParamByName("id_invoice").SetValue(d.FieldByName("ID_INVOICE").AsVariant());
+    q.ParamByName("codigo_empresa").SetValue(rtl::Variant(Empresa()));
+    q.Open();
+    return !q.IsEmpty();
 }
 
 void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceBeforeInsert() {
@@ -1552,6 +1721,20 @@ void TF_OrdemVendaExportacaoDetalhe::Q_InvoiceAfterInsert() {
                               "BANCO_CO_RESPONSAVEL", "COMPANHIA_TRANSPORTE", "DESC_PORTO_ORIGEM", "DESC_PORTO_DESTINO"})
             d.FieldByName(f).SetValue(ultima.FieldByName(f).AsVariant());
         d.FieldByName("DESC_MODO_TRANSPORTE").SetAsString(DescricaoModoTransporte(ultima.FieldByName("MODO_TRANSPORTE").AsString()));
+    } else {
+        // no complete last invoice: the ports of the order's proforma
+        if (!Q_Proforma->Active() && !Campo("NUMERO_PROFORMA").IsNull()) {
+            Q_Proforma->ParamByName("NUMERO_PROFORMA").SetValue(Campo("NUMERO_PROFORMA").AsVariant());
+            Q_Proforma->ParamByName("ID_ORDEM_VENDA").SetValue(rtl::Variant(IdOrdem()));
+            Q_Proforma->ParamByName("CODIGO_EMPRESA").SetValue(rtl::Variant(Empresa()));
+            Q_Proforma->Open();
+        }
+        if (Q_Proforma->Active() && !Q_Proforma->IsEmpty()) {
+            d.FieldByName("PORTO_ORIGEM").SetValue(Q_Proforma->FieldByName("PORTO_ORIGEM").AsVariant());
+            d.FieldByName("PORTO_DESTINO").SetValue(Q_Proforma->FieldByName("PORTO_DESTINO").AsVariant());
+            d.FieldByName("DESC_PORTO_ORIGEM").SetValue(Q_Proforma->FieldByName("DESCRICAO_PORTO_ORIGEM").AsVariant());
+            d.FieldByName("DESC_PORTO_DESTINO").SetValue(Q_Proforma->FieldByName("DESCRICAO_PORTO_DESTINO").AsVariant());
+        }
     }
     if (!Q_ParametroExportacao->IsEmpty() &&
         Q_ParametroExportacao->FieldByName("NUMERACAO_AUTOMATICA_INVOICE").AsInteger() == 1)

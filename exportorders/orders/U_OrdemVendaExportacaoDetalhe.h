@@ -22,6 +22,8 @@ class TAbaDocsAnexosOrdemVenda;
 class TAbaContraMarcaOrdemVenda;
 class TAbaProducaoOrdemVenda;
 class TAbaEtiquetasOrdemVenda;
+class TContainersOrdemVenda;
+class TF_OrdemVendaExportacaoDetalheInvoice;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -147,7 +149,19 @@ public:
     std::unique_ptr<db::TQuery> Q_Invoice;
     std::unique_ptr<db::TUpdateSQL> Upd_Invoice;
     std::unique_ptr<db::TDataSource> DS_Invoice;
+    // The tab's grid: invoices, their containers, the containers' products.
+    ui::TcxGrid* cxGrid1 = nullptr;
     ui::TcxGridDBTableView* DTVInvoice = nullptr;
+    // the container levels and the container editor
+    std::unique_ptr<TContainersOrdemVenda> Containers;
+    TF_OrdemVendaExportacaoDetalheInvoice* F_OrdemVendaExportacaoDetalheInvoice = nullptr;
+    // the tab's commands, on the focused level
+    ui::TSpeedButton *b_adiciona = nullptr, *b_modifica = nullptr, *b_exclui = nullptr;
+    void b_adicionaClick(ui::TObject* Sender);
+    void b_modificaClick(ui::TObject* Sender);
+    void b_excluiClick(ui::TObject* Sender);
+    // the grid's amounts carried across the start of an invoice edit
+    rtl::Variant ValorMoedaVenda, ValorMoedaNacional, ValorFrete;
     // The focused invoice's three amounts, read again from its containers.
     void RecalculaTotalInvoice();
     // Captions of the mode-dependent columns for the focused invoice.
@@ -174,6 +188,11 @@ public:
     void Q_InvoiceBeforePost();
     void Q_InvoiceBeforeInsert();
     void Q_InvoiceAfterInsert();
+    void Q_InvoiceAfterEdit(db::TDataSet& DataSet);
+    // The invoice's agent, commission or key changed since the edit began.
+    bool ComissaoAlterada(db::TDataSet& DataSet);
+    // The commission of the invoice's invoiced containers was already calculated (Q_VerificaPedFaturado).
+    bool ComissaoJaCalculada(db::TDataSet& DataSet);
     void reiniciaControlesTela();
     void buscaParametrosExp();
     bool permiteAlterarProforma();

@@ -162,9 +162,14 @@ db::TField* TCustomDBGrid::SelectedField() const {
     return Columns(selected_).Field();
 }
 
-int TCustomDBGrid::FooterCount() const {
+int TCustomDBGrid::FooterCount() const { return static_cast<int>(ShownRows().size()); }
+
+std::vector<int> TCustomDBGrid::ShownRows() const {
+    std::vector<int> rows;
     db::TDataSet* ds = DataSet();
-    return ds && ds->Active() ? ds->RecordCount() : 0;
+    if (!ds || !ds->Active()) return rows;
+    for (int r = 0; r < ds->RecordCount(); ++r) rows.push_back(r);
+    return rows;
 }
 
 std::string TCustomDBGrid::FooterText() const {
@@ -185,10 +190,11 @@ int TCustomDBGrid::ChooserRowCount() const { return FooterCount(); }
 
 void TCustomDBGrid::ChooseRow(int row) {
     db::TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || row < 1 || row > ds->RecordCount())
+    const std::vector<int> rows = ShownRows();
+    if (!ds || !ds->Active() || row < 1 || row > static_cast<int>(rows.size()))
         throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
     CommitEditor();
-    ds->SetRecNo(row);
+    ds->SetRecNo(rows[static_cast<size_t>(row - 1)] + 1);
     if (Options & dgMultiSelect) {
         rows_.Clear();
         rows_.SetCurrentRowSelected(true);
@@ -198,9 +204,10 @@ void TCustomDBGrid::ChooseRow(int row) {
 
 void TCustomDBGrid::ToggleRowSelection(int row) {
     db::TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || row < 1 || row > ds->RecordCount())
+    const std::vector<int> rows = ShownRows();
+    if (!ds || !ds->Active() || row < 1 || row > static_cast<int>(rows.size()))
         throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
-    ds->SetRecNo(row);
+    ds->SetRecNo(rows[static_cast<size_t>(row - 1)] + 1);
     if (Options & dgMultiSelect) rows_.SetCurrentRowSelected(!rows_.CurrentRowSelected());
     Click();
 }
@@ -528,17 +535,10 @@ std::string TCustomDBGrid::SummaryText(const TcxSummaryItem& item, const rtl::Va
     return rtl::FormatFloat(item.Format, value.AsFloat());
 }
 
-static std::vector<int> AllRows(db::TDataSet* ds) {
-    std::vector<int> rows;
-    if (!ds || !ds->Active()) return rows;
-    for (int r = 0; r < ds->RecordCount(); ++r) rows.push_back(r);
-    return rows;
-}
-
 rtl::Variant TCustomDBGrid::FooterSummaryValue(int item) const {
     if (item < 0 || item >= static_cast<int>(FooterSummaryItems.size()))
         throw rtl::Exception("List index out of bounds (" + std::to_string(item) + ")");
-    return Summarize(FooterSummaryItems[static_cast<size_t>(item)], AllRows(DataSet()));
+    return Summarize(FooterSummaryItems[static_cast<size_t>(item)], ShownRows());
 }
 
 std::string TCustomDBGrid::FooterSummaryText(int item) const {
@@ -565,7 +565,7 @@ std::vector<TcxGridGroup> TCustomDBGrid::BuildGroups() const {
     const std::vector<int> cols = GroupColumns();
     db::TDataSet* ds = DataSet();
     if (cols.empty() || !ds || !ds->Active()) return groups;
-    for (int r : AllRows(ds)) {
+    for (int r : ShownRows()) {
         std::vector<rtl::Variant> key;
         for (int c : cols) {
             db::TField* f = Columns(c).Field();
@@ -760,9 +760,132 @@ int TcxGridDBBandedTableView::BandWidth(int index) const {
     return width;
 }
 
+// ---- levels of the grid suite ----
+
+TcxGridDBTableView::~TcxGridDBTableView() {
+    if (TcxGrid* g = Grid(); g && g->FocusedView() == this) g->SetFocusedView(nullptr);
+    if (level_) level_->view_ = nullptr;
+}
+
+TcxGrid* TcxGridDBTableView::Grid() const { return level_ ? level_->Grid() : nullptr; }
+
+TcxGridDBTableView* TcxGridDBTableView::MasterView() const {
+    return level_ && level_->Parent() ? level_->Parent()->GridView() : nullptr;
+}
+
+bool TcxGridDBTableView::IsMaster() const { return level_ && level_->Count() > 0; }
+
+rtl::Variant TcxGridDBTableView::CurrentKey() const {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty() || DataController.KeyFieldNames.empty()) return rtl::Variant::Null();
+    return ds->FieldByName(DataController.KeyFieldNames).AsVariant();
+}
+
+rtl::Variant TcxGridDBTableView::MasterKey() const {
+    TcxGridDBTableView* master = MasterView();
+    db::TDataSet* ds = master ? master->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty()) return rtl::Variant::Null();
+    const std::string& name =
+        DataController.MasterKeyFieldNames.empty() ? DataController.DetailKeyFieldNames : DataController.MasterKeyFieldNames;
+    return ds->FieldByName(name).AsVariant();
+}
+
+bool TcxGridDBTableView::RowExpanded() const {
+    const rtl::Variant key = CurrentKey();
+    if (key.IsNullOrEmpty()) return false;
+    return std::any_of(expanded_.begin(), expanded_.end(), [&](const rtl::Variant& k) { return CompareValues(k, key) == 0; });
+}
+
+void TcxGridDBTableView::SetRowExpanded(bool expanded) {
+    const rtl::Variant key = CurrentKey();
+    if (key.IsNullOrEmpty() || !IsMaster()) return;
+    std::erase_if(expanded_, [&](const rtl::Variant& k) { return CompareValues(k, key) == 0; });
+    if (expanded) expanded_.push_back(key);
+}
+
+void TcxGridDBTableView::ExpandRow(int row) {
+    ChooseRow(row);
+    SetRowExpanded(true);
+}
+
+void TcxGridDBTableView::CollapseRow(int row) {
+    ChooseRow(row);
+    SetRowExpanded(false);
+}
+
+bool TcxGridDBTableView::MasterRowExpanded() const {
+    TcxGridDBTableView* master = MasterView();
+    return !master || (master->RowExpanded() && master->MasterRowExpanded());
+}
+
+std::vector<int> TcxGridDBTableView::ShownRows() const {
+    std::vector<int> rows = TCustomDBGrid::ShownRows();
+    if (!MasterView() || DataController.DetailKeyFieldNames.empty()) return rows;
+    db::TDataSet* ds = DataSet();
+    const rtl::Variant key = MasterKey();
+    if (key.IsNullOrEmpty()) return {};
+    db::TField& f = ds->FieldByName(DataController.DetailKeyFieldNames);
+    std::erase_if(rows, [&](int r) { return CompareValues(ds->ValueAt(r, f), key) != 0; });
+    return rows;
+}
+
+void TcxGridDBTableView::ChooseRow(int row) {
+    if (MasterView() && !MasterRowExpanded())
+        throw rtl::Exception("The rows of " + Name() + " are collapsed under " + MasterView()->Name());
+    TCustomDBGrid::ChooseRow(row);
+    if (TcxGrid* g = Grid()) g->SetFocusedView(this);
+}
+
+void TcxGridDBTableView::DoEnter() {
+    TCustomDBGrid::DoEnter();
+    if (TcxGrid* g = Grid()) g->SetFocusedView(this);
+}
+
+void TcxGridDBTableView::WndKeyDown(Word key, TShiftState shift) {
+    db::TDataSet* ds = DataSet();
+    if (IsMaster() && shift == 0 && (key == VK_LEFT || key == VK_RIGHT)) {
+        SetRowExpanded(key == VK_RIGHT);
+        return;
+    }
+    if (MasterView() && shift == 0 && (key == VK_UP || key == VK_DOWN) && ds && ds->Active() && !ds->IsEmpty()) {
+        // Up and Down stay among the master row's details.
+        const std::vector<int> rows = ShownRows();
+        const int at = ds->RecNo() - 1;
+        auto it = std::find(rows.begin(), rows.end(), at);
+        if (it == rows.end()) return;
+        if (key == VK_UP && it != rows.begin()) ds->SetRecNo(*(it - 1) + 1);
+        if (key == VK_DOWN && it + 1 != rows.end()) ds->SetRecNo(*(it + 1) + 1);
+        return;
+    }
+    TCustomDBGrid::WndKeyDown(key, shift);
+}
+
 void TcxGridDBTableView::GetProperties(TPropertyList& list) const {
     TCustomDBGrid::GetProperties(list);
     if (DataController.GridMode) list.push_back({"GridMode", "True"});
+    if (TcxGridDBTableView* m = MasterView()) list.push_back({"Master", m->Name()});
+    if (IsMaster()) list.push_back({"Expanded", BoolText(RowExpanded())});
+}
+
+TcxGridLevel& TcxGridLevel::Add(TcxGridDBTableView& view) {
+    auto l = std::make_unique<TcxGridLevel>();
+    l->grid_ = grid_;
+    l->parent_ = view_ ? this : nullptr;
+    l->view_ = &view;
+    view.level_ = l.get();
+    items_.push_back(std::move(l));
+    return *items_.back();
+}
+
+TcxGridLevel& TcxGridLevel::Items(int index) {
+    if (index < 0 || index >= Count()) throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return *items_[static_cast<size_t>(index)];
+}
+
+int TcxGridLevel::Depth() const {
+    int d = 0;
+    for (const TcxGridLevel* p = parent_; p; p = p->parent_) ++d;
+    return d;
 }
 
 void TcxGridDBBandedTableView::GetProperties(TPropertyList& list) const {
@@ -822,7 +945,35 @@ void TDBCtrlGrid::GetProperties(TPropertyList& list) const {
     list.push_back({"Row", std::to_string(active ? ds->RecNo() : 0)});
 }
 
+TcxGrid::TcxGrid() : root_(std::make_unique<TcxGridLevel>()) { root_->grid_ = this; }
+
+TcxGrid::~TcxGrid() {
+    // views are components of the form: each one alive forgets its level
+    std::function<void(TcxGridLevel&)> solta = [&](TcxGridLevel& l) {
+        if (l.view_) l.view_->level_ = nullptr;
+        for (auto& i : l.items_) solta(*i);
+    };
+    solta(*root_);
+}
+
+TcxGridDBTableView* TcxGrid::FocusedView() const { return focused_ ? focused_ : ActiveView(); }
+
+TcxGridLevel* TcxGrid::FocusedLevel() const {
+    TcxGridDBTableView* v = FocusedView();
+    return v ? v->Level() : nullptr;
+}
+
+void TcxGrid::GetProperties(TPropertyList& list) const {
+    TCustomControl::GetProperties(list);
+    if (TcxGridDBTableView* v = FocusedView()) list.push_back({"FocusedView", v->Name()});
+}
+
 TcxGridDBTableView* TcxGrid::ActiveView() const {
+    if (root_->Count() > 0) {
+        for (TControl* c : ControlList())
+            if (c == active_) return active_;
+        return root_->items_.front()->view_;
+    }
     for (TControl* c : ControlList())
         if (c == active_) return active_;
     for (TControl* c : ControlList())

@@ -183,6 +183,9 @@ public:
     // Rows a user sees: a line per group and the rows of expanded groups
     // (every row when nothing is grouped).
     int VisibleRowCount() const;
+    // The dataset's rows (0-based) the grid shows, in order: every row, or
+    // for a detail view the rows of its master's current row.
+    virtual std::vector<int> ShownRows() const;
 
     // The new-item row above the rows: a click appends a row and edits its
     // first editable column.
@@ -316,18 +319,63 @@ private:
     } link_;
 };
 
-// The grid suite: a grid control that shows one view; the view holds the
-// columns (Caption, Width, the bound field) over its data controller's data
-// source and behaves as the data grid does.
+class TcxGrid;
+class TcxGridLevel;
+
+// The grid suite: a grid control that shows its views in levels; a view
+// holds the columns (Caption, Width, the bound field) over its data
+// controller's data source and behaves as the data grid does.
+//
+// Master-detail: a view on a level below another is the detail of the view
+// above (its master). It shows the rows of its dataset whose
+// DetailKeyFieldNames equal the master's current MasterKeyFieldNames (the
+// same name when that is empty). A master row is expanded or collapsed by
+// its KeyFieldNames; a detail's rows can be chosen only under an expanded
+// row. In a master view Left collapses and Right expands the current row.
 class TcxGridDBTableView : public TCustomDBGrid {
 public:
     TcxGridDBTableView() { SetAlign(TAlign::alClient); }
+    ~TcxGridDBTableView() override;
     // GridMode: the view keeps only a window of the rows, so its own
     // filtering, sorting and summaries do not see the whole result.
     struct {
         bool GridMode = false;
+        std::string KeyFieldNames;
+        std::string MasterKeyFieldNames;
+        std::string DetailKeyFieldNames;
     } DataController;
+
+    // The level that shows the view (null when on none), its grid, and the
+    // view of the level above (null for the top level).
+    TcxGridLevel* Level() const { return level_; }
+    TcxGrid* Grid() const;
+    TcxGridDBTableView* MasterView() const;
+    // The view has detail levels below its own.
+    bool IsMaster() const;
+
+    // Expansion of a master row (current row, or row 1 = first shown).
+    bool RowExpanded() const;
+    void SetRowExpanded(bool expanded);
+    void ExpandRow(int row);
+    void CollapseRow(int row);
+    void FullCollapseDetails() { expanded_.clear(); }
+
+    std::vector<int> ShownRows() const override;
+    // A detail view chooses among its shown rows; the view becomes the
+    // grid's focused view.
+    void ChooseRow(int row) override;
+    void DoEnter() override;
+    void WndKeyDown(Word key, TShiftState shift) override;
     void GetProperties(TPropertyList& list) const override;
+
+private:
+    friend class TcxGridLevel;
+    friend class TcxGrid;
+    rtl::Variant CurrentKey() const;
+    rtl::Variant MasterKey() const;
+    bool MasterRowExpanded() const;
+    TcxGridLevel* level_ = nullptr;
+    std::vector<rtl::Variant> expanded_;  // keys of the expanded master rows
 };
 
 // A band of a banded view: a caption over the columns whose BandIndex is its index.
@@ -349,14 +397,48 @@ private:
     std::vector<TcxGridBand> bands_;
 };
 
+// A level of the grid: the view it shows and the levels of its details.
+class TcxGridLevel {
+public:
+    TcxGridDBTableView* GridView() const { return view_; }
+    TcxGridLevel* Parent() const { return parent_; }
+    TcxGrid* Grid() const { return grid_; }
+    // A level below this one showing view (the view's master is this level's view).
+    TcxGridLevel& Add(TcxGridDBTableView& view);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TcxGridLevel& Items(int index);
+    // 0 for the grid's top levels.
+    int Depth() const;
+
+private:
+    friend class TcxGrid;
+    friend class TcxGridDBTableView;
+    TcxGrid* grid_ = nullptr;
+    TcxGridLevel* parent_ = nullptr;
+    TcxGridDBTableView* view_ = nullptr;
+    std::vector<std::unique_ptr<TcxGridLevel>> items_;
+};
+
 class TcxGrid : public TCustomControl {
 public:
-    // The view shown (the first view placed on the grid unless set).
+    TcxGrid();
+    ~TcxGrid() override;
+    // The view shown (the first top level's view, else the first view placed
+    // on the grid, unless set).
     TcxGridDBTableView* ActiveView() const;
     void SetActiveView(TcxGridDBTableView* view) { active_ = view; }
+    // The root holding the top levels.
+    TcxGridLevel& Levels() { return *root_; }
+    // The view the user worked in last (the active view until then).
+    TcxGridDBTableView* FocusedView() const;
+    void SetFocusedView(TcxGridDBTableView* view) { focused_ = view; }
+    TcxGridLevel* FocusedLevel() const;
+    void GetProperties(TPropertyList& list) const override;
 
 private:
     TcxGridDBTableView* active_ = nullptr;
+    TcxGridDBTableView* focused_ = nullptr;
+    std::unique_ptr<TcxGridLevel> root_;
 };
 
 }  // namespace ui

@@ -265,6 +265,13 @@ void TFormDriver::ClickNewItemRow(const std::string& name) {
     });
 }
 
+void TFormDriver::ExpandRow(const std::string& name, int row, bool expand) {
+    auto* view = dynamic_cast<TcxGridDBTableView*>(&Control(name));
+    if (!view || !view->IsMaster()) throw rtl::Exception(name + " of " + form_.Name() + " is not a master view");
+    ChooseRow(name, row);
+    Run([&] { view->SetRowExpanded(expand); });
+}
+
 void TFormDriver::MarkRow(const std::string& name, int row) {
     TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
     Run([&] {

@@ -47,6 +47,9 @@ public:
     void ClickCellButton(const std::string& name, const std::string& column);
     // Clicks the grid's new-item row.
     void ClickNewItemRow(const std::string& name);
+    // Chooses a row of a master view of the grid suite and expands or
+    // collapses its details (the plus and minus of the row).
+    void ExpandRow(const std::string& name, int row, bool expand = true);
     // Ctrl+click on a row of a multi-select grid: adds or removes it.
     void MarkRow(const std::string& name, int row);
     // Clicks a menu item by name.

@@ -19,6 +19,8 @@
 //                               columns take on/off, lists choose the item
 //   cellbutton DBGrid1 NOME     click the button of a cell of the current row
 //   newrow DBGrid1              click the grid's new-item row
+//   expand DTVInvoice 2         choose a master row of the grid suite and
+//   collapse DTVInvoice 2       show or hide its detail rows
 //   menu Novo1                  click a menu item
 //   answer Yes                  answer the message now shown; input and file
 //   answer OK some text         dialogs take the text after the result

@@ -8,11 +8,16 @@
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "database/testing/BancoTeste.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/purchaseorders/U_OrdemCompraDireta.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/U_Global_Library.h"
 
@@ -449,6 +454,226 @@ TEST_F(EditorOrdemVendaTeste, NewInvoiceNeedsTheImporter) {
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabDados);
         EXPECT_EQ(f.Q_Invoice->RecordCount(), 2);
         script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+// The row (1 = first) of a view's shown rows whose field holds the value.
+int Linha(ui::TcxGridDBTableView& v, const char* campo, double valor) {
+    db::TDataSet& d = *v.DataSet();
+    const std::vector<int> linhas = v.ShownRows();
+    for (size_t i = 0; i < linhas.size(); ++i)
+        if (d.ValueAt(linhas[i], d.FieldByName(campo)).AsFloat() == valor) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+TEST_F(EditorOrdemVendaTeste, NewInvoiceContainerAndProductThroughTheScreens) {
+    double invoice = 0;
+    Altera(2, 5311, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        // the invoice level is focused: "Inclui Item" opens the invoice editor
+        script_.Modal("F_OrdemVendaExportacaoDetalheInvoice", [&](TFormDriver& i) {
+            auto& e = static_cast<TF_OrdemVendaExportacaoDetalheInvoice&>(i.Form());
+            // the order's agent and commission; the number from the order's reference
+            EXPECT_EQ(f.Q_Invoice->FieldByName("CODIGO_AGENTE").AsInteger(), 5101);
+            EXPECT_EQ(f.Q_Invoice->FieldByName("RAZAO_SOCIAL").AsString(), "Orient Agents Ltd");
+            EXPECT_EQ(f.Q_Invoice->FieldByName("PERCENTUAL_COMISSAO").AsFloat(), 3);
+            EXPECT_EQ(e.lblValorVenda->Caption(), "Valor (US$)");
+            i.Select("cxDBRadioGroup1", "Aéreo");
+            EXPECT_EQ(e.lblCompanhia->Caption(), "Companhia Aérea");
+            EXPECT_EQ(e.lblPortoOrigem->Caption(), "Aeroporto Origem");
+            EXPECT_EQ(e.lblNavio->Caption(), "No. Vôo");
+            i.SetText("edtNumeroReserva", "AWB-1");
+            i.Click("B_Grava");
+        });
+        d.Click("b_adiciona");
+        invoice = f.Q_Invoice->FieldByName("ID_INVOICE").AsFloat();
+        EXPECT_EQ(f.Q_Invoice->FieldByName("MODO_TRANSPORTE").AsString(), "A");
+        // its container level: expand the new invoice and work in the (empty) container view
+        d.ExpandRow("DTVInvoice", Linha(*f.DTVInvoice, "ID_INVOICE", invoice));
+        EXPECT_EQ(f.Containers->DTVContainer->ChooserRowCount(), 0);
+        d.Focus("DTVContainer");
+        script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
+            auto& e = static_cast<TF_OrdemVendaExportacaoDetalheContainer&>(c.Form());
+            EXPECT_FALSE(e.edtArmazem->Enabled());  // a local container
+            c.SetText("edtNumeroContainer", "ABCU1234560");
+            // "Inclui Item" stores the new container first, then opens the product editor
+            script_.Modal("F_OrdemVendaExportacaoDetalheContainerProduto", [&](TFormDriver& p) {
+                EXPECT_EQ(e.Q_ContainerProduto->FieldByName("CODIGO_EMPRESA").AsInteger(), 2);
+                EXPECT_EQ(e.Q_ContainerProduto->FieldByName("SEQUENCIA_EMBARQUE").AsInteger(), 1);
+                p.SetText("edtProduto", "1002");
+                p.SetText("edtQuantidade", "100");
+                p.Focus("edtDescricaoCliente");
+                EXPECT_EQ(e.Q_ContainerProduto->FieldByName("VALOR").AsFloat(), 6.5);
+                EXPECT_EQ(e.Q_ContainerProduto->FieldByName("VALOR_TOTAL").AsFloat(), 650);
+                p.Click("B_Grava");
+            });
+            c.Click("b_adiciona");
+            EXPECT_EQ(e.Q_ContainerProduto->RecordCount(), 1);
+            EXPECT_EQ(e.DTVProdutos->FooterSummaryTextOf("VALOR_TOTAL"), "650,00");
+            c.Click("B_Grava");
+        });
+        d.Click("b_adiciona");
+        EXPECT_EQ(f.Q_Invoice->FieldByName("VALOR_MOEDA_VENDA").AsFloat(), 650);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+    const std::string inv = rtl::FormatFloat("0", invoice);
+    EXPECT_EQ(banco_.Valor("SELECT NUMERO_INVOICE || '/' || MODO_TRANSPORTE || '/' || NUMERO_RESERVA || '/' || CODIGO_AGENTE"
+                           " FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = " + inv).AsString(),
+              "VS-5311/A/AWB-1/5101");
+    EXPECT_EQ(banco_.Valor("SELECT C.NUMERO_CONTAINER || '/' || C.TIPO_ESTUFAGEM || '/' || P.CODIGO_EMPRESA || '/' ||"
+                           " P.SEQUENCIA_EMBARQUE || '/' || P.QUANTIDADE || '/' || P.VALOR FROM KORVA_VEN.CONTAINER C"
+                           " JOIN KORVA_VEN.CONTAINER_PRODUTO P ON P.ID_CONTAINER = C.ID_CONTAINER WHERE C.ID_INVOICE = " + inv)
+                  .AsString(),
+              "ABCU1234560/L/2/1/100/6,5");
+}
+
+TEST_F(EditorOrdemVendaTeste, ContainerRulesOnTheInvoiceGrid) {
+    // company 1 stuffed 500 of the released container's product too
+    banco_.Host().Execute("INSERT INTO KORVA_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, ID_CONTAINER, SEQUENCIAL_PRODUTO,"
+                          " TIPO_UNIDADE, QUANTIDADE, VALOR, PESO_EXPEDIDO, SEQUENCIA_EMBARQUE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO)"
+                          " VALUES (5399, 5313, 5101, 'P', 500, 4.35, 500, 2, 1, 5313)");
+    // container 5311 is released for shipping: its sales order has no invoice yet
+    banco_.Host().Execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, ID_ORDEM_VENDA) VALUES (5398, 2, 5311)");
+    banco_.Host().Execute("UPDATE KORVA_VEN.CONTAINER SET SEQUENCIAL_PEDIDO = 5398 WHERE ID_CONTAINER = 5311");
+    Altera(2, 5311, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        TContainersOrdemVenda& cs = *f.Containers;
+        db::TQuery& c = *cs.Q_Container;
+        // the released container's products: the order company's row net of the other's figures
+        ASSERT_TRUE(cs.Q_ContainerProduto->Locate("ID_CONTAINER_PRODUTO", rtl::Variant(5313)));
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("PESO_EXPEDIDO").AsFloat(), 2500);
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("TIPO_EXPEDICAO").AsString(), "FATURAMENTO");
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("VALOR_TOTAL").AsFloat(), 10875);
+        ASSERT_TRUE(c.Locate("ID_CONTAINER", rtl::Variant(5313)));
+        EXPECT_EQ(c.FieldByName("NUMERO_NOTA").AsString(), "9313");
+        EXPECT_EQ(c.FieldByName("DESCRICAO_SITUACAO").AsString(), "Faturado");
+
+        // a warehouse container without carrier is refused; posted as "Local" it loses warehouse, carrier and plate
+        ASSERT_TRUE(c.Locate("ID_CONTAINER", rtl::Variant(5311)));
+        c.Edit();
+        c.FieldByName("DESC_TIPO_ESTUFAGEM").SetAsString("Armazem");
+        c.FieldByName("SEQUENCIAL_TRANSPORTADORA").Clear();
+        script_.Message("Os campos: Armazenagem, Transportadora, Placa do Veículo e Lacre são obrigatórios!");
+        EXPECT_THROW(c.Post(), rtl::EAbort);
+        c.FieldByName("DESC_TIPO_ESTUFAGEM").SetAsString("Local");
+        c.Post();
+        EXPECT_EQ(banco_.Valor("SELECT TIPO_ESTUFAGEM || '/' || NVL(ID_ARMAZEM_EXPORTACAO, 0) || '/' ||"
+                               " NVL(SEQUENCIAL_TRANSPORTADORA, 0) || '/' || NVL(PLACA_VEICULO, '-')"
+                               " FROM KORVA_VEN.CONTAINER WHERE ID_CONTAINER = 5311").AsString(),
+                  "L/0/0/-");
+
+        // the warehouse container's first post fills it from its remittance note
+        ASSERT_TRUE(c.Locate("ID_CONTAINER", rtl::Variant(5312)));
+        c.Edit();
+        c.Post();
+        EXPECT_EQ(banco_.Valor("SELECT CODIGO_EMPRESA || '/' || SEQUENCIA_EMBARQUE || '/' || QUANTIDADE || '/' ||"
+                               " QUANTIDADE_EXPEDIDO || '/' || PESO_EXPEDIDO || '/' || VALOR || '/' || VALOR_UNITARIO_FOB"
+                               " FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER = 5312").AsString(),
+                  "1/1/5000/250/5000/4,35/4,1");
+
+        // the product level under a released container: an unknown company typed is refused, a product takes the item's data
+        d.ExpandRow("DTVInvoice", Linha(*f.DTVInvoice, "ID_INVOICE", 5311));
+        d.ExpandRow("DTVContainer", Linha(*cs.DTVContainer, "ID_CONTAINER", 5311));
+        d.ChooseRow("DTVContainerProduto", Linha(*cs.DTVContainerProduto, "ID_CONTAINER_PRODUTO", 5311));
+        EXPECT_EQ(f.cxGrid1->FocusedView(), cs.DTVContainerProduto);
+        script_.Message("Empresa informada não foi localizada!");
+        d.TypeInCell("DTVContainerProduto", "CODIGO_EMPRESA", "77");
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("CODIGO_EMPRESA").AsInteger(), 2);
+        // the cell's editor takes Esc before the form's shortcuts: the refused value is abandoned
+        cs.DTVContainerProduto->WndKeyDown(ui::VK_ESCAPE, 0);
+        EXPECT_FALSE(cs.DTVContainerProduto->EditorMode());
+        d.TypeInCell("DTVContainerProduto", "CODIGO_PRODUTO", "1001");
+        EXPECT_EQ(cs.Q_ContainerProduto->FieldByName("VALOR").AsFloat(), 4.35);
+        cs.Q_ContainerProduto->Post();
+        EXPECT_EQ(banco_.Valor("SELECT SEQUENCIAL_PRODUTO || '/' || VALOR || '/' || TIPO_UNIDADE FROM KORVA_VEN.CONTAINER_PRODUTO"
+                               " WHERE ID_CONTAINER_PRODUTO = 5311").AsString(),
+                  "5101/4,35/P");
+        // under an invoiced container the product is locked; a gross weight typed is written with the row's
+        // own stuffed weight, not the net one shown
+        d.ExpandRow("DTVContainer", Linha(*cs.DTVContainer, "ID_CONTAINER", 5313));
+        d.ChooseRow("DTVContainerProduto", Linha(*cs.DTVContainerProduto, "ID_CONTAINER_PRODUTO", 5313));
+        EXPECT_TRUE(cs.DTVContainerProduto->Columns(cs.DTVContainerProduto->FindColumn("CODIGO_PRODUTO")).ReadOnly);
+        d.TypeInCell("DTVContainerProduto", "PESO_BRUTO_EXPEDIDO", "3100");
+        cs.Q_ContainerProduto->Post();
+        EXPECT_EQ(banco_.Valor("SELECT PESO_EXPEDIDO || '/' || PESO_BRUTO_EXPEDIDO FROM KORVA_VEN.CONTAINER_PRODUTO"
+                               " WHERE ID_CONTAINER_PRODUTO = 5313").AsString(),
+                  "3000/3100");
+
+        // deleting: a released container is refused; another goes with its products
+        struct Caso {
+            double container;
+            bool recusado;
+            int produtos;
+        };
+        for (const Caso& caso : {Caso{5311, true, 1}, Caso{5312, false, 0}}) {
+            SCOPED_TRACE(caso.container);
+            d.ExpandRow("DTVInvoice", Linha(*f.DTVInvoice, "ID_INVOICE", 5311));
+            d.ChooseRow("DTVContainer", Linha(*cs.DTVContainer, "ID_CONTAINER", caso.container));
+            script_.Message("Deseja excluir registro?", ui::mrYes);
+            if (caso.recusado) script_.Message("Container liberado! Desfaça a liberação antes de excluir.");
+            d.Click("b_exclui");
+            const std::string id = rtl::FormatFloat("0", caso.container);
+            EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER WHERE ID_CONTAINER = " + id).AsInt64(),
+                      caso.recusado ? 1 : 0);
+            EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER = " + id).AsInt64(),
+                      caso.produtos);
+        }
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+TEST_F(EditorOrdemVendaTeste, InvoiceEditorTotalsAgentAndCommissionKind) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET PERCENTUAL_COMISSAO = 5, CODIGO_AGENTE = NULL WHERE ID_ORDEM_VENDA = 5311");
+    banco_.Host().Execute("UPDATE KORVA_VEN.INVOICE SET CODIGO_AGENTE = NULL WHERE ID_INVOICE = 5311");
+    Altera(2, 5311, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        auto& e = *f.F_OrdemVendaExportacaoDetalheInvoice;
+        e.SomaAdiantamentos = [] { return 200.0; };
+        e.SomaAplicacoes = [] { return 300.0; };
+        db::TQuery& q = *f.Q_Invoice;
+        script_.Modal("F_OrdemVendaExportacaoDetalheInvoice", [&](TFormDriver& i) {
+            // no agent on the invoice nor the order: the company's default agent
+            EXPECT_EQ(q.FieldByName("CODIGO_AGENTE").AsInteger(), 5101);
+            q.FieldByName("VALOR_MOEDA_VENDA").SetAsFloat(1000);
+            e.AtualizaTotais();
+            struct Caso {
+                const char* campo;
+                double valor;
+            };
+            for (const Caso& c : {Caso{"VALOR_ADIANTAMENTO", 200}, Caso{"VALOR_LIQUIDO", 800}, Caso{"VALOR_COMISSAO", 40},
+                                  Caso{"VALOR_TOTAL", 760}, Caso{"VALOR_SALDO", 460}}) {
+                SCOPED_TRACE(c.campo);
+                EXPECT_DOUBLE_EQ(e.Q_Total->FieldByName(c.campo).AsFloat(), c.valor);
+            }
+            // "Sem Comissão" zeroes and locks; "Remeter" unlocks and keeps the zero
+            i.Select("rgTipoComissao", "Sem Comissão");
+            EXPECT_EQ(q.FieldByName("PERCENTUAL_COMISSAO").AsFloat(), 0);
+            EXPECT_TRUE(q.FieldByName("DADOS_BANCO_COMISSAO").IsNull());
+            EXPECT_TRUE(e.edtPercentualComissao->ReadOnly());
+            i.Select("rgTipoComissao", "Remeter");
+            EXPECT_FALSE(e.edtPercentualComissao->ReadOnly());
+            EXPECT_EQ(q.FieldByName("PERCENTUAL_COMISSAO").AsFloat(), 0);
+            // leaving saves at once; the invoice's invoiced container asks about the commission: No cancels
+            script_.Message("Deseja calcular comissão?", ui::mrNo).Message("Operação cancelada pelo Usuário");
+            i.Click("B_Sair");
+            EXPECT_EQ(q.State(), db::dsBrowse);
+            i.Click("B_Sair");
+        });
+        d.Click("b_modifica");
+        EXPECT_EQ(banco_.Valor("SELECT PERCENTUAL_COMISSAO FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = 5311").AsFloat(), 3);
+        // without a default agent the edit stays empty with the message
+        banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET CODIGO_AGENTE_PADRAO = NULL WHERE CODIGO_EMPRESA = 2");
+        script_.Message("Agente Padrão não parametrizado no Parametros de Exportação!");
+        script_.Modal("F_OrdemVendaExportacaoDetalheInvoice", [&](TFormDriver& i) {
+            EXPECT_TRUE(q.FieldByName("CODIGO_AGENTE").IsNull());
+            i.Click("B_Sair");
+        });
+        d.Click("b_modifica");
         d.Click("B_Sair");
     });
     script_.Verify();

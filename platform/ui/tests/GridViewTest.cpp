@@ -292,4 +292,109 @@ TEST_F(GridViewTest, ScriptTypesIntoCellsAndClicksTheirButtons) {
     EXPECT_EQ(form->buttonClicks, 1);
 }
 
+// Three levels: invoices, their containers, the containers' products, each
+// dataset holding the rows of every master (as the order editor's do).
+class TF_Niveis : public TForm {
+public:
+    TF_Niveis() {
+        SetKeyPreview(true);
+        auto cria = [](db::TClientDataSet& d, std::initializer_list<const char*> campos,
+                       std::initializer_list<std::vector<double>> linhas) {
+            for (const char* c : campos) d.AddField(c, db::ftFloat);
+            d.CreateDataSet();
+            for (const auto& l : linhas) {
+                d.Append();
+                for (size_t i = 0; i < l.size(); ++i) d.Fields()[static_cast<int>(i)].SetAsFloat(l[i]);
+                d.Post();
+            }
+            d.First();
+        };
+        cria(Q_Invoice, {"ID_INVOICE"}, {{1}, {2}});
+        cria(Q_Container, {"ID_CONTAINER", "ID_INVOICE"}, {{10, 1}, {20, 2}, {11, 1}});
+        cria(Q_Produto, {"ID_CONTAINER", "QUANTIDADE"}, {{10, 5}, {20, 7}, {11, 3}, {10, 2}});
+        DS_Invoice.SetDataSet(&Q_Invoice);
+        DS_Container.SetDataSet(&Q_Container);
+        DS_Produto.SetDataSet(&Q_Produto);
+        cxGrid1 = &CreateControl<TcxGrid>(*this, "cxGrid1", this);
+        DTVInvoice = &CreateControl<TcxGridDBTableView>(*this, "DTVInvoice", cxGrid1);
+        DTVContainer = &CreateControl<TcxGridDBTableView>(*this, "DTVContainer", cxGrid1);
+        DTVProduto = &CreateControl<TcxGridDBTableView>(*this, "DTVProduto", cxGrid1);
+        DTVInvoice->SetDataSource(&DS_Invoice);
+        DTVInvoice->DataController.KeyFieldNames = "ID_INVOICE";
+        DTVContainer->SetDataSource(&DS_Container);
+        DTVContainer->DataController.KeyFieldNames = "ID_CONTAINER";
+        DTVContainer->DataController.DetailKeyFieldNames = "ID_INVOICE";
+        DTVProduto->SetDataSource(&DS_Produto);
+        DTVProduto->DataController.DetailKeyFieldNames = "ID_CONTAINER";
+        DTVProduto->ShowFooter = true;
+        DTVProduto->FooterSummaryItems = {{"QUANTIDADE", TcxSummaryKind::skSum, ",0.000"}};
+        cxGrid1->Levels().Add(*DTVInvoice).Add(*DTVContainer).Add(*DTVProduto);
+    }
+    db::TClientDataSet Q_Invoice{"Q_Invoice"}, Q_Container{"Q_Container"}, Q_Produto{"Q_Produto"};
+    db::TDataSource DS_Invoice, DS_Container, DS_Produto;
+    TcxGrid* cxGrid1;
+    TcxGridDBTableView *DTVInvoice, *DTVContainer, *DTVProduto;
+};
+
+class GridLevelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = &Application().CreateForm<TF_Niveis>("F_Niveis");
+        form->Show();
+    }
+    void TearDown() override { Application().DestroyComponents(); }
+    bool Run(const std::string& text) {
+        TListCommandSource source(ParseScript(text));
+        TScriptRunner runner(source, out);
+        return runner.Run([] {});
+    }
+    double Id(db::TDataSet& d, const char* f) { return d.FieldByName(f).AsFloat(); }
+    std::ostringstream out;
+    TF_Niveis* form = nullptr;
+};
+
+TEST_F(GridLevelsTest, DetailsFollowTheMasterRowAndItsKey) {
+    TF_Niveis& f = *form;
+    EXPECT_EQ(f.DTVContainer->MasterView(), f.DTVInvoice);
+    EXPECT_EQ(f.DTVProduto->Level()->Depth(), 2);
+    EXPECT_TRUE(f.DTVInvoice->IsMaster());
+    EXPECT_FALSE(f.DTVProduto->IsMaster());
+    EXPECT_EQ(f.cxGrid1->ActiveView(), f.DTVInvoice);
+    EXPECT_EQ(f.DTVContainer->ChooserRowCount(), 2);  // containers 10 and 11 of invoice 1
+    // a collapsed master row keeps its details from being chosen
+    EXPECT_THROW(f.DTVContainer->ChooseRow(1), rtl::Exception);
+    ASSERT_TRUE(Run("expand DTVInvoice 1\nexpand DTVContainer 2\nrow DTVProduto 1\n")) << out.str();
+    EXPECT_EQ(Id(f.Q_Container, "ID_CONTAINER"), 11);
+    EXPECT_EQ(Id(f.Q_Produto, "QUANTIDADE"), 3);
+    EXPECT_EQ(f.cxGrid1->FocusedView(), f.DTVProduto);
+    EXPECT_EQ(f.cxGrid1->FocusedLevel(), f.DTVProduto->Level());
+    EXPECT_EQ(f.DTVProduto->FooterText(), "QUANTIDADE = 3,000");
+    // the second invoice: one container, its one product
+    ASSERT_TRUE(Run("expand DTVInvoice 2\nexpand DTVContainer 1\nrow DTVProduto 1\n")) << out.str();
+    EXPECT_EQ(Id(f.Q_Container, "ID_CONTAINER"), 20);
+    EXPECT_EQ(f.DTVContainer->ChooserRowCount(), 1);
+    EXPECT_EQ(Id(f.Q_Produto, "QUANTIDADE"), 7);
+    // an invoice without containers shows none
+    f.Q_Invoice.Append();
+    f.Q_Invoice.FieldByName("ID_INVOICE").SetAsFloat(3);
+    f.Q_Invoice.Post();
+    EXPECT_EQ(f.DTVContainer->ChooserRowCount(), 0);
+}
+
+TEST_F(GridLevelsTest, LeftCollapsesRightExpandsAndDownStaysUnderTheMaster) {
+    TF_Niveis& f = *form;
+    ASSERT_TRUE(Run("row DTVInvoice 1\nkey Right\n")) << out.str();
+    EXPECT_TRUE(f.DTVInvoice->RowExpanded());
+    ASSERT_TRUE(Run("expand DTVContainer 1\nrow DTVProduto 1\nkey Down\nkey Down\n")) << out.str();
+    // container 10 has the products of rows 1 and 4: Down skips the others and stops at the last
+    EXPECT_EQ(f.Q_Produto.RecNo(), 4);
+    EXPECT_EQ(Id(f.Q_Produto, "QUANTIDADE"), 2);
+    ASSERT_TRUE(Run("row DTVInvoice 1\nkey Left\n")) << out.str();
+    EXPECT_FALSE(f.DTVInvoice->RowExpanded());
+    EXPECT_FALSE(Run("row DTVContainer 1\n"));
+    EXPECT_NE(out.str().find("collapsed"), std::string::npos) << out.str();
+    // in a view without details Left and Right still move between columns
+    EXPECT_FALSE(Run("collapse DTVProduto 1\n"));
+}
+
 }  // namespace
