@@ -7,6 +7,7 @@
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "finplug/frame/LibraryFrame.h"
+#include "payables/U_Titulo_Pagar_DataPagamento.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/print/DBPipeline.h"
 #include "platform/print/Report.h"
@@ -514,6 +515,7 @@ void TF_Titulo_Pagar::FormCreate(ui::TObject* Sender) {
     F_Titulo_Pagar_Detalhe->Lista = this;
     F_Titulo_Pagar_Detalhe->Liga(DS_TituloPagar.get());
     F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar.get();
+    F_Titulo_Pagar_DataPagamento = &ui::Create<TF_Titulo_Pagar_DataPagamento>(*this, "F_Titulo_Pagar_DataPagamento");
     v_origem = "O";
     vCapitalGiro = false;
     titulo = false;
@@ -754,8 +756,42 @@ void TF_Titulo_Pagar::B_ExcluiClick(ui::TObject* Sender) {
 }
 
 void TF_Titulo_Pagar::B_ReciboClick(ui::TObject*) {
-    // the receipt layouts come with the payment-date prompt's own screen
-    frame::NotAvailableYet("&Recibo");
+    db::TQuery& q = *Q_TituloPagar;
+    if (!q.Active() || q.IsEmpty()) return;
+    ui::TBookmarkList& selecionados = DBGrid1->SelectedRows();
+    if (selecionados.Count() == 0 || !selecionados.CurrentRowSelected()) {
+        ui::MessageDlg("ATENÇÃO: É necessário selecionar o(s) Título(s) !", ui::TMsgDlgType::mtInformation, ui::mbOK);
+        if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+        return;
+    }
+    // the selection goes to the receipts' key list; the grid stays where it was
+    const db::TBookmark atual = q.GetBookmark();
+    LimpaClausulaIn(0);
+    q.DisableControls();
+    try {
+        for (int i = 0; i < selecionados.Count(); ++i) {
+            q.GotoBookmark(selecionados.Items(i));
+            InsereClausulaIn(0, Variant(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()));
+        }
+        q.GotoBookmark(atual);
+    } catch (...) {
+        q.EnableControls();
+        throw;
+    }
+    q.EnableControls();
+    TF_Titulo_Pagar_DataPagamento& recibo = *F_Titulo_Pagar_DataPagamento;
+    recibo.AbreEmpresa(q.FieldByName("CODIGO_EMPRESA").Value());
+    const char layout = TF_Titulo_Pagar_DataPagamento::Layout(ValorConfiguracao("IMPRIME_RECIBO_PAGAR"));
+    if (layout == 'C' || layout == 'D') {
+        const Variant dia = TF_Titulo_Pagar_DataPagamento::UltimoPagamento(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+        if (dia.IsNull()) {
+            ui::MessageDlg("Não existe Pagamento nesta data!", ui::TMsgDlgType::mtWarning, ui::mbOK);
+            return;
+        }
+        recibo.data_pagamento->SetDate(rtl::DateOf(dia.AsDateTime()));
+        if (recibo.ShowModal() != ui::mrOk) return;
+    }
+    recibo.ImprimeRecibo(layout, q.FieldByName("NUMERO_TITULO").AsString());
 }
 
 void TF_Titulo_Pagar::MontaLog(bool Alteracao) {

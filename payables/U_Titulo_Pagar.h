@@ -12,6 +12,7 @@
 #include "platform/ui/StdCtrls.h"
 
 class TF_Titulo_Pagar_Detalhe;
+class TF_Titulo_Pagar_DataPagamento;
 
 namespace print {
 class TReport;
@@ -48,6 +49,8 @@ public:
     ui::TImage* Image2 = nullptr;
 
     TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
+    // The payment-date prompt and the receipts (created with the list).
+    TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;
 
     // Public fields the editor, the instalment generator and the callers use.
     std::string sql_titulo_pagar;

@@ -15,6 +15,7 @@ TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento() {
     Extenso1.MoedaPlural = "reais";
     Extenso1.CentavoSingular = "centavo";
     Extenso1.CentavoPlural = "centavos";
+    CriaConsultas();
 }
 
 void TF_Titulo_Pagar_DataPagamento::B_OKClick(ui::TObject*) {
@@ -43,7 +44,7 @@ rtl::Variant TF_Titulo_Pagar_DataPagamento::DataRecibo() const {
     const rtl::TDateTime inicio = rtl::EncodeDate(1970, 1, 1);
     const rtl::TDateTime fim = rtl::DateOf(rtl::Date()) + 3650;
     if (dia < inicio || dia > fim) return rtl::Variant::Null();
-    return rtl::Variant(dia);
+    return rtl::Variant::FromDate(dia);
 }
 
 std::string TF_Titulo_Pagar_DataPagamento::ValorExtenso(double Valor) const { return "(" + Extenso1.Texto(Valor) + ")"; }

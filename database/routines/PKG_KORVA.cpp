@@ -72,6 +72,7 @@ void RegisterPedidoRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
+void RegisterReciboPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
@@ -138,6 +139,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterCompraDiretaRoutines(r);
     RegisterCustoTituloPagarRoutines(r);
     RegisterOcorrenciaPagarRoutines(r);
+    RegisterReciboPagarRoutines(r);
     // last: only what no script of the finance side registered
 }
 

@@ -111,6 +111,15 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
                return Variant(Liquidado(c.connection, c.args[0], Variant(rtl::Now())));
            }});
+    // The net the title's terms give on its liquidation day (today while it
+    // is open): what the receipts call the title's net value.
+    r.Add({"KORVA_FIN.VALOR_LIQUIDO_PAGAR", {ParamMode::In}, true, [](RoutineCall& c) {
+               Titulo t = LeTitulo(c.connection, c.args[0]);
+               if (!t.existe) return Variant::Null();
+               const double dia = t.termos.dataBaixa ? *t.termos.dataBaixa : rtl::Date();
+               t.termos.dataBaixa.reset();
+               return Variant(CalculaEncargos(t.termos, dia));
+           }});
     // Face value less the settled net; 0 once the title is liquidated.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                const Titulo t = LeTitulo(c.connection, c.args[0]);

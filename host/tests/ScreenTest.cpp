@@ -139,7 +139,8 @@ TEST_F(ScreenTest, ReceivableTitleEditorGivesARebateInstruction) {
 
 // The demo scripts of the title editor's pages: a note given to a cost row of
 // AB-100 through the cost-row editor is stored with the row; the settlement
-// history of CT-33 is printed to the preview; AB-100 gets one more instalment.
+// history of CT-33 is printed to the preview; the receipt of NF-9102 and the
+// list are previewed; AB-100 gets one more instalment.
 TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
     {
         auto connection = OpenDatabase(path);
@@ -173,6 +174,15 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
               0)
         << err << out;
     EXPECT_NE(out.find("modal: F_Preview"), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+
+    // the payment receipt of NF-9102 and the list's print, in the preview
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/recibo_pagar.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("modal: F_Preview"), std::string::npos) << out;
+    EXPECT_NE(out.find("modal: F_Preview", out.find("modal: F_Preview") + 1), std::string::npos) << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 
     // one more instalment of AB-100, 30 days on, with its cost rows
