@@ -1,7 +1,7 @@
 // Receipts of receivable titles on the database side: who may use a
 // settlement type and which accounts it may credit, the title that follows
 // its receipt rows (bank credits, cheques, direct receipts and conversions),
-// and the removal and open value of a pre-dated cheque.
+// and the removal of a pre-dated cheque.
 #include <algorithm>
 
 #include "database/Database.h"
@@ -105,21 +105,6 @@ Variant ExcluirChequePre(RoutineCall& c) {
     return Variant::Null();
 }
 
-// What is still to be received of a cheque on a day: nothing once returned
-// before that day, else its value less what was already settled of it.
-Variant ValorAbertoCheque(RoutineCall& c) {
-    auto st = c.connection.Prepare(
-        "SELECT VALOR, VALOR_BAIXADO, DATA_DEVOLUCAO FROM KORVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = :cheque");
-    st->Bind(0, c.args.at(0));
-    if (!st->Step()) return Variant::Null();
-    const Variant dia = c.args.size() > 1 ? c.args[1] : Variant::Null();
-    if (!st->Column(2).IsNull() && (dia.IsNull() || rtl::DateOf(st->Column(2).AsFloat()) <= rtl::DateOf(dia.AsFloat())))
-        return Variant(0.0);
-    const int64_t aberto = rtl::AmountToCents(st->Column(0).AsFloat()) -
-                           (st->Column(1).IsNull() ? 0 : rtl::AmountToCents(st->Column(1).AsFloat()));
-    return Variant(static_cast<double>(std::max<int64_t>(aberto, 0)) / 100.0);
-}
-
 }  // namespace
 
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r) {
@@ -128,7 +113,6 @@ void RegisterRecebimentoRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE", dois, true, PermissaoContaCorrente});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA", um, false, AtualizaBaixa});
     r.Add({"KORVA_FIN.PKG_CHEQUE_PRE.EXCLUIR", um, false, ExcluirChequePre});
-    r.Add({"KORVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO", dois, true, ValorAbertoCheque});
 }
 
 }  // namespace database
