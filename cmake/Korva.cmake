@@ -49,6 +49,9 @@ function(korva_test name)
   target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The libraries a test database model is built from: programs of one build share the model.
+  target_compile_definitions(${name} PRIVATE
+    "KORVA_MODEL_INPUTS=\"$<TARGET_FILE:korva_database>|$<TARGET_FILE:korva_db_engine>|$<TARGET_FILE:korva_rtl>\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,17 +1,19 @@
 #pragma once
-// Test databases are copies of one built per test program: running every
-// schema and demo script for each test cost seconds a test. A model is kept
-// under a name made of what built it (the program file, its size and time,
-// the kind of database and the day, as the demo rows follow the date), so a
-// rebuilt program or a new day builds a new one. One process builds it while
-// the others wait on a lock file; it is built under a name of its own and
-// renamed into place when complete, so no test ever reads half a model.
+// Test databases are copies of one model: running every schema and demo
+// script for each test cost seconds a test. A model is kept under a name made
+// of what built it (the files holding the scripts and routines, their sizes
+// and times, the kind of database and the day, as the demo rows follow the
+// date), so a rebuilt library or a new day builds a new one, and the test
+// programs of one build share it. One process builds it while the others wait
+// on a lock file; it is built under a name of its own and renamed into place
+// when complete, so no test ever reads half a model.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "database/Database.h"
 #include "platform/db/engine/Connection.h"
@@ -34,15 +37,20 @@ inline std::filesystem::path PastaModelos() {
 #endif
 }
 
-// The model named tipo for the given program file, built by constroi (which
-// writes a complete database at the path it is given) when missing.
-inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem::path& programa,
+// The model named tipo for the given files (what builds it), built by
+// constroi (which writes a complete database at the path it is given) when
+// missing. prefixo starts the model's file name.
+inline std::string ArquivoModelo(const std::string& tipo, const std::string& prefixo,
+                                 const std::vector<std::filesystem::path>& entradas,
                                  const std::function<void(const std::string&)>& constroi) {
-    struct stat info {};
-    std::string chave = tipo + "|" + programa.string();
-    if (::stat(programa.c_str(), &info) == 0)
-        chave += "|" + std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
-                 std::to_string(info.st_mtim.tv_nsec);
+    std::string chave = tipo;
+    for (const auto& entrada : entradas) {
+        struct stat info {};
+        chave += "|" + entrada.string();
+        if (::stat(entrada.c_str(), &info) == 0)
+            chave += "|" + std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
+                     std::to_string(info.st_mtim.tv_nsec);
+    }
     const std::time_t agora = std::time(nullptr);
     std::tm dia{};
     ::localtime_r(&agora, &dia);
@@ -50,8 +58,7 @@ inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem:
 
     const std::filesystem::path pasta = PastaModelos();
     std::filesystem::create_directories(pasta);
-    const std::string nome =
-        programa.filename().string() + "-" + tipo + "-" + std::to_string(std::hash<std::string>{}(chave));
+    const std::string nome = prefixo + "-" + tipo + "-" + std::to_string(std::hash<std::string>{}(chave));
     const std::filesystem::path modelo = pasta / (nome + ".db");
     if (std::filesystem::exists(modelo)) return modelo.string();
 
@@ -100,13 +107,51 @@ inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem:
     return modelo.string();
 }
 
+// The model named tipo for one program file: rebuilt with the program.
+inline std::string ArquivoModelo(const std::string& tipo, const std::filesystem::path& programa,
+                                 const std::function<void(const std::string&)>& constroi) {
+    return ArquivoModelo(tipo, programa.filename().string(), {programa}, constroi);
+}
+
+// What a model of this program is made from: the libraries holding the
+// scripts, the routines and the engine, shared by every test program of the
+// build. A program older than one of them was not relinked (run without
+// building it): it keeps a model of its own.
+inline std::vector<std::filesystem::path> EntradasModelo(std::string& prefixo) {
+    const std::filesystem::path programa = std::filesystem::read_symlink("/proc/self/exe");
+    prefixo = programa.filename().string();
+#ifdef KORVA_MODEL_INPUTS
+    std::vector<std::filesystem::path> bibliotecas;
+    const std::string lista = KORVA_MODEL_INPUTS;
+    for (size_t inicio = 0; inicio <= lista.size();) {
+        const size_t fim = std::min(lista.find('|', inicio), lista.size());
+        if (fim > inicio) bibliotecas.emplace_back(lista.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    std::error_code ec;
+    const auto quando = std::filesystem::last_write_time(programa, ec);
+    bool atual = !ec && !bibliotecas.empty();
+    for (const auto& b : bibliotecas) {
+        std::error_code eb;
+        const auto t = std::filesystem::last_write_time(b, eb);
+        atual = atual && !eb && t <= quando;
+    }
+    if (atual) {
+        prefixo = "compartilhado";
+        return bibliotecas;
+    }
+#endif
+    return {programa};
+}
+
 // The model with the schemas (and the demo rows when asked), built as the
-// user given, for this test program.
+// user given.
 inline std::string BancoModelo(bool demo, const std::string& usuario = "JOAO") {
     static const bool registradas = (database::RegisterRoutines(), true);
     (void)registradas;
-    static const std::filesystem::path programa = std::filesystem::read_symlink("/proc/self/exe");
-    return ArquivoModelo(std::string(demo ? "demo-" : "esquema-") + usuario, programa,
+    static std::string prefixo;
+    static const std::vector<std::filesystem::path> entradas = EntradasModelo(prefixo);
+    return ArquivoModelo(std::string(demo ? "demo-" : "esquema-") + usuario, prefixo, entradas,
                          [&](const std::string& path) {
                              db::OpenOptions options;
                              options.user = usuario;

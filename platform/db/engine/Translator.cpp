@@ -174,6 +174,9 @@ private:
     size_t ExprEnd(size_t start, size_t last) const;
     std::vector<std::pair<size_t, size_t>> Args(size_t open) const;
     ColumnType ColumnNamed(size_t last) const;
+    long QueryBlockOf(size_t i) const;
+    bool DerivedColumnType(size_t last, ColumnType& type) const;
+    bool ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const;
     std::vector<std::string> TablesOfColumn(size_t last) const;
     bool EveryFromItemNamed(size_t from, size_t where, size_t end) const;
     ColumnType FirstItemType(size_t selectAt) const;
@@ -982,6 +985,7 @@ bool Translator::IsDateStart(size_t i) const {
         // a column of a table the statement reads: alias.COLUMN or COLUMN
         size_t last = i;
         while (SigIs(Next(last), ".") && SigIsName(Next(Next(last)))) last = Next(Next(last));
+        if (ColumnType derived; DerivedColumnType(last, derived)) return derived.kind == ColumnKind::Date;
         if (!catalog_.isDateColumn) return false;
         const std::string column = NameOf(last);
         for (const auto& table : TablesOfColumn(last)) {
@@ -1117,7 +1121,71 @@ std::vector<std::string> Translator::TablesOfColumn(size_t last) const {
     return out;
 }
 
+// The "(" of the innermost query block around token i; -1 at the top level.
+long Translator::QueryBlockOf(size_t i) const {
+    for (long q = Prev(static_cast<long>(i)); q >= 0; q = Prev(q)) {
+        if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
+        else if (t_[q].Is("(") && SigIs(Next(static_cast<size_t>(q)), "SELECT")) return q;
+    }
+    return -1;
+}
+
+// The select item of the query at `selectAt` that answers to `name` (its
+// alias, or the column it reads as it stands) and its type.
+bool Translator::ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const {
+    size_t i = Next(selectAt);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
+    size_t start = i;
+    long last = -1;
+    for (; i < t_.size(); i = Next(i)) {
+        if ((t_[i].Is("(") || t_[i].Is("CASE")) && match_[i] >= 0) {
+            last = match_[i];
+            i = static_cast<size_t>(match_[i]);
+            continue;
+        }
+        const bool end = t_[i].Is("FROM") || t_[i].Is(")");
+        if (t_[i].Is(",") || end) {
+            if (last >= 0 && SigIsName(static_cast<size_t>(last)) && NameOf(static_cast<size_t>(last)) == name) {
+                const size_t expr = ExprEnd(start, static_cast<size_t>(last));
+                type = TypeOf(start, expr);
+                return true;
+            }
+            if (end) return false;
+            start = Next(i);
+            last = -1;
+            continue;
+        }
+        last = static_cast<long>(i);
+    }
+    return false;
+}
+
+// A column of a sub-query read as a table ("FROM (SELECT ...) D"): the type
+// of the sub-query's item of that name. Its own tables do not know the
+// column when the sub-query computes it (a CASE, an NVL of two dates).
+bool Translator::DerivedColumnType(size_t last, ColumnType& type) const {
+    std::string qualifier;
+    const long dot = Prev(static_cast<long>(last));
+    if (dot >= 1 && t_[dot].Is(".") && SigIsName(static_cast<size_t>(Prev(dot)))) qualifier = NameOf(Prev(dot));
+    const std::string column = NameOf(last);
+    const long block = qualifier.empty() ? QueryBlockOf(last) : -2;
+    for (size_t o = 0; o < t_.size(); ++o) {
+        if (!t_[o].Is("(") || match_[o] < 0 || !SigIs(Next(o), "SELECT") || !InTableList(o)) continue;
+        const size_t close = static_cast<size_t>(match_[o]);
+        if (o < last && last < close) continue;  // the column is inside this sub-query
+        size_t alias = Next(close);
+        if (SigIs(alias, "AS")) alias = Next(alias);
+        const bool named = SigIsName(alias) && !SigIs(alias, "WHERE") && !SigIs(alias, "ON") &&
+                           !SigIs(alias, "GROUP") && !SigIs(alias, "ORDER") && !SigIs(alias, "UNION") &&
+                           !SigIs(alias, "JOIN") && !SigIs(alias, "LEFT") && !SigIs(alias, "INNER");
+        if (qualifier.empty() ? QueryBlockOf(o) != block : !(named && NameOf(alias) == qualifier)) continue;
+        if (ItemNamed(Next(o), column, type)) return true;
+    }
+    return false;
+}
+
 ColumnType Translator::ColumnNamed(size_t last) const {
+    if (ColumnType derived; DerivedColumnType(last, derived)) return derived;
     if (!catalog_.declaredType) return {};
     const std::string column = NameOf(last);
     for (const auto& table : TablesOfColumn(last)) {

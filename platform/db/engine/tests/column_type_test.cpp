@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/engine/Connection.h"
+#include "platform/rtl/DateTime.h"
 
 namespace {
 
@@ -87,6 +88,41 @@ TEST(ColumnTypes, ViewColumnsKeepTheTypesOfTheirExpressions) {
     // a column the view reads as it stands keeps its table's declaration even through a star
     auto star = c->Prepare("SELECT * FROM KORVA_FIN.V_TITULO");
     EXPECT_EQ(db::DeclaredTypeText(star->ColumnTypeOf(1)), "VARCHAR2(40)");
+}
+
+TEST(ColumnTypes, ColumnsOfASubQueryInTheFromTakeTheTypesOfItsItems) {
+    auto c = Titles();
+    c->Execute("INSERT INTO KORVA_FIN.TITULO (ID, VALOR, NOME, VENCIMENTO) "
+               "VALUES (1, 10.5, 'Um', TO_DATE('20/12/2026', 'DD/MM/YYYY'))");
+    const std::string from =
+        " FROM (SELECT T.ID, NVL(T.VENCIMENTO, SYSDATE) VENC, CASE WHEN T.ID = 1 THEN T.VENCIMENTO END VC, "
+        "T.VALOR * 2 AS DOBRO, T.NOME FROM KORVA_FIN.TITULO T) D";
+    const TypeCase cases[] = {
+        {"D.VENC", "DATE", ColumnKind::Date},
+        {"VENC", "DATE", ColumnKind::Date},
+        {"D.VC", "DATE", ColumnKind::Date},
+        {"D.VENC + 1", "DATE", ColumnKind::Date},
+        {"CASE WHEN D.ID = 1 THEN D.VC ELSE NULL END X", "DATE", ColumnKind::Date},
+        {"NVL(D.VC, D.VENC)", "DATE", ColumnKind::Date},
+        {"D.DOBRO", "NUMBER", ColumnKind::Float},
+        {"D.NOME", "VARCHAR2(40)", ColumnKind::String},
+        {"D.ID", "NUMBER(9,0)", ColumnKind::Integer},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.item);
+        auto st = c->Prepare(std::string("SELECT ") + row.item + from);
+        const db::ColumnType type = st->ColumnTypeOf(0);
+        EXPECT_EQ(db::DeclaredTypeText(type), row.declared);
+        EXPECT_EQ(static_cast<int>(type.kind), static_cast<int>(row.kind));
+        // and the rows read back as what the type says: a date, not a day number
+        ASSERT_TRUE(st->Step());
+        if (row.kind == ColumnKind::Date) {
+            EXPECT_TRUE(st->Column(0).IsDate());
+        }
+    }
+    auto st = c->Prepare("SELECT D.VC + 1" + from);
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(rtl::FormatDateTime("dd/mm/yyyy", st->Column(0).AsDateTime()), "21/12/2026");
 }
 
 TEST(ColumnTypes, DeclarationsParseBothWays) {
