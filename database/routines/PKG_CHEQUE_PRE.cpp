@@ -19,13 +19,6 @@ using rtl::Variant;
 
 double Cents(int64_t c) { return static_cast<double>(c) / 100.0; }
 
-rtl::TDateTime DiaOuHoje(RoutineCall& c, size_t i) {
-    if (i < c.args.size() && !c.args[i].IsNull()) return rtl::DateOf(c.args[i].AsFloat());
-    auto st = c.connection.Prepare("SELECT TRUNC(SYSDATE) FROM DUAL");
-    st->Step();
-    return st->Column(0).AsFloat();
-}
-
 struct Cheque {
     TituloReceberValores valores;  // the cheque as the value rule reads a title: no fine, no discount
     int64_t movimentado = 0;       // gross of its movements up to the day, cents
@@ -59,7 +52,7 @@ std::optional<Cheque> LeCheque(RoutineCall& c, rtl::TDateTime dia) {
 // The cheque's value less what its movements settled up to the day; nothing
 // once it was returned.
 Variant ValorAberto(RoutineCall& c) {
-    const rtl::TDateTime dia = DiaOuHoje(c, 1);
+    const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
     const auto q = LeCheque(c, dia);
     if (!q) return Variant::Null();
     if (q->devolvido) return Variant(0.0);
@@ -68,7 +61,7 @@ Variant ValorAberto(RoutineCall& c) {
 
 // The open value with the daily interest of a late cheque (no fine).
 Variant ValorAtualizado(RoutineCall& c) {
-    const rtl::TDateTime dia = DiaOuHoje(c, 1);
+    const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
     const auto q = LeCheque(c, dia);
     if (!q) return Variant::Null();
     if (q->devolvido) return Variant(0.0);
@@ -97,7 +90,7 @@ Variant ConversaoMoedas(RoutineCall& c) {
     const Variant& de = c.args.at(0);
     const Variant& para = c.args.at(1);
     if (de.IsNull() || para.IsNull() || de.AsFloat() == para.AsFloat()) return Variant(1.0);
-    const rtl::TDateTime dia = DiaOuHoje(c, 2);
+    const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(2));
     return Variant(Cotacao(c, de, dia) / Cotacao(c, para, dia));
 }
 

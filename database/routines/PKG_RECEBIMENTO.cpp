@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/Database.h"
+#include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,22 +39,14 @@ Variant PermissaoContaCorrente(RoutineCall& c) {
     return ListaPermite(c, "KORVA_FIN.TIPO_BAIXA_CONTA_CORRENTE", "SEQUENCIAL_CONTA_CORRENTE", c.args.at(1));
 }
 
-// Every receipt row of a title, whatever paid it: a bank credit, cheques, or a
-// direct receipt (cash, payroll, cancellation, conversion).
-constexpr const char* kRecebimentos =
-    "SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :t1 "
-    "UNION ALL SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t2 "
-    "UNION ALL SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_FATURA "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t3";
-
 // The title's received value, settlement type, date and user from its rows.
 void AtualizaBaixaTituloReceber(db::Connection& conexao, const std::string& usuario, const Variant& titulo) {
     auto valor = conexao.Prepare("SELECT VALOR FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t");
     valor->Bind(0, titulo);
     if (!valor->Step()) return;
     const int64_t total = rtl::AmountToCents(valor->Column(0).AsFloat());
-    auto st = conexao.Prepare(kRecebimentos);
+    auto st = conexao.Prepare(std::string("SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM (") +
+                             kRecebimentosTituloReceber + ")");
     for (int i = 0; i < 3; ++i) st->Bind(i, titulo);
     int64_t recebido = 0;
     int linhas = 0;

@@ -19,17 +19,6 @@ using rtl::Variant;
 
 double Cents(int64_t c) { return static_cast<double>(c) / 100.0; }
 
-rtl::TDateTime Hoje(RoutineCall& c) {
-    auto st = c.connection.Prepare("SELECT TRUNC(SYSDATE) FROM DUAL");
-    st->Step();
-    return st->Column(0).AsFloat();
-}
-
-// The date argument, or today when it is not given.
-rtl::TDateTime DataOuHoje(RoutineCall& c, size_t i) {
-    return i < c.args.size() && !c.args[i].IsNull() ? rtl::DateOf(c.args[i].AsFloat()) : Hoje(c);
-}
-
 Variant BuscaIndiceTitulo(RoutineCall& c, const Variant& chave) {
     auto st = c.connection.Prepare("SELECT CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
     st->Bind(0, chave);
@@ -38,7 +27,7 @@ Variant BuscaIndiceTitulo(RoutineCall& c, const Variant& chave) {
 
 template <int64_t SaldoTituloReceber::*Campo>
 Variant ValorNaData(RoutineCall& c) {
-    const auto s = SaldoTituloReceberNaData(c.connection, c.args.at(0), DataOuHoje(c, 1));
+    const auto s = SaldoTituloReceberNaData(c.connection, c.args.at(0), DiaConsulta(c.connection, c.args.at(1)));
     return s ? Variant(Cents((*s).*Campo)) : Variant::Null();
 }
 
@@ -46,7 +35,8 @@ Variant ValorNaData(RoutineCall& c) {
 template <int64_t RecebidoTituloReceber::*Campo>
 Variant RecebidoNaData(RoutineCall& c) {
     if (!LeTituloReceberValores(c.connection, c.args.at(0))) return Variant::Null();
-    return Variant(Cents(SomaRecebidoTituloReceber(c.connection, c.args[0], DataOuHoje(c, 1)).*Campo));
+    const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
+    return Variant(Cents(SomaRecebidoTituloReceber(c.connection, c.args[0], dia).*Campo));
 }
 
 double Taxa(RoutineCall& c, const Variant& indice, rtl::TDateTime dia) {
@@ -60,7 +50,7 @@ double Taxa(RoutineCall& c, const Variant& indice, rtl::TDateTime dia) {
 // converted through the national currency at the rates of that day.
 Variant ValorLiquidado(RoutineCall& c) {
     if (c.args.at(0).IsNull()) return Variant::Null();
-    const rtl::TDateTime dia = DataOuHoje(c, 1);
+    const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
     const int64_t liquidado = SomaRecebidoTituloReceber(c.connection, c.args[0], dia).liquido;
     const Variant pedido = c.args.size() > 2 ? c.args[2] : Variant::Null();
     if (pedido.IsNull() || liquidado == 0) return Variant(Cents(liquidado));

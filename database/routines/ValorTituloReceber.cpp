@@ -70,6 +70,14 @@ PropostaBaixaValores PropostaBaixa(const SaldoTituloReceber& s, int64_t abatimen
     return p;
 }
 
+const char* const kRecebimentosTituloReceber =
+    "SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO "
+    "WHERE SEQUENCIAL_TITULO_RECEBER = :t1 "
+    "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE "
+    "WHERE SEQUENCIAL_TITULO_RECEBER = :t2 "
+    "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_FATURA "
+    "WHERE SEQUENCIAL_TITULO_RECEBER = :t3";
+
 namespace {
 
 using rtl::Variant;
@@ -84,16 +92,10 @@ bool MetodoC(db::Connection& c, const char* coluna) {
 }
 
 // A receipt row without a date counts on every day.
-constexpr const char* kRecebimentos =
-    "SELECT R.VALOR_BRUTO, R.VALOR_LIQUIDO, T.TIPO FROM ("
-    "SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t1 "
-    "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t2 "
-    "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_FATURA "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t3) R "
-    "LEFT JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA "
-    "WHERE R.DATA IS NULL OR TRUNC(R.DATA) <= :ate";
+const std::string kRecebimentosAte = std::string("SELECT R.VALOR_BRUTO, R.VALOR_LIQUIDO, T.TIPO FROM (") +
+                                     kRecebimentosTituloReceber +
+                                     ") R LEFT JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA "
+                                     "WHERE R.DATA IS NULL OR TRUNC(R.DATA) <= :ate";
 
 }  // namespace
 
@@ -101,7 +103,7 @@ RecebidoTituloReceber SomaRecebidoTituloReceber(db::Connection& c, const Variant
                                                 std::optional<rtl::TDateTime> ate, const char* tipo) {
     RecebidoTituloReceber r;
     if (titulo.IsNull()) return r;
-    auto st = c.Prepare(kRecebimentos);
+    auto st = c.Prepare(kRecebimentosAte);
     for (int i = 0; i < 3; ++i) st->Bind(i, titulo);
     st->Bind(3, Variant::FromDate(ate ? rtl::DateOf(*ate) : 2958465.0));  // no day: 31/12/9999
     while (st->Step()) {
@@ -137,6 +139,13 @@ std::optional<SaldoTituloReceber> SaldoTituloReceberNaData(db::Connection& c, co
     const auto t = LeTituloReceberValores(c, titulo);
     if (!t) return std::nullopt;
     return CalculaSaldoTituloReceber(*t, SomaRecebidoTituloReceber(c, titulo, dia).bruto, dia);
+}
+
+rtl::TDateTime DiaConsulta(db::Connection& c, const Variant& dia) {
+    if (!dia.IsNull()) return rtl::DateOf(dia.AsFloat());
+    auto st = c.Prepare("SELECT TRUNC(SYSDATE) FROM DUAL");
+    st->Step();
+    return st->Column(0).AsFloat();
 }
 
 std::optional<RegraPropostaBaixa> LeRegraPropostaBaixa(db::Connection& c, const Variant& empresa) {

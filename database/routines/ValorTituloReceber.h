@@ -71,14 +71,20 @@ struct RecebidoTituloReceber {
     int64_t liquido = 0;  // VALOR_LIQUIDO, cents
 };
 
-// Every receipt row of a title (bank credits, cheques, direct receipts),
-// dated on or before the day (all rows when none); only rows whose
+// Every receipt row of a title, whatever paid it (bank credits, cheques,
+// direct receipts): VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA, with
+// the title bound three times (:t1, :t2, :t3).
+extern const char* const kRecebimentosTituloReceber;
+
+// What those rows add up to, dated on or before the day (all rows when none); only rows whose
 // settlement type is of the kind given, when one is.
 RecebidoTituloReceber SomaRecebidoTituloReceber(db::Connection& c, const rtl::Variant& titulo,
                                                 std::optional<rtl::TDateTime> ate, const char* tipo = nullptr);
 std::optional<TituloReceberValores> LeTituloReceberValores(db::Connection& c, const rtl::Variant& titulo);
 std::optional<SaldoTituloReceber> SaldoTituloReceberNaData(db::Connection& c, const rtl::Variant& titulo,
                                                            rtl::TDateTime dia);
+// The day a value function is asked for: its date argument, or today.
+rtl::TDateTime DiaConsulta(db::Connection& c, const rtl::Variant& dia);
 // The company's switches; nothing when it has no financial parameters.
 std::optional<RegraPropostaBaixa> LeRegraPropostaBaixa(db::Connection& c, const rtl::Variant& empresa);
 

@@ -189,6 +189,30 @@ TEST_F(TransacaoLiquidacaoTest, TypesPayTheTitlesInOrder) {
     EXPECT_EQ(One("SELECT SITUACAO FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = 400").AsString(), "E");
 }
 
+// A conversion replaces the settled title by the new titles of its line.
+TEST_F(TransacaoLiquidacaoTest, ConversionWritesTheNewTitles) {
+    Gera(800, {39001}, 15);
+    TipoBaixa(801, 800, 3, 600);
+    Sql("INSERT INTO KORVA_FIN.TRANSACAO_RECEBIMENTO (ID_TRANSACAO_RECEBIMENTO, ID_TRANSACAO_TIPO_BAIXA, NUMERO_TITULO, "
+        "VALOR, DATA_VENCIMENTO, MULTA) VALUES (8011, 801, '39001-A', 350, :v, 2)",
+        {Variant::FromDate(EncodeDate(2026, 4, 30))});
+    EXPECT_NE(Erro([&] { Valida(800); }).find("Os detalhes do tipo de baixa 3"), std::string::npos);
+    Sql("INSERT INTO KORVA_FIN.TRANSACAO_RECEBIMENTO (ID_TRANSACAO_RECEBIMENTO, ID_TRANSACAO_TIPO_BAIXA, NUMERO_TITULO, "
+        "VALOR, DATA_VENCIMENTO) VALUES (8012, 801, '39001-B', 250, :v)",
+        {Variant::FromDate(EncodeDate(2026, 5, 30))});
+    Liquida(800);
+    EXPECT_EQ(Conta("KORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO LIKE '39001-%' AND CODIGO_CLIENTE = 4 AND CODIGO_EMPRESA = 1 "
+                                                "AND DATA_BAIXA IS NULL"),
+              2);
+    EXPECT_DOUBLE_EQ(Num("SELECT MULTA FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '39001-A'"), 2);
+    EXPECT_DOUBLE_EQ(Num("SELECT VALOR_BRUTO FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE ID_TRANSACAO_LIQUIDACAO = 800"), 600);
+    EXPECT_FALSE(One("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 39001").IsNull());
+    // the payment side's undo takes the new titles away again
+    Cancela(800, "LTP");
+    EXPECT_EQ(Conta("KORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO LIKE '39001-%'"), 0);
+    EXPECT_TRUE(One("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 39001").IsNull());
+}
+
 // Each share is the title line scaled by its part of the net; an approved
 // cancellation only waits for its approval.
 TEST_F(TransacaoLiquidacaoTest, SharesScaleTheLineAndApprovalHoldsACancellation) {
@@ -338,7 +362,9 @@ TEST_F(TransacaoLiquidacaoTest, ChequeValuesAndCurrencyRates) {
         EXPECT_NEAR(Num(c.sql, {Dia(c.dia)}), c.esperado, 1e-9);
     }
     EXPECT_NEAR(Num("SELECT KORVA_FIN.CONVERSAO_MOEDAS(1, 2, :d, 'R') FROM DUAL", {Dia(15)}), 1 / 5.4321, 1e-12);
-    EXPECT_NE(Erro([&] { Num("SELECT KORVA_FIN.CONVERSAO_MOEDAS(3, 1, :d, 'R') FROM DUAL", {Dia(15)}); })
+    // no euro rate recorded before March
+    const Variant fevereiro = Variant::FromDate(EncodeDate(2026, 2, 1));
+    EXPECT_NE(Erro([&] { Num("SELECT KORVA_FIN.CONVERSAO_MOEDAS(3, 1, :d, 'R') FROM DUAL", {fevereiro}); })
                   .find("Não existe cotação da moeda 3"),
               std::string::npos);
 }
