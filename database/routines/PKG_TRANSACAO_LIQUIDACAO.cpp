@@ -113,6 +113,7 @@ std::vector<Variant> ParametrosLinha(const Proposta& p, const Variant& id) {
 
 struct Cabecalho {
     Variant id, contaCorrente, indice, empresa, local;
+    double taxa = 1;  // TC_VALOR: receipt-currency units of a title in another currency
     rtl::TDateTime dataBaixa = 0;
     std::string situacao;
 };
@@ -121,7 +122,7 @@ std::optional<Cabecalho> LeCabecalho(db::Connection& c, const Variant& id) {
     if (Zero(id)) return std::nullopt;
     auto st = c.Prepare(
         "SELECT SEQUENCIAL_CONTA_CORRENTE, CODIGO_INDICE, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, DATA_BAIXA, "
-        "NVL(SITUACAO, 'E') FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = :id");
+        "NVL(SITUACAO, 'E'), TC_VALOR FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = :id");
     st->Bind(0, id);
     if (!st->Step()) return std::nullopt;
     Cabecalho h;
@@ -132,6 +133,7 @@ std::optional<Cabecalho> LeCabecalho(db::Connection& c, const Variant& id) {
     h.local = st->Column(3);
     h.dataBaixa = st->Column(4).IsNull() ? 0 : rtl::DateOf(st->Column(4).AsFloat());
     h.situacao = Texto(st->Column(5));
+    h.taxa = Zero(st->Column(6)) ? 1.0 : st->Column(6).AsFloat();
     return h;
 }
 
@@ -166,8 +168,15 @@ Variant GeraTransacaoLiquidacao(RoutineCall& c) {
         "(SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2) ORDER BY T.SEQUENCIAL_TITULO_RECEBER");
     std::vector<std::pair<Variant, Variant>> lista;
     while (titulos->Step()) lista.emplace_back(titulos->Column(0), titulos->Column(1));
+    bool taxaGravada = false;
     for (const auto& [titulo, moeda] : lista) {
-        const auto p = PropoeLinha(k, titulo, dia, Fator(k, moeda, indice, dia));
+        const double fator = Fator(k, moeda, indice, dia);
+        if (fator != 1.0 && !taxaGravada) {
+            Executa(k, "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET TC_VALOR = :taxa WHERE ID_TRANSACAO_LIQUIDACAO = :id",
+                    {Variant(fator), id});
+            taxaGravada = true;
+        }
+        const auto p = PropoeLinha(k, titulo, dia, fator);
         if (!p) continue;
         const Variant linha = Proximo(k, "KORVA_FIN.SQ_TRANSACAO_TITULO_RECEBER");
         Executa(k,
@@ -278,6 +287,8 @@ struct LinhaTitulo {
     Variant id, titulo;
     Valores v;
     Variant contas[4];
+    double fator = 1;          // receipt-currency units of one unit of the title's currency
+    int64_t abertoTitulo = 0;  // open value in the title's currency, every receipt counted
 };
 
 struct LinhaTipo {
@@ -371,14 +382,17 @@ Transacao Valida(db::Connection& k, const Variant& id) {
     for (const auto& l : t.titulos) totalTitulos += l.v.Liquido();
     for (const auto& l : t.tipos) totalTipos += l.valor;
     if (totalTitulos != totalTipos) Recusa("Total dos títulos difere do total dos tipos de baixa!");
-    for (const auto& l : t.titulos) {
+    for (auto& l : t.titulos) {
         const auto valores = LeTituloReceberValores(k, l.titulo);
-        const bool aberto = valores && Um(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t",
-                                          {l.titulo})
-                                           .IsNull();
-        const int64_t saldo =
+        auto st = k.Prepare("SELECT DATA_BAIXA, CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t");
+        st->Bind(0, l.titulo);
+        const bool achou = valores && st->Step();
+        const bool aberto = achou && st->Column(0).IsNull();
+        const Variant moeda = achou && !st->Column(1).IsNull() ? st->Column(1) : MoedaNacional(k);
+        l.fator = moeda.IsNull() || t.h.indice.IsNull() || moeda.AsFloat() == t.h.indice.AsFloat() ? 1.0 : t.h.taxa;
+        l.abertoTitulo =
             valores ? std::max<int64_t>(valores->valor - SomaRecebidoTituloReceber(k, l.titulo, std::nullopt).bruto, 0) : 0;
-        if (!aberto || saldo < l.v.bruto)
+        if (!aberto || Converte(l.abertoTitulo, l.fator) < l.v.bruto)
             Recusa("O título " + NumeroTitulo(k, l.titulo) + " já foi liquidado ou tem saldo menor que o valor bruto!");
     }
     for (const auto& l : t.tipos) ValidaDetalhes(k, l);
@@ -397,6 +411,7 @@ Variant ValidaTransacaoLiquidacao(RoutineCall& c) {
 struct Parcela {
     const LinhaTitulo* titulo;
     Valores v;
+    bool ultima = false;  // completes its title line
 };
 
 // Type lines in code order pay the title lines in key order, each title
@@ -441,7 +456,7 @@ std::map<size_t, std::vector<Parcela>> Reparte(const std::vector<LinhaTitulo>& t
             pago[i].desconto2 += v.desconto2;
             recebido[i] += parte;
             resta -= parte;
-            r[j].push_back({&titulos[i], v});
+            r[j].push_back({&titulos[i], v, parte == falta});
             if (recebido[i] >= liquido) ++i;
         }
     }
@@ -614,12 +629,34 @@ Variant CaixaAberto(db::Connection& k, const Variant& conta) {
               {conta});
 }
 
+// Receipts are in the title's currency: a share of a line in another
+// currency is converted back, and the share that completes a line settling
+// the whole title takes what is left open, so no cent of rate stays open.
+std::map<size_t, std::vector<Parcela>> NaMoedaDosTitulos(std::map<size_t, std::vector<Parcela>> partes) {
+    std::map<const LinhaTitulo*, int64_t> brutoGravado;
+    for (auto& [j, parcelas] : partes)
+        for (Parcela& p : parcelas) {
+            const double f = p.titulo->fator;
+            if (f == 1.0) continue;
+            const auto volta = [&](int64_t x) { return Converte(x, 1.0 / f); };
+            const bool quitaTitulo = Converte(p.titulo->abertoTitulo, f) == p.titulo->v.bruto;
+            p.v.acrescimo1 = volta(p.v.acrescimo1);
+            p.v.acrescimo2 = volta(p.v.acrescimo2);
+            p.v.desconto1 = volta(p.v.desconto1);
+            p.v.desconto2 = volta(p.v.desconto2);
+            p.v.bruto = p.ultima && quitaTitulo ? p.titulo->abertoTitulo - brutoGravado[p.titulo] : volta(p.v.bruto);
+            brutoGravado[p.titulo] += p.v.bruto;
+        }
+    return partes;
+}
+
 Variant LiquidacaoTitulos(RoutineCall& c) {
     db::Connection& k = c.connection;
     const Transacao t = Valida(k, c.args.at(0));
     const Cabecalho& h = t.h;
     const bool aprovacao = AprovaCancelamento(k, Zero(c.args.at(1)) ? h.empresa : c.args[1]);
-    const auto partes = Reparte(t.titulos, t.tipos);
+    const auto divisao = Reparte(t.titulos, t.tipos);
+    const auto partes = NaMoedaDosTitulos(divisao);
     std::map<const LinhaTitulo*, int64_t> liquidado;
     for (const auto& l : t.titulos) liquidado[&l] = 0;
     for (const auto& [j, parcelas] : partes) {
@@ -672,7 +709,7 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
             for (const Parcela& p : parcelas) RecebimentoTitulo(k, p, tipo, h);
         }
         if (recebe)
-            for (const Parcela& p : parcelas) liquidado[p.titulo] += p.v.Liquido();
+            for (const Parcela& p : divisao.at(j)) liquidado[p.titulo] += p.v.Liquido();
     }
     for (const auto& l : t.titulos) {
         Executa(k,
