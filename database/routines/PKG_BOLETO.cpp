@@ -113,7 +113,7 @@ Variant ValorMultaBoleto(RoutineCall& c) {
     t->moraDiaria = t->desconto = 0;
     t->abatimento = 0;
     const SaldoTituloReceber s = CalculaSaldoTituloReceber(*t, 0, 1);
-    return Variant(static_cast<double>(s.multa) / 100.0);
+    return Variant(CentavosParaValor(s.multa));
 }
 
 // The instalment of a title number: the digits after its first separator

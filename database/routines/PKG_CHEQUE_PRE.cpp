@@ -17,8 +17,6 @@ using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
 
-double Cents(int64_t c) { return static_cast<double>(c) / 100.0; }
-
 struct Cheque {
     TituloReceberValores valores;  // the cheque as the value rule reads a title: no fine, no discount
     int64_t movimentado = 0;       // gross of its movements up to the day, cents
@@ -37,8 +35,8 @@ std::optional<Cheque> LeCheque(RoutineCall& c, rtl::TDateTime dia) {
     q.valores.moraDiaria = st->Column(2).IsNull() ? 0 : st->Column(2).AsFloat();
     q.devolvido = !st->Column(3).IsNull() && rtl::DateOf(st->Column(3).AsFloat()) <= dia;
     auto config = c.connection.Prepare("SELECT CALCULO_MORA FROM KORVA.CONFIG_KORVA");
-    q.valores.moraMetodoC =
-        config->Step() && !config->Column(0).IsNull() && rtl::UpperCase(rtl::Trim(config->Column(0).AsString())) == "METODO_C";
+    q.valores.moraMetodoC = config->Step() && !config->Column(0).IsNull() &&
+                            rtl::UpperCase(rtl::Trim(config->Column(0).AsString())) == "METODO_C";
     auto mov = c.connection.Prepare(
         "SELECT VALOR_BRUTO FROM KORVA_FIN.MOVIMENTO_CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = :cheque "
         "AND (DATA IS NULL OR TRUNC(DATA) <= :dia)");
@@ -56,7 +54,7 @@ Variant ValorAberto(RoutineCall& c) {
     const auto q = LeCheque(c, dia);
     if (!q) return Variant::Null();
     if (q->devolvido) return Variant(0.0);
-    return Variant(Cents(CalculaSaldoTituloReceber(q->valores, q->movimentado, dia).aberto));
+    return Variant(CentavosParaValor(CalculaSaldoTituloReceber(q->valores, q->movimentado, dia).aberto));
 }
 
 // The open value with the daily interest of a late cheque (no fine).
@@ -65,14 +63,15 @@ Variant ValorAtualizado(RoutineCall& c) {
     const auto q = LeCheque(c, dia);
     if (!q) return Variant::Null();
     if (q->devolvido) return Variant(0.0);
-    return Variant(Cents(CalculaSaldoTituloReceber(q->valores, q->movimentado, dia).atualizado));
+    return Variant(CentavosParaValor(CalculaSaldoTituloReceber(q->valores, q->movimentado, dia).atualizado));
 }
 
 // The rate of a currency on a day: 1 for the national currency, else its
 // latest value up to the day; none recorded is an error the user must mend.
 double Cotacao(RoutineCall& c, const Variant& indice, rtl::TDateTime dia) {
     auto nacional = c.connection.Prepare("SELECT MOEDA_NACIONAL FROM KORVA.CONFIG_KORVA");
-    if (nacional->Step() && !nacional->Column(0).IsNull() && nacional->Column(0).AsFloat() == indice.AsFloat())
+    if (nacional->Step() && !nacional->Column(0).IsNull() &&
+        nacional->Column(0).AsFloat() == indice.AsFloat())
         return 1.0;
     auto st = c.connection.Prepare(
         "SELECT VALOR FROM KORVA_FIN.VALOR_INDICE WHERE CODIGO_INDICE = :indice AND TRUNC(DATA) <= :dia "
@@ -80,8 +79,8 @@ double Cotacao(RoutineCall& c, const Variant& indice, rtl::TDateTime dia) {
     st->Bind(0, indice);
     st->Bind(1, Variant::FromDate(dia));
     if (!st->Step() || st->Column(0).IsNull() || st->Column(0).AsFloat() <= 0)
-        throw rtl::Exception("Não existe cotação da moeda " + rtl::FormatFloat("0", indice.AsFloat()) + " até " +
-                             rtl::DateToStr(dia) + "!");
+        throw rtl::Exception("Não existe cotação da moeda " + rtl::FormatFloat("0", indice.AsFloat()) +
+                             " até " + rtl::DateToStr(dia) + "!");
     return st->Column(0).AsFloat();
 }
 
@@ -100,7 +99,9 @@ void RegisterChequePreRoutines(db::RoutineRegistry& r) {
     const std::vector<ParamMode> dois{ParamMode::In, ParamMode::In};
     r.Add({"KORVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO", dois, true, ValorAberto});
     r.Add({"KORVA_FIN.PKG_CHEQUE_PRE.VALOR_ATUALIZADO", dois, true, ValorAtualizado});
-    r.Add({"KORVA_FIN.CONVERSAO_MOEDAS", {ParamMode::In, ParamMode::In, ParamMode::In, ParamMode::In}, true,
+    r.Add({"KORVA_FIN.CONVERSAO_MOEDAS",
+           {ParamMode::In, ParamMode::In, ParamMode::In, ParamMode::In},
+           true,
            ConversaoMoedas});
 }
 

@@ -17,8 +17,6 @@ using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
 
-double Cents(int64_t c) { return static_cast<double>(c) / 100.0; }
-
 Variant BuscaIndiceTitulo(RoutineCall& c, const Variant& chave) {
     auto st = c.connection.Prepare("SELECT CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
     st->Bind(0, chave);
@@ -28,7 +26,7 @@ Variant BuscaIndiceTitulo(RoutineCall& c, const Variant& chave) {
 template <int64_t SaldoTituloReceber::*Campo>
 Variant ValorNaData(RoutineCall& c) {
     const auto s = SaldoTituloReceberNaData(c.connection, c.args.at(0), DiaConsulta(c.connection, c.args.at(1)));
-    return s ? Variant(Cents((*s).*Campo)) : Variant::Null();
+    return s ? Variant(CentavosParaValor((*s).*Campo)) : Variant::Null();
 }
 
 // What was received of a title up to the day: gross (nominal) or net.
@@ -36,7 +34,7 @@ template <int64_t RecebidoTituloReceber::*Campo>
 Variant RecebidoNaData(RoutineCall& c) {
     if (!LeTituloReceberValores(c.connection, c.args.at(0))) return Variant::Null();
     const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
-    return Variant(Cents(SomaRecebidoTituloReceber(c.connection, c.args[0], dia).*Campo));
+    return Variant(CentavosParaValor(SomaRecebidoTituloReceber(c.connection, c.args[0], dia).*Campo));
 }
 
 double Taxa(RoutineCall& c, const Variant& indice, rtl::TDateTime dia) {
@@ -53,19 +51,19 @@ Variant ValorLiquidado(RoutineCall& c) {
     const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
     const int64_t liquidado = SomaRecebidoTituloReceber(c.connection, c.args[0], dia).liquido;
     const Variant pedido = c.args.size() > 2 ? c.args[2] : Variant::Null();
-    if (pedido.IsNull() || liquidado == 0) return Variant(Cents(liquidado));
+    if (pedido.IsNull() || liquidado == 0) return Variant(CentavosParaValor(liquidado));
     const Variant indiceTitulo =
         BuscaIndiceTitulo(c, c.args[0]);
-    if (indiceTitulo.IsNull() || indiceTitulo.AsFloat() == pedido.AsFloat()) return Variant(Cents(liquidado));
+    if (indiceTitulo.IsNull() || indiceTitulo.AsFloat() == pedido.AsFloat()) return Variant(CentavosParaValor(liquidado));
     const int64_t origem = rtl::Currency::FromDouble(Taxa(c, indiceTitulo, dia)).Raw();
     const int64_t destino = rtl::Currency::FromDouble(Taxa(c, pedido, dia)).Raw();
-    if (destino == 0) return Variant(Cents(liquidado));
-    return Variant(Cents(DivideArredondado(static_cast<__int128>(liquidado) * origem, destino)));
+    if (destino == 0) return Variant(CentavosParaValor(liquidado));
+    return Variant(CentavosParaValor(DivideArredondado(static_cast<__int128>(liquidado) * origem, destino)));
 }
 
 Variant ValorCancelado(RoutineCall& c) {
     if (c.args.at(0).IsNull()) return Variant::Null();
-    return Variant(Cents(SomaRecebidoTituloReceber(c.connection, c.args[0], std::nullopt, "N").bruto));
+    return Variant(CentavosParaValor(SomaRecebidoTituloReceber(c.connection, c.args[0], std::nullopt, "N").bruto));
 }
 
 // The due date moved past weekends and the holidays of KORVA_FIN.FERIADO.
@@ -94,7 +92,7 @@ Variant ValorTituloLucroPerda(RoutineCall& c) {
         "SELECT VALOR, VALOR_LUCRO_PERDA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
     st->Bind(0, c.args.at(0));
     if (!st->Step()) return Variant::Null();
-    return Variant(Cents(rtl::AmountToCents(st->Column(0).AsFloat()) + rtl::AmountToCents(st->Column(1).AsFloat())));
+    return Variant(CentavosParaValor(rtl::AmountToCents(st->Column(0).AsFloat()) + rtl::AmountToCents(st->Column(1).AsFloat())));
 }
 
 Variant PossuiFilhos(RoutineCall& c) {

@@ -23,7 +23,6 @@ using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
 
-double Reais(int64_t c) { return static_cast<double>(c) / 100.0; }
 int64_t Centavos(const Variant& v) { return v.IsNull() ? 0 : rtl::AmountToCents(v.AsFloat()); }
 bool Zero(const Variant& v) { return v.IsNull() || v.AsFloat() == 0; }
 std::string Texto(const Variant& v) { return v.IsNull() ? std::string() : rtl::Trim(v.AsString()); }
@@ -58,7 +57,8 @@ struct Valores {
 Variant MoedaNacional(db::Connection& c) { return Um(c, "SELECT MOEDA_NACIONAL FROM KORVA.CONFIG_KORVA"); }
 
 // What one unit of the title's currency is worth in the transaction's.
-double Fator(db::Connection& c, const Variant& moedaTitulo, const Variant& moedaTransacao, rtl::TDateTime dia) {
+double Fator(db::Connection& c, const Variant& moedaTitulo, const Variant& moedaTransacao,
+             rtl::TDateTime dia) {
     const Variant de = moedaTitulo.IsNull() ? MoedaNacional(c) : moedaTitulo;
     const Variant f = Um(c, "SELECT KORVA_FIN.CONVERSAO_MOEDAS(:de, :para, :dia, 'R') FROM DUAL",
                          {de, moedaTransacao, Variant::FromDate(dia)});
@@ -66,7 +66,7 @@ double Fator(db::Connection& c, const Variant& moedaTitulo, const Variant& moeda
 }
 
 int64_t Converte(int64_t centavos, double fator) {
-    return fator == 1.0 ? centavos : rtl::AmountToCents(static_cast<double>(centavos) / 100.0 * fator);
+    return fator == 1.0 ? centavos : rtl::AmountToCents(CentavosParaValor(centavos) * fator);
 }
 
 struct Proposta {
@@ -76,11 +76,13 @@ struct Proposta {
 
 // The line proposed for a title on the day, in the transaction's currency by
 // the factor; the parameter accounts go where an amount is not 0.
-std::optional<Proposta> PropoeLinha(db::Connection& c, const Variant& titulo, rtl::TDateTime dia, double fator) {
+std::optional<Proposta> PropoeLinha(db::Connection& c, const Variant& titulo, rtl::TDateTime dia,
+                                    double fator) {
     const auto saldo = SaldoTituloReceberNaData(c, titulo, dia);
     if (!saldo) return std::nullopt;
     const Variant empresa =
-        Um(c, "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {titulo});
+        Um(c, "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t",
+           {titulo});
     const RegraPropostaBaixa regra = LeRegraPropostaBaixa(c, empresa).value_or(RegraPropostaBaixa{});
     const auto t = LeTituloReceberValores(c, titulo);
     const PropostaBaixaValores p = PropostaBaixa(*saldo, t->abatimento, regra);
@@ -90,8 +92,9 @@ std::optional<Proposta> PropoeLinha(db::Connection& c, const Variant& titulo, rt
     r.v.desconto1 = Converte(p.desconto1, fator);
     r.v.desconto2 = Converte(p.desconto2, fator);
     r.v.bruto = Converte(p.bruto, fator);
-    auto st = c.Prepare("SELECT REC_ACRESCIMO1, REC_ACRESCIMO2, REC_DESCONTO1, REC_DESCONTO2 FROM KORVA_FIN.PARAMETROS "
-                        "WHERE CODIGO_EMPRESA = :empresa");
+    auto st = c.Prepare(
+        "SELECT REC_ACRESCIMO1, REC_ACRESCIMO2, REC_DESCONTO1, REC_DESCONTO2 FROM KORVA_FIN.PARAMETROS "
+        "WHERE CODIGO_EMPRESA = :empresa");
     st->Bind(0, empresa);
     const bool temParametros = st->Step();
     const int64_t valores[4] = {r.v.acrescimo1, r.v.acrescimo2, r.v.desconto1, r.v.desconto2};
@@ -102,13 +105,22 @@ std::optional<Proposta> PropoeLinha(db::Connection& c, const Variant& titulo, rt
 
 constexpr const char* kAtualizaLinha =
     "UPDATE KORVA_FIN.TRANSACAO_TITULO_RECEBER SET VALOR_BRUTO = :bruto, ACRESCIMO1 = :a1, ACRESCIMO2 = :a2, "
-    "DESCONTO1 = :d1, DESCONTO2 = :d2, CONTA_ACRESCIMO1 = :ca1, CONTA_ACRESCIMO2 = :ca2, CONTA_DESCONTO1 = :cd1, "
+    "DESCONTO1 = :d1, DESCONTO2 = :d2, CONTA_ACRESCIMO1 = :ca1, CONTA_ACRESCIMO2 = :ca2, CONTA_DESCONTO1 = "
+    ":cd1, "
     "CONTA_DESCONTO2 = :cd2, VALOR_LIQUIDO = :liquido WHERE ID_TRANSACAO_TITULO_RECEBER = :id";
 
 std::vector<Variant> ParametrosLinha(const Proposta& p, const Variant& id) {
-    return {Variant(Reais(p.v.bruto)), Variant(Reais(p.v.acrescimo1)), Variant(Reais(p.v.acrescimo2)),
-            Variant(Reais(p.v.desconto1)), Variant(Reais(p.v.desconto2)), p.contas[0], p.contas[1], p.contas[2],
-            p.contas[3], Variant(Reais(p.v.Liquido())), id};
+    return {Variant(CentavosParaValor(p.v.bruto)),
+            Variant(CentavosParaValor(p.v.acrescimo1)),
+            Variant(CentavosParaValor(p.v.acrescimo2)),
+            Variant(CentavosParaValor(p.v.desconto1)),
+            Variant(CentavosParaValor(p.v.desconto2)),
+            p.contas[0],
+            p.contas[1],
+            p.contas[2],
+            p.contas[3],
+            Variant(CentavosParaValor(p.v.Liquido())),
+            id};
 }
 
 struct Cabecalho {
@@ -122,7 +134,8 @@ std::optional<Cabecalho> LeCabecalho(db::Connection& c, const Variant& id) {
     if (Zero(id)) return std::nullopt;
     auto st = c.Prepare(
         "SELECT SEQUENCIAL_CONTA_CORRENTE, CODIGO_INDICE, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, DATA_BAIXA, "
-        "NVL(SITUACAO, 'E'), TC_VALOR FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = :id");
+        "NVL(SITUACAO, 'E'), TC_VALOR FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = "
+        ":id");
     st->Bind(0, id);
     if (!st->Step()) return std::nullopt;
     Cabecalho h;
@@ -148,12 +161,14 @@ Variant GeraTransacaoLiquidacao(RoutineCall& c) {
     db::Connection& k = c.connection;
     const Variant id = c.args.at(0);
     if (Zero(id)) Recusa("Transação de liquidação inexistente ou já efetuada!");
-    const rtl::TDateTime dia = c.args.at(3).IsNull() ? rtl::DateOf(Um(k, "SELECT SYSDATE FROM DUAL").AsFloat())
-                                                     : rtl::DateOf(c.args[3].AsFloat());
+    const rtl::TDateTime dia = c.args.at(3).IsNull()
+                                   ? rtl::DateOf(Um(k, "SELECT SYSDATE FROM DUAL").AsFloat())
+                                   : rtl::DateOf(c.args[3].AsFloat());
     // the titles' common receipt currency, else the national one
     std::vector<Variant> moedas;
     auto m = k.Prepare(
-        "SELECT DISTINCT M.MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M WHERE M.MOEDA IS NOT NULL AND M.CHAVE IN "
+        "SELECT DISTINCT M.MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M WHERE M.MOEDA IS NOT NULL AND "
+        "M.CHAVE IN "
         "(SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2)");
     while (m->Step()) moedas.push_back(m->Column(0));
     const Variant indice = moedas.size() == 1 ? moedas[0] : MoedaNacional(k);
@@ -172,7 +187,9 @@ Variant GeraTransacaoLiquidacao(RoutineCall& c) {
     for (const auto& [titulo, moeda] : lista) {
         const double fator = Fator(k, moeda, indice, dia);
         if (fator != 1.0 && !taxaGravada) {
-            Executa(k, "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET TC_VALOR = :taxa WHERE ID_TRANSACAO_LIQUIDACAO = :id",
+            Executa(k,
+                    "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET TC_VALOR = :taxa WHERE "
+                    "ID_TRANSACAO_LIQUIDACAO = :id",
                     {Variant(fator), id});
             taxaGravada = true;
         }
@@ -180,7 +197,8 @@ Variant GeraTransacaoLiquidacao(RoutineCall& c) {
         if (!p) continue;
         const Variant linha = Proximo(k, "KORVA_FIN.SQ_TRANSACAO_TITULO_RECEBER");
         Executa(k,
-                "INSERT INTO KORVA_FIN.TRANSACAO_TITULO_RECEBER (ID_TRANSACAO_TITULO_RECEBER, ID_TRANSACAO_LIQUIDACAO, "
+                "INSERT INTO KORVA_FIN.TRANSACAO_TITULO_RECEBER (ID_TRANSACAO_TITULO_RECEBER, "
+                "ID_TRANSACAO_LIQUIDACAO, "
                 "SEQUENCIAL_TITULO_RECEBER) VALUES (:linha, :id, :titulo)",
                 {linha, id, titulo});
         Executa(k, kAtualizaLinha, ParametrosLinha(*p, linha));
@@ -199,7 +217,8 @@ void RepropoeLinhas(db::Connection& k, const Cabecalho& h, F fator) {
     std::vector<std::vector<Variant>> linhas;
     while (st->Step()) linhas.push_back({st->Column(0), st->Column(1), st->Column(2)});
     for (const auto& l : linhas)
-        if (const auto p = PropoeLinha(k, l[1], h.dataBaixa, fator(l[2]))) Executa(k, kAtualizaLinha, ParametrosLinha(*p, l[0]));
+        if (const auto p = PropoeLinha(k, l[1], h.dataBaixa, fator(l[2])))
+            Executa(k, kAtualizaLinha, ParametrosLinha(*p, l[0]));
 }
 
 // A new rate between the titles' currency and the receipt currency.
@@ -208,7 +227,8 @@ Variant AtualizaConversao(RoutineCall& c) {
     Cabecalho h = Provisoria(k, c.args.at(0));
     const double taxa = Zero(c.args.at(1)) ? 1.0 : c.args[1].AsFloat();
     if (!c.args.at(2).IsNull()) h.dataBaixa = rtl::DateOf(c.args[2].AsFloat());
-    Executa(k, "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET TC_VALOR = :taxa WHERE ID_TRANSACAO_LIQUIDACAO = :id",
+    Executa(k,
+            "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET TC_VALOR = :taxa WHERE ID_TRANSACAO_LIQUIDACAO = :id",
             {Variant(taxa), h.id});
     // a title already in the receipt currency keeps its amounts
     RepropoeLinhas(k, h, [&](const Variant& moeda) {
@@ -253,20 +273,23 @@ Variant GeraTransacaoTipoBaixa(RoutineCall& c) {
     const Cabecalho h = Provisoria(k, c.args.at(1));
     if (Zero(c.args.at(3))) {
         ExcluiDetalhes(k, linha);
-        Executa(k, "DELETE FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE ID_TRANSACAO_TIPO_BAIXA = :linha", {linha});
+        Executa(k, "DELETE FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE ID_TRANSACAO_TIPO_BAIXA = :linha",
+                {linha});
         return Variant::Null();
     }
-    const Variant data = c.args.at(6).IsNull() ? Variant::Null() : Variant::FromDate(rtl::DateOf(c.args[6].AsFloat()));
+    const Variant data =
+        c.args.at(6).IsNull() ? Variant::Null() : Variant::FromDate(rtl::DateOf(c.args[6].AsFloat()));
     const std::vector<Variant> valores{c.args.at(2),
-                                       Variant(Reais(Centavos(c.args[3]))),
-                                       Variant(Reais(Centavos(c.args.at(4)))),
+                                       Variant(CentavosParaValor(Centavos(c.args[3]))),
+                                       Variant(CentavosParaValor(Centavos(c.args.at(4)))),
                                        c.args.at(5),
                                        data,
                                        c.args.at(7),
                                        linha};
     if (Executa(k,
                 "UPDATE KORVA_FIN.TRANSACAO_TIPO_BAIXA SET CODIGO_TIPO_BAIXA = :tipo, VALOR = :valor, "
-                "VALOR_TROCO_CHEQUE = :troco, NUMERO_COMPROVANTE_RETENCAO = :comprovante, DATA_PAGAMENTO = :data, "
+                "VALOR_TROCO_CHEQUE = :troco, NUMERO_COMPROVANTE_RETENCAO = :comprovante, DATA_PAGAMENTO = "
+                ":data, "
                 "NUMERO_FATURA = :fatura WHERE ID_TRANSACAO_TIPO_BAIXA = :linha",
                 valores) == 0) {
         std::vector<Variant> p = valores;
@@ -274,7 +297,8 @@ Variant GeraTransacaoTipoBaixa(RoutineCall& c) {
         Executa(k,
                 "INSERT INTO KORVA_FIN.TRANSACAO_TIPO_BAIXA (CODIGO_TIPO_BAIXA, VALOR, VALOR_TROCO_CHEQUE, "
                 "NUMERO_COMPROVANTE_RETENCAO, DATA_PAGAMENTO, NUMERO_FATURA, ID_TRANSACAO_TIPO_BAIXA, "
-                "ID_TRANSACAO_LIQUIDACAO) VALUES (:tipo, :valor, :troco, :comprovante, :data, :fatura, :linha, :id)",
+                "ID_TRANSACAO_LIQUIDACAO) VALUES (:tipo, :valor, :troco, :comprovante, :data, :fatura, "
+                ":linha, :id)",
                 p);
     }
     return Variant::Null();
@@ -310,8 +334,8 @@ std::vector<LinhaTitulo> LinhasTitulo(db::Connection& k, const Variant& id) {
         LinhaTitulo l;
         l.id = st->Column(0);
         l.titulo = st->Column(1);
-        l.v = {Centavos(st->Column(2)), Centavos(st->Column(3)), Centavos(st->Column(4)), Centavos(st->Column(5)),
-               Centavos(st->Column(6))};
+        l.v = {Centavos(st->Column(2)), Centavos(st->Column(3)), Centavos(st->Column(4)),
+               Centavos(st->Column(5)), Centavos(st->Column(6))};
         for (int i = 0; i < 4; ++i) l.contas[i] = st->Column(7 + i);
         r.push_back(l);
     }
@@ -322,7 +346,8 @@ std::vector<LinhaTipo> LinhasTipo(db::Connection& k, const Variant& id) {
     auto st = k.Prepare(
         "SELECT L.ID_TRANSACAO_TIPO_BAIXA, L.CODIGO_TIPO_BAIXA, T.TIPO, L.VALOR, L.VALOR_TROCO_CHEQUE, "
         "L.NUMERO_COMPROVANTE_RETENCAO, L.DATA_PAGAMENTO, L.NUMERO_FATURA, L.OBSERVACAO "
-        "FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA L LEFT JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = L.CODIGO_TIPO_BAIXA "
+        "FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA L LEFT JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = "
+        "L.CODIGO_TIPO_BAIXA "
         "WHERE L.ID_TRANSACAO_LIQUIDACAO = :id ORDER BY L.CODIGO_TIPO_BAIXA, L.ID_TRANSACAO_TIPO_BAIXA");
     st->Bind(0, id);
     std::vector<LinhaTipo> r;
@@ -342,19 +367,25 @@ std::vector<LinhaTipo> LinhasTipo(db::Connection& k, const Variant& id) {
     return r;
 }
 
-std::string Codigo(const Variant& v) { return v.IsNull() ? std::string() : rtl::FormatFloat("0", v.AsFloat()); }
+std::string Codigo(const Variant& v) {
+    return v.IsNull() ? std::string() : rtl::FormatFloat("0", v.AsFloat());
+}
 
 void ValidaDetalhes(db::Connection& k, const LinhaTipo& l) {
-    const auto recusa = [&] { Recusa("Os detalhes do tipo de baixa " + Codigo(l.codigo) + " não conferem com o seu valor!"); };
+    const auto recusa = [&] {
+        Recusa("Os detalhes do tipo de baixa " + Codigo(l.codigo) + " não conferem com o seu valor!");
+    };
     if (l.tipo == "CD") Recusa("Compensação: not available yet");
     if (l.tipo == "B") {
-        if (Zero(Um(k,
-                    "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha "
-                    "AND SEQUENCIAL_CONTA_CORRENTE IS NOT NULL",
-                    {l.id})))
+        if (Zero(Um(
+                k,
+                "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha "
+                "AND SEQUENCIAL_CONTA_CORRENTE IS NOT NULL",
+                {l.id})))
             recusa();
     } else if (l.tipo == "C" || l.tipo == "V" || l.tipo == "P") {
-        auto st = k.Prepare("SELECT VALOR FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha");
+        auto st = k.Prepare(
+            "SELECT VALOR FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha");
         st->Bind(0, l.id);
         int64_t soma = 0;
         while (st->Step()) soma += Centavos(st->Column(0));
@@ -364,7 +395,8 @@ void ValidaDetalhes(db::Connection& k, const LinhaTipo& l) {
 
 std::string NumeroTitulo(db::Connection& k, const Variant& titulo) {
     const Variant n =
-        Um(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {titulo});
+        Um(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t",
+           {titulo});
     return n.IsNull() ? Codigo(titulo) : Texto(n);
 }
 
@@ -384,16 +416,22 @@ Transacao Valida(db::Connection& k, const Variant& id) {
     if (totalTitulos != totalTipos) Recusa("Total dos títulos difere do total dos tipos de baixa!");
     for (auto& l : t.titulos) {
         const auto valores = LeTituloReceberValores(k, l.titulo);
-        auto st = k.Prepare("SELECT DATA_BAIXA, CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t");
+        auto st = k.Prepare(
+            "SELECT DATA_BAIXA, CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER "
+            "= :t");
         st->Bind(0, l.titulo);
         const bool achou = valores && st->Step();
         const bool aberto = achou && st->Column(0).IsNull();
         const Variant moeda = achou && !st->Column(1).IsNull() ? st->Column(1) : MoedaNacional(k);
-        l.fator = moeda.IsNull() || t.h.indice.IsNull() || moeda.AsFloat() == t.h.indice.AsFloat() ? 1.0 : t.h.taxa;
+        l.fator =
+            moeda.IsNull() || t.h.indice.IsNull() || moeda.AsFloat() == t.h.indice.AsFloat() ? 1.0 : t.h.taxa;
         l.abertoTitulo =
-            valores ? std::max<int64_t>(valores->valor - SomaRecebidoTituloReceber(k, l.titulo, std::nullopt).bruto, 0) : 0;
+            valores ? std::max<int64_t>(
+                          valores->valor - SomaRecebidoTituloReceber(k, l.titulo, std::nullopt).bruto, 0)
+                    : 0;
         if (!aberto || Converte(l.abertoTitulo, l.fator) < l.v.bruto)
-            Recusa("O título " + NumeroTitulo(k, l.titulo) + " já foi liquidado ou tem saldo menor que o valor bruto!");
+            Recusa("O título " + NumeroTitulo(k, l.titulo) +
+                   " já foi liquidado ou tem saldo menor que o valor bruto!");
     }
     for (const auto& l : t.tipos) ValidaDetalhes(k, l);
     return t;
@@ -418,7 +456,8 @@ struct Parcela {
 // taking what it still lacks. A share is its title line scaled by its part
 // of the net; the title's last share takes the cents left, so the shares
 // add up to the line exactly.
-std::map<size_t, std::vector<Parcela>> Reparte(const std::vector<LinhaTitulo>& titulos, const std::vector<LinhaTipo>& tipos) {
+std::map<size_t, std::vector<Parcela>> Reparte(const std::vector<LinhaTitulo>& titulos,
+                                               const std::vector<LinhaTipo>& tipos) {
     std::map<size_t, std::vector<Parcela>> r;
     std::vector<Valores> pago(titulos.size());
     std::vector<int64_t> recebido(titulos.size(), 0);
@@ -442,7 +481,9 @@ std::map<size_t, std::vector<Parcela>> Reparte(const std::vector<LinhaTitulo>& t
                 v.desconto2 = linha.desconto2 - pago[i].desconto2;
                 v.bruto = linha.bruto - pago[i].bruto;
             } else {
-                const auto escala = [&](int64_t x) { return DivideArredondado(static_cast<__int128>(x) * parte, liquido); };
+                const auto escala = [&](int64_t x) {
+                    return DivideArredondado(static_cast<__int128>(x) * parte, liquido);
+                };
                 v.acrescimo1 = escala(linha.acrescimo1);
                 v.acrescimo2 = escala(linha.acrescimo2);
                 v.desconto1 = escala(linha.desconto1);
@@ -465,22 +506,26 @@ std::map<size_t, std::vector<Parcela>> Reparte(const std::vector<LinhaTitulo>& t
 
 // The receipt columns of a share, in the order of kColunasRecebimento.
 constexpr const char* kColunasRecebimento =
-    "SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, "
-    "VALOR_LIQUIDO, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, ID_TRANSACAO_LIQUIDACAO";
+    "SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, "
+    "DESCONTO2, "
+    "VALOR_LIQUIDO, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, "
+    "ID_TRANSACAO_LIQUIDACAO";
 constexpr const char* kValoresRecebimento =
     ":titulo, :tipo, :data, :bruto, :a1, :a2, :d1, :d2, :liquido, :ca1, :ca2, :cd1, :cd2, :transacao";
 
 std::vector<Variant> ValoresRecebimento(const Parcela& p, const LinhaTipo& tipo, const Cabecalho& h) {
-    const auto conta = [&](int i, int64_t valor) { return valor != 0 ? p.titulo->contas[i] : Variant::Null(); };
+    const auto conta = [&](int i, int64_t valor) {
+        return valor != 0 ? p.titulo->contas[i] : Variant::Null();
+    };
     return {p.titulo->titulo,
             tipo.codigo,
             Variant::FromDate(h.dataBaixa),
-            Variant(Reais(p.v.bruto)),
-            Variant(Reais(p.v.acrescimo1)),
-            Variant(Reais(p.v.acrescimo2)),
-            Variant(Reais(p.v.desconto1)),
-            Variant(Reais(p.v.desconto2)),
-            Variant(Reais(p.v.Liquido())),
+            Variant(CentavosParaValor(p.v.bruto)),
+            Variant(CentavosParaValor(p.v.acrescimo1)),
+            Variant(CentavosParaValor(p.v.acrescimo2)),
+            Variant(CentavosParaValor(p.v.desconto1)),
+            Variant(CentavosParaValor(p.v.desconto2)),
+            Variant(CentavosParaValor(p.v.Liquido())),
             conta(0, p.v.acrescimo1),
             conta(1, p.v.acrescimo2),
             conta(2, p.v.desconto1),
@@ -505,16 +550,17 @@ Variant InsereRecebimento(db::Connection& k, const char* tabela, const char* cha
 
 Variant RecebimentoTitulo(db::Connection& k, const Parcela& p, const LinhaTipo& tipo, const Cabecalho& h,
                           const Variant& movimento = Variant::Null()) {
-    return InsereRecebimento(k, "KORVA_FIN.RECEBIMENTO_TITULO", "SEQUENCIAL_RECEBIMENTO", "KORVA_FIN.SQ_RECEBIMENTO_TITULO",
-                             p, tipo, h, ", SEQUENCIAL_MOVIMENTO_BANCARIO", ", :movimento", {movimento});
+    return InsereRecebimento(k, "KORVA_FIN.RECEBIMENTO_TITULO", "SEQUENCIAL_RECEBIMENTO",
+                             "KORVA_FIN.SQ_RECEBIMENTO_TITULO", p, tipo, h, ", SEQUENCIAL_MOVIMENTO_BANCARIO",
+                             ", :movimento", {movimento});
 }
 
 Variant RecebimentoFatura(db::Connection& k, const Parcela& p, const LinhaTipo& tipo, const Cabecalho& h,
                           const Variant& origem = Variant::Null()) {
-    return InsereRecebimento(k, "KORVA_FIN.RECEBIMENTO_FATURA", "SEQUENCIAL_RECEBIMENTO_FATURA",
-                             "KORVA_FIN.SQ_RECEBIMENTO_FATURA", p, tipo, h,
-                             ", DATA_RECEBIMENTO, VALOR, OBSERVACAO, ORIGEM", ", :data2, :valor, :observacao, :origem",
-                             {Variant::FromDate(h.dataBaixa), Variant(Reais(p.v.Liquido())), tipo.observacao, origem});
+    return InsereRecebimento(
+        k, "KORVA_FIN.RECEBIMENTO_FATURA", "SEQUENCIAL_RECEBIMENTO_FATURA", "KORVA_FIN.SQ_RECEBIMENTO_FATURA",
+        p, tipo, h, ", DATA_RECEBIMENTO, VALOR, OBSERVACAO, ORIGEM", ", :data2, :valor, :observacao, :origem",
+        {Variant::FromDate(h.dataBaixa), Variant(CentavosParaValor(p.v.Liquido())), tipo.observacao, origem});
 }
 
 // One credit movement for a bank line: its value and the undefined credit
@@ -533,28 +579,37 @@ Variant MovimentoBancario(RoutineCall& c, const LinhaTipo& tipo, const Cabecalho
     const Variant movimento = Zero(l[4]) ? Proximo(k, "KORVA_FIN.SQ_MOVIMENTO_BANCARIO") : l[4];
     const int64_t indefinido = std::max<int64_t>(Centavos(l[5]), 0);
     Executa(k,
-            "INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, DATA_MOVIMENTO, "
+            "INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, "
+            "DATA_MOVIMENTO, "
             "CODIGO_HISTORICO, ESPECIE, DOCUMENTO, ORIGEM, VALOR, CODIGO_EMPRESA) "
             "VALUES (:movimento, :conta, :data, :historico, :especie, :documento, 'R', :valor, :empresa)",
-            {movimento, l[0], Variant::FromDate(h.dataBaixa), l[1], l[2].IsNull() ? Variant::Null() : Variant(Codigo(l[2])),
-             l[3].IsNull() ? Variant(Codigo(movimento)) : l[3], Variant(Reais(tipo.valor + indefinido)), h.empresa});
-    Executa(k, "UPDATE KORVA_FIN.TRANSACAO_RECEBIMENTO SET SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
-               "WHERE ID_TRANSACAO_RECEBIMENTO = :id",
+            {movimento, l[0], Variant::FromDate(h.dataBaixa), l[1],
+             l[2].IsNull() ? Variant::Null() : Variant(Codigo(l[2])),
+             l[3].IsNull() ? Variant(Codigo(movimento)) : l[3],
+             Variant(CentavosParaValor(tipo.valor + indefinido)), h.empresa});
+    Executa(k,
+            "UPDATE KORVA_FIN.TRANSACAO_RECEBIMENTO SET SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
+            "WHERE ID_TRANSACAO_RECEBIMENTO = :id",
             {movimento, l[6]});
     if (indefinido > 0)
-        Executa(k,
-                "INSERT INTO KORVA_FIN.CREDITO_INDEFINIDO (ID_CREDITO_INDEFINIDO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
-                "CODIGO_TIPO_BAIXA, VALOR, ORIGEM, TIPO, TIPO_CRIACAO, ID_TRANSACAO_LIQUIDACAO, USUARIO, DATA_CRIACAO) "
-                "VALUES (KORVA_FIN.SQ_CREDITO_INDEFINIDO.NEXTVAL, :movimento, :tipo, :valor, 'L', 'I', 'I', :id, :usuario, "
-                "SYSDATE)",
-                {movimento, tipo.codigo, Variant(Reais(indefinido)), h.id, Variant(Usuario(c))});
+        Executa(
+            k,
+            "INSERT INTO KORVA_FIN.CREDITO_INDEFINIDO (ID_CREDITO_INDEFINIDO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+            "CODIGO_TIPO_BAIXA, VALOR, ORIGEM, TIPO, TIPO_CRIACAO, ID_TRANSACAO_LIQUIDACAO, USUARIO, "
+            "DATA_CRIACAO) "
+            "VALUES (KORVA_FIN.SQ_CREDITO_INDEFINIDO.NEXTVAL, :movimento, :tipo, :valor, 'L', 'I', 'I', :id, "
+            ":usuario, "
+            "SYSDATE)",
+            {movimento, tipo.codigo, Variant(CentavosParaValor(indefinido)), h.id, Variant(Usuario(c))});
     return movimento;
 }
 
 // The cheques of a cheque line, as the receipt writes them.
-std::vector<Variant> Cheques(db::Connection& k, const LinhaTipo& tipo, const Cabecalho& h, const Variant& cliente) {
+std::vector<Variant> Cheques(db::Connection& k, const LinhaTipo& tipo, const Cabecalho& h,
+                             const Variant& cliente) {
     auto st = k.Prepare(
-        "SELECT ID_TRANSACAO_RECEBIMENTO FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha "
+        "SELECT ID_TRANSACAO_RECEBIMENTO FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA "
+        "= :linha "
         "ORDER BY ID_TRANSACAO_RECEBIMENTO");
     st->Bind(0, tipo.id);
     std::vector<Variant> detalhes;
@@ -563,16 +618,23 @@ std::vector<Variant> Cheques(db::Connection& k, const LinhaTipo& tipo, const Cab
     for (const Variant& d : detalhes) {
         const Variant cheque = Proximo(k, "KORVA_FIN.SQ_CHEQUE_PRE");
         Executa(k,
-                "INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, CODIGO_TIPO_BAIXA, CODIGO_BANCO, "
-                "CODIGO_AGENCIA, NUMERO_CONTA, NUMERO_CHEQUE, VALOR, DATA, VENCIMENTO_ORIGINAL, VENCIMENTO, PORTADOR, "
-                "SEQUENCIAL_ESPECIE_TITULO, CODIGO_BARRA, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+                "INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, CODIGO_TIPO_BAIXA, "
+                "CODIGO_BANCO, "
+                "CODIGO_AGENCIA, NUMERO_CONTA, NUMERO_CHEQUE, VALOR, DATA, VENCIMENTO_ORIGINAL, VENCIMENTO, "
+                "PORTADOR, "
+                "SEQUENCIAL_ESPECIE_TITULO, CODIGO_BARRA, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA, "
+                "CODIGO_EMPRESA_LOCAL, "
                 "CODIGO_INDICE, ID_TRANSACAO_LIQUIDACAO) "
-                "SELECT :cheque, NVL(R.CODIGO_CLIENTE_EMITENTE, :cliente), :tipo, R.CODIGO_BANCO, R.CODIGO_AGENCIA, "
-                "R.NUMERO_CONTA, R.NUMERO_CHEQUE, R.VALOR, :data, NVL(R.DATA_VENCIMENTO_ORIGINAL, R.DATA_VENCIMENTO), "
-                "R.DATA_VENCIMENTO, R.PORTADOR, R.SEQUENCIAL_ESPECIE_TITULO, R.CODIGO_BARRA, R.SEQUENCIAL_AGENCIA, "
+                "SELECT :cheque, NVL(R.CODIGO_CLIENTE_EMITENTE, :cliente), :tipo, R.CODIGO_BANCO, "
+                "R.CODIGO_AGENCIA, "
+                "R.NUMERO_CONTA, R.NUMERO_CHEQUE, R.VALOR, :data, NVL(R.DATA_VENCIMENTO_ORIGINAL, "
+                "R.DATA_VENCIMENTO), "
+                "R.DATA_VENCIMENTO, R.PORTADOR, R.SEQUENCIAL_ESPECIE_TITULO, R.CODIGO_BARRA, "
+                "R.SEQUENCIAL_AGENCIA, "
                 ":empresa, :local, :indice, :id FROM KORVA_FIN.TRANSACAO_RECEBIMENTO R "
                 "WHERE R.ID_TRANSACAO_RECEBIMENTO = :detalhe",
-                {cheque, cliente, tipo.codigo, Variant::FromDate(h.dataBaixa), h.empresa, h.local, h.indice, h.id, d});
+                {cheque, cliente, tipo.codigo, Variant::FromDate(h.dataBaixa), h.empresa, h.local, h.indice,
+                 h.id, d});
         cheques.push_back(cheque);
     }
     return cheques;
@@ -589,28 +651,40 @@ void NovosTitulos(db::Connection& k, const LinhaTipo& tipo, const Cabecalho& h, 
     for (auto& [d, titulo] : detalhes) {
         if (Zero(titulo)) {
             titulo = Proximo(k, "KORVA_FIN.SQ_TITULO_RECEBER");
-            Executa(k, "UPDATE KORVA_FIN.TRANSACAO_RECEBIMENTO SET SEQUENCIAL_TITULO_RECEBER = :t "
-                       "WHERE ID_TRANSACAO_RECEBIMENTO = :d",
+            Executa(k,
+                    "UPDATE KORVA_FIN.TRANSACAO_RECEBIMENTO SET SEQUENCIAL_TITULO_RECEBER = :t "
+                    "WHERE ID_TRANSACAO_RECEBIMENTO = :d",
                     {titulo, d});
         }
         Executa(k,
-                "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
-                "NUMERO_TITULO, NUMERO_TITULO_BANCO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_CLIENTE, CODIGO_CLIENTE_EMITENTE, "
-                "CODIGO_REPRESENTANTE, CODIGO_EMPENHO, ID_ESPECIE_COBRANCA, CODIGO_BANCO, CODIGO_INDICE, DATA_EMISSAO, "
-                "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, DESPESAS, "
+                "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+                "CODIGO_EMPRESA_LOCAL, "
+                "NUMERO_TITULO, NUMERO_TITULO_BANCO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_CLIENTE, "
+                "CODIGO_CLIENTE_EMITENTE, "
+                "CODIGO_REPRESENTANTE, CODIGO_EMPENHO, ID_ESPECIE_COBRANCA, CODIGO_BANCO, CODIGO_INDICE, "
+                "DATA_EMISSAO, "
+                "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, DESCONTO, "
+                "DATA_DESCONTO, DESPESAS, "
                 "OBSERVACAO, ORIGEM, VALOR_RECEBIDO) "
-                "SELECT :titulo, NVL(R.CODIGO_EMPRESA, :empresa), NVL(R.CODIGO_EMPRESA_LOCAL, :local), R.NUMERO_TITULO, "
+                "SELECT :titulo, NVL(R.CODIGO_EMPRESA, :empresa), NVL(R.CODIGO_EMPRESA_LOCAL, :local), "
+                "R.NUMERO_TITULO, "
                 "R.NUMERO_TITULO_BANCO, R.SEQUENCIAL_ESPECIE_TITULO, :cliente, R.CODIGO_CLIENTE_EMITENTE, "
-                "R.CODIGO_REPRESENTANTE, R.CODIGO_EMPENHO, R.ID_ESPECIE_COBRANCA, R.CODIGO_BANCO, NVL(R.CODIGO_INDICE, :indice), "
-                "NVL(R.DATA_EMISSAO, :data), NVL(R.DATA_VENCIMENTO_ORIGINAL, R.DATA_VENCIMENTO), R.DATA_VENCIMENTO, R.VALOR, "
-                "R.MULTA, R.MORA_DIARIA, R.DESCONTO, R.DATA_DESCONTO, R.DESPESAS, R.OBSERVACAO, NVL(R.ORIGEM, :origem), 0 "
+                "R.CODIGO_REPRESENTANTE, R.CODIGO_EMPENHO, R.ID_ESPECIE_COBRANCA, R.CODIGO_BANCO, "
+                "NVL(R.CODIGO_INDICE, :indice), "
+                "NVL(R.DATA_EMISSAO, :data), NVL(R.DATA_VENCIMENTO_ORIGINAL, R.DATA_VENCIMENTO), "
+                "R.DATA_VENCIMENTO, R.VALOR, "
+                "R.MULTA, R.MORA_DIARIA, R.DESCONTO, R.DATA_DESCONTO, R.DESPESAS, R.OBSERVACAO, "
+                "NVL(R.ORIGEM, :origem), 0 "
                 "FROM KORVA_FIN.TRANSACAO_RECEBIMENTO R WHERE R.ID_TRANSACAO_RECEBIMENTO = :d",
-                {titulo, h.empresa, h.local, cliente, h.indice, Variant::FromDate(h.dataBaixa), Variant(tipo.tipo), d});
+                {titulo, h.empresa, h.local, cliente, h.indice, Variant::FromDate(h.dataBaixa),
+                 Variant(tipo.tipo), d});
     }
 }
 
 bool AprovaCancelamento(db::Connection& k, const Variant& empresa) {
-    const Variant v = Um(k, "SELECT APROVACAO_LIQ_CANCEL_RECEBER FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :e", {empresa});
+    const Variant v =
+        Um(k, "SELECT APROVACAO_LIQ_CANCEL_RECEBER FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :e",
+           {empresa});
     return !v.IsNull() && v.AsFloat() == 1;
 }
 
@@ -644,7 +718,8 @@ std::map<size_t, std::vector<Parcela>> NaMoedaDosTitulos(std::map<size_t, std::v
             p.v.acrescimo2 = volta(p.v.acrescimo2);
             p.v.desconto1 = volta(p.v.desconto1);
             p.v.desconto2 = volta(p.v.desconto2);
-            p.v.bruto = p.ultima && quitaTitulo ? p.titulo->abertoTitulo - brutoGravado[p.titulo] : volta(p.v.bruto);
+            p.v.bruto =
+                p.ultima && quitaTitulo ? p.titulo->abertoTitulo - brutoGravado[p.titulo] : volta(p.v.bruto);
             brutoGravado[p.titulo] += p.v.bruto;
         }
     return partes;
@@ -687,22 +762,30 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
         } else if (tipo.tipo == "N" && aprovacao) {
             recebe = false;  // the cancellation waits for its approval
             for (const Parcela& p : parcelas)
-                Executa(k,
-                        "INSERT INTO KORVA_GER.RECEBIMENTO_FATURA_WF (ID_RECEBIMENTO_FATURA_WF, SEQUENCIAL_TITULO_RECEBER, "
-                        "CODIGO_TIPO_BAIXA, DATA_RECEBIMENTO, VALOR, VALOR_BRUTO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, "
-                        "DESCONTO2, VALOR_LIQUIDO, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, "
-                        "NUMERO_FATURA, NUMERO_COMPROVANTE_RETENCAO, OBSERVACAO, SITUACAO, USUARIO, DATA_CRIACAO, "
-                        "ID_TRANSACAO_LIQUIDACAO) VALUES (KORVA_GER.SQ_RECEBIMENTO_FATURA_WF.NEXTVAL, :titulo, :tipo, "
-                        ":data, :bruto, :bruto2, :a1, :a2, :d1, :d2, :liquido, :ca1, :ca2, :cd1, :cd2, :fatura, "
-                        ":comprovante, :observacao, 'P', :usuario, SYSDATE, :transacao)",
-                        {p.titulo->titulo, tipo.codigo, Variant::FromDate(h.dataBaixa), Variant(Reais(p.v.bruto)),
-                         Variant(Reais(p.v.bruto)), Variant(Reais(p.v.acrescimo1)), Variant(Reais(p.v.acrescimo2)),
-                         Variant(Reais(p.v.desconto1)), Variant(Reais(p.v.desconto2)), Variant(Reais(p.v.Liquido())),
-                         p.v.acrescimo1 ? p.titulo->contas[0] : Variant::Null(),
-                         p.v.acrescimo2 ? p.titulo->contas[1] : Variant::Null(),
-                         p.v.desconto1 ? p.titulo->contas[2] : Variant::Null(),
-                         p.v.desconto2 ? p.titulo->contas[3] : Variant::Null(), tipo.fatura, tipo.comprovante,
-                         tipo.observacao, Variant(Usuario(c)), h.id});
+                Executa(
+                    k,
+                    "INSERT INTO KORVA_GER.RECEBIMENTO_FATURA_WF (ID_RECEBIMENTO_FATURA_WF, "
+                    "SEQUENCIAL_TITULO_RECEBER, "
+                    "CODIGO_TIPO_BAIXA, DATA_RECEBIMENTO, VALOR, VALOR_BRUTO, ACRESCIMO1, ACRESCIMO2, "
+                    "DESCONTO1, "
+                    "DESCONTO2, VALOR_LIQUIDO, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, "
+                    "CONTA_DESCONTO2, "
+                    "NUMERO_FATURA, NUMERO_COMPROVANTE_RETENCAO, OBSERVACAO, SITUACAO, USUARIO, "
+                    "DATA_CRIACAO, "
+                    "ID_TRANSACAO_LIQUIDACAO) VALUES (KORVA_GER.SQ_RECEBIMENTO_FATURA_WF.NEXTVAL, :titulo, "
+                    ":tipo, "
+                    ":data, :bruto, :bruto2, :a1, :a2, :d1, :d2, :liquido, :ca1, :ca2, :cd1, :cd2, :fatura, "
+                    ":comprovante, :observacao, 'P', :usuario, SYSDATE, :transacao)",
+                    {p.titulo->titulo, tipo.codigo, Variant::FromDate(h.dataBaixa),
+                     Variant(CentavosParaValor(p.v.bruto)), Variant(CentavosParaValor(p.v.bruto)),
+                     Variant(CentavosParaValor(p.v.acrescimo1)), Variant(CentavosParaValor(p.v.acrescimo2)),
+                     Variant(CentavosParaValor(p.v.desconto1)), Variant(CentavosParaValor(p.v.desconto2)),
+                     Variant(CentavosParaValor(p.v.Liquido())),
+                     p.v.acrescimo1 ? p.titulo->contas[0] : Variant::Null(),
+                     p.v.acrescimo2 ? p.titulo->contas[1] : Variant::Null(),
+                     p.v.desconto1 ? p.titulo->contas[2] : Variant::Null(),
+                     p.v.desconto2 ? p.titulo->contas[3] : Variant::Null(), tipo.fatura, tipo.comprovante,
+                     tipo.observacao, Variant(Usuario(c)), h.id});
         } else if (tipo.tipo == "N") {
             for (const Parcela& p : parcelas) RecebimentoFatura(k, p, tipo, h);
         } else {  // D, R, F and any other kind: a direct receipt line
@@ -713,8 +796,9 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
     }
     for (const auto& l : t.titulos) {
         Executa(k,
-                "UPDATE KORVA_FIN.TRANSACAO_TITULO_RECEBER SET VALOR_LIQUIDADO = :v WHERE ID_TRANSACAO_TITULO_RECEBER = :id",
-                {Variant(Reais(liquidado[&l])), l.id});
+                "UPDATE KORVA_FIN.TRANSACAO_TITULO_RECEBER SET VALOR_LIQUIDADO = :v WHERE "
+                "ID_TRANSACAO_TITULO_RECEBER = :id",
+                {Variant(CentavosParaValor(liquidado[&l])), l.id});
         AtualizaBaixa(k, l.titulo);
     }
     Executa(k,
@@ -730,7 +814,8 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
 void ExcluiTransacao(db::Connection& k, const Variant& id) {
     Executa(k,
             "DELETE FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA IN "
-            "(SELECT ID_TRANSACAO_TIPO_BAIXA FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE ID_TRANSACAO_LIQUIDACAO = :id)",
+            "(SELECT ID_TRANSACAO_TIPO_BAIXA FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE "
+            "ID_TRANSACAO_LIQUIDACAO = :id)",
             {id});
     Executa(k, "DELETE FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE ID_TRANSACAO_LIQUIDACAO = :id", {id});
     Executa(k, "DELETE FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER WHERE ID_TRANSACAO_LIQUIDACAO = :id", {id});
@@ -741,12 +826,15 @@ void ExcluiTransacao(db::Connection& k, const Variant& id) {
 // movements and approval rows, then the titles follow what is left.
 void DesfazLiquidacao(db::Connection& k, const Variant& id) {
     std::vector<Variant> titulos;
-    auto st = k.Prepare("SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER WHERE ID_TRANSACAO_LIQUIDACAO = :id");
+    auto st = k.Prepare(
+        "SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER WHERE "
+        "ID_TRANSACAO_LIQUIDACAO = :id");
     st->Bind(0, id);
     while (st->Step()) titulos.push_back(st->Column(0));
     Executa(k,
             "DELETE FROM KORVA_FIN.LINK_RECEBIMENTO_CHEQUE WHERE ID_RECEBIMENTO_TITULO_CHEQUE IN (SELECT "
-            "ID_RECEBIMENTO_TITULO_CHEQUE FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE ID_TRANSACAO_LIQUIDACAO = :id)",
+            "ID_RECEBIMENTO_TITULO_CHEQUE FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE "
+            "ID_TRANSACAO_LIQUIDACAO = :id)",
             {id});
     Executa(k, "DELETE FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE ID_TRANSACAO_LIQUIDACAO = :id", {id});
     Executa(k, "DELETE FROM KORVA_FIN.CHEQUE_PRE WHERE ID_TRANSACAO_LIQUIDACAO = :id", {id});
@@ -757,18 +845,21 @@ void DesfazLiquidacao(db::Connection& k, const Variant& id) {
     const std::string detalhes =
         "SELECT R.%s FROM KORVA_FIN.TRANSACAO_RECEBIMENTO R JOIN KORVA_FIN.TRANSACAO_TIPO_BAIXA L "
         "ON L.ID_TRANSACAO_TIPO_BAIXA = R.ID_TRANSACAO_TIPO_BAIXA JOIN KORVA_FIN.TIPO_BAIXA T "
-        "ON T.CODIGO_TIPO_BAIXA = L.CODIGO_TIPO_BAIXA WHERE L.ID_TRANSACAO_LIQUIDACAO = :id AND T.TIPO IN (%s)";
+        "ON T.CODIGO_TIPO_BAIXA = L.CODIGO_TIPO_BAIXA WHERE L.ID_TRANSACAO_LIQUIDACAO = :id AND T.TIPO IN "
+        "(%s)";
     const auto sub = [&](const char* coluna, const char* tipos) {
         std::string s = detalhes;
         s.replace(s.find("%s"), 2, coluna);
         s.replace(s.find("%s"), 2, tipos);
         return s;
     };
-    Executa(k, "DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (" +
-                   sub("SEQUENCIAL_TITULO_RECEBER", "'V', 'P'") + ")",
+    Executa(k,
+            "DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (" +
+                sub("SEQUENCIAL_TITULO_RECEBER", "'V', 'P'") + ")",
             {id});
-    Executa(k, "DELETE FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO IN (" +
-                   sub("SEQUENCIAL_MOVIMENTO_BANCARIO", "'B'") + ")",
+    Executa(k,
+            "DELETE FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO IN (" +
+                sub("SEQUENCIAL_MOVIMENTO_BANCARIO", "'B'") + ")",
             {id});
     for (const Variant& t : titulos) AtualizaBaixa(k, t);
 }
@@ -794,7 +885,8 @@ Variant CancelaTransacaoLiquidacao(RoutineCall& c) {
 // The numbers (or issue dates) of a transaction's titles of one client, joined by ", ".
 Variant Concatena(RoutineCall& c, const char* coluna) {
     auto st = c.connection.Prepare(
-        std::string("SELECT T.") + coluna + " FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER L JOIN KORVA_FIN.TITULO_RECEBER T "
+        std::string("SELECT T.") + coluna +
+        " FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER L JOIN KORVA_FIN.TITULO_RECEBER T "
         "ON T.SEQUENCIAL_TITULO_RECEBER = L.SEQUENCIAL_TITULO_RECEBER WHERE L.ID_TRANSACAO_LIQUIDACAO = :id "
         "AND (:cliente IS NULL OR T.CODIGO_CLIENTE = :cliente2) ORDER BY T.SEQUENCIAL_TITULO_RECEBER");
     st->Bind(0, c.args.at(0));
@@ -804,7 +896,8 @@ Variant Concatena(RoutineCall& c, const char* coluna) {
     while (st->Step()) {
         const Variant v = st->Column(0);
         if (v.IsNull()) continue;
-        const std::string texto = std::string(coluna) == "DATA_EMISSAO" ? rtl::DateToStr(v.AsFloat()) : Texto(v);
+        const std::string texto =
+            std::string(coluna) == "DATA_EMISSAO" ? rtl::DateToStr(v.AsFloat()) : Texto(v);
         r += (r.empty() ? "" : ", ") + texto;
     }
     return r.empty() ? Variant::Null() : Variant(r);
@@ -824,13 +917,14 @@ Variant DescricaoTituloReceber(RoutineCall& c) {
 Variant SaldoAnterior(RoutineCall& c) {
     if (c.args.at(0).IsNull()) return Variant(0.0);
     auto st = c.connection.Prepare(
-        "SELECT VALOR_CREDITO, VALOR_DEBITO FROM KORVA_FIN.SALDO_CONTA WHERE SEQUENCIAL_CONTA_CORRENTE = :conta "
+        "SELECT VALOR_CREDITO, VALOR_DEBITO FROM KORVA_FIN.SALDO_CONTA WHERE SEQUENCIAL_CONTA_CORRENTE = "
+        ":conta "
         "AND DATA < TRUNC(:dia)");
     st->Bind(0, c.args[0]);
     st->Bind(1, c.args.at(1).IsNull() ? Um(c.connection, "SELECT SYSDATE FROM DUAL") : c.args[1]);
     int64_t saldo = 0;
     while (st->Step()) saldo += Centavos(st->Column(0)) - Centavos(st->Column(1));
-    return Variant(Reais(saldo));
+    return Variant(CentavosParaValor(saldo));
 }
 
 }  // namespace

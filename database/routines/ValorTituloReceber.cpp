@@ -25,7 +25,9 @@ int64_t DezMilesimos(double v) { return rtl::Currency::FromDouble(v).Raw(); }
 
 // round(amount x part / whole) with the amount in ten-thousandths and the result in cents.
 int64_t Proporcional(int64_t dezMilesimos, int64_t parte, int64_t todo) {
-    return todo > 0 ? DivideArredondado(static_cast<__int128>(dezMilesimos) * parte, static_cast<__int128>(100) * todo) : 0;
+    return todo > 0 ? DivideArredondado(static_cast<__int128>(dezMilesimos) * parte,
+                                        static_cast<__int128>(100) * todo)
+                    : 0;
 }
 
 // round(base x percent / 100), the percent in ten-thousandths, cents in and out.
@@ -35,7 +37,8 @@ int64_t Percentual(int64_t base, int64_t dezMilesimos) {
 
 }  // namespace
 
-SaldoTituloReceber CalculaSaldoTituloReceber(const TituloReceberValores& t, int64_t recebidoBruto, rtl::TDateTime data) {
+SaldoTituloReceber CalculaSaldoTituloReceber(const TituloReceberValores& t, int64_t recebidoBruto,
+                                             rtl::TDateTime data) {
     SaldoTituloReceber s;
     const rtl::TDateTime dia = rtl::DateOf(data);
     s.aberto = std::max<int64_t>(t.valor - recebidoBruto, 0);
@@ -45,7 +48,8 @@ SaldoTituloReceber CalculaSaldoTituloReceber(const TituloReceberValores& t, int6
         const int64_t mora = DezMilesimos(t.moraDiaria);
         // Stored amounts are on the whole value: they follow the open part.
         s.multa = t.multaMetodoC ? Proporcional(multa, s.aberto, t.valor) : Percentual(s.aberto, multa);
-        const int64_t diaria = t.moraMetodoC ? Percentual(s.aberto, mora) : Proporcional(mora, s.aberto, t.valor);
+        const int64_t diaria =
+            t.moraMetodoC ? Percentual(s.aberto, mora) : Proporcional(mora, s.aberto, t.valor);
         s.mora = diaria * s.diasAtraso;
     }
     if (s.aberto > 0 && t.desconto != 0 && t.dataDesconto && dia <= rtl::DateOf(*t.dataDesconto))
@@ -54,7 +58,8 @@ SaldoTituloReceber CalculaSaldoTituloReceber(const TituloReceberValores& t, int6
     return s;
 }
 
-PropostaBaixaValores PropostaBaixa(const SaldoTituloReceber& s, int64_t abatimento, const RegraPropostaBaixa& r) {
+PropostaBaixaValores PropostaBaixa(const SaldoTituloReceber& s, int64_t abatimento,
+                                   const RegraPropostaBaixa& r) {
     PropostaBaixaValores p;
     p.bruto = s.aberto;
     if (s.diasAtraso > 0) {
@@ -64,8 +69,10 @@ PropostaBaixaValores PropostaBaixa(const SaldoTituloReceber& s, int64_t abatimen
     p.desconto1 = (r.desconto1DescontoAte ? s.desconto : 0) + (r.desconto1Abatimento ? abatimento : 0);
     p.desconto2 = (r.desconto2DescontoAte ? s.desconto : 0) + (r.desconto2Abatimento ? abatimento : 0);
     const int64_t liquido = p.bruto + p.acrescimo1 + p.acrescimo2 - p.desconto1 - p.desconto2;
-    if (s.atualizado > liquido) p.acrescimo1 += s.atualizado - liquido;
-    else p.desconto1 += liquido - s.atualizado;
+    if (s.atualizado > liquido)
+        p.acrescimo1 += s.atualizado - liquido;
+    else
+        p.desconto1 += liquido - s.atualizado;
     p.liquido = s.atualizado;
     return p;
 }
@@ -73,7 +80,8 @@ PropostaBaixaValores PropostaBaixa(const SaldoTituloReceber& s, int64_t abatimen
 const char* const kRecebimentosTituloReceber =
     "SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO "
     "WHERE SEQUENCIAL_TITULO_RECEBER = :t1 "
-    "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE "
+    "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM "
+    "KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE "
     "WHERE SEQUENCIAL_TITULO_RECEBER = :t2 "
     "UNION ALL SELECT VALOR_BRUTO, VALOR_LIQUIDO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_FATURA "
     "WHERE SEQUENCIAL_TITULO_RECEBER = :t3";
@@ -92,10 +100,10 @@ bool MetodoC(db::Connection& c, const char* coluna) {
 }
 
 // A receipt row without a date counts on every day.
-const std::string kRecebimentosAte = std::string("SELECT R.VALOR_BRUTO, R.VALOR_LIQUIDO, T.TIPO FROM (") +
-                                     kRecebimentosTituloReceber +
-                                     ") R LEFT JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA "
-                                     "WHERE R.DATA IS NULL OR TRUNC(R.DATA) <= :ate";
+const std::string kRecebimentosAte =
+    std::string("SELECT R.VALOR_BRUTO, R.VALOR_LIQUIDO, T.TIPO FROM (") + kRecebimentosTituloReceber +
+    ") R LEFT JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA "
+    "WHERE R.DATA IS NULL OR TRUNC(R.DATA) <= :ate";
 
 }  // namespace
 
@@ -107,7 +115,8 @@ RecebidoTituloReceber SomaRecebidoTituloReceber(db::Connection& c, const Variant
     for (int i = 0; i < 3; ++i) st->Bind(i, titulo);
     st->Bind(3, Variant::FromDate(ate ? rtl::DateOf(*ate) : 2958465.0));  // no day: 31/12/9999
     while (st->Step()) {
-        if (tipo && rtl::Trim(st->Column(2).IsNull() ? std::string() : st->Column(2).AsString()) != tipo) continue;
+        if (tipo && rtl::Trim(st->Column(2).IsNull() ? std::string() : st->Column(2).AsString()) != tipo)
+            continue;
         r.bruto += st->Column(0).IsNull() ? 0 : rtl::AmountToCents(st->Column(0).AsFloat());
         r.liquido += st->Column(1).IsNull() ? 0 : rtl::AmountToCents(st->Column(1).AsFloat());
     }
@@ -135,7 +144,8 @@ std::optional<TituloReceberValores> LeTituloReceberValores(db::Connection& c, co
     return v;
 }
 
-std::optional<SaldoTituloReceber> SaldoTituloReceberNaData(db::Connection& c, const Variant& titulo, rtl::TDateTime dia) {
+std::optional<SaldoTituloReceber> SaldoTituloReceberNaData(db::Connection& c, const Variant& titulo,
+                                                           rtl::TDateTime dia) {
     const auto t = LeTituloReceberValores(c, titulo);
     if (!t) return std::nullopt;
     return CalculaSaldoTituloReceber(*t, SomaRecebidoTituloReceber(c, titulo, dia).bruto, dia);
@@ -151,7 +161,8 @@ rtl::TDateTime DiaConsulta(db::Connection& c, const Variant& dia) {
 std::optional<RegraPropostaBaixa> LeRegraPropostaBaixa(db::Connection& c, const Variant& empresa) {
     auto st = c.Prepare(
         "SELECT REC_ACRESCIMO1_MULTA, REC_ACRESCIMO1_MORA, REC_ACRESCIMO2_MULTA, REC_ACRESCIMO2_MORA, "
-        "REC_DESCONTO1_DESCONTO_ATE, REC_DESCONTO1_ABATIMENTO, REC_DESCONTO2_DESCONTO_ATE, REC_DESCONTO2_ABATIMENTO "
+        "REC_DESCONTO1_DESCONTO_ATE, REC_DESCONTO1_ABATIMENTO, REC_DESCONTO2_DESCONTO_ATE, "
+        "REC_DESCONTO2_ABATIMENTO "
         "FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa");
     st->Bind(0, empresa);
     if (!st->Step()) return std::nullopt;

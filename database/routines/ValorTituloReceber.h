@@ -45,6 +45,9 @@ SaldoTituloReceber CalculaSaldoTituloReceber(const TituloReceberValores& t, int6
 // Half away from zero of n / d, d > 0.
 int64_t DivideArredondado(__int128 n, __int128 d);
 
+// Cents back to the amount a routine answers.
+inline double CentavosParaValor(int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
+
 // Where a late title's fine and interest, its early-payment discount and its
 // rebate go on a receipt line (the rec_* switches of KORVA_FIN.PARAMETROS).
 struct RegraPropostaBaixa {

@@ -18,20 +18,25 @@ void BM_ListaLiquidacaoDezMilTitulos(benchmark::State& state) {
     c->StartTransaction();
     for (int i = 0; i < 10000; ++i) {
         const rtl::Variant chave(500000.0 + i);
-        c->Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
-                   "NUMERO_TITULO, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA) "
-                   "VALUES (:k, 1, 1, :n, 4, :v, :valor, 2, 0.33)",
-                   {chave, rtl::Variant("L" + std::to_string(i)),
-                    rtl::Variant::FromDate(rtl::EncodeDate(2026, 3, 1) + i % 30), rtl::Variant(1000.0 + i)});
+        c->Execute(
+            "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
+            "CODIGO_EMPRESA_LOCAL, "
+            "NUMERO_TITULO, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA) "
+            "VALUES (:k, 1, 1, :n, 4, :v, :valor, 2, 0.33)",
+            {chave, rtl::Variant("L" + std::to_string(i)),
+             rtl::Variant::FromDate(rtl::EncodeDate(2026, 3, 1) + i % 30), rtl::Variant(1000.0 + i)});
         if (i % 2)  // half of them partly received
-            c->Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_RECEBIMENTO, SEQUENCIAL_TITULO_RECEBER, "
-                       "CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:r, :k, 1, :d, 100, 100)",
-                       {rtl::Variant(500000.0 + i), chave, dia});
+            c->Execute(
+                "INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_RECEBIMENTO, "
+                "SEQUENCIAL_TITULO_RECEBER, "
+                "CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:r, :k, 1, :d, 100, 100)",
+                {rtl::Variant(500000.0 + i), chave, dia});
     }
     c->Commit();
     for (auto _ : state) {
         auto st = c->Prepare(
-            "SELECT T.SEQUENCIAL_TITULO_RECEBER, KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :d), "
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER, "
+            "KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :d), "
             "KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, :d2) "
             "FROM KORVA_FIN.TITULO_RECEBER T WHERE T.DATA_BAIXA IS NULL AND T.CODIGO_EMPRESA = 1");
         st->Bind(0, dia);
