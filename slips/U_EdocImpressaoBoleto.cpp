@@ -238,6 +238,19 @@ std::string SqlParametrosBoleto(bool SomenteCobranca) {
     return sql;
 }
 
+std::string SqlObservacaoPlugBoleto() {
+    return "SELECT CASE WHEN C.UTILIZA_OBSERVACAO_BOLETO = 1 THEN C.OBSERVACAO_BOLETO ELSE B.OBSERVACAO_BOLETO END "
+           "OBSERVACAO_BOLETO\n"
+           "  FROM KORVA_FIN.BANCO B LEFT JOIN KORVA_FIN.CONTA_CORRENTE C\n"
+           "    ON C.SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA_CORRENTE_DEFAULT\n"
+           " WHERE B.CODIGO_BANCO = :CODIGO_BANCO";
+}
+
+std::string SqlSolicitaPlugBoleto() {
+    return "SELECT SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO FROM KORVA_FIN.TITULO_RECEBER\n"
+           " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER";
+}
+
 std::string FormataCpfCnpjAvalista(const std::string& Texto) {
     std::string d = SomenteNumeros(Texto);
     if (d.empty()) return "000000000000000";
@@ -534,12 +547,16 @@ bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo) {
     return !q->IsEmpty();
 }
 
-std::string TF_eDocImpressaoBoleto::GeraNossoNumeroTitulo() {
-    const rtl::Variant chave = Q_Impressao_Boleto_Laser->FieldByName("SEQUENCIAL_TITULO_RECEBER").Value();
+void GeraNossoNumeroTituloReceber(const rtl::Variant& SequencialTitulo) {
     auto bloco = NovaQuery("Q_GeraNossoNumero",
                            "begin\n  korva_fin.pkg_titulo_receber.geranossonumero(:p_sequencial_titulo_receber);\nend;");
-    bloco->ParamByName("p_sequencial_titulo_receber").SetValue(chave);
+    bloco->ParamByName("p_sequencial_titulo_receber").SetValue(SequencialTitulo);
     ExecutaEmTransacao(*bloco);
+}
+
+std::string TF_eDocImpressaoBoleto::GeraNossoNumeroTitulo() {
+    const rtl::Variant chave = Q_Impressao_Boleto_Laser->FieldByName("SEQUENCIAL_TITULO_RECEBER").Value();
+    GeraNossoNumeroTituloReceber(chave);
     const rtl::Variant nn =
         BuscaValorCampo("KORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO_BANCO", "sequencial_titulo_receber", "", chave);
     return nn.IsNull() ? std::string() : nn.AsString();

@@ -151,6 +151,14 @@ void ExecutaEmTransacao(db::TQuery& Comando);
 // :DATA_BASE) in the run's form: the complementary slip keeps only
 // collection species ('CO'), the title slip dialog takes it without that block.
 std::string SqlParametrosBoleto(bool SomenteCobranca);
+// The slip observation of the current row of the slip data (its
+// CODIGO_BANCO and SEQ_CONTA_CORRENTE_DEFAULT), for the web service.
+std::string SqlObservacaoPlugBoleto();
+// Key, value and web-service id of the title :TITULO_RECEBER.
+std::string SqlSolicitaPlugBoleto();
+// Draws the title's our-number (one left "." or empty) in one write
+// transaction, or in the caller's open one.
+void GeraNossoNumeroTituloReceber(const rtl::Variant& SequencialTitulo);
 
 // The digits of the text read as a number, at least 14 digits; fifteen zeros
 // when the text holds no digit.

@@ -45,7 +45,7 @@ void TF_Rel_DivergenciaHomologacao::MontaRelatorio() {
     print::TBand& cabecalho = r.PageHeader;
     cabecalho.Height = 42;
     ppLabelTitulo = &cabecalho.Add<print::TLabel>("ppLabelTitulo");
-    ppLabelTitulo->Width = 200;
+    ppLabelTitulo->Width = 168;
     ppLabelTitulo->Height = 7;
     ppLabelTitulo->Font.Size = 12;
     ppLabelTitulo->Font.Bold = true;
@@ -65,9 +65,13 @@ void TF_Rel_DivergenciaHomologacao::MontaRelatorio() {
         v.DataField = campo;
         v.Top = topo;
         v.Left = 34;
-        v.Width = 168;
+        v.Width = 134;
         topo += 5.5;
     }
+    ppImageLogo = &cabecalho.Add<print::TImage>("ppImageLogo");
+    ppImageLogo->Left = 170;
+    ppImageLogo->Width = 33;
+    ppImageLogo->Height = 14;
     r.ColumnHeader.Height = 6;
     r.Detail.Height = 5;
     const struct {
@@ -111,6 +115,17 @@ void TF_Rel_DivergenciaHomologacao::MontaRelatorio() {
     pagina.Width = 33;
 }
 
+void TF_Rel_DivergenciaHomologacao::CarregaLogotipo() {
+    if (!ppImageLogo->Visible || logotipoCarregado_) return;
+    logotipoCarregado_ = true;
+    // A logo that cannot be read leaves the image empty: the report goes on.
+    try {
+        if (auto logo = LogotipoEmpresa()) ppImageLogo->Picture.assign(logo->begin(), logo->end());
+    } catch (const std::exception&) {
+        ppImageLogo->Picture.clear();
+    }
+}
+
 template <class F>
 auto TF_Rel_DivergenciaHomologacao::ComDivergencias(F&& f) {
     db::TQuery& q = *Q_DivergenciaHomologacaoBoleto;
@@ -120,6 +135,7 @@ auto TF_Rel_DivergenciaHomologacao::ComDivergencias(F&& f) {
     ppLabelTitulo->Caption = "Divergências Homologação Boleto";
     ppR_DivergenciaHomologacao->ReportTitle = ppLabelTitulo->Caption;
     ppR_DivergenciaHomologacao->DeviceType = "Screen";
+    CarregaLogotipo();
     struct Fecha {
         db::TQuery& q;
         ~Fecha() { q.Close(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The divergence report of the slip homologation check: the differences the
 // connection's latest check recorded, with the account, bank, agency, company
-// and species of the first row, on a letter page shown in the preview.
+// and species of the first row, and the company's logo, on a letter page
+// shown in the preview.
 #include <memory>
 
 #include "common/forms/C_Filter.h"
@@ -19,6 +20,7 @@ public:
     std::unique_ptr<print::TReport> ppR_DivergenciaHomologacao;
     print::TLabel* ppLabelTitulo = nullptr;
     print::TLabel* ppLabelUsuario = nullptr;
+    print::TImage* ppImageLogo = nullptr;  // the current company's logo, read once per form
 
     // Opens the divergences, previews the report, closes the query (also on failure).
     void Pr_ImprimeDivergenciaHomologacao();
@@ -27,6 +29,8 @@ public:
 
 private:
     void MontaRelatorio();
+    void CarregaLogotipo();
+    bool logotipoCarregado_ = false;
     // Opens the query and sets the labels, runs f, closes the query whatever happens.
     template <class F>
     auto ComDivergencias(F&& f);

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "slips/U_EdocImpressaoBoleto.h"
 #include "slips/U_PlugBoleto.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 namespace {
 
@@ -142,18 +143,9 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
     // Its update object holds no statements: rows change in memory only.
     Q_ParametrosPlugBoleto = NovaQuery("Q_ParametrosPlugBoleto", SqlParametrosBoleto(true));
     DS_ParametrosPlugBoleto = std::make_unique<db::TDataSource>(Q_ParametrosPlugBoleto.get());
-    Q_Obs_Banco = NovaQuery(
-        "Q_Obs_Banco",
-        "SELECT CASE WHEN C.UTILIZA_OBSERVACAO_BOLETO = 1 THEN C.OBSERVACAO_BOLETO ELSE B.OBSERVACAO_BOLETO END "
-        "OBSERVACAO_BOLETO\n"
-        "  FROM KORVA_FIN.BANCO B LEFT JOIN KORVA_FIN.CONTA_CORRENTE C\n"
-        "    ON C.SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA_CORRENTE_DEFAULT\n"
-        " WHERE B.CODIGO_BANCO = :CODIGO_BANCO");
+    Q_Obs_Banco = NovaQuery("Q_Obs_Banco", SqlObservacaoPlugBoleto());
     Q_Obs_Banco->SetDataSource(DS_ParametrosPlugBoleto.get());
-    Q_SolicitaPlugBoleto = NovaQuery(
-        "Q_SolicitaPlugBoleto",
-        "SELECT SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO FROM KORVA_FIN.TITULO_RECEBER\n"
-        " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER");
+    Q_SolicitaPlugBoleto = NovaQuery("Q_SolicitaPlugBoleto", SqlSolicitaPlugBoleto());
 }
 
 TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::~TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar() = default;
@@ -533,8 +525,12 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_detalheClick() {
     ui::Application().FreeComponent(form);
 }
 
-void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::AbreDialogoBoleto(double) {
-    throw rtl::Exception("TF_Titulo_Receber_Novo_Detalhe_Boleto: not available yet");
+void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::AbreDialogoBoleto(double SequencialNovo) {
+    auto dialogo = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>("F_Titulo_Receber_Novo_Detalhe_Boleto");
+    dialogo->LigaTelas(Telas);
+    dialogo->setSequencialTitulo(SequencialNovo);
+    dialogo->habilitaOpcaoValorDocumento(DescontoAbatimentoBoleto == 1);
+    dialogo->ShowModal();
 }
 
 bool TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::AbreBoletoGerado(double SequencialNovo) {

@@ -12,6 +12,8 @@
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/StdCtrls.h"
 
+class TTelasTituloReceberBoleto;
+
 class TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar : public TF_Consult_Form5 {
 public:
     TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar();
@@ -25,6 +27,8 @@ public:
     int nUtilizaEmpresaLocal = 0;
     int DescontoAbatimentoBoleto = 0;
     std::string v_origem_processo = "C";
+    // The receivable-title screens the title slip dialog reports to (may be none).
+    TTelasTituloReceberBoleto* Telas = nullptr;
 
     std::string v_numero_titulo;
     double v_sequencial_conta_corrente = 0;

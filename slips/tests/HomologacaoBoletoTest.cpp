@@ -4,13 +4,16 @@
 // the key's count of values, line breaks and layout versions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <variant>
 #include <string>
 #include <vector>
 
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "slips/U_EdocImpressaoBoleto.h"
@@ -58,6 +61,17 @@ protected:
             linhas.push_back({st->Column(0).AsString(), st->Column(1).AsString(), st->Column(2).AsString(),
                               st->Column(3).AsString()});
         return linhas;
+    }
+
+    // The divergences of a check of title 33004 (account 102, species 4) on this connection.
+    static void RegistraDivergencias(const std::vector<std::array<const char*, 3>>& linhas) {
+        ApagaDivergenciasHomologacao();
+        THomologacaoBoleto& r = HomologacaoBoleto();
+        r.sequencial_conta_corrente = 102;
+        r.Id_especie_cobranca = 4;
+        r.Sequencial_titulo_receber = 33004;
+        for (const auto& [campo, antigo, novo] : linhas) GravaDivergenciaHomologacao(campo, antigo, novo);
+        LimpaHomologacaoBoleto();
     }
 
     testes::BancoTeste banco_{"JOAO", true};
@@ -158,20 +172,33 @@ TEST_F(HomologacaoBoletoTest, TheKeyHas58LabelledPositions) {
 }
 
 TEST_F(HomologacaoBoletoTest, TheReportListsTheDivergencesByLabel) {
-    ApagaDivergenciasHomologacao();
-    THomologacaoBoleto& r = HomologacaoBoleto();
-    r.sequencial_conta_corrente = 102;
-    r.Id_especie_cobranca = 4;
-    r.Sequencial_titulo_receber = 33004;
-    GravaDivergenciaHomologacao("Multa", "2", "3");
-    GravaDivergenciaHomologacao("Carteira", "09", "19");
-    GravaDivergenciaHomologacao("Local Pagamento", "Pagável em qualquer banco", "Somente no Bradesco");
-    LimpaHomologacaoBoleto();
+    RegistraDivergencias({{"Multa", "2", "3"},
+                          {"Carteira", "09", "19"},
+                          {"Local Pagamento", "Pagável em qualquer banco", "Somente no Bradesco"}});
     EXPECT_TRUE(ExisteDivergenciaHomologacao());
+
+    // The current company's logo goes on the report, read once per report form.
+    const rtl::Blob logo = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x04, 0x00, 0x00,
+                            0x00, 0xb5, 0x1c, 0x0c, 0x02, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78,
+                            0xda, 0x63, 0x64, 0x60, 0x00, 0x00, 0x00, 0x06, 0x00, 0x02, 0x30, 0x81, 0xd0, 0x2f,
+                            0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    banco_.Database1().ExecSQL("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {rtl::Variant(1)});
+    Exec("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :1 WHERE CODIGO_EMPRESA = 1", {rtl::Variant::FromBlob(logo)});
+    auto imagens = [](const print::TDocument& d) {
+        std::vector<rtl::Blob> v;
+        for (const print::TDrawOp& op : d.Pages.at(0).Ops)
+            if (const auto* imagem = std::get_if<print::TImageOp>(&op)) v.push_back(imagem->Picture);
+        return v;
+    };
 
     auto relatorio = ui::MakeOwned<TF_Rel_DivergenciaHomologacao>("F_Rel_DivergenciaHomologacao");
     const print::TDocument doc = relatorio->GeraRelatorio();
     ASSERT_EQ(doc.Pages.size(), 1u);
+    EXPECT_EQ(imagens(doc), std::vector<rtl::Blob>{logo});
+    Exec("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = NULL WHERE CODIGO_EMPRESA = 1");
+    EXPECT_EQ(imagens(relatorio->GeraRelatorio()), std::vector<rtl::Blob>{logo});
+    EXPECT_TRUE(imagens(ui::MakeOwned<TF_Rel_DivergenciaHomologacao>("F_Rel_Sem_Logo")->GeraRelatorio()).empty());
     const std::string texto = print::PageText(doc.Pages[0]);
     EXPECT_NE(texto.find("Divergências Homologação Boleto"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Usuário: " + UsuarioBanco()), std::string::npos) << texto;
@@ -195,6 +222,30 @@ TEST_F(HomologacaoBoletoTest, TheReportListsTheDivergencesByLabel) {
     script_.Verify();
     EXPECT_EQ(paginas, 1);
     EXPECT_FALSE(relatorio->Q_DivergenciaHomologacaoBoleto->Active());
+}
+
+// Another workstation's check clears and writes only its own rows.
+TEST_F(HomologacaoBoletoTest, DivergenceRowsArePrivateToEachConnection) {
+    RegistraDivergencias({{"Carteira", "09", "19"}});
+
+    db::OpenOptions opcoes;
+    opcoes.user = "MARIA";
+    auto outra = db::Connection::Open(banco_.Path(), opcoes);
+    auto contaOutra = [&outra] {
+        auto st = outra->Prepare("SELECT COUNT(*) FROM KORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO");
+        return st->Step() ? st->Column(0).AsInt64() : -1;
+    };
+    EXPECT_EQ(contaOutra(), 0);
+    outra->Execute("DELETE FROM KORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO");
+    outra->Execute("INSERT INTO KORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                   "SEQUENCIAL_TITULO_RECEBER, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO) "
+                   "VALUES (101, 3, 33005, 'Multa', '2', '3')");
+    EXPECT_EQ(contaOutra(), 1);
+    EXPECT_EQ(Divergencias(), (std::vector<std::vector<std::string>>{{"Carteira", "09", "19", "33004"}}));
+    EXPECT_TRUE(ExisteDivergenciaHomologacao());
+    ApagaDivergenciasHomologacao();
+    EXPECT_FALSE(ExisteDivergenciaHomologacao());
+    EXPECT_EQ(contaOutra(), 1);
 }
 
 }  // namespace

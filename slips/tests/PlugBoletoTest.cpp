@@ -25,6 +25,7 @@
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal.h"
 #include "slips/U_PlugBoleto.h"
+#include "slips/tests/ServicoPlugBoletoTeste.h"
 
 namespace {
 
@@ -34,32 +35,11 @@ using net::testing::TPedidoTeste;
 using net::testing::TRespostaTeste;
 using net::testing::TServidorHttpsTeste;
 
-const char* const kToken = "0123456789abcdef0123456789abcdef";
-
-// Sets an environment variable for the life of the object.
-class Ambiente {
-public:
-    Ambiente(const std::string& nome, const std::optional<std::string>& valor) : nome_(nome) {
-        if (const char* v = std::getenv(nome.c_str())) antes_ = v;
-        valor ? ::setenv(nome.c_str(), valor->c_str(), 1) : ::unsetenv(nome.c_str());
-    }
-    ~Ambiente() { antes_ ? ::setenv(nome_.c_str(), antes_->c_str(), 1) : ::unsetenv(nome_.c_str()); }
-    Ambiente(const Ambiente&) = delete;
-    Ambiente& operator=(const Ambiente&) = delete;
-
-private:
-    std::string nome_;
-    std::optional<std::string> antes_;
-};
-
-std::string LeArquivo(const std::string& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Pdf(const std::string& marca) { return "%PDF-1.4\n% " + marca + "\n%%EOF\n"; }
+using testes::Ambiente;
+using testes::Desktop;
+using testes::LeArquivo;
+using testes::Pdf;
+const char* const kToken = testes::kTokenPlugBoleto;
 
 class PlugBoletoTest : public ::testing::Test {
 protected:
@@ -71,20 +51,7 @@ protected:
 
     void Configura(const TServidorHttpsTeste& s) {
         ambiente_.clear();
-        const std::map<std::string, std::string> valores = {
-            {"KORVA_PLUGBOLETO_CNPJ_SOFTWARE_HOUSE", "11222333000181"},
-            {"KORVA_PLUGBOLETO_TOKEN_SOFTWARE_HOUSE", kToken},
-            {"KORVA_PLUGBOLETO_CNPJ_CEDENTE", "44555666000172"},
-            {"KORVA_PLUGBOLETO_URL_BOLETOS", s.Url("/api/v1/boletos")},
-            {"KORVA_PLUGBOLETO_URL_BOLETOS_LOTE", s.Url("/api/v1/boletos/lote")},
-            {"KORVA_PLUGBOLETO_URL_IMPRESSAO_LOTE", s.Url("/api/v1/boletos/impressao/lote")},
-            {"KORVA_PLUGBOLETO_URL_IMPRESSAO_LOTE_ARQUIVO", s.Url("/api/v1/boletos/impressao/lote/")},
-            {"KORVA_PLUGBOLETO_CA_FILE", CertificadosTeste().CaFile},
-            {"KORVA_PLUGBOLETO_TIMEOUT", "5"},
-            {"KORVA_PLUGBOLETO_ESPERA_IMPRESSAO", "0"},
-            {"KORVA_PLUGBOLETO_ESPERA_LOTE", "0"},
-        };
-        for (const auto& [n, v] : valores) ambiente_.push_back(std::make_unique<Ambiente>(n, v));
+        ambiente_ = testes::ConfiguraPlugBoleto(s);
     }
 
     void Exec(const std::string& sql, const std::vector<rtl::Variant>& p = {}) { banco_.Host().Execute(sql, p); }
@@ -103,11 +70,7 @@ protected:
     }
     std::unique_ptr<db::TQuery> Observacao(db::TQuery& parametros) {
         fonte_ = std::make_unique<db::TDataSource>(&parametros);
-        auto q = ConsultaBoleto("Q_Obs_Banco",
-                                "SELECT CASE WHEN C.UTILIZA_OBSERVACAO_BOLETO = 1 THEN C.OBSERVACAO_BOLETO "
-                                "ELSE B.OBSERVACAO_BOLETO END OBSERVACAO_BOLETO FROM KORVA_FIN.BANCO B "
-                                "LEFT JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA_CORRENTE_DEFAULT "
-                                "WHERE B.CODIGO_BANCO = :CODIGO_BANCO");
+        auto q = ConsultaBoleto("Q_Obs_Banco", SqlObservacaoPlugBoleto());
         q->SetDataSource(fonte_.get());
         return q;
     }
@@ -149,9 +112,7 @@ protected:
         }
         return "";
     }
-    static std::string Sucesso(const std::string& id) {
-        return "{\"_status\":\"sucesso\",\"_dados\":{\"_sucesso\":[{\"idintegracao\":\"" + id + "\"}],\"_falha\":[]}}";
-    }
+    static std::string Sucesso(const std::string& id) { return testes::SucessoPlugBoleto(id); }
 
     testes::BancoTeste banco_{"JOAO", true};
     std::unique_ptr<TServidorHttpsTeste> servidor_ = std::make_unique<TServidorHttpsTeste>();
@@ -409,30 +370,6 @@ TEST_F(PlugBoletoTest, QuerySkipsAndStopsWithoutStoringAnything) {
         EXPECT_EQ(Slips(34901) + Slips(34902), 0);
     }
 }
-
-// Programs that stand in for the desktop's opener and the printer.
-class Desktop {
-public:
-    Desktop() : pasta_(std::filesystem::temp_directory_path() / ("korva_desktop_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(pasta_);
-        for (const char* programa : {"xdg-open", "lp"}) {
-            const auto caminho = pasta_ / programa;
-            std::ofstream(caminho) << "#!/bin/sh\necho \"$@\" >> '" << (pasta_ / "registro").string() << "'\n";
-            std::filesystem::permissions(caminho, std::filesystem::perms::owner_all);
-        }
-        path_.emplace("PATH", pasta_.string() + ":" + std::getenv("PATH"));
-    }
-    ~Desktop() {
-        path_.reset();
-        std::filesystem::remove_all(pasta_);
-    }
-    std::string Registro() const { return LeArquivo((pasta_ / "registro").string()); }
-    std::string Pasta() const { return pasta_.string(); }
-
-private:
-    std::filesystem::path pasta_;
-    std::optional<Ambiente> path_;
-};
 
 TEST_F(PlugBoletoTest, BatchPrintSavesOpensOrPrintsTheServicesPdf) {
     Desktop desktop;
