@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/Database.h"
-#include "database/ValorTituloReceber.h"
+#include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -104,25 +104,16 @@ Variant GeraNossoNumero(RoutineCall& c) {
     return Variant::Null();
 }
 
-bool MetodoC(RoutineCall& c) {
-    auto st = c.connection.Prepare("SELECT CALCULO_MULTA FROM KORVA.CONFIG_KORVA");
-    return st->Step() && rtl::UpperCase(Texto(st->Column(0))) == "METODO_C";
-}
-
 // The fine the slip announces: the value rule's fine on the whole value as
 // if the title were late (before the due date the dated fine is still 0).
 Variant ValorMultaBoleto(RoutineCall& c) {
-    auto st = c.connection.Prepare(
-        "SELECT VALOR, MULTA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
-    st->Bind(0, c.args.at(0));
-    if (!st->Step()) return Variant::Null();
-    TituloReceberValores t;
-    t.valor = rtl::AmountToCents(st->Column(0).AsFloat());
-    t.multa = st->Column(1).AsFloat();
-    t.multaMetodoC = MetodoC(c);
-    t.vencimento = 0;
-    const SaldoTituloReceber s = CalculaSaldoTituloReceber(t, 0, 1);
-    return Variant(static_cast<double>(s.multa) / 100.0);
+    auto t = LeTituloReceberValores(c.connection, c.args.at(0));
+    if (!t) return Variant::Null();
+    t->vencimento = 0;
+    t->moraDiaria = t->desconto = 0;
+    t->abatimento = 0;
+    const SaldoTituloReceber s = CalculaSaldoTituloReceber(*t, 0, 1);
+    return Variant(CentavosParaValor(s.multa));
 }
 
 // The instalment of a title number: the digits after its first separator

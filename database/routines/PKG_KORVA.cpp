@@ -77,6 +77,8 @@ void RegisterBoletoRoutines(db::RoutineRegistry& r);
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
 void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
+void RegisterChequePreRoutines(db::RoutineRegistry& r);
+void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -89,6 +91,8 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterRecebimentoRoutines(r);
     RegisterFrotaRoutines(r);
     RegisterNotaSaidaRoutines(r);
+    RegisterChequePreRoutines(r);
+    RegisterTransacaoLiquidacaoRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

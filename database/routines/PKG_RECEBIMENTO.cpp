@@ -1,10 +1,11 @@
 // Receipts of receivable titles on the database side: who may use a
 // settlement type and which accounts it may credit, the title that follows
 // its receipt rows (bank credits, cheques, direct receipts and conversions),
-// and the removal and open value of a pre-dated cheque.
+// and the removal of a pre-dated cheque.
 #include <algorithm>
 
 #include "database/Database.h"
+#include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,22 +39,14 @@ Variant PermissaoContaCorrente(RoutineCall& c) {
     return ListaPermite(c, "KORVA_FIN.TIPO_BAIXA_CONTA_CORRENTE", "SEQUENCIAL_CONTA_CORRENTE", c.args.at(1));
 }
 
-// Every receipt row of a title, whatever paid it: a bank credit, cheques, or a
-// direct receipt (cash, payroll, cancellation, conversion).
-constexpr const char* kRecebimentos =
-    "SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :t1 "
-    "UNION ALL SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t2 "
-    "UNION ALL SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM KORVA_FIN.RECEBIMENTO_FATURA "
-    "WHERE SEQUENCIAL_TITULO_RECEBER = :t3";
-
 // The title's received value, settlement type, date and user from its rows.
 void AtualizaBaixaTituloReceber(db::Connection& conexao, const std::string& usuario, const Variant& titulo) {
     auto valor = conexao.Prepare("SELECT VALOR FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t");
     valor->Bind(0, titulo);
     if (!valor->Step()) return;
     const int64_t total = rtl::AmountToCents(valor->Column(0).AsFloat());
-    auto st = conexao.Prepare(kRecebimentos);
+    auto st = conexao.Prepare(std::string("SELECT VALOR_BRUTO, DATA, CODIGO_TIPO_BAIXA FROM (") +
+                             kRecebimentosTituloReceber + ")");
     for (int i = 0; i < 3; ++i) st->Bind(i, titulo);
     int64_t recebido = 0;
     int linhas = 0;
@@ -105,21 +98,6 @@ Variant ExcluirChequePre(RoutineCall& c) {
     return Variant::Null();
 }
 
-// What is still to be received of a cheque on a day: nothing once returned
-// before that day, else its value less what was already settled of it.
-Variant ValorAbertoCheque(RoutineCall& c) {
-    auto st = c.connection.Prepare(
-        "SELECT VALOR, VALOR_BAIXADO, DATA_DEVOLUCAO FROM KORVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = :cheque");
-    st->Bind(0, c.args.at(0));
-    if (!st->Step()) return Variant::Null();
-    const Variant dia = c.args.size() > 1 ? c.args[1] : Variant::Null();
-    if (!st->Column(2).IsNull() && (dia.IsNull() || rtl::DateOf(st->Column(2).AsFloat()) <= rtl::DateOf(dia.AsFloat())))
-        return Variant(0.0);
-    const int64_t aberto = rtl::AmountToCents(st->Column(0).AsFloat()) -
-                           (st->Column(1).IsNull() ? 0 : rtl::AmountToCents(st->Column(1).AsFloat()));
-    return Variant(static_cast<double>(std::max<int64_t>(aberto, 0)) / 100.0);
-}
-
 }  // namespace
 
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r) {
@@ -128,7 +106,6 @@ void RegisterRecebimentoRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE", dois, true, PermissaoContaCorrente});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA", um, false, AtualizaBaixa});
     r.Add({"KORVA_FIN.PKG_CHEQUE_PRE.EXCLUIR", um, false, ExcluirChequePre});
-    r.Add({"KORVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO", dois, true, ValorAbertoCheque});
 }
 
 }  // namespace database
