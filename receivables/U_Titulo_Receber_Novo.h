@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/forms/C_EntryGrid2.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -83,6 +84,13 @@ public:
     bool habilitarDataEmissao(db::TDataSet& dataSet);
     bool ValidaDataEmissao();
     void InsereInconsistencia(double sequencial_titulo_receber, const std::string& msg);
+    // Batch slips: marked titles without a slip when the batch started, and
+    // the choice made in the slip dialog for the rest of the batch.
+    int BoletosNovos = 0;
+    std::string ImprimeVisualiza;
+    rtl::TDateTime ImpressaoBoletoDataBase = 0;
+    std::string ImpressaoBoletoJustificativa;
+    int ImpressaoBoletoValorDocumento = 0;
 
     // Whether a client's or agent's entity is active; one without an entity is not.
     static bool ParteAtiva(const std::string& tabela, const std::string& chave, const rtl::Variant& codigo);

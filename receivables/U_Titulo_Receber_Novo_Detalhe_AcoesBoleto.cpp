@@ -1,0 +1,310 @@
+// The slip actions of the receivable title editor: the title slip dialog for
+// one title or for the list's marked titles, the stored slip, and the
+// complementary and substitute slips with their refusals.
+#include "common/forms/EditorHelpers.h"
+#include "common/routines/U_Arquivos.h"
+#include "common/routines/U_RotinasGlobais.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "slips/U_EdocImpressaoBoleto.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
+
+namespace {
+
+const char* const kComRecebimento =
+    "Operação não permitida porque o título já possui histórico de recebimento. Por favor utilize a opção Complementar!";
+const char* const kValorModificado =
+    "Operação não permitida porque o valor original do título já foi modificado. Por favor utilize a opção Substituir ou "
+    "Complementar!";
+const char* const kSemBoleto = "Não é permitido gerar um complemento se não foi gerado boleto! Por favor, verifique!";
+const char* const kEspecieNaoCobranca =
+    "Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!";
+const char* const kLiquidado = "Não é permitido gerar boleto de títulos liquidados!";
+
+void Informa(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtInformation, ui::mbOK); }
+
+[[noreturn]] void Recusa(const std::string& texto) {
+    ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
+    rtl::Abort();
+}
+
+bool Editando(const db::TDataSet& d) { return d.State() == db::dsEdit || d.State() == db::dsInsert; }
+
+}  // namespace
+
+bool TF_Titulo_Receber_Novo_Detalhe::Existe(db::TQuery& q) {
+    q.Close();
+    q.ParamByName("sequencial").SetValue(T().FieldByName("CHAVE").Value());
+    q.Open();
+    return !q.IsEmpty();
+}
+
+bool TF_Titulo_Receber_Novo_Detalhe::TemBoleto() {
+    AbreBoletos();
+    return !qryTituloReceberBoleto->IsEmpty();
+}
+
+bool TF_Titulo_Receber_Novo_Detalhe::TemRecebimento() { return Existe(*Q_Baixa); }
+
+void TF_Titulo_Receber_Novo_Detalhe::ReabreBoletos() { AbreBoletos(); }
+
+void TF_Titulo_Receber_Novo_Detalhe::LembraEscolhaBoleto(const std::string& ImprimeVisualiza, rtl::TDateTime DataBase,
+                                                         const std::string& Justificativa, int ValorDocumento) {
+    if (!Lista) return;
+    Lista->ImprimeVisualiza = ImprimeVisualiza;
+    Lista->ImpressaoBoletoDataBase = DataBase;
+    Lista->ImpressaoBoletoJustificativa = Justificativa;
+    Lista->ImpressaoBoletoValorDocumento = ValorDocumento;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::InsereInconsistencia(double SequencialTitulo, const std::string& Mensagem) {
+    if (Lista) Lista->InsereInconsistencia(SequencialTitulo, Mensagem);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::VerificaSituacaoNota(double p_sequencial_titulo_receber) {
+    db::TQuery q("Q_SituacaoNota");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "SELECT /*PRG #4050*/ NF.SITUACAO, NF.NUMERO_DOCUMENTO FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+        "  JOIN KORVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
+        "  JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA\n"
+        " WHERE R.SEQUENCIAL_TITULO_RECEBER = :p_sequencial_titulo_receber\n"
+        " ORDER BY NF.ID_NOTA_FISCAL");
+    q.ParamByName("p_sequencial_titulo_receber").SetAsFloat(p_sequencial_titulo_receber);
+    q.Open();
+    if (q.IsEmpty() || q.FieldByName("SITUACAO").AsString() == "A") return;
+    const std::string texto = "Só é possível visualizar o boleto se a Nota Fiscal " + q.FieldByName("NUMERO_DOCUMENTO").AsString() +
+                              " estiver Autorizada!";
+    if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(texto);
+    Recusa(texto + " Por favor, verifique!");
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::RestringeBotoesBoleto() {
+    const bool restrito = !T().FieldByName("SUPPLIER_CODIGO_AUTORIZACAO").IsNull() &&
+                          !T().FieldByName("SUPPLIER_CODIGO_AUTORIZACAO").AsString().empty();
+    if (!restrito) return;
+    for (ui::TButton* b : {btnVisualizaBoleto, btnEnvia, btnNovoBoleto, btnSubstituirBoleto, btnComplementar}) b->SetEnabled(false);
+    btnVisualizaBoleto->SetEnabled(true);
+    btnEnvia->SetEnabled(true);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick() {
+    if (!btnNovoBoleto->Enabled()) return;
+    if (ImpressaoBoletoPelaTelaTituloReceber) {
+        GeraBoletosLote();
+        return;
+    }
+    if (Editando(T())) {
+        Grava();
+        forms::PoeEmEdicao(T());
+    }
+    const double chave = T().FieldByName("CHAVE").AsFloat();
+    VerificaSituacaoNota(chave);
+    if (TemRecebimento()) return Informa(kComRecebimento);
+    if (Existe(*Q_InstrucaoValor)) return Informa(kValorModificado);
+    const db::TField& correspondente = T().FieldByName("SEQ_CONTA_CORRESPONDENTE");
+    const double conta = correspondente.IsNull() ? T().FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat() : correspondente.AsFloat();
+    if (!VerificaHomologacaoBoleto(T().FieldByName("NUMERO_CONTA").AsString(), true, conta,
+                                   T().FieldByName("ID_ESPECIE_COBRANCA").AsFloat()))
+        return;
+    auto dialogo = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>("F_Titulo_Receber_Novo_Detalhe_Boleto");
+    dialogo->LigaTelas(this);
+    dialogo->setSequencialTitulo(chave);
+    dialogo->habilitaOpcaoValorDocumento(!Q_ParametrosVenda->IsEmpty() &&
+                                         Q_ParametrosVenda->FieldByName("DESCONTO_ABATIMENTO_BOLETO").AsInteger() == 1);
+    dialogo->ShowModal();
+    if (dialogo->getNovoBoletoGerado()) AbreBoletos();
+}
+
+// Every marked title of the list without a slip. A title's refusal becomes
+// its inconsistency and the walk goes on; receipts or a value changed by an
+// instruction end the batch. A dialog that failed is dropped and the next
+// title gets a new one.
+void TF_Titulo_Receber_Novo_Detalhe::GeraBoletosLote() {
+    if (!Lista) return;
+    TF_Titulo_Receber_Novo& lista = *Lista;
+    db::TQuery& q = *lista.Q_Titulo_Receber;
+    ui::TOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto> dialogo;
+    q.DisableControls();
+    struct Fim {
+        db::TQuery& q;
+        ui::TOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>& d;
+        ~Fim() {
+            d.reset();
+            q.EnableControls();
+        }
+    } fim{q, dialogo};
+    db::TQuery apaga("Q_ApagaInconsistencia");
+    apaga.SetDatabaseName("Data_Base");
+    apaga.SQL().SetText("DELETE /*PRG #4050*/ FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
+    const bool descontoAbatimento =
+        Q_ParametrosVenda->Active() && !Q_ParametrosVenda->IsEmpty() &&
+        Q_ParametrosVenda->FieldByName("DESCONTO_ABATIMENTO_BOLETO").AsInteger() == 1;
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (q.FieldByName("check").AsInteger() != 1 || q.FieldByName("QTDE_BOLETOS").AsInteger() != 0) continue;
+        const double chave = q.FieldByName("CHAVE").AsFloat();
+        apaga.ParamByName("chave").SetAsFloat(chave);
+        apaga.ExecSQL();
+        if (q.FieldByName("TIPO_COBRANCA").AsString() != "CO") {
+            lista.InsereInconsistencia(chave, kEspecieNaoCobranca);
+            continue;
+        }
+        if (!q.FieldByName("DATA_BAIXA").IsNull()) {
+            lista.InsereInconsistencia(chave, kLiquidado);
+            continue;
+        }
+        bool falhou = false;
+        try {
+            VerificaSituacaoNota(chave);
+        } catch (const std::exception& e) {
+            lista.InsereInconsistencia(chave, e.what());
+            falhou = true;
+        }
+        if (TemRecebimento()) throw rtl::Exception(kComRecebimento);
+        if (Existe(*Q_InstrucaoValor)) throw rtl::Exception(kValorModificado);
+        if (!falhou) {
+            const db::TField& correspondente = q.FieldByName("SEQ_CONTA_CORRESPONDENTE");
+            const double conta =
+                correspondente.IsNull() ? q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat() : correspondente.AsFloat();
+            if (!(q.FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsFloat() > 0)) {
+                // the homologation flag of an earlier title stays: its report still prints
+                lista.InsereInconsistencia(chave, "Não foi informado a Conta Corrente no Título a Receber!");
+                falhou = true;
+            } else if (!VerificaHomologacaoBoleto(q.FieldByName("NUMERO_CONTA").AsString(), false, conta,
+                                                  q.FieldByName("ID_ESPECIE_COBRANCA").AsFloat())) {
+                vErroHomologacao = true;
+                const rtl::Variant numero = BuscaValorCampo("KORVA_FIN.CONTA_CORRENTE", "NUMERO_CONTA",
+                                                            "SEQUENCIAL_CONTA_CORRENTE", "", rtl::Variant(conta));
+                lista.InsereInconsistencia(
+                    chave, "ATENÇÃO: Não está homologada a impressão de boleto para a conta \" " +
+                               (numero.IsNull() ? std::string() : numero.AsString()) + " \", espécie de cobrança " +
+                               rtl::FormatFloat("00000", q.FieldByName("ID_ESPECIE_COBRANCA").AsFloat()) +
+                               " e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
+                falhou = true;
+            }
+        }
+        if (falhou) continue;
+        try {
+            if (!dialogo) {
+                dialogo = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>("F_Titulo_Receber_Novo_Detalhe_Boleto");
+                dialogo->LigaTelas(this);
+                dialogo->habilitaOpcaoValorDocumento(descontoAbatimento);
+            }
+            dialogo->ImpressaoBoletoPelaTelaTituloReceber = true;
+            dialogo->setSequencialTitulo(chave);
+            if (!vMostrouTelaImpressaoBoleto) {
+                vMostrouTelaImpressaoBoleto = true;
+                dialogo->HabilitaDesabilitaComponentes(lista.BoletosNovos > 0);
+                dialogo->ShowModal();
+            } else {
+                dialogo->edtDataBase->SetDate(lista.ImpressaoBoletoDataBase);
+                dialogo->mmJustificativa->SetText(lista.ImpressaoBoletoJustificativa);
+                dialogo->rdgValorDocumento->SetItemIndex(lista.ImpressaoBoletoValorDocumento);
+                if (lista.ImprimeVisualiza == "V")
+                    dialogo->B_VisualizaClick(dialogo.get());
+                else
+                    dialogo->B_ImprimeClick(dialogo.get());
+                dialogo->B_SairClick(dialogo.get());
+            }
+        } catch (const std::exception& e) {
+            lista.InsereInconsistencia(chave, e.what());
+            dialogo.reset();
+        }
+    }
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick() {
+    ImpressaoBoletoPelaTelaTituloReceber = false;
+    if (!btnVisualizaBoleto->Enabled()) return;
+    if (!TemBoleto()) {
+        if (ui::MessageDlg("ATENÇÃO: Não existe Boleto Gerado. Deseja gerar?", ui::TMsgDlgType::mtWarning,
+                           ui::mbYesNo) == ui::mrYes)
+            btnNovoBoletoClick();
+        return;
+    }
+    const double chave = T().FieldByName("CHAVE").AsFloat();
+    VerificaSituacaoNota(chave);
+    TF_eDocImpressaoBoleto impressao;
+    impressao.ImpressaoBoletoPelaTelaTituloReceber = false;
+    impressao.Empresa = T().FieldByName("CODIGO_EMPRESA").AsFloat();
+    impressao.ImprimeBoletoGerado(chave, true);
+}
+
+std::string TF_Titulo_Receber_Novo_Detalhe::MensagemRetirada(bool baixado) {
+    const std::string instrucao = Q_ParametrosVenda->Active() && !Q_ParametrosVenda->IsEmpty()
+                                      ? Q_ParametrosVenda->FieldByName("CODIGO_INSTRUCAO_CANCELAMENTO").AsString()
+                                      : std::string();
+    return "Operação não permitida! O título não possui a instrução (" + instrucao + ") de retirada do banco" +
+           (baixado ? ", ou já está baixado" : "") + ". Por favor verifique!";
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::BoletoComplementar(const std::string& origem) {
+    struct Atualiza {
+        TF_Titulo_Receber_Novo_Detalhe& ed;
+        ~Atualiza() {
+            try {
+                db::TDataSet& t = ed.T();
+                if (!Editando(t)) forms::PoeEmEdicao(t);
+                db::TQuery q("Q_ValorAberto");
+                q.SetDatabaseName("Data_Base");
+                q.SQL().SetText("SELECT /*PRG #4050*/ KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:chave) VALOR_ABERTO FROM DUAL");
+                q.ParamByName("chave").SetValue(t.FieldByName("CHAVE").Value());
+                q.Open();
+                t.FieldByName("VALOR_ABERTO").SetValue(q.FieldByName("VALOR_ABERTO").Value());
+                ed.FormShow(&ed);
+            } catch (...) {
+                // the dialog's own failure is the one the user sees
+            }
+        }
+    } atualiza{*this};
+    auto dialogo =
+        ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar>("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar");
+    if (origem == "S") dialogo->SetCaption("Título a Receber Detalhe - Boleto Substituto");
+    dialogo->v_origem_processo = origem;
+    dialogo->SequencialTitulo = T().FieldByName("CHAVE").AsFloat();
+    dialogo->CodigoEmpresaLista = T().FieldByName("CODIGO_EMPRESA").AsFloat();
+    dialogo->plano_contas_unificado = plano_contas_unificado;
+    dialogo->nUtilizaEmpresaLocal = nUtilizaEmpresaLocal;
+    dialogo->DescontoAbatimentoBoleto =
+        Q_ParametrosVenda->Active() && !Q_ParametrosVenda->IsEmpty()
+            ? Q_ParametrosVenda->FieldByName("DESCONTO_ABATIMENTO_BOLETO").AsInteger()
+            : 0;
+    dialogo->Telas = this;
+    dialogo->ShowModal();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick() {
+    if (!btnComplementar->Enabled()) return;
+    if (!TemBoleto()) return Informa(kSemBoleto);
+    VerificaSituacaoNota(T().FieldByName("CHAVE").AsFloat());
+    if (Existe(*Q_VerficaConversao))
+        Recusa("Não é permitido gerar um Boleto Complementar de um Título que foi originado de um Boleto Substituto ou "
+               "Complementar! ");
+    const bool retirada = Existe(*Q_RetiradaBanco) && Q_RetiradaBanco->FieldByName("POSSUI_RETIRADA_BANCO").AsInteger() == 1;
+    if (!TemRecebimento())
+        return Informa("Operação não permitida porque o título não possui histórico de recebimento! Por favor utilize a opção "
+                       "Substituir!");
+    if (retirada && T().FieldByName("VALOR_ATUALIZADO").AsFloat() > 0) return BoletoComplementar("C");
+    Informa(MensagemRetirada(true));
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick() {
+    if (!btnSubstituirBoleto->Enabled()) return;
+    if (!TemBoleto()) return Informa(kSemBoleto);
+    VerificaSituacaoNota(T().FieldByName("CHAVE").AsFloat());
+    if (Existe(*Q_VerficaConversao))
+        Recusa("Não é permitido gerar um Boleto Substituto de um Título que foi originado de um Boleto Substituto ou "
+               "Complementar! ");
+    Existe(*Q_RetiradaBanco);
+    const int indicador = Q_RetiradaBanco->FieldByName("POSSUI_RETIRADA_BANCO").AsInteger();
+    if (TemRecebimento()) return Informa(kComRecebimento);
+    const double atualizado = T().FieldByName("VALOR_ATUALIZADO").AsFloat();
+    if (indicador == 1 && atualizado > 0) return BoletoComplementar("S");
+    if (indicador != 0 && atualizado == 0)
+        return Informa("Operação não permitida porque o título já foi baixado. Por favor verifique!");
+    if (indicador == 0) Informa(MensagemRetirada(false));
+}

@@ -1,0 +1,181 @@
+// The slip actions of the receivable title editor on the demo database:
+// "Atualizar", "Complementar" and "Substituir" with their refusals, the
+// dialogs they open, and the supplier-financed title's buttons.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "receivables/tests/TituloReceberFixture.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
+
+namespace {
+
+using ui::TFormDriver;
+
+const std::string kComRecebimento =
+    "Operação não permitida porque o título já possui histórico de recebimento. Por favor utilize a opção Complementar!";
+const std::string kSemBoleto = "Não é permitido gerar um complemento se não foi gerado boleto! Por favor, verifique!";
+const std::string kNota = "Só é possível visualizar o boleto se a Nota Fiscal 4711 estiver Autorizada! Por favor, verifique!";
+const std::string kSemRetirada =
+    "Operação não permitida! O título não possui a instrução (7) de retirada do banco, ou já está baixado. Por favor verifique!";
+
+class TituloReceberAcoesBoletoTest : public TituloReceberTest {
+protected:
+    void SetUp() override {
+        TituloReceberTest::SetUp();
+        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 15) + 10.0 / 24; });
+        auto& h = banco_.Host();
+        // title 2 ("CO", 2.500,50) on account 100, homologated for its collection species
+        h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = 100 WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+        h.Execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, SEQUENCIAL_CONTA_CORRENTE, "
+                  "ID_ESPECIE_COBRANCA, HOMOLOGADO) VALUES (KORVA_FIN.SQ_HOMOLOGACAO_BOLETO.NEXTVAL, 100, 2, '1')");
+        h.Execute("INSERT INTO KORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, CAMPO_MODIFICACAO, "
+                  "ATUALIZA_TITULO, TIPO_COMPLEMENTO) VALUES (3551, 'NOVO VALOR', 'V', 1, 'N')");
+    }
+    void TearDown() override {
+        rtl::SetClock({});
+        TituloReceberTest::TearDown();
+    }
+    void Executa(const std::string& sql) { banco_.Host().Execute(sql); }
+    void Boleto() {
+        Executa("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+                "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (3551, 2, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 'M', 2500.5, 'MARIA')");
+    }
+    void Recebimento(double valor) {
+        Executa("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_RECEBIMENTO, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
+                "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (3551, 2, 1, TO_DATE('10/12/2026', 'DD/MM/YYYY'), " +
+                std::to_string(valor) + ", " + std::to_string(valor) + ")");
+        Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = " + std::to_string(valor) +
+                " WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    }
+    void Instrucao(int codigo, int id) {
+        Executa("INSERT INTO KORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+                "CODIGO_INSTRUCAO_COBRANCA, DATA, USUARIO_CRIACAO) VALUES (" +
+                std::to_string(id) + ", 2, " + std::to_string(codigo) + ", TO_DATE('05/12/2026', 'DD/MM/YYYY'), 'MARIA')");
+    }
+    void Retirada() { Instrucao(7, 3551); }
+    void ValorModificado() { Instrucao(3551, 3552); }
+    void NotaNaoAutorizada() {
+        Executa("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA) VALUES (3551, 1, 4711)");
+        Executa("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+                "VALUES (2, 3551)");
+        Executa("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SEQUENCIAL_NOTA_SAIDA, NUMERO_DOCUMENTO, SITUACAO) "
+                "VALUES (3551, 3551, 4711, 'P')");
+    }
+    void DeConversao() {
+        Executa("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, ORIGEM_PROCESSO) "
+                "VALUES (3551, SYSDATE, 'MARIA', 'C')");
+        Executa("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+                "SEQUENCIAL_TITULO_DESTINO) VALUES (3551, 1, 2)");
+    }
+    void Limpa() {
+        for (const char* sql : {"DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE ID_TITULO_RECEBER_BOLETO = 3551",
+                                "DELETE FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_RECEBIMENTO = 3551",
+                                "UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 2",
+                                "DELETE FROM KORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (3551, 3552)",
+                                "DELETE FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 3551",
+                                "DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_NOTA_SAIDA = 3551",
+                                "DELETE FROM KORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 3551",
+                                "DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = 3551",
+                                "DELETE FROM KORVA_FIN.CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = 3551"})
+            Executa(sql);
+    }
+    void EditaTitulo(double chave, const std::function<void(TFormDriver&, TF_Titulo_Receber_Novo_Detalhe&)>& drive) {
+        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
+        PoeNoTitulo(l, chave);
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) { drive(d, *l.F_Titulo_Receber_Novo_Detalhe); });
+        TFormDriver(l).Click("B_Altera");
+        script_.Verify();
+    }
+};
+
+TEST_F(TituloReceberAcoesBoletoTest, SlipButtonsRefuseOrOpenTheirDialogByTheTitlesState) {
+    // What a button does: a message, or the dialog it opens ("slip", "C", "S").
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        const char* botao;
+        std::string mensagem;
+        std::string dialogo;
+    };
+    const std::string dialogoBoleto = "slip";
+    const std::vector<Caso> casos = {
+        {"no slip: Atualizar", [] {}, "btnNovoBoleto", "", "slip"},
+        {"no slip: Complementar", [] {}, "btnComplementar", kSemBoleto, ""},
+        {"no slip: Substituir", [] {}, "btnSubstituirBoleto", kSemBoleto, ""},
+        {"invoice: Atualizar", [&] { NotaNaoAutorizada(); }, "btnNovoBoleto", kNota, ""},
+        {"invoice: Complementar", [&] { NotaNaoAutorizada(), Boleto(); }, "btnComplementar", kNota, ""},
+        {"invoice: Substituir", [&] { NotaNaoAutorizada(), Boleto(); }, "btnSubstituirBoleto", kNota, ""},
+        {"receipts: Atualizar", [&] { Boleto(), Recebimento(500); }, "btnNovoBoleto", kComRecebimento, ""},
+        {"receipts, withdrawal: Complementar", [&] { Boleto(), Recebimento(500), Retirada(); }, "btnComplementar", "", "C"},
+        {"receipts, no withdrawal: Complementar", [&] { Boleto(), Recebimento(500); }, "btnComplementar", kSemRetirada, ""},
+        {"receipts: Substituir", [&] { Boleto(), Recebimento(500), Retirada(); }, "btnSubstituirBoleto", kComRecebimento, ""},
+        {"value changed: Atualizar", [&] { Boleto(), ValorModificado(); }, "btnNovoBoleto",
+         "Operação não permitida porque o valor original do título já foi modificado. Por favor utilize a opção Substituir "
+         "ou Complementar!",
+         ""},
+        {"value changed: Complementar", [&] { Boleto(), ValorModificado(); }, "btnComplementar",
+         "Operação não permitida porque o título não possui histórico de recebimento! Por favor utilize a opção Substituir!", ""},
+        {"value changed, withdrawal: Substituir", [&] { Boleto(), ValorModificado(), Retirada(); }, "btnSubstituirBoleto", "",
+         "S"},
+        {"no withdrawal: Substituir", [&] { Boleto(); }, "btnSubstituirBoleto",
+         "Operação não permitida! O título não possui a instrução (7) de retirada do banco. Por favor verifique!", ""},
+        {"withdrawal, settled by receipts: Complementar", [&] { Boleto(), Recebimento(2500.5), Retirada(); }, "btnComplementar",
+         kSemRetirada, ""},
+        {"from a complementary slip: Complementar", [&] { Boleto(), DeConversao(); }, "btnComplementar",
+         "Não é permitido gerar um Boleto Complementar de um Título que foi originado de um Boleto Substituto ou Complementar! ",
+         ""},
+        {"from a complementary slip: Substituir", [&] { Boleto(), DeConversao(); }, "btnSubstituirBoleto",
+         "Não é permitido gerar um Boleto Substituto de um Título que foi originado de um Boleto Substituto ou Complementar! ",
+         ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        std::string aberto;
+        EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+            d.Select("PageControl1", "Boleto");
+            if (!c.mensagem.empty()) script_.Message(c.mensagem);
+            if (c.dialogo == "slip")
+                script_.Modal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](TFormDriver& b) {
+                    aberto = "slip";
+                    b.Close();
+                });
+            if (c.dialogo == "C" || c.dialogo == "S")
+                script_.Modal("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar", [&](TFormDriver& b) {
+                    auto& f = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar&>(b.Form());
+                    aberto = f.v_origem_processo;
+                    EXPECT_EQ(f.SequencialTitulo, 2);
+                    EXPECT_EQ(f.Telas, &ed);
+                    if (aberto == "S") EXPECT_EQ(f.Caption(), "Título a Receber Detalhe - Boleto Substituto");
+                    b.Close();
+                });
+            d.Click(c.botao);
+            script_.Verify();
+            ed.MainTable->Cancel();
+            d.Close();
+        });
+        EXPECT_EQ(aberto, c.dialogo);
+        Limpa();
+    }
+}
+
+TEST_F(TituloReceberAcoesBoletoTest, SupplierFinancedTitleKeepsOnlyViewAndSend) {
+    Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET SUPPLIER_CODIGO_AUTORIZACAO = 'AUT-77' WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        d.Select("PageControl1", "Boleto");
+        EXPECT_TRUE(ed.btnVisualizaBoleto->Enabled());
+        EXPECT_TRUE(ed.btnEnvia->Enabled());
+        EXPECT_FALSE(ed.btnNovoBoleto->Enabled());
+        EXPECT_FALSE(ed.btnComplementar->Enabled());
+        EXPECT_FALSE(ed.btnSubstituirBoleto->Enabled());
+        d.Close();
+    });
+}
+
+}  // namespace
