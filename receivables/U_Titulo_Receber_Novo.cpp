@@ -335,6 +335,9 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
     btnInconsistencias->SetCaption("Gerado");
     btnInconsistencias->SetHint("Visualizar as inconsistências");
     btnInconsistencias->OnClick = [this](ui::TObject*) { VisualizaInconsistencias(); };
+    b_Boleto = &Controle<ui::TButton>(*this, "b_Boleto");
+    b_Boleto->SetCaption("&Boleto");
+    b_Boleto->OnClick = [this](ui::TObject*) { b_BoletoClick(); };
     MainTable = Q_Titulo_Receber.get();
     cxGridBandTV = view_TituloReceber;
     OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState sh) { FormKeyDown(s, k, sh); };

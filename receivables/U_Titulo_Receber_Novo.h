@@ -42,6 +42,13 @@ public:
     ui::TButton* b_DesmarcarTodos = nullptr;
     ui::TButton* b_InverterSelecao = nullptr;
     ui::TButton* btnInconsistencias = nullptr;  // the "Gerado" column's button
+    ui::TButton* b_Boleto = nullptr;
+    // "&Boleto": the slips of the marked titles, new ones through the editor,
+    // stored ones printed or viewed; each title's problem is an inconsistency.
+    void b_BoletoClick();
+    int ContaSelecionados();
+    int ContaSelecionadosSemBoleto();
+    void ImprimeDivergenciasHomologacao();
     TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
     std::string sql_anterior;

@@ -10,6 +10,7 @@
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "slips/U_EdocImpressaoBoleto.h"
+#include "slips/U_Rel_DivergenciaHomologacao.h"
 #include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
 
@@ -93,11 +94,12 @@ void TF_Titulo_Receber_Novo_Detalhe::RestringeBotoesBoleto() {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick() {
-    if (!btnNovoBoleto->Enabled()) return;
+    // The list's batch does not depend on the page the editor last showed.
     if (ImpressaoBoletoPelaTelaTituloReceber) {
         GeraBoletosLote();
         return;
     }
+    if (!btnNovoBoleto->Enabled()) return;
     if (Editando(T())) {
         Grava();
         forms::PoeEmEdicao(T());
@@ -307,4 +309,102 @@ void TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick() {
     if (indicador != 0 && atualizado == 0)
         return Informa("Operação não permitida porque o título já foi baixado. Por favor verifique!");
     if (indicador == 0) Informa(MensagemRetirada(false));
+}
+
+int TF_Titulo_Receber_Novo::ContaSelecionados() {
+    int n = 0;
+    db::TQuery& q = *Q_Titulo_Receber;
+    if (!q.Active()) return 0;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("check").AsInteger() == 1) ++n;
+    return n;
+}
+
+int TF_Titulo_Receber_Novo::ContaSelecionadosSemBoleto() {
+    int n = 0;
+    db::TQuery& q = *Q_Titulo_Receber;
+    if (!q.Active()) return 0;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("check").AsInteger() == 1 && q.FieldByName("QTDE_BOLETOS").AsInteger() == 0) ++n;
+    return n;
+}
+
+void TF_Titulo_Receber_Novo::ImprimeDivergenciasHomologacao() {
+    auto relatorio = ui::MakeOwned<TF_Rel_DivergenciaHomologacao>("F_Rel_DivergenciaHomologacao");
+    relatorio->Pr_ImprimeDivergenciaHomologacao();
+}
+
+void TF_Titulo_Receber_Novo::b_BoletoClick() {
+    const int n = ContaSelecionados();
+    if (n < 1) {
+        ui::MessageDlg("Nenhum título foi selecionado.", ui::TMsgDlgType::mtWarning, ui::mbOK);
+        return;
+    }
+    const std::string s = n > 1 ? "s" : "";
+    if (ui::MessageDlg("Confirma a geração do" + s + " boleto" + s + " do" + s + " Título" + s + " selecionado" + s + "?",
+                       ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    TF_Titulo_Receber_Novo_Detalhe& ed = *F_Titulo_Receber_Novo_Detalhe;
+    db::TQuery& q = *Q_Titulo_Receber;
+    // the editor works on the list's rows without being shown
+    ed.MainTable = &q;
+    q.DisableControls();
+    struct Fim {
+        TF_Titulo_Receber_Novo_Detalhe& ed;
+        db::TQuery& q;
+        ~Fim() {
+            ed.ImpressaoBoletoPelaTelaTituloReceber = false;
+            try {
+                q.Close();
+                q.Open();
+            } catch (...) {
+                // the batch's own failure is the one shown
+            }
+            q.EnableControls();
+        }
+    } fim{ed, q};
+    BoletosNovos = ContaSelecionadosSemBoleto();
+    ed.vMostrouTelaImpressaoBoleto = false;
+    ed.vErroHomologacao = false;
+    if (BoletosNovos > 0) {
+        ed.ImpressaoBoletoPelaTelaTituloReceber = true;
+        ed.FormShow(this);
+        ed.vErroHomologacao = false;
+        ed.btnNovoBoletoClick();
+        ed.ImpressaoBoletoPelaTelaTituloReceber = false;
+    }
+    db::TQuery apaga("Q_ApagaInconsistencia");
+    apaga.SetDatabaseName("Data_Base");
+    apaga.SQL().SetText("DELETE /*PRG #4049*/ FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
+    // The marks, slip counts, species types and settlement dates as the last search loaded them.
+    for (q.First(); !q.Eof(); q.Next()) {
+        ed.ImpressaoBoletoPelaTelaTituloReceber = true;
+        if (q.FieldByName("check").AsInteger() != 1 || q.FieldByName("QTDE_BOLETOS").AsInteger() == 0) continue;
+        const double chave = q.FieldByName("CHAVE").AsFloat();
+        try {
+            apaga.ParamByName("chave").SetAsFloat(chave);
+            apaga.ExecSQL();
+            if (q.FieldByName("TIPO_COBRANCA").AsString() != "CO") {
+                InsereInconsistencia(chave, kEspecieNaoCobranca);
+            } else if (!q.FieldByName("DATA_BAIXA").IsNull()) {
+                InsereInconsistencia(chave, kLiquidado);
+            } else if (!ed.vMostrouTelaImpressaoBoleto) {
+                auto dialogo = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>("F_Titulo_Receber_Novo_Detalhe_Boleto");
+                dialogo->LigaTelas(&ed);
+                dialogo->ImpressaoBoletoPelaTelaTituloReceber = true;
+                dialogo->setSequencialTitulo(chave);
+                dialogo->HabilitaDesabilitaComponentes(BoletosNovos > 0);
+                dialogo->ShowModal();
+                ed.vMostrouTelaImpressaoBoleto = true;
+            } else {
+                TF_eDocImpressaoBoleto impressao;
+                impressao.ImpressaoBoletoPelaTelaTituloReceber = true;
+                impressao.Empresa = q.FieldByName("CODIGO_EMPRESA").AsFloat();
+                impressao.ImprimeBoletoGerado(chave, ImprimeVisualiza == "V");
+            }
+        } catch (const std::exception& e) {
+            InsereInconsistencia(chave, e.what());
+        }
+    }
+    if (ed.vErroHomologacao) ImprimeDivergenciasHomologacao();
 }

@@ -42,6 +42,13 @@ protected:
         TituloReceberTest::TearDown();
     }
     void Executa(const std::string& sql) { banco_.Host().Execute(sql); }
+    // The first column of every row, as text.
+    std::vector<std::string> Textos(const std::string& sql) {
+        std::vector<std::string> r;
+        auto st = banco_.Host().Prepare(sql);
+        while (st->Step()) r.push_back(st->Column(0).AsString());
+        return r;
+    }
     void Boleto() {
         Executa("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
                 "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (3551, 2, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 'M', 2500.5, 'MARIA')");
@@ -176,6 +183,71 @@ TEST_F(TituloReceberAcoesBoletoTest, SupplierFinancedTitleKeepsOnlyViewAndSend) 
         EXPECT_FALSE(ed.btnSubstituirBoleto->Enabled());
         d.Close();
     });
+}
+
+
+// "&Boleto" of the list over one marked title in its different states.
+TEST_F(TituloReceberAcoesBoletoTest, ListSlipCommandGeneratesOrLogsEachMarkedTitle) {
+    auto& h = banco_.Host();
+    auto inconsistencias = [&] {
+        return Textos("SELECT MENSAGEM FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = 2 "
+                      "ORDER BY ID_TITULO_RECEB_INCONSISTENCIA");
+    };
+    auto boleto = [&](const std::function<void()>& espera) {
+        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
+        PoeNoTitulo(l, 2);
+        l.MarcaSelecao(1);
+        script_.Message("Confirma a geração do boleto do Título selecionado?", ui::mrYes);
+        espera();
+        TFormDriver(l).Click("b_Boleto");
+        script_.Verify();
+    };
+    // a homologated account: the slip dialog once, with the batch's options open
+    bool mostrou = false;
+    boleto([&] {
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](TFormDriver& b) {
+            auto& f = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(b.Form());
+            mostrou = f.ImpressaoBoletoPelaTelaTituloReceber && f.SequencialTitulo == 2;
+            b.Close();
+        });
+    });
+    EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(inconsistencias().empty());
+
+    // not homologated: logged with the account between quotes, then the divergence report
+    h.Execute("DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_CONTA_CORRENTE = 100 AND ID_ESPECIE_COBRANCA = 2");
+    const std::string conta = Textos("SELECT NUMERO_CONTA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 100").at(0);
+    boleto([&] { script_.Modal("F_Preview", [](TFormDriver& p) { p.Close(); }); });
+    EXPECT_EQ(inconsistencias(),
+              std::vector<std::string>{"ATENÇÃO: Não está homologada a impressão de boleto para a conta \" " + conta +
+                                       " \", espécie de cobrança 00002 e não será possível a emissão do boleto, por favor, "
+                                       "contacte o administrador do sistema!"});
+
+    // no account: the earlier rows of the title are replaced
+    h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    boleto([] {});
+    EXPECT_EQ(inconsistencias(), std::vector<std::string>{"Não foi informado a Conta Corrente no Título a Receber!"});
+
+    // a settled title with a stored slip: logged, and the list shows "Não" after the reopen
+    Boleto();
+    h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = TO_DATE('10/12/2026', 'DD/MM/YYYY') "
+              "WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    boleto([] {});
+    EXPECT_EQ(inconsistencias(), std::vector<std::string>{"Não é permitido gerar boleto de títulos liquidados!"});
+    EXPECT_EQ(lista_->Q_Titulo_Receber->FieldByName("GERADO").AsString(), "Não");
+
+    // with receipts the batch ends with the message
+    Limpa();
+    h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = NULL, SEQUENCIAL_CONTA_CORRENTE = 100 "
+              "WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    Recebimento(500);
+    boleto([&] {
+        script_.Modal("F_Erro", [](TFormDriver& d) {
+            EXPECT_NE(d.Component("Memo1").GetProperty("Text").find(kComRecebimento), std::string::npos);
+            d.Click("SpeedButton1");
+        });
+    });
+    EXPECT_TRUE(inconsistencias().empty());
 }
 
 }  // namespace
