@@ -49,6 +49,14 @@ public:
     int ContaSelecionados();
     int ContaSelecionadosSemBoleto();
     void ImprimeDivergenciasHomologacao();
+    ui::TButton* b_exportar = nullptr;
+    ui::TMenuItem* Exportar1 = nullptr;  // on the base form's popup
+    // "E&xportar": the listed titles to the chosen name + ".csv" (Windows-1252, CR LF).
+    void b_exportarClick();
+    // One field: quoted when it holds a comma, quote or line break; a text
+    // that begins like a formula gets a leading "'".
+    static std::string CampoCsv(const std::string& texto, bool valor);
+    static std::string LinhaCsv(db::TDataSet& q);
     TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
     std::string sql_anterior;

@@ -3,11 +3,15 @@
 // dialogs they open, and the supplier-financed title's buttons.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "receivables/tests/TituloReceberFixture.h"
 #include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
@@ -248,6 +252,52 @@ TEST_F(TituloReceberAcoesBoletoTest, ListSlipCommandGeneratesOrLogsEachMarkedTit
         });
     });
     EXPECT_TRUE(inconsistencias().empty());
+}
+
+
+TEST_F(TituloReceberAcoesBoletoTest, ExportWritesQuotedSafeCsvInWindows1252) {
+    Executa("UPDATE KORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'Frigorífico, Ltda' WHERE CODIGO_CLIENTE = 5");
+    Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO = '=HYPERLINK(x)', VALOR = 1234.5 "
+            "WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    PoeNoTitulo(l, 2);
+    const std::string nome = ::testing::TempDir() + "titulos.csv";
+    std::remove((nome + ".csv").c_str());
+    script_.OpenFile(nome).Message("Arquivo gerado !");
+    TFormDriver(l).Click("b_exportar");
+    script_.Verify();
+    std::ifstream in(nome + ".csv", std::ios::binary);  // the chosen ".csv" gets a second one
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string esperado =
+        "Empresa ,Chave ,Espécie ,Titulo ,Descrição ,Cliente ,Empenho ,Emissão ,Vencimento ,Vencimento Original ,Valor ,"
+        "Data Baixa ,Valor Baixa ,Tipo Baixa, Espécie Cobrança \r\n"
+        "1,2," + l.Q_Titulo_Receber->FieldByName("CODIGO_ESPECIE").AsString() +
+        ",'=HYPERLINK(x),\"Frigorífico, Ltda\",5,3101,01/12/2026,04/01/2027,04/01/2027,1234.50,,0.00,, " +
+        l.Q_Titulo_Receber->FieldByName("DESCRICAO_ESPECIE_COBRANCA").AsString() + "\r\n";
+    EXPECT_EQ(bytes, rtl::ToCp1252(esperado));
+
+    struct Caso {
+        std::string texto;
+        bool valor;
+        std::string csv;
+    };
+    for (const Caso& c : std::vector<Caso>{{"a\"b", false, "\"a\"\"b\""},
+                                           {"linha\nnova", false, "\"linha\nnova\""},
+                                           {"+55 11", false, "'+55 11"},
+                                           {"@soma", false, "'@soma"},
+                                           {"-5.00", true, "-5.00"},
+                                           {"-x,y", false, "\"'-x,y\""}}) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(TF_Titulo_Receber_Novo::CampoCsv(c.texto, c.valor), c.csv);
+    }
+
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    q.Close();
+    q.ParamByName("CHAVE").SetAsFloat(-1);
+    q.Open();
+    script_.OpenFile(nome).Message("Não há dados para serem gerados !");
+    TFormDriver(l).Click("b_exportar");
+    script_.Verify();
 }
 
 }  // namespace
