@@ -180,6 +180,8 @@ public:
     // marked title of the list without a slip.
     void btnNovoBoletoClick();
     void btnVisualizaBoletoClick();
+    // "Envia": the newest slip attached to a notification for the title's client.
+    void btnEnviaClick();
     void btnComplementarClick();
     void btnSubstituirBoletoClick();
     // Refuses a title whose electronic invoice is not authorised: raises the

@@ -1,7 +1,10 @@
 // The slip actions of the receivable title editor: the title slip dialog for
 // one title or for the list's marked titles, the stored slip, and the
 // complementary and substitute slips with their refusals.
+#include <cstdio>
+
 #include "common/forms/EditorHelpers.h"
+#include "common/notify/U_Notify.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Format.h"
@@ -407,4 +410,94 @@ void TF_Titulo_Receber_Novo::b_BoletoClick() {
         }
     }
     if (ed.vErroHomologacao) ImprimeDivergenciasHomologacao();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick() {
+    if (!btnEnvia->Enabled()) return;
+    if (!TemBoleto()) {
+        if (ui::MessageDlg("ATENÇÃO: Não existe Boleto Gerado. Deseja gerar?", ui::TMsgDlgType::mtWarning, ui::mbYesNo) ==
+            ui::mrYes)
+            btnNovoBoletoClick();
+        return;
+    }
+    if (ui::MessageDlg("Deseja Gerar Notificação para o Título Selecionado?", ui::TMsgDlgType::mtConfirmation,
+                       ui::mbYesNo) != ui::mrYes)
+        return;
+    db::TDataSet& t = T();
+    db::TQuery& boleto = *qryTituloReceberBoleto;
+    boleto.First();  // the newest
+    // the stored name is only a file name in the program's own temporary folder, never a path
+    std::string nome = NomeArquivoValido(rtl::Trim(boleto.FieldByName("NOME_ARQUIVO").AsString()));
+    if (nome.empty() || nome == "." || nome == "..") nome = "Boleto" + t.FieldByName("CHAVE").AsString() + ".pdf";
+    const std::string caminho = PastaTemporaria() + "/" + nome;
+    GravaArquivoCompleto(caminho, boleto.FieldByName("BOLETO_IMPRESSO").Value().AsBlob());
+    struct Apaga {
+        std::string caminho;
+        ~Apaga() { std::remove(caminho.c_str()); }
+    } apaga{caminho};
+
+    db::TQuery dados("Q_DadosNotificacao");
+    dados.SetDatabaseName("Data_Base");
+    dados.SQL().SetText(
+        "SELECT /*PRG #4050*/ E.CNPJ EMPRESA_CNPJ, E.RAZAO_SOCIAL EMPRESA_RAZAO_SOCIAL, E.ENDERECO EMPRESA_ENDERECO,\n"
+        "       E.CEP EMPRESA_CEP, E.UF EMPRESA_UF, E.CIDADE EMPRESA_CIDADE, EN.CNPJ_CPF CLIENTE_CNPJ,\n"
+        "       NS.NOTA_SAIDA\n"
+        "  FROM KORVA_FIN.TITULO_RECEBER T\n"
+        "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+        "  LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+        "  LEFT JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = C.ID_ENTIDADE\n"
+        "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA\n"
+        " WHERE T.SEQUENCIAL_TITULO_RECEBER = :chave");
+    dados.ParamByName("chave").SetValue(t.FieldByName("CHAVE").Value());
+    dados.Open();
+    auto valor = [&](const char* campo) {
+        return dados.IsEmpty() || dados.FieldByName(campo).IsNull() ? rtl::Variant(std::string())
+                                                                     : dados.FieldByName(campo).Value();
+    };
+    TEntidade entidade;
+    entidade.idEntidade = t.FieldByName("ID_ENTIDADE").Value();
+    for (const char* tag : {"EMPRESA_CNPJ", "EMPRESA_RAZAO_SOCIAL", "EMPRESA_ENDERECO", "EMPRESA_CEP", "EMPRESA_UF",
+                            "EMPRESA_CIDADE"})
+        entidade.adicionarTag(rtl::Variant("<" + std::string(tag) + ">"), valor(tag));
+    entidade.adicionarTag(rtl::Variant("<LISTA_ANEXO>"), rtl::Variant(nome));
+    entidade.adicionarTag(rtl::Variant("<CLIENTE_CNPJ>"), valor("CLIENTE_CNPJ"));
+    entidade.adicionarTag(rtl::Variant("<CLIENTE_RAZAO_SOCIAL>"), t.FieldByName("RAZAO_SOCIAL_CLIENTE").Value());
+    for (const char* tag : {"CLIENTE_LISTA_ATRASADOS", "CLIENTE_TOTAL_ATRASADOS", "CLIENTE_LISTA_VENCER",
+                            "CLIENTE_TOTAL_VENCER", "CLIENTE_LISTA_ABERTOS", "CLIENTE_TOTAL_ABERTOS", "CLIENTE_LIMITE_CREDITO",
+                            "CLIENTE_SALDO_LIMITE_CREDITO", "DATA_REMESSA", "CONTA_REMESSA", "AGENCIA_REMESSA",
+                            "CLIENTE_TITULOS_VENCIMENTO_DIA"})
+        entidade.adicionarTag(rtl::Variant("<" + std::string(tag) + ">"), rtl::Variant(std::string()));
+    entidade.adicionarTag(rtl::Variant("<RAZAO_SOCIAL_REPRESENTANTE>"), t.FieldByName("RAZAO_SOCIAL_REPRESENTANTE").Value());
+    entidade.adicionarTag(rtl::Variant("<TITULO_NUMERO_NOTA>"), valor("NOTA_SAIDA"));
+    entidade.adicionarTag(rtl::Variant("<TITULO_DATA_VENCIMENTO>"),
+                          rtl::Variant(t.FieldByName("DATA_VENCIMENTO").IsNull()
+                                           ? std::string()
+                                           : rtl::DateToStr(t.FieldByName("DATA_VENCIMENTO").AsDateTime())));
+
+    auto notificacao = ui::MakeOwned<TF_Notify>("F_Notify");
+    const double empresa = t.FieldByName("CODIGO_EMPRESA").AsFloat();
+    notificacao->gerenciarNotificacoes(1, "KORVA_VEN.ENTIDADE", {entidade}, empresa, true);
+    TAnexo anexo;
+    anexo.nomeArquivo = nome;
+    anexo.caminhoArquivo = caminho;
+    anexo.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(caminho);
+    notificacao->adicionarAnexo(anexo, 0);
+    Q_Parametro->Close();
+    Q_Parametro->ParamByName("codigo_empresa").SetAsFloat(empresa);
+    Q_Parametro->Open();
+    if (!Q_Parametro->IsEmpty() && Q_Parametro->FieldByName("ENVIAR_EMAIL_BOLETO").AsInteger() == 1) {
+        db::TQuery texto("Q_AutoTexto");
+        texto.SetDatabaseName("Data_Base");
+        texto.SQL().SetText("SELECT /*PRG #4050*/ ASSUNTO, MENSAGEM FROM KORVA.AUTO_TEXTO\n"
+                            " WHERE ID_AUTO_TEXTO = :id AND ID_PROCESSO_NOTIFICACAO = 1");
+        texto.ParamByName("id").SetValue(Q_Parametro->FieldByName("ID_AUTO_TEXTO").Value());
+        texto.Open();
+        if (!texto.IsEmpty()) {
+            notificacao->edtAssunto->SetText(texto.FieldByName("ASSUNTO").AsString());
+            std::vector<std::string> linhas = notificacao->meMensagens->Lines();
+            linhas.push_back(texto.FieldByName("MENSAGEM").AsString());
+            notificacao->meMensagens->SetLines(linhas);
+        }
+    }
+    notificacao->ShowModal();
 }

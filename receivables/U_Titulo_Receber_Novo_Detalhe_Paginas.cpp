@@ -385,6 +385,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     btnComplementar = Botao(*this, TabBoleto, "btnComplementar", "Complementar");
     btnNovoBoleto->OnClick = [this](ui::TObject*) { btnNovoBoletoClick(); };
     btnVisualizaBoleto->OnClick = [this](ui::TObject*) { btnVisualizaBoletoClick(); };
+    btnEnvia->OnClick = [this](ui::TObject*) { btnEnviaClick(); };
     btnComplementar->OnClick = [this](ui::TObject*) { btnComplementarClick(); };
     btnSubstituirBoleto->OnClick = [this](ui::TObject*) { btnSubstituirBoletoClick(); };
     Q_InstrucaoValor = Consulta("Q_InstrucaoValor",

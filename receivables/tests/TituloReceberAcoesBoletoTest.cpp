@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/notify/U_Notify.h"
+#include "common/routines/U_Arquivos.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
@@ -298,6 +300,38 @@ TEST_F(TituloReceberAcoesBoletoTest, ExportWritesQuotedSafeCsvInWindows1252) {
     script_.OpenFile(nome).Message("Não há dados para serem gerados !");
     TFormDriver(l).Click("b_exportar");
     script_.Verify();
+}
+
+
+// "Envia": the newest slip goes as a file of the temporary folder under a
+// clean name, with the company's text, and is removed afterwards.
+TEST_F(TituloReceberAcoesBoletoTest, SendAttachesTheNewestSlipUnderACleanName) {
+    banco_.Host().Execute(
+        "INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+        "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO, NOME_ARQUIVO, BOLETO_IMPRESSO) VALUES (3552, 2, TO_DATE('11/12/2026', "
+        "'DD/MM/YYYY'), 'M', 2500.5, 'MARIA', '../../etc/boleto.pdf', :pdf)",
+        {rtl::Variant::FromBlob({'%', 'P', 'D', 'F'})});
+    std::string caminho;
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe&) {
+        d.Select("PageControl1", "Boleto");
+        script_.Message("Deseja Gerar Notificação para o Título Selecionado?", ui::mrYes);
+        script_.Modal("F_Notify", [&](TFormDriver& n) {
+            auto& f = dynamic_cast<TF_Notify&>(n.Form());
+            ASSERT_EQ(f.Anexos().size(), 1u);
+            caminho = f.Anexos()[0].caminhoArquivo;
+            EXPECT_EQ(f.Anexos()[0].nomeArquivo.find('/'), std::string::npos);
+            EXPECT_EQ(caminho.rfind(PastaTemporaria() + "/", 0), 0u) << caminho;
+            std::ifstream in(caminho, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "%PDF");
+            EXPECT_EQ(f.edtAssunto->Text(), "Cobrança");
+            n.Close();
+        });
+        d.Click("btnEnvia");
+        script_.Verify();
+        d.Close();
+    });
+    EXPECT_FALSE(caminho.empty());
+    EXPECT_FALSE(std::ifstream(caminho).good());
 }
 
 }  // namespace
