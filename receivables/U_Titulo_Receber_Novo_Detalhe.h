@@ -17,6 +17,7 @@ class TF_Titulo_Receber_Novo;
 class TF_Titulo_Receber_Novo_Detalhe_Instrucao;
 class TF_GerarParcelasContasReceber;
 class TF_Acompanhamento_Titulo_Receber;
+class TF_eDocImpressaoBoleto;
 
 enum class PerfilTitulo { Novo, Bloqueado, Previsao, Completo, Restrito };
 
@@ -214,10 +215,11 @@ public:
     ui::TDBGrid* Grd_HistCancelamentoBaixa = nullptr;
     // Opened by the list after each open of its query.
     void AbreDetalhesLista();
-    // The stored slip of the credit-bureau item the grid stands on.
+    // The slip of the credit-bureau item the grid stands on, made on a
+    // provisional title that is removed on every way out.
     void btnVisualizaBoletoSerasaClick();
-    // Hands a slip file to the desktop (tests put their own in place).
-    std::function<bool(const std::string&)> AbreArquivoBoleto;
+    // The slip run of that title (tests put their own in place).
+    std::function<void(TF_eDocImpressaoBoleto&, rtl::TDateTime DataBase)> GeraBoletoSerasa;
     // The follow-up dialog, made anew on every show.
     void CriaAcompanhamento();
     ui::TPanel* Pnl_ComissaoConversao = nullptr;

@@ -501,3 +501,54 @@ void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick() {
     }
     notificacao->ShowModal();
 }
+
+void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoSerasaClick() {
+    if (!btnVisualizaBoletoSerasa->Enabled() || !Q_BoletoSerasa->Active() || Q_BoletoSerasa->IsEmpty()) return;
+    db::TQuery& item = *Q_BoletoSerasa;
+    if (item.FieldByName("DATA_FECHAMENTO").IsNull() && item.FieldByName("USUARIO_FECHAMENTO").IsNull())
+        Recusa("Atenção! Não é possivel visualizar o boleto pois a remessa " + item.FieldByName("NUMERO_REMESSA").AsString() +
+               " ainda não foi fechada. Por favor, verifique!");
+    const rtl::Variant idItem = item.FieldByName("ID_SERASA_PEFIN_ITEM").Value();
+    const rtl::TDateTime dataBase = item.FieldByName("DATA_BASE").IsNull() ? 0 : item.FieldByName("DATA_BASE").AsDateTime();
+    // The package's title is committed at once: whatever happens next, it is removed again.
+    db::TQuery gera("Q_GeraBoletoPefin");
+    gera.SetDatabaseName("Data_Base");
+    gera.SQL().SetText(
+        "declare\n  v_sequencial number;\nbegin\n"
+        "  v_sequencial := korva_fin.pkg_serasa_pefin_item.gera_boleto_pefin(:p_id_serasa_pefin_item);\nend;");
+    gera.ParamByName("p_id_serasa_pefin_item").SetValue(idItem);
+    ExecutaEmTransacao(gera);
+    struct Remove {
+        rtl::Variant item;
+        ~Remove() {
+            try {
+                db::TQuery apaga("Q_ApagaTituloPefin");
+                apaga.SetDatabaseName("Data_Base");
+                apaga.SQL().SetText(
+                    "begin\n"
+                    "  delete from korva_fin.titulo_receber where sequencial_titulo_receber =\n"
+                    "    (select sequencial_titulo_gerado from korva_fin.serasa_pefin_item where id_serasa_pefin_item = :item);\n"
+                    "  update korva_fin.serasa_pefin_item set sequencial_titulo_gerado = null where id_serasa_pefin_item = :item;\n"
+                    "end;");
+                apaga.ParamByName("item").SetValue(item);
+                ExecutaEmTransacao(apaga);
+            } catch (...) {
+                // the slip's own failure is the one the user sees
+            }
+        }
+    } remove{idItem};
+    db::TQuery gerado("Q_TituloGeradoPefin");
+    gerado.SetDatabaseName("Data_Base");
+    gerado.SQL().SetText("SELECT /*PRG #4050*/ SEQUENCIAL_TITULO_GERADO FROM KORVA_FIN.SERASA_PEFIN_ITEM\n"
+                         " WHERE ID_SERASA_PEFIN_ITEM = :item");
+    gerado.ParamByName("item").SetValue(idItem);
+    gerado.Open();
+    LimpaClausulaIn(10);
+    InsereClausulaIn(10, rtl::Variant(gerado.FieldByName("SEQUENCIAL_TITULO_GERADO").AsFloat()));
+    TF_eDocImpressaoBoleto impressao;
+    impressao.ImpressaoBoletoPelaTelaTituloReceber = ImpressaoBoletoPelaTelaTituloReceber;
+    impressao.ID_SERASA_PEFIN_ITEM = idItem.AsFloat();
+    impressao.Imprimir = 0;
+    impressao.Empresa = T().FieldByName("CODIGO_EMPRESA").AsFloat();
+    GeraBoletoSerasa(impressao, dataBase);
+}

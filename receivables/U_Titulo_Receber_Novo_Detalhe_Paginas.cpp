@@ -1315,32 +1315,3 @@ void TF_Titulo_Receber_Novo_Detalhe::MostraDocumentoOrigem(bool visivel) {
     DBText26->SetVisible(visivel);
 }
 
-void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoSerasaClick() {
-    if (!btnVisualizaBoletoSerasa->Enabled() || !Q_BoletoSerasa->Active() || Q_BoletoSerasa->IsEmpty()) return;
-    db::TQuery& item = *Q_BoletoSerasa;
-    if (item.FieldByName("DATA_FECHAMENTO").IsNull() && item.FieldByName("USUARIO_FECHAMENTO").IsNull()) {
-        ui::MessageDlg("Atenção! Não é possivel visualizar o boleto pois a remessa " + item.FieldByName("NUMERO_REMESSA").AsString() +
-                           " ainda não foi fechada. Por favor, verifique!",
-                       ui::TMsgDlgType::mtError, ui::mbOK);
-        rtl::Abort();
-    }
-    // The slip run keeps the item's PDF; it is shown from a file of the program's own temporary folder.
-    db::TQuery q("Q_BoletoSerasaImpresso");
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText("SELECT /*PRG #4050*/ BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVA_FIN.SERASA_PEFIN_ITEM\n"
-                    " WHERE ID_SERASA_PEFIN_ITEM = :id");
-    q.ParamByName("id").SetValue(item.FieldByName("ID_SERASA_PEFIN_ITEM").Value());
-    q.Open();
-    if (q.IsEmpty() || q.FieldByName("BOLETO_IMPRESSO").IsNull()) {
-        ui::MessageDlg("ATENÇÃO: Não existe Boleto Gerado para este item do Serasa/PEFIN.", ui::TMsgDlgType::mtInformation,
-                       ui::mbOK);
-        return;
-    }
-    std::string nome = NomeArquivoValido(rtl::Trim(q.FieldByName("NOME_ARQUIVO").AsString()));
-    if (nome.empty() || nome == "." || nome == "..")
-        nome = "Serasa" + item.FieldByName("ID_SERASA_PEFIN_ITEM").AsString() + ".pdf";
-    const std::string caminho = PastaTemporaria() + "/" + nome;
-    GravaArquivoCompleto(caminho, q.FieldByName("BOLETO_IMPRESSO").Value().AsBlob());
-    if (!AbreArquivoBoleto(caminho))
-        ui::MessageDlg("Não foi possível abrir o boleto " + caminho + ".", ui::TMsgDlgType::mtError, ui::mbOK);
-}
