@@ -20,17 +20,16 @@ using print::normal;
 // The first row's values of the guide being printed (one call at a time, on the UI thread).
 TValoresGuia guia;
 
-
-
 }  // namespace
 
-void ImprimeRodapeGuiaAntrevo(TF_CertificadoInspecao& tela, bool para) {
+void ImprimeRodapeGuiaAntrevo(TF_CertificadoInspecao& tela, bool para, bool quebraObservacao) {
     print::TRDprint& rd = *tela.RDprint2;
     const bool dividido = tela.CheckBox2->Checked();
     const int d = para ? 5 : 0;  // the Para guide's rows from the totals on
     auto col = [para](int antrevo, int p) { return para ? p : antrevo; };
-    rd.ImpF(25 + d, col(22, 23), CampoRelatorio(tela, "NOTAS"), comp17);
-    rd.ImpF(25 + d, col(52, 53), tela.edSerie->Text(), comp17);
+    const bool movido = para && quebraObservacao;
+    rd.ImpF(25 + d, movido ? 27 : col(22, 23), CampoRelatorio(tela, "NOTAS"), comp17);
+    rd.ImpF(25 + d, movido ? 50 : col(52, 53), tela.edSerie->Text(), comp17);
     rd.ImpF(25 + d, col(70, 66), FormataPeso(tela.PesoCalculado, 15), comp17);
     rd.ImpF(25 + d, col(90, 85), FormataQuantidade(tela.QuantidadeCalculada, para ? 10 : 9), comp17);
     rd.ImpF(25 + d, col(110, 108), "Temp.: " + tela.edGrau1->Text() + " " + tela.edGrau2->Text(), comp17);
@@ -51,23 +50,16 @@ void ImprimeRodapeGuiaAntrevo(TF_CertificadoInspecao& tela, bool para) {
     ImprimeBloco(tela, rd, {{31 + d, 35, comp17, TConteudo::HoraLacreTela}}, TSituacaoBloco{}, 0);
     rd.ImpF(31 + d, col(90, 88), CampoRelatorio(tela, "NUMERO_LACRE") + " / S.I.F " + CampoRelatorio(tela, "SIF"), comp17);
     if (!para) {
-        const std::u32string ponto =
-            rtl::ToUtf32(dividido ? tela.edtPontoEmbarque->Text() : CampoRelatorio(tela, "PONTO_EMBARQUE"));
-        rd.ImpF(35, 54, rtl::FromUtf32(ponto.substr(0, 21)), normal);
+        rd.ImpF(35, 54,
+                rtl::LeftStr(dividido ? tela.edtPontoEmbarque->Text() : CampoRelatorio(tela, "PONTO_EMBARQUE"), 21),
+                normal);
     }
-    const int linhaData = para ? 40 : 35;
-    rd.ImpF(linhaData, col(91, 75), rtl::FormatDateTime("dd", guia.Data), normal);
-    rd.ImpF(linhaData, col(103, 98), NomeMes(DecodificaDataHora(guia.Data).Mes), normal);
-    rd.ImpF(linhaData, col(132, 125), rtl::FormatDateTime(para ? "yyyy" : "yy", guia.Data), normal);
+    ImprimeData(rd, para ? 40 : 35, {col(91, 75), col(103, 98), col(132, 125)}, guia.Data, para ? "yyyy" : "yy",
+                normal);
 }
 
 void ImprimeGuiaAntrevo(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) {
-    db::TQuery& q = *tela.Q_Relatorio;
-    q.First();
-    const rtl::TDateTime digitada = tela.edit_data_emissao->Date();
-    guia.Data = digitada > 0 ? digitada : (q.IsEmpty() ? rtl::Date() : q.FieldByName("DATA_EMISSAO").AsDateTime());
-    guia.Remetente = q.IsEmpty() ? std::string() : EditOuCampo(tela, *tela.edit_remetente, "REMETENTE");
-    guia.Embarcador = q.IsEmpty() ? std::string() : EditOuCampo(tela, *tela.edit_embarcador, "EMBARCADOR");
+    guia = ValoresPrimeiraLinha(tela, DataDigitadaOuNota(tela));
     ImprimePaginas(perfil, tela);
 }
 

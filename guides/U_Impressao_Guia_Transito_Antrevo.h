@@ -10,8 +10,10 @@ namespace certificados {
 
 const TPerfilCertificado& PerfilGuiaTransitoAntrevo();
 
-// The lower block of the standard guide (rows 25 to 35) or of the Para guide (30 to 40).
-void ImprimeRodapeGuiaAntrevo(hostscreens::TF_CertificadoInspecao& tela, bool para);
+// The lower block of the standard guide (rows 25 to 35) or of the Para guide
+// (30 to 40); the Para guide's block of a page break among the memo lines
+// moves the invoice numbers and the series.
+void ImprimeRodapeGuiaAntrevo(hostscreens::TF_CertificadoInspecao& tela, bool para, bool quebraObservacao = false);
 
 // Takes the guide's first-row values (date, sender and shipper names) and prints the profile.
 void ImprimeGuiaAntrevo(const TPerfilCertificado& perfil, hostscreens::TF_CertificadoInspecao& tela);

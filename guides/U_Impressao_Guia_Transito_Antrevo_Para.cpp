@@ -14,6 +14,9 @@ const TPerfilCertificado& PerfilGuiaTransitoAntrevoPara() {
                    {TColunaConteudo::Quantidade, "QUANTIDADE", 85, 9},
                    {TColunaConteudo::Campo, "NATUREZA_VOLUME", 108}};
         p.Bloco.Metodo = [](hostscreens::TF_CertificadoInspecao& tela) { ImprimeRodapeGuiaAntrevo(tela, true); };
+        p.BlocoQuebraObservacao.Metodo = [](hostscreens::TF_CertificadoInspecao& tela) {
+            ImprimeRodapeGuiaAntrevo(tela, true, true);
+        };
         p.Separador.Coluna = 4;
         p.Observacao.Coluna = 4;
         p.LinhaMemo = {print::normal, " ", 10, print::normal, 72};

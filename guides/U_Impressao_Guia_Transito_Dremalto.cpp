@@ -39,8 +39,8 @@ void ImprimeRodapeGuiaDremalto(TF_CertificadoInspecao& tela) {
     rd.ImpF(24, 70, FormataPeso(tela.PesoCalculado, 15), comp17);
     rd.ImpF(24, 90, FormataQuantidade(tela.QuantidadeCalculada, 9), comp17);
     rd.ImpF(24, 110, "Temp.: " + tela.edGrau1->Text() + " " + tela.edGrau2->Text(), comp17);
-    const std::u32string ponto = rtl::ToUtf32(Transferencia(tela, *tela.edtPontoEmbarque, CampoRelatorio(tela, "PONTO_EMBARQUE")));
-    rd.ImpF(27, 31, rtl::FromUtf32(ponto.substr(0, 21)), comp17);
+    rd.ImpF(27, 31, rtl::LeftStr(Transferencia(tela, *tela.edtPontoEmbarque, CampoRelatorio(tela, "PONTO_EMBARQUE")), 21),
+            comp17);
     rd.ImpF(27, 90, Transferencia(tela, *tela.edtRemetente, CampoRelatorio(tela, "REMETENTE")), comp17);
     rd.ImpF(28, 25, Transferencia(tela, *tela.edtMarca, kFirmaSif), comp17);
     rd.ImpF(28, 90, tela.PrimeiroConsignatario, comp17);
@@ -53,9 +53,7 @@ void ImprimeRodapeGuiaDremalto(TF_CertificadoInspecao& tela) {
     rd.ImpF(32, 80, tela.edVias->Text(), comp17);
     // The place goes to the other component of the job: same page, its own column count.
     tela.RDprint1->ImpF(35, 33, AlinhaDireita(tela.Q_Empresa->FieldByName("CIDADE").AsString(), 30), normal);
-    rd.ImpF(35, 88, rtl::FormatDateTime("dd", dataGuia), normal);
-    rd.ImpF(35, 99, NomeMes(DecodificaDataHora(dataGuia).Mes), normal);
-    rd.ImpF(35, 126, rtl::FormatDateTime("yy", dataGuia), normal);
+    ImprimeData(rd, 35, {88, 99, 126}, dataGuia, "yy", normal);
 }
 
 const TPerfilCertificado& PerfilGuiaTransitoDremalto() {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "certificates/frame/BlocoInferior.h"
-#include "certificates/frame/DataFaturamento.h"
 #include "certificates/frame/MotorPagina.h"
 #include "certificates/frame/ValoresGuia.h"
 #include "common/routines/Rotinas.h"
@@ -23,8 +22,6 @@ constexpr const char* kSif = "S.I.F.: 2318";
 
 // The first row's values of the guide being printed (one call at a time, on the UI thread).
 TValoresGuia guia;
-
-
 
 }  // namespace
 
@@ -46,11 +43,8 @@ void ImprimeRodapeGuiaYostrela(TF_CertificadoInspecao& tela) {
                  TSituacaoBloco{}, 0);
     const std::string lacre = CampoRelatorio(tela, "NUMERO_LACRE");
     if (!lacre.empty()) rd.ImpF(50, 84, lacre + " / S.I.F " + CampoRelatorio(tela, "SIF"), comp20);
-    const std::u32string cidade = rtl::ToUtf32(CampoRelatorio(tela, "CIDADE"));
-    rd.ImpF(54, 66, rtl::FromUtf32(cidade.substr(0, 20)), comp17);
-    rd.ImpF(54, 97, rtl::FormatDateTime("dd", guia.Data), comp17);
-    rd.ImpF(54, 107, NomeMes(DecodificaDataHora(guia.Data).Mes), comp17);
-    rd.ImpF(54, 127, rtl::FormatDateTime("yyyy", guia.Data), comp17);
+    rd.ImpF(54, 66, rtl::LeftStr(CampoRelatorio(tela, "CIDADE"), 20), comp17);
+    ImprimeData(rd, 54, {97, 107, 127}, guia.Data, "yyyy", comp17);
 }
 
 const TPerfilCertificado& PerfilGuiaTransitoYostrela() {
@@ -85,14 +79,6 @@ const TPerfilCertificado& PerfilGuiaTransitoYostrela() {
 
 void ImprimeGuiaTransitoYostrela(hostscreens::TF_CertificadoInspecao* const* tela) {
     hostscreens::TF_CertificadoInspecao& t = **tela;
-    db::TQuery& q = *t.Q_Relatorio;
-    q.First();
-    // The typed date, else the company's billing date; a failing query stops
-    // the run before anything is printed.
-    const rtl::TDateTime digitada = t.edit_data_emissao->Date();
-    certificados::guia = certificados::ValoresPrimeiraLinha(
-        t, digitada > 0 ? digitada
-           : q.IsEmpty() ? rtl::Date()
-                         : certificados::DataFaturamento(q.FieldByName("CODIGO_EMPRESA").AsInteger()));
+    certificados::guia = certificados::ValoresPrimeiraLinha(t, certificados::DataDigitadaOuFaturamento(t));
     certificados::ImprimePaginas(certificados::PerfilGuiaTransitoYostrela(), t);
 }

@@ -46,16 +46,22 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
     PaginaBanco& banrisul = PaginaDoBanco(41);
     rgpBanrisulCamaraCompensacao = &ui::CreateControl<ui::TRadioGroup>(*this, "rgpBanrisulCamaraCompensacao", banrisul.Tab);
     for (const char* item : {"700 - DOC", "018 - TED", "009 - PIX"}) rgpBanrisulCamaraCompensacao->Items().Add(item);
-    ckb_Banrisul_tipo_chave_pix = &ui::CreateControl<ui::TRadioGroup>(*this, "ckb_Banrisul_tipo_chave_pix", banrisul.Tab);
+    pnlBanrisulPix = &ui::CreateControl<ui::TPanel>(*this, "pnlBanrisulPix", banrisul.Subpaginas[0]);
+    ckb_Banrisul_tipo_chave_pix = &ui::CreateControl<ui::TRadioGroup>(*this, "ckb_Banrisul_tipo_chave_pix", pnlBanrisulPix);
     for (const char* item : {"01 - Telefone", "02 - E-mail", "03 - CPF/CNPJ", "04 - Chave Aleatória", "05 - Dados Bancários"})
         ckb_Banrisul_tipo_chave_pix->Items().Add(item);
-    edt_Banrisul_chave_pix = &ui::CreateControl<ui::TDBEdit>(*this, "edt_Banrisul_chave_pix", banrisul.Tab);
+    edt_Banrisul_chave_pix = &ui::CreateControl<ui::TDBEdit>(*this, "edt_Banrisul_chave_pix", pnlBanrisulPix);
     edt_Banrisul_chave_pix->SetDataField("CHAVE_PIX");
     rgpBanrisulCamaraCompensacao->OnClick = [this](ui::TObject*) {
         static const char* const camaras[] = {"700", "018", "009"};
         const int i = rgpBanrisulCamaraCompensacao->ItemIndex();
-        if (MainTable && Editando(Linha()) && i >= 0 && i < 3) Linha().FieldByName("CODIGO_COMPENSACAO").SetAsString(camaras[i]);
+        // "PIX" is refused for a form other than "45": the row keeps its chamber
+        const bool recusado = i == 2 && MainTable && Texto(Linha(), "MODALIDADE_PAGAMENTO") != "45";
+        if (!recusado && MainTable && Editando(Linha()) && i >= 0 && i < 3)
+            Linha().FieldByName("CODIGO_COMPENSACAO").SetAsString(camaras[i]);
+        rgpBanrisulCamaraCompensacaoClick(true);
     };
+    CriaControlesListas();
     ckb_Banrisul_tipo_chave_pix->OnClick = [this](ui::TObject*) {
         const int i = ckb_Banrisul_tipo_chave_pix->ItemIndex();
         if (MainTable && Editando(Linha()) && i >= 0) Linha().FieldByName("TIPO_CHAVE").SetAsString("0" + std::to_string(i + 1));
@@ -556,6 +562,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
     const std::string codigo = Texto(d, "MODALIDADE_PAGAMENTO");
     if (codigo != "45" && codigo != "47" && !d.FieldByName("CODIGO_BANCO_FORNECEDOR").IsNull())
         BancoFornecedorExit(PaginaDoBanco(237, false));
+    // the entries of the older pages start empty and on the bar code
+    for (const char* e : {"ed_Codigo_Barra", "edtCodBarHSBC", "edtCodBarBB", "edtCodBarReal", "edtCodBarUnb", "edtCodBarCtb",
+                          "edtCodBarItau", "edtCodBarSantander", "edtCodBarBradesco"})
+        C<ui::TEdit>(e).Clear();
+    for (const char* g : {"rg_Linha_Barra", "rgTipoLayoutHSBC", "rgTipoLayoutBB", "rgTipoLayoutReal", "rgTipoLayoutUnb",
+                          "rgTipoLayoutCtb", "rgTipoLayoutItau", "rgTipoLayoutSantander", "rgTipoLayoutBradesco",
+                          "RdGTipoLayoutSicoob", "RdGTipoLayoutTributosSicoob", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
+                          "rgTipoLayoutBradescoCtaTriComCodigoBarra"})
+        C<ui::TRadioGroup>(g).SetItemIndex(0);
     if (PaginaDoBanco(237, false).Tab->TabVisible()) ConfiguraBradescoPagFor();
     else if (PaginaDoBanco(399).Tab->TabVisible()) ConfiguraHsbc();
     PaginaDoBanco(237, true).Subpaginas[5]->SetTabVisible(false);

@@ -5,6 +5,7 @@
 // write the bank's code; the row is stored with the base's transactional
 // save (Banrisul's Pix rules first). The serial bar-code reader of the
 // workstation is opened each time the editor is shown.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,19 @@ public:
         ui::TRadioGroup* TipoLayout = nullptr;
         ui::TLabel* lblCodBar = nullptr;
         ui::TDBEdit* CampoBoleto = nullptr;
+        // The bills page (bills and taxes with a collection bar code): the
+        // bar-code edit, the four typeable-line blocks, the layout group (0 bar
+        // code, 1 blocks), the due date and the amount; Sofisa and Banrisul
+        // send the focus to block 1 (or the bar code) after a refusal.
+        ui::TDBEdit* CodBarConta = nullptr;
+        ui::TDBEdit* BlocosConta[4] = {};
+        ui::TRadioGroup* TipoLayoutConta = nullptr;
+        ui::TDBEdit* VencimentoConta = nullptr;
+        ui::TDBEdit* ValorConta = nullptr;
+        bool FocoContaBloco1 = false;
+        // The tax page's INSS payment code and its search.
+        ui::TDBEdit* CodigoPagamento = nullptr;
+        ui::TSpeedButton* PesquisaCodigoPagamento = nullptr;
         // The forms of launch whose entry is checked on exit; the newer pages
         // look the form up inside a list text and want the supplier's bank first.
         std::vector<std::string> ModalidadesBoleto;
@@ -108,8 +122,23 @@ public:
     };
     std::vector<PaginaBanco> Bancos;
     ui::TRadioGroup* rgpBanrisulCamaraCompensacao = nullptr;
+    ui::TPanel* pnlBanrisulPix = nullptr;
     ui::TRadioGroup* ckb_Banrisul_tipo_chave_pix = nullptr;
     ui::TDBEdit* edt_Banrisul_chave_pix = nullptr;
+    ui::TDBRadioGroup* ckb_Banrisul_tipo_conta_pix = nullptr;
+    // Safra's chamber, document kind and movement code (credit and slip pages),
+    // Sofisa's and Sicoob's chambers and Sofisa's Pix page.
+    ui::TDBRadioGroup* rgpSafraCamaraCompensacao = nullptr;
+    ui::TDBRadioGroup* rgSafraTipoDocumento = nullptr;
+    ui::TDBRadioGroup* rgSafraCodigoOcorrencia = nullptr;
+    ui::TDBRadioGroup* rgSafraTipoDocumentoTT = nullptr;
+    ui::TDBRadioGroup* rgSafraCodigoOcorrenciaTT = nullptr;
+    ui::TDBRadioGroup* rgpSofisaCamaraCompensacao = nullptr;
+    ui::TDBRadioGroup* cxDBRadioGroup28 = nullptr;
+    ui::TDBRadioGroup* ckb_Sofisa_tipo_chave_pix = nullptr;
+    ui::TDBEdit* edt_Sofisa_chave_pix = nullptr;
+    ui::TDBMemo* edt_sofisa_pix_qrcode = nullptr;
+    ui::TDBRadioGroup* ckb_sofisa_tipo_do_pagamento = nullptr;
     ui::TDBEdit* edtFilialCtb = nullptr;  // dbeFilialCitiBank
     ui::TLabel* lblFilialCtb = nullptr;   // lblFilialCitiBank
     ui::TSpeedButton* psqFilialCitiBank = nullptr;
@@ -132,6 +161,8 @@ public:
     std::string V_ModalidadePagamento;
     std::string SQL_FilialCitiBank;
     std::string SQL_Boleto;
+    // The GPS revenue codes with their descriptions and document types (Unibanco's tax page).
+    std::string SQL_TipoDocUnb;
 
     // Binds every data control to the title editor's modality rows.
     void Liga(db::TDataSource* fonte);
@@ -150,6 +181,9 @@ public:
     void AjustaCamposSicoob();
     // Banrisul's key type: the payee account editable for "Dados Bancários" or no key type.
     void ckb_Banrisul_tipo_chave_pixClick();
+    // A chamber chosen on Banrisul's (or Safra's) page: the Pix panel follows
+    // "PIX"; a form other than "45" loses its key and is told Pix needs it.
+    void rgpBanrisulCamaraCompensacaoClick(bool banrisul);
     // The bar-code field grid's values into the row (every grid row, or the current one).
     void SetaValorCampoBoleto(bool todosCampos);
     // The slip page's bar-code field grid from the row's bar-code type and layout mode.
@@ -164,6 +198,23 @@ public:
     static void DecodificaCodBarraArrecadacao(const std::string& CodBarra, TCodBarFEBRABAN& r, rtl::TDateTime Emissao);
     static bool DataVencimentoCodBarra(const std::string& CodBarra, rtl::TDateTime Emissao);
     static rtl::TDateTime VencimentoArrecadacao(const std::string& CodBarra, rtl::TDateTime Emissao);
+    // The emission date of the title being edited (0 when there is none).
+    rtl::TDateTime EmissaoTitulo() const;
+    // The bills page of the paying bank (Bradesco's CNAB 240 page); null for other banks.
+    PaginaBanco* PaginaConta();
+    // "B": the bills page takes the bar code, any other mode the four blocks.
+    void AlternaCodBarraLinhaDigitavel(const std::string& Modo);
+    // The bills page's bar code left: blocks, line, value and due date into the row.
+    void CodBarContaExit(PaginaBanco& Pagina);
+    // A block of the typeable line left: checked; the fourth complete block makes the bar code.
+    void BlocoContaExit(PaginaBanco& Pagina, ui::TDBEdit& Bloco);
+    // The INSS payment code left: its parameter and description, or a message.
+    void CodigoPagamentoExit();
+    // The INSS payment codes in the global search; the chosen one into the row, then Saida.
+    void PesquisaCodigoPagamentoClick(ui::TDBEdit& Edit, const std::function<void()>& Saida);
+    // Unibanco's GPS revenue code and document type from the GPS code list.
+    void psqCodPagGPSUnbClick(ui::TObject* Sender);
+    void psqTipoDocUnbClick(ui::TObject* Sender);
     // The slip page of the paying bank (Bradesco by its layout); null for other banks.
     PaginaBanco* PaginaCodBar();
     // The entry edit's exit check, its Enter key, its layout group and clear button.
@@ -238,7 +289,15 @@ private:
     std::vector<ui::TDBEdit*> bloqueadosFavorecido_;
     void CriaControlesBancos();
     void CriaEntradasBoleto();
+    // The field grid is being built or walked: its own moves copy nothing.
+    bool gradeOcupada_ = false;
     void CriaLeitor();
+    void CriaEntradasConta();
+    void CriaControlesListas();
+    void CriaCodigosPagamento();
+    // The list-driven banks' tax page for a form of launch: period label and
+    // length, reference number and payment code shown for form 16 only.
+    void TributoListaBanco(PaginaBanco& p, const std::string& codigo);
     // The list-driven banks' pages and, on a new row, their resets.
     void ConfiguraListaBanco(PaginaBanco& p, const std::string& codigo);
     void MostraSubpagina(PaginaBanco& p, int i);

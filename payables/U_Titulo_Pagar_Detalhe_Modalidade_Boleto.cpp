@@ -112,6 +112,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaEntradasBoleto() {
     Q_Grid->AddField("NOME_CAMPO", db::ftString, 30);
     DS_Grid = std::make_unique<db::TDataSource>();
     DS_Grid->SetDataSet(Q_Grid.get());
+    // one grid row per configured field, no more; leaving a row copies its value into the modality row
+    Q_Grid->BeforeInsert = [this](db::TDataSet&) {
+        if (!gradeOcupada_) rtl::Abort();
+    };
+    Q_Grid->BeforeScroll = [this](db::TDataSet&) {
+        if (!gradeOcupada_) SetaValorCampoBoleto(false);
+    };
+    Q_Grid->AfterScroll = Q_Grid->BeforeScroll;
     for (const EntradaBoleto& e : Entradas()) {
         PaginaBanco& p = PaginaDoBanco(e.banco, e.cnab240);
         ui::TWinControl* pai = p.PaginaBoleto;
@@ -285,10 +293,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CortaCodBar(PaginaBanco& pagina, const 
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MontaCamposBoleto() {
+    if (!Q_Grid) return;
     PaginaBanco* p = PaginaCodBar();
-    if (!p || !Q_Grid) return;
+    // a grid left from another bank or type would be copied into this row on saving
+    if (!p || Linha().FieldByName("ID_TIPO_CODBAR").IsNull()) {
+        Q_Grid->Close();
+        return;
+    }
     db::TDataSet& d = Linha();
-    if (d.FieldByName("ID_TIPO_CODBAR").IsNull()) return;
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText("Select /*PRG #6018 */ Distinct C.DESCRICAO, C.NOME_CAMPO, MIN(C.ORDEM) ORDEM\n"
@@ -299,6 +311,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaCamposBoleto() {
     q.Open();
     Q_Grid->Close();
     if (q.IsEmpty()) return;
+    struct Ocupada {
+        bool& flag;
+        ~Ocupada() { flag = false; }
+    } ocupada{gradeOcupada_ = true};
     Q_Grid->CreateDataSet();
     Q_Grid->EmptyDataSet();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -334,5 +350,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos) 
         copia();
         return;
     }
+    struct Ocupada {
+        bool& flag;
+        ~Ocupada() { flag = false; }
+    } ocupada{gradeOcupada_ = true};
     for (Q_Grid->First(); !Q_Grid->Eof(); Q_Grid->Next()) copia();
 }

@@ -2,9 +2,12 @@
 // Small helpers the parts of the modality editor share.
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
 
 namespace modalidade {
@@ -35,6 +38,21 @@ inline bool Em(const std::string& codigo, std::initializer_list<const char*> cod
 inline void Foca(ui::TWinControl& c) {
     ui::TCustomForm* f = c.ParentForm();
     if (f && f->Visible() && c.CanFocus()) c.SetFocus();
+}
+
+// The options of a group: stored value and caption, in the order on screen.
+using Codigos = std::vector<std::pair<std::string, std::string>>;
+
+// A data-aware group of the editor on the column, its options given.
+inline ui::TDBRadioGroup& Grupo(ui::TComponent& dono, const std::string& nome, const char* campo, const Codigos& itens,
+                                ui::TWinControl* pai) {
+    auto& g = ui::CreateControl<ui::TDBRadioGroup>(dono, nome, pai);
+    for (const auto& [valor, texto] : itens) {
+        g.Items().Add(texto);
+        g.Values.Add(valor);
+    }
+    g.SetDataField(campo);
+    return g;
 }
 
 }  // namespace modalidade

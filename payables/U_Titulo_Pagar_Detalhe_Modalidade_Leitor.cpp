@@ -16,21 +16,6 @@ using rtl::Variant;
 
 namespace {
 
-// The tax-document pages' bar-code edits a reading goes to for a form "11".
-struct EdicaoTributo {
-    int banco;
-    bool cnab240;
-    const char* nome;
-    int subpagina;
-};
-const EdicaoTributo EdicoesTributo[] = {
-    {33, false, "edtCodBarraSantanderCtaTriComCodigoBarra", 4},
-    {41, false, "EdtCodBarraBanrisulCtaTriComCodigoBarra", 2},
-    {237, true, "edtCodBarraBradescoCtaTriComCodigoBarra", 4},
-    {637, false, "EdtCodBarraSofisaCtaTriComCodigoBarra", 2},
-    {756, false, "EdtCodBarraSicoobCtaTriComCodigoBarra", 2},
-};
-
 struct LabelLed {
     int banco;
     bool cnab240;
@@ -73,10 +58,6 @@ bool VarianteB(int banco) { return banco == 756 || banco == 41 || banco == 422 |
 }  // namespace
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeitor() {
-    for (const EdicaoTributo& e : EdicoesTributo) {
-        PaginaBanco& p = PaginaDoBanco(e.banco, e.cnab240);
-        ui::CreateControl<ui::TEdit>(*this, e.nome, p.Subpaginas[e.subpagina]).SetMaxLength(48);
-    }
     for (const RotuloTipo& r : RotulosTipo) {
         PaginaBanco& p = PaginaDoBanco(r.banco, r.cnab240);
         p.lblTipoCodBar = &ui::CreateControl<ui::TLabel>(*this, r.nome, p.PaginaBoleto);
@@ -146,18 +127,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ComDataPacketLeitorPacket(const std::st
     const int banco = modalidade::Banco(d);
     const bool tributo = Texto(d, "MODALIDADE_PAGAMENTO") == "11";
     const bool cnab240 = leiaute_pagfor == "CNAB 240";
-    ui::TEdit* destino = nullptr;
-    if (tributo && banco != 237)
-        for (const EdicaoTributo& e : EdicoesTributo)
-            if (e.banco == banco) destino = &C<ui::TEdit>(e.nome);
-    if (tributo && banco == 237 && cnab240) destino = &C<ui::TEdit>("edtCodBarraBradescoCtaTriComCodigoBarra");
-    if (!destino)
-        for (PaginaBanco& p : Bancos)
-            if (p.Banco == banco && p.CodBar && (banco != 237 || p.Cnab240 == cnab240)) destino = p.CodBar;
+    ui::TCustomEdit* destino = nullptr;
+    bool coluna = false;
+    // bills go to the bills page's bar code (Bradesco's own layout has none), the rest to the slip entry
+    for (PaginaBanco& p : Bancos) {
+        if (p.Banco != banco || (banco == 237 && p.Cnab240 != cnab240)) continue;
+        if (tributo && p.CodBarConta) {
+            destino = p.CodBarConta;
+            coluna = true;
+        } else if (p.CodBar) {
+            destino = p.CodBar;
+        }
+    }
     if (!destino) {
         ui::MessageDlg("Atenção!\r\nInforme o Banco da Modalidade para Ler o Codbar!", ui::TMsgDlgType::mtError, ui::mbOK);
         return;
     }
+    // a reading into a row's column edits the row, as typing it would
+    if (coluna) forms::PoeEmEdicao(d);
     destino->SetText(leitura);
 }
 

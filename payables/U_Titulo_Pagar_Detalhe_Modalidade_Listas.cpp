@@ -1,9 +1,12 @@
 // The banks whose forms of launch come from database lists (Banrisul,
 // Safra, Sofisa, Sicoob): the sub-page a form shows, and on a new row the
 // bank's defaults and the columns the chosen form does not use cleared.
+#include <vector>
+
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Interno.h"
+#include "platform/ui/Dialogs.h"
 
 using modalidade::Editando;
 using modalidade::Em;
@@ -62,6 +65,39 @@ void Camara(db::TDataSet& d, const std::string& codigo, Colunas doc, Colunas ted
 
 }  // namespace
 
+namespace {
+
+using Opcoes = modalidade::Codigos;
+using modalidade::Grupo;
+
+const Opcoes TiposDocumentoSafra = {{"DUP", "Duplicata"}, {"NF", "Nota Fiscal"}, {"REC", "Recibo"},
+                                    {"NFF", "Nota Fiscal Fatura"}, {"BLQ", "Bloqueto"}, {"OUT", "Outros"},
+                                    {"NP", "Nota Promissória"}};
+const Opcoes OcorrenciasSafra = {{"01", "Inclusão"}, {"02", "Alteração"}, {"03", "Exclusão"},
+                                 {"04", "Autorização"}, {"05", "Bloqueio"}, {"06", "Desbloqueio"}};
+const Opcoes CamaraDocTed = {{"700", "DOC"}, {"018", "TED"}};
+const Opcoes TiposContaPix = {{"01", "Conta Corrente"}, {"02", "Conta Pagamento"}, {"03", "Conta Poupança"}};
+const Opcoes TiposChavePix = {{"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}};
+// FINALIDADE_DOC is a number: the values as the column reads back.
+const Opcoes FinalidadesDoc = {
+    {"1", "Crédito em Conta"}, {"2", "Pagamento de Aluguel/Condomínio"}, {"3", "Pagamento de Duplicata/Títulos"},
+    {"4", "Pagamento de Dividendos"}, {"5", "Pagamento de Mensalidade Escolar"}, {"6", "Pagamento de Salários"},
+    {"7", "Pagamento a Fornecedores"}, {"8", "Operações de Câmbios/Fundos/Bolsa de Valores"},
+    {"9", "Repasse de Arrecadação/Pagamento de Tributos"}, {"10", "Transferência Internacional em Real"},
+    {"11", "DOC para Poupança"}, {"12", "DOC para Depósito Judicial"}, {"13", "Outros"},
+    {"16", "Pagamento de bolsa auxílio"}, {"17", "Remuneração à cooperado"}, {"18", "Pagamento de honorários"},
+    {"19", "Pagamento de prebenda (Remuneração a padres e sacerdotes)"}};
+
+// A group's choice made by the program: into the row while it is edited (the group follows the column).
+void Escolhe(db::TDataSet& d, ui::TDBRadioGroup& g, int i) {
+    if (Editando(d) && i >= 0 && i < g.Values.Count())
+        d.FieldByName(g.DataField()).SetAsString(g.Values[i]);
+    else
+        g.SetItemIndex(i);
+}
+
+}  // namespace
+
 // Common start of the screen routines: the page control hidden, then the
 // sub-page of the form shown alone.
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraSubpagina(PaginaBanco& p, int i) {
@@ -94,13 +130,25 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraListaBanco(PaginaBanco& p, con
         MontaCamposBoleto();
         if (!rtl::Trim(p.BancoBoleto->Text()).empty()) BancoBoletoExit(p);
     };
+    // the bills page takes the entry its own layout group shows
+    auto contas = [&] {
+        MostraSubpagina(p, 2);
+        AlternaCodBarraLinhaDigitavel(p.TipoLayoutConta->ItemIndex() == 1 ? "L" : "B");
+    };
+    auto tributo = [&] {
+        MostraSubpagina(p, 3);
+        p.NomeFavorecido->SetVisible(false);
+        TributoListaBanco(p, codigo);
+    };
     switch (p.Banco) {
         case 41:
             if (d.State() == db::dsInsert) Limpa(d, {{"CODIGO_COMPENSACAO", "TIPO_CHAVE"}});
             if (Em(codigo, {"01", "03", "05", "10", "41", "43", "45"})) {
                 MostraSubpagina(p, 0);
                 const bool pix = codigo == "45";
+                pnlBanrisulPix->SetEnabled(pix);
                 ckb_Banrisul_tipo_chave_pix->SetEnabled(pix);
+                ckb_Banrisul_tipo_conta_pix->SetEnabled(pix);
                 edt_Banrisul_chave_pix->SetReadOnly(!pix);
                 ContaEditavel(p, true);
                 bancoFornecedor();
@@ -116,10 +164,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraListaBanco(PaginaBanco& p, con
             } else if (Em(codigo, {"20", "30", "31"})) {
                 boleto(1);
             } else if (codigo == "11") {
-                MostraSubpagina(p, 2);
+                contas();
             } else if (Em(codigo, {"16", "17", "18"})) {
-                MostraSubpagina(p, 3);
-                p.NomeFavorecido->SetVisible(false);
+                tributo();
             } else {
                 MostraSubpagina(p, -1);
             }
@@ -130,11 +177,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraListaBanco(PaginaBanco& p, con
             if (Em(codigo, {"CC", "DOC", "TED", "CHQ"})) {
                 MostraSubpagina(p, 0);
                 p.Subpaginas[0]->SetCaption(codigo == "CHQ" ? "Cheque Administrativo" : "DOC / TED / Crédito em Conta");
+                C<ui::TPanel>("pnlSafraCamaraCompensacao").SetVisible(codigo != "CHQ");
+                if (codigo != "CHQ") {
+                    Escolhe(d, *rgpSafraCamaraCompensacao, codigo == "DOC" ? 0 : codigo == "TED" ? 1 : 2);
+                    rgpSafraCamaraCompensacao->SetEnabled(false);
+                }
                 ContaEditavel(p, true);
                 bancoFornecedor();
+                Escolhe(d, *rgSafraTipoDocumento, 5);
+                Escolhe(d, *rgSafraCodigoOcorrencia, 0);
             } else if (Em(codigo, {"CAB", "COB"})) {
                 p.Subpaginas[1]->SetCaption("Liquidação de cobrança");
                 boleto(1);
+                if (rgSafraTipoDocumentoTT->ItemIndex() < 0) Escolhe(d, *rgSafraTipoDocumentoTT, 5);
+                if (rgSafraCodigoOcorrenciaTT->ItemIndex() < 0) Escolhe(d, *rgSafraCodigoOcorrenciaTT, 0);
             } else {
                 MostraSubpagina(p, -1);
             }
@@ -144,20 +200,26 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraListaBanco(PaginaBanco& p, con
         case 756: {
             const bool sofisa = p.Banco == 637;
             const Colunas& credito = sofisa ? CreditoSofisa : CreditoSicoob;
+            ui::TDBRadioGroup& camara = sofisa ? *rgpSofisaCamaraCompensacao : *cxDBRadioGroup28;
             if (Em(codigo, credito)) {
                 MostraSubpagina(p, 0);
+                camara.SetEnabled(!Em(codigo, {"03", "41", "43", "44"}));
                 bancoFornecedor();
                 // an edited row takes its chamber here; a new row's comes with the reset
                 if (d.State() == db::dsEdit) Camara(d, codigo, {"03"}, {"41", "43", "44"});
             } else if (Em(codigo, {"30", "31"})) {
                 boleto(1);
             } else if (codigo == "11") {
-                MostraSubpagina(p, 2);
+                contas();
             } else if (Em(codigo, sofisa ? TributoSofisa : TributoSicoob)) {
-                MostraSubpagina(p, 3);
-                p.NomeFavorecido->SetVisible(false);
+                tributo();
             } else if (sofisa && Em(codigo, {"45", "47"})) {
                 MostraSubpagina(p, 4);
+                const bool chave = codigo == "45";
+                ckb_Sofisa_tipo_chave_pix->SetEnabled(chave);
+                edt_Sofisa_chave_pix->SetEnabled(chave);
+                edt_sofisa_pix_qrcode->SetEnabled(!chave);
+                Escolhe(d, *ckb_sofisa_tipo_do_pagamento, 0);
             } else {
                 MostraSubpagina(p, -1);
             }
@@ -289,4 +351,53 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AjustaCamposCooperativa(PaginaBanco& p)
         return;
     }
     V_ModalidadePagamento = codigo;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesListas() {
+    ckb_Banrisul_tipo_conta_pix = &Grupo(*this, "ckb_Banrisul_tipo_conta_pix", "TIPO_CONTA", TiposContaPix, pnlBanrisulPix);
+    PaginaBanco& safra = PaginaDoBanco(422);
+    auto& camaraSafra = ui::CreateControl<ui::TPanel>(*this, "pnlSafraCamaraCompensacao", safra.Subpaginas[0]);
+    rgpSafraCamaraCompensacao = &Grupo(*this, "rgpSafraCamaraCompensacao", "CODIGO_COMPENSACAO",
+                                       {{"01", "DOC"}, {"02", "TED"}, {"03", "CC"}}, &camaraSafra);
+    rgpSafraCamaraCompensacao->OnClick = [this](ui::TObject*) { rgpBanrisulCamaraCompensacaoClick(false); };
+    rgSafraTipoDocumento = &Grupo(*this, "rgSafraTipoDocumento", "TIPO_DOCUMENTO", TiposDocumentoSafra, safra.Subpaginas[0]);
+    rgSafraCodigoOcorrencia =
+        &Grupo(*this, "rgSafraCodigoOcorrencia", "INDICATIVO_FORMA_PAGAMENTO", OcorrenciasSafra, safra.Subpaginas[0]);
+    rgSafraTipoDocumentoTT =
+        &Grupo(*this, "rgSafraTipoDocumentoTT", "TIPO_DOCUMENTO", TiposDocumentoSafra, safra.Subpaginas[1]);
+    rgSafraCodigoOcorrenciaTT =
+        &Grupo(*this, "rgSafraCodigoOcorrenciaTT", "INDICATIVO_FORMA_PAGAMENTO", OcorrenciasSafra, safra.Subpaginas[1]);
+    PaginaBanco& sofisa = PaginaDoBanco(637);
+    rgpSofisaCamaraCompensacao =
+        &Grupo(*this, "rgpSofisaCamaraCompensacao", "CODIGO_COMPENSACAO", CamaraDocTed, sofisa.Subpaginas[0]);
+    cxDBRadioGroup28 = &Grupo(*this, "cxDBRadioGroup28", "CODIGO_COMPENSACAO", CamaraDocTed, PaginaDoBanco(756).Subpaginas[0]);
+    ui::TTabSheet* pix = sofisa.Subpaginas[4];
+    ckb_Sofisa_tipo_chave_pix = &Grupo(*this, "ckb_Sofisa_tipo_chave_pix", "TIPO_CHAVE", TiposChavePix, pix);
+    edt_Sofisa_chave_pix = &ui::CreateControl<ui::TDBEdit>(*this, "edt_Sofisa_chave_pix", pix);
+    edt_Sofisa_chave_pix->SetDataField("CHAVE_PIX");
+    edt_sofisa_pix_qrcode = &ui::CreateControl<ui::TDBMemo>(*this, "edt_sofisa_pix_qrcode", pix);
+    edt_sofisa_pix_qrcode->SetDataField("PIX_QRCODE");
+    Grupo(*this, "cxDBRadioGroup34", "TIPO_CONTA", TiposContaPix, pix);
+    ckb_sofisa_tipo_do_pagamento = &Grupo(*this, "ckb_sofisa_tipo_do_pagamento", "FINALIDADE_DOC", FinalidadesDoc, pix);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::rgpBanrisulCamaraCompensacaoClick(bool banrisul) {
+    // Safra's group shares the handler; the Pix panel and the box are Banrisul's
+    const bool pixEscolhido = banrisul && rgpBanrisulCamaraCompensacao->ItemIndex() == 2;
+    if (banrisul && rgpBanrisulCamaraCompensacao->Enabled()) {
+        pnlBanrisulPix->SetEnabled(pixEscolhido);
+        ckb_Banrisul_tipo_chave_pix->SetEnabled(pixEscolhido);
+        ckb_Banrisul_tipo_conta_pix->SetEnabled(pixEscolhido);
+        edt_Banrisul_chave_pix->SetReadOnly(!pixEscolhido);
+    }
+    if (!MainTable) return;
+    db::TDataSet& d = Linha();
+    const bool formaPix = Texto(d, "MODALIDADE_PAGAMENTO") == "45";
+    if (Editando(d) && !formaPix) Limpa(d, {{"CHAVE_PIX", "TIPO_CHAVE"}});
+    if (!pixEscolhido || formaPix) return;
+    ui::MessageBox("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\"",
+                   ".:: Opção Não Disponível ::.", ui::MB_OK | ui::MB_ICONINFORMATION);
+    // the group goes back to the row's chamber
+    const std::string camara = Texto(d, "CODIGO_COMPENSACAO");
+    rgpBanrisulCamaraCompensacao->SetItemIndex(camara == "700" ? 0 : camara == "018" ? 1 : -1);
 }

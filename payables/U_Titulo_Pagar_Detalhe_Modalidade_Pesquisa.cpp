@@ -242,19 +242,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::psqFilialCitiBankClick(ui::TObject*) {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton9Click(ui::TObject*) {
     auto& edit = C<ui::TDBEdit>("DBEdit11");
-    Foca(edit);
-    TF_PesquisaGlobal& p = *F_PesquisaGlobal;
-    p.Query->Close();
-    p.Query->SQL().SetText("SELECT /*PRG #6018 */ codigo \"Código\", SUBSTR(descricao, 1, 250) \"Descrição\"\n"
-                           "  FROM KORVA_RH.PARAMETRO_PAGAMENTO_INSS\n"
-                           " WHERE descricao LIKE :wordsearch");
-    p.ResultField = 1;
-    p.WordSearch = true;
-    const Variant v = p.Open();
-    if (v.IsNull() || !MainTable) return;
-    forms::PoeEmEdicao(Linha());
-    Linha().FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(v.AsFloat());
-    DBEdit11Exit(&edit);
+    PesquisaCodigoPagamentoClick(edit, [this, &edit] { DBEdit11Exit(&edit); });
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit11Exit(ui::TObject*) {

@@ -102,4 +102,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaChavesPix() {
         FiltraTecla(*edt_Banrisul_chave_pix, tipoBanrisul(), Key);
     };
     edt_Banrisul_chave_pix->OnExit = [this](ui::TObject* s) { DBM_chave_pixExit(s); };
+    // Sofisa's key type is a data-aware group: its value is the type.
+    ckb_Sofisa_tipo_chave_pix->OnClick = [this](ui::TObject*) {
+        TipoChavePixChange(*edt_Sofisa_chave_pix, ckb_Sofisa_tipo_chave_pix->Value(), false);
+    };
+    edt_Sofisa_chave_pix->OnKeyPress = [this](ui::TObject*, char32_t& Key) {
+        FiltraTecla(*edt_Sofisa_chave_pix, ckb_Sofisa_tipo_chave_pix->Value(), Key);
+    };
+    edt_Sofisa_chave_pix->OnExit = [this](ui::TObject* s) { DBM_chave_pixExit(s); };
 }

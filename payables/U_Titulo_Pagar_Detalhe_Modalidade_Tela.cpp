@@ -17,7 +17,8 @@ using rtl::Variant;
 
 namespace {
 
-using Codigos = std::vector<std::pair<std::string, std::string>>;
+using modalidade::Codigos;
+using modalidade::Grupo;
 
 // The fixed lists of forms of launch: code and text, in the order on screen.
 const Codigos ListaBrasil = {
@@ -270,17 +271,6 @@ ui::TDBEdit& Edit(ui::TComponent& dono, const std::string& nome, const char* cam
     return e;
 }
 
-ui::TDBRadioGroup& Grupo(ui::TComponent& dono, const std::string& nome, const char* campo, const Codigos& itens,
-                         ui::TWinControl* pai) {
-    auto& g = Cria<ui::TDBRadioGroup>(dono, nome, pai);
-    for (const auto& [valor, texto] : itens) {
-        g.Items().Add(texto);
-        g.Values.Add(valor);
-    }
-    g.SetDataField(campo);
-    return g;
-}
-
 ui::TDBCheckBox& CaixaFgts(ui::TComponent& dono, const std::string& nome, ui::TWinControl* pai) {
     auto& c = Cria<ui::TDBCheckBox>(dono, nome, pai);
     c.SetCaption("Pagamento de FGTS");
@@ -383,6 +373,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginas() {
     }
     CriaControlesBancos();
     CriaEntradasBoleto();
+    CriaEntradasConta();
+    CriaCodigosPagamento();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
@@ -757,7 +749,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraBradescoCnab240(PaginaBanco& p
     } else if (codigo == "11") {
         Mostra(p, 4);
         p.DadosFavorecido->SetVisible(true);
-        // bar-code entry mode of the bills page: with the slip pages' entry aids
+        AlternaCodBarraLinhaDigitavel(p.TipoLayoutConta->ItemIndex() == 1 ? "L" : "B");
     } else if (Em(codigo, {"16", "17", "18", "22"})) {
         Mostra(p, 2);
         p.DadosFavorecido->SetVisible(false);
@@ -821,6 +813,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraSantander(PaginaBanco& p, cons
         Mostra(p, 4);
         p.Subpaginas[4]->SetCaption(descricao);
         Favorecido(p, true, true);
+        AlternaCodBarraLinhaDigitavel(p.TipoLayoutConta->ItemIndex() == 1 ? "L" : "B");
         if (Editando(d)) d.FieldByName("FINALIDADE_DOC").SetAsString("98");
         MontaCamposBoleto();
     } else if (Em(codigo, {"16", "17", "18", "22", "23", "24"})) {

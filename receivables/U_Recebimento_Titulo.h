@@ -140,3 +140,141 @@ struct TPesquisaTitulos {
 double AchaTitulo(const TPesquisaTitulos& Pesquisa, const std::string& Valor);
 // The open titles of the search, by due date; every value is bound.
 std::vector<double> PesquisaTitulosAbertos(const TPesquisaTitulos& Pesquisa);
+
+// ---------------------------------------------------------------------------
+// The receipt screen "Liquidação de Títulos": page 1 finds the open titles and
+// receives them (the dialogs of each kind work on its datasets), page 2 lists
+// the settled receipts. The work lines live in this connection's private
+// WORK_RECEBIMENTO, so opening the screen runs no DDL and leaves an open
+// transaction alone.
+#include <memory>
+
+#include "common/forms/C_Form.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtEdits.h"
+#include "platform/ui/StdCtrls.h"
+
+class TF_Recebimento_Titulo_Banco_Detalhe;
+
+class TF_Recebimento_Titulo : public TF_Single_Form {
+public:
+    TF_Recebimento_Titulo();
+    ~TF_Recebimento_Titulo() override;
+
+    ui::TSpeedButton* b_detalhes = nullptr;
+    ui::TPanel* Panel3 = nullptr;
+    ui::TDBLookupComboBox* DBLookupComboBox1 = nullptr;  // "&Local"
+    ui::TDBLookupComboBox* DBLookupComboBox3 = nullptr;  // "&Empresa"
+    ui::TDateEdit* DataBase = nullptr;
+    ui::TComboBox* ComboBox1 = nullptr;  // "&Critério"
+    ui::TEdit* Edit1 = nullptr;          // key
+    ui::TEdit* Edit4 = nullptr;          // number or bank number
+    ui::TEdit* Edit2 = nullptr;          // client or agent
+    ui::TSpeedButton* b_cliente = nullptr;
+    ui::TLabel* Label2 = nullptr;
+    ui::TLabel* Label6 = nullptr;
+    ui::TSpinEdit* Edit_Mes = nullptr;
+    ui::TDateEdit* DateEdit1 = nullptr;
+    ui::TDateEdit* DateEdit2 = nullptr;
+    ui::TSpeedButton* b_executa = nullptr;
+    ui::TPageControl* PageControl1 = nullptr;
+    ui::TTabSheet* TabSheet1 = nullptr;
+    ui::TTabSheet* TabSheet2 = nullptr;
+    ui::TEdit* Edit3 = nullptr;  // "T&ipo Baixa"
+    ui::TSpeedButton* b_tipobaixa = nullptr;
+    ui::TLabel* Label4 = nullptr;
+    ui::TSpeedButton* b_baixar = nullptr;
+    ui::TDBGrid* DBGrid3 = nullptr;
+    // page 2
+    ui::TDateEdit* RaruzoDateTimeEdit1 = nullptr;
+    ui::TDateEdit* RaruzoDateTimeEdit2 = nullptr;
+    ui::TDBLookupComboBox* DBLookupComboBox2 = nullptr;  // "Tipo Baixa"
+    ui::TSpeedButton* SpeedButton1 = nullptr;
+    ui::TDBGrid* DBGrid1 = nullptr;
+    ui::TLabel* DBText1 = nullptr;  // "Quantidade"
+    ui::TLabel* DBText2 = nullptr;  // "Valor Total"
+    ui::TSpeedButton* b_cancelar = nullptr;
+    ui::TSpeedButton* B_Imprime = nullptr;
+    ui::TDBGrid* DBGrid2 = nullptr;
+    ui::TSpeedButton* SpeedButton2 = nullptr;
+    ui::TSpeedButton* b_modifica = nullptr;
+
+    std::unique_ptr<db::TQuery> Q_Local, Q_Empresa, Q_Titulo_Aberto, Q_Recebimento_Titulo, Q_Cheque_Pre, Q_Tipo_Baixa,
+        Q_Baixa, Q_Recebimento, Q_Recebimento_Titulo_Cheque, Q_Recebimento_Fatura, Q_Recebimento_Conversao;
+    std::unique_ptr<db::TUpdateSQL> Upd_Recebimento_Titulo, Upd_Recebimento_Titulo2, Upd_Recebimento_Titulo3,
+        Upd_Recebimento_Titulo4, UpdateSQL3;
+    std::unique_ptr<db::TDataSource> DS_Local, DS_Empresa, DS_Titulo_Aberto, DS_Recebimento_Titulo, DS_Cheque_Pre,
+        DS_Tipo_Baixa, DSQ_Baixa, DSQ_Recebimento, DSQ_Recebimento_Titulo_Cheque, DSQ_Recebimento_Fatura,
+        DSQ_Recebimento_Conversao;
+
+    std::string sql_anterior, sql_anterior_titulo, sql_anterior_cheque;
+    std::vector<double> clausula_in_titulo;  // keys gathered one by one
+    rtl::TDateTime v_data_base = 0;
+    std::string v_tipo_baixa;
+    double v_total_cheques_inserido = 0;
+    int permite_cancelar = 0;
+    bool devolucao = false;
+    bool devolucao_integral = false;
+    double ultima_sequence = 0;
+
+    void FormCreate(ui::TObject* Sender) override;
+    void FormShow(ui::TObject* Sender) override;
+    void PageControl1Change();
+    void ComboBox1Change();
+    void Edit1Exit();
+    void Edit4Exit();
+    void Edit2Exit();
+    void b_executaClick();
+    void b_clienteClick();
+    void DataBaseExit();
+    void b_tipobaixaClick();
+    // False when the type may not be used (the receipt stops).
+    bool Edit3Exit();
+    void b_baixarClick();
+    void b_detalhesClick();
+    // Refreshes the open-title list: settled titles leave it.
+    void Reativa_Sql(ui::TObject* Sender = nullptr);
+    // The local company of the receipt.
+    int EmpresaLocal() const;
+    // The local company box, as the dialogs read it (0 in goods-return mode).
+    int LocalDosDialogos() const;
+    // The settlement type in "T&ipo Baixa".
+    int TipoBaixa() const;
+    TCriterio Criterio() const { return static_cast<TCriterio>(ComboBox1->ItemIndex() < 0 ? 0 : ComboBox1->ItemIndex()); }
+
+    void Q_Recebimento_TituloBeforePost(db::TDataSet& DataSet);
+    void Q_Cheque_PreBeforeInsert(db::TDataSet& DataSet);
+    void Q_Cheque_PreAfterInsert(db::TDataSet& DataSet);
+    void Q_Cheque_PreBeforePost(db::TDataSet& DataSet);
+    // The receipt-line dataset on the work table, restricted to the lines of the receipt.
+    void AbreLinhas(const std::vector<double>& Titulos);
+
+    // page 2: settled receipts
+    void SpeedButton1Click();
+    void Q_BaixaAfterOpen();
+    void Q_BaixaAfterScroll();
+    void b_cancelarClick();
+    void SpeedButton2Click();
+    void b_modificaClick();
+    void B_ImprimeClick();
+    TTipoRecebimento TipoDaLinha() const;
+
+private:
+    void CriaPaginaLiquidados();
+    TPesquisaTitulos Pesquisa() const;
+    void MostraCriterio();
+    void AbreTitulos(const std::vector<double>& Chaves);
+    void ReabreBaixa();
+    ui::TWinControl* CaixaDoCriterio() const;
+};
+
+extern TF_Recebimento_Titulo* F_Recebimento_Titulo;
+
+// Opens, read-only, the receivable title of the payable-approval screen's current row.
+namespace hostscreens {
+class TF_AprovacaoTituloPagar;
+}
+void AbreTituloReceberAprovacao(hostscreens::TF_AprovacaoTituloPagar& Aprovacao);

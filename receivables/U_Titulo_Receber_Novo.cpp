@@ -732,19 +732,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
                       ? BuscaValorCampo("KORVA_FIN.CLIENTE", "RAZAO_SOCIAL", "CODIGO_CLIENTE", "", d.FieldByName("CODIGO_CLIENTE").Value())
                       : BuscaValorCampo("KORVA_GER.EMPENHO", "DESCRICAO", "CODIGO_EMPENHO", "", d.FieldByName("CODIGO_EMPENHO").Value()));
     const int unificado = F_Titulo_Receber_Novo_Detalhe ? F_Titulo_Receber_Novo_Detalhe->plano_contas_unificado : 0;
-    {
-        std::unique_ptr<db::TQuery> q;
-        q = std::make_unique<db::TQuery>("Q_Grupo");
-        q->SetDatabaseName("Data_Base");
-        q->SQL().SetText("SELECT /*PRG #4049*/ G.TIPO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G "
-                         "WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND E.CODIGO_EMPENHO = :empenho");
-        q->ParamByName("empenho").SetValue(d.FieldByName("CODIGO_EMPENHO").Value());
-        q->Open();
-        const std::string tipo = q->IsEmpty() ? std::string() : q->Fields()[0].AsString();
-        if (tipo != "R" && tipo != "I")
-            erro(unificado ? "A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"
-                           : "O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !");
-    }
+    if (!EmpenhoDeReceita(d.FieldByName("CODIGO_EMPENHO").Value()))
+        erro(unificado ? "A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"
+                       : "O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !");
     const rtl::Variant obrigatorio = BuscaValorCampo("KORVA_FIN.PARAMETROS", "OBRIGATORIO_OBJETO_CUSTO", "CODIGO_EMPRESA", "",
                                                     d.FieldByName("CODIGO_EMPRESA").Value());
     const bool objetoObrigatorio = novo && !obrigatorio.IsNull() && obrigatorio.AsFloat() == 1 &&
@@ -768,21 +758,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
         }
         if (!cc.IsEmpty() && cc.FieldByName("POSSUI_CENTRO_CUSTO").AsFloat() == 0 && !d.FieldByName("CODIGO_OBJETO_CUSTO").IsNull())
             d.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
-        if (!d.FieldByName("CODIGO_EMPENHO").IsNull()) {
-            db::TQuery q("Q_ContaValida");
-            q.SetDatabaseName("Data_Base");
-            q.SQL().SetText(
-                "SELECT /*PRG #4049*/ COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL C "
-                "WHERE E.CODIGO_EMPENHO = :empenho AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO "
-                "AND (C.CODIGO_EMPRESA = :empresa OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F "
-                "WHERE F.CODIGO_EMPRESA_FILIAL = :empresa)) AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0");
-            q.ParamByName("empenho").SetValue(d.FieldByName("CODIGO_EMPENHO").Value());
-            q.ParamByName("empresa").SetValue(d.FieldByName("CODIGO_EMPRESA").Value());
-            q.Open();
-            if (q.Fields()[0].AsInteger() == 0)
-                erro("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário "
-                     "configurá-la no cadastro de Plano de Contas! ");
-        }
+        if (!d.FieldByName("CODIGO_EMPENHO").IsNull() &&
+            !ContaContabilVisivel(d.FieldByName("CODIGO_EMPENHO").Value(), d.FieldByName("CODIGO_EMPRESA").Value()))
+            erro(kContaContabilInvalida);
     } else if (objetoObrigatorio) {
         erro("Objeto de Custo Obrigatório");
     }
@@ -915,4 +893,30 @@ void TF_Titulo_Receber_Novo::VisualizaInconsistencias() {
     } libera{*this, f};
     f.Chave = q.FieldByName("CHAVE").AsFloat();
     f.ShowModal();
+}
+
+bool EmpenhoDeReceita(const rtl::Variant& Empenho) {
+    db::TQuery q("Q_Grupo");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT /*PRG #4049*/ G.TIPO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G "
+                    "WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND E.CODIGO_EMPENHO = :empenho");
+    // an empty commitment is looked up as 0
+    q.ParamByName("empenho").SetValue(Empenho.IsNull() ? rtl::Variant(0) : Empenho);
+    q.Open();
+    const std::string tipo = q.IsEmpty() ? std::string() : q.Fields()[0].AsString();
+    return tipo == "R" || tipo == "I";
+}
+
+bool ContaContabilVisivel(const rtl::Variant& Empenho, const rtl::Variant& Empresa) {
+    db::TQuery q("Q_ContaValida");
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "SELECT /*PRG #4049*/ COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL C "
+        "WHERE E.CODIGO_EMPENHO = :empenho AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO "
+        "AND (C.CODIGO_EMPRESA = :empresa OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F "
+        "WHERE F.CODIGO_EMPRESA_FILIAL = :empresa)) AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0");
+    q.ParamByName("empenho").SetValue(Empenho);
+    q.ParamByName("empresa").SetValue(Empresa);
+    q.Open();
+    return q.Fields()[0].AsInteger() > 0;
 }

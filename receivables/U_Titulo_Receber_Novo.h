@@ -124,3 +124,13 @@ private:
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
+
+// Save checks of a receivable title's commitment: a group of type revenue
+// ('R') or non-operating ('I') (an empty commitment looked up as 0); under the
+// unified chart, an active financial commitment naming a leaf account of the
+// company or of a company that has it as branch.
+bool EmpenhoDeReceita(const rtl::Variant& Empenho);
+bool ContaContabilVisivel(const rtl::Variant& Empenho, const rtl::Variant& Empresa);
+inline constexpr const char* kContaContabilInvalida =
+    "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la "
+    "no cadastro de Plano de Contas! ";

@@ -1,5 +1,6 @@
 #include "certificates/frame/MotorPagina.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
         : p_(perfil), tela_(tela), rd_(Componente(perfil, tela)), q_(*tela.Q_Relatorio) {}
 
     void Imprime() {
+        if (p_.AjustaPagina) PreparaPagina(p_, tela_);
+        if (p_.FonteRDprint2) tela_.RDprint2->FonteTamanhoPadrao = *p_.FonteRDprint2;
         if (p_.Comestivel != TEscopoComestivel::Nenhum) {
             if (p_.Comestivel == TEscopoComestivel::PedidoAtual) q_.First();
             VerificaComestivel(tela_, p_.Comestivel);
@@ -39,13 +42,14 @@ public:
                 consignatario_ = rtl::Trim(tela_.edit_consignatario->Text());
         }
         obs_ = LinhasObservacao();
+        if (p_.Observacao.Texto == TTextoObservacao::MemoEPedido) texto_ = MemoEPedido();
         if (p_.Carimbo.Forma == TFormaCarimbo::Selecao && !q_.IsEmpty()) Carimba();
 
         while (!q_.Eof()) {
             Quebra();
             if (p_.Carimbo.Forma == TFormaCarimbo::PorLinha) Carimba();
             for (const TColunaItem& c : p_.Itens)
-                rd_.ImpF(linha_, c.Coluna + s_, TextoItem(c, q_), p_.FonteItens);
+                Escreve(linha_, c.Coluna + s_, TextoItem(c, q_), c.Fonte.value_or(p_.FonteItens));
             quantidade_ += q_.FieldByName(p_.CampoQuantidade).AsFloat();
             peso_ += q_.FieldByName("PESO").AsFloat();
             q_.Next();
@@ -61,17 +65,20 @@ public:
 
         const bool poucos = p_.SeparadorMenosDe > 0 ? itens_ < p_.SeparadorMenosDe
                                                    : linha_ - p_.PrimeiraLinha < p_.LinhasPagina;
-        if (p_.Separador.Quantidade > 0 && (!obs_.empty() || poucos)) {
+        const bool observacao =
+            p_.Observacao.Texto == TTextoObservacao::MemoEPedido ? !texto_.empty() : !obs_.empty();
+        if (p_.Separador.Quantidade > 0 && (observacao || poucos)) {
             Quebra();
             if (linha_ != p_.PrimeiraLinha) {
-                rd_.ImpF(linha_, p_.Separador.Coluna + s_, ReplicaCaracter(p_.Separador.Caractere, p_.Separador.Quantidade),
-                         p_.Separador.Fonte);
+                Escreve(linha_, p_.Separador.Coluna + s_, ReplicaCaracter(p_.Separador.Caractere, p_.Separador.Quantidade),
+                        p_.Separador.Fonte);
                 ++linha_;
             }
         }
 
         Observacoes();
-        Bloco();
+        Temperatura();
+        Bloco(false);
         if (unidade_) unidade_->Release();
         if (p_.LimpaDiversos) {
             tela_.DiversosVerificado = false;
@@ -112,6 +119,18 @@ private:
         return copia.Lines();
     }
 
+    void Escreve(int linha, int coluna, const std::string& texto, print::TFonte fonte) {
+        certificados::Escreve(rd_, linha, coluna, texto, fonte);
+    }
+
+    // The memo's text, a blank and the current order's certificate observation, trimmed.
+    std::string MemoEPedido() {
+        db::TQuery& pedidos = *tela_.Q_Pedidos;
+        const std::string pedido =
+            pedidos.Active() && !pedidos.IsEmpty() ? pedidos.FieldByName("OBSERVACAO_CERTIFICADO").AsString() : "";
+        return rtl::Trim(tela_.Memo1->Text() + " " + pedido);
+    }
+
     // IMPRIME_DADOS_CERTIFICADO 1 and SOMA_FRETE_NOTA 0 for the company the host asked about.
     bool ImprimeDadosSemFrete() {
         db::TQuery& q = *tela_.Q_Verifica_Imprime_Dados;
@@ -120,7 +139,12 @@ private:
                q.FieldByName("SOMA_FRETE_NOTA").AsInteger() == 0;
     }
 
-    void Bloco() {
+    // quebraObservacao: the block of a page break among the observation rows.
+    void Bloco(bool quebraObservacao) {
+        if (quebraObservacao && p_.BlocoQuebraObservacao.Metodo) {
+            p_.BlocoQuebraObservacao.Metodo(tela_);
+            return;
+        }
         if (p_.BlocoSemFrete && ImprimeDadosSemFrete()) {
             p_.BlocoSemFrete(tela_);
             return;
@@ -136,16 +160,13 @@ private:
 
     void Quebra() {
         if (linha_ - p_.PrimeiraLinha != p_.LinhasPagina) return;
-        Bloco();
+        Bloco(linhaObs_ > 0 && linhaObs_ >= p_.BlocoQuebraObservacao.Desde);
         linha_ = p_.PrimeiraLinha;
-        switch (p_.Continuacao.Linha) {
+        const TContinuacao& c = p_.Continuacao;
+        switch (c.Linha) {
             case TLinhaContinua::Nenhuma: break;
-            case TLinhaContinua::UltimoItem:
-                rd_.ImpF(ultima_, p_.Continuacao.Coluna + s_, p_.Continuacao.Texto, print::comp17);
-                break;
-            case TLinhaContinua::AbaixoUltimaLinha:
-                rd_.ImpF(ultima_ + 1, p_.Continuacao.Coluna + s_, p_.Continuacao.Texto, print::comp17);
-                break;
+            case TLinhaContinua::UltimoItem: Escreve(ultima_, c.Coluna + s_, c.Texto, c.Fonte); break;
+            case TLinhaContinua::AbaixoUltimaLinha: Escreve(ultima_ + 1, c.Coluna + s_, c.Texto, c.Fonte); break;
         }
         rd_.Novapagina();
         // A new page starts its own totals, and the screen shows them: no
@@ -161,13 +182,15 @@ private:
             case TTratamentoObservacao::LinhaALinha: return LinhaALinha();
             case TTratamentoObservacao::JuntaECorta: return JuntaECorta();
             case TTratamentoObservacao::CortaSemQuebras: return CortaSemQuebras();
+            case TTratamentoObservacao::Restante: return Restante();
         }
     }
 
     // One observation row after the page-full test.
     void LinhaObservacao(const std::string& texto, print::TFonte fonte) {
+        ++linhaObs_;
         Quebra();
-        rd_.ImpF(linha_, p_.Observacao.Coluna + s_, texto, fonte);
+        Escreve(linha_, p_.Observacao.Coluna + s_, texto, fonte);
         ++linha_;
     }
 
@@ -176,6 +199,7 @@ private:
         const auto& m = p_.LinhaMemo;
         int pagina = -1;
         for (const std::string& l : obs_) {
+            ++linhaObs_;
             Quebra();
             if (pagina != rd_.PaginaAtual()) {
                 // the label on the first observation row of every page
@@ -201,18 +225,49 @@ private:
         }
     }
 
+    // The text the pieces are cut from (a copy: the screen's memo stays as the user left it).
+    std::string TextoPecas() const {
+        return p_.Observacao.Texto == TTextoObservacao::MemoEPedido ? texto_ : tela_.Memo1->Text();
+    }
+
+    // A piece as printed: trimmed, its line breaks blanked.
+    void Peca(const std::u32string& trecho) {
+        LinhaObservacao(RemoveQuebraLinha(tela_, rtl::Trim(rtl::FromUtf32(trecho))), p_.Observacao.Fonte);
+    }
+
     void CortaSemQuebras() {
         const TObservacao& o = p_.Observacao;
-        // A copy: the screen's memo stays as the user left it.
-        const std::u32string texto = rtl::ToUtf32(tela_.Memo1->Text());
-        const size_t tamanho = rtl::ToUtf32(rtl::Trim(tela_.Memo1->Text())).size();
-        for (const TPecaObservacao& peca : o.Pecas) {
+        const std::u32string texto = rtl::ToUtf32(TextoPecas());
+        const size_t tamanho = rtl::ToUtf32(rtl::Trim(rtl::FromUtf32(texto))).size();
+        for (size_t k = 0; k < o.Pecas.size(); ++k) {
+            const TPecaObservacao& peca = o.Pecas[k];
             if (static_cast<int>(tamanho) <= peca.Limiar) continue;
             const size_t inicio = static_cast<size_t>(peca.Inicio - 1);
-            const std::u32string trecho =
-                inicio < texto.size() ? texto.substr(inicio, static_cast<size_t>(o.Largura)) : std::u32string();
-            LinhaObservacao(RemoveQuebraLinha(tela_, rtl::Trim(rtl::FromUtf32(trecho))), o.Fonte);
+            Peca(inicio < texto.size() ? texto.substr(inicio, static_cast<size_t>(o.Largura)) : std::u32string());
+            ultimaPeca_ = k + 1 == o.Pecas.size();
         }
+    }
+
+    // Every pass takes Largura characters, so none is printed twice; a
+    // single character left is printed too.
+    void Restante() {
+        const size_t largura = static_cast<size_t>(p_.Observacao.Largura);
+        if (largura == 0) return;
+        std::u32string resto = rtl::ToUtf32(TextoPecas());
+        while (!rtl::Trim(rtl::FromUtf32(resto)).empty()) {
+            Peca(resto.substr(0, largura));
+            resto.erase(0, std::min(largura, resto.size()));
+        }
+    }
+
+    void Temperatura() {
+        const TObservacao& o = p_.Observacao;
+        const std::string graus = tela_.edGrau1->Text() + " " + tela_.edGrau2->Text();
+        if (o.Temperatura.AposUltimaPeca && ultimaPeca_) {
+            Escreve(linha_, o.Coluna + s_, graus, o.Fonte);
+            ++linha_;
+        }
+        if (o.Temperatura.Rotulada) Escreve(linha_, o.Coluna + s_, "Temp.: " + graus, o.Fonte);
     }
 
     const TPerfilCertificado& p_;
@@ -225,15 +280,24 @@ private:
     double quantidade_ = 0, peso_ = 0;
     std::string consignatario_, destino_;
     std::vector<std::string> obs_;
+    std::string texto_;     // MemoEPedido's text
+    int linhaObs_ = 0;      // the observation row being printed (0: none yet)
+    bool ultimaPeca_ = false;
     std::optional<db::TSavepoint> unidade_;
 };
 
 }  // namespace
 
+void Escreve(print::TRDprint& rd, int linha, int coluna, const std::string& texto, print::TFonte fonte) {
+    if (fonte == kFontePadrao) rd.Imp(linha, coluna, texto);
+    else rd.ImpF(linha, coluna, texto, fonte);
+}
+
 std::string TextoItem(const TColunaItem& c, db::TDataSet& q) {
     const db::TField& f = q.FieldByName(c.Campo);
     switch (c.Conteudo) {
-        case TColunaConteudo::Campo: return f.AsString();
+        case TColunaConteudo::Campo:
+            return c.Largura > 0 ? rtl::LeftStr(f.AsString(), c.Largura) : f.AsString();
         case TColunaConteudo::Peso: return FormataPeso(f.AsFloat(), c.Largura);
         case TColunaConteudo::Quantidade: return FormataQuantidade(f.AsFloat(), c.Largura);
     }
@@ -250,6 +314,10 @@ void PreparaPagina(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tel
     rd.TamanhoQteLinhas = perfil.Pagina.Linhas;
     rd.FonteTamanhoPadrao = perfil.Pagina.Fonte;
     rd.TamanhoQteLPP = perfil.Pagina.Lpp;
+    if (perfil.ColunasOutroComponente > 0) {
+        print::TRDprint& outro = &rd == tela.RDprint1.get() ? *tela.RDprint2 : *tela.RDprint1;
+        outro.TamanhoQteColunas = perfil.ColunasOutroComponente;
+    }
 }
 
 void ImprimePaginas(const TPerfilCertificado& perfil, TF_CertificadoInspecao& tela) { Pagina(perfil, tela).Imprime(); }

@@ -17,6 +17,9 @@ print::TRDprint& Componente(const TPerfilCertificado& perfil, hostscreens::TF_Ce
 // The text of an item column on the query's current row.
 std::string TextoItem(const TColunaItem& c, db::TDataSet& q);
 
+// Imp for the default font (kFontePadrao), ImpF for a font set.
+void Escreve(print::TRDprint& rd, int linha, int coluna, const std::string& texto, print::TFonte fonte);
+
 // Sets the page the profile needs on its component (the host does this before the job opens).
 void PreparaPagina(const TPerfilCertificado& perfil, hostscreens::TF_CertificadoInspecao& tela);
 

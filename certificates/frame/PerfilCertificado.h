@@ -5,6 +5,7 @@
 // edible-products check runs. The page loop (MotorPagina.h) runs every
 // profile of its kind; a unit holds only its profile and its export.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,9 @@
 namespace certificados {
 
 enum class TComponente { RDprint1, RDprint2 };
+
+// The empty font set: the text goes through Imp, in the component's default font.
+inline constexpr print::TFonte kFontePadrao{};
 
 // The page the export needs; the host sets it up on the component before the call.
 struct TPaginaPerfil {
@@ -36,7 +40,7 @@ struct TDeslocamento {
 
 // A column of the item row.
 enum class TColunaConteudo {
-    Campo,      // the item query's field, as text
+    Campo,      // the item query's field, as text (its first Largura characters when Largura is given)
     Peso,       // ",0.000" right-aligned to Largura
     Quantidade  // ",0.00" right-aligned to Largura
 };
@@ -45,6 +49,7 @@ struct TColunaItem {
     const char* Campo = "";
     int Coluna = 0;
     int Largura = 0;
+    std::optional<print::TFonte> Fonte = std::nullopt;  // none: the profile's FonteItens
 };
 
 // The lower block: a method of the screen, or rows of the vocabulary.
@@ -60,6 +65,7 @@ struct TContinuacao {
     TLinhaContinua Linha = TLinhaContinua::Nenhuma;
     int Coluna = 0;
     const char* Texto = "CONTINUA...";
+    print::TFonte Fonte = print::comp17;
 };
 
 // A text beside the last item when the job printed more than Minimo items.
@@ -87,8 +93,21 @@ struct TSeparador {
 //   given) up to Largura;
 // - CortaSemQuebras: piece k starts at Inicio (1-based) of the memo's text
 //   when its trimmed length is greater than Limiar, is Largura characters
-//   long, trimmed, its line breaks blanked.
-enum class TTratamentoObservacao { Nenhum, LinhaALinha, JuntaECorta, CortaSemQuebras };
+//   long, trimmed, its line breaks blanked;
+// - Restante: pieces of Largura characters, trimmed, line breaks blanked,
+//   one after the other while what is left is not blank.
+enum class TTratamentoObservacao { Nenhum, LinhaALinha, JuntaECorta, CortaSemQuebras, Restante };
+// The text the pieces are cut from: the memo's, or the memo's, a blank and
+// the current order's OBSERVACAO_CERTIFICADO (Q_Pedidos), trimmed.
+enum class TTextoObservacao { Memo, MemoEPedido };
+// The temperature (edGrau1, a blank, edGrau2) at the observation's column
+// and font: on a row of its own after the last of the pieces when that one
+// was printed, and behind "Temp.: " on the current row, which is not
+// advanced; neither tests for a full page.
+struct TTemperatura {
+    bool AposUltimaPeca = false;
+    bool Rotulada = false;
+};
 struct TPecaObservacao {
     int Inicio = 1;
     int Limiar = 0;
@@ -101,6 +120,8 @@ struct TObservacao {
     print::TFonte Fonte = print::comp17;
     char32_t Preenchimento = 0;
     const char* Rotulo = "OBS : ";
+    TTextoObservacao Texto = TTextoObservacao::Memo;
+    TTemperatura Temperatura = {};
 };
 
 struct TCarimbo {
@@ -153,6 +174,20 @@ struct TPerfilCertificado {
     const char* CampoQuantidade = "QUANTIDADE";
     // After a complete print the screen's "DIVERSOS" decision is cleared for the next job.
     bool LimpaDiversos = false;
+    // The lower block of a page break that comes before observation row Desde
+    // (1 the first) or a later one; nullptr: the profile's block.
+    struct TBlocoObservacao {
+        TMetodoTela Metodo = nullptr;
+        int Desde = 1;
+    } BlocoQuebraObservacao;
+    // Set by the routine itself at its start and left so on the host's
+    // components: the declared page on the profile's component, RDprint2's
+    // default size.
+    bool AjustaPagina = false;
+    std::optional<print::TTamanhoFonte> FonteRDprint2;
+    // The columns the layout needs on the other component, which takes some
+    // of its texts (0: as the host set it up).
+    int ColunasOutroComponente = 0;
 };
 
 }  // namespace certificados

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "platform/host/TF_CertificadoSanitario.h"
+#include "platform/print/RDprint.h"
 #include "platform/rtl/DateTime.h"
 
 namespace certificados {
 
 struct TValoresGuia {
     rtl::TDateTime Data = 0;
-    std::string Remetente, Embarcador;
+    std::string Remetente, Embarcador, Consignatario;
 };
 
 // The item query's field on its current row, as text.
@@ -21,5 +22,22 @@ std::string EditOuCampo(hostscreens::TF_CertificadoInspecao& tela, const ui::TCu
 
 // The sender and shipper (edit or first row) with the date given; the query is left on its first row.
 TValoresGuia ValoresPrimeiraLinha(hostscreens::TF_CertificadoInspecao& tela, rtl::TDateTime data);
+
+// The typed date when there is one, else the invoice date DATA_EMISSAO of the
+// query's first row (today when the query is empty); the query is left on its first row.
+rtl::TDateTime DataDigitadaOuNota(hostscreens::TF_CertificadoInspecao& tela);
+
+// The typed date when there is one, else the billing date of the company of
+// the query's first row (today when the query is empty); a failing query
+// raises before anything is printed. The query is left on its first row.
+rtl::TDateTime DataDigitadaOuFaturamento(hostscreens::TF_CertificadoInspecao& tela);
+
+// The day "DD", the month's name and the year (formatoAno "yy" or "yyyy") of
+// a date on one row; kFontePadrao prints them with Imp.
+struct TColunasData {
+    int Dia = 0, Mes = 0, Ano = 0;
+};
+void ImprimeData(print::TRDprint& rd, int linha, TColunasData colunas, rtl::TDateTime data, const char* formatoAno,
+                 print::TFonte fonte);
 
 }  // namespace certificados

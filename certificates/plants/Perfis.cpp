@@ -35,6 +35,9 @@
 #include "guides/U_Impressao_Guia_Transito_Antrevo.h"
 #include "guides/U_Impressao_Guia_Transito_Antrevo_Para.h"
 #include "guides/U_Impressao_Guia_Transito_Yostrela.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Antrevo.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Antrevo_Para.h"
+#include "certificates/plants/U_Impressao_Certificado_Sanitario_Pirendo.h"
 #include "platform/rtl/Strings.h"
 
 namespace certificados {
@@ -69,6 +72,10 @@ const std::vector<const TPerfilCertificado*>& Perfis() {
         &PerfilGuiaTransitoAntrevo(),
         &PerfilGuiaTransitoAntrevoPara(),
         &PerfilGuiaTransitoYostrela(),
+        // observation pieces with the temperature; the billing date
+        &PerfilCertificadoSanitarioAntrevo(),
+        &PerfilCertificadoSanitarioAntrevoPara(),
+        &PerfilCertificadoSanitarioPirendo(),
     };
     return perfis;
 }

@@ -2,6 +2,11 @@
 // pages, the stamped batches, the refused texts and the command line's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "host/tests/DemoHost.h"
 
 using namespace erphost::testing_support;
@@ -54,6 +59,42 @@ TEST_F(Certificate, LargeFormsPrintOnThePageTheyDeclare) {
             << err;
         EXPECT_NE(out.find(c.pageTwo), std::string::npos);
         EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO = 881"), c.stamps);
+    }
+}
+
+// The certificates that print their observation in pieces and the Antrevo
+// guides: each on the page it declares, with the texts it gives to the other
+// component (the split shipper, the Para sender) inside that one's columns.
+TEST_F(Certificate, ObservationPiecesAndAntrevoGuidesPrintWithNothingRefused) {
+    struct Case {
+        const char* exportName;
+        const char* orders;
+        std::vector<std::string> texts;
+        size_t widest;  // the page's columns
+    } cases[] = {
+        {"ex_impressao_certificado_sanitario_antrevo", "59101",
+         {"CONTINUA...", "Carga lacrada na expedicao. Manter congelado.", "Temp.: -18 C", "EMBARCADOR DA TRANSFERENCIA"},
+         136},
+        {"ex_impressao_certificado_sanitario_antrevo_para", "59101",
+         {"CONTINUA...", "Temp.: -18 C", "REMETENTE DA TRANSFERENCIA"}, 136},
+        {"ex_impressao_certificado_sanitario_pirendo", "59102", {"CONTINUA...", "PIRENDO - SIF ", "Dezembro"}, 94},
+        {"ex_impressao_guia_transito_antrevo", "59101", {"OBS:", "EMBARCADOR DA TRANSFERENCIA"}, 136},
+        {"ex_impressao_guia_transito_antrevo_para", "59101", {"OBS:", "REMETENTE DA TRANSFERENCIA"}, 136},
+    };
+    Execute("UPDATE KORVA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'Manter congelado.'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exportName);
+        ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "Memo1=Carga lacrada na expedição.",
+                           "--set", "edGrau1=-18", "--set", "edGrau2=C", "--set", "CheckBox2=1", "--set",
+                           "edtEmbarcador=EMBARCADOR DA TRANSFERENCIA", "--set", "edtRemetente=REMETENTE DA TRANSFERENCIA"}),
+                  0)
+            << err;
+        EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+        for (const auto& t : c.texts) EXPECT_NE(out.find(t), std::string::npos) << t;
+        std::istringstream lines(out);
+        size_t widest = 0;
+        for (std::string l; std::getline(lines, l);) widest = std::max(widest, l.find_last_not_of(' ') + 1);
+        EXPECT_LE(widest, c.widest);
     }
 }
 

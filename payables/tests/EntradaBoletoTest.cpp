@@ -110,6 +110,13 @@ TEST_F(EntradaBoletoTeste, BarCodeOrLineCutsTheSlipIntoTheRowAndTheGrid) {
     g.Post();
     Modalidade().SetaValorCampoBoleto(false);
     EXPECT_EQ(Coluna("FATOR_VENCIMENTO"), "1668");
+    // leaving a grid row copies it too; the grid takes no new row
+    g.Edit();
+    g.FieldByName("VALOR_CAMPO").SetAsString("1669");
+    g.Post();
+    g.Next();
+    EXPECT_EQ(Coluna("FATOR_VENCIMENTO"), "1669");
+    EXPECT_THROW(g.Append(), rtl::EAbort);
     script_.Verify();
 }
 
@@ -222,8 +229,8 @@ TEST_F(EntradaBoletoTeste, ReadingsGoToTheEntryOfThePayingBankAndTheTypeShowsIts
         d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString(c.forma);
         m.leiaute_pagfor = c.leiaute;
         m.ComDataPacketLeitor->Feed("  " + conta + "\r\n");
-        EXPECT_EQ(m.C<ui::TEdit>(c.edicao).Text(), conta);
-        m.C<ui::TEdit>(c.edicao).Clear();
+        EXPECT_EQ(m.C<ui::TCustomEdit>(c.edicao).Text(), conta);
+        m.C<ui::TCustomEdit>(c.edicao).Clear();
     }
     d.FieldByName("CODIGO_BANCO_MODALIDADE").Clear();
     script_.Message("Informe o Banco da Modalidade para Ler o Codbar!");

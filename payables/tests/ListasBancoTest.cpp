@@ -128,3 +128,91 @@ TEST_F(ListasBancoTeste, BanrisulPixKeepsTheAccountOnlyForBankData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListasBancoTeste, ChambersAndPixControlsFollowTheFormOfLaunch) {
+    Abre(Titulo(500.00));
+    F& m = Modalidade();
+    db::TQuery& d = Linhas();
+    auto chave = [&] {
+        d.FieldByName("TIPO_CHAVE").SetAsString("02");
+        d.FieldByName("CHAVE_PIX").SetAsString("A@B.COM");
+    };
+    // Banrisul: "PIX" needs the Pix form; the refused choice goes back and the key goes
+    NovaLinha(41, "01");
+    EXPECT_EQ(Coluna("CODIGO_COMPENSACAO"), "");
+    chave();
+    script_.Message("Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\"");
+    m.rgpBanrisulCamaraCompensacao->SetItemIndex(2);
+    script_.Verify();
+    EXPECT_EQ(m.rgpBanrisulCamaraCompensacao->ItemIndex(), -1);
+    EXPECT_EQ(Coluna("CODIGO_COMPENSACAO"), "");
+    EXPECT_EQ(Coluna("CHAVE_PIX"), "");
+    EXPECT_FALSE(m.pnlBanrisulPix->Enabled());
+    m.rgpBanrisulCamaraCompensacao->SetItemIndex(1);
+    EXPECT_EQ(Coluna("CODIGO_COMPENSACAO"), "018");
+    Linhas().Cancel();
+    // with "45" the Pix panel, key type and account kind are open and the key stays
+    NovaLinha(41, "45");
+    EXPECT_TRUE(m.pnlBanrisulPix->Enabled());
+    EXPECT_TRUE(m.ckb_Banrisul_tipo_conta_pix->Enabled());
+    EXPECT_FALSE(m.edt_Banrisul_chave_pix->ReadOnly());
+    Linhas().Cancel();
+    // Safra: the chamber follows the form and is fixed; its click drops a Pix key
+    struct Safra {
+        const char* forma;
+        int camara;
+        bool painel;
+    } safras[] = {{"DOC", 0, true}, {"TED", 1, true}, {"CC", 2, true}, {"CHQ", -1, false}};
+    for (const Safra& c : safras) {
+        SCOPED_TRACE(c.forma);
+        NovaLinha(422, c.forma);
+        EXPECT_EQ(m.C<ui::TPanel>("pnlSafraCamaraCompensacao").Visible(), c.painel);
+        if (c.camara >= 0) {
+            EXPECT_EQ(m.rgpSafraCamaraCompensacao->ItemIndex(), c.camara);
+            EXPECT_FALSE(m.rgpSafraCamaraCompensacao->Enabled());
+        }
+        EXPECT_EQ(m.rgSafraTipoDocumento->Value(), "OUT");
+        EXPECT_EQ(m.rgSafraCodigoOcorrencia->Value(), "01");
+        chave();
+        m.rgpSafraCamaraCompensacao->SetItemIndex(c.camara == 1 ? 0 : 1);
+        EXPECT_EQ(Coluna("CHAVE_PIX"), "");
+        Linhas().Cancel();
+    }
+    // Sofisa's and Sicoob's chambers are fixed for the transfers
+    struct Camara {
+        int banco;
+        const char* forma;
+        const char* grupo;
+        bool habilitado;
+    } camaras[] = {{637, "01", "rgpSofisaCamaraCompensacao", true}, {637, "44", "rgpSofisaCamaraCompensacao", false},
+                   {756, "05", "cxDBRadioGroup28", true}, {756, "03", "cxDBRadioGroup28", false}};
+    for (const Camara& c : camaras) {
+        SCOPED_TRACE(std::to_string(c.banco) + " " + c.forma);
+        NovaLinha(c.banco, c.forma);
+        EXPECT_EQ(m.C<ui::TDBRadioGroup>(c.grupo).Enabled(), c.habilitado);
+        Linhas().Cancel();
+    }
+    // Sofisa's Pix page: the key for "45", the QR code for "47"; the key type limits the key
+    NovaLinha(637, "45");
+    EXPECT_EQ(SubpaginaVisivel(), "tabSofisaPIX");
+    EXPECT_TRUE(m.edt_Sofisa_chave_pix->Enabled());
+    EXPECT_FALSE(m.edt_sofisa_pix_qrcode->Enabled());
+    EXPECT_EQ(Coluna("FINALIDADE_DOC"), "1");
+    EXPECT_EQ(m.ckb_sofisa_tipo_do_pagamento->ItemIndex(), 0);
+    m.ckb_Sofisa_tipo_chave_pix->UserSelect(2);
+    EXPECT_EQ(m.edt_Sofisa_chave_pix->MaxLength(), 14);
+    m.ckb_Sofisa_tipo_chave_pix->DoExit();
+    EXPECT_EQ(Coluna("TIPO_CHAVE"), "03");
+    d.FieldByName("CHAVE_PIX").SetAsString("123456789012");
+    script_.Message("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!");
+    EXPECT_THROW(m.edt_Sofisa_chave_pix->OnExit(m.edt_Sofisa_chave_pix), rtl::EAbort);
+    script_.Verify();
+    Escolhe("47");
+    EXPECT_FALSE(m.edt_Sofisa_chave_pix->Enabled());
+    EXPECT_TRUE(m.edt_sofisa_pix_qrcode->Enabled());
+    Linhas().Cancel();
+}
+
+}  // namespace

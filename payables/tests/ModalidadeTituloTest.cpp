@@ -225,7 +225,15 @@ TEST_F(ModalidadeTeste, BanrisulPixRulesOfTheSave) {
     d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(41));
     d.FieldByName("MODALIDADE_PAGAMENTO").SetValue(T("41"));
     d.FieldByName("VALOR").SetValue(Variant(10.0));
+    // choosing "PIX" for another form is refused at once
+    script_.Message("Somente é permitido PIX");
     m.rgpBanrisulCamaraCompensacao->SetItemIndex(2);
+    script_.Verify();
+    EXPECT_NE(m.rgpBanrisulCamaraCompensacao->ItemIndex(), 2);
+    // a "PIX" chosen for a Pix form and left there when the form changes: the save refuses it
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetValue(T("45"));
+    m.rgpBanrisulCamaraCompensacao->SetItemIndex(2);
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetValue(T("41"));
     script_.Message("Somente é permitido PIX");
     EXPECT_THROW(m.Grava(), rtl::EAbort);
     d.FieldByName("MODALIDADE_PAGAMENTO").SetValue(T("45"));

@@ -58,6 +58,27 @@ int64_t CertificadoFixture::Conta(const std::string& sql) {
     return st->Step() ? st->Column(0).AsInt64() : -1;
 }
 
+void CertificadoFixture::Itens(int64_t nota, int n) {
+    conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = " + std::to_string(nota) +
+                   " AND SEQUENCIAL_ITEM > " + std::to_string(n));
+}
+
+std::vector<std::string> CertificadoFixture::Onde(const std::string& prefixo) const {
+    std::vector<std::string> r;
+    for (const auto& c : Log().Chamadas())
+        if (c.Operacao != "Novapagina" && c.Texto.rfind(prefixo, 0) == 0)
+            r.push_back(std::to_string(c.Pagina) + ":" + std::to_string(c.Linha) + ":" + std::to_string(c.Coluna) + ":" +
+                        (c.Texto.size() > 20 ? c.Texto.substr(0, 20) + "~" : c.Texto));
+    return r;
+}
+
+std::string CertificadoFixture::Em(int pagina, int linha, int coluna) const {
+    std::string r = "-";
+    for (const auto& c : Log().Chamadas())
+        if (c.Operacao != "Novapagina" && c.Pagina == pagina && c.Linha == linha && c.Coluna == coluna) r = c.Texto;
+    return r;
+}
+
 void ComparaComArquivo(const std::string& nome, const std::string& obtido) {
     const std::string caminho = std::string(KORVA_SOURCE_DIR) + "/certificates/frame/tests/golden/" + nome;
     std::ifstream arquivo(caminho, std::ios::binary);

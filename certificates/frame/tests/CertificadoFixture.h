@@ -27,6 +27,14 @@ protected:
     std::string Chamadas() const;
     std::vector<std::string> Paginas() const;
     int64_t Conta(const std::string& sql);
+    // Keeps the first n lines of an invoice (the demo invoices carry their order's number).
+    void Itens(int64_t nota, int n);
+    // The component whose job log the checks read (the one the job was opened on).
+    virtual const print::TRDprint& Log() const { return *tela_->RDprint1; }
+    // "page:row:column:text" of the calls whose text starts with prefixo (texts cut at 20, "~" marking the cut).
+    std::vector<std::string> Onde(const std::string& prefixo) const;
+    // The text printed at a position ("-" when nothing was).
+    std::string Em(int pagina, int linha, int coluna) const;
 
     std::unique_ptr<db::Connection> conn_;
     db::TDatabase base_;

@@ -45,11 +45,6 @@ std::string Junta(const std::vector<std::string>& paginas) {
 
 class FormularioGrandeTest : public CertificadoFixture {
 protected:
-    // Leaves the first n lines (by item number) of an order's note.
-    void Itens(int64_t nota, int n) {
-        conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = " +
-                       std::to_string(nota) + " AND SEQUENCIAL_ITEM > " + std::to_string(n));
-    }
     void ImprimeDados(int64_t empresa, int valor) {
         conn_->Execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = " +
                        std::to_string(valor) + " WHERE CODIGO_EMPRESA = " + std::to_string(empresa));
@@ -98,14 +93,6 @@ protected:
             s += " B" + std::to_string(bloco[p]);
             r.push_back(s);
         }
-        return r;
-    }
-    // The text printed at (page, row, column); "-" when nothing was asked there.
-    std::string Em(int pagina, int linha, int coluna) const {
-        std::string r = "-";
-        for (const auto& c : tela_->RDprint1->Chamadas())
-            if (c.Pagina == pagina && c.Linha == linha && c.Coluna == coluna && c.Operacao != "Novapagina")
-                r = c.Texto;
         return r;
     }
     void SemRecusas() const {

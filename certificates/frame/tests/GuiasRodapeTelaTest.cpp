@@ -28,32 +28,10 @@ using certificados::TPerfilCertificado;
 
 class GuiasRodapeTela : public CertificadoFixture {
 protected:
-    void Itens(int64_t nota, int n) {
-        conn_->Execute("DELETE FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = " +
-                       std::to_string(nota) + " AND SEQUENCIAL_ITEM > " + std::to_string(n));
-    }
     void Roda(const TPerfilCertificado& perfil, const std::vector<int64_t>& pedidos) {
         Prepara(pedidos, &perfil);
         certificados::ImprimePaginas(perfil, *tela_);
         for (const auto& c : tela_->RDprint1->Chamadas()) EXPECT_EQ(c.Resultado, "") << c.Texto;
-    }
-    // "page:row:column:text" of the calls whose text starts with prefixo.
-    std::vector<std::string> Onde(const std::string& prefixo) const {
-        std::vector<std::string> r;
-        for (const auto& c : Log().Chamadas())
-            if (c.Operacao != "Novapagina" && c.Texto.rfind(prefixo, 0) == 0)
-                r.push_back(std::to_string(c.Pagina) + ":" + std::to_string(c.Linha) + ":" + std::to_string(c.Coluna) +
-                            ":" + (c.Texto.size() > 20 ? c.Texto.substr(0, 20) + "~" : c.Texto));
-        return r;
-    }
-    // The component whose job log the checks read (the one the job was opened on).
-    virtual const print::TRDprint& Log() const { return *tela_->RDprint1; }
-    // The text printed at a position ("-" when nothing was).
-    std::string Em(int pagina, int linha, int coluna) const {
-        std::string r = "-";
-        for (const auto& c : Log().Chamadas())
-            if (c.Operacao != "Novapagina" && c.Pagina == pagina && c.Linha == linha && c.Coluna == coluna) r = c.Texto;
-        return r;
     }
     void Fecha() {
         tela_->RDprint1->Fechar();
@@ -198,7 +176,9 @@ TEST_F(GuiasRodapeTela, PemburoListaDeSifVisObservacaoPelaConfiguracao) {
             else if (coluna == 55 || coluna == 59) EXPECT_EQ(Em(1, 31, coluna), texto) << coluna;
             else EXPECT_EQ(Em(1, 28, coluna), texto) << coluna;
         }
-        if (!c.metodoC) EXPECT_NE(Em(1, 28, 22), "");
+        if (!c.metodoC) {
+            EXPECT_NE(Em(1, 28, 22), "");
+        }
         Fecha();
     }
 }
@@ -276,6 +256,15 @@ TEST_F(Dremalto, PaginasSeparadorEObservacoes) {
         EXPECT_EQ(tela_->Memo1->Text(), c.memo);
         Fecha();
     }
+}
+
+TEST_F(Dremalto, NoveItensEDuasLinhasConfereComOsArquivos) {
+    Itens(59101, 9);
+    tela_->Memo1->SetText("Produtos mantidos sob refrigeração.\r\nTransporte em veículo isotérmico lacrado.");
+    tela_->edVias->SetText("2");
+    Roda({59101});
+    ComparaComArquivo("guia_dremalto_9.chamadas", Chamadas());
+    ComparaComArquivo("guia_dremalto_9.txt", Junta(Paginas()));
 }
 
 TEST_F(Dremalto, BlocoMarcaLugarEData) {
@@ -356,11 +345,66 @@ TEST_F(AntrevoGuia, PaginasTotaisEObservacoes) {
         // every page's block carries that page's totals: the last page's are its own
         const int linha = c.para ? 30 : 25, coluna = c.para ? 66 : 70;
         EXPECT_NE(Em(1, linha, coluna), "-");
-        if (c.paginas == 2 && c.itens > (c.para ? 14 : 10))
+        if (c.paginas == 2 && c.itens > (c.para ? 14 : 10)) {
             EXPECT_EQ(Em(2, linha, coluna), certificados::FormataPeso(tela_->Q_Relatorio->FieldByName("PESO").AsFloat(), 15));
+        }
         EXPECT_EQ(tela_->Memo1->Text(), c.memo);
         Fecha();
     }
+}
+
+TEST_F(AntrevoGuia, ConfereComOsArquivos) {
+    struct Caso {
+        const char* nome;
+        bool para;
+        int itens;
+    } casos[] = {
+        {"guia_antrevo_8", false, 8},
+        // a page break among the memo lines
+        {"guia_antrevo_para_12", true, 12},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Itens(59101, c.itens);
+        tela_->Memo1->SetText("Produtos mantidos sob refrigeração.\r\nTransporte em veículo isotérmico lacrado.\r\n"
+                              "Temperatura conferida na expedição.");
+        tela_->edSerie->SetText("1");
+        tela_->edGrau1->SetText("-18");
+        tela_->edGrau2->SetText("°C");
+        Roda(c.para ? certificados::PerfilGuiaTransitoAntrevoPara() : certificados::PerfilGuiaTransitoAntrevo(), {59101});
+        ComparaComArquivo(std::string(c.nome) + ".chamadas", Chamadas());
+        ComparaComArquivo(std::string(c.nome) + ".txt", Junta(Paginas()));
+        Fecha();
+    }
+}
+
+TEST_F(AntrevoGuia, ParaQuebraNasLinhasDoMemoMoveNotasESerie) {
+    // 12 items, the asterisks on 27, the first line on 28: the second starts page 2
+    Itens(59101, 12);
+    tela_->Memo1->SetText("um\r\ndois");
+    tela_->edSerie->SetText("7");
+    Roda(certificados::PerfilGuiaTransitoAntrevoPara(), {59101});
+    const std::string notas = tela_->Q_Relatorio->FieldByName("NOTAS").AsString();
+    struct Caso {
+        int pagina, coluna;
+        std::string esperado;
+    } casos[] = {
+        {1, 27, notas}, {1, 50, "7"}, {1, 23, "-"}, {1, 53, "-"},  // the block of the break among the lines
+        {2, 23, notas}, {2, 53, "7"}, {2, 27, "-"}, {2, 50, "-"},  // the closing block
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.pagina) + ":" + std::to_string(c.coluna));
+        EXPECT_EQ(Em(c.pagina, 30, c.coluna), c.esperado);
+    }
+    EXPECT_EQ(Onde("OBS:"), (std::vector<std::string>{"1:28:4:OBS:", "2:15:4:OBS:"}));
+    // a break among the items keeps the block as it is
+    Fecha();
+    SetUp();
+    Itens(59101, 15);
+    Roda(certificados::PerfilGuiaTransitoAntrevoPara(), {59101});
+    EXPECT_NE(Em(1, 30, 23), "-");
+    EXPECT_EQ(Em(1, 30, 27), "-");
 }
 
 TEST_F(AntrevoGuia, ObservacaoDoPedidoComMemoVazioEDataDaNota) {

@@ -1,0 +1,131 @@
+// A slip typed as its line and a bill read as its bar code in the modality
+// editor, stored with the title and batched: the bank's file carries the very
+// bar codes (the slip's in its J segment, the bill's in its O segment).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "payables/tests/TelaModalidade.h"
+#include "paymentfiles/AmbienteTelasRemessa.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
+#include "paymentfiles/ValidaArquivoRemessa.h"
+#include "platform/ui/ScriptedInteraction.h"
+
+namespace {
+
+using rtl::Variant;
+using testes::T;
+using F = TF_Titulo_Pagar_Detalhe_Modalidade;
+
+class EntradaRemessaTeste : public testes::ModalidadeTeste {
+  protected:
+    F& Modalidade() {
+        F& m = *Pagina().Editor;
+        m.MainTable = &Linhas();
+        return m;
+    }
+    // The row posted and stored; its key.
+    int Grava() {
+        db::TQuery& d = Linhas();
+        d.Post();
+        d.ApplyUpdates();
+        d.CommitUpdates();
+        return d.FieldByName("ID_TITULO_PAGAR_MODALIDADE").AsInteger();
+    }
+    // A batch of one item on the account, sent; the lines of its file.
+    std::vector<std::string> Envia(int lote, int empresa, int conta, int titulo, int modalidade, double valor,
+                                   GeradorRemessa& gerador, const LeiauteRemessa& leiaute) {
+        const std::filesystem::path dir =
+            std::filesystem::path(KORVA_BINARY_DIR) / "tmp" / ("entrada_remessa_" + std::to_string(lote));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Sql("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1",
+            {T(dir.c_str())});
+        Sql("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
+            "CODIGO_EMPRESA, "
+            "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) VALUES (:1, 27, :2, :3, "
+            "TO_DATE('21/12/2026', 'DD/MM/YYYY'), 'A', 'E')",
+            {Variant(lote), Variant(empresa), Variant(conta)});
+        Sql("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+            "SEQUENCIAL_PAGAMENTO, "
+            "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, VALOR_PAGAMENTO) VALUES (:1, :1, :2, "
+            ":3, 'D', :4)",
+            {Variant(lote), Variant(titulo), Variant(modalidade), Variant(valor)});
+        hostscreens::TF_Enviar_Pagamento_Banco tela;
+        hostscreens::TF_Enviar_Pagamento_Banco_Senha senha;
+        EXPECT_TRUE(tela.PosicionaPagamento(lote));
+        AmbienteTelasRemessa ambiente(tela, &senha, leiaute.Programa);
+        std::string log;
+        ambiente.MostraLog = [&](AmbienteTelasRemessa&) {
+            log =
+                Valor("SELECT MIN(OBSERVACAO) || ' | ' || MAX(OBSERVACAO) FROM KORVA_FIN.LOG_REMESSA_PAGFOR")
+                    .AsString();
+        };
+        script_.Message("gerado");
+        const ResultadoRemessa r = ExecutaRemessa(ambiente, leiaute, gerador);
+        script_.Verify();
+        EXPECT_EQ(r.situacao, ResultadoRemessa::Enviada) << log;
+        return r.situacao == ResultadoRemessa::Enviada ? LeLinhasArquivo(r.caminho)
+                                                       : std::vector<std::string>{};
+    }
+    // Positions 18-61 of the first detail of the segment.
+    static std::string CodigoDoSegmento(const std::vector<std::string>& linhas, char segmento) {
+        for (const std::string& l : linhas)
+            if (l.size() == 240 && l[7] == '3' && l[13] == segmento) return l.substr(17, 44);
+        return "no segment " + std::string(1, segmento);
+    }
+};
+
+TEST_F(EntradaRemessaTeste, ATypedSlipAndABillReachTheirSegmentsUnchanged) {
+    const std::string codBar = "34192166700001520301091234567812345678901000";
+    const std::string linha = "34191091233456781234156789010008216670000152030";
+    const std::string conta = "82870000001234500012027011512345678901234567";
+    F& m = Modalidade();
+    db::TQuery& d = Linhas();
+
+    // the slip on an Itaú "31" row, typed as its line
+    const int titulo = Titulo(1520.30);
+    Abre(titulo);
+    d.Insert();
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(341));
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString("31");
+    d.FieldByName("CODIGO_BANCO_FORNECEDOR").SetValue(Variant(341));
+    d.FieldByName("ID_TIPO_CODBAR")
+        .SetValue(Valor("SELECT ID_TIPO_CODBAR FROM KORVA_FIN.TIPO_CODBAR WHERE "
+                        "CODIGO_BANCO = 341 AND DESCRICAO = 'BOLETO ITAÚ - PADRÃO FEBRABAN'"));
+    m.MostraTabBanco();
+    m.C<ui::TDBRadioGroup>("rgTipoServicoDupItau").UserSelect(0);  // "Pagamento Fornecedores"
+    F::PaginaBanco& itau = m.PaginaDoBanco(341);
+    itau.TipoLayout->SetItemIndex(1);
+    itau.CodBar->SetText(linha);
+    m.CodBarExit(itau);
+    const int slip = Grava();
+    itau::GeradorItau geradorItau;
+    EXPECT_EQ(
+        CodigoDoSegmento(Envia(27001, 1, 101, titulo, slip, 1520.30, geradorItau, itau::LeiauteItau()), 'J'),
+        codBar);
+
+    // the bill on a Santander "11" row, its bar code left; the title is company 2's
+    const int outro = Titulo(123.45);
+    Abre(outro);
+    d.Insert();
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(33));
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString("11");
+    m.MostraTabBanco();
+    EXPECT_FALSE(m.Q_Grid->Active());  // the slip's field grid is not this row's
+    F::PaginaBanco& santander = *m.PaginaConta();
+    santander.CodBarConta->SetText(conta);
+    santander.CodBarConta->DoExit();
+    const int bill = Grava();
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_EMPRESA = 2 WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+        {Variant(outro)});
+    santander::GeradorSantander geradorSantander;
+    EXPECT_EQ(
+        CodigoDoSegmento(
+            Envia(27002, 2, 103, outro, bill, 123.45, geradorSantander, santander::LeiauteSantander()), 'O'),
+        conta);
+}
+
+}  // namespace
