@@ -98,13 +98,6 @@ protected:
                                 "DELETE FROM KORVA_FIN.CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = 3551"})
             Executa(sql);
     }
-    void EditaTitulo(double chave, const std::function<void(TFormDriver&, TF_Titulo_Receber_Novo_Detalhe&)>& drive) {
-        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
-        PoeNoTitulo(l, chave);
-        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) { drive(d, *l.F_Titulo_Receber_Novo_Detalhe); });
-        TFormDriver(l).Click("B_Altera");
-        script_.Verify();
-    }
 };
 
 TEST_F(TituloReceberAcoesBoletoTest, SlipButtonsRefuseOrOpenTheirDialogByTheTitlesState) {

@@ -36,14 +36,6 @@ protected:
         rtl::SetClock({});
         TituloReceberTest::TearDown();
     }
-    // Opens the editor on the title and runs drive inside it.
-    void EditaTitulo(double chave, const std::function<void(TFormDriver&, TF_Titulo_Receber_Novo_Detalhe&)>& drive) {
-        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
-        PoeNoTitulo(l, chave);
-        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) { drive(d, *l.F_Titulo_Receber_Novo_Detalhe); });
-        TFormDriver(l).Click("B_Altera");
-        script_.Verify();
-    }
     rtl::TDateTime agora_ = 0;
 };
 
