@@ -335,6 +335,14 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo() {
     btnInconsistencias->SetCaption("Gerado");
     btnInconsistencias->SetHint("Visualizar as inconsistências");
     btnInconsistencias->OnClick = [this](ui::TObject*) { VisualizaInconsistencias(); };
+    b_Boleto = &Controle<ui::TButton>(*this, "b_Boleto");
+    b_Boleto->SetCaption("&Boleto");
+    b_Boleto->OnClick = [this](ui::TObject*) { b_BoletoClick(); };
+    b_exportar = &Controle<ui::TButton>(*this, "b_exportar");
+    b_exportar->SetCaption("E&xportar");
+    b_exportar->OnClick = [this](ui::TObject*) { b_exportarClick(); };
+    Exportar1 = &PopupMenu1->AddItem(*this, "Exportar1", "Exportar");
+    Exportar1->OnClick = [this](ui::TObject*) { b_exportarClick(); };
     MainTable = Q_Titulo_Receber.get();
     cxGridBandTV = view_TituloReceber;
     OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState sh) { FormKeyDown(s, k, sh); };

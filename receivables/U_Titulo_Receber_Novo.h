@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/forms/C_EntryGrid2.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -41,6 +42,21 @@ public:
     ui::TButton* b_DesmarcarTodos = nullptr;
     ui::TButton* b_InverterSelecao = nullptr;
     ui::TButton* btnInconsistencias = nullptr;  // the "Gerado" column's button
+    ui::TButton* b_Boleto = nullptr;
+    // "&Boleto": the slips of the marked titles, new ones through the editor,
+    // stored ones printed or viewed; each title's problem is an inconsistency.
+    void b_BoletoClick();
+    int ContaSelecionados();
+    int ContaSelecionadosSemBoleto();
+    void ImprimeDivergenciasHomologacao();
+    ui::TButton* b_exportar = nullptr;
+    ui::TMenuItem* Exportar1 = nullptr;  // on the base form's popup
+    // "E&xportar": the listed titles to the chosen name + ".csv" (Windows-1252, CR LF).
+    void b_exportarClick();
+    // One field: quoted when it holds a comma, quote or line break; a text
+    // that begins like a formula gets a leading "'".
+    static std::string CampoCsv(const std::string& texto, bool valor);
+    static std::string LinhaCsv(db::TDataSet& q);
     TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
     std::string sql_anterior;
@@ -83,6 +99,13 @@ public:
     bool habilitarDataEmissao(db::TDataSet& dataSet);
     bool ValidaDataEmissao();
     void InsereInconsistencia(double sequencial_titulo_receber, const std::string& msg);
+    // Batch slips: marked titles without a slip when the batch started, and
+    // the choice made in the slip dialog for the rest of the batch.
+    int BoletosNovos = 0;
+    std::string ImprimeVisualiza;
+    rtl::TDateTime ImpressaoBoletoDataBase = 0;
+    std::string ImpressaoBoletoJustificativa;
+    int ImpressaoBoletoValorDocumento = 0;
 
     // Whether a client's or agent's entity is active; one without an entity is not.
     static bool ParteAtiva(const std::string& tabela, const std::string& chave, const rtl::Variant& codigo);

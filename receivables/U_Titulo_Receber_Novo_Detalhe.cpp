@@ -12,6 +12,7 @@
 #include "receivables/Controles.h"
 #include "receivables/U_GerarParcelasContasReceber.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "slips/U_EdocImpressaoBoleto.h"
 
 TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
 
@@ -94,7 +95,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     RaruzoDBDateTimeEdit2->OnExit = [this](ui::TObject*) { RaruzoDBDateTimeEdit2Exit(); };
     DBEdit7->OnEnter = [this](ui::TObject*) { DBEdit7Enter(); };
     CriaPaginas();
-    AbreArquivoBoleto = [](const std::string& caminho) { return AbreArquivo(caminho); };
+    GeraBoletoSerasa = [](TF_eDocImpressaoBoleto& impressao, rtl::TDateTime dataBase) {
+        impressao.GerarBoleto("M", "N", 0, dataBase, "", true, true, false);
+    };
     DBEdit8->OnExit = [this](ui::TObject*) { DBEdit8Exit(); };
     DBEdit4->OnExit = [this](ui::TObject*) { DBEdit4Exit(); };
     DBEdit7->OnExit = [this](ui::TObject*) { DBEdit7Exit(); };

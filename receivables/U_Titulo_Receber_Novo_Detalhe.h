@@ -11,15 +11,19 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 class TF_Titulo_Receber_Novo;
 class TF_Titulo_Receber_Novo_Detalhe_Instrucao;
 class TF_GerarParcelasContasReceber;
 class TF_Acompanhamento_Titulo_Receber;
+class TF_eDocImpressaoBoleto;
 
 enum class PerfilTitulo { Novo, Bloqueado, Previsao, Completo, Restrito };
 
-class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
+// The editor is what the title slip dialog reports to: the list's parts
+// (remembered choice, inconsistencies) are passed on to the list.
+class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2, public TTelasTituloReceberBoleto {
 public:
     TF_Titulo_Receber_Novo_Detalhe();
     ~TF_Titulo_Receber_Novo_Detalhe() override;
@@ -170,6 +174,29 @@ public:
     std::unique_ptr<db::TDataSource> dsTituloReceberBoleto;
     ui::TDBGrid* grdBoleto = nullptr;
     void AbreBoletos();
+    // Value changed by an instruction after a slip; title made by a
+    // complementary or substitute slip; bank-withdrawal instruction present.
+    std::unique_ptr<db::TQuery> Q_InstrucaoValor, Q_VerficaConversao, Q_RetiradaBanco;
+    // "Atualizar": the slip dialog for this title, or in batch mode for every
+    // marked title of the list without a slip.
+    void btnNovoBoletoClick();
+    void btnVisualizaBoletoClick();
+    // "Envia": the newest slip attached to a notification for the title's client.
+    void btnEnviaClick();
+    void btnComplementarClick();
+    void btnSubstituirBoletoClick();
+    // Refuses a title whose electronic invoice is not authorised: raises the
+    // text in batch mode, shows it and aborts otherwise.
+    void VerificaSituacaoNota(double p_sequencial_titulo_receber);
+    // A supplier-financed title keeps only "Visualiza" and "Envia".
+    void RestringeBotoesBoleto();
+    // TTelasTituloReceberBoleto
+    void LembraEscolhaBoleto(const std::string& ImprimeVisualiza, rtl::TDateTime DataBase, const std::string& Justificativa,
+                             int ValorDocumento) override;
+    void InsereInconsistencia(double SequencialTitulo, const std::string& Mensagem) override;
+    void MostrouTelaImpressaoBoleto(bool Valor) override { vMostrouTelaImpressaoBoleto = Valor; }
+    void ErroHomologacao(bool Valor) override { vErroHomologacao = Valor; }
+    void ReabreBoletos() override;
     // Conversão, Serasa/PEFIN, Comissão, Lucros e Perdas
     std::unique_ptr<db::TQuery> Q_Conversao, Q_Origem, Q_Destino;
     std::unique_ptr<db::TDataSource> DS_Origem, DS_Destino;
@@ -188,10 +215,11 @@ public:
     ui::TDBGrid* Grd_HistCancelamentoBaixa = nullptr;
     // Opened by the list after each open of its query.
     void AbreDetalhesLista();
-    // The stored slip of the credit-bureau item the grid stands on.
+    // The slip of the credit-bureau item the grid stands on, made on a
+    // provisional title that is removed on every way out.
     void btnVisualizaBoletoSerasaClick();
-    // Hands a slip file to the desktop (tests put their own in place).
-    std::function<bool(const std::string&)> AbreArquivoBoleto;
+    // The slip run of that title (tests put their own in place).
+    std::function<void(TF_eDocImpressaoBoleto&, rtl::TDateTime DataBase)> GeraBoletoSerasa;
     // The follow-up dialog, made anew on every show.
     void CriaAcompanhamento();
     ui::TPanel* Pnl_ComissaoConversao = nullptr;
@@ -306,6 +334,13 @@ public:
 
 private:
     void InstalaPesquisas();
+    bool TemBoleto();
+    bool TemRecebimento();
+    bool Existe(db::TQuery& q);
+    // The complementary ("C") or substitute ("S") slip of the title, then the title read again.
+    void BoletoComplementar(const std::string& origem);
+    std::string MensagemRetirada(bool baixado);
+    void GeraBoletosLote();
     // Fills the global search dialog, stores the chosen value in the edit's field and runs its exit.
     void Pesquisa(ui::TDBEdit* edit, const std::string& sql, int resultField, bool wordSearch);
     // The party's name into its column; an inactive party (or one without an entity) is refused.

@@ -380,9 +380,27 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
 
     btnVisualizaBoleto = Botao(*this, TabBoleto, "btnVisualizaBoleto", "Visualiza");
     btnEnvia = Botao(*this, TabBoleto, "btnEnvia", "Envia");
-    btnNovoBoleto = Botao(*this, TabBoleto, "btnNovoBoleto", "Novo Boleto");
-    btnSubstituirBoleto = Botao(*this, TabBoleto, "btnSubstituirBoleto", "Substituir Boleto");
+    btnNovoBoleto = Botao(*this, TabBoleto, "btnNovoBoleto", "Atualizar");
+    btnSubstituirBoleto = Botao(*this, TabBoleto, "btnSubstituirBoleto", "Substituir");
     btnComplementar = Botao(*this, TabBoleto, "btnComplementar", "Complementar");
+    btnNovoBoleto->OnClick = [this](ui::TObject*) { btnNovoBoletoClick(); };
+    btnVisualizaBoleto->OnClick = [this](ui::TObject*) { btnVisualizaBoletoClick(); };
+    btnEnvia->OnClick = [this](ui::TObject*) { btnEnviaClick(); };
+    btnComplementar->OnClick = [this](ui::TObject*) { btnComplementarClick(); };
+    btnSubstituirBoleto->OnClick = [this](ui::TObject*) { btnSubstituirBoletoClick(); };
+    Q_InstrucaoValor = Consulta("Q_InstrucaoValor",
+        "SELECT /*PRG #4050*/ I.SEQUENCIAL_INSTRUCAO_RECEBER FROM KORVA_FIN.INSTRUCAO_TITULO I\n"
+        "  JOIN KORVA_FIN.INSTRUCAO_COBRANCA C ON C.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA\n"
+        " WHERE I.SEQUENCIAL_TITULO_RECEBER = :sequencial AND C.CAMPO_MODIFICACAO = 'V' AND C.TIPO_COMPLEMENTO = 'N'\n"
+        "   AND C.ATUALIZA_TITULO = 1\n"
+        "   AND EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = :sequencial)");
+    // Titles made by the complementary or substitute slip are the destinations of its conversions.
+    Q_VerficaConversao = Consulta("Q_VerficaConversao",
+        "SELECT /*PRG #4050*/ I.SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I\n"
+        "  JOIN KORVA_FIN.CONVERSAO_RECEBER C ON C.SEQUENCIAL_CONVERSAO = I.SEQUENCIAL_CONVERSAO\n"
+        " WHERE I.SEQUENCIAL_TITULO_DESTINO = :sequencial AND C.ORIGEM_PROCESSO IN ('C', 'S')");
+    Q_RetiradaBanco = Consulta("Q_RetiradaBanco",
+        "SELECT /*PRG #4050*/ KORVA_FIN.PKG_TITULO_RECEBER.POSSUI_RETIRADA_BANCO(:sequencial) POSSUI_RETIRADA_BANCO FROM DUAL");
     qryTituloReceberBoleto = Consulta("qryTituloReceberBoleto",
         "SELECT /*PRG #4050*/ ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, BOLETO_IMPRESSO, NOME_ARQUIVO,\n"
         "       USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO, JUSTIFICATIVA,\n"
@@ -1094,6 +1112,7 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change() {
                              tipo == "CO" || T().FieldByName("ORIGEM").AsString() == "F";
         for (ui::TButton* b : {btnVisualizaBoleto, btnEnvia, btnNovoBoleto, btnSubstituirBoleto, btnComplementar})
             b->SetEnabled(boletos);
+        RestringeBotoesBoleto();
     }
     if (p == TabConversao) AbreConversao();
     if (p == TabSerasa) AbreSerasa();
@@ -1296,32 +1315,3 @@ void TF_Titulo_Receber_Novo_Detalhe::MostraDocumentoOrigem(bool visivel) {
     DBText26->SetVisible(visivel);
 }
 
-void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoSerasaClick() {
-    if (!btnVisualizaBoletoSerasa->Enabled() || !Q_BoletoSerasa->Active() || Q_BoletoSerasa->IsEmpty()) return;
-    db::TQuery& item = *Q_BoletoSerasa;
-    if (item.FieldByName("DATA_FECHAMENTO").IsNull() && item.FieldByName("USUARIO_FECHAMENTO").IsNull()) {
-        ui::MessageDlg("Atenção! Não é possivel visualizar o boleto pois a remessa " + item.FieldByName("NUMERO_REMESSA").AsString() +
-                           " ainda não foi fechada. Por favor, verifique!",
-                       ui::TMsgDlgType::mtError, ui::mbOK);
-        rtl::Abort();
-    }
-    // The slip run keeps the item's PDF; it is shown from a file of the program's own temporary folder.
-    db::TQuery q("Q_BoletoSerasaImpresso");
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText("SELECT /*PRG #4050*/ BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVA_FIN.SERASA_PEFIN_ITEM\n"
-                    " WHERE ID_SERASA_PEFIN_ITEM = :id");
-    q.ParamByName("id").SetValue(item.FieldByName("ID_SERASA_PEFIN_ITEM").Value());
-    q.Open();
-    if (q.IsEmpty() || q.FieldByName("BOLETO_IMPRESSO").IsNull()) {
-        ui::MessageDlg("ATENÇÃO: Não existe Boleto Gerado para este item do Serasa/PEFIN.", ui::TMsgDlgType::mtInformation,
-                       ui::mbOK);
-        return;
-    }
-    std::string nome = NomeArquivoValido(rtl::Trim(q.FieldByName("NOME_ARQUIVO").AsString()));
-    if (nome.empty() || nome == "." || nome == "..")
-        nome = "Serasa" + item.FieldByName("ID_SERASA_PEFIN_ITEM").AsString() + ".pdf";
-    const std::string caminho = PastaTemporaria() + "/" + nome;
-    GravaArquivoCompleto(caminho, q.FieldByName("BOLETO_IMPRESSO").Value().AsBlob());
-    if (!AbreArquivoBoleto(caminho))
-        ui::MessageDlg("Não foi possível abrir o boleto " + caminho + ".", ui::TMsgDlgType::mtError, ui::mbOK);
-}

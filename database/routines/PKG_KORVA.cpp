@@ -74,6 +74,7 @@ void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
 void RegisterReciboPagarRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
+void RegisterSerasaPefinRoutines(db::RoutineRegistry& r);
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
 void RegisterFrotaRoutines(db::RoutineRegistry& r);
 void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
@@ -88,6 +89,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterInvoiceRoutines(r);
     RegisterPedidoRoutines(r);
     RegisterBoletoRoutines(r);
+    RegisterSerasaPefinRoutines(r);
     RegisterRecebimentoRoutines(r);
     RegisterFrotaRoutines(r);
     RegisterNotaSaidaRoutines(r);

@@ -402,7 +402,8 @@ TReportComponent* TReport::FindComponent(const std::string& name) const {
 rtl::Variant TReport::FieldValue(const std::string& name) const {
     auto it = row_.find(FieldKey(name));
     if (it != row_.end()) return it->second;
-    if (DataPipeline && !DataPipeline->Eof()) return DataPipeline->FieldValue(name);
+    // past the last row (an empty report's header) a field prints blank
+    if (DataPipeline) return DataPipeline->Eof() ? rtl::Variant::Null() : DataPipeline->FieldValue(name);
     throw EPrintError("Campo não encontrado: " + name);
 }
 

@@ -3,6 +3,7 @@
 // the error form, the search dialogs and the scripted interaction.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/errors/U_Erro.h"
@@ -11,6 +12,7 @@
 #include "database/testing/BancoTeste.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 class TituloReceberTest : public ::testing::Test {
 protected:
@@ -47,6 +49,16 @@ protected:
         for (const char* n : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(n).SetAsString("S");
         q.Open();
         ASSERT_EQ(q.RecordCount(), 1);
+    }
+    // Opens the editor on the title and runs drive inside it.
+    void EditaTitulo(double chave,
+                     const std::function<void(ui::TFormDriver&, TF_Titulo_Receber_Novo_Detalhe&)>& drive) {
+        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
+        PoeNoTitulo(l, chave);
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe",
+                      [&](ui::TFormDriver& d) { drive(d, *l.F_Titulo_Receber_Novo_Detalhe); });
+        ui::TFormDriver(l).Click("B_Altera");
+        script_.Verify();
     }
     static bool Ativo(const TF_Titulo_Receber_Novo& l, const std::string& bloco) {
         return l.Q_Titulo_Receber->SQL().Text().find("/*" + bloco + "(I)*/") != std::string::npos;

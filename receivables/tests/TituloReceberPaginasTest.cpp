@@ -19,6 +19,7 @@
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Instrucao.h"
 #include "receivables/tests/TituloReceberFixture.h"
+#include "slips/U_EdocImpressaoBoleto.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ protected:
     void TearDown() override {
         rtl::SetClock({});
         TituloReceberTest::TearDown();
-    }
-    // Opens the editor on the title and runs drive inside it.
-    void EditaTitulo(double chave, const std::function<void(TFormDriver&, TF_Titulo_Receber_Novo_Detalhe&)>& drive) {
-        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
-        PoeNoTitulo(l, chave);
-        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) { drive(d, *l.F_Titulo_Receber_Novo_Detalhe); });
-        TFormDriver(l).Click("B_Altera");
-        script_.Verify();
     }
     rtl::TDateTime agora_ = 0;
 };
@@ -636,43 +629,63 @@ TEST_F(TituloReceberPaginasTest, OriginDocumentShowsForInvoicedTitles) {
     EXPECT_TRUE(banco_.Valor("SELECT KORVA_FIN.CARTEIRA_ATUAL(5) FROM DUAL").IsNull());
 }
 
-TEST_F(TituloReceberPaginasTest, BureauSlipShowsTheStoredPdfOfAClosedBatch) {
+TEST_F(TituloReceberPaginasTest, BureauSlipIsMadeOnAProvisionalTitleThatNeverStays) {
     auto& h = banco_.Host();
     h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN (ID_SERASA_PEFIN, NUMERO_REMESSA) VALUES (1, 41)");
     h.Execute("INSERT INTO KORVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, ID_SERASA_PEFIN, SEQUENCIAL_TITULO_RECEBER, "
-              "INDICADOR_TIPO_COMUNICADO, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_BOLETO, NOME_ARQUIVO) "
-              "VALUES (1, 1, 2, 'B', 1, '1002', 2500.5, '../Pefin 1002.pdf')");
-    const rtl::Blob pdf{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
-    std::vector<std::string> abertos;
+              "INDICADOR_TIPO_COMUNICADO, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_BOLETO, DATA_VENCIMENTO, DATA_BASE) "
+              "VALUES (1, 1, 2, 'B', 1, '1002-P', 2600.75, TO_DATE('30/12/2026', 'DD/MM/YYYY'), "
+              "TO_DATE('20/12/2026', 'DD/MM/YYYY'))");
+    auto numero = [&](const std::string& sql) {
+        auto st = h.Prepare(sql);
+        return st->Step() ? st->Column(0) : rtl::Variant::Null();
+    };
     auto visualiza = [&](const std::function<void(TF_Titulo_Receber_Novo_Detalhe&)>& confere) {
         EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
-            ed.AbreArquivoBoleto = [&](const std::string& caminho) {
-                abertos.push_back(caminho);
-                return true;
-            };
             d.Select("PageControl1", "Serasa/PEFIN");
             confere(ed);
             d.Close();
         });
     };
-    // the batch is not closed yet
+    int execucoes = 0;
+    auto roda = [&](bool falha) {
+        return [&, falha](TF_eDocImpressaoBoleto& g, rtl::TDateTime base) {
+            ++execucoes;
+            EXPECT_EQ(g.ID_SERASA_PEFIN_ITEM, 1);
+            EXPECT_EQ(g.Imprimir, 0);
+            EXPECT_EQ(base, rtl::EncodeDate(2026, 12, 20));
+            const rtl::Variant titulo =
+                numero("SELECT SEQUENCIAL_TITULO_GERADO FROM KORVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 1");
+            EXPECT_FALSE(titulo.IsNull());
+            EXPECT_EQ(numero("SELECT NUMERO_TITULO || ' ' || TO_CHAR(VALOR) || ' ' || TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') "
+                             "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " + titulo.AsString())
+                          .AsString(),
+                      "1002-P 2600,75 30/12/2026");
+            if (falha) throw rtl::Exception("falha no boleto");
+        };
+    };
+    // the batch is not closed yet: nothing is made
     visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+        ed.GeraBoletoSerasa = roda(false);
         script_.Message("Atenção! Não é possivel visualizar o boleto pois a remessa 41 ainda não foi fechada.");
         EXPECT_THROW(ed.btnVisualizaBoletoSerasaClick(), rtl::EAbort);
     });
+    EXPECT_EQ(execucoes, 0);
     h.Execute("UPDATE KORVA_FIN.SERASA_PEFIN SET DATA_FECHAMENTO = SYSDATE, USUARIO_FECHAMENTO = 'MARIA'");
-    visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) {
-        script_.Message("ATENÇÃO: Não existe Boleto Gerado para este item do Serasa/PEFIN.");
-        ed.btnVisualizaBoletoSerasaClick();
-    });
-    EXPECT_TRUE(abertos.empty());
-    h.Execute("UPDATE KORVA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :b", {rtl::Variant::FromBlob(pdf)});
-    visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) { ed.btnVisualizaBoletoSerasaClick(); });
-    ASSERT_EQ(abertos.size(), 1u);
-    // only a file name of the program's own folder: the stored name cannot climb out of it
-    EXPECT_EQ(abertos[0], PastaTemporaria() + "/..-Pefin 1002.pdf");
-    std::ifstream in(abertos[0], std::ios::binary);
-    EXPECT_EQ(rtl::Blob(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), pdf);
+    const int64_t titulos = numero("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER").AsInt64();
+    for (bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "the slip fails" : "the slip is made");
+        visualiza([&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+            ed.GeraBoletoSerasa = roda(falha);
+            if (falha)
+                EXPECT_THROW(ed.btnVisualizaBoletoSerasaClick(), rtl::Exception);
+            else
+                ed.btnVisualizaBoletoSerasaClick();
+        });
+        EXPECT_EQ(numero("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER").AsInt64(), titulos);
+        EXPECT_TRUE(numero("SELECT SEQUENCIAL_TITULO_GERADO FROM KORVA_FIN.SERASA_PEFIN_ITEM").IsNull());
+    }
+    EXPECT_EQ(execucoes, 2);
 }
 
 TEST_F(TituloReceberPaginasTest, FollowUpDialogIsMadeAnewOnEveryShow) {
