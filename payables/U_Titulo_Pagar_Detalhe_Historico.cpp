@@ -575,10 +575,6 @@ void TF_Titulo_Pagar_Detalhe::CriaHistorico() {
     DBGrid_Baixa->SetReadOnly(true);
     b_imprimir = &ui::CreateControl<ui::TSpeedButton>(*this, "b_imprimir", h);
     b_imprimir->SetCaption("Im&prime");
-    // the printed history comes with the report layer's screen of this page
-    b_imprimir->OnClick = [](ui::TObject*) {
-        ui::MessageDlg("Imprime: not available yet", ui::TMsgDlgType::mtInformation, ui::mbOK);
-    };
     auto painel = [&](const std::string& nome) { return &ui::CreateControl<ui::TPanel>(*this, nome, h); };
     auto rotulo = [&](ui::TWinControl* pai, const std::string& nome, const std::string& caption) {
         ui::TLabel& l = ui::CreateControl<ui::TLabel>(*this, nome, pai);
