@@ -8,6 +8,7 @@
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "database/testing/BancoTeste.h"
+#include "exportorders/orders/tests/ListaOrdemVendaTeste.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
@@ -25,24 +26,8 @@ namespace {
 
 using ui::TFormDriver;
 
-class EditorOrdemVendaTeste : public ::testing::Test {
+class EditorOrdemVendaTeste : public ListaOrdemVendaTeste {
 protected:
-    EditorOrdemVendaTeste() : banco_("KORVA", true) {}
-    void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
-        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
-        lista_ = ui::MakeOwned<TF_OrdemVendaExportacao>("F_OrdemVendaExportacao");
-    }
-    void TearDown() override {
-        lista_.reset();
-        ui::Application().FreeComponent(*F_PesquisaGlobal5);
-        F_PesquisaGlobal5 = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
-    }
     TF_OrdemVendaExportacao& Lista(int empresa, bool comContrato = true) {
         if (!lista_->Visible()) lista_->Show();
         lista_->DBLookupComboBox1->SetKeyValue(rtl::Variant(empresa));
@@ -62,12 +47,6 @@ protected:
     }
     double Numero(const std::string& sql) { return banco_.Valor(sql).AsFloat(); }
     db::TField& Campo(const char* nome) { return lista_->MainTable->FieldByName(nome); }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
-    ui::TOwned<TF_OrdemVendaExportacao> lista_;
 };
 
 TEST_F(EditorOrdemVendaTeste, NewOrderFromAProformaTakesItsDataCompaniesAndItems) {

@@ -6,6 +6,7 @@
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "database/testing/BancoTeste.h"
+#include "exportorders/orders/tests/ListaOrdemVendaTeste.h"
 #include "exportorders/labels/U_OrdemVendaExportacaoEtiquetas.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
@@ -17,24 +18,8 @@ namespace {
 
 using ui::TFormDriver;
 
-class EditorProducaoTeste : public ::testing::Test {
+class EditorProducaoTeste : public ListaOrdemVendaTeste {
 protected:
-    EditorProducaoTeste() : banco_("KORVA", true) {}
-    void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
-        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
-        lista_ = ui::MakeOwned<TF_OrdemVendaExportacao>("F_OrdemVendaExportacao");
-    }
-    void TearDown() override {
-        lista_.reset();
-        ui::Application().FreeComponent(*F_PesquisaGlobal5);
-        F_PesquisaGlobal5 = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
-    }
     void Altera(int ordem, const std::function<void(TFormDriver&, TF_OrdemVendaExportacaoDetalhe&)>& drive) {
         lista_->Show();
         lista_->DBLookupComboBox1->SetKeyValue(rtl::Variant(54));
@@ -50,12 +35,6 @@ protected:
         script_.Verify();
     }
     void Executa(const std::string& sql) { banco_.Valor(sql); }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
-    ui::TOwned<TF_OrdemVendaExportacao> lista_;
 };
 
 TEST_F(EditorProducaoTeste, ThePagesOfTheOrdersProduction) {

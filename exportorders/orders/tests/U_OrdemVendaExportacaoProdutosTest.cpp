@@ -13,6 +13,7 @@
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/tests/PastaDoTeste.h"
 #include "database/testing/BancoTeste.h"
+#include "exportorders/orders/tests/ListaOrdemVendaTeste.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
@@ -26,26 +27,13 @@ namespace {
 
 using ui::TFormDriver;
 
-class ProdutosOrdemVendaTeste : public ::testing::Test {
+class ProdutosOrdemVendaTeste : public ListaOrdemVendaTeste {
 protected:
-    ProdutosOrdemVendaTeste() : banco_("KORVA", true) {}
     void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
-        F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
-        lista_ = ui::MakeOwned<TF_OrdemVendaExportacao>("F_OrdemVendaExportacao");
+        ListaOrdemVendaTeste::SetUp();
         // order 503 hands its demo item over from order 501 (whose company distributes production)
         Executa("DELETE FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA_ITEM = 501");
         SetUpOrdem();
-    }
-    void TearDown() override {
-        lista_.reset();
-        ui::Application().FreeComponent(*F_PesquisaGlobal5);
-        F_PesquisaGlobal5 = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
     }
     // Order 503 of company 2 (plain export parameters) with a liver item of 20000 kg at 1,9.
     void SetUpOrdem() {
@@ -85,12 +73,6 @@ protected:
         const rtl::Blob b = BytesDe(v);
         return std::string(b.begin(), b.end());
     }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
-    ui::TOwned<TF_OrdemVendaExportacao> lista_;
 };
 
 TEST_F(ProdutosOrdemVendaTeste, LineTotalWithAndWithoutTheFobBasis) {
