@@ -28,6 +28,20 @@ echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/instrucoes.txt" \
     > "$out/titulo_receber_instrucoes.txt"
 echo "  $out/titulo_receber_instrucoes.txt (a rebate instruction on a receivable title, scripted)"
+# Title 6510 in the title editor: the slip dialog makes its slip and queues
+# the e-mail to the client's two addresses; `erphost mail` then sends the
+# queue to the local SMTP server of the tests (STARTTLS with a test CA it
+# makes, which the client trusts through KORVA_SMTP_CA_FILE; a login with a
+# password drawn for this run). Nothing leaves the machine.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/envio_boleto.txt" \
+    > "$out/envio_boleto.txt"
+senha_smtp="$(mktemp)"
+trap 'rm -f "$senha_smtp"' EXIT
+head -c 18 /dev/urandom | base64 > "$senha_smtp"
+"$build/bin/korva_smtp_local" --user cobranca --password-file "$senha_smtp" -- "$host" --db "$out/erp.db" mail \
+    > "$out/email_boleto.txt"
+rm -f "$senha_smtp"
+echo "  $out/envio_boleto.txt and email_boleto.txt (a slip e-mailed: queued in the slip dialog, sent by erphost mail)"
 # The export order list driven by a script of user actions.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"

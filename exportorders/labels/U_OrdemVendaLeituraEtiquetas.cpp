@@ -3,6 +3,7 @@
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/labels/U_ImpressaoEtiquetasMensagem.h"
+#include "platform/db/Database.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform//rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -364,11 +365,9 @@ void TF_OrdemVendaLeituraEtiquetas::TransferePallet() {
     const Variant pallet = Q_BuscaPallet->FieldByName("ID_PALLET").AsVariant();
     db::TQuery caixasPallet("Q_TransferePalletCaixas");
     caixasPallet.SetDatabaseName("Data_Base");
-    db::TDatabase& banco = *caixasPallet.Database();
-    const bool propria = !banco.InTransaction();
     try {
-        // the boxes and their pallet move together or not at all
-        if (propria) banco.StartTransaction();
+        // the boxes and their pallet move together or not at all, also inside a caller's transaction
+        db::TSavepoint unidade(*caixasPallet.Database());
         caixasPallet.SQL().SetText("UPDATE KORVA_PCP.LOTE_ENTRADA SET ID_ORDEM_VENDA = :destino WHERE ID_PALLET = :id_pallet");
         caixasPallet.ParamByName("destino").SetValue(Variant(OrdemVendaDestino));
         caixasPallet.ParamByName("id_pallet").SetValue(pallet);
@@ -380,9 +379,8 @@ void TF_OrdemVendaLeituraEtiquetas::TransferePallet() {
         q.ParamByName("id_pallet").SetValue(pallet);
         q.ExecSQL();
         if (q.RowsAffected() != 1) throw rtl::Exception("pallet " + pallet.AsString() + " não atualizado");
-        if (propria) banco.Commit();
+        unidade.Release();
     } catch (const std::exception&) {
-        if (propria && banco.InTransaction()) banco.Rollback();
         return Erro("Erro na transferência do pallet para a nova ordem de venda !");
     }
     AcumulaCaixas(caixas);

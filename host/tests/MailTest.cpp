@@ -81,6 +81,30 @@ TEST_F(Mail, SendsTheQueueAndMarksItSent) {
     EXPECT_EQ(out, "0 sent, 0 not sent\n");
 }
 
+// The demo's road: the slip dialog of title 6510, reached from the title
+// editor, queues the slip e-mail to Frigomar's two financial addresses; the
+// mail run sends it with the slip's PDF and marks it sent.
+TEST_F(Mail, TheDemoSlipEmailGoesFromTheDialogToTheServer) {
+    Execute("UPDATE KORVA.NOTIFICACAO SET ENVIADO = 1");
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/receivables/demo/envio_boleto.txt"}),
+              0)
+        << out << err;
+    EXPECT_NE(out.find("Notificação de Envio de E-mail gerado com sucesso!"), std::string::npos) << out;
+    TServidorSmtpTeste servidor(TModoSmtpTeste::StartTls);
+    servidor.ExigeLogin("cobranca", kSenha);
+    Configura(servidor);
+    ASSERT_EQ(Erphost({"mail"}), 0) << out << err;
+    const auto emails = servidor.Emails();
+    ASSERT_EQ(emails.size(), 1u) << out;
+    EXPECT_EQ(emails[0].Destinatarios, (std::vector<std::string>{"financeiro@frigomar.example.com.br",
+                                                                 "contas.receber@frigomar.example.com.br"}));
+    EXPECT_EQ(emails[0].Assunto(), "Cobrança");
+    ASSERT_EQ(emails[0].Anexos().size(), 1u);
+    EXPECT_EQ(emails[0].Anexos()[0].second.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE NVL(ENVIADO, 0) = 0"), "0");
+}
+
 TEST_F(Mail, ARefusedNotificationStaysQueuedAndTheOthersGo) {
     Execute("UPDATE KORVA.NOTIFICACAO SET ENVIADO = 1");
     TServidorSmtpTeste servidor(TModoSmtpTeste::StartTls);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "database/testing/BancoTeste.h"
 #include "platform/rtl/DateTime.h"
@@ -231,6 +234,50 @@ TEST_F(RecebimentoTituloTest, FailedOrStaleBankCreditWritesNothing) {
     EXPECT_EQ(Conta("KORVA_FIN.MOVIMENTO_BANCARIO"), movimentos);
 }
 
+// Cheques and conversions check, inside their transaction, that every title
+// is still open: one settled by another user after the lines were gathered
+// stops the receipt with its number, nothing written.
+TEST_F(RecebimentoTituloTest, ChequeOrConversionOfATitleReceivedMeanwhileWritesNothing) {
+    const std::vector<std::string> tabelas = {"KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE", "KORVA_FIN.LINK_RECEBIMENTO_CHEQUE",
+                                              "KORVA_FIN.CONVERSAO_RECEBER", "KORVA_FIN.ITEM_CONVERSAO_RECEBER",
+                                              "KORVA_FIN.RECEBIMENTO_FATURA", "KORVA_FIN.TITULO_RECEBER"};
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, VALOR, DATA) VALUES (1, 700, :d)",
+                          {Variant::FromDate(EncodeDate(2026, 12, 10))});
+    struct Caso {
+        const char* nome;
+        int tipo;
+        std::function<void()> confirma;
+    } casos[] = {
+        {"cheque", 2, [] { ConfirmaCheques({1}); }},
+        {"conversion", 3, [] { ConfirmaConversao({}, {700}, 4); }},
+    };
+    int chave = 900;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const double aberto = ++chave, outro = ++chave;
+        NovoTitulo(static_cast<int>(aberto), 4, 600);
+        NovoTitulo(static_cast<int>(outro), 4, 100);
+        LimpaLinhas();
+        GravaLinha(Linha(aberto, 600, c.tipo));
+        GravaLinha(Linha(outro, 100, c.tipo));
+        GravaRecebimentoFatura(Linha(outro, 100, 5));  // another user settles it meanwhile
+        std::vector<int64_t> antes;
+        for (const std::string& t : tabelas) antes.push_back(Conta(t));
+        try {
+            c.confirma();
+            ADD_FAILURE() << "settled title received again";
+        } catch (const ERecebimento& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "O título T" + std::to_string(static_cast<int>(outro)) + " já foi liquidado por outro usuário! "
+                      "Nada foi gravado.");
+        }
+        for (size_t i = 0; i < tabelas.size(); ++i) EXPECT_EQ(Conta(tabelas[i]), antes[i]) << tabelas[i];
+        EXPECT_FALSE(Liquidado(aberto));
+        EXPECT_DOUBLE_EQ(Titulo("VALOR_RECEBIDO", aberto), 0);
+        EXPECT_DOUBLE_EQ(Titulo("VALOR_RECEBIDO", outro), 100);
+    }
+}
+
 TEST_F(RecebimentoTituloTest, SettledReceiptsCancelled) {
     NovoTitulo(901, 4, 100);
     NovoTitulo(902, 4, 200);
@@ -284,10 +331,18 @@ TEST_F(RecebimentoTituloTest, ChequesLinesAndLinks) {
     cheque(3, 200);
     LimpaLinhas();
     GravaLinha(Linha(901, 1000, 2));
+    // the line editor leaves 0 where no account was chosen; 77 is one
+    banco_.Host().Execute("UPDATE WORK_RECEBIMENTO SET CONTA_ACRESCIMO1 = 0, CONTA_DESCONTO1 = 0, "
+                          "CONTA_DESCONTO2 = 0, CONTA_ACRESCIMO2 = 77");
     ConfirmaCheques({1, 2, 3});
     EXPECT_EQ(Conta("KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), 1);
     EXPECT_EQ(Conta("KORVA_FIN.LINK_RECEBIMENTO_CHEQUE"), 3);
     EXPECT_TRUE(Liquidado(901));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE SEQUENCIAL_TITULO_RECEBER = 901 "
+                    "AND CONTA_ACRESCIMO1 IS NULL AND CONTA_DESCONTO1 IS NULL AND CONTA_DESCONTO2 IS NULL "
+                    "AND CONTA_ACRESCIMO2 = 77")
+                  .AsInt64(),
+              1);
     // two titles and one cheque of their total: two lines, two links
     cheque(4, 300);
     LimpaLinhas();

@@ -615,6 +615,47 @@ TEST_F(TelaRecebimentoTest, GoodsReturnModePostsTheEditedLineAndAFullReturnIsZer
                      0);
 }
 
+// "&Baixar" checks the collection species of every title it receives: the
+// marked rows and the current row the screen marks itself (or the one title
+// of a direct receipt). A refusal names the title and proposes nothing.
+TEST_F(TelaRecebimentoTest, SpeciesCheckCoversTheMarkedAndTheCurrentRow) {
+    NovoTitulo(901, 4, 100);
+    NovoTitulo(902, 4, 200);
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 3 WHERE SEQUENCIAL_TITULO_RECEBER = 902");
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.TIPO_BAIXA_ESPECIE_COBRANCA VALUES (1, 3)");
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.TIPO_BAIXA_ESPECIE_COBRANCA VALUES (5, 3)");
+    struct Caso {
+        const char* nome;
+        int tipo;
+        int marcada;  // row marked by the user (0: none)
+        int atual;    // title of the current row
+    } casos[] = {
+        {"bank credit: the current row, not marked", 1, 1, 902},
+        {"bank credit: a marked row, not current", 1, 2, 901},
+        {"direct receipt: the current row", 5, 0, 902},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_Recebimento_Titulo& t = AbreTela();
+        TFormDriver d(t);
+        for (const char* chave : {"901", "902"}) {
+            d.SetText("Edit1", chave);
+            d.Focus("Edit3");
+        }
+        d.SetText("Edit3", std::to_string(c.tipo));
+        d.Focus("DBGrid3");
+        if (c.marcada) d.MarkRow("DBGrid3", c.marcada);
+        ASSERT_TRUE(t.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", Variant(c.atual)));
+        script_.Message("O tipo de baixa selecionado não é permitido para a espécie de cobrança do(s) título(s): T902!");
+        d.Click("b_baixar");
+        script_.Verify();
+        EXPECT_EQ(Conta("WORK_RECEBIMENTO"), 0);
+        EXPECT_FALSE(Liquidado(901));
+        EXPECT_FALSE(Liquidado(902));
+        tela_.reset();
+    }
+}
+
 TEST_F(TelaRecebimentoTest, BankCreditOfTheLinesLeftAfterARemovedOne) {
     NovoTitulo(901, 4, 100);
     NovoTitulo(902, 4, 200);

@@ -20,6 +20,7 @@
 #include "guides/U_Impressao_Guia_Transito_Yostrela.h"
 #include "certificates/frame/BlocoInferior.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "salesplug/RotinasVendas.h"
 
 namespace {
@@ -193,6 +194,51 @@ TEST_F(GuiasRodapeTela, WelbrunJuntaAObservacaoDoPedidoNumaCopia) {
                                                         "1:21:6:      linha tres Car~"}));
     EXPECT_EQ(Onde("OBS : "), (std::vector<std::string>{"1:19:6:OBS : "}));
     EXPECT_EQ(tela_->Memo1->Text(), memo);
+}
+
+// A memo line of 100 characters prints as the memo shows it, 72 and 28 on
+// two rows at the same column: nothing typed is cut.
+TEST_F(GuiasRodapeTela, LinhaDeCemCaracteresSaiEm72E28) {
+    std::string linha = "Lacres:";
+    for (int n = 1; linha.size() < 100; ++n) linha += "SIF" + std::to_string(4400 + n) + "/";
+    linha.resize(100);
+    const std::string primeira = linha.substr(0, 72), segunda = linha.substr(72);
+    struct Caso {
+        const char* nome;
+        const TPerfilCertificado* perfil;
+    } casos[] = {
+        {"Vinquesa", &certificados::PerfilGuiaTransitoVinquesa()},
+        {"Resquino", &certificados::PerfilGuiaTransitoResquino()},
+        {"Welbrun", &certificados::PerfilGuiaTransitoWelbrun()},
+        {"Pemburo", &certificados::PerfilGuiaTransitoVinquesaPemburo()},
+    };
+    // The call that printed a text holding `parte`, with its text trimmed.
+    const auto onde = [&](const std::string& parte) {
+        std::vector<print::TRDprintChamada> r;
+        for (auto c : Log().Chamadas())
+            if (c.Operacao != "Novapagina" && c.Texto.find(parte) != std::string::npos) {
+                c.Texto = rtl::Trim(c.Texto);
+                r.push_back(c);
+            }
+        return r;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        Itens(59101, 5);
+        tela_->Memo1->SetText(linha);
+        Roda(*c.perfil, {59101});
+        const auto a = onde(primeira.substr(0, 20)), b = onde(segunda);
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(a[0].Texto, primeira);
+        EXPECT_EQ(b[0].Texto, segunda);
+        EXPECT_EQ(b[0].Pagina, a[0].Pagina);
+        EXPECT_EQ(b[0].Linha, a[0].Linha + 1);
+        EXPECT_EQ(b[0].Coluna, a[0].Coluna);
+        EXPECT_EQ(tela_->Memo1->Text(), linha);
+        Fecha();
+    }
 }
 
 TEST_F(GuiasRodapeTela, ConsignatarioDigitadoEhOGuardado) {

@@ -3,6 +3,7 @@
 // two lines, a pallet, a box without line) and 542 (destination); the
 // reader is a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -51,6 +52,11 @@ protected:
         F_Erro = nullptr;
     }
     void Executa(const std::string& sql) { banco_.Valor(sql); }
+    // Straight to the database file: the temporary triggers that stand for another workstation.
+    void Direto(const std::string& sql) {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(banco_.Handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    }
     double Numero(const std::string& sql) {
         const Variant v = banco_.Valor(sql);
         return v.IsNull() ? 0 : v.AsFloat();
@@ -169,6 +175,40 @@ TEST_F(EtiquetasTeste, TickedLabelOfAProductTheDestinationLacks) {
     EXPECT_EQ(aba_->Q_EtqOv->RecordCount(), 8);
 }
 
+// "Selecionadas" without a product: the advance due is checked for the
+// product of each ticked label (1001, the labels of line 5401).
+TEST_F(EtiquetasTeste, TickedLabelsWithoutAProductCheckTheAdvanceOfTheirProducts) {
+    Executa("INSERT INTO KORVA_VEN.FORMA_PAGAMENTO_EXPORTACAO (ID_FORMA_PAGAMENTO_EXPORTACAO, CODIGO_FORMA_PAGAMENTO, "
+            "DESCRICAO, PERCENTUAL_ADIANTAMENTO) VALUES (5490, 'ADT30', '30% antecipado', 30)");
+    Executa("UPDATE KORVA_VEN.ORDEM_VENDA SET ID_FORMA_PAGAMENTO_EXPORTACAO = 5490 WHERE ID_ORDEM_VENDA = 543");
+    Executa("INSERT INTO KORVA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, ID_ORDEM_VENDA, SEQUENCIAL_PRODUTO, "
+            "QUANTIDADE, QUANTIDADE_PRODUZIR, QUANTIDADE_PRODUZIDA, SITUACAO) VALUES (5490, 5401, 543, 5101, 1000, 1000, 0, 'A')");
+    Executa("INSERT INTO KORVA_FIN.ORDEM_PAGAMENTO_ITEM (ID_ORDEM_PAGAMENTO_ITEM, ID_ORDEM_PAGAMENTO, ID_ORDEM_VENDA, TIPO, "
+            "VALOR_VINCULADO) VALUES (5490, 5490, 543, 'A', 0)");
+    struct Caso {
+        const char* nome;
+        double pago;
+        std::string mensagem;
+        int movidas;
+    } casos[] = {
+        // 1000 kg to produce at 4,50 with 30% in advance: 1.350,00 due
+        {"advance short", 1000,
+         "o valor referente ao Adiantamento pago não corresponde aos 30% conforme condição de pagamento! Valor "
+         "Adiantamento Calculado R$1.350,00 Valor Adiantamento Pago R$1.000,00",
+         0},
+        {"advance paid", 1350, "Foram transferidas 4 etiquetas", 4},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("UPDATE KORVA_FIN.ORDEM_PAGAMENTO_ITEM SET VALOR_VINCULADO = " + std::to_string(c.pago) +
+                " WHERE ID_ORDEM_PAGAMENTO_ITEM = 5490");
+        ASSERT_TRUE(aba_->Q_EtqOv->Locate("NUMERO_CAIXA", Variant("5400000001")));
+        TFormDriver(*host_).Click("b_SelecionarTodosEtqOV");
+        Transfere("543", "", "Selecionadas", "", [&] { script_.Message(c.mensagem); });
+        EXPECT_EQ(NaOrdem(543), c.movidas);
+    }
+}
+
 // The reading screen over a pseudo-terminal: the workstation's reader on the pty's slave.
 class LeituraTeste : public EtiquetasTeste {
 protected:
@@ -282,6 +322,75 @@ TEST_F(LeituraTeste, ABoxOnAPalletMovesThePallet) {
         EXPECT_EQ(Numero("SELECT ID_ORDEM_VENDA FROM KORVA_PCP.PALLET WHERE ID_PALLET = 5401"), 542);
         EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_PALLET = 5401 AND ID_ORDEM_VENDA = 542"), 2);
         EXPECT_EQ(f.Label4->Caption(), "Total de Caixas transferidas: 2");
+    });
+}
+
+// A box that does not move at the last moment (shipped by another
+// workstation between the look-up and the update, or the update failing) is
+// reported, stays in the origin and is not counted.
+TEST_F(LeituraTeste, ABoxThatDoesNotMoveIsReportedAndStaysInTheOrigin) {
+    struct Caso {
+        const char* nome;
+        const char* acao;
+    } casos[] = {
+        {"no row updated", "RAISE(IGNORE)"},
+        {"the update fails", "RAISE(ABORT, 'caixa presa')"},
+    };
+    Leitura([&](TFormDriver&, TF_OrdemVendaLeituraEtiquetas& f) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            Direto(std::string("CREATE TEMP TRIGGER prende_caixa BEFORE UPDATE OF ID_ORDEM_VENDA ON \"KORVA_PCP.LOTE_ENTRADA\" "
+                               "WHEN OLD.ID_LOTE_ENTRADA = 5401 BEGIN SELECT ") +
+                   c.acao + "; END");
+            Erro("Erro na transferência da caixa para a nova ordem de venda !");
+            Le(f, "5400000001ABC");
+            script_.Verify();
+            Direto("DROP TRIGGER prende_caixa");
+            EXPECT_EQ(Numero("SELECT ID_ORDEM_VENDA FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 5401"), 541);
+            EXPECT_EQ(NaOrdem(542), 0);
+            EXPECT_EQ(f.Label4->Caption(), "Total de Caixas transferidas: 0");
+        }
+    });
+}
+
+// A pallet whose row does not move takes its boxes back: pallet and boxes
+// stay in the origin, also when the reading runs inside a caller's transaction
+// that goes on and commits.
+TEST_F(LeituraTeste, APalletThatDoesNotMoveKeepsItsBoxesInTheOrigin) {
+    struct Caso {
+        const char* nome;
+        const char* acao;
+        bool transacaoAberta;
+    } casos[] = {
+        {"pallet row not updated", "RAISE(IGNORE)", false},
+        {"pallet update fails", "RAISE(ABORT, 'pallet preso')", false},
+        {"inside the caller's transaction", "RAISE(ABORT, 'pallet preso')", true},
+    };
+    db::TDatabase& banco = banco_.Database1();
+    const auto naOrigem = [&] {
+        EXPECT_EQ(Numero("SELECT ID_ORDEM_VENDA FROM KORVA_PCP.PALLET WHERE ID_PALLET = 5401"), 541);
+        EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_PALLET = 5401 AND ID_ORDEM_VENDA = 541"), 2);
+    };
+    Leitura([&](TFormDriver&, TF_OrdemVendaLeituraEtiquetas& f) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            Direto(std::string("CREATE TEMP TRIGGER prende_pallet BEFORE UPDATE OF ID_ORDEM_VENDA ON \"KORVA_PCP.PALLET\" "
+                               "BEGIN SELECT ") +
+                   c.acao + "; END");
+            if (c.transacaoAberta) banco.StartTransaction();
+            Pergunta("Este Pallet possui: 2 caixas. ", true);
+            Erro("Erro na transferência do pallet para a nova ordem de venda !");
+            Le(f, "p5401");
+            script_.Verify();
+            naOrigem();
+            if (c.transacaoAberta) {
+                EXPECT_TRUE(banco.InTransaction());
+                banco.Commit();
+                naOrigem();
+            }
+            Direto("DROP TRIGGER prende_pallet");
+            EXPECT_EQ(f.Label4->Caption(), "Total de Caixas transferidas: 0");
+        }
     });
 }
 
