@@ -79,6 +79,7 @@ std::string Blocos() {
                  "                                               WHERE NE.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA\n"
                  "                                                 AND NE.SEQUENCIAL_TITULO_PAGAR IS NOT NULL))\n"
                  "       AND NVL(LTRIM(TR.CODIGO_RETENCAO, '0'), '0') = :codigoRetencao)") +
+           Bloco("TITULO", "AND T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR") +
            Bloco("GRUPOEMPENHO",
                  "AND EXISTS (SELECT 1 FROM KORVA_FIN.CUSTO_TITULO_PAGAR CT\n"
                  "      JOIN KORVA_GER.EMPENHO EP ON EP.CODIGO_EMPENHO = CT.CODIGO_EMPENHO\n"
@@ -307,7 +308,7 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
                             "END;");
     Q_ExcluiMoeda = Query("Q_ExcluiMoeda", "BEGIN DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO; COMMIT; END;");
 
-    Q_Titulo_Aberto = Query("Q_Titulo_Aberto", TextoTituloAberto());
+    Q_Titulo_Aberto = Query("Q_Titulo_Aberto", AlternaBlocosTexto(TextoTituloAberto(), {"TITULO"}, false));
     Q_Titulo_Aberto->SetCachedUpdates(true);
     // the marks live in the cache only: an update object without statements
     Upd_Titulo_Aberto = std::make_unique<db::TUpdateSQL>("Upd_Titulo_Aberto");
@@ -315,7 +316,7 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
     Q_Titulo_Aberto->BeforeOpen = [this](db::TDataSet& d) { Q_Titulo_AbertoBeforeOpen(d); };
     Q_Titulo_Aberto->AfterOpen = [this](db::TDataSet& d) { Q_Titulo_AbertoAfterOpen(d); };
     DS_Titulo_Aberto = std::make_unique<db::TDataSource>(Q_Titulo_Aberto.get());
-    Q_Auxiliar = Query("Q_Auxiliar", TextoAuxiliar());
+    Q_Auxiliar = Query("Q_Auxiliar", AlternaBlocosTexto(TextoAuxiliar(), {"TITULO"}, false));
     Q_Auxiliar->BeforeOpen = [this](db::TDataSet& d) { Q_Titulo_AbertoBeforeOpen(d); };
 
     Q_Verifica_Banco = Query("Q_Verifica_Banco",
@@ -514,6 +515,10 @@ void TF_Pagamento_Titulo_Novo::CriaControles() {
 
     OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) { FormKeyDown(k); };
     OnClose = [this](ui::TObject*, ui::TCloseAction&) { FormClose(); };
+}
+
+std::string TF_Pagamento_Titulo_Novo::TextoTitulo() const {
+    return AlternaBlocosTexto(AlternaBlocosTexto(sql_anterior_titulo, kBlocos, false), {"TITULO"}, true);
 }
 
 int TF_Pagamento_Titulo_Novo::EmpresaEscolhida() const {

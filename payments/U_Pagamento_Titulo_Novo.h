@@ -12,6 +12,7 @@
 #include "common/controls/NumEdit.h"
 #include "common/forms/C_Form.h"
 #include "common/routines/Rotinas.h"
+#include "database/routines/EncargosTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -179,6 +180,13 @@ public:
     // The index of the chosen criterion (0 when none).
     int Criterio() const { return ComboBox1->ItemIndex(); }
     int EmpresaEscolhida() const;
+    // The list's statement for one title (:SEQUENCIAL_TITULO_PAGAR), with the list's columns and conditions.
+    std::string TextoTitulo() const;
+    // The additions and discounts of a line of the title row `t` (the list's
+    // or the line dialog's columns), charges converted by `fator`, by the
+    // company's switches, on the payment date.
+    database::AcrescimosDescontos Encargos(db::TDataSet& t, double fator, double bruto);
+
     int LocalEscolhido() const;
 
 private:

@@ -309,23 +309,7 @@ void TF_Pagamento_Titulo_Novo::CancelaTransacao() {
     q.ExecSQL();
 }
 
-// Step 12.8: the line of the title at the list's cursor, written at once; its net amount.
-double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
-    db::TQuery& t = *Q_Titulo_Aberto;
-    db::TQuery& l = *Q_Pagamento_Titulo;
-    const rtl::TDateTime pagamento = DateEdit3->Date();
-    l.Insert();
-    l.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-    // the new row has no exchange-closing value: the server's factor
-    const double fator = ConversaoMoedas(t.FieldByName("INDICE_VLR_ABERTO").AsInteger(), indice_conta_default, pagamento);
-    const double aberto = Num(t.FieldByName("VALOR_ABERTO"));
-    const double bruto =
-        aberto != 0 ? aberto * fator
-                    : Num(t.FieldByName("VALOR")) *
-                          ConversaoMoedas(t.FieldByName("CODIGO_INDICE").AsInteger(), indice_conta_default, pagamento);
-    l.FieldByName("VALOR_BRUTO").SetAsFloat(bruto);
-    l.FieldByName("VALOR_BRUTO2").SetAsFloat(bruto);
-
+database::AcrescimosDescontos TF_Pagamento_Titulo_Novo::Encargos(db::TDataSet& t, double fator, double bruto) {
     database::EncargosLinha e;
     e.bruto = bruto;
     e.despesas = Num(t.FieldByName("DESPESAS")) * fator;
@@ -348,7 +332,27 @@ double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
     destino.descontoAte[0] = desconto_ate1 == 1, destino.descontoAte[1] = desconto_ate2 == 1;
     destino.abatimento[0] = abatimento1 == 1, destino.abatimento[1] = abatimento2 == 1;
     destino.descontoDiario[0] = desconto_diario1 == 1, destino.descontoDiario[1] = desconto_diario2 == 1;
-    const database::AcrescimosDescontos a = database::DistribuiEncargos(e, destino, pagamento);
+    return database::DistribuiEncargos(e, destino, DateEdit3->Date());
+}
+
+// Step 12.8: the line of the title at the list's cursor, written at once; its net amount.
+double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
+    db::TQuery& t = *Q_Titulo_Aberto;
+    db::TQuery& l = *Q_Pagamento_Titulo;
+    const rtl::TDateTime pagamento = DateEdit3->Date();
+    l.Insert();
+    l.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+    // the new row has no exchange-closing value: the server's factor
+    const double fator = ConversaoMoedas(t.FieldByName("INDICE_VLR_ABERTO").AsInteger(), indice_conta_default, pagamento);
+    const double aberto = Num(t.FieldByName("VALOR_ABERTO"));
+    const double bruto =
+        aberto != 0 ? aberto * fator
+                    : Num(t.FieldByName("VALOR")) *
+                          ConversaoMoedas(t.FieldByName("CODIGO_INDICE").AsInteger(), indice_conta_default, pagamento);
+    l.FieldByName("VALOR_BRUTO").SetAsFloat(bruto);
+    l.FieldByName("VALOR_BRUTO2").SetAsFloat(bruto);
+
+    const database::AcrescimosDescontos a = Encargos(t, fator, bruto);
 
     l.FieldByName("CONTA_CA1").SetValue(contas.ca1);
     l.FieldByName("CONTA_CA2").SetValue(contas.ca2);

@@ -11,6 +11,7 @@
 
 #include "database/testing/BancoTeste.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
+#include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -512,6 +513,132 @@ TEST_F(LinhaPagamento, ABlockedCompanyMayLowerButNotRaiseTheNet) {
     l.Post();
     EXPECT_DOUBLE_EQ(l.FieldByName("VALOR_LIQUIDO").AsFloat(), 110);
     EXPECT_EQ(l.FieldByName("ID_TRANSACAO_PAGAMENTO").AsFloat(), Tela().seqTransacaoPag);
+}
+
+}  // namespace
+
+// ------------------------------------------------------ the line dialog
+
+namespace {
+
+class LinhaDialogo : public TelaPagamento {
+protected:
+    // A payment of 46001 prepared and left open, as the payment dialog has it.
+    void Prepara() {
+        Sql("UPDATE KORVA_FIN.PARAMETROS SET EMITE_AVISO_SALDO_ADIANTAMENTO = 0");
+        PorChave({46001});
+        Tipo(4501);
+        AbreDialogoPagamento = [](TF_Pagamento_Titulo_Novo& t, const TEntregaPagamento&) { t.Q_TransacaoPag->Cancel(); };
+        Baixar();
+        TF_Pagamento_Titulo_Novo& t = Tela();
+        t.Q_Pagamento_Titulo->Close();
+        t.Q_Pagamento_Titulo->SQL().SetText(t.sql_anterior + " AND TTP.SEQUENCIAL_TITULO_PAGAR IN (46001)");
+        t.Q_Pagamento_Titulo->Open();
+        detalhe_ = ui::MakeOwned<TF_Pagamento_Titulo_Novo_Baixa_Detalhe>("F_Pagamento_Titulo_Novo_Baixa_Detalhe");
+        TF_Pagamento_Titulo_Novo_Baixa_Detalhe& d = *detalhe_;
+        db::TQuery& l = *t.Q_Pagamento_Titulo;
+        d.SetTag(9);
+        d.v_filtro_titulo_pagar = "46001,";
+        d.v_Indice_titulo = l.FieldByName("CODIGO_INDICE").AsInteger();
+        d.v_codigo_indice = l.FieldByName("CODIGO_INDICE").AsFloat();
+        d.v_cgc_fornecedor = l.FieldByName("CGC_FORNECEDOR").AsString();
+        d.v_codigoFornecedorAnterior = l.FieldByName("CODIGO").AsFloat();
+    }
+    // Adds a line found by the criterion; `depois` runs on the filled line before saving.
+    void Adiciona(const std::string& criterio, const std::string& texto,
+                  std::function<void(TFormDriver&, db::TQuery&)> depois, bool grava = true,
+                  const char* recusa = nullptr) {
+        script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [&](TFormDriver& d) {
+            if (recusa) script_.Message(recusa);
+            d.Select("CBox_Criterio", criterio);
+            d.SetText("Edt_Criterio", texto);
+            d.Focus("DBEdit6");
+            depois(d, *Tela().Q_Pagamento_Titulo);
+            if (grava) {
+                d.Click("B_Grava");
+            } else {
+                if (db::TQuery& l = *Tela().Q_Pagamento_Titulo; l.State() == db::dsInsert || l.State() == db::dsEdit)
+                    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+                d.Close();
+            }
+        });
+        detalhe_->NovoRegistro(*Tela().Q_Pagamento_Titulo);
+    }
+    ui::TOwned<TF_Pagamento_Titulo_Novo_Baixa_Detalhe> detalhe_;
+};
+
+TEST_F(LinhaDialogo, TheCriterionFillsTheLineWithTheConvertedCharges) {
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = 1000, DESCONTO = 10, TIPO_DESCONTO = 'P', DESCONTO_DIARIO = 0, "
+        "ABATIMENTO = 0, DATA_DESCONTO = TO_DATE('18/12/2026', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+    Prepara();
+    Adiciona("Chave", "46002", [](TFormDriver&, db::TQuery& l) {
+        EXPECT_DOUBLE_EQ(l.FieldByName("VALOR_BRUTO").AsFloat(), 1000);
+        EXPECT_DOUBLE_EQ(l.FieldByName("DESCONTO1").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(l.FieldByName("VALOR_LIQUIDO").AsFloat(), 900);
+        EXPECT_EQ(l.FieldByName("CONTA_CD1").AsInteger(), 3410101);
+        EXPECT_TRUE(l.FieldByName("CONTA_CA1").IsNull());
+    });
+    EXPECT_EQ(detalhe_->Tag(), 1);
+    EXPECT_DOUBLE_EQ(Linha(46002, "DESCONTO1"), 100);
+    EXPECT_EQ(Valor("SELECT CONTA_DESCONTO1 FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002")
+                  .AsInt64(),
+              46003);
+    // the payment lines now show both titles
+    EXPECT_EQ(Tela().Q_Pagamento_Titulo->RecordCount(), 2);
+}
+
+TEST_F(LinhaDialogo, AnAdditionLeftAtZeroLosesItsAccount) {
+    Prepara();
+    Adiciona("Chave", "46002", [](TFormDriver& d, db::TQuery& l) {
+        d.SetText("DBEdit7", "4");
+        d.Focus("DBEdit8");
+        EXPECT_EQ(l.FieldByName("CONTA_CA1").AsInteger(), 3310101);
+        EXPECT_EQ(l.FieldByName("DESCRICAO_CONTA_CA1").AsString(), "JUROS PASSIVOS");
+        d.SetText("DBEdit7", "0");
+        d.Focus("DBEdit8");
+        EXPECT_TRUE(l.FieldByName("CONTA_CA1").IsNull());
+    });
+    EXPECT_TRUE(Valor("SELECT CONTA_ACRESCIMO1 FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002")
+                    .IsNull());
+}
+
+TEST_F(LinhaDialogo, AStoredLineOfTheTitleIsRefused) {
+    Prepara();
+    Adiciona("Chave", "46001", [](TFormDriver&, db::TQuery& l) { EXPECT_TRUE(l.FieldByName("VALOR_BRUTO").IsNull()); },
+             false, "O Título Nº NF-46001 para o Favorecido");
+    EXPECT_EQ(Linhas(), 1);
+}
+
+TEST_F(LinhaDialogo, KeyZeroTakesTheFirstOpenTitle) {
+    Prepara();
+    const double primeiro = Valor("SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KORVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL "
+                                  "AND CODIGO_EMPRESA_LOCAL = 1 AND SITUACAO_APROVACAO = 'A' AND SEQUENCIAL_TITULO_PAGAR <> 46001")
+                                .AsFloat();
+    double achado = 0;
+    Adiciona("Chave", "0", [&](TFormDriver&, db::TQuery& l) { achado = l.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(); },
+             false);
+    EXPECT_GT(achado, 0);
+    EXPECT_LE(primeiro, achado);
+}
+
+TEST_F(LinhaDialogo, IvaWithholdingLocksDiscountOneAndOneSupplierPerPayment) {
+    Sql("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_RETENCAO = 15 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    Prepara();
+    script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [&](TFormDriver& d) {
+        db::TQuery& l = *Tela().Q_Pagamento_Titulo;
+        EXPECT_DOUBLE_EQ(l.FieldByName("DESCONTO1").AsFloat(), 15);
+        EXPECT_FALSE(detalhe_->DBEdit9->Enabled());
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Close();
+    });
+    detalhe_->SetTag(0);
+    detalhe_->AlteraRegistro(*Tela().Q_Pagamento_Titulo);
+
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+    detalhe_->SetTag(9);
+    Adiciona("Chave", "46002", [](TFormDriver&, db::TQuery&) {}, false, "pertencem a mais de um fornecedor");
+    EXPECT_EQ(Linhas(), 1);
 }
 
 }  // namespace
