@@ -543,8 +543,8 @@ void TF_Pagamento_Titulo_Novo::FormCreate(ui::TObject* Sender) {
             : 1;
     Q_Local->Close();
     Q_Local->Open();
-    DBLookupComboBox1->SetKeyValue(atual);
     Q_Local->Locate("CODIGO_EMPRESA", atual);
+    DBLookupComboBox1->SetKeyValue(rtl::Variant(LocalEscolhido()));
     Q_Empresa->Close();
     Q_Empresa->Open();
     const rtl::Variant escolhida = V_UtilizaEmpresaLocalConformeContaCorrente == 1 ? atual : rtl::Variant(0);
@@ -744,8 +744,8 @@ void TF_Pagamento_Titulo_Novo::Q_Titulo_AbertoAfterOpen(db::TDataSet& d) {
     moeda_estrangeira1 = vazio ? 0 : d.FieldByName("MOEDA_ESTRANGEIRA1").AsInteger();
     cifra_nacional = vazio ? "" : d.FieldByName("CIFRA_NACIONAL").AsString();
     cifra_estrangeira1 = vazio ? "" : d.FieldByName("CIFRA_ESTRANG1").AsString();
-    DBText1->SetCaption(vazio ? "" : d.FieldByName("VALOR_TOTAL_ABERTO_NAC").DisplayText());
-    DBText2->SetCaption(vazio ? "" : d.FieldByName("VALOR_TOTAL_ABERTO_EST1").DisplayText());
+    DBText1->SetCaption(vazio ? "" : rtl::FormatFloat(",0.00", d.FieldByName("VALOR_TOTAL_ABERTO_NAC").AsFloat()));
+    DBText2->SetCaption(vazio ? "" : rtl::FormatFloat(",0.00", d.FieldByName("VALOR_TOTAL_ABERTO_EST1").AsFloat()));
 }
 
 void TF_Pagamento_Titulo_Novo::AtualizaDetalhes() {
