@@ -64,7 +64,7 @@ std::string Bloco(const std::string& nome, const std::string& condicao) {
     return "   /*" + nome + "(I)*/ " + condicao + " /*" + nome + "(F)*/\n";
 }
 
-// The five optional blocks over the title alias T.
+// The optional blocks over the title alias T; TITULO (one title) serves the line dialog.
 std::string Blocos() {
     return Bloco("FORNECEDOR", "AND T.CODIGO_FORNECEDOR = :FORNECEDOR") +
            Bloco("VENCIMENTO", "AND TRUNC(T.DATA_VENCIMENTO) BETWEEN TRUNC(:INICIAL) AND TRUNC(:FINAL)") +
@@ -720,11 +720,28 @@ void TF_Pagamento_Titulo_Novo::LigaParametros(db::TQuery& q, bool lista) {
 void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
     Q_Auxiliar->Close();
     Q_Auxiliar->Open();
-    for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next()) {
-        const double chave = Q_Auxiliar->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
-        AtualizaMoeda(chave, Q_Auxiliar->FieldByName("CODIGO_INDICE").AsFloat());
-        if (verificaEspecie) VerificaEspecieUsuario(UsuarioBanco(), chave);
+    // Every title of the selection gets its own currency as its settlement
+    // currency, all in one block: a block and a commit per title made a
+    // search of thousands of titles take seconds.
+    const std::string auxiliar = Q_Auxiliar->SQL().Text();
+    db::TQuery grava("Q_GravaMoedas");
+    grava.SetDatabaseName("Data_Base");
+    grava.SQL().SetText("BEGIN\n"
+                        "  DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE IN\n"
+                        "    (SELECT SEQUENCIAL_TITULO_PAGAR FROM (" + auxiliar + "));\n"
+                        "  INSERT INTO KORVA_FIN.TEMP_MOEDA_LIQUIDACAO (CHAVE, MOEDA)\n"
+                        "    SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_INDICE FROM (" + auxiliar + ");\n"
+                        "  COMMIT;\n"
+                        "END;");
+    for (int i = 0; i < grava.ParamCount(); ++i) {
+        db::TParam& p = grava.Params().Items(i);
+        const db::TParam* de = Q_Auxiliar->Params().FindParam(p.Name());
+        p.SetValue(de ? de->Value() : rtl::Variant::Null());
     }
+    grava.ExecSQL();
+    if (verificaEspecie)
+        for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next())
+            VerificaEspecieUsuario(UsuarioBanco(), Q_Auxiliar->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
 }
 
 void TF_Pagamento_Titulo_Novo::Pesquisa(Caminho caminho, bool verificaEspecie) {

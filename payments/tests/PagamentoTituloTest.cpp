@@ -238,6 +238,12 @@ TEST_F(TelaPagamento, TotalsAndDaysLateComeWithTheList) {
     EXPECT_EQ(q.FieldByName("INDICES_SELECIONADOS").AsInteger(), 2);
     EXPECT_EQ(Tela().moeda_nacional, 1);
     EXPECT_EQ(Tela().moeda_estrangeira1, 2);
+    // each title of the search has its own currency as its settlement currency
+    EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46003").AsInt64(), 2);
+    EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001").AsInt64(), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001"), 1);
+    D().Click("b_executa");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001"), 1);
 }
 
 TEST_F(TelaPagamento, WeekendDueDatesAreNotLateOnMonday) {
