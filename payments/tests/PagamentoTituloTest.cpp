@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/testing/BancoTeste.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
@@ -645,6 +646,31 @@ TEST_F(LinhaDialogo, IvaWithholdingLocksDiscountOneAndOneSupplierPerPayment) {
     detalhe_->SetTag(9);
     Adiciona("Chave", "46002", [](TFormDriver&, db::TQuery&) {}, false, "pertencem a mais de um fornecedor");
     EXPECT_EQ(Linhas(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TelaPagamento, DetailsShowTheTitleReadOnlyAndEmptyTheSettlementCurrencies) {
+    PorChave({46001});
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO"), 1);
+    bool somenteLeitura = false;
+    script_.Modal("F_Titulo_Pagar_Detalhe", [&](TFormDriver& d) {
+        auto& ed = static_cast<TF_Titulo_Pagar_Detalhe&>(d.Form());
+        EXPECT_FALSE(ed.Grava1->Visible());
+        EXPECT_FALSE(ed.Novo1->Visible());
+        EXPECT_TRUE(ed.B_Sair->Enabled());
+        EXPECT_TRUE(ed.RaruzoDBCalcEdit4->ReadOnly());
+        // a title without both approvals lets the editor's own rules run (they open its memos),
+        // but nothing can be saved
+        somenteLeitura = true;
+        EXPECT_EQ(ed.AtivaOuDesativa, 1);
+        d.Click("B_Sair");
+    });
+    D().DblClick("cxGridTitulosAbertosDBTV");
+    EXPECT_TRUE(somenteLeitura);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO"), 0);
 }
 
 }  // namespace
