@@ -674,3 +674,40 @@ TEST_F(TelaPagamento, DetailsShowTheTitleReadOnlyAndEmptyTheSettlementCurrencies
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TelaPagamento, AutomationPreparesOneTitleAndTellsWhetherItWasSettled) {
+    Sql("UPDATE KORVA_FIN.PARAMETROS SET EMITE_AVISO_SALDO_ADIANTAMENTO = 0");
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    EXPECT_TRUE(t.InicializaDados(1, 0, 46001, 4501, 0, rtl::EncodeDate(2026, 12, 18), "B"));
+    EXPECT_EQ(Listados(), (std::vector<double>{46001}));
+    EXPECT_EQ(t.Edit2->Text(), "4501");
+    EXPECT_FALSE(t.InicializaDados(1, 0, 46001, 4501, 0, rtl::EncodeDate(2026, 12, 18), "C"));
+
+    // a dialog that gives up: not settled
+    EXPECT_FALSE(t.executarBaixa(46001));
+    EXPECT_TRUE(entrega_.aberto);
+    // a dialog that pays
+    EXPECT_TRUE(t.InicializaDados(1, 0, 46001, 4501, 0, rtl::EncodeDate(2026, 12, 18), "B"));
+    AbreDialogoPagamento = [this](TF_Pagamento_Titulo_Novo& tela, const TEntregaPagamento&) {
+        tela.Q_TransacaoPag->Cancel();
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TO_DATE('18/12/2026', 'DD/MM/YYYY') "
+            "WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    };
+    EXPECT_TRUE(t.executarBaixa(46001));
+    // a check that stops it: false
+    EXPECT_TRUE(t.InicializaDados(1, 0, 46002, 4501, 0, rtl::EncodeDate(2026, 12, 18), "B"));
+    Sql("DELETE FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+    script_.Message("Atenção! É preciso configurar a tabela de parâmetros financeiros!");
+    EXPECT_FALSE(t.executarBaixa(46002));
+}
+
+TEST_F(TelaPagamento, AutomationAnswersFalseWithoutTheScreen) {
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    F_Pagamento_Titulo_Novo = nullptr;
+    EXPECT_FALSE(t.InicializaDados(1, 0, 46001, 4501, 0, rtl::EncodeDate(2026, 12, 18), "B"));
+    F_Pagamento_Titulo_Novo = &t;
+}
+
+}  // namespace
