@@ -30,17 +30,9 @@ T& Controle(ui::TForm& f, ui::TWinControl* pai, const char* nome, const char* ca
     return c;
 }
 
-std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
-
-void Aviso(const std::string& texto, ui::TMsgDlgType tipo) {
-    ui::MessageDlg(texto, tipo, ui::mbOK);
-    rtl::Abort();
-}
+using pagamento::Aviso;
+using pagamento::Inteiro;
+std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) { return pagamento::Consulta(nome, sql); }
 
 const char* const kCriterios[] = {"Chave",
                                   "Número Título",
@@ -255,9 +247,27 @@ std::string Empresas(bool todas) {
     return sql + " ORDER BY 2";
 }
 
+}  // namespace
+
+namespace pagamento {
+
+void Aviso(const std::string& texto, ui::TMsgDlgType tipo) {
+    ui::MessageDlg(texto, tipo, ui::mbOK);
+    rtl::Abort();
+}
+
+std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
+    auto q = std::make_unique<db::TQuery>(nome);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(sql);
+    return q;
+}
+
 int Inteiro(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat()); }
 
-}  // namespace
+double Num(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
+
+}  // namespace pagamento
 
 // ---------------------------------------------------------------------------
 

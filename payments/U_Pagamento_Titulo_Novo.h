@@ -18,6 +18,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtEdits.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
 class TF_Pagamento_Titulo_Novo;
@@ -210,3 +211,13 @@ private:
 };
 
 extern TF_Pagamento_Titulo_Novo* F_Pagamento_Titulo_Novo;
+
+// Small helpers of the payment units.
+namespace pagamento {
+// The message box of a refusal, then the silent abort.
+[[noreturn]] void Aviso(const std::string& texto, ui::TMsgDlgType tipo);
+// A query on "Data_Base" holding the text.
+std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql);
+int Inteiro(const rtl::Variant& v);  // 0 for null or empty
+double Num(const db::TField& f);     // 0 for null
+}  // namespace pagamento

@@ -26,8 +26,8 @@ TF_Pagamento_Titulo_Novo& Tela() {
     return *F_Pagamento_Titulo_Novo;
 }
 
-double Num(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-int Inteiro(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat()); }
+using pagamento::Inteiro;
+using pagamento::Num;
 
 // Accounts of the screen's company or of one of its branches.
 const char* kEmpresaOuFilial =

@@ -31,17 +31,10 @@ std::vector<std::string> Lista(const std::string& texto, char) {
     }
 }
 
-void Aviso(const std::string& texto, ui::TMsgDlgType tipo) {
-    ui::MessageDlg(texto, tipo, ui::mbOK);
-    rtl::Abort();
-}
-
-std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using pagamento::Aviso;
+using pagamento::Inteiro;
+using pagamento::Num;
+std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) { return pagamento::Consulta(nome, sql); }
 
 // The payment lines of a table of lines (alias TTP) for the transaction and the species the user may see.
 std::string TextoLinhas() {
@@ -120,8 +113,6 @@ void FormataLinhas(db::TDataSet& d) {
         if (db::TField* f = d.FindField(c)) f->SetDisplayFormat("##,###,##0.00");
 }
 
-double Num(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-int Inteiro(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat()); }
 
 }  // namespace
 
