@@ -1,6 +1,7 @@
 // finplug, the finance library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "webservices/ServicosWeb.h"
@@ -27,7 +28,13 @@ KORVA_EXPORT void ex_titulo_receber(void*, bool modal) {
     });
 }
 KORVA_PENDING_SCREEN_EXPORT(Ex_F_Liquidacao_Titulo)
-KORVA_PENDING_SCREEN_EXPORT(ex_pagamento_titulo)
+// The payment screen; the first argument is not used.
+KORVA_EXPORT void ex_pagamento_titulo(void*, bool modal) {
+    frame::RunScreenExport("ex_pagamento_titulo", modal, []() -> ui::TCustomForm& {
+        F_Pagamento_Titulo_Novo = &ui::Application().CreateForm<TF_Pagamento_Titulo_Novo>("F_Pagamento_Titulo_Novo");
+        return *F_Pagamento_Titulo_Novo;
+    });
+}
 KORVA_PENDING_SCREEN_EXPORT(ex_impressao_cheque_tirvane)
 
 // Remittance generators: exports_paymentfiles.cpp.

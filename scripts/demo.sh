@@ -68,6 +68,11 @@ echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
 echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
+# The payment screen: open titles of a supplier found, marked and prepared
+# as one payment (the advance-balance warning first).
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamento_titulo.txt" > "$out/pagamento_titulo.txt"
+echo "  $out/pagamento_titulo.txt (the payment screen, scripted)"
 # The main road: a title with its Itaú modality row typed on the screens,
 # approved, gathered into a batch of the Itaú account 101 and sent.
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \

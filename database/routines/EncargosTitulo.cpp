@@ -9,12 +9,7 @@ double CalculaEncargos(const TermosTitulo& t, rtl::TDateTime hojeComHora) {
 
     double multa = 0, juros = 0;
     if (t.vencimentoOriginal) {
-        double d = rtl::DateOf(*t.vencimentoOriginal);
-        if (rtl::DayOfWeek(hoje) == 2) {
-            if (rtl::DayOfWeek(d) == 7) d += 2;
-            else if (rtl::DayOfWeek(d) == 1) d += 1;
-        }
-        const double atraso = hoje - d;
+        const double atraso = DiasAtraso(*t.vencimentoOriginal, hoje);
         if (atraso > 0 && t.multa > 0) multa = t.multa;
         if (atraso > 0 && t.moraDiaria > 0) juros = atraso * t.moraDiaria;
     }
@@ -33,6 +28,62 @@ double CalculaEncargos(const TermosTitulo& t, rtl::TDateTime hojeComHora) {
     if (t.abatimento <= 0) liquido = bruto - desconto - diario;
     else liquido = desconto > 0 ? bruto - desconto : bruto - diario;
     return liquido + t.taxaBoleto;
+}
+
+int DiasAtraso(rtl::TDateTime vencimentoOriginal, rtl::TDateTime hojeComHora) {
+    const double hoje = rtl::DateOf(hojeComHora);
+    double d = rtl::DateOf(vencimentoOriginal);
+    if (rtl::DayOfWeek(hoje) == 2) {
+        if (rtl::DayOfWeek(d) == 7) d += 2;
+        else if (rtl::DayOfWeek(d) == 1) d += 1;
+    }
+    return static_cast<int>(hoje - d);
+}
+
+namespace {
+
+bool Atrasado(const EncargosLinha& l, rtl::TDateTime) { return l.diasAtraso > 0; }
+bool AteDataDesconto(const EncargosLinha& l, rtl::TDateTime p) {
+    return l.dataDesconto && rtl::DateOf(p) <= rtl::DateOf(*l.dataDesconto);
+}
+bool AteVencimento(const EncargosLinha& l, rtl::TDateTime p) {
+    return l.vencimentoOriginal && rtl::DateOf(p) <= rtl::DateOf(*l.vencimentoOriginal) && l.descontoDiario > 0;
+}
+
+const std::vector<RegraEncargo> kRegrasLinha = {
+    {[](const EncargosLinha& l, rtl::TDateTime) { return l.despesas + l.taxaBoleto; }, &DestinoEncargos::outros, true,
+     [](const EncargosLinha& l, rtl::TDateTime) { return l.despesas != 0 || l.taxaBoleto != 0; }},
+    {[](const EncargosLinha& l, rtl::TDateTime) { return l.multa; }, &DestinoEncargos::multa, true, Atrasado},
+    {[](const EncargosLinha& l, rtl::TDateTime) { return l.mora; }, &DestinoEncargos::mora, true, Atrasado},
+    // fixed interest counts whatever the days late
+    {[](const EncargosLinha& l, rtl::TDateTime) { return l.juros; }, &DestinoEncargos::mora, true,
+     [](const EncargosLinha& l, rtl::TDateTime) { return l.juros != 0; }},
+    {[](const EncargosLinha& l, rtl::TDateTime) { return l.abatimento; }, &DestinoEncargos::abatimento, false,
+     [](const EncargosLinha& l, rtl::TDateTime) { return l.abatimento > 0; }},
+    // a value discount is in the title's currency and is not converted
+    {[](const EncargosLinha& l, rtl::TDateTime) { return l.descontoPercentual ? l.desconto * l.bruto / 100 : l.desconto; },
+     &DestinoEncargos::descontoAte, false, AteDataDesconto},
+    {[](const EncargosLinha& l, rtl::TDateTime p) {
+         return l.descontoDiario * (rtl::DateOf(*l.vencimentoOriginal) - rtl::DateOf(p));
+     },
+     &DestinoEncargos::descontoDiario, false, AteVencimento},
+};
+
+}  // namespace
+
+const std::vector<RegraEncargo>& RegrasLinhaPagamento() { return kRegrasLinha; }
+
+AcrescimosDescontos DistribuiEncargos(const EncargosLinha& linha, const DestinoEncargos& destino,
+                                      rtl::TDateTime pagamento, const std::vector<RegraEncargo>& regras) {
+    AcrescimosDescontos r;
+    for (const RegraEncargo& regra : regras) {
+        if (!regra.aplica(linha, pagamento)) continue;
+        const double v = regra.valor(linha, pagamento);
+        double* balde = regra.acrescimo ? r.acrescimo : r.desconto;
+        for (int i = 0; i < 2; ++i)
+            if ((destino.*regra.destino)[i]) balde[i] += v;
+    }
+    return r;
 }
 
 }  // namespace database

@@ -80,6 +80,7 @@ void RegisterFrotaRoutines(db::RoutineRegistry& r);
 void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 void RegisterChequePreRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
+void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -146,6 +147,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterCustoTituloPagarRoutines(r);
     RegisterOcorrenciaPagarRoutines(r);
     RegisterReciboPagarRoutines(r);
+    RegisterTransacaoPagamentoRoutines(r);
     // last: only what no script of the finance side registered
 }
 

@@ -60,6 +60,93 @@ TEST(EncargosTitulo, TermsGiveTheNetOnTheDay) {
     }
 }
 
+
+// A payment line's charges, spread by the company's switches.
+TEST(EncargosTitulo, LineChargesGoToTheBucketsTheSwitchesName) {
+    using database::AcrescimosDescontos;
+    using database::DestinoEncargos;
+    using database::EncargosLinha;
+    const double pagamento = EncodeDate(2024, 3, 18);  // Monday
+    struct Caso {
+        const char* nome;
+        EncargosLinha l;
+        DestinoEncargos d;
+        double a1, a2, d1, d2;
+    };
+    auto linha = [](auto f) {
+        EncargosLinha l;
+        l.bruto = 1000;
+        f(l);
+        return l;
+    };
+    auto destino = [](auto f) {
+        DestinoEncargos d;
+        f(d);
+        return d;
+    };
+    const Caso casos[] = {
+        {"interest without days late still counts, arrears do not",
+         linha([](EncargosLinha& l) { l.juros = 3, l.mora = 9, l.diasAtraso = 0; }),
+         destino([](DestinoEncargos& d) { d.mora[0] = true; }), 3, 0, 0, 0},
+        {"late: fine and arrears, both buckets for the fine",
+         linha([](EncargosLinha& l) { l.multa = 20, l.mora = 4.5, l.diasAtraso = 3; }),
+         destino([](DestinoEncargos& d) { d.multa[0] = d.multa[1] = true, d.mora[1] = true; }), 20, 24.5, 0, 0},
+        {"expenses and slip fee together",
+         linha([](EncargosLinha& l) { l.despesas = 7, l.taxaBoleto = 2.5; }),
+         destino([](DestinoEncargos& d) { d.outros[1] = true; }), 0, 9.5, 0, 0},
+        {"10 % until the payment day",
+         linha([&](EncargosLinha& l) { l.desconto = 10, l.descontoPercentual = true, l.dataDesconto = pagamento; }),
+         destino([](DestinoEncargos& d) { d.descontoAte[0] = true; }), 0, 0, 100, 0},
+        {"a value of 10 until the payment day",
+         linha([&](EncargosLinha& l) { l.desconto = 10, l.dataDesconto = pagamento; }),
+         destino([](DestinoEncargos& d) { d.descontoAte[0] = true; }), 0, 0, 10, 0},
+        {"discount date the day before: nothing",
+         linha([&](EncargosLinha& l) { l.desconto = 10, l.descontoPercentual = true, l.dataDesconto = pagamento - 1; }),
+         destino([](DestinoEncargos& d) { d.descontoAte[0] = true; }), 0, 0, 0, 0},
+        {"no discount date: nothing", linha([](EncargosLinha& l) { l.desconto = 10; }),
+         destino([](DestinoEncargos& d) { d.descontoAte[0] = true; }), 0, 0, 0, 0},
+        {"rebate and value discount in one bucket",
+         linha([&](EncargosLinha& l) { l.abatimento = 50, l.desconto = 30, l.dataDesconto = pagamento + 2; }),
+         destino([](DestinoEncargos& d) { d.abatimento[0] = d.descontoAte[0] = true; }), 0, 0, 80, 0},
+        {"daily 2, 10 days early, both daily switches",
+         linha([&](EncargosLinha& l) { l.descontoDiario = 2, l.vencimentoOriginal = pagamento + 10; }),
+         destino([](DestinoEncargos& d) { d.descontoDiario[0] = d.descontoDiario[1] = true; }), 0, 0, 20, 20},
+        {"daily discount paid on the due day: 0 days",
+         linha([&](EncargosLinha& l) { l.descontoDiario = 2, l.vencimentoOriginal = pagamento; }),
+         destino([](DestinoEncargos& d) { d.descontoDiario[0] = true; }), 0, 0, 0, 0},
+        {"no original due date: no daily discount", linha([](EncargosLinha& l) { l.descontoDiario = 2; }),
+         destino([](DestinoEncargos& d) { d.descontoDiario[0] = true; }), 0, 0, 0, 0},
+        {"switches off: nothing", linha([](EncargosLinha& l) { l.multa = 20, l.diasAtraso = 5, l.juros = 3; }),
+         DestinoEncargos{}, 0, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const AcrescimosDescontos r = database::DistribuiEncargos(c.l, c.d, pagamento + 0.4);
+        EXPECT_DOUBLE_EQ(r.acrescimo[0], c.a1);
+        EXPECT_DOUBLE_EQ(r.acrescimo[1], c.a2);
+        EXPECT_DOUBLE_EQ(r.desconto[0], c.d1);
+        EXPECT_DOUBLE_EQ(r.desconto[1], c.d2);
+    }
+}
+
+TEST(EncargosTitulo, DaysLateSkipTheWeekendOnMonday) {
+    const double segunda = EncodeDate(2024, 3, 18);
+    struct Caso {
+        double vencimento, hoje;
+        int dias;
+    } casos[] = {
+        {EncodeDate(2024, 3, 16), segunda, 0},
+        {EncodeDate(2024, 3, 17), segunda, 0},
+        {EncodeDate(2024, 3, 15), segunda, 3},
+        {EncodeDate(2024, 3, 16), segunda + 1, 3},
+        {segunda + 10, segunda, -10},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vencimento);
+        EXPECT_EQ(database::DiasAtraso(c.vencimento, c.hoje + 0.6), c.dias);
+    }
+}
+
 }  // namespace
 
 #include "database/Database.h"

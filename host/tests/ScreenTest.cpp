@@ -53,9 +53,13 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         int status;
         const char* out;
     } rows[] = {
-        // The payment screen is not in this build: its error reaches the error form.
-        {"modal screen not available", {"ex_pagamento_titulo", "--modal"}, "close OK\n", 0,
+        // The batch cheque printing is not in this build: its error reaches the error form.
+        {"modal screen not available", {"ex_impressao_cheque_tirvane", "--modal"}, "close OK\n", 0,
          "modal: F_Erro\nclosed: F_Erro OK\n"},
+        // The payment screen: the open titles of a supplier.
+        {"payment screen", {"ex_pagamento_titulo", "--modal"},
+         "select ComboBox1 Fornecedor\nset Edit3 3\nfocus edtIndice\nprint\nclose OK\n", 0,
+         "modal: F_Pagamento_Titulo_Novo\n"},
         // The payable-title list: a new title through the editor, then a search.
         {"payable-title list", {"ex_titulo_pagar", "--modal"}, nullptr, 0,
          "modal: F_Titulo_Pagar\nmodal: F_Titulo_Pagar_Detalhe\n"},
@@ -63,7 +67,7 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         {"sales library's order list", {"Ex_F_OrdemVendaExportacao", "--modal"},
          "click RdBtnAmbas\nclick B_LocalizaInvoice\nclose OK\nclose OK\n", 0,
          "modal: F_OrdemVendaExportacao\nmodal: F_Erro\nclosed: F_Erro OK\nclosed: F_OrdemVendaExportacao OK\n"},
-        {"script that does not fit", {"ex_pagamento_titulo", "--modal"}, "click B_Grava\n", 1,
+        {"script that does not fit", {"ex_impressao_cheque_tirvane", "--modal"}, "click B_Grava\n", 1,
          "modal: F_Erro\nerror: line 1: "},
     };
     for (const Row& r : rows) {
@@ -75,6 +79,7 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         EXPECT_EQ(out.substr(0, std::string(r.out).size()), r.out);
         auto connection = OpenDatabase(path);
         EXPECT_EQ(CountSessionRows(*connection), 0);
+        if (std::string(r.caso) == "payment screen") EXPECT_NE(out.find("NF-46001"), std::string::npos) << out;
         if (!r.script) {
             EXPECT_NE(out.find("NF-9001"), std::string::npos) << out;
             EXPECT_NE(out.find("Pendente"), std::string::npos) << out;

@@ -8,7 +8,9 @@
 
 namespace rtl {
 
-std::string FixedDecimal(double value, int decimals) {
+namespace {
+
+std::string Fixed(double value, int decimals, bool halfEven) {
     if (!std::isfinite(value)) throw EConvertError("Invalid floating point value");
     if (decimals < 0) decimals = 0;
     // Shortest round-trip text in scientific form: d.ddddde[+-]xx.
@@ -36,6 +38,11 @@ std::string FixedDecimal(double value, int decimals) {
         fracPart = digits.substr(point);
     }
     bool roundUp = fracPart.size() > static_cast<size_t>(decimals) && fracPart[decimals] >= '5';
+    if (roundUp && halfEven && fracPart[decimals] == '5' &&
+        fracPart.find_first_not_of('0', decimals + 1) == std::string::npos) {
+        const char last = decimals > 0 ? fracPart[decimals - 1] : intPart.back();
+        roundUp = (last - '0') % 2 == 1;
+    }
     if (fracPart.size() > static_cast<size_t>(decimals)) fracPart.resize(decimals);
     fracPart.append(decimals - fracPart.size(), '0');
     std::string all = intPart + fracPart;
@@ -54,5 +61,11 @@ std::string FixedDecimal(double value, int decimals) {
     if (negative && all.find_first_not_of('0') != std::string::npos) out.insert(out.begin(), '-');
     return out;
 }
+
+}  // namespace
+
+std::string FixedDecimal(double value, int decimals) { return Fixed(value, decimals, false); }
+
+std::string FixedDecimalHalfEven(double value, int decimals) { return Fixed(value, decimals, true); }
 
 }  // namespace rtl

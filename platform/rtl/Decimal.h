@@ -11,4 +11,8 @@ namespace rtl {
 // NaN and infinities.
 std::string FixedDecimal(double value, int decimals);
 
+// The same with an exact half going to the even neighbour (banker's
+// rounding, on the same decimal text): 0.125 -> "0.12", 2.675 -> "2.68".
+std::string FixedDecimalHalfEven(double value, int decimals);
+
 }  // namespace rtl

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Decimal.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace rtl;
@@ -68,5 +69,22 @@ TEST(Currency, SpreadCentsLeavesTheRestToTheLastShare) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.total);
         EXPECT_EQ(SpreadCents(c.total, c.pesos, c.todo), c.partes);
+    }
+}
+
+TEST(Currency, HalfEvenGoesToTheEvenNeighbourOnTheDecimalText) {
+    struct Caso {
+        double valor;
+        int casas;
+        const char* texto;
+    } const casos[] = {
+        {0.125, 2, "0.12"}, {0.375, 2, "0.38"}, {2.675, 2, "2.68"}, {2.665, 2, "2.66"},
+        {1.0051, 2, "1.01"},  // more than a half
+        {-0.125, 2, "-0.12"}, {2.5, 0, "2"},  {3.5, 0, "4"},       {0.1251, 2, "0.13"},
+        {1234.5, 2, "1234.50"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(FixedDecimalHalfEven(c.valor, c.casas), c.texto);
     }
 }
