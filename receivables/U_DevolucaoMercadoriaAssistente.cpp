@@ -10,7 +10,10 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/U_DevolucaoExportacaoProdutosManual.h"
+#include "receivables/U_ExportacaoProdutosExpedidos.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_MotivoDevolucao.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
@@ -167,8 +170,19 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente() {
     cxRadioGroup1->Items().Add("Instrução");
     cxRadioGroup1->Items().Add("Título a Pagar");
     cxRadioGroup1->SetItemIndex(0);
-    // the order entry, the box transfers and the reason register are not part of this build
-    for (ui::TSpeedButton* b : {b_Pedido, SpeedButton22, b_ExpManual, SpeedButton21}) b->SetEnabled(false);
+    SpeedButton22->OnClick = [this](ui::TObject*) { SpeedButton22Click(); };
+    SpeedButton21->OnClick = [](ui::TObject*) {
+        auto* m = &ui::Application().CreateForm<TF_MotivoDevolucao>("F_MotivoDevolucao");
+        Liberacao<TF_MotivoDevolucao> libera{m};
+        m->ShowModal();
+    };
+    b_ExpManual->OnClick = [](ui::TObject*) {
+        auto* m = &ui::Application().CreateForm<TF_DevolucaoExportacaoProdutosManual>("F_DevolucaoExportacaoProdutosManual");
+        Liberacao<TF_DevolucaoExportacaoProdutosManual> libera{m};
+        m->ShowModal();
+    };
+    // the return order entry is not part of this build
+    b_Pedido->SetEnabled(false);
 
     StoredProc1 = std::make_unique<db::TStoredProc>("StoredProc1");
     StoredProc1->SetDatabaseName("Data_Base");
@@ -529,33 +543,8 @@ void TF_DevolucaoMercadoriaAssistente::Cancela(bool Pergunta) {
 
 // ---- steps
 
-void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(int p) {
+void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(int) {
     SpeedButton37->SetEnabled(false);
-    hostscreens::TF_DevolucaoMercadoria& d = Devolucao();
-    TF_Instrucao_Titulo* tela = &ui::Application().CreateForm<TF_Instrucao_Titulo>("F_Instrucao_Titulo");
-    struct Fim {
-        TF_DevolucaoMercadoriaAssistente& a;
-        TF_Instrucao_Titulo* t;
-        ~Fim() {
-            t->devolucao = false;
-            ui::Application().FreeComponent(*t);
-            a.AposInstrucao();
-        }
-    } fim{*this, tela};
-    F_Instrucao_Titulo = tela;
-    tela->devolucao = true;
-    db::TQuery& q = *tela->Q_Titulo;
-    q.Close();
-    q.SQL().SetText(d.Q_InstrucaoTitulo.SQL().Text());
-    q.ParamByName("SEQUENCIAL_PEDIDO").SetValue(Variant(PedidoDosTitulos()));
-    q.Open();
-    for (ui::TControl* c : {static_cast<ui::TControl*>(tela->ComboBox1), static_cast<ui::TControl*>(tela->ComboBox2),
-                            static_cast<ui::TControl*>(tela->B_Pesquisa), static_cast<ui::TControl*>(tela->CheckBox1),
-                            static_cast<ui::TControl*>(tela->DBLookupComboBox1),
-                            static_cast<ui::TControl*>(tela->b_seleciona)})
-        c->SetEnabled(false);
-    (void)p;
-    // the preset instruction of the return kind
     const int k = K(), e = E();
     const char* coluna = nullptr;
     if ((k == 0 && W()) || k == 6) coluna = "CLASSIFICACAO_SEM_ENVIO";
@@ -563,14 +552,7 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(int p) {
     else if ((k == 0 || k == 1) && e == 1) coluna = "CODIGO_INSTRUCAO_INTEGRAL";
     else if (k == 3 || k == 4) coluna = "CODIGO_BONIFICACAO";
     else if (k == 8) coluna = "DEVOLUCAO_OUTRA_VENDA_S_ENVIO";
-    if (coluna && d.Q_Parametros.Active() && !d.Q_Parametros.IsEmpty()) {
-        const Variant codigo = d.Q_Parametros.FieldByName(coluna).Value();
-        tela->Edit_Instrucao->SetText(codigo.IsNull() ? "" : rtl::FormatFloat("0", codigo.AsFloat()));
-        const Variant descricao =
-            BuscaValorCampo("KORVA_FIN.INSTRUCAO_COBRANCA", "DESCRICAO", "CODIGO_INSTRUCAO_COBRANCA", "", codigo);
-        tela->Lb_Instrucao->SetCaption(descricao.IsNull() ? "" : descricao.AsString());
-    }
-    tela->ShowModal();
+    AbreInstrucao(PedidoDosTitulos(), coluna, true, [this] { AposInstrucao(); });
 }
 
 void TF_DevolucaoMercadoriaAssistente::AposInstrucao() {
@@ -582,32 +564,40 @@ void TF_DevolucaoMercadoriaAssistente::AposInstrucao() {
 }
 
 void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click() {
+    const int k = K(), e = E();
+    const char* coluna = (k == 0 || k == 1) ? (e == 0 ? "CODIGO_INSTRUCAO_PARCIAL" : "CODIGO_INSTRUCAO_INTEGRAL") : nullptr;
+    AbreInstrucao(Devolucao().pedido_devolvido, coluna, false, [this] {
+        Voltar[2]->SetEnabled(false);
+        Avancar[2]->SetEnabled(true);
+    });
+}
+
+void TF_DevolucaoMercadoriaAssistente::AbreInstrucao(double Pedido, const char* Coluna, bool TravaFiltros,
+                                                     const std::function<void()>& Depois) {
     hostscreens::TF_DevolucaoMercadoria& d = Devolucao();
     TF_Instrucao_Titulo* tela = &ui::Application().CreateForm<TF_Instrucao_Titulo>("F_Instrucao_Titulo");
+    // released, and the pages' buttons set, also when the step fails
     struct Fim {
-        TF_DevolucaoMercadoriaAssistente& a;
         TF_Instrucao_Titulo* t;
+        const std::function<void()>& depois;
         ~Fim() {
             t->devolucao = false;
             ui::Application().FreeComponent(*t);
-            a.Voltar[2]->SetEnabled(false);
-            a.Avancar[2]->SetEnabled(true);
+            depois();
         }
-    } fim{*this, tela};
+    } fim{tela, Depois};
     F_Instrucao_Titulo = tela;
     tela->devolucao = true;
     db::TQuery& q = *tela->Q_Titulo;
     q.Close();
     q.SQL().SetText(d.Q_InstrucaoTitulo.SQL().Text());
-    q.ParamByName("SEQUENCIAL_PEDIDO").SetValue(Variant(d.pedido_devolvido));
+    q.ParamByName("SEQUENCIAL_PEDIDO").SetValue(Variant(Pedido));
     q.Open();
-    for (ui::TControl* c : {static_cast<ui::TControl*>(tela->ComboBox1), static_cast<ui::TControl*>(tela->ComboBox2),
-                            static_cast<ui::TControl*>(tela->B_Pesquisa)})
-        c->SetEnabled(false);
-    const int k = K(), e = E();
-    const char* coluna = (k == 0 || k == 1) ? (e == 0 ? "CODIGO_INSTRUCAO_PARCIAL" : "CODIGO_INSTRUCAO_INTEGRAL") : nullptr;
-    if (coluna && d.Q_Parametros.Active() && !d.Q_Parametros.IsEmpty()) {
-        const Variant codigo = d.Q_Parametros.FieldByName(coluna).Value();
+    std::vector<ui::TControl*> fora{tela->ComboBox1, tela->ComboBox2, tela->B_Pesquisa};
+    if (TravaFiltros) fora.insert(fora.end(), {tela->CheckBox1, tela->DBLookupComboBox1, tela->b_seleciona});
+    for (ui::TControl* c : fora) c->SetEnabled(false);
+    if (Coluna && d.Q_Parametros.Active() && !d.Q_Parametros.IsEmpty()) {
+        const Variant codigo = d.Q_Parametros.FieldByName(Coluna).Value();
         tela->Edit_Instrucao->SetText(codigo.IsNull() ? "" : rtl::FormatFloat("0", codigo.AsFloat()));
         const Variant descricao =
             BuscaValorCampo("KORVA_FIN.INSTRUCAO_COBRANCA", "DESCRICAO", "CODIGO_INSTRUCAO_COBRANCA", "", codigo);
@@ -703,6 +693,35 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int p) {
         Cancelar[0]->SetEnabled(!criado);
         B_GerarPedido->SetEnabled(!criado);
     }
+}
+
+void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click() {
+    hostscreens::TF_DevolucaoMercadoria& d = Devolucao();
+    if (K() == 1 && E() == 1) {
+        if (ui::MessageDlg("Deseja exportar todas as caixas do pedido origem (" + rtl::FloatToStr(d.pedido_devolvido) +
+                               ") para o pedido destino (" + rtl::FloatToStr(pedido) + ") gerado?",
+                           ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+            return;
+        auto* t = &ui::Application().CreateForm<TF_ExportacaoProdutosExpedidos>("F_ExportacaoProdutosExpedidos");
+        Liberacao<TF_ExportacaoProdutosExpedidos> libera{t};
+        t->executandoDevolucao = true;
+        t->nedtPedOrigem->SetValue(d.pedido_devolvido);
+        t->nedtPedOrigemExit();
+        t->nedtPedDestino->SetValue(pedido);
+        t->nedtPedDestinoExit();
+        t->Show();  // its show handler runs
+        t->Hide();
+        t->Edt_ItemOrigem->SetText("0");
+        t->Edt_ItemOrigemExit();
+        t->btnOrigemDestinoTodos->Click();
+        return;
+    }
+    auto* t = &ui::Application().CreateForm<TF_ExportacaoProdutosExpedidos>("F_ExportacaoProdutosExpedidos");
+    Liberacao<TF_ExportacaoProdutosExpedidos> libera{t};
+    t->executandoDevolucao = true;
+    t->nedtPedOrigem->SetValue(d.pedido_devolvido);
+    t->nedtPedDestino->SetValue(pedido);
+    t->ShowModal();
 }
 
 void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click() {

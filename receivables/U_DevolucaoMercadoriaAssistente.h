@@ -4,6 +4,7 @@
 // reason, page 0 records the return and updates the returned order (one
 // transaction), and the return kind routes through the instruction, receipt,
 // payable-refund and receivable-title pages until a finishing button.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,7 @@ public:
     void B_BaixaTituloClick();
     void TituloPagar(int Pagina);
     void SpeedButton20Click();
+    void SpeedButton22Click();
     void SpeedButton38Click();
     void CurrencyEdit2Exit();
     void Cancela(bool Pergunta);
@@ -96,6 +98,8 @@ private:
     bool W() const;
     double RepresentanteDoPedido() const;
     void AposInstrucao();
+    // The instruction screen in return mode on the titles of the order, with the preset code of the column.
+    void AbreInstrucao(double Pedido, const char* Coluna, bool TravaFiltros, const std::function<void()>& Depois);
     int v_controla_numeracao_pedido = 0;
 };
 

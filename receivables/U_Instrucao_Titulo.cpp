@@ -425,6 +425,20 @@ TF_Instrucao_Titulo::TInstrucao TF_Instrucao_Titulo::LeInstrucao(const std::stri
 
 // ---- instruction and species
 
+bool TF_Instrucao_Titulo::InstrucaoUsavel(const TInstrucao& i) {
+    if (!i.existe) {
+        ui::MessageDlg("Instrução cobrança inválida !", ui::TMsgDlgType::mtError, ui::mbOK);
+        if (Edit_Instrucao->CanFocus()) Edit_Instrucao->SetFocus();
+        return false;
+    }
+    if (i.permissao != 1) {
+        ui::MessageDlg(TF_Titulo_Receber_Novo_Detalhe_Instrucao::MensagemSemPermissao(i.descricao),
+                       ui::TMsgDlgType::mtInformation, ui::mbOK);
+        return false;
+    }
+    return true;
+}
+
 void TF_Instrucao_Titulo::b_instrucaoClick() {
     std::string sql =
         "SELECT UPPER(DESCRICAO) \"Descrição\", CODIGO_INSTRUCAO_COBRANCA \"Código\"\n"
@@ -447,16 +461,7 @@ void TF_Instrucao_Titulo::Edit_InstrucaoExit() {
     const std::string codigo = rtl::Trim(Edit_Instrucao->Text());
     if (codigo.empty()) return;
     const TInstrucao i = LeInstrucao(codigo);
-    if (!i.existe) {
-        ui::MessageDlg("Instrução cobrança inválida !", ui::TMsgDlgType::mtError, ui::mbOK);
-        if (Edit_Instrucao->CanFocus()) Edit_Instrucao->SetFocus();
-        return;
-    }
-    if (i.permissao != 1) {
-        ui::MessageDlg(TF_Titulo_Receber_Novo_Detalhe_Instrucao::MensagemSemPermissao(i.descricao),
-                       ui::TMsgDlgType::mtInformation, ui::mbOK);
-        return;
-    }
+    if (!InstrucaoUsavel(i)) return;
     Lb_Instrucao->SetCaption(i.descricao);
     if (i.campoModificacao == "I") {
         Edit_Especie->SetEnabled(true);
@@ -900,17 +905,7 @@ void TF_Instrucao_Titulo::AtualizaBotoes() {
 void TF_Instrucao_Titulo::b_adicionaClick() {
     if (!Q_Titulo->Active() || Q_Titulo->IsEmpty()) return;
     if (pnlContaCorrente->Visible() && !SelecionaContaCorrente(false)) return;
-    const TInstrucao i = LeInstrucao(rtl::Trim(Edit_Instrucao->Text()));
-    if (!i.existe) {
-        ui::MessageDlg("Instrução cobrança inválida !", ui::TMsgDlgType::mtError, ui::mbOK);
-        if (Edit_Instrucao->CanFocus()) Edit_Instrucao->SetFocus();
-        return;
-    }
-    if (i.permissao != 1) {
-        ui::MessageDlg(TF_Titulo_Receber_Novo_Detalhe_Instrucao::MensagemSemPermissao(i.descricao),
-                       ui::TMsgDlgType::mtInformation, ui::mbOK);
-        return;
-    }
+    if (!InstrucaoUsavel(LeInstrucao(rtl::Trim(Edit_Instrucao->Text())))) return;
     const bool trocaEspecie = Edit_Especie->Enabled();
     TF_Instrucao_Titulo_Detalhe& dialogo = *F_Instrucao_Titulo_Detalhe;
     Q_Instrucao->Append();

@@ -135,6 +135,8 @@ private:
         int complemento = 0, geraRemessa = 0, permissao = 0;
     };
     TInstrucao LeInstrucao(const std::string& codigo) const;
+    // Shows why an instruction cannot be given (unknown, or not the user's).
+    bool InstrucaoUsavel(const TInstrucao& i);
     // The base text of a search: the period, closed-folder or designed query.
     std::string SqlBase() const;
     // The filter line of the search box, with its value bound into q.

@@ -5,13 +5,11 @@
 
 #include <string>
 
-#include "common/errors/U_Erro.h"
-#include "common/forms/C_PesquisaGlobal.h"
-#include "common/forms/C_PesquisaGlobal2.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ScriptedInteraction.h"
+#include "receivables/tests/DialogosGlobais.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Instrucao_Titulo.h"
 
@@ -27,11 +25,6 @@ constexpr int kAbatimento = 40003; // another open sale of the client
 class DevolucaoAssistenteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
-        F_PesquisaGlobal2 = &ui::Application().CreateForm<TF_PesquisaGlobal2>("F_PesquisaGlobal2");
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
         Executa("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
         Executa("INSERT INTO KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA (CODIGO_MOTIVO_DEVOLUCAO_VENDA, DESCRICAO) "
                 "VALUES (4001, 'AVARIA NO TRANSPORTE')");
@@ -68,13 +61,6 @@ protected:
     void TearDown() override {
         assistente_.reset();
         hostscreens::F_DevolucaoMercadoria = nullptr;
-        ui::Application().FreeComponent(*F_PesquisaGlobal2);
-        ui::Application().FreeComponent(*F_PesquisaGlobal);
-        F_PesquisaGlobal2 = nullptr;
-        F_PesquisaGlobal = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
     }
     void Executa(const std::string& sql, const std::vector<Variant>& p = {}) { banco_.Host().Execute(sql, p); }
     Variant Valor(const std::string& sql, const std::vector<Variant>& p = {}) { return banco_.Valor(sql, p); }
@@ -120,7 +106,7 @@ protected:
     testes::BancoTeste banco_{"MARIA", true};
     ui::TScriptedInteraction script_;
     ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
+    testes::DialogosGlobais dialogos_;
     hostscreens::TF_DevolucaoMercadoria devolucao_;
     ui::TOwned<TF_DevolucaoMercadoriaAssistente> assistente_;
 };

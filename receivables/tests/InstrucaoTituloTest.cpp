@@ -6,14 +6,12 @@
 
 #include <string>
 
-#include "common/errors/U_Erro.h"
-#include "common/forms/C_PesquisaGlobal.h"
-#include "common/forms/C_PesquisaGlobal2.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/ScriptedInteraction.h"
+#include "receivables/tests/DialogosGlobais.h"
 #include "receivables/U_Instrucao_Titulo.h"
 
 namespace {
@@ -22,41 +20,30 @@ using rtl::EncodeDate;
 using rtl::Variant;
 using ui::TFormDriver;
 
-constexpr int kNumerica = 4001;  // complement typed as a number
+constexpr int kNumerica = 4101;  // complement typed as a number
 constexpr int kPedido = 40001;   // the returned order
 
 class InstrucaoTituloTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
-        F_PesquisaGlobal2 = &ui::Application().CreateForm<TF_PesquisaGlobal2>("F_PesquisaGlobal2");
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
         Executa("INSERT INTO KORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, COMPLEMENTO, "
-                "TIPO_COMPLEMENTO) VALUES (4001, 'CONCEDER DESCONTO EM VALOR', 1, 'N')");
+                "TIPO_COMPLEMENTO) VALUES (4101, 'CONCEDER DESCONTO EM VALOR', 1, 'N')");
         Executa("INSERT INTO KORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, COMPLEMENTO, "
-                "TIPO_COMPLEMENTO, CAMPO_MODIFICACAO) VALUES (4002, 'ABATIMENTO DEVOLUCAO INTEGRAL', 1, 'C', 'V')");
+                "TIPO_COMPLEMENTO, CAMPO_MODIFICACAO) VALUES (4102, 'ABATIMENTO DEVOLUCAO INTEGRAL', 1, 'C', 'V')");
         Executa("INSERT INTO KORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, COMPLEMENTO, "
-                "TIPO_COMPLEMENTO, CAMPO_MODIFICACAO) VALUES (4003, 'ABATIMENTO DEVOLUCAO PARCIAL', 1, 'C', 'V')");
+                "TIPO_COMPLEMENTO, CAMPO_MODIFICACAO) VALUES (4103, 'ABATIMENTO DEVOLUCAO PARCIAL', 1, 'C', 'V')");
         Executa("INSERT INTO KORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, COMPLEMENTO, "
-                "TIPO_COMPLEMENTO) VALUES (4004, 'CLASSIFICACAO SEM ENVIO', 1, 'C')");
-        Executa("UPDATE KORVA_FIN.PARAMETROS SET CODIGO_INSTRUCAO_INTEGRAL = 4002, CODIGO_INSTRUCAO_PARCIAL = 4003, "
-                "INSTRUCAO_INTEGRAL_DEPOSITO = 4003, CLASSIFICACAO_SEM_ENVIO = 4004, CLASSIFICACAO_COM_ENVIO = 4001, "
+                "TIPO_COMPLEMENTO) VALUES (4104, 'CLASSIFICACAO SEM ENVIO', 1, 'C')");
+        Executa("UPDATE KORVA_FIN.PARAMETROS SET CODIGO_INSTRUCAO_INTEGRAL = 4102, CODIGO_INSTRUCAO_PARCIAL = 4103, "
+                "INSTRUCAO_INTEGRAL_DEPOSITO = 4103, CLASSIFICACAO_SEM_ENVIO = 4104, CLASSIFICACAO_COM_ENVIO = 4101, "
                 "CODIGO_INSTRUCAO_COBRANCA = NULL");
-        Executa("UPDATE KORVA_FIN.ESPECIE_COBRANCA SET COBRANCA_ELETRONICA = 1 WHERE ID_ESPECIE_COBRANCA = 3");
+        Executa("UPDATE KORVA_FIN.ESPECIE_COBRANCA SET COBRANCA_ELETRONICA = "
+                "CASE WHEN ID_ESPECIE_COBRANCA = 3 THEN 1 ELSE 0 END");
         Executa("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
     }
     void TearDown() override {
         tela_.reset();
         hostscreens::F_DevolucaoMercadoria = nullptr;
-        ui::Application().FreeComponent(*F_PesquisaGlobal2);
-        ui::Application().FreeComponent(*F_PesquisaGlobal);
-        F_PesquisaGlobal2 = nullptr;
-        F_PesquisaGlobal = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
     }
     void Executa(const std::string& sql, const std::vector<Variant>& p = {}) { banco_.Host().Execute(sql, p); }
     Variant Valor(const std::string& sql, const std::vector<Variant>& p = {}) { return banco_.Valor(sql, p); }
@@ -123,7 +110,7 @@ protected:
     testes::BancoTeste banco_{"MARIA", true};
     ui::TScriptedInteraction script_;
     ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
+    testes::DialogosGlobais dialogos_;
     hostscreens::TF_DevolucaoMercadoria devolucao_;
     ui::TOwned<TF_Instrucao_Titulo> tela_;
 };
@@ -161,7 +148,7 @@ TEST_F(InstrucaoTituloTest, ThreeTitlesTakeOneDialogAndConfirmTogether) {
     script_.Message("Operação confirmada !");
     d.Click("b_confirmar");
     script_.Verify();
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.INSTRUCAO_TITULO WHERE CODIGO_INSTRUCAO_COBRANCA = 4001 "
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.INSTRUCAO_TITULO WHERE CODIGO_INSTRUCAO_COBRANCA = 4101 "
                     "AND COMPLEMENTO = '15' AND SEQ_CONTA_CORRENTE IS NULL"),
               3);
     EXPECT_EQ(t.Label6->Caption(), rtl::FormatFloat("0.00", 0));
@@ -179,8 +166,8 @@ TEST_F(InstrucaoTituloTest, ComplementRulesOfTheDialog) {
         const char* gravado;   // else the line's complement
     } casos[] = {
         {"7", "qualquer", nullptr, "."},  // "V": no complement, locked
-        {"4001", "-3", "Não são permitidos valores negativos!", nullptr},
-        {"4001", "12,5", nullptr, "12,5"},
+        {"4101", "-3", "Não são permitidos valores negativos!", nullptr},
+        {"4101", "12,5", nullptr, "12,5"},
         {"6", "31/02/2026", "Data inválida. Por favor, verifique!", nullptr},
         {"6", "10/01/2027", nullptr, "10/01/2027"},
     };
@@ -293,13 +280,13 @@ TEST_F(InstrucaoTituloTest, ReturnModeDerivesInstructionAndComplement) {
         const char* instrucao;
         const char* complemento;
     } casos[] = {
-        {"integral, electronic", 0, 1, false, "3", "", 250, 50, 0, 2000, "4002", "300,00"},
-        {"integral, smaller open value", 0, 1, false, "3", "", 250, 50, 0, 120, "4002", "120"},
-        {"integral, deposit", 0, 1, false, "2", "", 1000.5, 0, 0, 2000, "4003", "1.000,50"},
-        {"classification without sending", 6, 0, false, "2", "", 10, 0, 0, 2000, "4004", "10,00"},
-        {"weight break as classification", 0, 0, true, "3", "", 0, 0, 0, 2000, "4001", "0"},
-        {"premium composition half up", 0, 1, false, "3", "O", 0, 0, 10.005, 2000, "4002", "10,01"},
-        {"premium composition down", 0, 1, false, "3", "O", 0, 0, 10.004, 2000, "4002", "10"},
+        {"integral, electronic", 0, 1, false, "3", "", 250, 50, 0, 2000, "4102", "300,00"},
+        {"integral, smaller open value", 0, 1, false, "3", "", 250, 50, 0, 120, "4102", "120"},
+        {"integral, deposit", 0, 1, false, "2", "", 1000.5, 0, 0, 2000, "4103", "1.000,50"},
+        {"classification without sending", 6, 0, false, "2", "", 10, 0, 0, 2000, "4104", "10,00"},
+        {"weight break as classification", 0, 0, true, "3", "", 0, 0, 0, 2000, "4101", "0"},
+        {"premium composition half up", 0, 1, false, "3", "O", 0, 0, 10.005, 2000, "4102", "10,01"},
+        {"premium composition down", 0, 1, false, "3", "O", 0, 0, 10.004, 2000, "4102", "10"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -345,11 +332,11 @@ TEST_F(InstrucaoTituloTest, ReturnModeLinksInstructionsAndChecksTheFullRebateOnC
     NovoTitulo(40102, 600);
     // an instruction of the order already sent to the bank stays whatever the answer
     Executa("INSERT INTO KORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
-            "CODIGO_INSTRUCAO_COBRANCA, COMPLEMENTO, SEQUENCIAL_REMESSA) VALUES (40001, 40102, 4002, '0', 1)");
+            "CODIGO_INSTRUCAO_COBRANCA, COMPLEMENTO, SEQUENCIAL_REMESSA) VALUES (40001, 40102, 4102, '0', 1)");
     Devolucao(0, 1, 1000, 0, 1000);
     TF_Instrucao_Titulo& t = AbreTela(true);
     TFormDriver d(t);
-    t.Edit_Instrucao->SetText("4002");
+    t.Edit_Instrucao->SetText("4102");
     t.Lb_Instrucao->SetCaption("ABATIMENTO DEVOLUCAO INTEGRAL");
     t.FormShow(nullptr);
     EXPECT_EQ(t.Lb_Instrucao->Caption(), "ABATIMENTO DEVOLUCAO INTEGRAL");
@@ -373,7 +360,7 @@ TEST_F(InstrucaoTituloTest, ReturnModeLinksInstructionsAndChecksTheFullRebateOnC
               1);
     EXPECT_FALSE(t.Q_Titulo->Locate("Chave", Variant(40101)));
     EXPECT_TRUE(t.Q_Titulo->Locate("Chave", Variant(40102)));
-    EXPECT_EQ(t.Edit_Instrucao->Text(), "4002");  // the preset instruction stays
+    EXPECT_EQ(t.Edit_Instrucao->Text(), "4102");  // the preset instruction stays
 
     // 900 against 1.000: "No" removes this screen's instruction and keeps the screen open
     const std::string pergunta = "Valor da Instrução (R$ " + rtl::FormatFloat("###,###,##0.00", 900) +
