@@ -25,45 +25,43 @@ using rtl::Variant;
 
 const char* kAtencao = ".:: Atenção ::.";
 
-// The open titles, with the company filters; the search wraps this text.
-const char* kTitulo =
-    "SELECT /*PRG# 1154*/ T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\",\n"
+// The columns of a title in the title lists.
+const std::string kColunasTitulo =
+    "T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\",\n"
     "       T.CODIGO_EMPRESA \"Codigo Empresa\", ET.CODIGO_ESPECIE \"Especie\",\n"
     "       SUBSTR(KORVA_FIN.DESCRICAO_TITULO_RECEBER(T.SEQUENCIAL_TITULO_RECEBER), 1, 40) \"Favorecido\",\n"
     "       T.DATA_VENCIMENTO \"Vencimento\", T.VALOR \"Valor\", T.CODIGO_CLIENTE \"Codigo Cliente\",\n"
     "       T.DATA_EMISSAO \"Data Emissão\", T.ORIGEM \"Origem\", T.CODIGO_BANCO \"Codigo Banco\", T.ABATIMENTO,\n"
     "       T.NUMERO_TITULO_BANCO, T.SEQUENCIAL_BORDERO \"Borderô\",\n"
     "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO\n"
-    "  FROM KORVA_FIN.TITULO_RECEBER T\n"
-    "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-    " WHERE T.DATA_BAIXA IS NULL\n"
+    "  FROM KORVA_FIN.TITULO_RECEBER T\n";
+
+// The company box and the local company of a species change (0: any).
+const std::string kFiltroEmpresas =
     "   AND T.CODIGO_EMPRESA = DECODE(:empresa, 0, T.CODIGO_EMPRESA, :empresa)\n"
     "   AND NVL(T.CODIGO_EMPRESA_LOCAL, 0) = DECODE(:codigo_empresa_local, 0, NVL(T.CODIGO_EMPRESA_LOCAL, 0),"
     " :codigo_empresa_local)\n";
 
+// The open titles; the search wraps this text.
+const std::string kTitulo =
+    "SELECT /*PRG# 1154*/ " + kColunasTitulo +
+    "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+    " WHERE T.DATA_BAIXA IS NULL\n" + kFiltroEmpresas;
+
 // Titles of orders on closed loading lists, sent to the bank and not yet instructed to it.
-const char* kPastasFechadas =
-    "SELECT DISTINCT /*PRG# 1154*/ T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\",\n"
-    "       T.CODIGO_EMPRESA \"Codigo Empresa\", E.CODIGO_ESPECIE \"Especie\",\n"
-    "       SUBSTR(KORVA_FIN.DESCRICAO_TITULO_RECEBER(T.SEQUENCIAL_TITULO_RECEBER), 1, 40) \"Favorecido\",\n"
-    "       T.DATA_VENCIMENTO \"Vencimento\", T.VALOR \"Valor\", T.CODIGO_CLIENTE \"Codigo Cliente\",\n"
-    "       T.DATA_EMISSAO \"Data Emissão\", T.ORIGEM \"Origem\", T.CODIGO_BANCO \"Codigo Banco\", T.ABATIMENTO,\n"
-    "       T.NUMERO_TITULO_BANCO, T.SEQUENCIAL_BORDERO \"Borderô\",\n"
-    "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO\n"
-    "  FROM KORVA_FIN.TITULO_RECEBER T\n"
-    "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+const std::string kPastasFechadas =
+    "SELECT DISTINCT /*PRG# 1154*/ " + kColunasTitulo +
+    "  JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
     "  JOIN KORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
     "  JOIN KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
     "  JOIN KORVA_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO\n"
     "  JOIN KORVA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = IR.SEQUENCIAL_ROMANEIO\n"
     " WHERE T.DATA_BAIXA IS NULL AND RO.DATA_BAIXA IS NOT NULL\n"
-    "   AND E.REMESSA_BANCARIA = 1 AND EC.TIPO = 'CO'\n"
+    "   AND ET.REMESSA_BANCARIA = 1 AND EC.TIPO = 'CO'\n"
     "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.INSTRUCAO_TITULO I\n"
     "                     JOIN KORVA_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = I.CODIGO_INSTRUCAO_COBRANCA\n"
-    "                    WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND IC.GERA_REMESSA = 1)\n"
-    "   AND T.CODIGO_EMPRESA = DECODE(:empresa, 0, T.CODIGO_EMPRESA, :empresa)\n"
-    "   AND NVL(T.CODIGO_EMPRESA_LOCAL, 0) = DECODE(:codigo_empresa_local, 0, NVL(T.CODIGO_EMPRESA_LOCAL, 0),"
-    " :codigo_empresa_local)\n";
+    "                    WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND IC.GERA_REMESSA = 1)\n" +
+    kFiltroEmpresas;
 
 std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql = {}) {
     auto q = std::make_unique<db::TQuery>(nome);
@@ -159,9 +157,9 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo() {
                       "UNION SELECT 0, '<Todas>' FROM DUAL ORDER BY 2");
     Q_Titulo = Query("Q_Titulo", kTitulo);
     Q_Titulo_Vencimento = Query("Q_Titulo_Vencimento",
-                                std::string(kTitulo) + "   AND T.DATA_VENCIMENTO BETWEEN :data_inicial AND :data_final\n");
+                                kTitulo + "   AND T.DATA_VENCIMENTO BETWEEN :data_inicial AND :data_final\n");
     Q_Titulo_Emissao =
-        Query("Q_Titulo_Emissao", std::string(kTitulo) + "   AND T.DATA_EMISSAO BETWEEN :data_inicial AND :data_final\n");
+        Query("Q_Titulo_Emissao", kTitulo + "   AND T.DATA_EMISSAO BETWEEN :data_inicial AND :data_final\n");
     Q_PastasFechadas = Query("Q_PastasFechadas", kPastasFechadas);
     Q_Auxiliar = Query("Q_Auxiliar");
     Q_Parametro = Query("Q_Parametro",
@@ -651,7 +649,7 @@ std::string TF_Instrucao_Titulo::SqlBase() const {
         return RadioButton1->Checked() ? Q_Titulo_Vencimento->SQL().Text() : Q_Titulo_Emissao->SQL().Text();
     if (CheckBox2->Checked()) {
         std::string sql = Q_PastasFechadas->SQL().Text();
-        if (cbEspecie->Checked()) sql += " AND E.CODIGO_ESPECIE = :CODIGO_ESPECIE";
+        if (cbEspecie->Checked()) sql += " AND ET.CODIGO_ESPECIE = :CODIGO_ESPECIE";
         return sql;
     }
     return sql_anterior_titulo;

@@ -382,6 +382,45 @@ TEST_F(InstrucaoTituloTest, ReturnModeLinksInstructionsAndChecksTheFullRebateOnC
     EXPECT_EQ(acao, ui::TCloseAction::caHide);
 }
 
+TEST_F(InstrucaoTituloTest, ClosedFoldersSearchAndColumnOrder) {
+    NovoTitulo(40101, 100);
+    NovoTitulo(40102, 300);
+    Executa("UPDATE KORVA_FIN.ESPECIE_TITULO SET REMESSA_BANCARIA = 1 WHERE SEQUENCIAL_ESPECIE_TITULO = 1");
+    Executa("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, NUMERO_ROMANEIO, DATA_ROMANEIO, "
+            "DATA_BAIXA) VALUES (40001, 1, 40001, SYSDATE, SYSDATE)");
+    Executa("INSERT INTO KORVA_VEN.ITEM_ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO) VALUES (40001, :p)",
+            {Variant(kPedido)});
+    // a title of the order already instructed to the bank is done
+    Executa("INSERT INTO KORVA_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, GERA_REMESSA) "
+            "VALUES (4105, 'ENVIAR AO BANCO', 1)");
+    Executa("INSERT INTO KORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+            "CODIGO_INSTRUCAO_COBRANCA) VALUES (40001, 40102, 4105)");
+    TF_Instrucao_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    d.Check("CheckBox2", true);
+    EXPECT_TRUE(t.cbEspecie->Visible());
+    d.Select("ComboBox1", "Numero");
+    d.SetText("Word_Search", "T401");
+    d.Click("B_Pesquisa");
+    ASSERT_EQ(t.Q_Titulo->RecordCount(), 1);
+    EXPECT_EQ(t.Q_Titulo->FieldByName("Chave").AsInteger(), 40101);
+    // the period search by due date, then two title clicks: the second order stands alone
+    d.Check("CheckBox2", false);
+    d.Check("CheckBox1", true);
+    t.RaruzoDateTimeEdit1->SetDate(rtl::EncodeDate(2099, 1, 1));
+    t.RaruzoDateTimeEdit2->SetDate(rtl::EncodeDate(2099, 12, 31));
+    d.SetText("Word_Search", "T4010");
+    d.Click("B_Pesquisa");
+    ASSERT_EQ(t.Q_Titulo->RecordCount(), 2);
+    d.ClickTitle("DBGrid1", "Número");
+    d.ClickTitle("DBGrid1", "Valor");
+    const std::string sql = t.Q_Titulo->SQL().Text();
+    EXPECT_EQ(sql.find("ORDER BY \"Numero\""), std::string::npos) << sql;
+    EXPECT_NE(sql.find("ORDER BY \"Valor\""), std::string::npos) << sql;
+    t.Q_Titulo->First();
+    EXPECT_EQ(t.Q_Titulo->FieldByName("Chave").AsInteger(), 40101);
+}
+
 TEST(Truncar, RoundsHalfUpOnTheDecimalValue) {
     struct Caso {
         double valor, esperado;
