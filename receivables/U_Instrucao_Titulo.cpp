@@ -253,8 +253,10 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo() {
     CheckBox1 = &Controle<ui::TCheckBox>(*this, GroupBox1, "CheckBox1", "Período");
     RaruzoDateTimeEdit1 = &Controle<ui::TDateEdit>(*this, GroupBox1, "RaruzoDateTimeEdit1");
     RaruzoDateTimeEdit2 = &Controle<ui::TDateEdit>(*this, GroupBox1, "RaruzoDateTimeEdit2");
-    RadioButton1 = &Controle<ui::TRadioButton>(*this, GroupBox1, "RadioButton1", "Vencimento");
-    RadioButton2 = &Controle<ui::TRadioButton>(*this, GroupBox1, "RadioButton2", "Emissão");
+    // each group of radio buttons on its own panel: they exclude only each other
+    ui::TPanel& periodo = Controle<ui::TPanel>(*this, GroupBox1, "Panel2");
+    RadioButton1 = &Controle<ui::TRadioButton>(*this, &periodo, "RadioButton1", "Vencimento");
+    RadioButton2 = &Controle<ui::TRadioButton>(*this, &periodo, "RadioButton2", "Emissão");
     RadioButton1->SetChecked(true);
     CheckBox2 = &Controle<ui::TCheckBox>(*this, GroupBox1, "CheckBox2", "Todos os Títulos de Pastas Fechadas");
     cbEspecie = &Controle<ui::TCheckBox>(*this, GroupBox1, "cbEspecie", "Espécie");
@@ -278,9 +280,10 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo() {
     for (const char* o : {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}) ComboBox2->Items().Add(o);
     Word_Search = &Controle<ui::TEdit>(*this, GroupBox1, "Word_Search");
     Word_Search->SetCharCase(ui::TEditCharCase::ecUpperCase);
-    RadioMaiuscula = &Controle<ui::TRadioButton>(*this, GroupBox1, "RadioMaiuscula", "&Maiúsculas");
-    RadioMinuscula = &Controle<ui::TRadioButton>(*this, GroupBox1, "RadioMinuscula", "Mi&núsculas");
-    RadioIdentico = &Controle<ui::TRadioButton>(*this, GroupBox1, "RadioIdentico", "&Idêntico");
+    ui::TPanel& caixa = Controle<ui::TPanel>(*this, GroupBox1, "Panel3");
+    RadioMaiuscula = &Controle<ui::TRadioButton>(*this, &caixa, "RadioMaiuscula", "&Maiúsculas");
+    RadioMinuscula = &Controle<ui::TRadioButton>(*this, &caixa, "RadioMinuscula", "Mi&núsculas");
+    RadioIdentico = &Controle<ui::TRadioButton>(*this, &caixa, "RadioIdentico", "&Idêntico");
     RadioMaiuscula->SetChecked(true);
     B_Pesquisa = &Controle<ui::TSpeedButton>(*this, GroupBox1, "B_Pesquisa", "&Pesquisar");
     SpeedButton2 = &Controle<ui::TSpeedButton>(*this, GroupBox1, "SpeedButton2", "Pesquisar e &Incluir");

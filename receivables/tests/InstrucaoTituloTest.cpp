@@ -412,6 +412,7 @@ TEST_F(InstrucaoTituloTest, ClosedFoldersSearchAndColumnOrder) {
     d.SetText("Word_Search", "T4010");
     d.Click("B_Pesquisa");
     ASSERT_EQ(t.Q_Titulo->RecordCount(), 2);
+    EXPECT_NE(t.Q_Titulo->SQL().Text().find("DATA_VENCIMENTO BETWEEN"), std::string::npos);
     d.ClickTitle("DBGrid1", "Número");
     d.ClickTitle("DBGrid1", "Valor");
     const std::string sql = t.Q_Titulo->SQL().Text();
