@@ -167,11 +167,20 @@ Variant CarteiraAtual(RoutineCall& c) {
     return st->Step() ? st->Column(0) : Variant::Null();
 }
 
+// A complement read as an amount ("1.234,56", "10,01", "100"); null when blank or ".".
+Variant ValorComplemento(RoutineCall& c) {
+    if (c.args.at(0).IsNull()) return Variant::Null();
+    const std::string t = rtl::Trim(c.args.at(0).AsString());
+    if (t.empty() || t == ".") return Variant::Null();
+    return Variant(Numero(t));
+}
+
 }  // namespace
 
 void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r) {
     const std::vector<ParamMode> um{ParamMode::In};
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO", um, true, PermissaoUsuario});
+    r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.VALOR_COMPLEMENTO", um, true, ValorComplemento});
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.APLICA_INSTRUCAO", um, false, AplicaInstrucao});
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_COBRANCA.DESFAZ_INSTRUCAO", um, false, DesfazInstrucao});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.POSSUI_RETIRADA_BANCO", um, true, PossuiRetiradaBanco});

@@ -81,6 +81,8 @@ void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 void RegisterChequePreRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
+void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
+void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -96,6 +98,8 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterNotaSaidaRoutines(r);
     RegisterChequePreRoutines(r);
     RegisterTransacaoLiquidacaoRoutines(r);
+    RegisterDevolucaoPedidoRoutines(r);
+    RegisterItemPedidoLoteRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

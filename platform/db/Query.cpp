@@ -820,3 +820,29 @@ void TTable::InternalOpen() {
 }
 
 }  // namespace db
+
+namespace db {
+
+TStoredProc::TStoredProc(std::string name) : name_(std::move(name)), query_(name_) { params_.SetOwnerName(name_); }
+
+void TStoredProc::SetStoredProcName(std::string v) {
+    for (char c : v)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '.'))
+            throw rtl::EDatabaseError(name_ + ": nome de procedimento inválido: " + v);
+    procName_ = std::move(v);
+}
+
+void TStoredProc::ExecProc() {
+    if (procName_.empty()) throw rtl::EDatabaseError(name_ + ": procedimento não informado");
+    std::string args;
+    for (const auto& p : params_) args += (args.empty() ? ":" : ", :") + p->Name();
+    query_.Close();
+    query_.SQL().SetText("BEGIN " + procName_ + "(" + args + "); END;");
+    for (const auto& p : params_) query_.ParamByName(p->Name()).Assign(*p);
+    query_.ExecSQL();
+    for (const auto& p : params_)
+        if (p->ParamType() == ptOutput || p->ParamType() == ptInputOutput)
+            p->SetValue(query_.ParamByName(p->Name()).Value());
+}
+
+}  // namespace db

@@ -235,4 +235,25 @@ private:
     std::string tableName_, indexName_;
 };
 
+// A stored procedure of the database named by DatabaseName, called with its
+// parameters in the order they were created; output parameters take the
+// procedure's values after ExecProc.
+class TStoredProc {
+public:
+    explicit TStoredProc(std::string name = {});
+    const std::string& Name() const { return name_; }
+    void SetDatabaseName(std::string v) { query_.SetDatabaseName(std::move(v)); }
+    const std::string& StoredProcName() const { return procName_; }
+    // A qualified name: letters, digits, "_", "$", "#" and dots only.
+    void SetStoredProcName(std::string v);
+    TParams& Params() { return params_; }
+    TParam& ParamByName(const std::string& name) { return params_.ParamByName(name); }
+    void ExecProc();
+
+private:
+    std::string name_, procName_;
+    TParams params_;
+    TQuery query_;
+};
+
 }  // namespace db
