@@ -11,18 +11,12 @@
 
 namespace {
 
+using forms::Consulta;
 using rtl::Variant;
 
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 double Numero(const db::TField& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
 
 }  // namespace
 

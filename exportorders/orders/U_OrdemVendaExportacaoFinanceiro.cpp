@@ -1,5 +1,6 @@
 #include "exportorders/orders/U_OrdemVendaExportacaoFinanceiro.h"
 
+#include "common/forms/EditorHelpers.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoDesconto.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -7,14 +8,8 @@
 
 namespace {
 
+using forms::Consulta;
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
 
 void Formato(db::TDataSet& d, std::initializer_list<const char*> campos, const char* formato) {
     for (const char* c : campos)
