@@ -54,6 +54,11 @@ echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/ordem_compra.txt" > "$out/ordem_venda_ordem_compra.txt"
 echo "  $out/ordem_venda_ordem_compra.txt (the purchase orders of an export order, scripted)"
+# Export order 5550: discounts, exchange contracts, summary and payment orders;
+# its invoice's contract links, expenses and status history.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/dinheiro_ordem.txt" > "$out/ordem_venda_financeiro.txt"
+echo "  $out/ordem_venda_financeiro.txt (the money of an export order and of its invoice, scripted)"
 # Purchase order 2026/901 of that export order: an item of direct application
 # distributed by a sharing table, instalments generated again, the order closed.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \

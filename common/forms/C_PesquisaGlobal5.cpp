@@ -9,6 +9,10 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5()
     CriaLocalizar();
     DBGrid1->OnTitleClick = [this](ui::TColumn& c) { DBGrid1TitleClick(c); };
     OnShow = [this](ui::TObject* s) { FormShow(s); };
+    Query->BeforeOpen = [this](db::TDataSet&) {
+        for (const auto& [nome, valor] : parametros_)
+            if (db::TParam* p = Query->Params().FindParam(nome)) p->SetValue(valor);
+    };
 }
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() {
@@ -41,6 +45,17 @@ rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_, 
     Word_SearchChange(Word_Search);
     SetModalResult(ui::mrNone);
     return Resultado(ShowModal());
+}
+
+rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, const TParametros& Parametros, int ResultField_,
+                                      int DefaultField, int DefaultOperator, pgStyle Style,
+                                      const std::string& OrderField) {
+    struct Limpa {
+        TParametros& p;
+        ~Limpa() { p.clear(); }
+    } limpa{parametros_};
+    parametros_ = Parametros;
+    return Open(SQL, ResultField_, DefaultField, DefaultOperator, Style, OrderField);
 }
 
 void TF_PesquisaGlobal5::FormShow(ui::TObject*) {

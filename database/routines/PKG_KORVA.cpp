@@ -83,6 +83,7 @@ void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
 void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
+void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -100,6 +101,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTransacaoLiquidacaoRoutines(r);
     RegisterDevolucaoPedidoRoutines(r);
     RegisterItemPedidoLoteRoutines(r);
+    RegisterMovimentoContratoCambioRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

@@ -51,8 +51,9 @@ TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
     // the export orders' four, the statement's four, the one the demo purchase orders belong to, the
-    // one shipped as two invoices, the container demo's one and the production demo's three
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 14);
+    // one shipped as two invoices, the container demo's one, the production demo's three and the
+    // money demo's two
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 16);
 }
 
 TEST_F(OrdemVendaSchemaTest, AdvanceSwitchAndGrossWeightOfABox) {

@@ -4,6 +4,9 @@
 #include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoInvoice.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoInvoiceContrato.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoInvoiceDespesas.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoInvoiceHistorico.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -255,10 +258,59 @@ TF_OrdemVendaExportacaoDetalheInvoice::TF_OrdemVendaExportacaoDetalheInvoice(db:
     rgTipoComissao->SetDataSource(&DS_Invoice);
     rgTipoComissao->SetDataField("TIPO_COMISSAO");
     rgTipoComissao->OnClick = [this](ui::TObject* s) { rgTipoComissaoClick(s); };
+    PaginaContrato = std::make_unique<TPaginaContratoCambioInvoice>();
+    TPaginaContratoCambioInvoice& pc = *PaginaContrato;
+    pc.IdInvoice = [this] { return Invoice().Active() ? Campo("ID_INVOICE").AsVariant() : Variant(); };
+    pc.Ordem = [this](const char* campo) { return Ordem(campo); };
+    pc.ParametroExportacao = [this](const char* coluna) { return ParametroExportacao(coluna); };
+    pc.SaldoInvoice = [this] {
+        return Q_Total->Active() && !Q_Total->IsEmpty() ? Q_Total->FieldByName("VALOR_SALDO").AsFloat() : 0.0;
+    };
+    pc.InvoiceNova = [this] { return Invoice().State() == db::dsInsert; };
+    pc.GravaInvoice = [this] { GravaEmEdicao(); };
+    pc.AtualizaTotais = [this] { AtualizaTotais(); };
+    pc.Monta(*this, *TabSheet5);
+    PaginaDespesas = std::make_unique<TPaginaDespesasInvoice>();
+    TPaginaDespesasInvoice& pd = *PaginaDespesas;
+    pd.IdInvoice = pc.IdInvoice;
+    pd.Ordem = pc.Ordem;
+    pd.ParametroExportacao = pc.ParametroExportacao;
+    pd.NomeEmpresa = [this] {
+        const Variant nome =
+            BuscaValorCampo("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", Ordem("CODIGO_EMPRESA"));
+        return nome.IsNullOrEmpty() ? std::string() : nome.AsString();
+    };
+    pd.AtualizaSituacaoInvoice = [this] { AtualizaSituacaoInvoice(); };
+    pd.Monta(*this, *TabSheet4);
+    PaginaHistorico = std::make_unique<TPaginaHistoricoInvoice>();
+    TPaginaHistoricoInvoice& ph = *PaginaHistorico;
+    ph.IdInvoice = pc.IdInvoice;
+    ph.ParametroExportacao = pc.ParametroExportacao;
+    ph.GravaInvoice = [this] { GravaEmEdicao(); };
+    ph.FechaEditor = [this] { B_Sair->Click(); };
+    ph.AtualizaSituacaoInvoice = [this] { AtualizaSituacaoInvoice(); };
+    ph.Monta(*this, *TS_EnvioDocumentos, *TabSheet3, DS_Invoice);
+    Adiciona1->OnClick = [this](ui::TObject* s) { PaginaHistorico->b_adicionaClick(s); };
+    Exclui1->OnClick = [this](ui::TObject* s) { PaginaHistorico->b_excluiClick(s); };
+    Modifica1->SetVisible(false);
+    PaginaHistorico->cxGrid1DBTableView1->SetPopupMenu(PopupMenu2);
+    PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
+    SomaAdiantamentos = [this] { return PaginaContrato->SomaAdiantamentos(); };
+    SomaAplicacoes = [this] { return PaginaContrato->SomaAplicacoes(); };
     FirstTabField = edtNumeroInvoice;
 }
 
 TF_OrdemVendaExportacaoDetalheInvoice::~TF_OrdemVendaExportacaoDetalheInvoice() = default;
+
+void TF_OrdemVendaExportacaoDetalheInvoice::GravaEmEdicao() {
+    if (!Editando()) return;
+    Grava();
+    Altera();
+}
+
+void TF_OrdemVendaExportacaoDetalheInvoice::AbreMovimentoContratoCambio(int Modo, int Adiantamento, db::TQuery& Dataset) {
+    PaginaContrato->AbreMovimentoContratoCambio(Modo, Adiantamento, Dataset);
+}
 
 db::TDataSet& TF_OrdemVendaExportacaoDetalheInvoice::Invoice() { return *DS_Invoice.DataSet(); }
 
@@ -360,6 +412,8 @@ void TF_OrdemVendaExportacaoDetalheInvoice::FormShow(ui::TObject* Sender) {
     Q_OrdemVenda->Close();
     Q_OrdemVenda->ParamByName("id_ordem_venda").SetValue(Ordem("ID_ORDEM_VENDA"));
     Q_OrdemVenda->Open();
+    PaginaContrato->Abre();
+    PaginaDespesas->Abre();
     AtualizaTotais();
     const Variant automatica = ParametroExportacao("NUMERACAO_AUTOMATICA_INVOICE");
     const bool auto1 = !automatica.IsNullOrEmpty() && automatica.AsFloat() == 1;
@@ -390,8 +444,23 @@ void TF_OrdemVendaExportacaoDetalheInvoice::FormShow(ui::TObject* Sender) {
         edtPortoDestino->SetEnabled(destino);
         SpeedButton3->SetEnabled(destino);
     }
+    // the contract panels by the parameter; the grids' columns by the OSGT editing flag
+    const Variant osgt = ParametroExportacao("UTILIZA_INTEGRACAO_OSGT");
+    const Variant permiteInvoice = ParametroExportacao("OSGT_PERMITE_EDITAR_INVOICE");
+    const bool editavel = osgt.IsNullOrEmpty() || osgt.AsFloat() != 1 ||
+                          (!permiteInvoice.IsNullOrEmpty() && permiteInvoice.AsFloat() == 1);
+    const Variant vinculo = ParametroExportacao("PERMITE_VINC_CONTRATO_INVOICE");
+    PaginaContrato->Configura(!vinculo.IsNullOrEmpty() && vinculo.AsFloat() == 1, editavel);
+    for (ui::TcxGridDBTableView* g : {PaginaHistorico->cxGrid1DBTableView1, PaginaHistorico->DBTVHistoricoInvoice})
+        for (int i = 0; i < g->ColumnCount(); ++i) g->Columns(i).ReadOnly = !editavel;
     mostrando_ = true;
     rgTipoComissaoClick(rgTipoComissao);
+}
+
+void TF_OrdemVendaExportacaoDetalheInvoice::PageControl1Change(ui::TObject*) {
+    ui::TTabSheet* aba = PageControl1->ActivePage();
+    if (aba == TS_EnvioDocumentos) PaginaHistorico->AbreEnvioBanco();
+    else if (aba == TabSheet5 || aba == TabSheet3) PaginaHistorico->AbreHistorico();
 }
 
 void TF_OrdemVendaExportacaoDetalheInvoice::FormActivate(ui::TObject* Sender) {

@@ -13,6 +13,10 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+class TPaginaContratoCambioInvoice;
+class TPaginaDespesasInvoice;
+class TPaginaHistoricoInvoice;
+
 class TF_OrdemVendaExportacaoDetalheInvoice : public TF_DetailGrid5 {
 public:
     explicit TF_OrdemVendaExportacaoDetalheInvoice(db::TDataSource& DS_Invoice);
@@ -56,6 +60,18 @@ public:
     std::unique_ptr<db::TDataSource> DS_Total;
     std::unique_ptr<db::TQuery> Q_OrdemVenda;
     std::unique_ptr<db::TDataSource> DS_OrdemVenda;
+
+    // The page "Contrato de Câmbio": advances and applications of the invoice.
+    std::unique_ptr<TPaginaContratoCambioInvoice> PaginaContrato;
+    // The page "Despesas": forecast and realized expenses.
+    std::unique_ptr<TPaginaDespesasInvoice> PaginaDespesas;
+    // The pages "Envio de Documentos" and "Histórico".
+    std::unique_ptr<TPaginaHistoricoInvoice> PaginaHistorico;
+    void PageControl1Change(ui::TObject* Sender);
+    // One operation of the movement list on the invoice (Modo 0 insert, 1 change, 2 delete).
+    void AbreMovimentoContratoCambio(int Modo, int Adiantamento, db::TQuery& Dataset);
+    // Saves the invoice being edited or inserted and puts it back in edit.
+    void GravaEmEdicao();
 
     void AtualizaTotais();
     void AtualizaSituacaoInvoice();

@@ -10,6 +10,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
+#include "exportorders/orders/U_OrdemVendaExportacaoFinanceiro.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
@@ -172,6 +173,7 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     CriaDocsAnexos();
     CriaProducao();
     CriaInvoices();
+    CriaFinanceiro();
     FirstTabField = DBEdit1;
 }
 
@@ -272,6 +274,20 @@ void TF_OrdemVendaExportacaoDetalhe::CriaOrdemCompra() {
         if (MainTable && MainTable->Active()) AbaOrdemCompra->Abre(IdOrdem(), Empresa());
     };
     PaginaOrdemCompra.BotaoAltera = AbaOrdemCompra->btnAlteraOrdemCompra;
+}
+
+void TF_OrdemVendaExportacaoDetalhe::CriaFinanceiro() {
+    AbaFinanceiro = std::make_unique<TAbaFinanceiroOrdemVenda>();
+    AbaFinanceiro->Ordem = [this](const char* campo) { return Campo(campo).AsVariant(); };
+    AbaFinanceiro->TotalVendaInvoices = [this] {
+        return Q_Invoice->Active() && !Q_Invoice->IsEmpty() ? DTVInvoice->FooterSummaryValue(0) : rtl::Variant();
+    };
+    AbaFinanceiro->ParametroExportacao = [this](const char* coluna) {
+        if (!Q_ParametroExportacao->Active() || Q_ParametroExportacao->IsEmpty()) return rtl::Variant();
+        db::TField* f = Q_ParametroExportacao->FindField(coluna);
+        return f ? f->AsVariant() : rtl::Variant();
+    };
+    AbaFinanceiro->Monta(*this, *TabFinanceiro, *tabOrdensPagamento);
 }
 
 void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
@@ -864,6 +880,8 @@ void TF_OrdemVendaExportacaoDetalhe::FormShow(ui::TObject* Sender) {
     rgCategoria->SetEnabled(inserindo);
     rdgTipo->SetEnabled(inserindo);
     vAtivaControleFinanceiroNaOrdemPagamento = ParametroLigado("ATIVA_CONTROLE_FINANCEIRO_OP");
+    AbaFinanceiro->MostraControleFinanceiro(vAtivaControleFinanceiroNaOrdemPagamento);
+    if (vAtivaControleFinanceiroNaOrdemPagamento && !inserindo) AbaFinanceiro->AbreResumo(IdOrdem());
     TabVisibilidadeCategoria();
     if (inserindo)
         Campo("MARCA").SetValue(BuscaValorCampo("KORVA_FIS.EMPRESA", "NOME_FANTASIA", "CODIGO_EMPRESA", "",
@@ -962,8 +980,11 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
         Q_Invoice->Open();
         Containers->Abre(IdOrdem());
         abriuInvoice = true;
-    } else if (aba == TabFinanceiro) {
+    } else if (aba == TabFinanceiro && !abriuFinanceiro) {
+        AbaFinanceiro->AbreFinanceiro(IdOrdem());
         abriuFinanceiro = true;
+    } else if (aba == tabOrdensPagamento) {
+        AbaFinanceiro->AbreOrdensPagamento(IdOrdem());
     } else if (aba == TabDocumento) {
         abriuDocumentos = true;
     } else if (aba == TabDocsAnexos && !abriuDocsAnexos) {

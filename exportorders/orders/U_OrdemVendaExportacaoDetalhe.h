@@ -24,6 +24,7 @@ class TAbaProducaoOrdemVenda;
 class TAbaEtiquetasOrdemVenda;
 class TContainersOrdemVenda;
 class TF_OrdemVendaExportacaoDetalheInvoice;
+class TAbaFinanceiroOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -79,6 +80,8 @@ public:
     // the release by company (upper grid) and the labels (lower grid), on TabLinhaProducao
     std::unique_ptr<TAbaProducaoOrdemVenda> AbaProducao;
     std::unique_ptr<TAbaEtiquetasOrdemVenda> AbaEtiquetas;
+    // the discounts, contracts, summary and payment orders, on TabFinanceiro and tabOrdensPagamento
+    std::unique_ptr<TAbaFinanceiroOrdemVenda> AbaFinanceiro;
 
     // "Venda", top
     ui::TDBEdit *DBEdit2 = nullptr, *DBEdit3 = nullptr;
@@ -251,6 +254,7 @@ private:
     void CriaProdutos();
     void CriaDocsAnexos();
     void CriaProducao();
+    void CriaFinanceiro();
     // The order is not stored yet (being inserted, or posted by a tab switch and not saved).
     bool OrdemNaoGravada();
     // Saves the order being edited or inserted and puts it back in edit (pages whose rows need it stored).

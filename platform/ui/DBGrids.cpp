@@ -240,7 +240,9 @@ std::string TCustomDBGrid::CellText(int column) const {
             if (k == key) return text;
         return {};
     }
-    return c.Kind == TColumnKind::ckMemo ? f->AsString() : f->DisplayText();
+    if (c.Kind == TColumnKind::ckMemo) return f->AsString();
+    if (!c.DisplayFormat.empty() && !f->IsNull()) return rtl::FormatFloat(c.DisplayFormat, f->AsFloat());
+    return f->DisplayText();
 }
 
 TCellStyle TCustomDBGrid::CellStyle(int column) const {

@@ -62,6 +62,8 @@ public:
     std::vector<std::pair<std::string, std::string>> LookupItems;
     // Drop-down column: its items.
     rtl::TStringList Items;
+    // The column's own number mask (the field's display format when empty).
+    std::string DisplayFormat;
     // The suite's column editor.
     struct {
         // A value the user changed in a cell was written.
