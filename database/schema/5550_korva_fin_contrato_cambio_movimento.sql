@@ -47,8 +47,8 @@ CREATE TABLE KORVA_VEN.ORDEM_VENDA_DESCONTO (
 CREATE SEQUENCE KORVA_VEN.SQ_ORDEM_VENDA_DESCONTO START WITH 1000;
 CREATE INDEX KORVA_VEN.IX_ORDEM_VENDA_DESCONTO_OV ON KORVA_VEN.ORDEM_VENDA_DESCONTO (ID_ORDEM_VENDA);
 
--- Accounts: active flag and classification shown by the account look-up.
-ALTER TABLE KORVA_FIS.CONTA_CONTABIL ADD ATIVA NUMBER(1) DEFAULT 1;
+-- Accounts: classification shown by the account look-up (the active flag comes
+-- with the payment tables).
 ALTER TABLE KORVA_FIS.CONTA_CONTABIL ADD CLASSIFICACAO VARCHAR2(30);
 
 -- Expenses forecast for an invoice, by account.
