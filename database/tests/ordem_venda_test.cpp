@@ -51,8 +51,8 @@ TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
     // the export orders' four, the statement's four, the one the demo purchase orders belong to, the
-    // one shipped as two invoices, the container demo's one and the production demo's three
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 14);
+    // one shipped as two invoices, the container demo's one, the production demo's three and the released containers' one
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 15);
 }
 
 TEST_F(OrdemVendaSchemaTest, AdvanceSwitchAndGrossWeightOfABox) {

@@ -4,8 +4,11 @@
 
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
-#include "finplug/frame/LibraryFrame.h"
+#include "exportorders/orders/U_OrdemVendaLocalizaInvoice.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -410,8 +413,76 @@ void TF_OrdemVendaExportacao::B_LocalizaClick(ui::TObject* Sender) {
 }
 
 void TF_OrdemVendaExportacao::B_LocalizaInvoiceClick(ui::TObject*) {
-    // the order locator comes with its own screen
-    frame::NotAvailableYet("Pes&quisa Avançada");
+    F_OrdemVendaLocalizaInvoice = &ui::Create<TF_OrdemVendaLocalizaInvoice>(*this, "F_OrdemVendaLocalizaInvoice", *this);
+    struct Libera {
+        TF_OrdemVendaExportacao& dono;
+        ~Libera() {
+            if (F_OrdemVendaLocalizaInvoice) dono.FreeComponent(*F_OrdemVendaLocalizaInvoice);
+        }
+    } libera{*this};
+    if (F_OrdemVendaLocalizaInvoice->ShowModal() != ui::mrYes) return;
+    const std::string acao = rtl::UpperCase(F_OrdemVendaLocalizaInvoice->cbAcao->Text());
+    db::TQuery& achado = *F_OrdemVendaLocalizaInvoice->Q_Pesquisa;
+    auto valor = [&](const char* campo) {
+        db::TField* f = achado.FindField(campo);
+        return f ? f->AsVariant() : rtl::Variant::Null();
+    };
+    if (acao == "ORDEM VENDA") {
+        const rtl::Variant ordem = valor("ID_ORDEM_VENDA");
+        bool achou = MainTable->Locate("ID_ORDEM_VENDA", ordem, db::loCaseInsensitive);
+        if (!achou) {
+            B_Localiza->Click();
+            achou = MainTable->Locate("ID_ORDEM_VENDA", ordem, db::loCaseInsensitive);
+        }
+        // an order of the other category stays unfound: no editor opens
+        if (achou) B_Altera->Click();
+        return;
+    }
+    TF_OrdemVendaExportacaoDetalhe& d = *Detalhe;
+    d.Q_ParametroExportacao->Close();
+    d.Q_ParametroExportacao->ParamByName("codigo_empresa").SetValue(valor("Cód. Empresa OV"));
+    d.Q_ParametroExportacao->Open();
+    const rtl::Variant fob = d.Q_ParametroExportacao->IsEmpty()
+                                 ? rtl::Variant(0)
+                                 : d.Q_ParametroExportacao->FieldByName("UTILIZA_VALOR_BASE_FOB").AsVariant();
+    auto abreInvoices = [&](const rtl::Variant& invoice) {
+        d.Q_Invoice->Close();
+        d.Q_Invoice->ParamByName("id_ordem_venda").SetValue(valor("ID_ORDEM_VENDA"));
+        d.Q_Invoice->ParamByName("id_invoice").SetValue(invoice);
+        d.Q_Invoice->ParamByName("utiliza_valor_base_fob").SetValue(fob);
+        d.Q_Invoice->Open();
+    };
+    if (acao == "INVOICE") {
+        auto& editor = *d.F_OrdemVendaExportacaoDetalheInvoice;
+        editor.B_Novo->SetEnabled(false);
+        struct Reabilita {
+            TF_OrdemVendaExportacaoDetalhe& d;
+            ~Reabilita() {
+                d.F_OrdemVendaExportacaoDetalheInvoice->B_Novo->SetEnabled(true);
+                // the order editor lists all invoices of an order again
+                d.Q_Invoice->ParamByName("id_invoice").SetValue(rtl::Variant::Null());
+            }
+        } reabilita{d};
+        abreInvoices(valor("ID_INVOICE"));
+        editor.AlteraRegistro(*d.Q_Invoice);
+        return;
+    }
+    auto& editor = *d.Containers->F_OrdemVendaExportacaoDetalheContainer;
+    editor.B_Novo->SetEnabled(false);
+    struct Reabilita {
+        ui::TSpeedButton& b;
+        ~Reabilita() { b.SetEnabled(true); }
+    } reabilita{*editor.B_Novo};
+    abreInvoices(rtl::Variant::Null());
+    d.Containers->Abre(valor("ID_ORDEM_VENDA").AsFloat());
+    if (!d.Containers->Q_Container->IsEmpty()) {
+        try {
+            d.Containers->Q_Container->Locate("ID_CONTAINER", valor("ID_CONTAINER"));
+        } catch (const std::exception&) {
+            // a container not found leaves the first one current
+        }
+    }
+    editor.AlteraRegistro(*d.Containers->Q_Container);
 }
 
 void TF_OrdemVendaExportacao::MainTableAfterOpen(db::TDataSet& d) {
