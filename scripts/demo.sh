@@ -29,9 +29,14 @@ echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
     > "$out/titulo_receber_instrucoes.txt"
 echo "  $out/titulo_receber_instrucoes.txt (a rebate instruction on a receivable title, scripted)"
 # The export order list driven by a script of user actions.
-"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+# The locator keeps its preference in the demo's own folder.
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
-echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
+echo "  $out/ordem_venda_exportacao.txt (the export order list and its advanced search, scripted)"
+# Export order 54001's released containers: a copy into its second invoice, its shipping closed and opened again.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/liberacao_container.txt" > "$out/liberacao_container.txt"
+echo "  $out/liberacao_container.txt (released containers, copy and shipping closure, scripted)"
 # A new export order built from a proforma in the order editor, saved with its items.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/nova_ordem.txt" > "$out/nova_ordem_venda.txt"

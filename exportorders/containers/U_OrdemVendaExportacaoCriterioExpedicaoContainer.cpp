@@ -115,6 +115,8 @@ TF_OrdemVendaExportacaoCriterioExpedicaoContainer::TF_OrdemVendaExportacaoCriter
         " ORDER BY CP.ID_CONTAINER, CP.CODIGO_EMPRESA, P.DESCRICAO");
     // never written: a tick copies or removes a criterion at once
     Q_Produtos->SetCachedUpdates(true);
+    Upd_Produtos = std::make_unique<db::TUpdateSQL>("Upd_Produtos");
+    Q_Produtos->SetUpdateObject(Upd_Produtos.get());
     Q_Produtos->BeforePost = [this](db::TDataSet&) { Q_ProdutosBeforePost(); };
     Q_Produtos->AfterPost = [this](db::TDataSet& d) { static_cast<db::TQuery&>(d).CommitUpdates(); };
     DS_Produtos = std::make_unique<db::TDataSource>(Q_Produtos.get());

@@ -40,6 +40,7 @@ public:
     std::unique_ptr<db::TUpdateSQL> Upd_CriterioExpedicao;
     std::unique_ptr<db::TDataSource> DS_CriterioExpedicao;
     std::unique_ptr<db::TQuery> Q_Produtos;
+    std::unique_ptr<db::TUpdateSQL> Upd_Produtos;  // never applied: a tick writes the criterion itself
     std::unique_ptr<db::TDataSource> DS_Produtos;
 
     void FormShow(ui::TObject* Sender) override;

@@ -1,14 +1,10 @@
 // The container's release, its undo and its copies as the database does them:
 // the sales order and its items, the refusals, and several workstations
 // releasing one container at once.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "database/testing/BancoTeste.h"
+#include "database/testing/VariosProcessos.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -185,9 +181,10 @@ TEST_F(PkgContainerTeste, CopiasComProdutosCertificadosEMarcasEmChavesNovas) {
     C().Execute("BEGIN KORVA_VEN.PKG_CONTAINER.COPIAR(:1, :2, :3); END;", {Variant(7002), Variant(101), Variant(3)});
     const std::string copias = "(SELECT ID_CONTAINER FROM KORVA_VEN.CONTAINER WHERE ID_INVOICE = 101 AND ID_CONTAINER <> 7004)";
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM " + copias + " X"), 3);
-    EXPECT_EQ(Texto("SELECT LISTAGG(DISTINCT NUMERO_CONTAINER || '/' || TIPO_ESTUFAGEM || '/' || MARCA || '/' || LACRE || '/' ||"
-                    " NVL(TO_CHAR(SEQUENCIAL_PEDIDO), '-') || NVL(SITUACAO, '-') || NVL(USUARIO_LIBERACAO_EXPEDICAO, '-'), ',')"
-                    " WITHIN GROUP (ORDER BY 1) FROM KORVA_VEN.CONTAINER WHERE ID_CONTAINER IN " + copias),
+    const std::string copiado = "NUMERO_CONTAINER || '/' || TIPO_ESTUFAGEM || '/' || MARCA || '/' || LACRE || '/' ||"
+                                " NVL(TO_CHAR(SEQUENCIAL_PEDIDO), '-') || NVL(SITUACAO, '-') || NVL(USUARIO_LIBERACAO_EXPEDICAO, '-')";
+    EXPECT_EQ(Numero("SELECT COUNT(DISTINCT " + copiado + ") FROM KORVA_VEN.CONTAINER WHERE ID_CONTAINER IN " + copias), 1);
+    EXPECT_EQ(Texto("SELECT MIN(" + copiado + ") FROM KORVA_VEN.CONTAINER WHERE ID_CONTAINER IN " + copias),
               "CONT7002/A/SM-1/L-1/---");
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER IN " + copias), 9);
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER IN " + copias +
@@ -234,52 +231,23 @@ TEST_F(PkgContainerTeste, VariosProcessosLiberamUmaVezSo) {
         Container(id, 100, "L");
         Produto(id, id * 10, 5, "P", 100, Variant::Null(), Variant::Null());
     }
-    constexpr int processos = 4;
-    std::vector<std::string> saidas;
-    std::vector<pid_t> filhos;
-    for (int p = 0; p < processos; ++p) {
-        saidas.push_back(banco_.Path() + ".liberados" + std::to_string(p));
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int codigo = 0;
-            try {
-                db::OpenOptions o;
-                o.user = "KORVA";
-                o.busyTimeoutMs = 20000;
-                auto c = db::Connection::Open(banco_.Path(), o);
-                std::ofstream out(saidas.back());
-                for (int i = 0; i < 12; ++i) {
-                    try {
-                        c->Execute("BEGIN KORVA_VEN.PKG_CONTAINER.LIBERAR_EXPEDICAO_FATURAMENTO(100, :1, 1); END;",
-                                   {Variant(2000 + i)});
-                        out << 2000 + i << "\n";
-                    } catch (const rtl::EDatabaseError&) {
-                        // released by another workstation first
-                    }
+    const std::vector<std::string> liberados =
+        testes::EmVariosProcessos(banco_.Path(), 4, [](db::Connection& c, std::ostream& out) {
+            for (int i = 0; i < 12; ++i) {
+                try {
+                    c.Execute("BEGIN KORVA_VEN.PKG_CONTAINER.LIBERAR_EXPEDICAO_FATURAMENTO(100, :1, 1); END;",
+                              {Variant(2000 + i)});
+                    out << 2000 + i << "\n";
+                } catch (const rtl::EDatabaseError&) {
+                    // released by another workstation first
                 }
-            } catch (...) {
-                codigo = 1;
             }
-            ::_exit(codigo);
-        }
-        filhos.push_back(pid);
-    }
-    for (pid_t pid : filhos) {
-        int status = 0;
-        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    int liberacoes = 0;
-    for (const std::string& s : saidas) {
-        std::ifstream in(s);
-        for (std::string linha; std::getline(in, linha);) ++liberacoes;
-        std::remove(s.c_str());
-    }
+        });
+    const int liberacoes = static_cast<int>(liberados.size());
     EXPECT_EQ(liberacoes, 12);
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE ID_ORDEM_VENDA = 10"), 12);
     EXPECT_EQ(Numero("SELECT COUNT(DISTINCT NUMERO_PEDIDO) FROM KORVA_VEN.PEDIDO WHERE CODIGO_EMPRESA = 3"), 13);
-    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER C WHERE C.ID_CONTAINER >= 2000 AND NOT EXISTS"
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER C WHERE C.ID_CONTAINER BETWEEN 2000 AND 2011 AND NOT EXISTS"
                      " (SELECT 1 FROM KORVA_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = C.SEQUENCIAL_PEDIDO)"),
               0);
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO I JOIN KORVA_VEN.PEDIDO P"

@@ -107,6 +107,7 @@ TEST_F(LiberacaoContainerTeste, BotoesSeguemALinhaQueRecebeOFoco) {
         EXPECT_FALSE(cs.b_LiberarFaturamento->Enabled());
         d.Menu("LiberarExpedicao1");
         d.Menu("LiberarFaturamento1");
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
         d.Click("B_Sair");
     });
 }
@@ -142,14 +143,14 @@ TEST_F(LiberacaoContainerTeste, LiberaEDesfazExpedicaoComARelidaDoBanco) {
         d.Click("b_LiberarExpedicao");
         EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE ID_ORDEM_VENDA = 5311"), 3);
 
-        // an undo the database refuses (batches assigned meanwhile) is shown with its prefix
-        banco_.Host().Execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA)"
-                              " SELECT 5311, SEQUENCIAL_ITEM_PEDIDO, '1' FROM KORVA_VEN.CONTAINER_PRODUTO"
+        // an undo the database refuses (an output invoice issued meanwhile) is shown with its prefix
+        banco_.Host().Execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SITUACAO,"
+                              " SEQUENCIAL_PEDIDO) SELECT 5319, 2, 9319, 'I', SEQUENCIAL_PEDIDO FROM KORVA_VEN.CONTAINER"
                               " WHERE ID_CONTAINER = 5311");
-        script_.Message("Deseja cancelar a liberação", ui::mrYes);
-        script_.Message("Problemas ao cancelar a liberação da expedição!\nA expedição do container MSKU5311000 já foi iniciada");
-        cs.b_LiberarExpedicao->SetEnabled(true);
-        cs.b_LiberarExpedicao->Click();
+        script_.Message("Deseja cancelar a liberação da expedição do container MSKU5311000 ?", ui::mrYes);
+        script_.Message("Problemas ao cancelar a liberação da expedição!\nO pedido do container MSKU5311000 já possui nota"
+                        " fiscal (9319)");
+        d.Click("b_LiberarExpedicao");
         EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE ID_ORDEM_VENDA = 5311"), 3);
         d.Click("B_Sair");
     });
@@ -195,7 +196,11 @@ TEST_F(LiberacaoContainerTeste, FaturamentoPedeOrigemEDecideNaLinhaDoGrid) {
         // another workstation released it meanwhile: the stale row ends in the error, one sales order
         Libera(5311, 0);
         script_.Message("Deseja liberar para o faturamento o container MSKU5311000 ?", ui::mrYes);
-        script_.Message("já está liberado");
+        script_.Modal("F_Erro", [](TFormDriver& e) {
+            const std::string texto = e.Component("Memo1").GetProperty("Text");
+            EXPECT_NE(texto.find("já está liberado"), std::string::npos) << texto;
+            e.Click("SpeedButton1");
+        });
         d.Click("b_LiberarFaturamento");
         EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE ID_ORDEM_VENDA = 5311"), 3);
         d.Click("B_Sair");
@@ -276,6 +281,7 @@ TEST_F(LiberacaoContainerTeste, MoverSoParaOutraInvoiceDaOrdem) {
             m.Click("SpeedButton2");
         });
         d.Menu("MoverContainer1");
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
         d.Click("B_Sair");
     });
     EXPECT_EQ(invoiceDe(5311), 5319);
@@ -423,7 +429,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", pasta_.c_str(), 1);
     }
     void TearDown() override {
-        std::filesystem::remove_all(pasta_, erro_);
+        std::filesystem::remove_all(pasta_, falha_);
         if (antigo_.empty()) ::unsetenv("XDG_CONFIG_HOME");
         else ::setenv("XDG_CONFIG_HOME", antigo_.c_str(), 1);
         ListaOrdemVendaTeste::TearDown();
@@ -451,7 +457,7 @@ protected:
     }
     std::filesystem::path pasta_;
     std::string antigo_;
-    std::error_code erro_;
+    std::error_code falha_;
 };
 
 TEST_F(LocalizadorTeste, PrimeiroUsoListaInvoicesEGuardaAEscolha) {
@@ -531,6 +537,7 @@ TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
         d.Select("cbAcao", "Ordem Venda");
         script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& o) {
             EXPECT_EQ(lista_->MainTable->FieldByName("ID_ORDEM_VENDA").AsInteger(), 54001);
+            script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
             o.Click("B_Sair");
         });
         d.Click("B_Confirma");
@@ -538,6 +545,9 @@ TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
     script_.Verify();
     // "Invoice": the invoice editor on that invoice alone, without "&Novo"
     Localiza(2, [&](TFormDriver& d, TF_OrdemVendaLocalizaInvoice& f) {
+        EXPECT_EQ(f.cbOrigem->Text(), "ORDEM VENDA");  // the last choice
+        d.Select("cbOrigem", "INVOICE");
+        d.Focus("cbCampo");
         ASSERT_TRUE(f.Q_Pesquisa->Locate("N° Invoice", Variant("54001/B")));
         d.Select("cbAcao", "Invoice");
         script_.Modal("F_OrdemVendaExportacaoDetalheInvoice", [&](TFormDriver& i) {
@@ -556,6 +566,7 @@ TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
     script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& o) {
         auto& e = static_cast<TF_OrdemVendaExportacaoDetalhe&>(o.Form());
         EXPECT_EQ(e.Q_Invoice->RecordCount(), 2);
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
         o.Click("B_Sair");
     });
     TFormDriver(*lista_).Click("B_Altera");
