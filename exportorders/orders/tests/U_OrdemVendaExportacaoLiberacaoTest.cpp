@@ -488,10 +488,10 @@ TEST_F(LocalizadorTeste, PrimeiroUsoListaInvoicesEGuardaAEscolha) {
     Localiza(2, [&](TFormDriver& d, TF_OrdemVendaLocalizaInvoice& f) {
         EXPECT_EQ(f.cbOrigem->Text(), "CONTAINER");
         EXPECT_EQ(f.cbAcao->Text(), "Container");
-        EXPECT_TRUE(f.Q_Pesquisa->Locate("N° Container", Variant("MSKU5400011")));
+        EXPECT_TRUE(f.Q_Pesquisa->Locate("N° Container", Variant("MSKU5451002")));
         EXPECT_EQ(f.Q_Pesquisa->FieldByName("N° NF Faturamento").AsString(), "");
-        EXPECT_TRUE(f.Q_Pesquisa->Locate("N° Container", Variant("TRLU5400021")));
-        EXPECT_EQ(f.Q_Pesquisa->FieldByName("N° NF Faturamento").AsString(), "95401");
+        EXPECT_TRUE(f.Q_Pesquisa->Locate("N° Container", Variant("TRLU5452000")));
+        EXPECT_EQ(f.Q_Pesquisa->FieldByName("N° NF Faturamento").AsString(), "95451");
         EXPECT_EQ(f.Q_Pesquisa->FieldByName("Tipo Estufagem").AsString(), "Terceirizado");
         d.Click("B_Sair");
     });
@@ -533,10 +533,10 @@ TEST_F(LocalizadorTeste, ConfirmaPedeAChaveDaTelaEscolhida) {
 TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
     // origin "INVOICE", "Ordem Venda": the order editor opens on the invoice's order
     Localiza(2, [&](TFormDriver& d, TF_OrdemVendaLocalizaInvoice& f) {
-        ASSERT_TRUE(f.Q_Pesquisa->Locate("N° Invoice", Variant("54001/B")));
+        ASSERT_TRUE(f.Q_Pesquisa->Locate("N° Invoice", Variant("5451/B")));
         d.Select("cbAcao", "Ordem Venda");
         script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& o) {
-            EXPECT_EQ(lista_->MainTable->FieldByName("ID_ORDEM_VENDA").AsInteger(), 54001);
+            EXPECT_EQ(lista_->MainTable->FieldByName("ID_ORDEM_VENDA").AsInteger(), 5451);
             script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
             o.Click("B_Sair");
         });
@@ -548,13 +548,13 @@ TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
         EXPECT_EQ(f.cbOrigem->Text(), "ORDEM VENDA");  // the last choice
         d.Select("cbOrigem", "INVOICE");
         d.Focus("cbCampo");
-        ASSERT_TRUE(f.Q_Pesquisa->Locate("N° Invoice", Variant("54001/B")));
+        ASSERT_TRUE(f.Q_Pesquisa->Locate("N° Invoice", Variant("5451/B")));
         d.Select("cbAcao", "Invoice");
         script_.Modal("F_OrdemVendaExportacaoDetalheInvoice", [&](TFormDriver& i) {
             auto& e = static_cast<TF_OrdemVendaExportacaoDetalheInvoice&>(i.Form());
             EXPECT_FALSE(e.B_Novo->Enabled());
             EXPECT_EQ(e.MainTable->RecordCount(), 1);
-            EXPECT_EQ(e.MainTable->FieldByName("NUMERO_INVOICE").AsString(), "54001/B");
+            EXPECT_EQ(e.MainTable->FieldByName("NUMERO_INVOICE").AsString(), "5451/B");
             i.Click("B_Sair");
         });
         d.DblClick("DbtvPesquisa");
@@ -562,7 +562,7 @@ TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
     script_.Verify();
     EXPECT_TRUE(lista_->Detalhe->F_OrdemVendaExportacaoDetalheInvoice->B_Novo->Enabled());
     // afterwards the order editor lists all invoices of an order
-    ASSERT_TRUE(lista_->MainTable->Locate("ID_ORDEM_VENDA", Variant(54001)));
+    ASSERT_TRUE(lista_->MainTable->Locate("ID_ORDEM_VENDA", Variant(5451)));
     script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& o) {
         auto& e = static_cast<TF_OrdemVendaExportacaoDetalhe&>(o.Form());
         EXPECT_EQ(e.Q_Invoice->RecordCount(), 2);
@@ -575,12 +575,12 @@ TEST_F(LocalizadorTeste, SaltaParaOEditorEscolhido) {
         d.Select("cbOrigem", "CONTAINER");
         d.Focus("cbCampo");
         d.Select("cbCampo", "N° Container");
-        d.SetText("edtConteudo", "trlu54");
+        d.SetText("edtConteudo", "trlu5452");
         d.Select("cbAcao", "Container");
         script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
             auto& e = static_cast<TF_OrdemVendaExportacaoDetalheContainer&>(c.Form());
             EXPECT_FALSE(e.B_Novo->Enabled());
-            EXPECT_EQ(e.MainTable->FieldByName("ID_CONTAINER").AsInteger(), 54002);
+            EXPECT_EQ(e.MainTable->FieldByName("ID_CONTAINER").AsInteger(), 5452);
             c.Click("B_Sair");
         });
         d.Click("B_Confirma");
