@@ -34,7 +34,7 @@ XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaE
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
 echo "  $out/ordem_venda_exportacao.txt (the export order list and its advanced search, scripted)"
 # Export order 5451's released containers: a copy into its second invoice, its shipping closed and opened again.
-"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/liberacao_container.txt" > "$out/liberacao_container.txt"
 echo "  $out/liberacao_container.txt (released containers, copy and shipping closure, scripted)"
 # A new export order built from a proforma in the order editor, saved with its items.
