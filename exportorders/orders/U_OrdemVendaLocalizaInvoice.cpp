@@ -1,5 +1,7 @@
 #include "exportorders/orders/U_OrdemVendaLocalizaInvoice.h"
 
+#include <algorithm>
+
 #include "common/forms/EditorHelpers.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 #include "platform/rtl/Registry.h"
