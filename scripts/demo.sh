@@ -43,9 +43,14 @@ head -c 18 /dev/urandom | base64 > "$senha_smtp"
 rm -f "$senha_smtp"
 echo "  $out/envio_boleto.txt and email_boleto.txt (a slip e-mailed: queued in the slip dialog, sent by erphost mail)"
 # The export order list driven by a script of user actions.
-"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+# The locator keeps its preference in the demo's own folder.
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
-echo "  $out/ordem_venda_exportacao.txt (the export order list, scripted)"
+echo "  $out/ordem_venda_exportacao.txt (the export order list and its advanced search, scripted)"
+# Export order 5451's released containers: a copy into its second invoice, its shipping closed and opened again.
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/liberacao_container.txt" > "$out/liberacao_container.txt"
+echo "  $out/liberacao_container.txt (released containers, copy and shipping closure, scripted)"
 # A new export order built from a proforma in the order editor, saved with its items.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/nova_ordem.txt" > "$out/nova_ordem_venda.txt"

@@ -68,6 +68,7 @@ void RegisterTituloReceberRoutines(db::RoutineRegistry& r);
 void RegisterInstrucaoCobrancaRoutines(db::RoutineRegistry& r);
 void RegisterOrdemVendaRoutines(db::RoutineRegistry& r);
 void RegisterInvoiceRoutines(db::RoutineRegistry& r);
+void RegisterContainerRoutines(db::RoutineRegistry& r);
 void RegisterPedidoRoutines(db::RoutineRegistry& r);
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
@@ -91,6 +92,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterInstrucaoCobrancaRoutines(r);
     RegisterOrdemVendaRoutines(r);
     RegisterInvoiceRoutines(r);
+    RegisterContainerRoutines(r);
     RegisterPedidoRoutines(r);
     RegisterBoletoRoutines(r);
     RegisterSerasaPefinRoutines(r);

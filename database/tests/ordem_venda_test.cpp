@@ -51,9 +51,9 @@ TEST_F(OrdemVendaSchemaTest, UpgradeKeepsOrders) {
     const auto again = database::CreateOrUpgrade(*c);
     EXPECT_TRUE(again.empty());
     // the export orders' four, the statement's four, the one the demo purchase orders belong to, the
-    // one shipped as two invoices, the container demo's one, the production demo's three and the
-    // money demo's two
-    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 16);
+    // one shipped as two invoices, the container demo's one, the production demo's three, the
+    // money demo's two and the released containers' one
+    EXPECT_EQ(One("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA").AsInt64(), 17);
 }
 
 TEST_F(OrdemVendaSchemaTest, AdvanceSwitchAndGrossWeightOfABox) {

@@ -4,6 +4,7 @@
 #include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoDetalheCopiarContainer.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -360,7 +361,7 @@ TContainersOrdemVenda::TContainersOrdemVenda() {
     Q_Container->BeforeDelete = [this](db::TDataSet&) { Q_ContainerBeforeDelete(); };
     Q_Container->AfterDelete = [this](db::TDataSet&) { Q_ContainerAfterDelete(); };
     Q_Container->AfterOpen = [this](db::TDataSet&) { Q_ContainerAfterOpen(); };
-    Q_Container->AfterScroll = [this](db::TDataSet&) { AplicaTravas(); };
+    Q_Container->AfterScroll = [this](db::TDataSet&) { ContainerAfterScroll(); };
     DS_Container = std::make_unique<db::TDataSource>(Q_Container.get());
 
     Q_ContainerProduto = Consulta("Q_ContainerProduto", SQL_Q_PRODUTO_LIBERADO);
@@ -382,7 +383,13 @@ TContainersOrdemVenda::TContainersOrdemVenda() {
     DS_ContainerProduto = std::make_unique<db::TDataSource>(Q_ContainerProduto.get());
 }
 
-TContainersOrdemVenda::~TContainersOrdemVenda() = default;
+TContainersOrdemVenda::~TContainersOrdemVenda() {
+    // the dialogs go with the editor that owns them
+    if (F_OrdemVendaExportacaoDetalheMoverContainer && &F_OrdemVendaExportacaoDetalheMoverContainer->Containers == this)
+        F_OrdemVendaExportacaoDetalheMoverContainer = nullptr;
+    if (F_OrdemVendaExportacaoDetalheCopiarContainer && &F_OrdemVendaExportacaoDetalheCopiarContainer->Containers == this)
+        F_OrdemVendaExportacaoDetalheCopiarContainer = nullptr;
+}
 
 bool TContainersOrdemVenda::ParametroLigado(const char* coluna) const {
     const Variant v = ParametroExportacao(coluna);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/MemData.h"
 #include "platform/db/Query.h"
@@ -13,6 +14,8 @@
 #include "platform/rtl/Variant.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 
 class TF_OrdemVendaExportacaoDetalheContainer;
 
@@ -110,8 +113,40 @@ public:
     // The container's products in the database.
     int QuantidadeProdutos();
     bool ProdutoEhFocado() const;
+    // What the container list runs after each scroll: the locks and the release buttons.
+    void ContainerAfterScroll();
+
+    // ---- the container level's commands: release, move and copy ----
+    // The release, move and copy buttons on the tab, the release glyphs, their
+    // entries in the grid's menu and the move and copy dialogs.
+    void MontaComandos(ui::TCustomForm& Editor, ui::TWinControl& Aba, ui::TPopupMenu& Menu);
+    // the order editor's invoice list (the move reopens it, the copy recomputes its totals)
+    db::TQuery* Q_Invoice = nullptr;
+    void ReabreInvoices();
+    ui::TSpeedButton* b_MoverContainer = nullptr;
+    ui::TSpeedButton* b_CopiarContainer = nullptr;
+    ui::TMenuItem* MoverContainer1 = nullptr;
+    ui::TMenuItem* CopiarContainer1 = nullptr;
+    ui::TSpeedButton* b_LiberarExpedicao = nullptr;
+    ui::TSpeedButton* b_LiberarFaturamento = nullptr;
+    ui::TImage *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
+    ui::TMenuItem* LiberarExpedicao1 = nullptr;
+    ui::TMenuItem* LiberarFaturamento1 = nullptr;
+    // The container row that took the focus last (its key).
+    rtl::Variant RecordContainer;
+    void setaBotaoLiberarExpedicao(const rtl::Variant& vTipoEstufagem, const rtl::Variant& vIniciouExpedicao,
+                                   const rtl::Variant& vSequencialPedido, const rtl::Variant& vNumeroNota);
+    void b_LiberarExpedicaoClick(ui::TObject* Sender);
+    void b_LiberarFaturamentoClick(ui::TObject* Sender);
+    // The order row being edited (not inserted) is saved and put back into edit.
+    std::function<void()> GravaOrdemEditada = [] {};
+    std::function<void()> HabilitaMoeda = [] {};
+    // Reopens the containers and the products, back on the container of that key.
+    void ReabreContainers(const rtl::Variant& IdContainer);
 
 private:
+    void LiberaOuDesfaz(const char* Bloco, const std::vector<rtl::Variant>& Parametros);
+    void DesfazNaLinha();
     void Q_ContainerBeforeInsert();
     void Q_ContainerAfterInsert();
     void Q_ContainerBeforePost();

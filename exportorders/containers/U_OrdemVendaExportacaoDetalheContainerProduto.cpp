@@ -3,8 +3,8 @@
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoCriterioExpedicaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
-#include "finplug/frame/LibraryFrame.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -142,7 +142,16 @@ TF_OrdemVendaExportacaoDetalheContainerProduto::TF_OrdemVendaExportacaoDetalheCo
             Grava();
             Container.Q_ContainerProduto->Edit();
         }
-        frame::NotAvailableYet("Critérios Expedição");
+        F_OrdemVendaExportacaoCriterioExpedicaoContainer = &ui::Create<TF_OrdemVendaExportacaoCriterioExpedicaoContainer>(
+            *this, "F_OrdemVendaExportacaoCriterioExpedicaoContainer", Container);
+        struct Libera {
+            TF_OrdemVendaExportacaoDetalheContainerProduto& dono;
+            ~Libera() {
+                if (F_OrdemVendaExportacaoCriterioExpedicaoContainer)
+                    dono.FreeComponent(*F_OrdemVendaExportacaoCriterioExpedicaoContainer);
+            }
+        } libera{*this};
+        F_OrdemVendaExportacaoCriterioExpedicaoContainer->ShowModal();
     };
     FirstTabField = edtEmpresa;
 }

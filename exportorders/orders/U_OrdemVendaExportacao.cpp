@@ -4,8 +4,11 @@
 
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
+#include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
+#include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
 #include "exportorders/orders/U_OrdemVendaExportacaoDetalhe.h"
-#include "finplug/frame/LibraryFrame.h"
+#include "exportorders/orders/U_OrdemVendaLocalizaInvoice.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -64,21 +67,7 @@ const char* const SqlOrdemVendaExportacao =
     "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = OV.CODIGO_EMPRESA\n"
     "  JOIN KORVA.CONFIG_KORVA CFG ON 1 = 1\n"
     "  JOIN KORVA_FIN.INDICE MN ON MN.CODIGO_INDICE = CFG.MOEDA_NACIONAL\n"
-    "  LEFT JOIN KORVA_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = OV.CODIGO_CLIENTE\n"
-    "  LEFT JOIN KORVA_FIN.CLIENTE CON ON CON.CODIGO_CLIENTE = OV.CODIGO_CONSIGNATARIO\n"
-    "  LEFT JOIN KORVA_FIN.CLIENTE NOTI ON NOTI.CODIGO_CLIENTE = OV.CODIGO_NOTIFICADO\n"
-    "  LEFT JOIN KORVA_FIS.PAIS PAIS ON PAIS.ID_PAIS = OV.PAIS_DESTINO\n"
-    "  LEFT JOIN KORVA_VEN.PORTO PORTO ON PORTO.SEQUENCIAL_PORTO = OV.PORTO_DESTINO\n"
-    "  LEFT JOIN KORVA_VEN.INCOTERMS INC ON INC.ID_INCOTERMS = OV.ID_INCOTERMS\n"
-    "  LEFT JOIN KORVA_VEN.FORMA_PAGAMENTO_EXPORTACAO FP\n"
-    "         ON FP.ID_FORMA_PAGAMENTO_EXPORTACAO = OV.ID_FORMA_PAGAMENTO_EXPORTACAO\n"
-    "  LEFT JOIN KORVA_FIN.INDICE MOE ON MOE.CODIGO_INDICE = OV.CODIGO_MOEDA\n"
-    "  LEFT JOIN KORVA_FIN.REPRESENTANTE AGE ON AGE.CODIGO_REPRESENTANTE = OV.CODIGO_AGENTE\n"
-    "  LEFT JOIN KORVA_MAT.FORNECEDOR DESP ON DESP.CODIGO_FORNECEDOR = OV.CODIGO_DESPACHANTE\n"
-    "  LEFT JOIN KORVA_FIN.BANCO BAN ON BAN.CODIGO_BANCO = OV.CODIGO_BANCO\n"
-    "  LEFT JOIN KORVA_FIN.CONTRATO_CAMBIO CC ON CC.ID_CONTRATO_CAMBIO = OV.ID_CONTRATO_CAMBIO_PREFERENCIA\n"
-    "  LEFT JOIN KORVA_FIN.BANCO BCC ON BCC.CODIGO_BANCO = CC.CODIGO_BANCO\n"
-    "  LEFT JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE\n"
+    KORVA_LOOKUPS_ORDEM_VENDA
     "  LEFT JOIN KORVA_VEN.PROFORMA PRO ON PRO.ID_PROFORMA = OV.ID_PROFORMA\n"
     "  LEFT JOIN KORVA_VEN.ENTIDADE ENTP ON ENTP.CODIGO_ENTIDADE = PRO.CODIGO_IMPORTADOR\n"
     "  LEFT JOIN KORVA_PCP.IDIOMA IDI ON IDI.ID_IDIOMA = OV.ID_IDIOMA\n"
@@ -410,8 +399,76 @@ void TF_OrdemVendaExportacao::B_LocalizaClick(ui::TObject* Sender) {
 }
 
 void TF_OrdemVendaExportacao::B_LocalizaInvoiceClick(ui::TObject*) {
-    // the order locator comes with its own screen
-    frame::NotAvailableYet("Pes&quisa Avançada");
+    F_OrdemVendaLocalizaInvoice = &ui::Create<TF_OrdemVendaLocalizaInvoice>(*this, "F_OrdemVendaLocalizaInvoice", *this);
+    struct Libera {
+        TF_OrdemVendaExportacao& dono;
+        ~Libera() {
+            if (F_OrdemVendaLocalizaInvoice) dono.FreeComponent(*F_OrdemVendaLocalizaInvoice);
+        }
+    } libera{*this};
+    if (F_OrdemVendaLocalizaInvoice->ShowModal() != ui::mrYes) return;
+    const std::string acao = rtl::UpperCase(F_OrdemVendaLocalizaInvoice->cbAcao->Text());
+    db::TQuery& achado = *F_OrdemVendaLocalizaInvoice->Q_Pesquisa;
+    auto valor = [&](const char* campo) {
+        db::TField* f = achado.FindField(campo);
+        return f ? f->AsVariant() : rtl::Variant::Null();
+    };
+    if (acao == "ORDEM VENDA") {
+        const rtl::Variant ordem = valor("ID_ORDEM_VENDA");
+        bool achou = MainTable->Locate("ID_ORDEM_VENDA", ordem, db::loCaseInsensitive);
+        if (!achou) {
+            B_Localiza->Click();
+            achou = MainTable->Locate("ID_ORDEM_VENDA", ordem, db::loCaseInsensitive);
+        }
+        // an order of the other category stays unfound: no editor opens
+        if (achou) B_Altera->Click();
+        return;
+    }
+    TF_OrdemVendaExportacaoDetalhe& d = *Detalhe;
+    d.Q_ParametroExportacao->Close();
+    d.Q_ParametroExportacao->ParamByName("codigo_empresa").SetValue(valor("Cód. Empresa OV"));
+    d.Q_ParametroExportacao->Open();
+    const rtl::Variant fob = d.Q_ParametroExportacao->IsEmpty()
+                                 ? rtl::Variant(0)
+                                 : d.Q_ParametroExportacao->FieldByName("UTILIZA_VALOR_BASE_FOB").AsVariant();
+    auto abreInvoices = [&](const rtl::Variant& invoice) {
+        d.Q_Invoice->Close();
+        d.Q_Invoice->ParamByName("id_ordem_venda").SetValue(valor("ID_ORDEM_VENDA"));
+        d.Q_Invoice->ParamByName("id_invoice").SetValue(invoice);
+        d.Q_Invoice->ParamByName("utiliza_valor_base_fob").SetValue(fob);
+        d.Q_Invoice->Open();
+    };
+    if (acao == "INVOICE") {
+        auto& editor = *d.F_OrdemVendaExportacaoDetalheInvoice;
+        editor.B_Novo->SetEnabled(false);
+        struct Reabilita {
+            TF_OrdemVendaExportacaoDetalhe& d;
+            ~Reabilita() {
+                d.F_OrdemVendaExportacaoDetalheInvoice->B_Novo->SetEnabled(true);
+                // the order editor lists all invoices of an order again
+                d.Q_Invoice->ParamByName("id_invoice").SetValue(rtl::Variant::Null());
+            }
+        } reabilita{d};
+        abreInvoices(valor("ID_INVOICE"));
+        editor.AlteraRegistro(*d.Q_Invoice);
+        return;
+    }
+    auto& editor = *d.Containers->F_OrdemVendaExportacaoDetalheContainer;
+    editor.B_Novo->SetEnabled(false);
+    struct Reabilita {
+        ui::TSpeedButton& b;
+        ~Reabilita() { b.SetEnabled(true); }
+    } reabilita{*editor.B_Novo};
+    abreInvoices(rtl::Variant::Null());
+    d.Containers->Abre(valor("ID_ORDEM_VENDA").AsFloat());
+    if (!d.Containers->Q_Container->IsEmpty()) {
+        try {
+            d.Containers->Q_Container->Locate("ID_CONTAINER", valor("ID_CONTAINER"));
+        } catch (const std::exception&) {
+            // a container not found leaves the first one current
+        }
+    }
+    editor.AlteraRegistro(*d.Containers->Q_Container);
 }
 
 void TF_OrdemVendaExportacao::MainTableAfterOpen(db::TDataSet& d) {

@@ -58,6 +58,25 @@ extern TF_OrdemVendaExportacao* F_OrdemVendaExportacao;
 
 // The list query (program 7314): every stored column of the order plus the
 // derived ones; parameters codigo_empresa, chave, categoria, situacao.
+// The outer joins of an order row's look-ups (importer, consignee, notify party,
+// country, port, incoterms, payment form, currency, agent, forwarder, banks,
+// preferred contract, slaughter destination), on OV.
+#define KORVA_LOOKUPS_ORDEM_VENDA \
+    "  LEFT JOIN KORVA_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = OV.CODIGO_CLIENTE\n" \
+    "  LEFT JOIN KORVA_FIN.CLIENTE CON ON CON.CODIGO_CLIENTE = OV.CODIGO_CONSIGNATARIO\n" \
+    "  LEFT JOIN KORVA_FIN.CLIENTE NOTI ON NOTI.CODIGO_CLIENTE = OV.CODIGO_NOTIFICADO\n" \
+    "  LEFT JOIN KORVA_FIS.PAIS PAIS ON PAIS.ID_PAIS = OV.PAIS_DESTINO\n" \
+    "  LEFT JOIN KORVA_VEN.PORTO PORTO ON PORTO.SEQUENCIAL_PORTO = OV.PORTO_DESTINO\n" \
+    "  LEFT JOIN KORVA_VEN.INCOTERMS INC ON INC.ID_INCOTERMS = OV.ID_INCOTERMS\n" \
+    "  LEFT JOIN KORVA_VEN.FORMA_PAGAMENTO_EXPORTACAO FP\n" \
+    "         ON FP.ID_FORMA_PAGAMENTO_EXPORTACAO = OV.ID_FORMA_PAGAMENTO_EXPORTACAO\n" \
+    "  LEFT JOIN KORVA_FIN.INDICE MOE ON MOE.CODIGO_INDICE = OV.CODIGO_MOEDA\n" \
+    "  LEFT JOIN KORVA_FIN.REPRESENTANTE AGE ON AGE.CODIGO_REPRESENTANTE = OV.CODIGO_AGENTE\n" \
+    "  LEFT JOIN KORVA_MAT.FORNECEDOR DESP ON DESP.CODIGO_FORNECEDOR = OV.CODIGO_DESPACHANTE\n" \
+    "  LEFT JOIN KORVA_FIN.BANCO BAN ON BAN.CODIGO_BANCO = OV.CODIGO_BANCO\n" \
+    "  LEFT JOIN KORVA_FIN.CONTRATO_CAMBIO CC ON CC.ID_CONTRATO_CAMBIO = OV.ID_CONTRATO_CAMBIO_PREFERENCIA\n" \
+    "  LEFT JOIN KORVA_FIN.BANCO BCC ON BCC.CODIGO_BANCO = CC.CODIGO_BANCO\n" \
+    "  LEFT JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE\n"
 extern const char* const SqlOrdemVendaExportacao;
 
 // True when the representative has a commission type in its register.

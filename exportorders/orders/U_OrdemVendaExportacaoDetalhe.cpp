@@ -256,7 +256,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaCabecalho() {
     PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
     SpeedButton15 = &ui::CreateControl<ui::TSpeedButton>(*this, "SpeedButton15", TabInvoices);
     SpeedButton15->SetCaption("&Encerrar Expedição");
-    SpeedButton15->OnClick = [](ui::TObject*) { frame::NotAvailableYet("Encerrar Expedição"); };
+    SpeedButton15->OnClick = [this](ui::TObject* s) { SpeedButton15Click(s); };
 
     PageControl2 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl2", TabDados);
     tabNegociacao = aba(PageControl2, "tabNegociacao", "Negociação");
@@ -846,6 +846,37 @@ void TF_OrdemVendaExportacaoDetalhe::HabilitaMoeda(const rtl::Variant& vIdOrdemV
     DBEdit11->SetEnabled(!trava);
     b_moeda->SetEnabled(!trava);
     DBEdit11->SetColor(trava ? ui::clMenu : ui::clWindow);
+}
+
+void TF_OrdemVendaExportacaoDetalhe::SpeedButton15Click(ui::TObject*) {
+    GravaEmEdicao();
+    const bool encerra = SpeedButton15->Caption() == "&Encerrar Expedição";
+    db::TDatabase& banco = *MainTable->Database();
+    // the closure and the order's save are one write: both or neither
+    banco.StartTransaction();
+    try {
+        const rtl::TDateTime agora = DataHoraServidor();
+        const std::string usuario = UsuarioBanco();
+        auto q = Consulta("Q_EncerraExpedicao",
+                          "UPDATE /*PROG #7313*/ KORVA_VEN.ORDEM_VENDA SET DATA_CONCLUSAO_EXPEDICAO = :data,\n"
+                          "       USUARIO_CONCLUSAO_EXPEDICAO = :usuario, SITUACAO_CONCLUSAO_EXPEDICAO = :situacao\n"
+                          " WHERE ID_ORDEM_VENDA = :id_ordem_venda");
+        q->ParamByName("data").SetValue(encerra ? rtl::Variant(agora) : rtl::Variant::Null());
+        q->ParamByName("usuario").SetValue(encerra ? rtl::Variant(usuario) : rtl::Variant::Null());
+        q->ParamByName("situacao").SetValue(rtl::Variant(encerra ? "1" : "0"));
+        q->ParamByName("id_ordem_venda").SetValue(rtl::Variant(IdOrdem()));
+        q->ExecSQL();
+        if (q->RowsAffected() != 1) throw rtl::EDatabaseError("Ordem de venda não encontrada!");
+        if (MainTable->State() == db::dsBrowse) MainTable->Edit();
+        if (encerra) Campo("FECHAMENTO").SetAsString(usuario + " - " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora));
+        else Campo("FECHAMENTO").Clear();
+        Grava();
+    } catch (...) {
+        if (banco.InTransaction()) banco.Rollback();
+        throw;
+    }
+    Altera();
+    SpeedButton15->SetCaption(encerra ? "&Desfazer Encerramento Expedição" : "&Encerrar Expedição");
 }
 
 void TF_OrdemVendaExportacaoDetalhe::validaCambio(db::TDataSet& container) {
@@ -1512,6 +1543,12 @@ void TF_OrdemVendaExportacaoDetalhe::CriaInvoices() {
     Exclui1->OnClick = clica(b_exclui);
     for (ui::TcxGridDBTableView* v : {DTVInvoice, Containers->DTVContainer, Containers->DTVContainerProduto})
         v->SetPopupMenu(PopupMenu2);
+    Containers->Q_Invoice = Q_Invoice.get();
+    Containers->MontaComandos(*this, *TabInvoices, *PopupMenu2);
+    Containers->GravaOrdemEditada = [this] {
+        if (MainTable->State() == db::dsEdit) GravaEmEdicao();
+    };
+    Containers->HabilitaMoeda = [this] { HabilitaMoeda(rtl::Variant(IdOrdem())); };
     Containers->HabilitaBotoes = [this](bool adiciona, bool exclui) {
         b_adiciona->SetEnabled(adiciona);
         b_exclui->SetEnabled(exclui);

@@ -218,6 +218,8 @@ public:
     void B_NovoClick(ui::TObject* Sender) override;
     void B_SairClick(ui::TObject* Sender) override;
     void B_Integrar_OSGTClick(ui::TObject* Sender);
+    // Closes the order's shipping, or opens it again.
+    void SpeedButton15Click(ui::TObject* Sender);
     void PageControl1Change(ui::TObject* Sender);
     void TabDadosShow(ui::TObject* Sender);
     void rgCategoriaClick(ui::TObject* Sender);

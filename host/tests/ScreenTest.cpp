@@ -63,10 +63,11 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         // The payable-title list: a new title through the editor, then a search.
         {"payable-title list", {"ex_titulo_pagar", "--modal"}, nullptr, 0,
          "modal: F_Titulo_Pagar\nmodal: F_Titulo_Pagar_Detalhe\n"},
-        // The export order list opens; its advanced search is not in this build.
+        // The export order list opens its advanced search; closed without a choice, nothing opens.
         {"sales library's order list", {"Ex_F_OrdemVendaExportacao", "--modal"},
          "click RdBtnAmbas\nclick B_LocalizaInvoice\nclose OK\nclose OK\n", 0,
-         "modal: F_OrdemVendaExportacao\nmodal: F_Erro\nclosed: F_Erro OK\nclosed: F_OrdemVendaExportacao OK\n"},
+         "modal: F_OrdemVendaExportacao\nmodal: F_OrdemVendaLocalizaInvoice\nclosed: F_OrdemVendaLocalizaInvoice OK\n"
+         "closed: F_OrdemVendaExportacao OK\n"},
         {"script that does not fit", {"ex_impressao_cheque_tirvane", "--modal"}, "click B_Grava\n", 1,
          "modal: F_Erro\nerror: line 1: "},
     };

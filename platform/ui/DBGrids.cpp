@@ -834,12 +834,27 @@ std::vector<int> TcxGridDBTableView::ShownRows() const {
 void TcxGridDBTableView::ChooseRow(int row) {
     if (MasterView() && !MasterRowExpanded())
         throw rtl::Exception("The rows of " + Name() + " are collapsed under " + MasterView()->Name());
+    if (OnCanFocusRecord) {
+        const std::vector<int> rows = ShownRows();
+        if (row >= 1 && row <= static_cast<int>(rows.size())) {
+            bool allow = true;
+            OnCanFocusRecord(*this, rows[static_cast<size_t>(row - 1)], allow);
+            if (!allow) return;
+        }
+    }
     TCustomDBGrid::ChooseRow(row);
     if (TcxGrid* g = Grid()) g->SetFocusedView(this);
 }
 
 void TcxGridDBTableView::DoEnter() {
     TCustomDBGrid::DoEnter();
+    if (OnCanFocusRecord) {
+        db::TDataSet* ds = DataSet();
+        if (ds && ds->Active() && !ds->IsEmpty()) {
+            bool allow = true;
+            OnCanFocusRecord(*this, ds->RecNo() - 1, allow);
+        }
+    }
     if (TcxGrid* g = Grid()) g->SetFocusedView(this);
 }
 

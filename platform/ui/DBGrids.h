@@ -366,6 +366,10 @@ public:
     // A detail view chooses among its shown rows; the view becomes the
     // grid's focused view.
     void ChooseRow(int row) override;
+    // A row of the view is about to take the focus, as a row is chosen or
+    // the view is entered: DataRow is the dataset's row (0-based); clearing
+    // Allow keeps the focus where it was.
+    std::function<void(TcxGridDBTableView& Sender, int DataRow, bool& Allow)> OnCanFocusRecord;
     void DoEnter() override;
     void WndKeyDown(Word key, TShiftState shift) override;
     void GetProperties(TPropertyList& list) const override;

@@ -81,7 +81,7 @@ TEST_F(ContainerTeste, ChavesDadasAsLinhasAntigasECriteriosAcompanham) {
     Produto(Variant::Null(), 10, 6, Variant(2), 2, "L");
     Produto(Variant(500), 10, 6, Variant(2), 3, "L");
     Produto(Variant::Null(), 11, 5, Variant(1), 1, "L");  // another container stays as it is
-    C().Execute("INSERT INTO KORVA_VEN.CRITERIO_EXPEDICAO_CONTAINER (ID_CRITERIO_EXPEDICAO_CONTAINER, ID_CONTAINER,"
+    C().Execute("INSERT INTO KORVA_VEN.CRITERIO_EXPEDICAO_CONTAINER (ID_CRITERIO_EXP_CONTAINER, ID_CONTAINER,"
                 " CODIGO_EMPRESA, SEQUENCIAL_PRODUTO) VALUES (1, 10, 6, 2)");
     EXPECT_EQ(AtribuiChavesContainerProduto(C(), 10), 3);
     auto n = [&](const std::string& sql) { return banco_.Valor(sql).AsInt64(); };

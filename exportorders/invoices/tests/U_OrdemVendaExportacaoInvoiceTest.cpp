@@ -14,6 +14,7 @@
 #include <string>
 
 #include "database/testing/BancoTeste.h"
+#include "database/testing/VariosProcessos.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -87,40 +88,12 @@ TEST_F(InvoiceTeste, DentroDaTransacaoDeQuemChamaOPassoVaiComEla) {
 TEST_F(InvoiceTeste, VariosProcessosNuncaTiramOMesmoNumero) {
     Parametro(1, rtl::Variant(0), rtl::Variant("Z"));
     constexpr int processos = 4, porProcesso = 15;
-    std::vector<std::string> saidas;
-    std::vector<pid_t> filhos;
-    for (int p = 0; p < processos; ++p) {
-        saidas.push_back(banco_.Path() + ".numeros" + std::to_string(p));
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int codigo = 0;
-            try {
-                db::OpenOptions o;
-                o.user = "KORVA";
-                o.busyTimeoutMs = 20000;
-                auto c = db::Connection::Open(banco_.Path(), o);
-                std::ofstream out(saidas.back());
-                for (int i = 0; i < porProcesso; ++i) out << ProximoNumeroInvoice(*c, 1).numero << "\n";
-            } catch (...) {
-                codigo = 1;
-            }
-            ::_exit(codigo);
-        }
-        filhos.push_back(pid);
-    }
-    for (pid_t pid : filhos) {
-        int status = 0;
-        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    std::set<std::string> numeros;
-    int total = 0;
-    for (const std::string& s : saidas) {
-        std::ifstream in(s);
-        for (std::string linha; std::getline(in, linha); ++total) numeros.insert(linha);
-        std::remove(s.c_str());
-    }
+    const std::vector<std::string> linhas =
+        testes::EmVariosProcessos(banco_.Path(), processos, [](db::Connection& c, std::ostream& out) {
+            for (int i = 0; i < porProcesso; ++i) out << ProximoNumeroInvoice(c, 1).numero << "\n";
+        });
+    const std::set<std::string> numeros(linhas.begin(), linhas.end());
+    const int total = static_cast<int>(linhas.size());
     EXPECT_EQ(processos * porProcesso, total);
     EXPECT_EQ(static_cast<size_t>(total), numeros.size());
     EXPECT_EQ(total, Numero("SELECT ULTIMO_NUMERO_INVOICE FROM KORVA_VEN.PARAMETRO_EXPORTACAO WHERE CODIGO_EMPRESA = 1"));
