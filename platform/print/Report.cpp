@@ -1,5 +1,7 @@
 #include "platform/print/Report.h"
 
+#include "platform/print/Pictures.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -218,6 +220,10 @@ void TImage::Print(TReport& report, TPage& page, double left, double top) {
         op.Picture = Picture;
     }
     if (op.Picture.empty()) return;
+    if (PictureType == "MetaFile" || PictureFormat(op.Picture) == TPictureFormat::Unknown) {
+        page.Ops.emplace_back(TRectOp{op.Left, op.Top, op.Width, op.Height});
+        return;
+    }
     page.Ops.emplace_back(std::move(op));
 }
 
