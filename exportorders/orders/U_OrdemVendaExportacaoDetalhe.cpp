@@ -12,6 +12,7 @@
 #include "exportorders/orders/U_OrdemVendaExportacaoComplemento.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
+#include "exportorders/documents/U_OrdemVendaExportacaoDocumentos.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
@@ -310,6 +311,14 @@ void TF_OrdemVendaExportacaoDetalhe::CriaDocsAnexos() {
     AbaDocsAnexos->Monta(*this, *TabDocsAnexos);
     AbaDocsAnexos->OrdemInserindo = [this] { return OrdemNaoGravada(); };
     AbaDocsAnexos->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+    AbaDocumentos = std::make_unique<TAbaDocumentosOrdemVenda>();
+    AbaDocumentos->Monta(*this, *TabDocumento);
+    AbaDocumentos->OrdemInserindo = [this] { return OrdemNaoGravada(); };
+    AbaDocumentos->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+    AbaDocumentos->EmpresaLista = [this] {
+        db::TQuery& e = *Lista.Q_Empresa;
+        return e.Active() && !e.IsEmpty() ? e.FieldByName("CODIGO_EMPRESA").AsFloat() : Empresa();
+    };
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaProducao() {
@@ -964,7 +973,8 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
         abriuInvoice = true;
     } else if (aba == TabFinanceiro) {
         abriuFinanceiro = true;
-    } else if (aba == TabDocumento) {
+    } else if (aba == TabDocumento && !abriuDocumentos) {
+        AbaDocumentos->Abre(IdOrdem());
         abriuDocumentos = true;
     } else if (aba == TabDocsAnexos && !abriuDocsAnexos) {
         AbaDocsAnexos->Abre(IdOrdem());

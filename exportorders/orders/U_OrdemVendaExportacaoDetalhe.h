@@ -19,6 +19,7 @@ class TF_OrdemVendaExportacaoComplemento;
 class TAbaOrdemCompraOrdemVenda;
 class TAbaProdutoOrdemVenda;
 class TAbaDocsAnexosOrdemVenda;
+class TAbaDocumentosOrdemVenda;
 class TAbaContraMarcaOrdemVenda;
 class TAbaProducaoOrdemVenda;
 class TAbaEtiquetasOrdemVenda;
@@ -74,6 +75,8 @@ public:
     std::unique_ptr<TAbaProdutoOrdemVenda> AbaProduto;
     // the documents attached to the order, on TabDocsAnexos
     std::unique_ptr<TAbaDocsAnexosOrdemVenda> AbaDocsAnexos;
+    // the templates chosen for the order and their documents, on TabDocumento
+    std::unique_ptr<TAbaDocumentosOrdemVenda> AbaDocumentos;
     // the counter-marks, on tbContraMarca
     std::unique_ptr<TAbaContraMarcaOrdemVenda> AbaContraMarca;
     // the release by company (upper grid) and the labels (lower grid), on TabLinhaProducao
