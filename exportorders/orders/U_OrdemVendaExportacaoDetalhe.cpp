@@ -13,6 +13,7 @@
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDocumentos.h"
+#include "exportorders/products/U_OrdemVendaImpressao.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
@@ -163,7 +164,8 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     DS_TipoExportacao = std::make_unique<db::TDataSource>(Q_TipoExportacao.get());
 
     B_Imprimir = &forms::AddToolButton(*this, *ToolBar1, "B_Imprimir", "&Imprimir", "Imprimir a ordem");
-    B_Imprimir->OnClick = [](ui::TObject*) { frame::NotAvailableYet("&Imprimir"); };
+    B_Imprimir->SetHint("Imprimir Ordem de Venda");
+    B_Imprimir->OnClick = [this](ui::TObject* s) { B_ImprimirClick(s); };
     B_Integrar_OSGT = &forms::AddToolButton(*this, *ToolBar1, "B_Integrar_OSGT", "Integrar OSGT", "Integrar OSGT");
     B_Integrar_OSGT->OnClick = [this](ui::TObject* s) { B_Integrar_OSGTClick(s); };
     CriaCabecalho();
@@ -281,6 +283,18 @@ void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
     PostaDetalhes();
     Grava();
     Altera();
+}
+
+void TF_OrdemVendaExportacaoDetalhe::B_ImprimirClick(ui::TObject*) {
+    // the print reads the stored order
+    GravaEmEdicao();
+    if (!Relatorios) Relatorios = std::make_unique<TRelatoriosOrdemVenda>();
+    auto dialogo = ui::MakeOwned<TF_OrdemVendaImpressao>("F_OrdemVendaImpressao", *Relatorios, IdOrdem(),
+                                                         [this]() -> db::TDataSet& {
+                                                             if (!AbaProduto->Q_Produto->Active()) AbaProduto->Abre(IdOrdem());
+                                                             return *AbaProduto->Q_Produto;
+                                                         });
+    dialogo->ShowModal();
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {

@@ -25,6 +25,7 @@ class TAbaProducaoOrdemVenda;
 class TAbaEtiquetasOrdemVenda;
 class TContainersOrdemVenda;
 class TF_OrdemVendaExportacaoDetalheInvoice;
+class TRelatoriosOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -44,6 +45,9 @@ public:
     // toolbar
     ui::TSpeedButton* B_Imprimir = nullptr;
     ui::TSpeedButton* B_Integrar_OSGT = nullptr;
+    // the order print's dataset and layouts (RB_Relatorio, ppRep_LayoutB), made on the first print
+    std::unique_ptr<TRelatoriosOrdemVenda> Relatorios;
+    void B_ImprimirClick(ui::TObject* Sender);
     // header
     ui::TDBText* dbEmpresa = nullptr;
     ui::TDBText* dbOrdemVenda = nullptr;

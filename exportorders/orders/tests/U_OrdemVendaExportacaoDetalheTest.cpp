@@ -713,3 +713,25 @@ TEST_F(EditorOrdemVendaTeste, DocumentsTabChoosesTemplatesOfTheUsersGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// "&Imprimir" saves the order being edited before the print dialog opens.
+TEST_F(EditorOrdemVendaTeste, PrintSavesTheOrderFirst) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET ID_PROFORMA = 5102 WHERE ID_ORDEM_VENDA = 501");
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) {
+        d.SetText("dbeComprador", "5102");
+        d.SetText("DBEdit1", "Contrato revisado para impressão");
+        d.Focus("DBEdit2");
+        script_.Modal("F_OrdemVendaImpressao", [&](TFormDriver& p) {
+            EXPECT_EQ(banco_.Valor("SELECT DESCRICAO FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = 501").AsString(),
+                      "Contrato revisado para impressão");
+            p.Click("B_Sair");
+        });
+        d.Click("B_Imprimir");
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+}  // namespace

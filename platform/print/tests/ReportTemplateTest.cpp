@@ -31,6 +31,7 @@ const char kInvoice[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     </subreport>
   </detail>
   <summary height="10"><memo left="0" top="0" width="150" height="5">Thank you &amp; goodbye</memo>
+    <region top="5" width="60" height="5"><calc field="VALOR" format="#,0.0" width="40" height="5"/></region>
     <image field="LOGO" type="MetaFile" left="0" top="5" width="10" height="10"/></summary>
   <pageFooter height="6"><system type="PageNofM" format="Page {N} of {M}" left="0" top="0" width="50" height="5"/></pageFooter>
 </report>)";
@@ -47,7 +48,7 @@ TEST(ReportTemplate, TemplateBindsItsPipelinesByName) {
     EXPECT_EQ(report->ReportTitle, "Commercial invoice");
     std::string text = Texts(report->Generate());
     for (const char* expected : {"COMMERCIAL INVOICE|", "INV-1|", "Beef|", "1.200,50|", "Tallow|", "MSCU1234565|",
-                                 "1.300,00|", "Thank you & goodbye|", "Page 1 of 1|"})
+                                 "1.300,00|", "1.300,0|", "Thank you & goodbye|", "Page 1 of 1|"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
 }
 
