@@ -59,6 +59,8 @@ protected:
         };
         ::setenv("KORVA_SMTP_CA_FILE", net::testing::CertificadosTeste().CaFile.c_str(), 1);
         ::setenv("KORVA_CHAVE_EMAIL", kChave, 1);
+        // the order's documents are the test's own
+        Executa("DELETE FROM KORVA_VEN.ORDEM_VENDA_DOCUMENTO WHERE ID_ORDEM_VENDA = 5301");
         Executa("INSERT INTO KORVA.GRUPO_DOCUMENTO VALUES (58001, 'Exportação')");
         Executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_USUARIO VALUES (58001, 'MARIA')");
         Executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA VALUES (58001, 'Comerciais', 58001)");
@@ -90,7 +92,7 @@ protected:
         Executa("INSERT INTO KORVA_VEN.ORDEM_VENDA_DOCUMENTO VALUES (:1, 5301, :2)", {rtl::Variant(id), rtl::Variant(id)});
     }
     void Carta(int id = 58010, const std::string& arquivo = "Carta Banco.docx") {
-        Modelo(id, "D", "Carta ao banco", arquivo,
+        Modelo(id, "D", "Carta ao banco do teste", arquivo,
                print::MinimalDocx(Corpo("<w:p><w:r><w:t>Invoice &lt;&lt;NUMERO</w:t></w:r><w:r><w:t>_INVOICE&gt;&gt; "
                                         "&lt;&lt;NAVIO&gt;&gt; &lt;&lt;AUSENTE&gt;&gt;</w:t></w:r></w:p>")),
                "SELECT NUMERO_INVOICE, NOME_NAVIO NAVIO FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = :id_invoice");
@@ -110,7 +112,7 @@ protected:
 
 TEST_F(DocumentosOrdemVendaTeste, PrinterPathWritesOpensAndLogsEveryMarkedDocument) {
     Carta();
-    Modelo(58011, "R", "Packing list",  "",
+    Modelo(58011, "R", "Packing list do teste", "",
            "<report pipeline=\"Invoice\"><detail height=\"6\"><label caption=\"PACKING LIST\" width=\"60\" height=\"5\"/>"
            "<field field=\"NUMERO_INVOICE\" top=\"0\" left=\"70\" width=\"40\" height=\"5\"/></detail></report>",
            "SELECT NUMERO_INVOICE FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = :id_invoice");

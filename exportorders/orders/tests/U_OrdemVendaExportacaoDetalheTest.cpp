@@ -668,15 +668,18 @@ namespace {
 // written at once, the sending screen offered while the order has one.
 TEST_F(EditorOrdemVendaTeste, DocumentsTabChoosesTemplatesOfTheUsersGroups) {
     auto executa = [&](const std::string& sql) { banco_.Host().Execute(sql); };
+    // the order's templates and the user's groups are the test's own
+    executa("DELETE FROM KORVA_VEN.ORDEM_VENDA_DOCUMENTO WHERE ID_ORDEM_VENDA = 5301");
+    executa("DELETE FROM KORVA.GRUPO_DOCUMENTO_USUARIO");
     executa("INSERT INTO KORVA.GRUPO_DOCUMENTO VALUES (58001, 'Exportação')");
     executa("INSERT INTO KORVA.GRUPO_DOCUMENTO VALUES (58002, 'Diretoria')");
     executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_USUARIO VALUES (58001, '" + banco_.Usuario() + "')");
     executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA VALUES (58001, 'Comerciais', 58001)");
     executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA VALUES (58002, 'Reservados', 58002)");
     executa("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, ID_GRUPO_DOCUMENTO_PASTA, DESCRICAO, TIPO) "
-            "VALUES (58010, 58001, 'Packing list', 'R')");
+            "VALUES (58010, 58001, 'Lista de embarque', 'R')");
     executa("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, ID_GRUPO_DOCUMENTO_PASTA, DESCRICAO, TIPO) "
-            "VALUES (58011, 58001, 'Carta ao banco', 'D')");
+            "VALUES (58011, 58001, 'Carta de crédito', 'D')");
     executa("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, ID_GRUPO_DOCUMENTO_PASTA, DESCRICAO, TIPO) "
             "VALUES (58012, 58002, 'Margem', 'R')");
     Altera(2, 5301, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
