@@ -2,10 +2,14 @@
 
 #include "common/forms/U_Preview.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/products/PecasRelatorio.h"
 #include "exportorders/products/U_RFichaTecnica.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
+
+using pecas_relatorio::Em;
+using pecas_relatorio::Rotulo;
 
 // A country or port stored as "Brasil" prints in English.
 std::string Ingles(const std::string& coluna) {
@@ -19,27 +23,9 @@ std::string Parte(const std::string& prefixo, const std::string& e, const std::s
            prefixo + "_FONE,\n       ";
 }
 
-template <class T>
-T& Em(print::TBand& banda, double left, double top, double width, double height = 4.5) {
-    T& c = banda.Add<T>();
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-    c.Font.Size = 8;
-    return c;
-}
-
-print::TLabel& Rotulo(print::TBand& b, const std::string& texto, double left, double top, double width, bool negrito = true) {
-    auto& l = Em<print::TLabel>(b, left, top, width);
-    l.Caption = texto;
-    l.Font.Bold = negrito;
-    return l;
-}
-
 print::TDBText& Campo(print::TBand& b, const std::string& campo, double left, double top, double width,
                       const std::string& formato = "") {
-    auto& t = Em<print::TDBText>(b, left, top, width);
+    auto& t = Em<print::TDBText>(b, "", left, top, width);
     t.Name = campo;
     t.DataField = campo;
     t.DisplayFormat = formato;
@@ -124,7 +110,7 @@ void TRelatoriosOrdemVenda::Monta(print::TReport& r, bool layoutA) {
     r.DataPipeline = pipeline_.get();
     print::TGroup& g = r.AddGroup("REFERENCE");
     print::TBand& h = g.Header;
-    auto& logo = Em<print::TImage>(h, 0, 0, 35, 18);
+    auto& logo = Em<print::TImage>(h, "", 0, 0, 35, 18);
     logo.Name = "imgLogo";
     Rotulo(h, "REFERENCE:", 140, 0, 25);
     Campo(h, "REFERENCE", 165, 0, 25);
@@ -162,7 +148,7 @@ void TRelatoriosOrdemVenda::Monta(print::TReport& r, bool layoutA) {
         Campo(c, b.nome, 40, 0, 150);
         Partes p;
         p.campoMemo = b.memo;
-        p.memo = &Em<print::TMemo>(c, 40, 5, 150, 10);
+        p.memo = &Em<print::TMemo>(c, "", 40, 5, 150, 10);
         p.memo->DataField = b.memo;
         double ly = 5;
         const std::string pre = b.prefixo;
@@ -229,12 +215,12 @@ void TRelatoriosOrdemVenda::Monta(print::TReport& r, bool layoutA) {
     totais.Width = 197;
     totais.Height = 7;
     Rotulo(totais.Contents(), "Total", 0, 1, 20);
-    auto& somaQtd = Em<print::TDBCalc>(totais.Contents(), 20, 1, 30);
+    auto& somaQtd = Em<print::TDBCalc>(totais.Contents(), "", 20, 1, 30);
     somaQtd.Name = "calcQuantidade";
     somaQtd.DataField = "QUANTIDADE_TONELADA";
     somaQtd.DisplayFormat = "#,0.000;-#,0.000";
     Campo(totais.Contents(), "FREIGHT_CONDITIONS", 52, 1, 90);
-    auto& somaValor = Em<print::TDBCalc>(totais.Contents(), 172, 1, 25);
+    auto& somaValor = Em<print::TDBCalc>(totais.Contents(), "", 172, 1, 25);
     somaValor.Name = "calcTotal";
     somaValor.DataField = "VALOR_TOTAL";
     somaValor.DisplayFormat = "#,0.00;-#,0.00";
@@ -257,13 +243,13 @@ void TRelatoriosOrdemVenda::Monta(print::TReport& r, bool layoutA) {
             Campo(c, campo, 45, cy, 150);
         } else {
             // start year / start week - end year / end week
-            periodo = &Em<print::TLabel>(c, 45, cy, 150);
+            periodo = &Em<print::TLabel>(c, "", 45, cy, 150);
             periodo->Name = "lblShipmentsDate";
         }
         cy += 5;
     }
     Rotulo(c, "OBSERVATION", 0, cy, 45);
-    auto& observacao = Em<print::TMemo>(c, 45, cy, 150, 5);
+    auto& observacao = Em<print::TMemo>(c, "", 45, cy, 150, 5);
     observacao.DataField = "OBSERVACAO_CONDICAO";
     cy += 6;
     condicoes.Height = cy;
@@ -273,15 +259,15 @@ void TRelatoriosOrdemVenda::Monta(print::TReport& r, bool layoutA) {
     bancos.ShiftRelativeTo = &condicoes;
     print::TBand& b = bancos.Contents();
     Rotulo(b, "BENEFECIARY'S BANK:", 0, 0, 60);
-    Em<print::TMemo>(b, 0, 5, 95, 15).DataField = "BANCO_BRASIL";
-    Em<print::TMemo>(b, 0, 21, 95, 15).DataField = "BANCO_EXTERIOR_OV";
+    Em<print::TMemo>(b, "", 0, 5, 95, 15).DataField = "BANCO_BRASIL";
+    Em<print::TMemo>(b, "", 0, 21, 95, 15).DataField = "BANCO_EXTERIOR_OV";
     Rotulo(b, "EXIGENCES:", 100, 0, 30), Campo(b, "EXIGENCIA", 130, 0, 60);
     Rotulo(b, "Requires Inspections:", 100, 5, 35, false), Campo(b, "REQUER_INSPECAO", 135, 5, 60);
     Rotulo(b, "Inspector:", 100, 10, 35, false), Campo(b, "INSPETOR", 135, 10, 60);
     Rotulo(b, "Import Licence:", 100, 15, 35, false), Campo(b, "LICENCA_IMPORTACAO", 135, 15, 60);
     Rotulo(b, "Others Instructions:", 100, 20, 35, false), Campo(b, "OUTRAS_INSTRUCOES", 135, 20, 60);
     Rotulo(b, "Obs.:", 100, 25, 35, false);
-    Em<print::TMemo>(b, 135, 25, 60, 15).DataField = "OBSERVACAO_EXIGENCIA";
+    Em<print::TMemo>(b, "", 135, 25, 60, 15).DataField = "OBSERVACAO_EXIGENCIA";
     f.BeforePrint = [periodo, pipeline = pipeline_.get()](print::TBand&) {
         auto texto = [&](const char* campo) { return pipeline->FieldValue(campo).AsString(); };
         periodo->Caption = texto("SHIP_ANO_INICIO") + "/" + texto("SHIP_SEMANA_INICIO") + "-" + texto("SHIP_ANO_FINAL") +
@@ -289,10 +275,10 @@ void TRelatoriosOrdemVenda::Monta(print::TReport& r, bool layoutA) {
     };
 
     r.PageFooter.Height = 14;
-    Em<print::TLine>(r.PageFooter, 10, 6, 70, 0.3);
+    Em<print::TLine>(r.PageFooter, "", 10, 6, 70, 0.3);
     Rotulo(r.PageFooter, "BUYER", 10, 7, 70);
     Campo(r.PageFooter, "IMPORTER_NOME", 10, 11, 70);
-    Em<print::TLine>(r.PageFooter, 110, 6, 70, 0.3);
+    Em<print::TLine>(r.PageFooter, "", 110, 6, 70, 0.3);
     Rotulo(r.PageFooter, "SELLER", 110, 7, 70);
     Campo(r.PageFooter, "EMPRESA_RAZAO", 110, 11, 70);
 }

@@ -8,12 +8,16 @@
 #include "common/forms/U_Preview.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "exportorders/products/PecasRelatorio.h"
 #include "platform/print/Render.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
+
+using pecas_relatorio::Em;
+using pecas_relatorio::Rotulo;
 
 constexpr double kPol = 25.4;  // the designed layout is measured in inches
 
@@ -22,24 +26,6 @@ std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
     q->SetDatabaseName("data_base");
     q->SQL().SetText(sql);
     return q;
-}
-
-template <class T>
-T& Em(print::TBand& banda, const std::string& nome, double left, double top, double width, double height) {
-    T& c = banda.Add<T>(nome);
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-    c.Font.Size = 8;
-    return c;
-}
-
-print::TLabel& Rotulo(print::TBand& b, const std::string& texto, double left, double top, double width, bool negrito = true) {
-    auto& l = Em<print::TLabel>(b, "", left, top, width, 4.5);
-    l.Caption = texto;
-    l.Font.Bold = negrito;
-    return l;
 }
 
 print::TDBText& Campo(print::TBand& b, print::TDataPipeline* fonte, const std::string& campo, double left, double top,
@@ -269,6 +255,15 @@ double TF_RFichaTecnica::retornaTamanhoMemo(const std::string& pTexto, int pTama
     return linhas * pAlturaLinha;
 }
 
+double TF_RFichaTecnica::AlturaTexto(const std::string& texto) {
+    // a height that cannot be worked out gives the text one line
+    try {
+        return retornaTamanhoMemo(texto, 150, 0.1667);
+    } catch (const std::exception&) {
+        return 0.1667;
+    }
+}
+
 void TF_RFichaTecnica::Logotipo(print::TImage& imagem) {
     if (!logoLido_) {
         logoLido_ = true;
@@ -460,12 +455,7 @@ void TF_RFichaTecnica::MontaRelatorio() {
         texto.Stretch = false;
         auto& linhaBase = Em<print::TLine>(s.Detail, "linBase", 0, 5, 197, 0.3);
         s.Detail.BeforePrint = [this, &texto, &linhaBase](print::TBand& banda) {
-            double altura = 0.1667;
-            try {
-                altura = retornaTamanhoMemo(RevisaoLinhas->FieldValue("DESCRITIVO").AsString(), 150, 0.1667);
-            } catch (const std::exception&) {
-            }
-            texto.Height = std::max(altura, 0.1667) * kPol;
+            texto.Height = std::max(AlturaTexto(RevisaoLinhas->FieldValue("DESCRITIVO").AsString()), 0.1667) * kPol;
             linhaBase.Top = texto.Top + texto.Height + 0.05 * kPol - linhaBase.Height;
             banda.Height = texto.Height + 0.06 * kPol;
         };
@@ -549,12 +539,7 @@ void TF_RFichaTecnica::MontaRelatorioFiscal() {
     Campo(s.Detail, nullptr, "USUARIO_ALTERACAO", 130, 0, 33);
     Campo(s.Detail, nullptr, "DATA_ALTERACAO", 165, 0, 30).DisplayFormat = "dd/mm/yyyy";
     s.Detail.BeforePrint = [this, &texto](print::TBand& banda) {
-        double altura = 0.1667;
-        try {
-            altura = retornaTamanhoMemo(Q_ProdutoFiscalLog->FieldByName("DESCRITIVO").AsString(), 150, 0.1667);
-        } catch (const std::exception&) {
-        }
-        texto.Height = std::max(altura, 0.1667) * kPol;
+        texto.Height = std::max(AlturaTexto(Q_ProdutoFiscalLog->FieldByName("DESCRITIVO").AsString()), 0.1667) * kPol;
         banda.Height = texto.Height;
     };
     r.PageFooter.Height = 6;
@@ -574,13 +559,8 @@ void TF_RFichaTecnica::BlocoTexto(const std::string& texto, print::TRegion& bloc
         return;
     }
     bloco.Visible = true;
-    double altura = 0.1667;
-    try {
-        altura = retornaTamanhoMemo(texto, 150, 0.1667);
-    } catch (const std::exception&) {
-    }
     memo.Text = texto;
-    memo.Height = altura * kPol;
+    memo.Height = AlturaTexto(texto) * kPol;
     frame.Height = memo.Height + 0.0937 * kPol;
     bloco.Height = frame.Height + 0.15 * kPol;
 }

@@ -85,5 +85,7 @@ private:
     void AbreProdutoPrincipal();
     void AbreProdutoFiscal();
     void Logotipo(print::TImage& imagem);
+    // The text block rule: 150 characters a line of 0.1667 in.
+    static double AlturaTexto(const std::string& texto);
     void BlocoTexto(const std::string& texto, print::TRegion& bloco, print::TMemo& memo, print::TShape& frame);
 };

@@ -180,6 +180,51 @@ std::string PackageBytes(zip_source_t* src) {
     return out;
 }
 
+// A new package written in memory; Bytes() closes it and gives its bytes.
+class NewPackage {
+public:
+    NewPackage() {
+        zip_error_t error;
+        zip_error_init(&error);
+        dest_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+        zip_error_fini(&error);
+        if (!dest_) Fail();
+        zip_source_keep(dest_);
+        zip_ = zip_open_from_source(dest_, ZIP_TRUNCATE, nullptr);
+        if (!zip_) {
+            zip_source_free(dest_);
+            Fail();
+        }
+    }
+    ~NewPackage() {
+        if (zip_) zip_discard(zip_);
+        zip_source_free(dest_);
+    }
+    NewPackage(const NewPackage&) = delete;
+    NewPackage& operator=(const NewPackage&) = delete;
+    zip_t* Zip() const { return zip_; }
+    // Adds an entry from a source the package now owns (freed here on failure).
+    zip_int64_t Add(const char* name, zip_source_t* part) {
+        if (!part) NotDocx(zip_strerror(zip_));
+        zip_int64_t added = zip_file_add(zip_, name, part, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
+            zip_source_free(part);
+            NotDocx(zip_strerror(zip_));
+        }
+        return added;
+    }
+    std::string Bytes() {
+        if (zip_close(zip_) != 0) NotDocx(zip_strerror(zip_));
+        zip_ = nullptr;
+        return PackageBytes(dest_);
+    }
+
+private:
+    [[noreturn]] static void Fail() { throw EPrintError("Não foi possível montar o documento DOCX"); }
+    zip_source_t* dest_ = nullptr;
+    zip_t* zip_ = nullptr;
+};
+
 }  // namespace
 
 bool IsBinaryWordDocument(const std::string& bytes) {
@@ -193,43 +238,19 @@ std::string MergeDocx(const std::string& docx, const TDocxValues& values) {
     if (body < 0) NotDocx("falta o corpo do documento (word/document.xml)");
     const std::string filled = FillBody(ReadEntry(in.get(), body), values);
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* dest = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!dest) throw EPrintError("Não foi possível montar o documento DOCX");
-    zip_source_keep(dest);
-    struct SourceFree {
-        zip_source_t* s;
-        ~SourceFree() { zip_source_free(s); }
-    } keep{dest};
-    zip_error_init(&error);
-    zip_t* out = zip_open_from_source(dest, ZIP_TRUNCATE, &error);
-    zip_error_fini(&error);
-    if (!out) throw EPrintError("Não foi possível montar o documento DOCX");
-    ZipPtr outGuard(out);
-
+    NewPackage out;
     const zip_int64_t count = zip_get_num_entries(in.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(in.get(), static_cast<zip_uint64_t>(i), 0);
         if (!name) NotDocx(zip_strerror(in.get()));
-        zip_source_t* part = nullptr;
         if (i == body) {
-            part = zip_source_buffer(out, filled.data(), filled.size(), 0);
+            zip_int64_t added = out.Add(name, zip_source_buffer(out.Zip(), filled.data(), filled.size(), 0));
+            zip_set_file_compression(out.Zip(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0);
         } else {
-            part = zip_source_zip(out, in.get(), static_cast<zip_uint64_t>(i), 0, 0, -1);
+            out.Add(name, zip_source_zip(out.Zip(), in.get(), static_cast<zip_uint64_t>(i), 0, 0, -1));
         }
-        if (!part) NotDocx(zip_strerror(out));
-        zip_int64_t added = zip_file_add(out, name, part, ZIP_FL_ENC_UTF_8);
-        if (added < 0) {
-            zip_source_free(part);
-            NotDocx(zip_strerror(out));
-        }
-        if (i == body) zip_set_file_compression(out, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0);
     }
-    if (zip_close(outGuard.get()) != 0) NotDocx(zip_strerror(outGuard.get()));
-    outGuard.release();
-    return PackageBytes(dest);
+    return out.Bytes();
 }
 
 std::string DocxText(const std::string& docx) {
@@ -264,31 +285,11 @@ std::string MinimalDocx(const std::string& documentXml) {
         "<Relationship Id=\"rId1\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
         "Target=\"word/document.xml\"/></Relationships>";
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* dest = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!dest) throw EPrintError("Não foi possível montar o documento DOCX");
-    zip_source_keep(dest);
-    struct SourceFree {
-        zip_source_t* s;
-        ~SourceFree() { zip_source_free(s); }
-    } keep{dest};
-    zip_t* out = zip_open_from_source(dest, ZIP_TRUNCATE, nullptr);
-    if (!out) throw EPrintError("Não foi possível montar o documento DOCX");
-    ZipPtr guard(out);
+    NewPackage out;
     const std::pair<const char*, std::string> parts[] = {
         {"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {kBody, documentXml}};
-    for (const auto& [name, content] : parts) {
-        zip_source_t* part = zip_source_buffer(out, content.data(), content.size(), 0);
-        if (!part || zip_file_add(out, name, part, ZIP_FL_ENC_UTF_8) < 0) {
-            if (part) zip_source_free(part);
-            throw EPrintError("Não foi possível montar o documento DOCX");
-        }
-    }
-    if (zip_close(out) != 0) throw EPrintError("Não foi possível montar o documento DOCX");
-    guard.release();
-    return PackageBytes(dest);
+    for (const auto& [name, content] : parts) out.Add(name, zip_source_buffer(out.Zip(), content.data(), content.size(), 0));
+    return out.Bytes();
 }
 
 void MergeDocxToFile(const std::string& docx, const TDocxValues& values, const std::string& path) {

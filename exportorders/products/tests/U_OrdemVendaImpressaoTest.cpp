@@ -9,25 +9,15 @@
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/U_Preview.h"
 #include "database/testing/BancoTeste.h"
+#include "exportorders/products/tests/TextosRelatorio.h"
 #include "platform/ui/ScriptedInteraction.h"
 
 namespace {
 
 using ui::TFormDriver;
 
-std::string Textos(const print::TDocument& doc) {
-    std::string todos;
-    for (const auto& p : doc.Pages)
-        for (const auto& op : p.Ops)
-            if (const auto* t = std::get_if<print::TTextOp>(&op)) todos += t->Text + "|";
-    return todos;
-}
-
-int Conta(const std::string& texto, const std::string& parte) {
-    int n = 0;
-    for (size_t at = texto.find(parte); at != std::string::npos; at = texto.find(parte, at + 1)) ++n;
-    return n;
-}
+using testes_relatorio::Conta;
+using testes_relatorio::Textos;
 
 class ImpressaoOrdemTeste : public ::testing::Test {
 protected:

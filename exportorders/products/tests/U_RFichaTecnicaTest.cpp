@@ -14,6 +14,7 @@
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
+#include "exportorders/products/tests/TextosRelatorio.h"
 #include "platform/print/Pictures.h"
 #include "platform/print/tests/TestFiles.h"
 #include "platform/ui/ScriptedInteraction.h"
@@ -30,19 +31,8 @@ std::vector<uint8_t> Jpeg() {
     return print::EncodeJpeg(r);
 }
 
-std::string Textos(const print::TDocument& doc) {
-    std::string todos;
-    for (const auto& p : doc.Pages)
-        for (const auto& op : p.Ops)
-            if (const auto* t = std::get_if<print::TTextOp>(&op)) todos += t->Text + "|";
-    return todos;
-}
-
-int Conta(const std::string& texto, const std::string& parte) {
-    int n = 0;
-    for (size_t at = texto.find(parte); at != std::string::npos; at = texto.find(parte, at + 1)) ++n;
-    return n;
-}
+using testes_relatorio::Conta;
+using testes_relatorio::Textos;
 
 class FichaTecnicaTeste : public ::testing::Test {
 protected:
