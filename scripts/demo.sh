@@ -69,6 +69,14 @@ echo "  $out/ordem_venda_financeiro.txt (the money of an export order and of its
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/purchaseorders/demo/compra_direta.txt" > "$out/compra_direta.txt"
 echo "  $out/compra_direta.txt (a direct purchase order: item, distribution, instalments, close; scripted)"
+# Export order 5301: the documents of its templates sent to the printer for its two invoices.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/documents/demo/documentos.txt" > "$out/documentos_ordem_venda.txt"
+echo "  $out/documentos_ordem_venda.txt (documents from stored templates of an export order, scripted)"
+# Export order 5311 printed as a sales contract, with the technical sheets of its products.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/products/demo/impressao_ordem.txt" > "$out/impressao_ordem_venda.txt"
+echo "  $out/impressao_ordem_venda.txt (the order print and technical sheets, scripted)"
 # The sales-order statement of demo order 1001, printed to a PDF file.
 "$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
     --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"

@@ -13,6 +13,8 @@
 #include "exportorders/orders/U_OrdemVendaExportacaoFinanceiro.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoDetalheDocsAnexos.h"
+#include "exportorders/documents/U_OrdemVendaExportacaoDocumentos.h"
+#include "exportorders/products/U_OrdemVendaImpressao.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
@@ -163,7 +165,8 @@ TF_OrdemVendaExportacaoDetalhe::TF_OrdemVendaExportacaoDetalhe(TF_OrdemVendaExpo
     DS_TipoExportacao = std::make_unique<db::TDataSource>(Q_TipoExportacao.get());
 
     B_Imprimir = &forms::AddToolButton(*this, *ToolBar1, "B_Imprimir", "&Imprimir", "Imprimir a ordem");
-    B_Imprimir->OnClick = [](ui::TObject*) { frame::NotAvailableYet("&Imprimir"); };
+    B_Imprimir->SetHint("Imprimir Ordem de Venda");
+    B_Imprimir->OnClick = [this](ui::TObject* s) { B_ImprimirClick(s); };
     B_Integrar_OSGT = &forms::AddToolButton(*this, *ToolBar1, "B_Integrar_OSGT", "Integrar OSGT", "Integrar OSGT");
     B_Integrar_OSGT->OnClick = [this](ui::TObject* s) { B_Integrar_OSGTClick(s); };
     CriaCabecalho();
@@ -298,6 +301,18 @@ void TF_OrdemVendaExportacaoDetalhe::GravaEmEdicao() {
     Altera();
 }
 
+void TF_OrdemVendaExportacaoDetalhe::B_ImprimirClick(ui::TObject*) {
+    // the print reads the stored order
+    GravaEmEdicao();
+    if (!Relatorios) Relatorios = std::make_unique<TRelatoriosOrdemVenda>();
+    auto dialogo = ui::MakeOwned<TF_OrdemVendaImpressao>("F_OrdemVendaImpressao", *Relatorios, IdOrdem(),
+                                                         [this]() -> db::TDataSet& {
+                                                             if (!AbaProduto->Q_Produto->Active()) AbaProduto->Abre(IdOrdem());
+                                                             return *AbaProduto->Q_Produto;
+                                                         });
+    dialogo->ShowModal();
+}
+
 void TF_OrdemVendaExportacaoDetalhe::CriaProdutos() {
     AbaProduto = std::make_unique<TAbaProdutoOrdemVenda>();
     AbaProduto->Monta(*this, *TabProdutos);
@@ -326,6 +341,14 @@ void TF_OrdemVendaExportacaoDetalhe::CriaDocsAnexos() {
     AbaDocsAnexos->Monta(*this, *TabDocsAnexos);
     AbaDocsAnexos->OrdemInserindo = [this] { return OrdemNaoGravada(); };
     AbaDocsAnexos->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+    AbaDocumentos = std::make_unique<TAbaDocumentosOrdemVenda>();
+    AbaDocumentos->Monta(*this, *TabDocumento);
+    AbaDocumentos->OrdemInserindo = [this] { return OrdemNaoGravada(); };
+    AbaDocumentos->GravaOrdemVenda = [this] { GravaEmEdicao(); };
+    AbaDocumentos->EmpresaLista = [this] {
+        db::TQuery& e = *Lista.Q_Empresa;
+        return e.Active() && !e.IsEmpty() ? e.FieldByName("CODIGO_EMPRESA").AsFloat() : Empresa();
+    };
 }
 
 void TF_OrdemVendaExportacaoDetalhe::CriaProducao() {
@@ -1016,7 +1039,8 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
         abriuFinanceiro = true;
     } else if (aba == tabOrdensPagamento) {
         AbaFinanceiro->AbreOrdensPagamento(IdOrdem());
-    } else if (aba == TabDocumento) {
+    } else if (aba == TabDocumento && !abriuDocumentos) {
+        AbaDocumentos->Abre(IdOrdem());
         abriuDocumentos = true;
     } else if (aba == TabDocsAnexos && !abriuDocsAnexos) {
         AbaDocsAnexos->Abre(IdOrdem());

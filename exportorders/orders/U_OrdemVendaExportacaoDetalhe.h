@@ -19,12 +19,14 @@ class TF_OrdemVendaExportacaoComplemento;
 class TAbaOrdemCompraOrdemVenda;
 class TAbaProdutoOrdemVenda;
 class TAbaDocsAnexosOrdemVenda;
+class TAbaDocumentosOrdemVenda;
 class TAbaContraMarcaOrdemVenda;
 class TAbaProducaoOrdemVenda;
 class TAbaEtiquetasOrdemVenda;
 class TContainersOrdemVenda;
 class TF_OrdemVendaExportacaoDetalheInvoice;
 class TAbaFinanceiroOrdemVenda;
+class TRelatoriosOrdemVenda;
 
 // A page that another unit fills: what the frame runs for it on the order shown.
 struct TPaginaOrdem {
@@ -44,6 +46,9 @@ public:
     // toolbar
     ui::TSpeedButton* B_Imprimir = nullptr;
     ui::TSpeedButton* B_Integrar_OSGT = nullptr;
+    // the order print's dataset and layouts (RB_Relatorio, ppRep_LayoutB), made on the first print
+    std::unique_ptr<TRelatoriosOrdemVenda> Relatorios;
+    void B_ImprimirClick(ui::TObject* Sender);
     // header
     ui::TDBText* dbEmpresa = nullptr;
     ui::TDBText* dbOrdemVenda = nullptr;
@@ -75,6 +80,8 @@ public:
     std::unique_ptr<TAbaProdutoOrdemVenda> AbaProduto;
     // the documents attached to the order, on TabDocsAnexos
     std::unique_ptr<TAbaDocsAnexosOrdemVenda> AbaDocsAnexos;
+    // the templates chosen for the order and their documents, on TabDocumento
+    std::unique_ptr<TAbaDocumentosOrdemVenda> AbaDocumentos;
     // the counter-marks, on tbContraMarca
     std::unique_ptr<TAbaContraMarcaOrdemVenda> AbaContraMarca;
     // the release by company (upper grid) and the labels (lower grid), on TabLinhaProducao

@@ -1,5 +1,7 @@
 #include "exportorders/products/U_OrdemVendaExportacaoDetalheProduto.h"
 
+#include "exportorders/products/U_RFichaTecnica.h"
+
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
@@ -186,8 +188,13 @@ TF_OrdemVendaExportacaoDetalheProduto::TF_OrdemVendaExportacaoDetalheProduto(TAb
     data(pnlPrevisao, "dbdPrevisaoEmbarqueResumo", "Previsão Embarque", "PREVISAO_EMBARQUE");
     lblVisualizarFichaTecnica = &ui::CreateControl<ui::TLabel>(*this, "lblVisualizarFichaTecnica", pnlPrevisao);
     lblVisualizarFichaTecnica->SetCaption("Visualizar Ficha Técnica");
-    // the technical-sheet report belongs to the order's documents
-    lblVisualizarFichaTecnica->OnClick = [](ui::TObject*) { frame::NotAvailableYet("Visualizar Ficha Técnica"); };
+    // the technical sheet of the line's product
+    lblVisualizarFichaTecnica->OnClick = [this](ui::TObject*) {
+        auto ficha = ui::MakeOwned<TF_RFichaTecnica>("F_RFichaTecnica");
+        ficha->edtProduto->SetText(Campo("CODIGO_PRODUTO").AsString());
+        ficha->edtProdutoExit(ficha->edtProduto);
+        ficha->ShowModal();
+    };
     gbEspecificacao->SetVisible(false);
     pnlPrevisao->SetVisible(false);
 

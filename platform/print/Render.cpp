@@ -1,5 +1,6 @@
 #include "platform/print/Render.h"
 
+#include "platform/print/Pictures.h"
 #include "platform/print/QpdfMerge.h"
 
 #include <cairo-pdf.h>
@@ -248,13 +249,37 @@ cairo_surface_t* DecodeBmp(const std::vector<uint8_t>& b) {
     return img;
 }
 
+cairo_surface_t* RasterSurface(const TRaster& r) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.Width, r.Height);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < r.Height; ++y)
+        std::memcpy(data + static_cast<size_t>(y) * stride, r.Pixels.data() + static_cast<size_t>(y) * r.Stride,
+                    static_cast<size_t>(r.Width) * 4);
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
 cairo_surface_t* DecodePicture(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes);
+    switch (PictureFormat(bytes)) {
+        case TPictureFormat::Bmp:
+            return DecodeBmp(bytes);
+        case TPictureFormat::Jpeg:
+            return RasterSurface(DecodeJpeg(bytes));
+        case TPictureFormat::Gif:
+            return RasterSurface(DecodeGif(bytes));
+        case TPictureFormat::Icon: {
+            std::vector<uint8_t> inner = IconPicture(bytes);
+            return DecodePicture(inner);
+        }
+        default:
+            break;
+    }
     PngReader reader{&bytes};
     cairo_surface_t* img = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(img);
-        throw EPrintError("Imagem inválida: o conteúdo não é um PNG nem um bitmap legível");
+        throw EPrintError("Imagem inválida: o conteúdo não é uma imagem legível (PNG, JPEG, GIF, ícone ou bitmap)");
     }
     return img;
 }

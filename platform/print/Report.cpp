@@ -1,5 +1,7 @@
 #include "platform/print/Report.h"
 
+#include "platform/print/Pictures.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -218,6 +220,10 @@ void TImage::Print(TReport& report, TPage& page, double left, double top) {
         op.Picture = Picture;
     }
     if (op.Picture.empty()) return;
+    if (PictureType == "MetaFile" || PictureFormat(op.Picture) == TPictureFormat::Unknown) {
+        page.Ops.emplace_back(TRectOp{op.Left, op.Top, op.Width, op.Height});
+        return;
+    }
     page.Ops.emplace_back(std::move(op));
 }
 
@@ -417,6 +423,16 @@ void TReport::Snapshot() {
     for (const std::string& f : DataPipeline->FieldNames()) row_[FieldKey(f)] = DataPipeline->FieldValue(f);
 }
 
+namespace {
+// The calculations of a band, those inside its regions included.
+void ForEachCalc(const TBand& band, const std::function<void(TDBCalc&)>& f) {
+    for (const auto& c : band.Components()) {
+        if (auto* calc = dynamic_cast<TDBCalc*>(c.get())) f(*calc);
+        else if (auto* region = dynamic_cast<TRegion*>(c.get())) ForEachCalc(region->Contents(), f);
+    }
+}
+}  // namespace
+
 void TReport::AccumulateCalcs() {
     std::vector<TBand*> bands = {&Summary};
     // page totals count the main report's rows only; a sub-report's rows
@@ -424,15 +440,14 @@ void TReport::AccumulateCalcs() {
     if (run_->root == this) bands.push_back(&PageFooter);
     for (auto& g : groups_) bands.push_back(&g->Footer);
     for (TBand* b : bands)
-        for (const auto& c : b->Components())
-            if (auto* calc = dynamic_cast<TDBCalc*>(c.get()); calc && !calc->DataField.empty())
-                calc->Accumulate(FieldValue(calc->DataField));
+        ForEachCalc(*b, [this](TDBCalc& calc) {
+            if (!calc.DataField.empty()) calc.Accumulate(FieldValue(calc.DataField));
+        });
 }
 
 namespace {
 void ResetCalcs(TBand& band) {
-    for (const auto& c : band.Components())
-        if (auto* calc = dynamic_cast<TDBCalc*>(c.get())) calc->Reset();
+    ForEachCalc(band, [](TDBCalc& calc) { calc.Reset(); });
 }
 }  // namespace
 

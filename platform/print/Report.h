@@ -111,12 +111,14 @@ public:
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 
-// A PNG or BMP picture from Picture or from a blob field, stretched over the
-// box.
+// A PNG, BMP, JPEG, GIF or icon picture from Picture or from a blob field,
+// stretched over the box. PictureType "MetaFile", or content of no known
+// format, prints as an empty frame.
 class TImage : public TReportComponent {
 public:
     std::vector<uint8_t> Picture;
     std::string DataField;
+    std::string PictureType;  // empty: by the content
     void Print(TReport& report, TPage& page, double left, double top) override;
 };
 

@@ -11,6 +11,7 @@
 #include "exportorders/orders/tests/ListaOrdemVendaTeste.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoContainer.h"
 #include "exportorders/containers/U_OrdemVendaExportacaoDetalheContainer.h"
+#include "exportorders/documents/U_OrdemVendaExportacaoDocumentos.h"
 #include "exportorders/documents/U_OrdemVendaExportacaoNotas.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoice.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
@@ -653,6 +654,84 @@ TEST_F(EditorOrdemVendaTeste, InvoiceEditorTotalsAgentAndCommissionKind) {
             i.Click("B_Sair");
         });
         d.Click("b_modifica");
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+}  // namespace
+
+namespace {
+
+// The "Documentos" tab: templates of the user's document groups chosen for
+// the order through the search (only those not on the order yet), each row
+// written at once, the sending screen offered while the order has one.
+TEST_F(EditorOrdemVendaTeste, DocumentsTabChoosesTemplatesOfTheUsersGroups) {
+    auto executa = [&](const std::string& sql) { banco_.Host().Execute(sql); };
+    // the order's templates and the user's groups are the test's own
+    executa("DELETE FROM KORVA_VEN.ORDEM_VENDA_DOCUMENTO WHERE ID_ORDEM_VENDA = 5301");
+    executa("DELETE FROM KORVA.GRUPO_DOCUMENTO_USUARIO");
+    executa("INSERT INTO KORVA.GRUPO_DOCUMENTO VALUES (58001, 'Exportação')");
+    executa("INSERT INTO KORVA.GRUPO_DOCUMENTO VALUES (58002, 'Diretoria')");
+    executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_USUARIO VALUES (58001, '" + banco_.Usuario() + "')");
+    executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA VALUES (58001, 'Comerciais', 58001)");
+    executa("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA VALUES (58002, 'Reservados', 58002)");
+    executa("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, ID_GRUPO_DOCUMENTO_PASTA, DESCRICAO, TIPO) "
+            "VALUES (58010, 58001, 'Lista de embarque', 'R')");
+    executa("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, ID_GRUPO_DOCUMENTO_PASTA, DESCRICAO, TIPO) "
+            "VALUES (58011, 58001, 'Carta de crédito', 'D')");
+    executa("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, ID_GRUPO_DOCUMENTO_PASTA, DESCRICAO, TIPO) "
+            "VALUES (58012, 58002, 'Margem', 'R')");
+    Altera(2, 5301, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Documentos");
+        TAbaDocumentosOrdemVenda& aba = *f.AbaDocumentos;
+        EXPECT_FALSE(aba.B_ImprimeDocumento->Enabled());
+        for (double modelo : {58010.0, 58011.0}) {
+            d.Click("B_AdicionaDocumento");
+            script_.Modal("F_PesquisaGlobal5", [&](TFormDriver& p) {
+                auto& s = static_cast<TF_PesquisaGlobal5&>(p.Form());
+                // the other group's template and the ones already chosen are not offered
+                EXPECT_EQ(s.Query->RecordCount(), modelo == 58010.0 ? 2 : 1);
+                ASSERT_TRUE(s.Query->Locate("Código", rtl::Variant(modelo)));
+                p.Click("B_OK");
+            });
+            d.ClickCellButton("cxGridDocumentoDBTableView1", "ID_MODELO_DOCUMENTO");
+            aba.Q_OrdemVendaDocumento->Post();
+        }
+        EXPECT_EQ(aba.Q_OrdemVendaDocumento->FieldByName("TIPO").AsString(), "Documento");
+        EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_DOCUMENTO WHERE ID_ORDEM_VENDA = 5301"), 2)
+            << "written at once";
+        EXPECT_TRUE(aba.B_ImprimeDocumento->Enabled());
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        d.Click("B_ExcluiDocumento");
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        d.Click("B_ExcluiDocumento");
+        EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_DOCUMENTO WHERE ID_ORDEM_VENDA = 5301"), 0);
+        EXPECT_FALSE(aba.B_ImprimeDocumento->Enabled());
+        // the editor proposed the country's market on showing the order
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}
+
+}  // namespace
+
+namespace {
+
+// "&Imprimir" saves the order being edited before the print dialog opens.
+TEST_F(EditorOrdemVendaTeste, PrintSavesTheOrderFirst) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.ORDEM_VENDA SET ID_PROFORMA = 5102 WHERE ID_ORDEM_VENDA = 501");
+    Altera(1, 501, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe&) {
+        d.SetText("dbeComprador", "5102");
+        d.SetText("DBEdit1", "Contrato revisado para impressão");
+        d.Focus("DBEdit2");
+        script_.Modal("F_OrdemVendaImpressao", [&](TFormDriver& p) {
+            EXPECT_EQ(banco_.Valor("SELECT DESCRICAO FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = 501").AsString(),
+                      "Contrato revisado para impressão");
+            p.Click("B_Sair");
+        });
+        d.Click("B_Imprimir");
         d.Click("B_Sair");
     });
     script_.Verify();

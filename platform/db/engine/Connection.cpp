@@ -370,6 +370,7 @@ public:
     int64_t RowsAffected() const override { return rows_; }
     rtl::Variant OutParam(const std::string& name) const override;
     void Reset() override;
+    bool ReadOnly() const { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
 
 private:
     int IndexOf(const std::string& name) const;
@@ -930,6 +931,18 @@ std::unique_ptr<Connection> Connection::Adopt(sqlite3* handle) {
         user = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     sqlite3_finalize(s);
     return std::make_unique<SqliteConnection>(handle, false, user);
+}
+
+}  // namespace db
+
+#include "platform/db/engine/SomenteLeitura.h"
+
+namespace db {
+
+bool SomenteLeitura(Connection& connection, const std::string& oracleSql) {
+    std::unique_ptr<Statement> st = connection.Prepare(oracleSql);
+    const auto* sqlite = dynamic_cast<const SqliteStatement*>(st.get());
+    return sqlite && sqlite->ReadOnly();
 }
 
 }  // namespace db

@@ -754,6 +754,25 @@ void FnLower(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (IsNull(a[0])) return sqlite3_result_null(ctx);
     Guard(ctx, [&] { ResultText(ctx, rtl::LowerCase(Text(a[0]))); });
 }
+// HEXTORAW: the bytes of a text of hexadecimal digits (ORA-01465 for any other).
+void FnHextoraw(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return sqlite3_result_null(ctx);
+    Guard(ctx, [&] {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+        const size_t n = static_cast<size_t>(sqlite3_value_bytes(a[0]));
+        if (n % 2 != 0) throw rtl::Exception("ORA-01465: invalid hex number");
+        std::string bytes(n / 2, '\0');
+        auto digit = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            throw rtl::Exception("ORA-01465: invalid hex number");
+        };
+        for (size_t i = 0; i < n / 2; ++i) bytes[i] = static_cast<char>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
+        sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    });
+}
+
 void FnInitcap(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (IsNull(a[0])) return sqlite3_result_null(ctx);
     Guard(ctx, [&] {
@@ -1090,7 +1109,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_substr", 2, FnSubstr, false},   {"ora_substr", 3, FnSubstr, false},
         {"ora_instr", -1, FnInstr, false},    {"ora_length", 1, FnLength, false},
         {"ora_upper", 1, FnUpper, true},      {"ora_lower", 1, FnLower, true},
-        {"ora_initcap", 1, FnInitcap, true},  {"ora_trim", 1, FnTrim, false},
+        {"ora_initcap", 1, FnInitcap, true},  {"ora_hextoraw", 1, FnHextoraw, true},  {"ora_trim", 1, FnTrim, false},
         {"ora_ltrim", 1, FnLtrim, false},     {"ora_ltrim", 2, FnLtrim, false},
         {"ora_rtrim", 1, FnRtrim, false},     {"ora_rtrim", 2, FnRtrim, false},
         {"ora_replace", 2, FnReplace, true},  {"ora_replace", 3, FnReplace, true},

@@ -27,7 +27,7 @@ const std::map<std::string, std::string>& FunctionNames() {
         {"LEAST", "ora_least"},     {"WM_CONCAT", "group_concat"}, {"LISTAGG", "group_concat"},
         {"MONTHS_BETWEEN", "ora_months_between"}, {"CEIL", "ora_ceil"}, {"FLOOR", "ora_floor"},
         {"POWER", "ora_power"},     {"SIGN", "ora_sign"},         {"CHR", "char"},
-        {"ASCII", "unicode"},       {"INITCAP", "ora_initcap"},
+        {"ASCII", "unicode"},       {"INITCAP", "ora_initcap"}, {"HEXTORAW", "ora_hextoraw"},
     };
     return names;
 }

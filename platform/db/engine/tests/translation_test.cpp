@@ -59,6 +59,8 @@ TEST(Translation, OracleExpressionsGiveOracleResults) {
         {"INSTR('abc', 'z')", "0"},
         {"LENGTH('')", "<null>"},
         {"LENGTH('ação')", "4"},
+        {"HEXTORAW('4B6f72')", "Kor"},
+        {"HEXTORAW(NULL)", "<null>"},
         {"DECODE(2, 1, 'a', 2, 'b', 'c')", "b"},
         {"DECODE(9, 1, 'a', 2, 'b', 'c')", "c"},
         {"DECODE(9, 1, 'a')", "<null>"},
