@@ -3,6 +3,7 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "settlement/U_Liquidacao_Titulo.h"
 #include "webservices/ServicosWeb.h"
 
 namespace {
@@ -26,7 +27,13 @@ KORVA_EXPORT void ex_titulo_receber(void*, bool modal) {
         return *F_Titulo_Receber_Novo;
     });
 }
-KORVA_PENDING_SCREEN_EXPORT(Ex_F_Liquidacao_Titulo)
+// The settlement screen of receivable titles.
+KORVA_EXPORT void Ex_F_Liquidacao_Titulo(void*, bool modal) {
+    frame::RunScreenExport("Ex_F_Liquidacao_Titulo", modal, []() -> ui::TCustomForm& {
+        F_Liquidacao_Titulo = &ui::Application().CreateForm<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");
+        return *F_Liquidacao_Titulo;
+    });
+}
 KORVA_PENDING_SCREEN_EXPORT(ex_pagamento_titulo)
 KORVA_PENDING_SCREEN_EXPORT(ex_impressao_cheque_tirvane)
 

@@ -80,6 +80,7 @@ void RegisterFrotaRoutines(db::RoutineRegistry& r);
 void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 void RegisterChequePreRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
+void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -95,6 +96,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterNotaSaidaRoutines(r);
     RegisterChequePreRoutines(r);
     RegisterTransacaoLiquidacaoRoutines(r);
+    RegisterCaixaFinanceiraRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();
