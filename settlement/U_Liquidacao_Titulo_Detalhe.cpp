@@ -50,6 +50,13 @@ std::unique_ptr<db::TQuery> Consulta(const std::string& sql,
     return q;
 }
 
+// Opened with the controls held, so the texts show the formats set after the open.
+void AbreFormatado(db::TDataSet& q) {
+    q.DisableControls();
+    q.Open();
+    q.EnableControls();
+}
+
 int Inteiro(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat()); }
 
 const char* kCabecalho =
@@ -601,7 +608,7 @@ void TF_Liquidacao_Titulo_Detalhe::AtualizaSaldo() {
     Q_Saldo->Close();
     Q_Saldo->ParamByName("conta").SetValue(Q_Transacao_Liquidacao->FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value());
     Q_Saldo->ParamByName("data").SetAsDate(Tela().DataBaseAtual());
-    Q_Saldo->Open();
+    AbreFormatado(*Q_Saldo);
 }
 
 std::string TF_Liquidacao_Titulo_Detalhe::CondicaoConta() const {
@@ -788,14 +795,14 @@ void TF_Liquidacao_Titulo_Detalhe::RegraOK() {
 void TF_Liquidacao_Titulo_Detalhe::AtualizaTotais() {
     Q_Total_Transacao_Titulo_Receber->Close();
     Q_Total_Transacao_Titulo_Receber->ParamByName("id_transacao_liquidacao").SetAsFloat(v_id_transacao_liquidacao);
-    Q_Total_Transacao_Titulo_Receber->Open();
+    AbreFormatado(*Q_Total_Transacao_Titulo_Receber);
     RegraOK();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::AtualizaTotaisTipo() {
     Q_Total_Transacao_Tipo_Baixa->Close();
     Q_Total_Transacao_Tipo_Baixa->ParamByName("id_transacao_liquidacao").SetAsFloat(v_id_transacao_liquidacao);
-    Q_Total_Transacao_Tipo_Baixa->Open();
+    AbreFormatado(*Q_Total_Transacao_Tipo_Baixa);
     RegraOK();
 }
 

@@ -299,7 +299,9 @@ void TF_Liquidacao_Titulo_Modifica::ContaExit(int Indice) {
     if (!MainTable || !MainTable->Active()) return;
     const Conta& c = kContas[Indice];
     db::TDataSet& d = *MainTable;
-    const rtl::Variant numero = d.FieldByName(c.coluna).Value();
+    // the edit's text: the field takes it only after this handler
+    const std::string texto = rtl::Trim(ContaEdit(Indice)->Text());
+    const rtl::Variant numero = texto.empty() ? rtl::Variant::Null() : rtl::Variant(texto);
     const rtl::Variant descricao =
         numero.IsNullOrEmpty()
             ? rtl::Variant::Null()
@@ -309,7 +311,6 @@ void TF_Liquidacao_Titulo_Modifica::ContaExit(int Indice) {
                               numero);
     forms::PoeEmEdicao(d);
     d.FieldByName(c.descricao).SetAsString(descricao.IsNull() ? "" : descricao.AsString());
-    const std::string texto = numero.IsNullOrEmpty() ? std::string() : rtl::Trim(numero.AsString());
     if (texto.empty()) return;
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
