@@ -28,6 +28,11 @@ echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/instrucoes.txt" \
     > "$out/titulo_receber_instrucoes.txt"
 echo "  $out/titulo_receber_instrucoes.txt (a rebate instruction on a receivable title, scripted)"
+# The settlement screen: a client's titles of both companies gathered by key,
+# the settlement editor with its provisional transaction, one title in part.
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/liquidacao.txt" \
+    > "$out/liquidacao_titulos.txt"
+echo "  $out/liquidacao_titulos.txt (the settlement screen and editor, scripted)"
 # The export order list driven by a script of user actions.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
