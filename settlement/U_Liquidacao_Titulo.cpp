@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "settlement/Controles.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
 #include "settlement/U_Liquidacao_Titulo_Seleciona_Titulo.h"
@@ -21,19 +22,8 @@ namespace {
 constexpr int kChave = 0, kNumero = 1, kCliente = 2, kPeriodo = 3, kCodigoBarras = 4, kRepresentante = 5,
               kOrdemVenda = 6, kReferenciaFrigorifico = 7, kReferenciaCliente = 8, kConvenio = 9;
 
-template <class T>
-T& Controle(ui::TForm& f, ui::TWinControl* pai, const char* nome, const char* caption = nullptr) {
-    T& c = ui::CreateControl<T>(f, nome, pai);
-    if (caption) c.SetCaption(caption);
-    return c;
-}
-
-std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using settlement::Controle;
+using settlement::Query;
 
 std::string Empresas(bool todas) {
     std::string sql =

@@ -12,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "settlement/Controles.h"
 #include "settlement/U_Liquidacao_Titulo.h"
 #include "settlement/U_Liquidacao_Titulo_Modifica.h"
 
@@ -20,19 +21,8 @@ int MoedaRecebimentoAplicada = 0;
 
 namespace {
 
-template <class T>
-T& Controle(ui::TForm& f, ui::TWinControl* pai, const char* nome, const char* caption = nullptr) {
-    T& c = ui::CreateControl<T>(f, nome, pai);
-    if (caption) c.SetCaption(caption);
-    return c;
-}
-
-std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using settlement::Controle;
+using settlement::Query;
 
 void Executa(const std::string& sql, const std::vector<std::pair<const char*, rtl::Variant>>& binds = {}) {
     db::TQuery q;

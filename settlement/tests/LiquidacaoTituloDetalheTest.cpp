@@ -11,6 +11,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "database/testing/BancoTeste.h"
+#include "settlement/tests/LiquidacaoFixture.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -27,33 +28,8 @@ using rtl::Variant;
 using ui::TFormDriver;
 using Editor = TF_Liquidacao_Titulo_Detalhe;
 
-class LiquidacaoDetalheTest : public ::testing::Test {
+class LiquidacaoDetalheTest : public LiquidacaoFixture {
 protected:
-    void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
-        F_PesquisaGlobal2 = &ui::Application().CreateForm<TF_PesquisaGlobal2>("F_PesquisaGlobal2");
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
-        print::SetDefaultPrinterForTesting(std::string());
-        db::TQuery q;
-        q.SetDatabaseName("Data_Base");
-        q.SQL().SetText("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
-        q.ExecSQL();
-    }
-    void TearDown() override {
-        tela_.reset();
-        print::SetDefaultPrinterForTesting(std::nullopt);
-        ui::Application().FreeComponent(*F_PesquisaGlobal2);
-        ui::Application().FreeComponent(*F_PesquisaGlobal);
-        F_PesquisaGlobal2 = nullptr;
-        F_PesquisaGlobal = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
-    }
-    void Executa(const std::string& sql, const std::vector<Variant>& p = {}) { banco_.Host().Execute(sql, p); }
-    Variant Valor(const std::string& sql, const std::vector<Variant>& p = {}) { return banco_.Valor(sql, p); }
     void NovoTitulo(int chave, int cliente, double valor, int indice = 1) {
         Executa(
             "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
@@ -83,12 +59,6 @@ protected:
     int64_t Provisorias() {
         return Valor("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE SITUACAO = 'P'").AsInt64();
     }
-
-    testes::BancoTeste banco_{"MARIA", true};
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
-    ui::TOwned<TF_Liquidacao_Titulo> tela_;
 };
 
 TEST_F(LiquidacaoDetalheTest, OpeningBuildsTheDraftAndClosingDiscardsIt) {

@@ -11,6 +11,7 @@
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
+#include "settlement/tests/LiquidacaoFixture.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -26,38 +27,13 @@ using rtl::EncodeDate;
 using rtl::Variant;
 using ui::TFormDriver;
 
-class LiquidacaoTituloTest : public ::testing::Test {
+class LiquidacaoTituloTest : public LiquidacaoFixture {
 protected:
-    void SetUp() override {
-        erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
-        F_Erro = erro_;
-        F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
-        F_PesquisaGlobal2 = &ui::Application().CreateForm<TF_PesquisaGlobal2>("F_PesquisaGlobal2");
-        ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };
-        print::SetDefaultPrinterForTesting(std::string());
-        // the company the host's session names (DBSync)
-        db::TQuery q;
-        q.SetDatabaseName("Data_Base");
-        q.SQL().SetText("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
-        q.ExecSQL();
-    }
-    void TearDown() override {
-        tela_.reset();
-        print::SetDefaultPrinterForTesting(std::nullopt);
-        ui::Application().FreeComponent(*F_PesquisaGlobal2);
-        ui::Application().FreeComponent(*F_PesquisaGlobal);
-        F_PesquisaGlobal2 = nullptr;
-        F_PesquisaGlobal = nullptr;
-        ui::Application().OnException = nullptr;
-        ui::Application().FreeComponent(*erro_);
-        F_Erro = nullptr;
-    }
     TF_Liquidacao_Titulo& AbreTela() {
         tela_ = ui::MakeOwned<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");
         tela_->Show();
         return *tela_;
     }
-    void Executa(const std::string& sql, const std::vector<Variant>& p = {}) { banco_.Host().Execute(sql, p); }
     // An open title of company 1, local company 1.
     void NovoTitulo(int chave, const std::string& numero, int cliente, double valor, rtl::TDateTime vencimento,
                     int empresa = 1, int indice = 1) {
@@ -84,13 +60,6 @@ protected:
         while (st->Step()) r.push_back(st->Column(0).AsFloat());
         return r;
     }
-    Variant Valor(const std::string& sql, const std::vector<Variant>& p = {}) { return banco_.Valor(sql, p); }
-
-    testes::BancoTeste banco_{"MARIA", true};
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    TF_Erro* erro_ = nullptr;
-    ui::TOwned<TF_Liquidacao_Titulo> tela_;
 };
 
 TEST_F(LiquidacaoTituloTest, OpeningSetsCompaniesDateAndCriteria) {
