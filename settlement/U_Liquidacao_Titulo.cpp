@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "settlement/Controles.h"
+#include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
 #include "settlement/U_Liquidacao_Titulo_Seleciona_Titulo.h"
@@ -25,13 +26,7 @@ constexpr int kChave = 0, kNumero = 1, kCliente = 2, kPeriodo = 3, kCodigoBarras
 using settlement::Controle;
 using settlement::Query;
 
-std::string Empresas(bool todas) {
-    std::string sql =
-        "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, 'FM00') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL\n"
-        "  FROM KORVA_FIS.EMPRESA WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n";
-    if (todas) sql += "UNION SELECT 0, '(0) ' || '<Todas> ' FROM DUAL\n";
-    return sql + " ORDER BY 2";
-}
+std::string Empresas(bool todas) { return TextoEmpresasPermitidas(todas ? "(0) <Todas> " : nullptr); }
 
 // The invoice links of a title to its sales order and references.
 const char* kReferenciaVenda =
