@@ -238,6 +238,52 @@ TEST_F(LiquidacaoDetalheTest, TitleLinePostingChecks) {
     script_.Verify();
 }
 
+TEST_F(LiquidacaoDetalheTest, AccountOfACompanyUnrelatedToTheLocalOne) {
+    // local company 51 is no branch of company 1, whose account 3101 is active and a leaf
+    Executa("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('MARIA', 51)");
+    Executa("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+            "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, "
+            "SEQUENCIAL_ESPECIE_TITULO) VALUES (41191, 51, 51, 'T41191', 40001, 1, :e, :v, 10, 1)",
+            {Variant::FromDate(EncodeDate(2026, 11, 1)), Variant::FromDate(EncodeDate(2099, 5, 10))});
+    tela_ = ui::MakeOwned<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");
+    tela_->Show();
+    TFormDriver d(*tela_);
+    tela_->DBLookupComboBox1->SetKeyValue(Variant(51));
+    tela_->AtualizaEmpresa();
+    d.SetText("Edit1", "41191");
+    d.Focus("ComboBox1");
+    d.Click("b_todos");
+    script_.Modal("F_Liquidacao_Titulo_Detalhe", [&](TFormDriver& e) {
+        db::TQuery& l = *dynamic_cast<Editor&>(e.Form()).Q_Transacao_Titulo_Receber;
+        l.Edit();
+        l.FieldByName("ACRESCIMO1").SetAsFloat(1);
+        l.FieldByName("CONTA_CA1").SetAsString("3101");
+        script_.Message("Conta Acréscimo não é de último nível !");
+        EXPECT_THROW(l.Post(), rtl::EAbort);
+        EXPECT_TRUE(l.FieldByName("CONTA_ACRESCIMO1").IsNull());
+        l.Cancel();
+        e.Close();
+    });
+    d.Click("b_baixar");
+    script_.Verify();
+}
+
+TEST_F(LiquidacaoDetalheTest, RemovingALine) {
+    NovoTitulo(41195, 40001, 100);
+    NovoTitulo(41196, 40001, 30);
+    Liquida({41195, 41196}, [&](TFormDriver&, Editor& e) {
+        e.Q_Transacao_Titulo_Receber->Locate("SEQUENCIAL_TITULO_RECEBER", Variant(41196));
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        e.b_excluiClick();
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER WHERE ID_TRANSACAO_LIQUIDACAO = :id",
+                        {Variant(e.v_id_transacao_liquidacao)})
+                      .AsInt64(),
+                  1);
+        EXPECT_DOUBLE_EQ(e.Q_Total_Transacao_Titulo_Receber->FieldByName("TOTAL").AsFloat(), 100);
+    });
+    script_.Verify();
+}
+
 TEST_F(LiquidacaoDetalheTest, OkFollowsTheTotalsInCents) {
     NovoTitulo(41161, 40001, 10);
     NovoTitulo(41162, 40001, 10);
