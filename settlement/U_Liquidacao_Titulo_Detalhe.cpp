@@ -736,8 +736,14 @@ void TF_Liquidacao_Titulo_Detalhe::DBEdit9Exit() {
     forms::PoeEmEdicao(h);
     h.Post();
     db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
-    h.ApplyUpdates();
-    banco.Commit();
+    if (!banco.InTransaction()) banco.StartTransaction();
+    try {
+        h.ApplyUpdates();
+        banco.Commit();
+    } catch (...) {
+        banco.Rollback();
+        throw;
+    }
     h.CommitUpdates();
     const rtl::Variant taxa = h.FieldByName("TC_VALOR").Value();
     const rtl::TDateTime data = h.FieldByName("DATA_BAIXA").AsDateTime();

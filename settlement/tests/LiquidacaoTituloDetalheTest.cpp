@@ -111,6 +111,17 @@ TEST_F(LiquidacaoDetalheTest, CurrencyDecidesKindsAndRate) {
             EXPECT_EQ(e.v_conta_moeda_internacional, c.internacional);
             EXPECT_EQ(e.DBEdit9->Visible(), c.taxaVisivel);
             EXPECT_DOUBLE_EQ(e.Q_Transacao_Liquidacao->FieldByName("TC_VALOR").AsFloat(), 1);
+            if (c.internacional == 0) return;
+            // a new rate is stored and the lines follow it (a title in the receipt currency keeps its amounts)
+            e.Q_Transacao_Liquidacao->FieldByName("TC_VALOR").SetAsFloat(0.5);
+            e.DBEdit9Exit();
+            EXPECT_DOUBLE_EQ(Valor("SELECT TC_VALOR FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO "
+                                   "= :id",
+                                   {Variant(e.v_id_transacao_liquidacao)})
+                                 .AsFloat(),
+                             0.5);
+            EXPECT_EQ(e.Q_Transacao_Liquidacao->State(), db::dsEdit);
+            EXPECT_DOUBLE_EQ(e.Q_Total_Transacao_Titulo_Receber->FieldByName("TOTAL").AsFloat(), 100);
         });
     }
     script_.Verify();
