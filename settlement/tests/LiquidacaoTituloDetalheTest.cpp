@@ -162,6 +162,9 @@ TEST_F(LiquidacaoDetalheTest, HeaderGuardsAccountAndSettlementDate) {
         d.SetText("DBEdit1", "000");
         d.Focus("DBGrid1");
         EXPECT_EQ(e.ActiveControl(), e.DBEdit1);
+        // and again when the header is posted
+        script_.Message("Número de Conta Corrente Inválido !");
+        EXPECT_THROW(e.Q_Transacao_Liquidacao->Post(), rtl::EAbort);
         d.SetText("DBEdit1", "56789");
         // a cheque dated on the settlement date holds the date
         const rtl::TDateTime dia = e.Q_Transacao_Liquidacao->FieldByName("DATA_BAIXA").AsDateTime();
