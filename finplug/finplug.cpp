@@ -4,6 +4,7 @@
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "settlement/U_Liquidacao_Titulo.h"
 #include "webservices/ServicosWeb.h"
 
 namespace {
@@ -27,7 +28,13 @@ KORVA_EXPORT void ex_titulo_receber(void*, bool modal) {
         return *F_Titulo_Receber_Novo;
     });
 }
-KORVA_PENDING_SCREEN_EXPORT(Ex_F_Liquidacao_Titulo)
+// The settlement screen of receivable titles.
+KORVA_EXPORT void Ex_F_Liquidacao_Titulo(void*, bool modal) {
+    frame::RunScreenExport("Ex_F_Liquidacao_Titulo", modal, []() -> ui::TCustomForm& {
+        F_Liquidacao_Titulo = &ui::Application().CreateForm<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");
+        return *F_Liquidacao_Titulo;
+    });
+}
 // The payment screen; the first argument is not used.
 KORVA_EXPORT void ex_pagamento_titulo(void*, bool modal) {
     frame::RunScreenExport("ex_pagamento_titulo", modal, []() -> ui::TCustomForm& {

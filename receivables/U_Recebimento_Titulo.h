@@ -124,6 +124,10 @@ int PermiteCancelar();
 void CancelaRecebimento(TTipoRecebimento Tipo, double Chave, int PermiteCancelar);
 void RetiraTituloCredito(double Movimento, double Titulo, int PermiteCancelar);
 
+// The companies the user may see ("(NN) name"), with the row 0 shown as
+// Todas for a company box that offers every company (none when null).
+std::string TextoEmpresasPermitidas(const char* Todas);
+
 // The search criteria of the open-title list.
 enum class TCriterio { Chave, NumeroTitulo, Cliente, Periodo, CodigoBarras, Representante };
 struct TPesquisaTitulos {

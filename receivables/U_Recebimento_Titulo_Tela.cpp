@@ -41,14 +41,7 @@ std::unique_ptr<db::TQuery> Query(const char* nome, const std::string& sql) {
     return q;
 }
 
-// The companies the user may see; with the row 0 "<Todas>" for "&Empresa".
-std::string Empresas(bool todas) {
-    std::string sql =
-        "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, 'FM00') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL\n"
-        "  FROM KORVA_FIS.EMPRESA WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n";
-    if (todas) sql += "UNION SELECT 0, '<Todas>' FROM DUAL\n";
-    return sql + " ORDER BY 2";
-}
+std::string Empresas(bool todas) { return TextoEmpresasPermitidas(todas ? "<Todas>" : nullptr); }
 
 const char* kTituloAberto =
     "SELECT V.*,\n"
@@ -106,6 +99,14 @@ std::string Atribuicoes(const std::string& colunas) {
 }
 
 }  // namespace
+
+std::string TextoEmpresasPermitidas(const char* Todas) {
+    std::string sql =
+        "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, 'FM00') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL\n"
+        "  FROM KORVA_FIS.EMPRESA WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n";
+    if (Todas) sql += std::string("UNION SELECT 0, '") + Todas + "' FROM DUAL\n";
+    return sql + " ORDER BY 2";
+}
 
 // The receipt-line text over a table of receipt lines (the work table or a
 // recorded one, under the alias WORK_RECEBIMENTO) with a condition.

@@ -42,6 +42,12 @@ head -c 18 /dev/urandom | base64 > "$senha_smtp"
     > "$out/email_boleto.txt"
 rm -f "$senha_smtp"
 echo "  $out/envio_boleto.txt and email_boleto.txt (a slip e-mailed: queued in the slip dialog, sent by erphost mail)"
+
+# The settlement screen: a client's titles of both companies gathered by key,
+# the settlement editor with its provisional transaction, one title in part.
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/liquidacao.txt" \
+    > "$out/liquidacao_titulos.txt"
+echo "  $out/liquidacao_titulos.txt (the settlement screen and editor, scripted)"
 # The export order list driven by a script of user actions.
 # The locator keeps its preference in the demo's own folder.
 XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \

@@ -85,6 +85,7 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
 void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
+void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -104,6 +105,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterDevolucaoPedidoRoutines(r);
     RegisterItemPedidoLoteRoutines(r);
     RegisterMovimentoContratoCambioRoutines(r);
+    RegisterCaixaFinanceiraRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

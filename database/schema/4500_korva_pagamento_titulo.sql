@@ -8,9 +8,6 @@ ALTER TABLE KORVA_FIN.TIPO_BAIXA ADD IMPRIME_CHEQUE_AVULSO NUMBER(1) DEFAULT 0;
 -- The currency a bank account pays in (the national currency when empty).
 ALTER TABLE KORVA_FIN.CONTA_CORRENTE ADD CODIGO_INDICE NUMBER(5);
 
--- Only active accounts take additions and discounts.
-ALTER TABLE KORVA_FIS.CONTA_CONTABIL ADD ATIVA NUMBER(1) DEFAULT 1;
-
 -- A supplier's head office, by tax number (advances are shared in the group).
 ALTER TABLE KORVA_MAT.FORNECEDOR ADD CGC_MATRIZ VARCHAR2(14);
 

@@ -18,6 +18,11 @@ std::optional<std::vector<std::string>>& TestPrinters() {
     return printers;
 }
 
+std::optional<std::string>& TestDefault() {
+    static std::optional<std::string> printer;
+    return printer;
+}
+
 }  // namespace
 
 std::vector<std::string> InstalledPrinters() {
@@ -34,6 +39,28 @@ std::vector<std::string> InstalledPrinters() {
     }
     cupsFreeDests(count, dests);
     return names;
+}
+
+std::string DefaultPrinter() {
+    {
+        std::lock_guard lock(Guard());
+        if (TestDefault()) return *TestDefault();
+    }
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::string name;
+    for (int i = 0; i < count; ++i)
+        if (dests[i].is_default && dests[i].name != nullptr) {
+            name = dests[i].name;
+            break;
+        }
+    cupsFreeDests(count, dests);
+    return name;
+}
+
+void SetDefaultPrinterForTesting(std::optional<std::string> printer) {
+    std::lock_guard lock(Guard());
+    TestDefault() = std::move(printer);
 }
 
 void SetInstalledPrintersForTesting(std::optional<std::vector<std::string>> printers) {

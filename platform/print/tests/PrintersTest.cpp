@@ -17,5 +17,14 @@ TEST(Printers, TestListAndNoServer) {
     unsetenv("CUPS_SERVER");
 }
 
+TEST(Printers, DefaultPrinterTestValueAndNoServer) {
+    SetDefaultPrinterForTesting(std::string("Bematech_Caixa"));
+    EXPECT_EQ(DefaultPrinter(), "Bematech_Caixa");
+    SetDefaultPrinterForTesting(std::nullopt);
+    setenv("CUPS_SERVER", "/nonexistent/korva-cups.sock", 1);
+    EXPECT_EQ(DefaultPrinter(), "");
+    unsetenv("CUPS_SERVER");
+}
+
 }  // namespace
 }  // namespace print
