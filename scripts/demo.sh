@@ -28,6 +28,10 @@ echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/instrucoes.txt" \
     > "$out/titulo_receber_instrucoes.txt"
 echo "  $out/titulo_receber_instrucoes.txt (a rebate instruction on a receivable title, scripted)"
+# Title 36001 sent for approval: its report stored as the title's annex, its fields locked.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/aprovacao.txt" \
+    > "$out/titulo_receber_aprovacao.txt"
+echo "  $out/titulo_receber_aprovacao.txt (a manual receivable title sent for approval, scripted)"
 # The export order list driven by a script of user actions.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
