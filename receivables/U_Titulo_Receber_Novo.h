@@ -10,6 +10,7 @@
 #include "platform/print/DBPipeline.h"
 #include "platform/print/Report.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -138,6 +139,10 @@ private:
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
+
+// The title's approval report as the PDF of its annex row (one row per title,
+// rewritten), in the caller's transaction when one is open, else in its own.
+void GravaAnexoTitulo(double Chave, const std::string& NomeRelatorio, const rtl::Blob& Relatorio);
 
 // Save checks of a receivable title's commitment: a group of type revenue
 // ('R') or non-operating ('I') (an empty commitment looked up as 0); under the

@@ -295,11 +295,16 @@ void TF_Titulo_Receber_Novo::GeraRelatorio(double Chave, rtl::TDateTime Data, in
     } apaga{caminho};
     r.DeviceType = "PDF";
     print::SavePdf(r.Generate(), caminho);
+    GravaAnexoTitulo(Chave, nome, ConteudoArquivo(caminho));
+}
+
+void GravaAnexoTitulo(double Chave, const std::string& NomeRelatorio, const rtl::Blob& Relatorio) {
     db::TQuery grava("Q_GravaAnexo");
     grava.SetDatabaseName("Data_Base");
     grava.SQL().SetText(kGravaAnexo);
-    grava.ParamByName("nome_relatorio").SetAsString(nome);
-    grava.ParamByName("relatorio").SetAsBlob(ConteudoArquivo(caminho));
+    grava.ParamByName("nome_relatorio").SetAsString(NomeRelatorio);
+    grava.ParamByName("relatorio").SetAsBlob(Relatorio);
     grava.ParamByName("chave").SetAsFloat(Chave);
+    // one write transaction: two workstations sending the same title leave one row
     ExecutaEmTransacao(grava);
 }

@@ -2,6 +2,8 @@
 // the strip by the company's setting and the title's situation, sending with
 // the stored report, taking back, and the list's reports.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -222,6 +224,42 @@ TEST_F(TituloReceberAprovacaoTest, TitleReportUpsertsTheAnnexRow) {
     });
     l.GeraRelatorio(2, hoje, 0);
     script_.Verify();
+}
+
+// Several workstations sending the same title at once leave one annex row.
+TEST_F(TituloReceberAprovacaoTest, ConcurrentReportsOfATitleLeaveOneAnnexRow) {
+    const std::string caminho = banco_.Path();
+    std::vector<pid_t> filhos;
+    for (int p = 0; p < 4; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                // a connection of its own: the parent's is never used here
+                db::OpenOptions o;
+                o.user = "MARIA";
+                o.busyTimeoutMs = 20000;
+                auto c = db::Connection::Open(caminho, o);
+                banco_.Database1().AdoptHandle(c->Handle());
+                for (int i = 0; i < 3; ++i)
+                    GravaAnexoTitulo(2, "TR2_" + std::to_string(p) + "_" + std::to_string(i) + ".PDF",
+                                     rtl::Blob{'%', 'P', 'D', 'F', static_cast<uint8_t>('0' + p)});
+            } catch (...) {
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(Anexos(), 1);
+    EXPECT_EQ(Texto("SELECT NOME_RELATORIO FROM KORVA_FIN.TITULO_RECEBER_ANEXO WHERE SEQUENCIAL_TITULO_RECEBER = 2").substr(5),
+              "_2.PDF");
 }
 
 // "&Imprime": the listing of the titles found, with the search's marks and the totals.
