@@ -345,6 +345,9 @@ public:
 
 private:
     void CriaAprovacao();
+    // The row's new values are what the database already holds: posted
+    // without the save rules and kept as unchanged.
+    void MantemComoGravado();
     void ConfiguraAprovacao();
     void ExibeSituacaoAprovacao();
     void InstalaPesquisas();

@@ -134,14 +134,7 @@ void TF_Titulo_Receber_Novo_Detalhe::B_EnviarAprovacaoClick() {
         T().FieldByName("SITUACAO_APROVA").SetAsString(nova);
         T().FieldByName("USUARIO_APROVACAO").Clear();
         T().FieldByName("DATA_APROVACAO").Clear();
-        if (Lista) Lista->vSelecao = true;
-        try {
-            T().Post();
-        } catch (...) {
-            if (Lista) Lista->vSelecao = false;
-            throw;
-        }
-        T().CommitUpdates();
+        MantemComoGravado();
         if (editando) forms::PoeEmEdicao(T());
         ExibeSituacaoAprovacao();
         HabilitaCamposTitulo(!envia);

@@ -14,18 +14,7 @@
 
 namespace {
 
-print::TLabel& Rotulo(print::TBand& b, const std::string& nome, const std::string& texto, double left, double top,
-                      double width, bool negrito = false, int tamanho = 7) {
-    print::TLabel& l = b.Add<print::TLabel>(nome);
-    l.Caption = texto;
-    l.Left = left;
-    l.Top = top;
-    l.Width = width;
-    l.Height = tamanho > 8 ? 6 : 4;
-    l.Font.Size = tamanho;
-    l.Font.Bold = negrito;
-    return l;
-}
+using relatorio_lista::Rotulo;
 
 print::TLabel& RotuloDe(print::TReport& r, const char* nome) {
     return *dynamic_cast<print::TLabel*>(r.FindComponent(nome));
@@ -128,16 +117,7 @@ void TF_Titulo_Receber_Novo::MontaRelatorioLista() {
                                     : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
                                                                                 : "";
         relatorio_lista::Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
-        if (!c.valor) continue;
-        print::TDBCalc& soma = r.Summary.Add<print::TDBCalc>(std::string("ppSoma_") + c.campo);
-        soma.DataField = c.campo;
-        soma.DisplayFormat = "##,##0.00";
-        soma.Left = c.left;
-        soma.Top = 1;
-        soma.Width = c.width;
-        soma.Height = 4;
-        soma.Font.Size = 7;
-        soma.Font.Bold = true;
+        if (c.valor) relatorio_lista::Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
     }
     r.Detail.Height = 5;
     r.Summary.Height = 6;

@@ -1,6 +1,6 @@
 #pragma once
-// What the list and title reports share: the company logo loaded once and
-// the footer's system variables.
+// What the list and title reports share: the company logo loaded once,
+// captions, columns, totals and the footer's system variables.
 #include <exception>
 #include <string>
 
@@ -48,6 +48,35 @@ inline print::TDBText& Campo(print::TBand& b, const std::string& nome, const std
     v.DisplayFormat = formato;
     if (numero) v.Alignment = print::TAlignment::Right;
     return v;
+}
+
+// A caption in small print (7 points unless told), bold for headings.
+inline print::TLabel& Rotulo(print::TBand& b, const std::string& nome, const std::string& texto, double left, double top,
+                             double width, bool negrito = false, int tamanho = 7) {
+    print::TLabel& l = b.Add<print::TLabel>(nome);
+    l.Caption = texto;
+    l.Left = left;
+    l.Top = top;
+    l.Width = width;
+    l.Height = tamanho > 8 ? 6 : 4;
+    l.Font.Size = tamanho;
+    l.Font.Bold = negrito;
+    return l;
+}
+
+// A column's total in the summary band, under the column.
+inline print::TDBCalc& Soma(print::TBand& b, const std::string& nome, const std::string& campo, double left,
+                            double width) {
+    print::TDBCalc& soma = b.Add<print::TDBCalc>(nome);
+    soma.DataField = campo;
+    soma.DisplayFormat = "##,##0.00";
+    soma.Left = left;
+    soma.Top = 1;
+    soma.Width = width;
+    soma.Height = 4;
+    soma.Font.Size = 7;
+    soma.Font.Bold = true;
+    return soma;
 }
 
 }  // namespace relatorio_lista
