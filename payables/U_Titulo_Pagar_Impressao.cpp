@@ -9,18 +9,7 @@
 
 namespace {
 
-print::TLabel& Rotulo(print::TBand& b, const std::string& nome, const std::string& texto, double left, double top,
-                      double width, bool negrito = false) {
-    print::TLabel& l = b.Add<print::TLabel>(nome);
-    l.Caption = texto;
-    l.Left = left;
-    l.Top = top;
-    l.Width = width;
-    l.Height = 4;
-    l.Font.Size = 7;
-    l.Font.Bold = negrito;
-    return l;
-}
+using relatorio_pagar::Rotulo;
 
 struct Coluna {
     const char* campo;
@@ -76,17 +65,7 @@ void TF_Titulo_Pagar::B_PrintClick(ui::TObject* Sender) {
                                         : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
                                                                                     : "";
             relatorio_pagar::Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
-            if (c.valor) {
-                print::TDBCalc& soma = r.Summary.Add<print::TDBCalc>(std::string("ppSoma_") + c.campo);
-                soma.DataField = c.campo;
-                soma.DisplayFormat = "##,##0.00";
-                soma.Left = c.left;
-                soma.Top = 1;
-                soma.Width = c.width;
-                soma.Height = 4;
-                soma.Font.Size = 7;
-                soma.Font.Bold = true;
-            }
+            if (c.valor) relatorio_pagar::Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
         }
         r.Detail.Height = 5;
         r.Summary.Height = 6;

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "common/forms/C_EntryGrid2.h"
+#include "platform/print/DBPipeline.h"
+#include "platform/print/Report.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -58,6 +61,16 @@ public:
     static std::string CampoCsv(const std::string& texto, bool valor);
     static std::string LinhaCsv(db::TDataSet& q);
     TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
+    // "&Imprime": the listing of the titles as the search left them, in the preview.
+    void B_PrintClick(ui::TObject* Sender) override;
+    std::unique_ptr<print::TDBPipeline> PL_TituloReceber;
+    std::unique_ptr<print::TReport> ppRelatorio;
+    // One title's report: previewed (GeraArquivo 0) or, with 1, stored as the
+    // PDF of the title's annex row, in the caller's transaction when one is open.
+    void GeraRelatorio(double Chave, rtl::TDateTime Data, int GeraArquivo);
+    std::unique_ptr<db::TQuery> Q_RelatorioTituloReceber;
+    std::unique_ptr<print::TDBPipeline> PL_RelatorioTituloReceber;
+    std::unique_ptr<print::TReport> ppReport_Ocorrencia;
 
     std::string sql_anterior;
     std::string OrdenacaoCxGrid;
@@ -116,6 +129,8 @@ public:
     static std::string NormalizaGerado(const std::string& texto);
 
 private:
+    void MontaRelatorioLista();
+    void MontaRelatorioTitulo();
     int DiasEmissaoTituloAvulso();
     void AplicaOperadorCriterio(const std::string& bloco, const std::string& operador);
     std::vector<double> codigosEmpresa_;
@@ -124,6 +139,10 @@ private:
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
+
+// The title's approval report as the PDF of its annex row (one row per title,
+// rewritten), in the caller's transaction when one is open, else in its own.
+void GravaAnexoTitulo(double Chave, const std::string& NomeRelatorio, const rtl::Blob& Relatorio);
 
 // Save checks of a receivable title's commitment: a group of type revenue
 // ('R') or non-operating ('I') (an empty commitment looked up as 0); under the

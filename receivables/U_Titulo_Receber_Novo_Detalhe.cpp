@@ -78,6 +78,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     b_parcela->SetCaption("G&erar Parcelas");
     b_parcela->SetHint("Gera as parcelas do Título");
     b_parcela->OnClick = [this](ui::TObject*) { b_parcelaClick(); };
+    CriaAprovacao();
     DBTextMoeda1 = &ui::CreateControl<ui::TDBText>(*this, "DBTextMoeda1", this);
     DBTextMoeda1->SetDataField("CIFRA_MOEDA_NACIONAL");
     DBTextMoeda2 = &ui::CreateControl<ui::TDBText>(*this, "DBTextMoeda2", this);
@@ -151,7 +152,8 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
                            RaruzoDBDateTimeEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBDateEdit4, DBEdit9})
         e->SetDataSource(fonte);
     RaruzoDBRadioGroup1->SetDataSource(fonte);
-    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12}) t->SetDataSource(fonte);
+    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12, DBText_DESCRICAO_SITUACAO, DBText16, DBText15})
+        t->SetDataSource(fonte);
     for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
     DBLookupComboBox3->SetDataSource(fonte);
     for (db::TQuery* q : {Q_Comissao.get(), Q_HistCancelamentoBaixa.get()}) {
@@ -358,9 +360,10 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     }
     const bool emissao = Lista && Lista->habilitarDataEmissao(T());
     Trava(RaruzoDBDateTimeEdit1, !emissao);
+    ConfiguraAprovacao();
     if (T().FieldByName("MANUAL").AsInteger() == 1 && origem == "D" && T().FieldByName("SITUACAO_APROVACAO").AsString() != "P" &&
         T().State() != db::dsInsert)
-        AplicaPerfil(PerfilTitulo::Bloqueado);
+        HabilitaCamposTitulo(false);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::AplicaMoraMulta(double valor, double moraEspecie, double multaEspecie,
@@ -954,6 +957,7 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit27Exit() {
 
 void TF_Titulo_Receber_Novo_Detalhe::RaruzoDBRadioGroup1Change() {
     if (!MainTable) return;
+    ConfiguraAprovacao();
     const int i = RaruzoDBRadioGroup1->ItemIndex();
     Par(DBEdit2, b_cliente, true);
     Par(DBEdit3, b_empenho, true);

@@ -229,6 +229,17 @@ public:
     std::unique_ptr<db::TQuery> Q_IndiceLucroPerda;
     std::unique_ptr<db::TDataSource> DS_IndiceLucroPerda;
     ui::TDBEdit* DBEdit29 = nullptr;  // VALOR_LUCRO_PERDA
+    // Approval of manual titles: the toolbar button that sends the title or
+    // takes it back, and the strip with its situation under the toolbar.
+    ui::TSpeedButton* B_EnviarAprovacao = nullptr;
+    ui::TPanel* pnlSituacaoAprovacao = nullptr;
+    ui::TDBText* DBText_DESCRICAO_SITUACAO = nullptr;
+    ui::TLabel* Label36 = nullptr;    // "Aprovação" or "Reprovação" in the "Usuários" box
+    ui::TDBText* DBText16 = nullptr;  // the approving user
+    ui::TDBText* DBText15 = nullptr;  // and the date
+    void B_EnviarAprovacaoClick();
+    // True: the New field profile (all fields editable); False: Locked.
+    void HabilitaCamposTitulo(bool Habilita);
     // Settings of the title's company
     std::unique_ptr<db::TQuery> Q_Parametros;
     std::unique_ptr<db::TQuery> Q_ParametrosVenda;
@@ -333,6 +344,12 @@ public:
                                 const std::string& calculoMulta, double& moraDiaria, double& multaTitulo);
 
 private:
+    void CriaAprovacao();
+    // The row's new values are what the database already holds: posted
+    // without the save rules and kept as unchanged.
+    void MantemComoGravado();
+    void ConfiguraAprovacao();
+    void ExibeSituacaoAprovacao();
     void InstalaPesquisas();
     bool TemBoleto();
     bool TemRecebimento();

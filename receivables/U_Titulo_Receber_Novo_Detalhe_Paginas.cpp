@@ -705,17 +705,21 @@ void TF_Titulo_Receber_Novo_Detalhe::RecarregaTituloReceber(int) {
             const db::TField& f = q.Fields()[i];
             if (db::TField* destino = T().FindField(f.FieldName())) destino->SetValue(f.Value());
         }
-        // what the database holds: posted without the save rules and kept as the row's original
-        if (Lista) Lista->vSelecao = true;
-        try {
-            T().Post();
-        } catch (...) {
-            if (Lista) Lista->vSelecao = false;
-            throw;
-        }
-        T().CommitUpdates();
+        MantemComoGravado();
     }
     forms::PoeEmEdicao(T());
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::MantemComoGravado() {
+    // what the database holds: posted without the save rules and kept as the row's original
+    if (Lista) Lista->vSelecao = true;
+    try {
+        T().Post();
+    } catch (...) {
+        if (Lista) Lista->vSelecao = false;
+        throw;
+    }
+    T().CommitUpdates();
 }
 
 // ------------------------------------------------------------- instructions

@@ -48,6 +48,11 @@ echo "  $out/envio_boleto.txt and email_boleto.txt (a slip e-mailed: queued in t
 "$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/liquidacao.txt" \
     > "$out/liquidacao_titulos.txt"
 echo "  $out/liquidacao_titulos.txt (the settlement screen and editor, scripted)"
+
+# Title 36001 sent for approval: its report stored as the title's annex, its fields locked.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/aprovacao.txt" \
+    > "$out/titulo_receber_aprovacao.txt"
+echo "  $out/titulo_receber_aprovacao.txt (a manual receivable title sent for approval, scripted)"
 # The export order list driven by a script of user actions.
 # The locator keeps its preference in the demo's own folder.
 XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \

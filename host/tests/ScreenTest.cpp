@@ -143,6 +143,22 @@ TEST_F(ScreenTest, ReceivableTitleEditorGivesARebateInstruction) {
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }
 
+// The demo script of the approval: title 36001 of company 2 is sent, locked
+// and shown awaiting approval, its report stored as the title's annex.
+TEST_F(ScreenTest, ReceivableTitleSentForApproval) {
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", std::string(KORVA_SOURCE_DIR) + "/receivables/demo/aprovacao.txt"}), 0)
+        << err << out;
+    EXPECT_NE(out.find("B_EnviarAprovacao TSpeedButton Caption=\"Enviar Aprovação\""), std::string::npos) << out;
+    EXPECT_NE(out.find("answer: Yes"), std::string::npos) << out;
+    EXPECT_NE(out.find("B_EnviarAprovacao TSpeedButton Caption=\"Retornar Edição\""), std::string::npos) << out;
+    EXPECT_NE(out.find("DBText_DESCRICAO_SITUACAO TDBText Caption=\"Aguardando Aprovação\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto st = connection->Prepare("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_ANEXO WHERE SEQUENCIAL_TITULO_RECEBER = 36001");
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(0).AsInteger(), 1);
+}
+
 // The demo scripts of the title editor's pages: a note given to a cost row of
 // AB-100 through the cost-row editor is stored with the row; the settlement
 // history of CT-33 is printed to the preview; the receipt of NF-9102 and the

@@ -157,13 +157,15 @@ TEST_F(EdocImpressaoBoletoTest, SlipsOfEveryDemoBankAreStoredWithALineTheBankAcc
 
 TEST_F(EdocImpressaoBoletoTest, EmptySelectionAndUnapprovedTitleStopTheRun) {
     auto f = Novo();
+    // the demo keeps a stored slip of its own
+    const auto antes = Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO");
     try {
         Gera(*f, {});
         FAIL() << "no refusal";
     } catch (const rtl::Exception& e) {
         EXPECT_STREQ(e.what(), "Não há boletos a serem impressos!");
     }
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO"), antes);
     // Outside the title screens: an error box and a silent abort.
     f->ImpressaoBoletoPelaTelaTituloReceber = false;
     script_.Message("Não há boletos a serem impressos!");
