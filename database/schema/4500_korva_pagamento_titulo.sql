@@ -5,8 +5,8 @@
 -- Settlement types: loose cheque printing of a bank payment.
 ALTER TABLE KORVA_FIN.TIPO_BAIXA ADD IMPRIME_CHEQUE_AVULSO NUMBER(1) DEFAULT 0;
 
--- The currency a bank account pays in (the national currency when empty).
-ALTER TABLE KORVA_FIN.CONTA_CORRENTE ADD CODIGO_INDICE NUMBER(5);
+-- The currency a bank account pays in (CONTA_CORRENTE.CODIGO_INDICE, empty for
+-- the national currency) comes with the settlement screen's tables.
 
 -- A supplier's head office, by tax number (advances are shared in the group).
 ALTER TABLE KORVA_MAT.FORNECEDOR ADD CGC_MATRIZ VARCHAR2(14);
