@@ -65,14 +65,16 @@ protected:
     void Executa(const std::string& sql, const std::vector<Variant>& p = {}) { banco_.Host().Execute(sql, p); }
     Variant Valor(const std::string& sql, const std::vector<Variant>& p = {}) { return banco_.Valor(sql, p); }
     int64_t Conta(const std::string& sql) { return Valor(sql).AsInt64(); }
+    // A title of the order; its key stays clear of the demo's titles.
     void NovoTitulo(int chave, int pedido) {
+        const int titulo = 900000 + chave;
         Executa("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
                 "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, ID_ESPECIE_COBRANCA) "
                 "VALUES (:c, 1, 1, :n, 4, SYSDATE, SYSDATE + 30, 500, 3)",
-                {Variant(chave), Variant("D" + std::to_string(chave))});
+                {Variant(titulo), Variant("D" + std::to_string(chave))});
         Executa("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
                 "VALUES (:c, :p)",
-                {Variant(chave), Variant(pedido)});
+                {Variant(titulo), Variant(pedido)});
     }
     void Produto(double produto, double quantidade, double desconto) {
         db::TDataSet& w = devolucao_.Q_WorkItemPedido;

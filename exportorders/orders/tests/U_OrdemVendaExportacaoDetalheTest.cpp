@@ -52,6 +52,7 @@ protected:
 
 TEST_F(EditorOrdemVendaTeste, NewOrderFromAProformaTakesItsDataCompaniesAndItems) {
     TF_OrdemVendaExportacao& lista = Lista(1);
+    const double linhasAntes = Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO");
     script_
         .Modal("F_OrdemVendaExportacaoDetalhe",
                [&](TFormDriver& d) {
@@ -74,7 +75,7 @@ TEST_F(EditorOrdemVendaTeste, NewOrderFromAProformaTakesItsDataCompaniesAndItems
                    EXPECT_FALSE(f.b_moeda->Enabled());
                    EXPECT_FALSE(f.rgPrePagamento->Enabled());
                    // nothing written before the save
-                   EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO WHERE ID_ORDEM_VENDA >= 1000"), 0);
+                   EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_LINHA_PRODUCAO"), linhasAntes);
                    d.Click("B_Grava");
                })
         .Message("O número do proforma foi alterado", ui::mrYes);
