@@ -152,7 +152,8 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
                            RaruzoDBDateTimeEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBDateEdit4, DBEdit9})
         e->SetDataSource(fonte);
     RaruzoDBRadioGroup1->SetDataSource(fonte);
-    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12, DBText_DESCRICAO_SITUACAO, DBText16, DBText15})
+    for (ui::TDBText* t : {DBTextMoeda1, DBTextMoeda2, DBText27, DBText13, DBText12, DBText_DESCRICAO_SITUACAO,
+                          DBText24, DBText38, DBText16, DBText15})
         t->SetDataSource(fonte);
     for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
     DBLookupComboBox3->SetDataSource(fonte);

@@ -234,6 +234,8 @@ public:
     ui::TSpeedButton* B_EnviarAprovacao = nullptr;
     ui::TPanel* pnlSituacaoAprovacao = nullptr;
     ui::TDBText* DBText_DESCRICAO_SITUACAO = nullptr;
+    ui::TDBText* DBText24 = nullptr;  // the user who made the title ("Criação")
+    ui::TDBText* DBText38 = nullptr;  // and the date
     ui::TLabel* Label36 = nullptr;    // "Aprovação" or "Reprovação" in the "Usuários" box
     ui::TDBText* DBText16 = nullptr;  // the approving user
     ui::TDBText* DBText15 = nullptr;  // and the date

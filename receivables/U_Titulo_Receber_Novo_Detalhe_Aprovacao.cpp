@@ -34,6 +34,11 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAprovacao() {
     pnlSituacaoAprovacao->SetVisible(false);
     DBText_DESCRICAO_SITUACAO = &ui::CreateControl<ui::TDBText>(*this, "DBText_DESCRICAO_SITUACAO", pnlSituacaoAprovacao);
     DBText_DESCRICAO_SITUACAO->SetDataField("DESCRICAO_SITUACAO_APROVACAO");
+    // the "Usuários" box: who made the title and when, then who approved it
+    DBText24 = &ui::CreateControl<ui::TDBText>(*this, "DBText24", this);
+    DBText24->SetDataField("USUARIO_CRIACAO");
+    DBText38 = &ui::CreateControl<ui::TDBText>(*this, "DBText38", this);
+    DBText38->SetDataField("DATA_CRIACAO");
     Label36 = &ui::CreateControl<ui::TLabel>(*this, "Label36", this);
     Label36->SetCaption("Aprovação");
     DBText16 = &ui::CreateControl<ui::TDBText>(*this, "DBText16", this);

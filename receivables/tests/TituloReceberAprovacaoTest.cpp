@@ -100,6 +100,8 @@ TEST_F(TituloReceberAprovacaoTest, ButtonAndStripFollowTheSettingAndTheSituation
         Executa(std::string("UPDATE KORVA_FIN.PARAMETROS SET OBRIG_APROV_RECEBER_MANUAIS = ") + (c.exige ? "1" : "0") +
                 " WHERE CODIGO_EMPRESA = 1");
         Situacao(c.situacao);
+        Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET USUARIO_CRIACAO = 'ANA', DATA_CRIACAO = TO_DATE('01/12/2026', "
+                "'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_RECEBER = 2");
         EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
             EXPECT_EQ(ed.B_EnviarAprovacao->Visible(), c.visivel);
             EXPECT_EQ(ed.pnlSituacaoAprovacao->Visible(), c.visivel);
@@ -108,6 +110,9 @@ TEST_F(TituloReceberAprovacaoTest, ButtonAndStripFollowTheSettingAndTheSituation
                 EXPECT_EQ(ed.pnlSituacaoAprovacao->Color(), c.cor);
                 EXPECT_EQ(ed.Label36->Caption(), c.rotulo);
             }
+            // the "Usuários" box shows who made the title whatever the setting
+            EXPECT_EQ(ed.DBText24->Caption(), "ANA");
+            EXPECT_EQ(ed.DBText38->Caption(), "01/12/2026");
             // a title out of edition opens locked
             EXPECT_EQ(ed.perfil == PerfilTitulo::Bloqueado, std::string(c.situacao) != "P");
             d.Close();
