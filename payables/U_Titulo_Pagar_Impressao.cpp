@@ -9,15 +9,10 @@
 
 namespace {
 
+using relatorio_pagar::Marca;
 using relatorio_pagar::Rotulo;
 
-struct Coluna {
-    const char* campo;
-    const char* titulo;
-    double left, width;
-    bool valor;
-};
-const Coluna Colunas[] = {
+const relatorio_pagar::ColunaLista Colunas[] = {
     {"CODIGO_EMPRESA", "Emp.", 0, 8, false},
     {"SEQUENCIAL_TITULO_PAGAR", "Chave", 8, 12, false},
     {"CODIGO_ESPECIE", "Esp.", 20, 9, false},
@@ -30,8 +25,6 @@ const Coluna Colunas[] = {
     {"VALOR_ATUALIZADO", "Vr. Atualizado", 159, 19, true},
     {"VALOR_PAGO", "Vr.Pago", 178, 19, true},
 };
-
-std::string Marca(bool marcado, const char* texto) { return std::string(marcado ? "[X] " : "[ ] ") + texto; }
 
 }  // namespace
 
@@ -58,18 +51,7 @@ void TF_Titulo_Pagar::B_PrintClick(ui::TObject* Sender) {
         Rotulo(cab, "ppVencidos", "", 110, 10, 25);
         Rotulo(cab, "ppPagFor", "", 135, 10, 25);
         Rotulo(cab, "ppEmpresa", "Empresa:", 0, 17, 190);
-        for (const Coluna& c : Colunas) {
-            print::TLabel& t = Rotulo(cab, std::string("ppTit_") + c.campo, c.titulo, c.left, 25, c.width, true);
-            if (c.valor) t.Alignment = print::TAlignment::Right;
-            const std::string formato = c.valor                                     ? "##,##0.00"
-                                        : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
-                                                                                    : "";
-            relatorio_pagar::Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
-            if (c.valor) relatorio_pagar::Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
-        }
-        r.Detail.Height = 5;
-        r.Summary.Height = 6;
-        Rotulo(r.Summary, "ppTotal", "Total", 100, 1, 20, true);
+        relatorio_pagar::MontaColunas(r, 25, Colunas);
         print::TBand& rod = r.PageFooter;
         rod.Height = 8;
         Rotulo(rod, "ppSistema", "", 0, 2, 60);

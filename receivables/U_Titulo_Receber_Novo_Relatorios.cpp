@@ -14,21 +14,14 @@
 
 namespace {
 
+using relatorio_lista::Marca;
 using relatorio_lista::Rotulo;
 
 print::TLabel& RotuloDe(print::TReport& r, const char* nome) {
     return *dynamic_cast<print::TLabel*>(r.FindComponent(nome));
 }
 
-std::string Marca(bool marcado, const char* texto) { return std::string(marcado ? "[X] " : "[ ] ") + texto; }
-
-struct ColunaLista {
-    const char* campo;
-    const char* titulo;
-    double left, width;
-    bool valor;
-};
-const ColunaLista kColunasLista[] = {
+const relatorio_lista::ColunaLista kColunasLista[] = {
     {"CODIGO_EMPRESA", "Emp.", 0, 8, false},
     {"CHAVE", "Chave", 8, 12, false},
     {"CODIGO_ESPECIE", "Esp.", 20, 9, false},
@@ -110,18 +103,7 @@ void TF_Titulo_Receber_Novo::MontaRelatorioLista() {
     Rotulo(cab, "ppLiquidados", "", 85, 10, 25);
     Rotulo(cab, "ppVencidos", "", 110, 10, 25);
     Rotulo(cab, "ppEmpresa", "", 0, 17, 196);
-    for (const ColunaLista& c : kColunasLista) {
-        print::TLabel& t = Rotulo(cab, std::string("ppTit_") + c.campo, c.titulo, c.left, 25, c.width, true);
-        if (c.valor) t.Alignment = print::TAlignment::Right;
-        const std::string formato = c.valor                                     ? "##,##0.00"
-                                    : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
-                                                                                : "";
-        relatorio_lista::Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
-        if (c.valor) relatorio_lista::Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
-    }
-    r.Detail.Height = 5;
-    r.Summary.Height = 6;
-    Rotulo(r.Summary, "ppTotal", "Total", 100, 1, 20, true);
+    relatorio_lista::MontaColunas(r, 25, kColunasLista);
     print::TBand& rod = r.PageFooter;
     rod.Height = 8;
     Rotulo(rod, "ppSistema", "", 0, 2, 60);

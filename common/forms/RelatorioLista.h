@@ -79,4 +79,37 @@ inline print::TDBCalc& Soma(print::TBand& b, const std::string& nome, const std:
     return soma;
 }
 
+// A column of a list report: the field, its heading, position and width;
+// value columns are right-aligned, shown as money and totalled.
+struct ColunaLista {
+    const char* campo;
+    const char* titulo;
+    double left, width;
+    bool valor;
+};
+
+// The columns of a list report: headings in the page header at top, fields in
+// the detail band (dates as dd/mm/yyyy) and the totals of value columns in the
+// summary under a bold "Total".
+template <class Colunas>
+void MontaColunas(print::TReport& r, double top, const Colunas& colunas) {
+    for (const ColunaLista& c : colunas) {
+        print::TLabel& t = Rotulo(r.PageHeader, std::string("ppTit_") + c.campo, c.titulo, c.left, top, c.width, true);
+        if (c.valor) t.Alignment = print::TAlignment::Right;
+        const std::string formato = c.valor                                     ? "##,##0.00"
+                                    : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
+                                                                                : "";
+        Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
+        if (c.valor) Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
+    }
+    r.Detail.Height = 5;
+    r.Summary.Height = 6;
+    Rotulo(r.Summary, "ppTotal", "Total", 100, 1, 20, true);
+}
+
+// A filter's line in a report header: "[X] " or "[ ] " before its text.
+inline std::string Marca(bool marcado, const char* texto) {
+    return std::string(marcado ? "[X] " : "[ ] ") + texto;
+}
+
 }  // namespace relatorio_lista
