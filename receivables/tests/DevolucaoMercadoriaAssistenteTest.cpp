@@ -241,7 +241,7 @@ TEST_F(DevolucaoAssistenteTest, GroupedDeliveryAndRebateOrder) {
         EXPECT_TRUE(t.devolucao);
         EXPECT_EQ(t.Edit_Instrucao->Text(), "2");
         EXPECT_EQ(t.Q_Titulo->RecordCount(), 1);
-        EXPECT_EQ(t.Q_Titulo->FieldByName("Chave").AsInteger(), kAbatimento);
+        EXPECT_EQ(t.Q_Titulo->FieldByName("Chave").AsInteger(), 900000 + kAbatimento);
         EXPECT_FALSE(t.B_Pesquisa->Enabled());
         i.Close();
     });
