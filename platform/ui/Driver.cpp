@@ -239,6 +239,21 @@ void TFormDriver::ClickTitle(const std::string& name, const std::string& column)
     Run([&] { grid.TitleClick(index); });
 }
 
+void TFormDriver::FindRow(const std::string& name, const std::string& column, const std::string& text) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    const int index = ColumnOf(grid, column, name, form_.Name());
+    db::TDataSet* ds = grid.DataSet();
+    db::TField* field = grid.Columns(index).Field();
+    if (!ds || !ds->Active() || !field) throw rtl::Exception(name + " of " + form_.Name() + " shows no rows");
+    const std::vector<int> rows = grid.ShownRows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rtl::Trim(ds->ValueAt(rows[r], *field).AsString()) == text) {
+            ChooseRow(name, static_cast<int>(r) + 1);
+            return;
+        }
+    throw rtl::Exception("No row of " + name + " holds " + text + " in " + column);
+}
+
 void TFormDriver::TypeInCell(const std::string& name, const std::string& column, const std::string& text) {
     TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
     const int index = ColumnOf(grid, column, name, form_.Name());

@@ -38,6 +38,10 @@ public:
     void Select(const std::string& name, const std::string& item);
     // Chooses a row (1 = first) of a grid, list view or list box.
     void ChooseRow(const std::string& name, int row);
+    // Chooses the first row the grid shows whose column (field name or
+    // caption) holds the text, as a user who looks for it and clicks it;
+    // raises when no row does.
+    void FindRow(const std::string& name, const std::string& column, const std::string& text);
     // A click on a grid's column title, by field name or caption.
     void ClickTitle(const std::string& name, const std::string& column);
     // Types a value into a cell of the grid's current row (column by field

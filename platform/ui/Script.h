@@ -18,6 +18,8 @@
 //                               field or caption, "quoted" with blanks): check
 //                               columns take on/off, lists choose the item
 //   cellbutton DBGrid1 NOME     click the button of a cell of the current row
+//   find DBGrid1 NUMERO 5301    choose the first row (of those the grid
+//                               shows) whose column holds the text
 //   newrow DBGrid1              click the grid's new-item row
 //   expand DTVInvoice 2         choose a master row of the grid suite and
 //   collapse DTVInvoice 2       show or hide its detail rows

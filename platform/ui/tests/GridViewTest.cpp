@@ -292,6 +292,28 @@ TEST_F(GridViewTest, ScriptTypesIntoCellsAndClicksTheirButtons) {
     EXPECT_EQ(form->buttonClicks, 1);
 }
 
+TEST_F(GridViewTest, FindChoosesTheRowHoldingTheText) {
+    auto run = [](const std::string& text, std::ostringstream& out) {
+        TListCommandSource source(ParseScript(text));
+        return TScriptRunner(source, out).Run([] {});
+    };
+    std::ostringstream out;
+    // by field name and by caption; whole numbers read as they are shown
+    ASSERT_TRUE(run("find DTV CODIGO_PRODUTO C3\n", out)) << out.str();
+    EXPECT_EQ(form->Q_Item.RecNo(), 3);
+    ASSERT_TRUE(run("find DTV Quantidade 10\n", out)) << out.str();
+    EXPECT_EQ(Field("CODIGO_PRODUTO"), "A1");
+    // sorted by a title click, the first row shown is the one chosen
+    form->Q_Item.SetIndexFieldNames("ATIVO;CODIGO_PRODUTO");
+    ASSERT_TRUE(run("find DTV ATIVO N\n", out)) << out.str();
+    EXPECT_EQ(Field("CODIGO_PRODUTO"), "B2");
+    // a text no row holds fails the line and leaves the row where it was
+    EXPECT_FALSE(run("find DTV CODIGO_PRODUTO Z9\n", out));
+    EXPECT_NE(out.str().find("No row of DTV holds Z9 in CODIGO_PRODUTO"), std::string::npos) << out.str();
+    EXPECT_EQ(Field("CODIGO_PRODUTO"), "B2");
+    EXPECT_FALSE(run("find DTV SEM_COLUNA 1\n", out));
+}
+
 // Three levels: invoices, their containers, the containers' products, each
 // dataset holding the rows of every master (as the order editor's do).
 class TF_Niveis : public TForm {
@@ -374,6 +396,10 @@ TEST_F(GridLevelsTest, DetailsFollowTheMasterRowAndItsKey) {
     EXPECT_EQ(Id(f.Q_Container, "ID_CONTAINER"), 20);
     EXPECT_EQ(f.DTVContainer->ChooserRowCount(), 1);
     EXPECT_EQ(Id(f.Q_Produto, "QUANTIDADE"), 7);
+    // find looks among the rows a detail view shows under its master only
+    EXPECT_FALSE(Run("find DTVContainer ID_CONTAINER 10\n"));
+    ASSERT_TRUE(Run("expand DTVInvoice 1\nfind DTVContainer ID_CONTAINER 11\n")) << out.str();
+    EXPECT_EQ(Id(f.Q_Container, "ID_CONTAINER"), 11);
     // an invoice without containers shows none
     f.Q_Invoice.Append();
     f.Q_Invoice.FieldByName("ID_INVOICE").SetAsFloat(3);

@@ -51,6 +51,7 @@ TEST(ScriptParse, CommandsOfEachKind) {
         {"cell DTV NOME \"dois  espaços\"", {1, "cell", "DTV", "dois  espaços", "NOME"}},
         {"cellbutton DTV CODIGO_PRODUTO", {1, "cellbutton", "DTV", "", "CODIGO_PRODUTO"}},
         {"newrow DTV", {1, "newrow", "DTV", "", ""}},
+        {"find grdOV ID_ORDEM_VENDA 5301", {1, "find", "grdOV", "5301", "ID_ORDEM_VENDA"}},
     };
     for (const Row& r : rows) {
         TScriptCommand c;

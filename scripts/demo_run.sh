@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Runs the demo on a fresh demo database with the programs of a build:
+#   scripts/demo_run.sh BIN_DIR OUT_DIR
+# scripts/demo.sh calls it after a release build; the test run calls it with
+# the sanitized build, so a demo step that stops failing is a failing test.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bin="$(cd "$1" && pwd)"
+mkdir -p "$2"
+out="$(cd "$2" && pwd)"
+trap 'echo "demo_run.sh: the step at line $LINENO failed" >&2' ERR
+# The tour numbers its remittance files through the day: a second run on the
+# same day starts from an empty folder, as the fresh database does.
+rm -rf "$out/remessas"
+cd "$out"
+host="$bin/erphost"
+"$host" --db "$out/erp.db" init --demo --force
+"$host" --db "$out/erp.db" tour --out "$out"
+# The bank register driven by a script of user actions (what the user sees
+# goes to banco.txt): cheque positions, bar-code types and a new field, the
+# homologation lock of Itau and a new bank.
+"$bin/korva_banco_screen" --db "$out/erp.db" --script "$root/slips/scripts/banco_demo.txt" > "$out/banco.txt"
+echo "  $out/banco.txt (the bank register, scripted)"
+# The receivable title list: the open titles of a client, as the host opens it.
+printf 'select ComboBox1 Favorecido\nselect ComboBox2 Contendo\nset Word_Search Litoral\nclick RadioIdentico\nclick B_Pesquisa\nprint\nclose OK\n' \
+  > "$out/titulos_receber.script"
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$out/titulos_receber.script" > "$out/titulos_receber.txt"
+echo "  $out/titulos_receber.txt (the receivable title list, scripted)"
+# Title 2 in the title editor: a rebate instruction changes the title at once.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/instrucoes.txt" \
+    > "$out/titulo_receber_instrucoes.txt"
+echo "  $out/titulo_receber_instrucoes.txt (a rebate instruction on a receivable title, scripted)"
+# Title 6510 in the title editor: the slip dialog makes its slip and queues
+# the e-mail to the client's two addresses; `erphost mail` then sends the
+# queue to the local SMTP server of the tests (STARTTLS with a test CA it
+# makes, which the client trusts through KORVA_SMTP_CA_FILE; a login with a
+# password drawn for this run). Nothing leaves the machine.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/envio_boleto.txt" \
+    > "$out/envio_boleto.txt"
+senha_smtp="$(mktemp)"
+trap 'rm -f "$senha_smtp"' EXIT
+head -c 18 /dev/urandom | base64 > "$senha_smtp"
+"$bin/korva_smtp_local" --user cobranca --password-file "$senha_smtp" -- "$host" --db "$out/erp.db" mail \
+    > "$out/email_boleto.txt"
+rm -f "$senha_smtp"
+echo "  $out/envio_boleto.txt and email_boleto.txt (a slip e-mailed: queued in the slip dialog, sent by erphost mail)"
+
+# The settlement screen: a client's titles of both companies gathered by key,
+# the settlement editor with its provisional transaction, one title in part.
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/liquidacao.txt" \
+    > "$out/liquidacao_titulos.txt"
+echo "  $out/liquidacao_titulos.txt (the settlement screen and editor, scripted)"
+
+# Title 36001 sent for approval: its report stored as the title's annex, its fields locked.
+"$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/aprovacao.txt" \
+    > "$out/titulo_receber_aprovacao.txt"
+echo "  $out/titulo_receber_aprovacao.txt (a manual receivable title sent for approval, scripted)"
+# The export order list driven by a script of user actions.
+# The locator keeps its preference in the demo's own folder.
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/lista_ordens.txt" > "$out/ordem_venda_exportacao.txt"
+echo "  $out/ordem_venda_exportacao.txt (the export order list and its advanced search, scripted)"
+# Export order 5451's released containers: a copy into its second invoice, its shipping closed and opened again.
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/liberacao_container.txt" > "$out/liberacao_container.txt"
+echo "  $out/liberacao_container.txt (released containers, copy and shipping closure, scripted)"
+# A new export order built from a proforma in the order editor, saved with its items.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/nova_ordem.txt" > "$out/nova_ordem_venda.txt"
+echo "  $out/nova_ordem_venda.txt (a new export order from a proforma, scripted)"
+# Export order 5701 in the order editor: the purchase orders on its "Ordem Compra" tab.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/ordem_compra.txt" > "$out/ordem_venda_ordem_compra.txt"
+echo "  $out/ordem_venda_ordem_compra.txt (the purchase orders of an export order, scripted)"
+# Export order 5550: discounts, exchange contracts, summary and payment orders;
+# its invoice's contract links, expenses and status history.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/dinheiro_ordem.txt" > "$out/ordem_venda_financeiro.txt"
+echo "  $out/ordem_venda_financeiro.txt (the money of an export order and of its invoice, scripted)"
+# Purchase order 2026/901 of that export order: an item of direct application
+# distributed by a sharing table, instalments generated again, the order closed.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/purchaseorders/demo/compra_direta.txt" > "$out/compra_direta.txt"
+echo "  $out/compra_direta.txt (a direct purchase order: item, distribution, instalments, close; scripted)"
+# Export order 5301: the documents of its templates sent to the printer for its two invoices.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/documents/demo/documentos.txt" > "$out/documentos_ordem_venda.txt"
+echo "  $out/documentos_ordem_venda.txt (documents from stored templates of an export order, scripted)"
+# Export order 5311 printed as a sales contract, with the technical sheets of its products.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/products/demo/impressao_ordem.txt" > "$out/impressao_ordem_venda.txt"
+echo "  $out/impressao_ordem_venda.txt (the order print and technical sheets, scripted)"
+# The sales-order statement of demo order 1001, printed to a PDF file.
+"$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
+    --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"
+echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
+# The payable-title list driven by a script of user actions: a new title typed
+# in the editor, stored and found again.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
+echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
+# The payment screen: open titles of a supplier found, marked and prepared
+# as one payment (the advance-balance warning first).
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamento_titulo.txt" > "$out/pagamento_titulo.txt"
+echo "  $out/pagamento_titulo.txt (the payment screen, scripted)"
+# The main road: a title with its Itaú modality row typed on the screens,
+# approved, gathered into a batch of the Itaú account 101 and sent.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/modalidade_pagamento.txt" > "$out/modalidade_pagamento.txt"
+# the list's row of NF-9002: company | key | species | number ...
+titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/modalidade_pagamento.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+if [[ -n "$titulo" ]]; then
+  "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
+  lote=$("$host" --db "$out/erp.db" batch --account 101 --date 21/12/2026 "$titulo")
+  "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
+  echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
+fi
+# The Resquino sanitary certificate of the demo load again (the tour printed
+# it first), with the document kind "Guia de Trânsito": the batches take "G"
+# and document 4472; also the ESC/P stream the printer would get.
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_resquino --orders 5901,5902,5903 \
+    --set edCertificado=4472 --set edVias=3 --set RaruzoRadioGroup1=0 --escp "$out/guia_resquino.prn" > "$out/guia_resquino.txt"
+echo "  $out/guia_resquino.txt and guia_resquino.prn (the Resquino certificate printed as a transit guide, batches stamped G)"
+# Pre-printed Banco do Brasil slips of three titles (numbered from 500) and
+# the document duplicates of two titles, both also as PDF previews.
+"$host" --db "$out/erp.db" slipprint ex_imprime_boletos_nota_saida_banco_do_brasil --first 500 34501 34502 34503 \
+    --pdf "$out/boletos_matriciais.pdf" > "$out/boletos_matriciais.txt"
+echo "  $out/boletos_matriciais.txt and .pdf (pre-printed slips of titles 34501-34503)"
+"$host" --db "$out/erp.db" duplicates ex_impressao_duplicata_yostrela 34521 34523 --conditions 3% \
+    --pdf "$out/duplicatas.pdf" > "$out/duplicatas.txt"
+echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 and 34523)"
+# A large-form transit guide, a large-form certificate and the per-invoice
+# 12-line certificate of the demo loads.
+"$host" --db "$out/erp.db" certificate ex_impressao_guia_transito_vastrupe --orders 59101,59103 > "$out/guia_vastrupe.txt"
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_corvedo --orders 59102 > "$out/certificado_corvedo.txt"
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
+    --set edVias=2 > "$out/certificado_ostravelnorte.txt"
+echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
