@@ -3,11 +3,13 @@
 // an optional caption; queries on "Data_Base", bound and opened or run.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/forms/C_PesquisaGlobal.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
 
 namespace settlement {
@@ -16,6 +18,15 @@ template <class T>
 T& Controle(ui::TForm& f, ui::TWinControl* pai, const char* nome, const char* caption = nullptr) {
     T& c = ui::CreateControl<T>(f, nome, pai);
     if (caption) c.SetCaption(caption);
+    return c;
+}
+
+// A data control of a record dialog, on the form, bound to a column when one is named.
+template <class T>
+T& Campo(ui::TForm& f, const char* nome, const char* campo = nullptr) {
+    T& c = ui::CreateControl<T>(f, nome, &f);
+    if constexpr (std::is_base_of_v<ui::TDataBinding, T>)
+        if (campo) c.SetDataField(campo);
     return c;
 }
 

@@ -14,26 +14,15 @@ TF_Liquidacao_Titulo_Detalhe_Cheque* F_Liquidacao_Titulo_Detalhe_Cheque = nullpt
 namespace {
 
 using rtl::Variant;
+using settlement::Campo;
 using settlement::Pesquisa;
 
-template <class T>
-T& Campo(ui::TForm& f, const char* nome, const char* campo = nullptr) {
-    T& c = ui::CreateControl<T>(f, nome, &f);
-    if constexpr (std::is_base_of_v<ui::TDataBinding, T>)
-        if (campo) c.SetDataField(campo);
-    return c;
-}
 
 void Erro(const std::string& m) { ui::MessageDlg(m, ui::TMsgDlgType::mtError, ui::mbOK); }
 
 void Editavel(ui::TCustomEdit& e, bool pode) {
     e.SetReadOnly(!pode);
     e.SetColor(pode ? ui::clWindow : ui::clBtnFace);
-}
-
-TF_Liquidacao_Titulo_Detalhe& Editor() {
-    if (!F_Liquidacao_Titulo_Detalhe) throw rtl::Exception("F_Liquidacao_Titulo_Detalhe");
-    return *F_Liquidacao_Titulo_Detalhe;
 }
 
 }  // namespace

@@ -14,15 +14,9 @@ TF_Liquidacao_Titulo_Detalhe_Conversao* F_Liquidacao_Titulo_Detalhe_Conversao = 
 namespace {
 
 using rtl::Variant;
+using settlement::Campo;
 using settlement::Pesquisa;
 
-template <class T>
-T& Campo(ui::TForm& f, const char* nome, const char* campo = nullptr) {
-    T& c = ui::CreateControl<T>(f, nome, &f);
-    if constexpr (std::is_base_of_v<ui::TDataBinding, T>)
-        if (campo) c.SetDataField(campo);
-    return c;
-}
 
 const char* kEmpresas =
     "SELECT RAZAO_SOCIAL \"Empresa\", CODIGO_EMPRESA \"Código\" FROM KORVA_FIS.EMPRESA WHERE razao_social LIKE "
