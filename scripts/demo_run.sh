@@ -137,3 +137,8 @@ echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 an
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
     --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
+# Settlement types: a title paid by a cheque typed into the cheque dialog and
+# a bank credit that takes its type's default account and history.
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/tipos_baixa.txt" \
+    > "$out/liquidacao_tipos_baixa.txt"
+echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank credit lines, scripted)"

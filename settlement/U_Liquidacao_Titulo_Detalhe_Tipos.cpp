@@ -1082,6 +1082,7 @@ void TF_Liquidacao_Titulo_Detalhe::AtualizaTotalRecebimento() {
     q.ParamByName("id_transacao_tipo_baixa").SetAsFloat(linha ? Chave(t.FieldByName("ID_TRANSACAO_TIPO_BAIXA")) : 0);
     q.ParamByName("valor_troco_cheque").SetAsFloat(linha ? t.FieldByName("VALOR_TROCO_CHEQUE").AsFloat() : 0);
     AbreFormatado(q);
+    AtualizaMoedaHabilitada();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::b_novo_chequeClick() {

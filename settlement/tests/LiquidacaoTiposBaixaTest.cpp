@@ -301,3 +301,31 @@ TEST_F(LiquidacaoTiposBaixaTest, GrainLineSupplierAndWarehouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The payables an offset lists are valued in the national currency when no
+// foreign currency is configured: the open value at the day's rate.
+TEST_F(LiquidacaoTiposBaixaTest, PayableOpenValueInTheNationalCurrency) {
+    for (auto [p, indice] : {std::pair{71161, 1}, std::pair{71162, 2}})
+        Executa("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+                "NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, CODIGO_INDICE) VALUES (:p, 1, 40001, :n, :e, :v, "
+                "100, :i)",
+                {Variant(p), Variant("P" + std::to_string(p)), Variant::FromDate(rtl::EncodeDate(2026, 11, 1)),
+                 Variant::FromDate(rtl::EncodeDate(2099, 1, 1)), Variant(indice)});
+    struct Caso {
+        int titulo;
+        Variant nacional;
+        double esperado;
+    } casos[] = {{71161, Variant(1), 100},        {71162, Variant(0), 100},
+                 {71162, Variant::Null(), 100},   {71162, Variant(1), 543.21}};  // 5,4321 from 01/12/2026
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.titulo) + " " + c.nacional.AsString());
+        EXPECT_DOUBLE_EQ(Valor("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:t, :d, :n) FROM DUAL",
+                               {Variant(c.titulo), Variant::FromDate(rtl::EncodeDate(2026, 12, 10)), c.nacional})
+                             .AsFloat(),
+                         c.esperado);
+    }
+}
+
+}  // namespace
