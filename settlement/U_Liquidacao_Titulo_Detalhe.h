@@ -6,6 +6,7 @@
 // stays in edit for the editor's whole life; the group " Títulos
 // &Selecionados " lists the title lines, which the title-line editor
 // changes, adds and removes. Closing discards what the key still names.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -167,8 +168,9 @@ public:
     void Q_Transacao_Tipo_BaixaBeforePost(db::TDataSet& DataSet);
     void Q_Transacao_Tipo_BaixaAfterScroll(db::TDataSet& DataSet);
     void Q_Transacao_Tipo_BaixaBeforeScroll(db::TDataSet& DataSet);
-    // The currency check of kinds N, V and P: false (value back to 0) when refused.
-    bool MoedaTipoPermitida(db::TDataSet& DataSet);
+    // The currency check of kinds N, V and P for an amount in cents: false
+    // (the line's value back to 0) when refused.
+    bool MoedaTipoPermitida(db::TDataSet& DataSet, int64_t Valor);
     void AjustaEdicaoRecebimentoBanco();
     bool ValidaHistorico();
     bool ValidaEspecie();

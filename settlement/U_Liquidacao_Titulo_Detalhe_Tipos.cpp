@@ -156,6 +156,14 @@ void TF_Liquidacao_Titulo_Detalhe::CriaPaineisTipos() {
             if (db::TField* f = d.FindField(c)) f->SetDisplayFormat("##,###,##0.00");
     };
     DBGrid2->OnColExit = [this](ui::TObject*) { DBGrid2ColExit(); };
+    // a key in the grid checks the amount the line holds, not the one being typed
+    DBGrid2->OnKeyPress = [this](ui::TObject*, char32_t& k) {
+        db::TQuery& t = *Q_Transacao_Tipo_Baixa;
+        if (!t.Active() || t.IsEmpty()) return;
+        const db::TField& valor = t.FieldByName("VALOR");
+        const Variant guardado = t.State() == db::dsEdit ? valor.OldValue() : valor.Value();
+        if (!MoedaTipoPermitida(t, guardado.IsNullOrEmpty() ? 0 : rtl::AmountToCents(guardado.AsFloat()))) k = 0;
+    };
     DBGrid2->OnExit = [this](ui::TObject*) {
         if (Q_Transacao_Tipo_Baixa->State() == db::dsEdit) Q_Transacao_Tipo_Baixa->Post();
         AtualizaMoedaHabilitada();
@@ -487,9 +495,9 @@ bool TF_Liquidacao_Titulo_Detalhe::plano_contas_unificado() const {
 // ---------------------------------------------------------------------------
 // Posting a settlement-type line
 
-bool TF_Liquidacao_Titulo_Detalhe::MoedaTipoPermitida(db::TDataSet& t) {
+bool TF_Liquidacao_Titulo_Detalhe::MoedaTipoPermitida(db::TDataSet& t, int64_t Valor) {
     const std::string tipo = rtl::Trim(t.FieldByName("TIPO").AsString());
-    if ((tipo != "N" && tipo != "V" && tipo != "P") || Centavos(t.FieldByName("VALOR")) <= 0) return true;
+    if ((tipo != "N" && tipo != "V" && tipo != "P") || Valor <= 0) return true;
     if (!Q_Moeda->Active()) Q_Moeda->Open();
     if (Inteiro(Q_Moeda->FieldByName("MOEDA_ESTRANGEIRA1").Value()) == 0) return true;
     const int nacional = Inteiro(Q_Moeda->FieldByName("MOEDA_NACIONAL").Value());
@@ -504,13 +512,14 @@ bool TF_Liquidacao_Titulo_Detalhe::MoedaTipoPermitida(db::TDataSet& t) {
         if (moedaDe(q->Fields()[0].Value()) != recebimento) igual = false;
     if (igual) return true;
     Erro("Atenção! A moeda do cancelamento deve ser igual a moeda do(s) título(s) selecionado(s)!");
+    forms::PoeEmEdicao(t);
     t.FieldByName("VALOR").SetAsFloat(0);
     if (DBEdit8->Enabled() && DBEdit8->Visible()) Foca(DBEdit8);
     return false;
 }
 
 void TF_Liquidacao_Titulo_Detalhe::Q_Transacao_Tipo_BaixaBeforePost(db::TDataSet& t) {
-    if (!MoedaTipoPermitida(t)) rtl::Abort();
+    if (!MoedaTipoPermitida(t, Centavos(t.FieldByName("VALOR")))) rtl::Abort();
     db::TField& chave = t.FieldByName("ID_TRANSACAO_TIPO_BAIXA");
     const bool temChave = Chave(chave) != 0;
     const bool temValor = Centavos(t.FieldByName("VALOR")) != 0;

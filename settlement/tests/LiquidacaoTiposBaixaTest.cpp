@@ -169,6 +169,17 @@ TEST_F(LiquidacaoTiposBaixaTest, TypeListAndTheCancellationCurrency) {
         EXPECT_DOUBLE_EQ(e.Q_Transacao_Tipo_Baixa->FieldByName("VALOR").AsFloat(), 0);
         EXPECT_TRUE(LinhaTipo(e, 4).IsNull());
         if (e.Q_Transacao_Tipo_Baixa->State() == db::dsEdit) e.Q_Transacao_Tipo_Baixa->Cancel();
+        // a line that already holds a cancellation is refused at the first key pressed in the grid
+        Executa("INSERT INTO KORVA_FIN.TRANSACAO_TIPO_BAIXA (ID_TRANSACAO_TIPO_BAIXA, ID_TRANSACAO_LIQUIDACAO, "
+                "CODIGO_TIPO_BAIXA, VALOR) VALUES (71121, :id, 4, 10)",
+                {Variant(e.v_id_transacao_liquidacao)});
+        e.Q_Transacao_Tipo_Baixa->Close();
+        e.Q_Transacao_Tipo_Baixa->Open();
+        d.FindRow("DBGrid2", "Cód.", "4");
+        script_.Message("Atenção! A moeda do cancelamento deve ser igual a moeda do(s) título(s) selecionado(s)!");
+        d.Type("5");
+        EXPECT_DOUBLE_EQ(e.Q_Transacao_Tipo_Baixa->FieldByName("VALOR").AsFloat(), 0);
+        if (e.Q_Transacao_Tipo_Baixa->State() == db::dsEdit) e.Q_Transacao_Tipo_Baixa->Cancel();
     });
     // titles of one currency: the cancellation is taken and its note written into its line
     Liquida({71121}, [&](TFormDriver& d, Editor& e) {
