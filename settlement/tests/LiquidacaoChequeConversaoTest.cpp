@@ -249,6 +249,13 @@ TEST_F(LeitorLiquidacaoTest, TypedLinesAndPortsThatFail) {
                         "cadastro de parâmetros ou no botão \"Leitor\" desta Tela!");
         NovoCheque(e, [&](TFormDriver& c, Cheque& f) {
             EXPECT_FALSE(f.Leitor->ComPort.Connected());
+            // the port's own set-up: a port that still cannot open is no error, the settings row stays
+            script_.Modal("F_ConfiguraPortaSerial", [](TFormDriver& p) { p.Close(ui::mrOk); });
+            c.Click("B_Porta");
+            EXPECT_FALSE(f.Leitor->ComPort.Connected());
+            EXPECT_EQ(Valor("SELECT PORTA_LEITOR FROM KORVA_PCP.PARAMETRO_BALANCA WHERE ESTACAO = 'LIQUIDACAO01'")
+                          .AsString(),
+                      "/dev/sem-leitor");
             c.Click("B_CodigoBarra");
             c.SetText("DBEdit4", kLinha);
             c.SetText("DBEdit9", "100,00");

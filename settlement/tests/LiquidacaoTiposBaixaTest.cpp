@@ -4,9 +4,11 @@
 // the offset of returned goods, the receipt currency, grain and the OK rule.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/forms/C_PesquisaGlobal.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -147,6 +149,17 @@ TEST_F(LiquidacaoTiposBaixaTest, BankLineRightsAccountHistoryAndSpecies) {
             EXPECT_EQ(e.ActiveControl() == e.DBEdit2, c.mensagem != nullptr);
         }
         EXPECT_EQ(e.Q_Transacao_Recebimento_Titulo->FieldByName("SEQUENCIAL_CONTA_CORRENTE").AsInteger(), 100);
+        // the search offers the type's accounts in the receipt currency only
+        script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
+            auto& f = static_cast<TF_PesquisaGlobal&>(p.Form());
+            std::set<std::string> contas;
+            for (f.Query->First(); !f.Query->Eof(); f.Query->Next()) contas.insert(f.Query->Fields()[0].AsString());
+            EXPECT_EQ(contas, std::set<std::string>{"56789"});
+            ASSERT_TRUE(f.Query->Locate("Conta", Variant("56789")));
+            p.Click("B_OK");
+        });
+        d.Click("b_conta");
+        EXPECT_EQ(e.Q_Transacao_Recebimento_Titulo->FieldByName("NOME_CONTA").AsString(), "BB movimento");
     });
     script_.Verify();
 }
