@@ -199,40 +199,36 @@ void TF_Liquidacao_Titulo_Detalhe_Cheque::PoeLinha(const TLinhaCMC7& l) {
     }
 }
 
+namespace {
+
+// The description of a code column, looked up into its display column.
+void PoeDescricao(db::TQuery* linha, const char* tabela, const char* campo, const char* chave, const char* coluna,
+                  const char* destino) {
+    if (!linha || linha->IsEmpty()) return;
+    const Variant d = BuscaValorCampo(tabela, campo, chave, "", linha->FieldByName(coluna).Value());
+    forms::PoeEmEdicao(*linha);
+    linha->FieldByName(destino).SetValue(d);
+}
+
+}  // namespace
+
 void TF_Liquidacao_Titulo_Detalhe_Cheque::DBEdit1Exit() {
-    if (!MainTable || MainTable->IsEmpty()) return;
-    db::TDataSet& c = *MainTable;
-    const Variant nome =
-        BuscaValorCampo("KORVA_FIN.BANCO", "NOME", "CODIGO_BANCO", "", c.FieldByName("CODIGO_BANCO").Value());
-    forms::PoeEmEdicao(c);
-    c.FieldByName("NOME_BANCO").SetValue(nome);
+    PoeDescricao(MainTable, "KORVA_FIN.BANCO", "NOME", "CODIGO_BANCO", "CODIGO_BANCO", "NOME_BANCO");
 }
 
 void TF_Liquidacao_Titulo_Detalhe_Cheque::DBEdit12Exit() {
-    if (!MainTable || MainTable->IsEmpty()) return;
-    db::TDataSet& c = *MainTable;
-    const Variant d =
-        BuscaValorCampo("KORVA_FIN.ESPECIE_TITULO", "Descricao", "CODIGO_ESPECIE", "", c.FieldByName("CODIGO_ESPECIE").Value());
-    forms::PoeEmEdicao(c);
-    c.FieldByName("DESCRICAO_ESPECIE").SetValue(d);
+    PoeDescricao(MainTable, "KORVA_FIN.ESPECIE_TITULO", "Descricao", "CODIGO_ESPECIE", "CODIGO_ESPECIE",
+                 "DESCRICAO_ESPECIE");
 }
 
 void TF_Liquidacao_Titulo_Detalhe_Cheque::DBEdit6Exit() {
-    if (!MainTable || MainTable->IsEmpty()) return;
-    db::TDataSet& c = *MainTable;
-    const Variant d = BuscaValorCampo("KORVA_FIN.CLIENTE", "Razao_Social", "CODIGO_CLIENTE", "",
-                                      c.FieldByName("CODIGO_CLIENTE_EMITENTE").Value());
-    forms::PoeEmEdicao(c);
-    c.FieldByName("RAZAO_SOCIAL_EMITENTE").SetValue(d);
+    PoeDescricao(MainTable, "KORVA_FIN.CLIENTE", "Razao_Social", "CODIGO_CLIENTE", "CODIGO_CLIENTE_EMITENTE",
+                 "RAZAO_SOCIAL_EMITENTE");
 }
 
 void TF_Liquidacao_Titulo_Detalhe_Cheque::DBEdit8Exit() {
-    if (!MainTable || MainTable->IsEmpty()) return;
-    db::TDataSet& c = *MainTable;
-    const Variant d = BuscaValorCampo("KORVA_GER.OBJETO_CUSTO", "Descricao", "CODIGO_OBJETO_CUSTO", "",
-                                      c.FieldByName("CODIGO_OBJETO_CUSTO").Value());
-    forms::PoeEmEdicao(c);
-    c.FieldByName("DESCRICAO_OBJETO_CUSTO").SetValue(d);
+    PoeDescricao(MainTable, "KORVA_GER.OBJETO_CUSTO", "Descricao", "CODIGO_OBJETO_CUSTO", "CODIGO_OBJETO_CUSTO",
+                 "DESCRICAO_OBJETO_CUSTO");
 }
 
 void TF_Liquidacao_Titulo_Detalhe_Cheque::DBDateEdit1Exit() {

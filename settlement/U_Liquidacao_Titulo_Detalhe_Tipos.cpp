@@ -1094,63 +1094,61 @@ void TF_Liquidacao_Titulo_Detalhe::AtualizaTotalRecebimento() {
     AtualizaMoedaHabilitada();
 }
 
+namespace {
+
+enum class TComando { Novo, Altera, Exclui };
+
+// One command of a panel over its rows, in the dialog created for it.
+template <class Dialogo>
+void ExecutaComando(TF_Liquidacao_Titulo_Detalhe& editor, Dialogo*& global, const char* nome, db::TQuery& linhas,
+                    TComando comando) {
+    DialogoDoComando<Dialogo> c(editor, global, nome);
+    if (comando == TComando::Novo) c.dialogo->NovoRegistro(linhas);
+    else if (comando == TComando::Altera) c.dialogo->AlteraRegistro(linhas);
+    else c.dialogo->ExcluiRegistro(linhas);
+}
+
+}  // namespace
+
 void TF_Liquidacao_Titulo_Detalhe::b_novo_chequeClick() {
     if (!b_novo_cheque->Enabled()) return;
-    {
-        DialogoDoComando<TF_Liquidacao_Titulo_Detalhe_Cheque> c(*this, F_Liquidacao_Titulo_Detalhe_Cheque,
-                                                                 "F_Liquidacao_Titulo_Detalhe_Cheque");
-        c.dialogo->NovoRegistro(*Q_Transacao_Recebimento_Cheque);
-    }
+    ExecutaComando(*this, F_Liquidacao_Titulo_Detalhe_Cheque, "F_Liquidacao_Titulo_Detalhe_Cheque",
+                   *Q_Transacao_Recebimento_Cheque, TComando::Novo);
     AtualizaTotalRecebimento();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::b_modifica_chequeClick() {
     if (!b_modifica_cheque->Enabled() || Q_Transacao_Recebimento_Cheque->IsEmpty()) return;
-    {
-        DialogoDoComando<TF_Liquidacao_Titulo_Detalhe_Cheque> c(*this, F_Liquidacao_Titulo_Detalhe_Cheque,
-                                                                 "F_Liquidacao_Titulo_Detalhe_Cheque");
-        c.dialogo->AlteraRegistro(*Q_Transacao_Recebimento_Cheque);
-    }
+    ExecutaComando(*this, F_Liquidacao_Titulo_Detalhe_Cheque, "F_Liquidacao_Titulo_Detalhe_Cheque",
+                   *Q_Transacao_Recebimento_Cheque, TComando::Altera);
     AtualizaTotalRecebimento();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::b_exclui_chequeClick() {
     if (!b_exclui_cheque->Enabled() || Q_Transacao_Recebimento_Cheque->IsEmpty()) return;
-    {
-        DialogoDoComando<TF_Liquidacao_Titulo_Detalhe_Cheque> c(*this, F_Liquidacao_Titulo_Detalhe_Cheque,
-                                                                 "F_Liquidacao_Titulo_Detalhe_Cheque");
-        c.dialogo->ExcluiRegistro(*Q_Transacao_Recebimento_Cheque);
-    }
+    ExecutaComando(*this, F_Liquidacao_Titulo_Detalhe_Cheque, "F_Liquidacao_Titulo_Detalhe_Cheque",
+                   *Q_Transacao_Recebimento_Cheque, TComando::Exclui);
     AtualizaTotalRecebimento();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::b_novo_conversaoClick() {
     if (!b_novo_conversao->Enabled()) return;
-    {
-        DialogoDoComando<TF_Liquidacao_Titulo_Detalhe_Conversao> c(*this, F_Liquidacao_Titulo_Detalhe_Conversao,
-                                                                    "F_Liquidacao_Titulo_Detalhe_Conversao");
-        c.dialogo->NovoRegistro(*Q_Transacao_Recebimento_Conversao);
-    }
+    ExecutaComando(*this, F_Liquidacao_Titulo_Detalhe_Conversao, "F_Liquidacao_Titulo_Detalhe_Conversao",
+                   *Q_Transacao_Recebimento_Conversao, TComando::Novo);
     AtualizaTotalRecebimento();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::b_modifica_conversaoClick() {
     if (!b_modifica_conversao->Enabled() || Q_Transacao_Recebimento_Conversao->IsEmpty()) return;
-    {
-        DialogoDoComando<TF_Liquidacao_Titulo_Detalhe_Conversao> c(*this, F_Liquidacao_Titulo_Detalhe_Conversao,
-                                                                    "F_Liquidacao_Titulo_Detalhe_Conversao");
-        c.dialogo->AlteraRegistro(*Q_Transacao_Recebimento_Conversao);
-    }
+    ExecutaComando(*this, F_Liquidacao_Titulo_Detalhe_Conversao, "F_Liquidacao_Titulo_Detalhe_Conversao",
+                   *Q_Transacao_Recebimento_Conversao, TComando::Altera);
     AtualizaTotalRecebimento();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::b_exclui_conversaoClick() {
     if (!b_exclui_conversao->Enabled() || Q_Transacao_Recebimento_Conversao->IsEmpty()) return;
-    {
-        DialogoDoComando<TF_Liquidacao_Titulo_Detalhe_Conversao> c(*this, F_Liquidacao_Titulo_Detalhe_Conversao,
-                                                                    "F_Liquidacao_Titulo_Detalhe_Conversao");
-        c.dialogo->ExcluiRegistro(*Q_Transacao_Recebimento_Conversao);
-    }
+    ExecutaComando(*this, F_Liquidacao_Titulo_Detalhe_Conversao, "F_Liquidacao_Titulo_Detalhe_Conversao",
+                   *Q_Transacao_Recebimento_Conversao, TComando::Exclui);
     AtualizaTotalRecebimento();
 }
 
