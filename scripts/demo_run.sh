@@ -137,3 +137,39 @@ echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 an
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
     --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
+
+# Payable titles: occurrences, attachments, receipts and a slip typed as its line.
+# AB-100's occurrences (a number change, a bank-number change taken back, a
+# supplier contact) and a note file attached and opened again.
+printf 'Nota fiscal 4411 de Embalagens Cerrado: 480,00 em caixas de papelão.\n' > "$out/nota_4411.txt"
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/ocorrencias_anexos.txt" > "$out/ocorrencias_anexos.txt"
+echo "  $out/ocorrencias_anexos.txt (a payable title's occurrences and attachments, scripted)"
+# NF-9102's payment receipt and the payable list, each in the print preview.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/recibo_pagar.txt" > "$out/recibo_pagar.txt"
+echo "  $out/recibo_pagar.txt (a payment receipt and the list's print, scripted)"
+# An Itaú slip typed as its line on a "31" row of NF-9003, approved, batched
+# on account 101 and sent: the J segment carries the slip's bar code.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/boleto_itau.txt" > "$out/boleto_itau.txt"
+titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9003 ' "$out/boleto_itau.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+"$host" --db "$out/erp.db" approve "$titulo" > /dev/null
+lote=$("$host" --db "$out/erp.db" batch --account 101 --date 21/12/2026 "$titulo")
+arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
+segmento_j=$(awk 'substr($0, 8, 1) == "3" && substr($0, 14, 1) == "J" { print substr($0, 18, 44); exit }' "$arquivo")
+echo "  $out/boleto_itau.txt and $arquivo (J segment of title $titulo: $segmento_j)"
+
+# Sanitary certificates and transit guides of the observation pieces, on the
+# large-form demo loads: Antrevo and Antrevo Para (shipper split onto the
+# second printer), Pirendo (billing date of company 2) and the Antrevo guides.
+for documento in certificado_sanitario_antrevo certificado_sanitario_antrevo_para guia_transito_antrevo \
+                 guia_transito_antrevo_para; do
+  "$host" --db "$out/erp.db" certificate "ex_impressao_$documento" --orders 59101 \
+      --set "Memo1=Carga lacrada na expedição." --set edGrau1=-18 --set edGrau2=C --set CheckBox2=1 \
+      --set "edtEmbarcador=TRANSPORTES SERTAO LTDA" --set "edtRemetente=FRIGORIFICO VALE DO SERTAO" \
+      > "$out/$documento.txt"
+done
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_pirendo --orders 59102 \
+    --set "Memo1=Carga lacrada na expedição." > "$out/certificado_sanitario_pirendo.txt"
+echo "  $out/certificado_sanitario_antrevo.txt, _antrevo_para, _pirendo, guia_transito_antrevo.txt, _antrevo_para"
