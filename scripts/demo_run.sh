@@ -149,16 +149,21 @@ echo "  $out/ocorrencias_anexos.txt (a payable title's occurrences and attachmen
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/recibo_pagar.txt" > "$out/recibo_pagar.txt"
 echo "  $out/recibo_pagar.txt (a payment receipt and the list's print, scripted)"
-# An Itaú slip typed as its line on a "31" row of NF-9003, approved, batched
-# on account 101 and sent: the J segment carries the slip's bar code.
-"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
-    --script "$root/payables/demo/boleto_itau.txt" > "$out/boleto_itau.txt"
-titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9003 ' "$out/boleto_itau.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
-"$host" --db "$out/erp.db" approve "$titulo" > /dev/null
-lote=$("$host" --db "$out/erp.db" batch --account 101 --date 21/12/2026 "$titulo")
-arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
-segmento_j=$(awk 'substr($0, 8, 1) == "3" && substr($0, 14, 1) == "J" { print substr($0, 18, 44); exit }' "$arquivo")
-echo "  $out/boleto_itau.txt and $arquivo (J segment of title $titulo: $segmento_j)"
+# An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
+# utility bill's bar code on a Santander "11" row of NF-9004 of company 2
+# (account 103), each approved, batched and sent: the J and O segments carry
+# the bar codes typed.
+for entrada in "boleto_itau NF-9003 101 J" "conta_santander NF-9004 103 O"; do
+  read -r script numero conta segmento <<< "$entrada"
+  "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+      --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
+  titulo=$(grep -o "Current=\"[0-9]* | [0-9]* | [A-Z]* | $numero " "$out/$script.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+  "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
+  lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date 21/12/2026 "$titulo")
+  arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
+  codigo=$(awk -v s="$segmento" 'substr($0, 8, 1) == "3" && substr($0, 14, 1) == s { print substr($0, 18, 44); exit }' "$arquivo")
+  echo "  $out/$script.txt and $arquivo ($segmento segment of title $titulo: $codigo)"
+done
 
 # Sanitary certificates and transit guides of the observation pieces, on the
 # large-form demo loads: Antrevo and Antrevo Para (shipper split onto the
