@@ -578,7 +578,9 @@ void TF_OrdemVendaExportacaoDetalheContainer::btnIncluiShipingClick(ui::TObject*
 
 void TF_OrdemVendaExportacaoDetalheContainer::B_GravaClick(ui::TObject* Sender) {
     if (edtNumeroContainer->CanFocus()) edtNumeroContainer->SetFocus();
-    if (Q_ShipingMarks->Active() && Q_ShipingMarks->State() == db::dsEdit) Q_ShipingMarks->Post();
+    // a new mark too: it would be lost with the editor
+    if (Q_ShipingMarks->Active() && (Q_ShipingMarks->State() == db::dsEdit || Q_ShipingMarks->State() == db::dsInsert))
+        Q_ShipingMarks->Post();
     TF_DetailGrid5::B_GravaClick(Sender);
 }
 

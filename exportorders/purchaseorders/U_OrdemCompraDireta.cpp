@@ -375,6 +375,10 @@ void TF_OrdemCompraDireta::btnExcluiClick(ui::TObject*) {
 void TF_OrdemCompraDireta::btnEnviarOCClick(ui::TObject*) {
     if (QuantidadeSelecionada() == 0)
         Recusa("OPERAÇÃO NÃO PERMITIDA! É obrigatório é necessário Selecionar uma Ordem de Compra. Por favor verifique.");
+    if (!DataPreenchida(MainTable->FieldByName("PREVISAO_ENTREGA")))
+        Recusa("OPERAÇÃO NÃO PERMITIDA! É obrigatório preencher a Previsão de Entrega da Ordem de Compra. Por favor verifique.");
+    if (!possuiItens(MainTable->FieldByName("NUMERO_ORDEM_COMPRA").AsFloat(), MainTable->FieldByName("ANO_ORDEM_COMPRA").AsFloat()))
+        Recusa("OPERAÇÃO NÃO PERMITIDA! É obrigatório informar o(s) Iten(s) da Ordem de Compra. Por favor verifique.");
     auto enviar = ui::MakeOwned<TF_OrdemCompraDiretaEnviar>("F_OrdemCompraDiretaEnviar");
     enviar->ListaOrdens = MainTable.get();
     GravaSelecaoClausulaIn();

@@ -448,8 +448,10 @@ TEST_F(LiberacaoContainerTeste, EditorDoContainerMarcasCertificadosEExportacaoIn
             c.Select("PageControl1", "Shipping Marks");
             c.Click("btnIncluiShiping");
             script_.Message("Informe o Shiping! ");
-            EXPECT_THROW(e.Q_ShipingMarks->Post(), rtl::EAbort);
+            c.Click("B_Grava");
             script_.Verify();
+            // "Grava" posts a new mark too: the empty one is refused and stays to be typed
+            EXPECT_EQ(e.Q_ShipingMarks->State(), db::dsInsert);
             e.Q_ShipingMarks->Cancel();
             c.Select("PageControl1", "Certificados");
             c.Click("btnIncluiCertificado");
@@ -486,6 +488,21 @@ TEST_F(LiberacaoContainerTeste, EditorDoContainerMarcasCertificadosEExportacaoIn
         d.Click("b_modifica");
         d.Click("B_Sair");
     });
+    // a new mark typed and saved by "Grava" is stored with the container
+    Altera([&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        Escolhe(d, f, 5311);
+        script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
+            c.Select("PageControl1", "Shipping Marks");
+            c.Click("btnIncluiShiping");
+            c.TypeInCell("DTVShiping", "SHIPING_MARK", "VS ALIMENTOS - SHANGHAI");
+            c.Click("B_Grava");
+        });
+        d.Click("b_modifica");
+        d.Click("B_Sair");
+    });
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_SHIPING WHERE ID_CONTAINER = 5311 "
+                     "AND SHIPING_MARK = 'VS ALIMENTOS - SHANGHAI'"),
+              1);
 }
 
 // A product row of the container editor refused before it is written: a

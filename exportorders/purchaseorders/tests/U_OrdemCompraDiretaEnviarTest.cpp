@@ -14,6 +14,7 @@
 #include "database/testing/BancoTeste.h"
 #include "exportorders/products/tests/TextosRelatorio.h"
 #include "exportorders/purchaseorders/U_OrdemCompraDireta.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "salesplug/U_RotinasGlobaisXE.h"
 
@@ -257,6 +258,34 @@ TEST_F(EnvioOrdemCompraTeste, ReportOfAnOrder) {
     // the company's conditions print, so the approval block does not
     EXPECT_EQ(texto.find("|Aprovado eletronicamente por:|"), std::string::npos);
     EXPECT_EQ(d.OrdensImpressas().size(), 1u);
+}
+
+// "En&viar O.C." of the list: the marked orders reach the dialog as pairs.
+TEST_F(EnvioOrdemCompraTeste, ListOpensTheDialogOverItsMarkedOrders) {
+    lista_->OrigemOrdemCompra = "C";
+    lista_->vCodEmpresa = 2;
+    lista_->FormShow(lista_.get());
+    lista_->edtDataInicial->SetDate(rtl::EncodeDate(2025, 12, 1));
+    lista_->edtDataFinal->SetDate(rtl::EncodeDate(2026, 12, 31));
+    lista_->btnLocalizaClick(nullptr);
+    script_.Message("OPERAÇÃO NÃO PERMITIDA! É obrigatório é necessário Selecionar uma Ordem de Compra.");
+    EXPECT_THROW(lista_->btnEnviarOCClick(nullptr), rtl::EAbort);
+    script_.Verify();
+    for (const Ordem& o : {Ordem{2026, 7801}, Ordem{2025, 7804}}) {
+        ASSERT_TRUE(lista_->MainTable->Locate("ANO_ORDEM_COMPRA;NUMERO_ORDEM_COMPRA", {Variant(o.ano), Variant(o.numero)}));
+        lista_->MarcaLinha(true);
+    }
+    script_.Modal("F_OrdemCompraDiretaEnviar", [&](TFormDriver& d) {
+        auto& e = static_cast<TF_OrdemCompraDiretaEnviar&>(d.Form());
+        std::string ordens;
+        for (e.Q_Fornecedor->First(); !e.Q_Fornecedor->Eof(); e.Q_Fornecedor->Next())
+            ordens += e.Q_Fornecedor->FieldByName("ORDEM_COMPRA_FORNECEDOR").AsString() + ";";
+        EXPECT_EQ(ordens, "2026/7801;2025/7804;");
+        EXPECT_EQ(e.cmbRemetente->KeyValue().AsString(), "compras@valedosertao.example.com.br");
+        d.Click("B_Sair");
+    });
+    lista_->btnEnviarOCClick(nullptr);
+    script_.Verify();
 }
 
 }  // namespace
