@@ -178,3 +178,13 @@ done
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_pirendo --orders 59102 \
     --set "Memo1=Carga lacrada na expedição." > "$out/certificado_sanitario_pirendo.txt"
 echo "  $out/certificado_sanitario_antrevo.txt, _antrevo_para, _pirendo, guia_transito_antrevo.txt, _antrevo_para"
+
+# The export order's invoices, containers and production screens.
+# Export order 5311: an air invoice, then a local container with one product, typed on their editors.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/invoice_container.txt" > "$out/invoice_container.txt"
+echo "  $out/invoice_container.txt (an invoice, its container and the container's product, scripted)"
+# Orders 541 and 542 of company 54: counter-mark, production release and labels moved between the orders.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/products/demo/producao_ordem.txt" > "$out/producao_ordem_venda.txt"
+echo "  $out/producao_ordem_venda.txt (counter-marks, production release and label transfer, scripted)"

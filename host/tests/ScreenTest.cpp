@@ -119,6 +119,32 @@ TEST_F(ScreenTest, StatementOfAnOrderPrintsToAFile) {
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
 
+// The export order's invoices and containers through their demo script: an
+// invoice, its container and the container's product all stored, the
+// invoice's amount shown from the product.
+TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/exportorders/orders/demo/invoice_container.txt"}),
+              0)
+        << err << out;
+    for (const char* modal : {"modal: F_OrdemVendaExportacaoDetalheInvoice", "modal: F_OrdemVendaExportacaoDetalheContainer",
+                              "modal: F_OrdemVendaExportacaoDetalheContainerProduto"})
+        EXPECT_NE(out.find(modal), std::string::npos) << modal;
+    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0 | 650,00 | 0\" "
+                       "Footer=\"VALOR_MOEDA_VENDA = 15.650,00\""),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto st = connection->Prepare(
+        "SELECT I.NUMERO_INVOICE || '/' || I.MODO_TRANSPORTE || '/' || C.NUMERO_CONTAINER || '/' || P.QUANTIDADE || '/' || "
+        "P.VALOR FROM KORVA_VEN.INVOICE I JOIN KORVA_VEN.CONTAINER C ON C.ID_INVOICE = I.ID_INVOICE "
+        "JOIN KORVA_VEN.CONTAINER_PRODUTO P ON P.ID_CONTAINER = C.ID_CONTAINER WHERE I.NUMERO_RESERVA = 'AWB-1'");
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(0).AsString(), "VS-5311/A/ABCU1234560/100/6,5");
+    EXPECT_FALSE(st->Step());
+}
+
 TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
     const std::string script = Script(
         "select ComboBox1 Favorecido\nselect ComboBox2 Contendo\nset Word_Search Litoral\nclick RadioIdentico\n"
