@@ -36,9 +36,8 @@ std::optional<TParametrosRecebimento> LeParametrosRecebimento(int Empresa);
 struct TTituloAberto {
     double Chave = 0;
     double ValorAberto = 0, ValorAtualizado = 0, ValorMulta = 0, ValorMora = 0;
+    double ValorDesconto = 0;  // the early-payment discount at the base date
     int DiasAtraso = 0;
-    std::optional<rtl::TDateTime> DataDesconto;
-    double Desconto = 0;  // percent
     double Abatimento = 0;
 };
 
@@ -57,8 +56,9 @@ struct TLinhaRecebimento {
 };
 
 // The proposed line of an open title (account numbers in the Conta* fields
-// until ContasParaCodigos). A full goods return on the one-title path gives
-// a line of zeros without accounts.
+// until ContasParaCodigos): the switched charges in their slots and the net
+// the updated value, by the receivable value rule's proposal. A full goods
+// return on the one-title path gives a line of zeros without accounts.
 TLinhaRecebimento PropoeLinha(const TTituloAberto& Titulo, const TParametrosRecebimento& Parametros,
                               rtl::TDateTime DataBase, int TipoBaixa, bool DevolucaoIntegral = false);
 
