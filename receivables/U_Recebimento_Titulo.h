@@ -296,3 +296,6 @@ namespace hostscreens {
 class TF_AprovacaoTituloPagar;
 }
 void AbreTituloReceberAprovacao(hostscreens::TF_AprovacaoTituloPagar& Aprovacao);
+// The title opened read-only in the receivable editor; for an approval also without its new,
+// save and instalment commands.
+void AbreTituloSomenteLeitura(double Empresa, double Chave, bool Aprovacao);

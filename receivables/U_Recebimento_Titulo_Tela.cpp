@@ -786,8 +786,6 @@ void TF_Recebimento_Titulo::Q_Cheque_PreBeforePost(db::TDataSet& d) {
 
 // ------------------------------------------------------------- title details
 
-namespace {
-
 // The one-title protocol of the receivable list: the title opened read-only in its editor.
 void AbreTituloSomenteLeitura(double empresa, double chave, bool aprovacao) {
     auto lista = ui::MakeOwned<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
@@ -808,8 +806,6 @@ void AbreTituloSomenteLeitura(double empresa, double chave, bool aprovacao) {
     lista->B_Altera->Click();
     if (aprovacao) ed.b_del_instrucao->SetEnabled(false);
 }
-
-}  // namespace
 
 void TF_Recebimento_Titulo::b_detalhesClick() {
     if (!Q_Titulo_Aberto->Active() || Q_Titulo_Aberto->IsEmpty()) return;
