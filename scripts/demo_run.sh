@@ -188,3 +188,9 @@ echo "  $out/invoice_container.txt (an invoice, its container and the container'
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/products/demo/producao_ordem.txt" > "$out/producao_ordem_venda.txt"
 echo "  $out/producao_ordem_venda.txt (counter-marks, production release and label transfer, scripted)"
+
+# Settlement types: a title paid by a cheque typed into the cheque dialog and
+# a bank credit that takes its type's default account and history.
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/tipos_baixa.txt" \
+    > "$out/liquidacao_tipos_baixa.txt"
+echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank credit lines, scripted)"
