@@ -86,6 +86,7 @@ void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
 void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r);
+void RegisterCreditoIndefinidoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -98,6 +99,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterBoletoRoutines(r);
     RegisterSerasaPefinRoutines(r);
     RegisterRecebimentoRoutines(r);
+    RegisterCreditoIndefinidoRoutines(r);
     RegisterFrotaRoutines(r);
     RegisterNotaSaidaRoutines(r);
     RegisterChequePreRoutines(r);
