@@ -4,6 +4,7 @@
 // withdrawal instruction of an identified title and the due-date validation
 // switch of title updates. No routine commits.
 #include "database/Database.h"
+#include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -112,6 +113,25 @@ Variant GetValidaVencimento(RoutineCall& c) {
     return it == c.session.packageState.end() || it->second.IsNull() ? Variant(1) : it->second;
 }
 
+// One slot of the receipt line the value rule proposes for a title on a day
+// under a company's switches ('BRUTO', 'ACRESCIMO1', 'ACRESCIMO2',
+// 'DESCONTO1', 'DESCONTO2', 'LIQUIDO'); Null for a title that does not exist.
+Variant PropostaBaixaTitulo(RoutineCall& c) {
+    const Variant titulo = c.args.at(0);
+    const rtl::TDateTime dia = DiaConsulta(c.connection, c.args.at(1));
+    const auto valores = LeTituloReceberValores(c.connection, titulo);
+    const auto saldo = SaldoTituloReceberNaData(c.connection, titulo, dia);
+    if (!valores || !saldo) return Variant::Null();
+    const RegraPropostaBaixa regra = LeRegraPropostaBaixa(c.connection, c.args.at(3)).value_or(RegraPropostaBaixa{});
+    const PropostaBaixaValores p = PropostaBaixa(*saldo, valores->abatimento, regra);
+    const std::string parte = rtl::UpperCase(rtl::Trim(c.args.at(2).AsString()));
+    const int64_t partes[] = {p.bruto, p.acrescimo1, p.acrescimo2, p.desconto1, p.desconto2, p.liquido};
+    const char* const nomes[] = {"BRUTO", "ACRESCIMO1", "ACRESCIMO2", "DESCONTO1", "DESCONTO2", "LIQUIDO"};
+    for (size_t i = 0; i < std::size(nomes); ++i)
+        if (parte == nomes[i]) return Variant(CentavosParaValor(partes[i]));
+    Recusa("Parte da proposta desconhecida: " + parte);
+}
+
 }  // namespace
 
 void RegisterCreditoIndefinidoRoutines(db::RoutineRegistry& r) {
@@ -125,6 +145,8 @@ void RegisterCreditoIndefinidoRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_INSTRUCAO_TITULO.GERAR_INSTRUCAO_RETIRADA_AUTO", um, false, GerarInstrucaoRetiradaAuto});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.SET_VALIDA_VENCIMENTO", um, false, SetValidaVencimento});
     r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.GET_VALIDA_VENCIMENTO", {}, true, GetValidaVencimento});
+    r.Add({"KORVA_FIN.PKG_TITULO_RECEBER.PROPOSTA_BAIXA", std::vector<ParamMode>(4, ParamMode::In), true,
+           PropostaBaixaTitulo});
 }
 
 }  // namespace database
