@@ -422,20 +422,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Edt_CriterioExit() {
     q.SQL().SetText(t.TextoTitulo());
     bool achou = false;
     for (c.First(); !c.Eof() && !achou; c.Next()) {
-        q.Close();
-        for (int i = 0; i < q.ParamCount(); ++i) q.Params().Items(i).SetValue(rtl::Variant::Null());
-        auto liga = [&q](const char* n, const rtl::Variant& v) {
-            if (db::TParam* p = q.Params().FindParam(n)) p->SetValue(v);
-        };
-        liga("EMPRESA", rtl::Variant(t.EmpresaEscolhida()));
-        liga("LOCAL", rtl::Variant(t.LocalEscolhido()));
-        liga("UTILIZA_EMPRESA_LOCAL_CC", rtl::Variant(0));
-        liga("DATA_BASE", rtl::Variant::FromDate(rtl::DateOf(t.DateEdit3->Date())));
-        liga("CODIGO_INDICE", rtl::Variant(t.edtIndice->Value()));
-        liga("USUARIO", rtl::Variant(rtl::UpperCase(rtl::Trim(UsuarioBanco()))));
-        liga("SEQUENCIAL_PAGAMENTO", rtl::Variant(0));
-        liga("SEQUENCIAL_TITULO_PAGAR", rtl::Variant(c.FieldByName("sequencial_titulo_pagar").AsFloat()));
-        q.Open();
+        t.AbreTitulo(q, c.FieldByName("sequencial_titulo_pagar").AsFloat());
         achou = !q.IsEmpty();
     }
     if (!achou) Recusa(kM2, ui::TMsgDlgType::mtInformation);

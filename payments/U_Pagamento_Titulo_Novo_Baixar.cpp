@@ -5,6 +5,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/routines/EncargosTitulo.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
+#include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -653,14 +654,8 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
                                                                                         : estrangeira);
     Q_DescIndice->Open();
     const TEntregaPagamento entrega{rtl::FormatFloat("#,###,###,##0.00", total), "N"};
-    if (AbreDialogoPagamento) {
-        AbreDialogoPagamento(*this, entrega);
-    } else {
-        // without the execution dialog nothing may be paid: the transaction goes
-        Q_TransacaoPag->Cancel();
-        CancelaTransacao();
-        ui::MessageDlg("Execução do pagamento: not available yet", ui::TMsgDlgType::mtInformation, ui::mbOK);
-    }
+    if (AbreDialogoPagamento) AbreDialogoPagamento(*this, entrega);
+    else AbreDialogoPagamentoPadrao(*this, entrega);
     Q_Pagamento_Titulo->Close();
     Q_Pagamento_Titulo->SQL().SetText(sql_anterior);
     // 15.

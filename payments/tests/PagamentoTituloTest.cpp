@@ -616,6 +616,19 @@ TEST_F(LinhaDialogo, AStoredLineOfTheTitleIsRefused) {
     EXPECT_EQ(Linhas(), 1);
 }
 
+TEST_F(LinhaDialogo, ANewLineWithoutATitleIsNotSaved) {
+    Prepara();
+    script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [&](TFormDriver& d) {
+        d.Select("CBox_Criterio", "Chave");
+        script_.Message("Critério deve ser informado.");
+        d.Click("B_Grava");
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Close();
+    });
+    detalhe_->NovoRegistro(*Tela().Q_Pagamento_Titulo);
+    EXPECT_EQ(Linhas(), 1);
+}
+
 TEST_F(LinhaDialogo, KeyZeroTakesTheFirstOpenTitle) {
     Prepara();
     const double primeiro = Valor("SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KORVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL "
