@@ -197,6 +197,8 @@ public:
     // or the line dialog's columns), charges converted by `fator`, by the
     // company's switches, on the payment date.
     database::AcrescimosDescontos Encargos(db::TDataSet& t, double fator, double bruto);
+    // Writes the additions and discounts into the line; the net of `bruto` with them.
+    static double GravaEncargos(db::TDataSet& linha, const database::AcrescimosDescontos& a, double bruto);
 
     int LocalEscolhido() const;
 

@@ -195,11 +195,7 @@ double TF_Pagamento_Titulo_Novo_Baixa::Recalcula(db::TQuery& titulo, int moedaCo
     l.FieldByName("VALOR_ABERTO").SetAsFloat(bruto);
     // the one rule of the payment screen spreads the charges
     const database::AcrescimosDescontos a = t.Encargos(titulo, fatorEncargos, bruto);
-    l.FieldByName("ACRESCIMO1").SetAsFloat(a.acrescimo[0]);
-    l.FieldByName("ACRESCIMO2").SetAsFloat(a.acrescimo[1]);
-    l.FieldByName("DESCONTO1").SetAsFloat(a.desconto[0]);
-    l.FieldByName("DESCONTO2").SetAsFloat(a.desconto[1]);
-    const double liquido = bruto + a.acrescimo[0] + a.acrescimo[1] - a.desconto[0] - a.desconto[1];
+    const double liquido = TF_Pagamento_Titulo_Novo::GravaEncargos(l, a, bruto);
     l.FieldByName("VALOR_LIQUIDO").SetAsFloat(liquido);
     if (regraConta) {
         l.FieldByName("MOEDA_PAGAMENTO").SetAsInteger(moedaConta);

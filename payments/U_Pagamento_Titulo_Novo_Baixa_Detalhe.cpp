@@ -528,11 +528,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Edt_CriterioExit() {
                                                         pagamento);
     l.FieldByName("VALOR_BRUTO").SetAsFloat(bruto);
     l.FieldByName("VALOR_BRUTO2").SetAsFloat(bruto);
-    const database::AcrescimosDescontos a = t.Encargos(q, fator, bruto);
-    l.FieldByName("ACRESCIMO1").SetAsFloat(a.acrescimo[0]);
-    l.FieldByName("ACRESCIMO2").SetAsFloat(a.acrescimo[1]);
-    l.FieldByName("DESCONTO1").SetAsFloat(a.desconto[0]);
-    l.FieldByName("DESCONTO2").SetAsFloat(a.desconto[1]);
+    const double liquido = TF_Pagamento_Titulo_Novo::GravaEncargos(l, t.Encargos(q, fator, bruto), bruto);
     // 21.
     const std::pair<const char*, std::pair<const char*, double>> contas[] = {
         {"CONTA_CA1", {"ACRESCIMO1", v_conta_acrescimo1}},
@@ -552,7 +548,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Edt_CriterioExit() {
     ContaExit(*DBEdit13, *DBText8);
     ContaExit(*DBEdit14, *DBText9);
     // 22.
-    l.FieldByName("VALOR_LIQUIDO").SetAsFloat(bruto + a.acrescimo[0] + a.acrescimo[1] - a.desconto[0] - a.desconto[1]);
+    l.FieldByName("VALOR_LIQUIDO").SetAsFloat(liquido);
     l.FieldByName("CODIGO_TIPO_BAIXA").SetValue(t.Q_Tipo_Baixa->Active() && !t.Q_Tipo_Baixa->IsEmpty()
                                                     ? t.Q_Tipo_Baixa->FieldByName("CODIGO_TIPO_BAIXA").Value()
                                                     : rtl::Variant::Null());

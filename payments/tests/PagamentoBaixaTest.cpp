@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "database/testing/BancoTeste.h"
 #include "payments/U_Impressora_Cheque_Driver.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
+#include "payments/tests/TelaPagamentoTeste.h"
 #include "platform/devices/PrinterPort.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -31,11 +31,9 @@ namespace {
 using rtl::Variant;
 using ui::TFormDriver;
 
-class DialogoPagamento : public ::testing::Test {
+class DialogoPagamento : public testes::TelaPagamentoTeste {
 public:
-    DialogoPagamento() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
+    DialogoPagamento() {
         Sql("UPDATE KORVA_FIN.PARAMETROS SET EMITE_AVISO_SALDO_ADIANTAMENTO = 0");
         // 600,00 and 400,00 without charges
         Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = 600, MULTA = 0, MORA_DIARIA = 0 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
@@ -43,43 +41,18 @@ public:
             "WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
         AbreDialogoPagamento = nullptr;
     }
-    void TearDown() override { EXPECT_EQ(script_.Problems(), ""); }
     ~DialogoPagamento() override {
         pagamento::SubstituiDriverBematech(nullptr);
         pagamento::SubstituiDriverSchalter(nullptr);
-        driver_.reset();
-        tela_.reset();
-        AbreDialogoPagamento = nullptr;
-        rtl::SetClock(nullptr);
     }
-    TF_Pagamento_Titulo_Novo& Tela() {
-        if (!tela_) {
-            tela_ = ui::MakeOwned<TF_Pagamento_Titulo_Novo>("F_Pagamento_Titulo_Novo");
-            tela_->Show();
-        }
-        return *tela_;
-    }
-    TFormDriver& D() {
-        if (!driver_) driver_ = std::make_unique<TFormDriver>(Tela());
-        return *driver_;
-    }
-    void Sql(const std::string& s, const std::vector<Variant>& p = {}) { banco_.Host().Execute(s, p); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
-    int Conta(const std::string& s) { return static_cast<int>(Valor(s).AsInt64()); }
-
     // "&Baixar" of the titles by key with the bank type; `drive` works the dialog.
     void Paga(std::initializer_list<int> chaves, std::function<void(TFormDriver&, TF_Pagamento_Titulo_Novo_Baixa&)> drive) {
-        D().Select("ComboBox1", "Chave");
-        for (int c : chaves) {
-            D().SetText("Edit1", std::to_string(c));
-            D().Focus("edtIndice");
-        }
-        D().SetText("Edit2", "4501");
-        D().Focus("edtIndice");
+        PorChave(chaves);
+        Tipo(4501);
         script_.Modal("F_Pagamento_Titulo_Novo_Baixa", [drive](TFormDriver& d) {
             drive(d, static_cast<TF_Pagamento_Titulo_Novo_Baixa&>(d.Form()));
         });
-        D().Click("SpeedButton3");
+        Baixar();
     }
     // The movement of a payment by cheque from the Bradesco account.
     static void Movimento(TFormDriver& d, const std::string& documento) {
@@ -98,15 +71,8 @@ public:
         l.Close();
         l.Open();
     }
-    int Transacoes() { return Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAMENTO"); }
     int LinhasTrabalho() { return Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR"); }
     int Movimentos() { return Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"); }
-
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Pagamento_Titulo_Novo> tela_;
-    std::unique_ptr<TFormDriver> driver_;
 };
 
 // ------------------------------------------------------------------- OK
