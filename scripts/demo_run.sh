@@ -99,9 +99,10 @@ echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/titulo_pagar.txt" > "$out/titulo_pagar.txt"
 echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
-# The payment screen: open titles of a supplier found, marked and prepared
-# as one payment (the advance-balance warning first).
-"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+# The payment screen: open titles of a supplier found, marked and paid by
+# cheque (the advance-balance warning first); the cheque reaches the BEMATECH
+# driver's stand-in, which logs its calls.
+KORVA_CHEQUE_DRIVER_LOG="$out/cheque_bematech.log" "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/pagamento_titulo.txt" > "$out/pagamento_titulo.txt"
 echo "  $out/pagamento_titulo.txt (the payment screen, scripted)"
 # The main road: a title with its Itaú modality row typed on the screens,
@@ -194,3 +195,7 @@ echo "  $out/producao_ordem_venda.txt (counter-marks, production release and lab
 "$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/tipos_baixa.txt" \
     > "$out/liquidacao_tipos_baixa.txt"
 echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank credit lines, scripted)"
+
+# The payment dialog of the demo: the cheque the BEMATECH driver was given.
+echo "  $out/cheque_bematech.log (the cheque of the demo payment):"
+grep -h "Bematech_DP_ImprimeCheque" "$out/cheque_bematech.log" | sed 's/^/    /'
