@@ -4,6 +4,7 @@
 // the offset of returned goods, the receipt currency, grain and the OK rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +250,15 @@ TEST_F(LiquidacaoTiposBaixaTest, OkRuleAndTheReceiptCurrency) {
         Digita(d, e, 5, "0");
         Digita(d, e, 6, "0");
         EXPECT_TRUE(e.DBEdit8->Enabled());
+        // a column title sorts the grid by it
+        d.ClickTitle("DBGrid2", "Descrição");
+        db::TQuery& tipos = *e.Q_Transacao_Tipo_Baixa;
+        std::vector<std::string> descricoes;
+        for (tipos.First(); !tipos.Eof(); tipos.Next()) descricoes.push_back(tipos.FieldByName("DESCRICAO").AsString());
+        EXPECT_TRUE(std::is_sorted(descricoes.begin(), descricoes.end())) << descricoes.front();
+        EXPECT_GT(descricoes.size(), 5u);
+        d.ClickTitle("DBGrid1", "Título");
+        EXPECT_EQ(e.Q_Transacao_Titulo_Receber->RecordCount(), 1);
 
         db::TQuery& h = *e.Q_Transacao_Liquidacao;
         auto gravado = [&](const char* coluna) {
