@@ -91,6 +91,24 @@ TEST_F(LiquidacaoChequeTest, ProposedAmountsChangeAndEmptyCheque) {
             script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
         });
         EXPECT_EQ(Cheques(e), 2);
+        // a cheque changed and one removed: the total follows the stored rows
+        e.Q_Transacao_Recebimento_Cheque->Locate("NUMERO_CHEQUE", Variant("003490"));
+        script_.Modal("F_Liquidacao_Titulo_Detalhe_Cheque", [](TFormDriver& c) {
+            c.SetText("DBEdit9", "300,00");
+            c.Click("B_Grava");
+        });
+        d.DblClick("DBGrid3");
+        EXPECT_DOUBLE_EQ(e.Q_Total_Recebimento->FieldByName("TOTAL").AsFloat(), 900);
+        e.Q_Transacao_Recebimento_Cheque->Locate("NUMERO_CHEQUE", Variant("003490"));
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        d.Click("b_exclui_cheque");
+        EXPECT_EQ(Cheques(e), 1);
+        EXPECT_DOUBLE_EQ(e.Q_Total_Recebimento->FieldByName("TOTAL").AsFloat(), 600);
+        NovoCheque(e, [&](TFormDriver& c, Cheque& f) {
+            EXPECT_DOUBLE_EQ(f.MainTable->FieldByName("VALOR").AsFloat(), 400);
+            Preenche(c, "237", "3184", "436240", "003490", "400,00");
+            c.Click("B_Grava");
+        });
         // the change handed back lowers the total
         d.SetText("DBEdit7", "50,00");
         d.Focus("DBGrid1");
