@@ -298,6 +298,22 @@ TEST_F(LiquidacaoTiposBaixaTest, OkRuleAndTheReceiptCurrency) {
     script_.Verify();
 }
 
+TEST_F(LiquidacaoTiposBaixaTest, RetentionVoucherGoesWithItsLine) {
+    NovoTitulo(71171, 40001, 100);
+    Liquida({71171}, [&](TFormDriver& d, Editor& e) {
+        Digita(d, e, 3908, "100,00");
+        ASSERT_TRUE(e.Panel_Retencao->Visible());
+        EXPECT_FALSE(e.DBEdit10->ReadOnly());
+        d.SetText("DBEdit10", "CR-7117");
+        d.SetText("DBEdit11", "FAT-71");
+        d.FindRow("DBGrid2", "Cód.", "1");
+        EXPECT_EQ(LinhaTipo(e, 3908, "NUMERO_COMPROVANTE_RETENCAO").AsString(), "CR-7117");
+        EXPECT_EQ(LinhaTipo(e, 3908, "NUMERO_FATURA").AsString(), "FAT-71");
+        EXPECT_FALSE(e.Panel_Retencao->Visible());
+    });
+    script_.Verify();
+}
+
 TEST_F(LiquidacaoTiposBaixaTest, GrainLineSupplierAndWarehouse) {
     NovoTitulo(71151, 40001, 100);
     Executa("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (71151, 'Outro fornecedor')");
