@@ -137,3 +137,21 @@ echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 an
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
     --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
+# Slips from the receivable list and the credit bureau. The screens open PDFs
+# with the desktop's opener: a stand-in of it keeps each one in slips_abertos/.
+# The list's "&Boleto" logs a title whose account is not homologated (the
+# divergence report follows) and makes another title's slip through the slip
+# dialog; "E&xportar" writes titulos_receber.csv; the "Serasa/PEFIN" page of
+# title 36005 shows its bureau slip, made on a provisional title.
+mkdir -p "$out/desktop" "$out/slips_abertos"
+cat > "$out/desktop/xdg-open" <<EOF
+#!/bin/sh
+n=\$(ls "$out/slips_abertos" | wc -l)
+cp -- "\$1" "$out/slips_abertos/\$((n + 1))_\$(basename "\$1")"
+EOF
+chmod 700 "$out/desktop/xdg-open"
+PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
+    --script "$root/receivables/demo/boletos_lista.txt" > "$out/boletos_lista.txt"
+PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
+    --script "$root/receivables/demo/boleto_serasa.txt" > "$out/boleto_serasa.txt"
+echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips_abertos/ (slips from the list and the bureau)"
