@@ -475,6 +475,8 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "         AND D.SEQUENCIAL_TITULO_RECEBER = :sequencial))\n"
         " ORDER BY I.ID_SERASA_PEFIN_ITEM");
     Q_BoletoSerasa->SetCachedUpdates(true);
+    Q_OrigemSerasa->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR").SetDisplayFormat(",0.00"); };
+    Q_BoletoSerasa->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR_BOLETO").SetDisplayFormat(",0.00"); };
     DS_OrigemSerasa = std::make_unique<db::TDataSource>(Q_OrigemSerasa.get());
     DS_BoletoSerasa = std::make_unique<db::TDataSource>(Q_BoletoSerasa.get());
     grdOrigemSerasa = Grade(*this, TabSerasa, "grdOrigemSerasa", DS_OrigemSerasa.get());
