@@ -137,3 +137,9 @@ echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 an
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
     --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
+# Credit identification: the December credits of the BB account; the
+# statement's credit identified by a title and a refund, the client's advance
+# by a cheque with its interest.
+"$host" --db "$out/erp.db" screen Ex_F_Identificacao_Credito --script "$root/settlement/demo/identificacao_credito.txt" \
+    > "$out/identificacao_credito.txt"
+echo "  $out/identificacao_credito.txt (credit identification: list, editor, title, refund and cheque lines, scripted)"
