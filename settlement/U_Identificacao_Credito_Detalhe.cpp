@@ -210,7 +210,10 @@ void TF_Identificacao_Credito_Detalhe::FormShow(ui::TObject* Sender) {
 
 void TF_Identificacao_Credito_Detalhe::RaruzoDBRadioGroup1Click() {
     db::TQuery& c = Credito();
-    const bool adiantamento = RaruzoDBRadioGroup1->Value() == "A";
+    if (!c.Active()) return;
+    // the row's type: the radio writes it when chosen, and may not be loaded yet at show
+    const std::string tipo = Texto(c.FieldByName("TIPO").Value());
+    const bool adiantamento = tipo == "A";
     pnlCliente->SetVisible(adiantamento);
     const bool editando = c.State() == db::dsEdit || c.State() == db::dsInsert;
     if (!adiantamento && editando && !c.FieldByName("CODIGO_CLIENTE").IsNull()) {
@@ -220,7 +223,6 @@ void TF_Identificacao_Credito_Detalhe::RaruzoDBRadioGroup1Click() {
     TabSheet1->SetTabVisible(true);
     TabSheet2->SetTabVisible(true);
     const std::string criacao = Texto(c.FieldByName("TIPO_CRIACAO").Value());
-    const std::string tipo = RaruzoDBRadioGroup1->Value();
     if (!criacao.empty() && tipo != criacao) {
         PnlDataAlteracao->SetVisible(true);
         if (editando && c.FieldByName("DATA_ALTERACAO_TIPO").IsNull())
@@ -338,7 +340,7 @@ bool TF_Identificacao_Credito_Detalhe::ClienteForaDaRede(double P1, double P2, d
         q.Open();
         return !q.IsEmpty();
     };
-    if (RaruzoDBRadioGroup1->Value() == "A") return !rede();
+    if (Texto(Credito().FieldByName("TIPO").Value()) == "A") return !rede();
     q.SQL().SetText(
         "select 1 from korva_fin.titulo_receber t\n"
         " where (t.codigo_cliente in (:codigo_cedente, :codigo_cliente) or t.codigo_cedente in (:codigo_cedente, "

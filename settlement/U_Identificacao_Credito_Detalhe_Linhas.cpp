@@ -288,7 +288,7 @@ void TF_Identificacao_Credito_Detalhe::b_titulosClick() {
     const std::string x = rtl::Trim(DbCliente->Text());
     const double p = c.FieldByName("CLIENTE_PRIMEIRA_IDENTIFICACAO").AsFloat();
     std::string filtro;
-    if (RaruzoDBRadioGroup1->Value() == "A" && !x.empty())
+    if (Texto(c.FieldByName("TIPO").Value()) == "A" && !x.empty())
         filtro = " AND (t.codigo_cliente = " + std::to_string(rtl::StrToInt(x)) +
                  " OR t.codigo_cedente = " + std::to_string(rtl::StrToInt(x)) +
                  " OR c.cgc_matriz IN (SELECT r.cgc_matriz FROM korva_fin.cliente r WHERE r.codigo_cliente = " +

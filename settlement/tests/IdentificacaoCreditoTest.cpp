@@ -45,6 +45,7 @@ protected:
         Executa("UPDATE KORVA_FIN.CONTA_CORRENTE SET CODIGO_INDICE = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = :c", {conta_});
     }
     void TearDown() override {
+        driver_.reset();
         lista_.reset();
         LiquidacaoFixture::TearDown();
     }
@@ -74,8 +75,34 @@ protected:
             e.Click("B_Grava");
         });
         d.Click("B_Novo");
-        return Valor("SELECT MAX(ID_CREDITO_INDEFINIDO) FROM KORVA_FIN.CREDITO_INDEFINIDO").AsFloat();
+        return Valor("SELECT MAX(ci.ID_CREDITO_INDEFINIDO) FROM KORVA_FIN.CREDITO_INDEFINIDO ci JOIN "
+                     "KORVA_FIN.MOVIMENTO_BANCARIO m ON m.SEQUENCIAL_MOVIMENTO = ci.SEQUENCIAL_MOVIMENTO_BANCARIO "
+                     "WHERE m.DOCUMENTO = 'DEP-1'")
+            .AsFloat();
     }
+    // A credit on today's date of the BB account, as the bank statement leaves one.
+    Variant CreditoDoExtrato(int id, double valor) {
+        Executa("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, "
+                "DATA_MOVIMENTO, CODIGO_HISTORICO, ESPECIE, DOCUMENTO, ORIGEM, VALOR, CODIGO_EMPRESA) VALUES (:m, :c, "
+                "TRUNC(SYSDATE), 12, '1', 'EXT', 'E', :v, 1)",
+                {Variant(id), conta_, Variant(valor)});
+        Executa("INSERT INTO KORVA_FIN.CREDITO_INDEFINIDO (ID_CREDITO_INDEFINIDO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+                "CODIGO_TIPO_BAIXA, VALOR, ORIGEM, TIPO, TIPO_CRIACAO) VALUES (:i, :i, 1, :v, 'E', 'I', 'I')",
+                {Variant(id), Variant(valor)});
+        return Variant(id);
+    }
+    // The list on the BB account with the credit chosen.
+    TFormDriver& Lista(const Variant& credito) {
+        driver_.reset();
+        AbreLista();
+        driver_ = std::make_unique<TFormDriver>(*lista_);
+        driver_->SetText("Edit2", "56789");
+        driver_->Focus("RaruzoDateTimeEdit1");
+        driver_->Click("b_executa");
+        EXPECT_TRUE(lista_->Q_Identificao_Credito->Locate("ID_CREDITO_INDEFINIDO", credito));
+        return *driver_;
+    }
+    std::unique_ptr<TFormDriver> driver_;
     Variant conta_;
     ui::TOwned<TF_Identificacao_Credito> lista_;
 };
@@ -204,6 +231,143 @@ TEST_F(IdentificacaoCreditoTest, DebitHistoryRefusedForANewCredit) {
     });
     d.Click("B_Novo");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.CREDITO_INDEFINIDO").AsInt64(), antes.AsInt64());
+    script_.Verify();
+}
+
+
+// A late cheque at the credit's date: its interest in the addition slot the
+// company names when the settlement type charges it, none otherwise; the
+// movement and its link are written together.
+TEST_F(IdentificacaoCreditoTest, ChequeLineChargesInterestByTheSettlementType) {
+    Executa("UPDATE KORVA_FIN.PARAMETROS SET REC_ACRESCIMO1_MORA = 1 WHERE CODIGO_EMPRESA = 1");
+    struct Caso {
+        int juro;
+        double liquido, acrescimo1;
+    } casos[] = {{1, 1050, 50}, {0, 1000, 0}};
+    int id = 72500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.juro);
+        ++id;
+        Executa("UPDATE KORVA_FIN.TIPO_BAIXA SET CALCULAR_JURO = :j WHERE CODIGO_TIPO_BAIXA = 1", {Variant(c.juro)});
+        Executa("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, CODIGO_BANCO, CODIGO_AGENCIA, "
+                "NUMERO_CONTA, NUMERO_CHEQUE, VALOR, VENCIMENTO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, MORA_DIARIA, "
+                "CODIGO_INDICE, SEQUENCIAL_ESPECIE_TITULO) VALUES (:k, 4, 1, '1234', '5555', :n, 1000, TRUNC(SYSDATE) - "
+                "10, 1, 1, 5, 1, 1)",
+                {Variant(id), Variant(std::to_string(id))});
+        const Variant credito = CreditoDoExtrato(id, 2000);
+        TFormDriver& d = Lista(credito);
+        script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+            e.Select("PageControl1", "Cheques");
+            e.SetText("ePesqCheque", std::to_string(id));
+            e.Click("b_baixarCh");
+            db::TQuery& q = *F_Identificacao_Credito_Detalhe->Q_Cheque;
+            ASSERT_EQ(q.RecordCount(), 1);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_LIQUIDO").AsFloat(), c.liquido);
+            EXPECT_DOUBLE_EQ(q.FieldByName("ACRESCIMO1").AsFloat(), c.acrescimo1);
+            e.Click("B_Sair");
+        });
+        d.Click("B_Altera");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.CREDITO_IDENTIFICADO_CHEQUE WHERE ID_CREDITO_INDEFINIDO = :i",
+                        {credito})
+                      .AsInt64(),
+                  1);
+        // a credit with a cheque line cannot be reversed
+        ASSERT_TRUE(lista_->Q_Identificao_Credito->Locate("ID_CREDITO_INDEFINIDO", credito));
+        EXPECT_FALSE(lista_->bEstornar->Enabled());
+    }
+    // a cheque in another currency is refused at the look-up
+    Executa("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, VALOR, VENCIMENTO, CODIGO_EMPRESA, "
+            "CODIGO_EMPRESA_LOCAL, CODIGO_INDICE, NUMERO_CHEQUE) VALUES (72599, 4, 10, TRUNC(SYSDATE), 1, 1, 2, '99')");
+    const Variant credito = CreditoDoExtrato(72598, 100);
+    TFormDriver& d = Lista(credito);
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        e.Select("PageControl1", "Cheques");
+        e.SetText("ePesqCheque", "72599");
+        script_.Message("Moeda do Cheque e da Conta Corrente devem ser iguais !");
+        e.Click("b_baixarCh");
+        e.SetText("ePesqCheque", "99999");
+        script_.Message("Cheque Inexistente nesta empresa!");
+        e.Click("b_baixarCh");
+        // a credit of its created type shows no change-date panel and keeps no change date
+        EXPECT_FALSE(F_Identificacao_Credito_Detalhe->PnlDataAlteracao->Visible());
+        e.Click("B_Sair");
+    });
+    d.Click("B_Altera");
+    script_.Verify();
+}
+
+// 100,00 of credit: 70,00 of titles and a refund of 30,00 leave nothing
+// pending; 40,00 is refused; a deleted refund takes its movement with it.
+TEST_F(IdentificacaoCreditoTest, RefundsCountInTheIdentifiedTotal) {
+    Titulo(72601, 70);
+    Executa("INSERT INTO KORVA_FIN.HISTORICO_BANCARIO (CODIGO_HISTORICO_BANCARIO, DESCRICAO, CODIGO_ESPECIE_MOVIMENTO, "
+            "GERA_CREDITO_INDEFINIDO) VALUES (73, 'DEVOLUÇÃO', 2, 0)");
+    const Variant credito = CreditoDoExtrato(72600, 100);
+    TFormDriver& d = Lista(credito);
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        e.SetText("edPesquisa", "72601");
+        e.Click("b_baixar");
+        e.Select("PageControl1", "Devoluções Créditos");
+        for (const char* valor : {"40", "30"}) {
+            script_.Modal("F_Identificacao_Credito_Detalhe_Devolucao", [&, valor](TFormDriver& r) {
+                // an account of another company is no account of the credit's
+                script_.Message("Número de Conta Corrente Inválido !");
+                r.SetText("DBEdit3", "13000456");
+                r.Focus("DBEdit5");
+                EXPECT_TRUE(F_Identificacao_Credito_Detalhe->Q_DevolucaoCredito->FieldByName("NOME_BANCO").IsNull());
+                r.SetText("DBEdit3", "56789");
+                r.Focus("DBEdit5");
+                r.SetText("DBEdit5", "73");
+                r.Focus("DBEdtEmpenho");
+                r.SetText("DBEdtEmpenho", "4103");
+                r.Focus("cxDBDateEdit1");
+                r.SetText("DBEdit1", valor);
+                if (std::string(valor) == "40") {
+                    script_.Message("ATENÇÃO: O Total líquido dos (Títulos, Cheques e Devoluções Créditos) ultrapassam o "
+                                    "valor do crédito!");
+                    r.Click("B_Grava");
+                    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+                    r.Click("B_Sair");
+                } else {
+                    r.Click("B_Grava");
+                }
+            });
+            e.Click("b_addDevolucao");
+        }
+        EXPECT_EQ(F_Identificacao_Credito_Detalhe->lValorPendente->Caption(), "0,00");
+        // refunds leave the stamp to the credit's next save
+        EXPECT_TRUE(F_Identificacao_Credito->Q_Identificao_Credito->FieldByName("DATA_IDENTIFICACAO").IsNull());
+        e.Click("B_Grava");
+    });
+    d.Click("B_Altera");
+    EXPECT_FALSE(Valor("SELECT DATA_IDENTIFICACAO FROM KORVA_FIN.CREDITO_INDEFINIDO WHERE ID_CREDITO_INDEFINIDO = :i",
+                       {credito})
+                     .IsNull());
+    const Variant movimento = Valor(
+        "SELECT SEQUENCIAL_MOVIMENTO_BANCARIO FROM KORVA_FIN.CREDITO_IDENTIFICADO_DEVOLUCAO WHERE ID_CREDITO_INDEFINIDO = "
+        ":i",
+        {credito});
+    ASSERT_FALSE(movimento.IsNull());
+    EXPECT_EQ(Valor("SELECT ORIGEM || VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m",
+                    {movimento})
+                  .AsString(),
+              "R30");
+    ASSERT_TRUE(lista_->Q_Identificao_Credito->Locate("ID_CREDITO_INDEFINIDO", credito));
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        e.Select("PageControl1", "Devoluções Créditos");
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        e.Click("b_delDevolucao");
+        EXPECT_EQ(F_Identificacao_Credito_Detalhe->lValorPendente->Caption(), "30,00");
+        e.Click("B_Sair");
+    });
+    d.Click("B_Altera");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m", {movimento})
+                  .AsInt64(),
+              0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.CREDITO_IDENTIFICADO_DEVOLUCAO WHERE ID_CREDITO_INDEFINIDO = :i",
+                    {credito})
+                  .AsInt64(),
+              0);
     script_.Verify();
 }
 
