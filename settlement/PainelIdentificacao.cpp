@@ -246,3 +246,8 @@ void TPainelIdentificacao::FormShow(ui::TObject* Sender) {
         botoes[i]->SetEnabled(ligado(i));
     }
 }
+
+void SomaEncargos(db::TDataSet& d) {
+    d.FieldByName("ACRESCIMOS").SetAsFloat(d.FieldByName("ACRESCIMO1").AsFloat() + d.FieldByName("ACRESCIMO2").AsFloat());
+    d.FieldByName("DESCONTOS").SetAsFloat(d.FieldByName("DESCONTO1").AsFloat() + d.FieldByName("DESCONTO2").AsFloat());
+}

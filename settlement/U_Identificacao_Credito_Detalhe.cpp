@@ -406,8 +406,7 @@ void TF_Identificacao_Credito_Detalhe::VerificaTitulosVinculados() {
     }
 }
 
-void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
-    SetActiveControl(nullptr);
+void TF_Identificacao_Credito_Detalhe::VerificaRedeLinhas() {
     db::TQuery& t = *Q_Titulo;
     if (!rtl::Trim(DbCliente->Text()).empty() && t.Active() && !t.IsEmpty()) {
         LimpaClausulaIn(2);
@@ -418,6 +417,11 @@ void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
         }
     }
     VerificaTitulosVinculados();
+}
+
+void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
+    SetActiveControl(nullptr);
+    VerificaRedeLinhas();
     if (ValidaTotalCredito(0)) {
         AtualizaTotais(0);
         rtl::Abort();
@@ -426,16 +430,7 @@ void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
 }
 
 void TF_Identificacao_Credito_Detalhe::B_SairClick(ui::TObject* Sender) {
-    db::TQuery& t = *Q_Titulo;
-    if (!rtl::Trim(DbCliente->Text()).empty() && t.Active() && !t.IsEmpty()) {
-        LimpaClausulaIn(2);
-        for (t.First(); !t.Eof(); t.Next()) InsereClausulaIn(2, t.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
-        if (!VerificaRedeCliente(0)) {
-            Mensagem(kRede);
-            rtl::Abort();
-        }
-    }
-    VerificaTitulosVinculados();
+    VerificaRedeLinhas();
     TF_DetailGrid2::B_SairClick(Sender);
 }
 

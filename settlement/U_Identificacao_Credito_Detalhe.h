@@ -124,6 +124,9 @@ public:
     void RaruzoDBRadioGroup1Click();
     // The credit saved before its first line, then back in edit.
     void GravaCreditoAntesDaLinha();
+    void GravaCreditoOuRecusa();
+    // The credit's client network against every title line (key list 2).
+    void VerificaRedeLinhas();
 
     // header look-ups
     void b_HistoricoClick();
