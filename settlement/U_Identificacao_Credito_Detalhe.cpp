@@ -180,7 +180,8 @@ void TF_Identificacao_Credito_Detalhe::FormShow(ui::TObject* Sender) {
     ComboBox1->SetItemIndex(0);
     CarregaTitulos();
     AtualizaTotais(0);
-    RaruzoDBRadioGroup1Click();
+    // the row's type: the radio may not show the row yet
+    AplicaTipo(Texto(Credito().FieldByName("TIPO").Value()));
     db::TQuery& c = Credito();
     const int empresa = F_Identificacao_Credito->Empresa();
     vMostraOrdemVenda = false;
@@ -209,10 +210,13 @@ void TF_Identificacao_Credito_Detalhe::FormShow(ui::TObject* Sender) {
 }
 
 void TF_Identificacao_Credito_Detalhe::RaruzoDBRadioGroup1Click() {
+    if (!Credito().Active()) return;
+    const std::string escolhido = RaruzoDBRadioGroup1->Value();
+    AplicaTipo(escolhido.empty() ? Texto(Credito().FieldByName("TIPO").Value()) : escolhido);
+}
+
+void TF_Identificacao_Credito_Detalhe::AplicaTipo(const std::string& tipo) {
     db::TQuery& c = Credito();
-    if (!c.Active()) return;
-    // the row's type: the radio writes it when chosen, and may not be loaded yet at show
-    const std::string tipo = Texto(c.FieldByName("TIPO").Value());
     const bool adiantamento = tipo == "A";
     pnlCliente->SetVisible(adiantamento);
     const bool editando = c.State() == db::dsEdit || c.State() == db::dsInsert;

@@ -11,6 +11,7 @@
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
 #include "settlement/U_Rel_Identificacao_credito.h"
 #include "settlement/tests/LiquidacaoFixture.h"
+#include "platform/print/Page.h"
 
 namespace {
 
@@ -369,6 +370,89 @@ TEST_F(IdentificacaoCreditoTest, RefundsCountInTheIdentifiedTotal) {
                   .AsInt64(),
               0);
     script_.Verify();
+}
+
+
+// A title 10 days late with the fine and interest switched to slot 1: both in
+// addition 1 and the net equal to the title's updated value; changing the
+// type from 'I' to 'A' shows the change date, back to 'I' clears it.
+TEST_F(IdentificacaoCreditoTest, LateTitleLineAndTypeChange) {
+    Executa("UPDATE KORVA_FIN.PARAMETROS SET REC_ACRESCIMO1_MULTA = 1, REC_ACRESCIMO1_MORA = 1, REC_ACRESCIMO2_MULTA = 0, "
+            "REC_ACRESCIMO2_MORA = 0, REC_DESCONTO1_DESCONTO_ATE = 0, REC_DESCONTO1_ABATIMENTO = 0, "
+            "REC_DESCONTO2_DESCONTO_ATE = 0, REC_DESCONTO2_ABATIMENTO = 0 WHERE CODIGO_EMPRESA = 1");
+    Titulo(72701, 500);
+    Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = TRUNC(SYSDATE) - 10, DATA_VENCIMENTO_ORIGINAL = "
+            "TRUNC(SYSDATE) - 10, MULTA = 2, MORA_DIARIA = 0.5 WHERE SEQUENCIAL_TITULO_RECEBER = 72701");
+    const double multa =
+        Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_MULTA(72701, TRUNC(SYSDATE)) FROM DUAL").AsFloat();
+    const double mora = Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_MORA(72701, TRUNC(SYSDATE)) FROM DUAL").AsFloat();
+    const double atualizado =
+        Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(72701, TRUNC(SYSDATE)) FROM DUAL").AsFloat();
+    ASSERT_GT(multa, 0);
+    ASSERT_GT(mora, 0);
+    const Variant credito = CreditoDoExtrato(72700, 1000);
+    TFormDriver& d = Lista(credito);
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        TF_Identificacao_Credito_Detalhe& ed = *F_Identificacao_Credito_Detalhe;
+        e.SetText("edPesquisa", "72701");
+        e.Click("b_baixar");
+        db::TQuery& q = *ed.Q_Titulo;
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(q.FieldByName("ACRESCIMO1").AsFloat(), multa + mora);
+        EXPECT_DOUBLE_EQ(q.FieldByName("ACRESCIMO2").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_LIQUIDO").AsFloat(), atualizado);
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BRUTO").AsFloat(), 500);
+        // a receipt dated before the credit is refused
+        e.SetText("cxDateEdit1", rtl::DateToStr(rtl::Date() - 1));
+        Titulo(72702, 10);
+        e.SetText("edPesquisa", "72702");
+        script_.Message("Data da Identificação não pode ser menor que a data de entrada do crédito!");
+        e.Click("b_baixar");
+        EXPECT_EQ(q.RecordCount(), 1);
+        e.Select("RaruzoDBRadioGroup1", "Adiantamento");
+        EXPECT_TRUE(ed.PnlDataAlteracao->Visible());
+        EXPECT_TRUE(ed.pnlCliente->Visible());
+        EXPECT_FALSE(ed.Credito().FieldByName("DATA_ALTERACAO_TIPO").IsNull());
+        e.Select("RaruzoDBRadioGroup1", "Indefinido");
+        EXPECT_FALSE(ed.PnlDataAlteracao->Visible());
+        EXPECT_TRUE(ed.Credito().FieldByName("DATA_ALTERACAO_TIPO").IsNull());
+        e.Click("B_Sair");
+    });
+    d.Click("B_Altera");
+    script_.Verify();
+}
+
+// The reports print the list as it stands: "< Todas >" in the header, no
+// title or cheque block for a credit with refunds only, the pending total.
+TEST_F(IdentificacaoCreditoTest, ReportsFollowTheList) {
+    const Variant credito = CreditoDoExtrato(72800, 250);
+    Executa("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, DATA_MOVIMENTO, "
+            "CODIGO_HISTORICO, ESPECIE, DOCUMENTO, ORIGEM, VALOR) VALUES (72801, :c, TRUNC(SYSDATE), 20, '2', 'DEV', "
+            "'R', 100)",
+            {conta_});
+    Executa("INSERT INTO KORVA_FIN.CREDITO_IDENTIFICADO_DEVOLUCAO (ID_CREDITO_IDENTIFICADO_DEV, ID_CREDITO_INDEFINIDO, "
+            "SEQUENCIAL_MOVIMENTO_BANCARIO) VALUES (72802, 72800, 72801)");
+    TF_Identificacao_Credito& l = AbreLista();
+    TFormDriver d(l);
+    d.Click("b_executa");
+    ASSERT_TRUE(l.Q_Identificao_Credito->Locate("ID_CREDITO_INDEFINIDO", credito));
+    EXPECT_DOUBLE_EQ(l.Q_Identificao_Credito->FieldByName("VL_PENDENTE").AsFloat(), 150);
+    auto rel = ui::MakeOwned<TF_Rel_Identificacao_credito>("F_Rel_Identificacao_credito");
+    for (bool analitico : {true, false}) {
+        SCOPED_TRACE(analitico);
+        rel->RbAnalitico->SetChecked(analitico);
+        rel->RbSintetico->SetChecked(!analitico);
+        print::TReport& r = rel->Relatorio();
+        const print::TDocument doc = r.Generate();
+        std::string texto;
+        for (const print::TPage& p : doc.Pages) texto += print::PageText(p);
+        EXPECT_NE(texto.find("Conta:  - < Todas >"), std::string::npos);
+        EXPECT_NE(texto.find(analitico ? "Identificação de Créditos - Analítico" : "Identificação de Créditos - Sintético"),
+                  std::string::npos);
+        EXPECT_EQ(texto.find("Títulos") != std::string::npos, false);
+        EXPECT_EQ(texto.find("Cheques") != std::string::npos, false);
+        EXPECT_EQ(texto.find("Devoluções Créditos") != std::string::npos, analitico);
+    }
 }
 
 }  // namespace
