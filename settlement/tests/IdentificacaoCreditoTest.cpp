@@ -9,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 #include "settlement/U_Identificacao_Credito.h"
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
+#include "settlement/U_Identificacao_Credito_Detalhe_Devolucao.h"
 #include "settlement/U_Rel_Identificacao_credito.h"
 #include "settlement/tests/LiquidacaoFixture.h"
 #include "platform/print/Page.h"
@@ -453,6 +454,111 @@ TEST_F(IdentificacaoCreditoTest, ReportsFollowTheList) {
         EXPECT_EQ(texto.find("Cheques") != std::string::npos, false);
         EXPECT_EQ(texto.find("Devoluções Créditos") != std::string::npos, analitico);
     }
+}
+
+
+// A cheque moved later than the credit's date: No keeps the line out, Yes
+// with the movement's date saves it.
+TEST_F(IdentificacaoCreditoTest, ChequeMovedLaterAsksForAValidDate) {
+    Executa("UPDATE KORVA_FIN.TIPO_BAIXA SET CALCULAR_JURO = 0 WHERE CODIGO_TIPO_BAIXA = 1");
+    Executa("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, VALOR, VENCIMENTO, CODIGO_EMPRESA, "
+            "CODIGO_EMPRESA_LOCAL, CODIGO_INDICE, NUMERO_CHEQUE) VALUES (73001, 4, 300, TRUNC(SYSDATE), 1, 1, 1, '301')");
+    Executa("INSERT INTO KORVA_FIN.MOVIMENTO_CHEQUE_PRE (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CHEQUE_PRE, TIPO, "
+            "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (73009, 73001, 1, TRUNC(SYSDATE) + 5, 100, 100)");
+    const std::string depois = rtl::DateToStr(rtl::Date() + 5);
+    const Variant credito = CreditoDoExtrato(73000, 500);
+    TFormDriver& d = Lista(credito);
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        e.Select("PageControl1", "Cheques");
+        e.SetText("ePesqCheque", "73001");
+        script_.Message("A última data de movimentação deste cheque (" + depois + ")", ui::mrNo);
+        script_.Message("Data do movimento inválida. Baixa não efetuada.");
+        e.Click("b_baixarCh");
+        EXPECT_EQ(F_Identificacao_Credito_Detalhe->Q_Cheque->RecordCount(), 0);
+        e.SetText("ePesqCheque", "73001");
+        script_.Message("A última data de movimentação deste cheque (" + depois + ")", ui::mrYes)
+            .Modal("F_DataMovimentoCheque", [&](TFormDriver& m) {
+                m.SetText("DATA", depois);
+                m.Click("B_OK");
+            });
+        e.Click("b_baixarCh");
+        db::TQuery& q = *F_Identificacao_Credito_Detalhe->Q_Cheque;
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(rtl::DateToStr(q.FieldByName("DATA").AsDateTime()), depois);
+        // valued at the credit's date, before the later movement
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_LIQUIDO").AsFloat(), 300);
+        e.Click("B_Sair");
+    });
+    d.Click("B_Altera");
+    script_.Verify();
+}
+
+// A credit returned whole (type 'V'): one debit movement of origin 'B',
+// "Crédito Indevido", and the credit stamped though no line matches it.
+TEST_F(IdentificacaoCreditoTest, UndueCreditReturnedWhole) {
+    Executa("UPDATE KORVA_FIN.HISTORICO_BANCARIO SET CODIGO_EMPENHO = 4103 WHERE CODIGO_HISTORICO_BANCARIO = 20");
+    const Variant credito = CreditoDoExtrato(73100, 420);
+    TFormDriver& d = Lista(credito);
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        db::TQuery& c = F_Identificacao_Credito_Detalhe->Credito();
+        c.FieldByName("TIPO").SetAsString("V");
+        c.FieldByName("DATA_ALTERACAO_TIPO").SetAsDateTime(rtl::Now());
+        c.FieldByName("HISTORICO_BANCARIO_DEVOLUCAO").SetAsInteger(20);
+        c.FieldByName("ESPECIE_MOVIMENTO_DEVOLUCAO").SetAsInteger(2);
+        c.FieldByName("DOCUMENTO_DEVOLUCAO").SetAsString("IND-1");
+        c.FieldByName("DATA_DEVOLUCAO").SetAsDateTime(rtl::Now());
+        e.Click("B_Grava");
+    });
+    d.Click("B_Altera");
+    const Variant movimento = Valor(
+        "SELECT SEQUENCIAL_MOVIMENTO_DEVOLUCAO FROM KORVA_FIN.CREDITO_INDEFINIDO WHERE ID_CREDITO_INDEFINIDO = :i",
+        {credito});
+    ASSERT_FALSE(movimento.IsNull());
+    EXPECT_EQ(Valor("SELECT ORIGEM || '|' || COMPLEMENTO || '|' || VALOR || '|' || CODIGO_EMPENHO || '|' || DOCUMENTO "
+                    "FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m",
+                    {movimento})
+                  .AsString(),
+              "B|Crédito Indevido|420|4103|IND-1");
+    EXPECT_FALSE(Valor("SELECT DATA_IDENTIFICACAO FROM KORVA_FIN.CREDITO_INDEFINIDO WHERE ID_CREDITO_INDEFINIDO = :i",
+                       {credito})
+                     .IsNull());
+    script_.Verify();
+}
+
+// An inactive commitment is refused in the refund dialog, and named as a
+// ledger account under the unified chart.
+TEST_F(IdentificacaoCreditoTest, InactiveCommitmentRefusedInARefund) {
+    Executa("UPDATE KORVA_GER.EMPENHO SET ATIVO = 0 WHERE CODIGO_EMPENHO = 4102");
+    struct Caso {
+        int unificado;
+        const char* mensagem;
+        const char* rotulo;
+    } casos[] = {{0, "Empenho desativado !!", "Empenho"}, {1, "Conta contábil desativada !!", "Conta Contábil"}};
+    int id = 73200;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.unificado);
+        Executa("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = :u", {Variant(c.unificado)});
+        const Variant credito = CreditoDoExtrato(++id, 100);
+        TFormDriver& d = Lista(credito);
+        script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+            e.Select("PageControl1", "Devoluções Créditos");
+            script_.Modal("F_Identificacao_Credito_Detalhe_Devolucao", [&](TFormDriver& r) {
+                EXPECT_EQ(F_Identificacao_Credito_Detalhe->F_Identificacao_Credito_Detalhe_Devolucao->lbEmpenho->Caption(),
+                          c.rotulo);
+                r.SetText("DBEdtEmpenho", "4102");
+                script_.Message(c.mensagem);
+                r.Focus("cxDBDateEdit1");
+                r.SetText("DBEdtEmpenho", "");
+                r.Focus("cxDBDateEdit1");
+                script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+                r.Click("B_Sair");
+            });
+            e.Click("b_addDevolucao");
+            e.Click("B_Sair");
+        });
+        d.Click("B_Altera");
+    }
+    script_.Verify();
 }
 
 }  // namespace
