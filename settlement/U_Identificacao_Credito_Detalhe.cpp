@@ -388,7 +388,10 @@ bool TF_Identificacao_Credito_Detalhe::VerificaRedeCliente(int Criterio) {
                                 ":CODIGO_CLIENTE))\n"
                                 "   AND EXISTS (SELECT 1 FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2 AND ") +
                     kCriterio[Criterio < 0 || Criterio > 2 ? 0 : Criterio] + ")");
-    q.ParamByName("CODIGO_CLIENTE").SetAsString(rtl::Trim(DbCliente->Text()));
+    // the client's code as a number: compared with the title's and assignor's codes
+    int64_t cliente = 0;
+    if (!rtl::TryStrToInt(rtl::Trim(DbCliente->Text()), cliente)) cliente = 0;
+    q.ParamByName("CODIGO_CLIENTE").SetAsFloat(static_cast<double>(cliente));
     q.Open();
     return q.IsEmpty();
 }
@@ -414,7 +417,8 @@ void TF_Identificacao_Credito_Detalhe::VerificaRedeLinhas() {
     db::TQuery& t = *Q_Titulo;
     if (!rtl::Trim(DbCliente->Text()).empty() && t.Active() && !t.IsEmpty()) {
         LimpaClausulaIn(2);
-        for (t.First(); !t.Eof(); t.Next()) InsereClausulaIn(2, t.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+        for (t.First(); !t.Eof(); t.Next())
+            InsereClausulaIn(2, Variant(t.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()));
         if (!VerificaRedeCliente(0)) {
             Mensagem(kRede);
             rtl::Abort();

@@ -561,4 +561,50 @@ TEST_F(IdentificacaoCreditoTest, InactiveCommitmentRefusedInARefund) {
     script_.Verify();
 }
 
+
+// An advance of client 3302: a title of 3303 (same network) is taken, one
+// of another client is refused; a title whose local company is another one
+// moves to the account's company when the user says Yes, and only that one.
+TEST_F(IdentificacaoCreditoTest, NetworkAndLocalCompanyOfTheTitle) {
+    Executa("UPDATE KORVA_FIN.CLIENTE SET CGC_MATRIZ = '72345689000105' WHERE CODIGO_CLIENTE IN (3302, 3303)");
+    Titulo(73301, 40);
+    Titulo(73302, 30);
+    Titulo(73303, 20);
+    Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_CLIENTE = 3303 WHERE SEQUENCIAL_TITULO_RECEBER IN (73301, 73303)");
+    Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_EMPRESA_LOCAL = 2 WHERE SEQUENCIAL_TITULO_RECEBER = 73303");
+    const Variant credito = CreditoDoExtrato(73300, 100);
+    Executa("UPDATE KORVA_FIN.CREDITO_INDEFINIDO SET TIPO = 'A', TIPO_CRIACAO = 'A', CODIGO_CLIENTE = 3302 WHERE "
+            "ID_CREDITO_INDEFINIDO = 73300");
+    TFormDriver& d = Lista(credito);
+    script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+        TF_Identificacao_Credito_Detalhe& ed = *F_Identificacao_Credito_Detalhe;
+        EXPECT_TRUE(ed.pnlCliente->Visible());
+        e.SetText("edPesquisa", "73301");
+        e.Click("b_baixar");
+        EXPECT_EQ(ed.Q_Titulo->RecordCount(), 1);
+        e.SetText("edPesquisa", "73302");  // client 4: another network
+        script_.Message("Atenção! Não é permitido informar títulos de clientes ou cedentes diferentes do cliente ou da "
+                        "mesma rede de cliente da Identificação de Crédito!");
+        e.Click("b_baixar");
+        EXPECT_EQ(ed.Q_Titulo->RecordCount(), 1);
+        e.SetText("edPesquisa", "73303");
+        script_.Message("O Título não pertence a mesma empresa da conta seleciona.Deseja alterar a empresa local (2) "
+                        "para a mesma empresa da conta (1)?",
+                        ui::mrYes);
+        e.Click("b_baixar");
+        EXPECT_EQ(ed.Q_Titulo->RecordCount(), 2);
+        e.Click("B_Grava");
+    });
+    d.Click("B_Altera");
+    EXPECT_EQ(Valor("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 73303")
+                  .AsInt64(),
+              1);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE CODIGO_EMPRESA_LOCAL = 2 AND "
+                    "SEQUENCIAL_TITULO_RECEBER <> 73303")
+                  .AsInt64(),
+              Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE CODIGO_EMPRESA_LOCAL = 2").AsInt64());
+    EXPECT_EQ(Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.GET_VALIDA_VENCIMENTO FROM DUAL").AsInt64(), 1);
+    script_.Verify();
+}
+
 }  // namespace
