@@ -86,6 +86,7 @@ void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
 void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r);
+void RegisterTabelaPrecoRoutines(db::RoutineRegistry& r);
 void RegisterCreditoIndefinidoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
@@ -108,6 +109,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterItemPedidoLoteRoutines(r);
     RegisterMovimentoContratoCambioRoutines(r);
     RegisterCaixaFinanceiraRoutines(r);
+    RegisterTabelaPrecoRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

@@ -42,6 +42,8 @@ struct RoutineCall {
     Session& session;
     Connection& connection;          // the caller's connection, for the routine's own SQL
     std::vector<rtl::Variant>& args; // Out and InOut arguments are written back here
+    // A table function's result rows, one value per column of its definition.
+    std::vector<std::vector<rtl::Variant>>* rows = nullptr;
 };
 
 struct RoutineDef {
@@ -49,6 +51,9 @@ struct RoutineDef {
     std::vector<ParamMode> params;
     bool isFunction = true;          // a procedure answers Null in SQL
     std::function<rtl::Variant(RoutineCall&)> body;
+    // Not empty: a table function ("FROM TABLE(PKG.F(...))") whose rows have
+    // these columns ("NAME NUMBER(15,4)"); its body fills RoutineCall::rows.
+    std::vector<std::string> columns = {};
 };
 
 // The routines this module knows; a connection opened by the module gets them

@@ -151,6 +151,7 @@ private:
     void Index();
     void MarkConcat();
     void MarkDivision();
+    void MarkTableFunctions();
     void MarkDateArithmetic();
     void MarkUpdateAlias();
     void MarkOrderBy();
@@ -274,6 +275,7 @@ void Translator::Index() {
             refs_.push_back(ref);
         }
     }
+    MarkTableFunctions();
     MarkDivision();
     MarkDateArithmetic();
     MarkConcat();
@@ -884,6 +886,18 @@ void Translator::MarkUpdateAlias() {
             skip_.push_back({k, Next(k)});
         }
         target = false;
+    }
+}
+
+// TABLE(OWNER.PKG.F(args)) in a FROM list is a table function: SQLite reads
+// it as the eponymous table of that name called with the arguments, "F"(args).
+void Translator::MarkTableFunctions() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("TABLE") || !InTableList(i)) continue;
+        const size_t open = Next(i);
+        if (!SigIs(open, "(") || match_[open] < 0) continue;
+        skip_.push_back({i, open});
+        skip_.push_back({static_cast<size_t>(match_[open]), static_cast<size_t>(match_[open])});
     }
 }
 
