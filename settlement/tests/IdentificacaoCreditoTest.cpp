@@ -290,6 +290,12 @@ TEST_F(IdentificacaoCreditoTest, ChequeLineChargesInterestByTheSettlementType) {
         e.SetText("ePesqCheque", "99999");
         script_.Message("Cheque Inexistente nesta empresa!");
         e.Click("b_baixarCh");
+        // "Numero Cheque" matches only with bank, agency and account
+        e.Select("ComboBox2", "Numero Cheque");
+        EXPECT_TRUE(F_Identificacao_Credito_Detalhe->edBanco->Visible());
+        e.SetText("ePesqCheque", "99");
+        script_.Message("Cheque Inexistente nesta empresa!");
+        e.Click("b_baixarCh");
         // a credit of its created type shows no change-date panel and keeps no change date
         EXPECT_FALSE(F_Identificacao_Credito_Detalhe->PnlDataAlteracao->Visible());
         e.Click("B_Sair");
