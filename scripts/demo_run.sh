@@ -219,3 +219,9 @@ PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
 PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
     --script "$root/receivables/demo/boleto_serasa.txt" > "$out/boleto_serasa.txt"
 echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips_abertos/ (slips from the list and the bureau)"
+# Credit identification: the December credits of the BB account; the
+# statement's credit identified by a title and a refund, the client's advance
+# by a cheque with its interest.
+"$host" --db "$out/erp.db" screen Ex_F_Identificacao_Credito --script "$root/settlement/demo/identificacao_credito.txt" \
+    > "$out/identificacao_credito.txt"
+echo "  $out/identificacao_credito.txt (credit identification: list, editor, title, refund and cheque lines, scripted)"
