@@ -375,7 +375,7 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& P) {
                 {{"cliente", P.FieldByName("CODIGO_ENTIDADE_CLIENTE").Value()}, {"r", representante}}))
         Recusa("Este Cliente não pertence ao Agente informado! ", ui::TMsgDlgType::mtInformation);
     // 13
-    InsereClausulaIn(0, P.FieldByName("SEQUENCIAL_PEDIDO").Value());
+    InsereClausulaIn(0, Variant(P.FieldByName("SEQUENCIAL_PEDIDO").AsFloat()));
     // 14
     if (Existe("SELECT 1 /* PRG #5123 */ FROM KORVA_VEN.SECAO_COMERCIAL_CLIENTE WHERE CODIGO_CLIENTE = :c", {{"c", cliente}})) {
         if (!NuloOuZero(P.FieldByName("ID_SECAO_COMERCIAL")) &&
