@@ -531,6 +531,23 @@ std::string TF_Pagamento_Titulo_Novo::TextoTitulo() const {
     return AlternaBlocosTexto(AlternaBlocosTexto(sql_anterior_titulo, kBlocos, false), {"TITULO"}, true);
 }
 
+void TF_Pagamento_Titulo_Novo::AbreTitulo(db::TQuery& q, double sequencialTitulo) {
+    q.Close();
+    for (int i = 0; i < q.ParamCount(); ++i) q.Params().Items(i).SetValue(rtl::Variant::Null());
+    auto liga = [&q](const char* n, const rtl::Variant& v) {
+        if (db::TParam* p = q.Params().FindParam(n)) p->SetValue(v);
+    };
+    liga("EMPRESA", rtl::Variant(EmpresaEscolhida()));
+    liga("LOCAL", rtl::Variant(LocalEscolhido()));
+    liga("UTILIZA_EMPRESA_LOCAL_CC", rtl::Variant(0));
+    liga("DATA_BASE", rtl::Variant::FromDate(rtl::DateOf(DateEdit3->Date())));
+    liga("CODIGO_INDICE", rtl::Variant(edtIndice->Value()));
+    liga("USUARIO", rtl::Variant(rtl::UpperCase(rtl::Trim(UsuarioBanco()))));
+    liga("SEQUENCIAL_PAGAMENTO", rtl::Variant(0));
+    liga("SEQUENCIAL_TITULO_PAGAR", rtl::Variant(sequencialTitulo));
+    q.Open();
+}
+
 int TF_Pagamento_Titulo_Novo::EmpresaEscolhida() const {
     return Q_Empresa->Active() && !Q_Empresa->IsEmpty() ? Q_Empresa->FieldByName("CODIGO_EMPRESA").AsInteger() : 0;
 }

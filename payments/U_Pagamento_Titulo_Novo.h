@@ -31,7 +31,8 @@ struct TEntregaPagamento {
     std::string operacao;
 };
 // Opens the payment execution dialog modally on the prepared transaction;
-// the dialog executes, commits or cancels it. The execution dialog sets it.
+// the dialog executes, commits or cancels it. Empty: the payment dialog
+// (tests put a recording dialog here).
 using TAbreDialogoPagamento = std::function<void(TF_Pagamento_Titulo_Novo& Tela, const TEntregaPagamento& Entrega)>;
 extern TAbreDialogoPagamento AbreDialogoPagamento;
 
@@ -183,10 +184,21 @@ public:
     int EmpresaEscolhida() const;
     // The list's statement for one title (:SEQUENCIAL_TITULO_PAGAR), with the list's columns and conditions.
     std::string TextoTitulo() const;
+    // Opens `q` (holding TextoTitulo) on one title with the screen's company,
+    // base date, currency and user.
+    void AbreTitulo(db::TQuery& q, double sequencialTitulo);
+    // The cheque of a bank movement on the workstation's cheque printer
+    // (its brand and port read when the screen was shown). False when the
+    // printer refused it (its message shown); port failures are raised.
+    bool Impressao_Cheque(double seqMovimentoBancario);
+    // The receipts of the lines of the transaction just settled.
+    void ImprimeRecibosPagamento();
     // The additions and discounts of a line of the title row `t` (the list's
     // or the line dialog's columns), charges converted by `fator`, by the
     // company's switches, on the payment date.
     database::AcrescimosDescontos Encargos(db::TDataSet& t, double fator, double bruto);
+    // Writes the additions and discounts into the line; the net of `bruto` with them.
+    static double GravaEncargos(db::TDataSet& linha, const database::AcrescimosDescontos& a, double bruto);
 
     int LocalEscolhido() const;
 

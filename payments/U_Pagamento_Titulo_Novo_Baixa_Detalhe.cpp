@@ -422,20 +422,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Edt_CriterioExit() {
     q.SQL().SetText(t.TextoTitulo());
     bool achou = false;
     for (c.First(); !c.Eof() && !achou; c.Next()) {
-        q.Close();
-        for (int i = 0; i < q.ParamCount(); ++i) q.Params().Items(i).SetValue(rtl::Variant::Null());
-        auto liga = [&q](const char* n, const rtl::Variant& v) {
-            if (db::TParam* p = q.Params().FindParam(n)) p->SetValue(v);
-        };
-        liga("EMPRESA", rtl::Variant(t.EmpresaEscolhida()));
-        liga("LOCAL", rtl::Variant(t.LocalEscolhido()));
-        liga("UTILIZA_EMPRESA_LOCAL_CC", rtl::Variant(0));
-        liga("DATA_BASE", rtl::Variant::FromDate(rtl::DateOf(t.DateEdit3->Date())));
-        liga("CODIGO_INDICE", rtl::Variant(t.edtIndice->Value()));
-        liga("USUARIO", rtl::Variant(rtl::UpperCase(rtl::Trim(UsuarioBanco()))));
-        liga("SEQUENCIAL_PAGAMENTO", rtl::Variant(0));
-        liga("SEQUENCIAL_TITULO_PAGAR", rtl::Variant(c.FieldByName("sequencial_titulo_pagar").AsFloat()));
-        q.Open();
+        t.AbreTitulo(q, c.FieldByName("sequencial_titulo_pagar").AsFloat());
         achou = !q.IsEmpty();
     }
     if (!achou) Recusa(kM2, ui::TMsgDlgType::mtInformation);
@@ -541,11 +528,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Edt_CriterioExit() {
                                                         pagamento);
     l.FieldByName("VALOR_BRUTO").SetAsFloat(bruto);
     l.FieldByName("VALOR_BRUTO2").SetAsFloat(bruto);
-    const database::AcrescimosDescontos a = t.Encargos(q, fator, bruto);
-    l.FieldByName("ACRESCIMO1").SetAsFloat(a.acrescimo[0]);
-    l.FieldByName("ACRESCIMO2").SetAsFloat(a.acrescimo[1]);
-    l.FieldByName("DESCONTO1").SetAsFloat(a.desconto[0]);
-    l.FieldByName("DESCONTO2").SetAsFloat(a.desconto[1]);
+    const double liquido = TF_Pagamento_Titulo_Novo::GravaEncargos(l, t.Encargos(q, fator, bruto), bruto);
     // 21.
     const std::pair<const char*, std::pair<const char*, double>> contas[] = {
         {"CONTA_CA1", {"ACRESCIMO1", v_conta_acrescimo1}},
@@ -565,7 +548,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Edt_CriterioExit() {
     ContaExit(*DBEdit13, *DBText8);
     ContaExit(*DBEdit14, *DBText9);
     // 22.
-    l.FieldByName("VALOR_LIQUIDO").SetAsFloat(bruto + a.acrescimo[0] + a.acrescimo[1] - a.desconto[0] - a.desconto[1]);
+    l.FieldByName("VALOR_LIQUIDO").SetAsFloat(liquido);
     l.FieldByName("CODIGO_TIPO_BAIXA").SetValue(t.Q_Tipo_Baixa->Active() && !t.Q_Tipo_Baixa->IsEmpty()
                                                     ? t.Q_Tipo_Baixa->FieldByName("CODIGO_TIPO_BAIXA").Value()
                                                     : rtl::Variant::Null());

@@ -5,6 +5,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/routines/EncargosTitulo.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
+#include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -326,6 +327,14 @@ database::AcrescimosDescontos TF_Pagamento_Titulo_Novo::Encargos(db::TDataSet& t
     return database::DistribuiEncargos(e, destino, DateEdit3->Date());
 }
 
+double TF_Pagamento_Titulo_Novo::GravaEncargos(db::TDataSet& linha, const database::AcrescimosDescontos& a, double bruto) {
+    linha.FieldByName("ACRESCIMO1").SetAsFloat(a.acrescimo[0]);
+    linha.FieldByName("ACRESCIMO2").SetAsFloat(a.acrescimo[1]);
+    linha.FieldByName("DESCONTO1").SetAsFloat(a.desconto[0]);
+    linha.FieldByName("DESCONTO2").SetAsFloat(a.desconto[1]);
+    return bruto + a.acrescimo[0] + a.acrescimo[1] - a.desconto[0] - a.desconto[1];
+}
+
 // Step 12.8: the line of the title at the list's cursor, written at once; its net amount.
 double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
     db::TQuery& t = *Q_Titulo_Aberto;
@@ -349,12 +358,7 @@ double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
     l.FieldByName("CONTA_CA2").SetValue(contas.ca2);
     l.FieldByName("CONTA_CD1").SetValue(contas.cd1);
     l.FieldByName("CONTA_CD2").SetValue(contas.cd2);
-    l.FieldByName("ACRESCIMO1").SetAsFloat(a.acrescimo[0]);
-    l.FieldByName("ACRESCIMO2").SetAsFloat(a.acrescimo[1]);
-    l.FieldByName("DESCONTO1").SetAsFloat(a.desconto[0]);
-    l.FieldByName("DESCONTO2").SetAsFloat(a.desconto[1]);
-    const double liquido = bruto + a.acrescimo[0] + a.acrescimo[1] - a.desconto[0] - a.desconto[1];
-    l.FieldByName("VALOR_LIQUIDO").SetAsFloat(liquido);
+    l.FieldByName("VALOR_LIQUIDO").SetAsFloat(GravaEncargos(l, a, bruto));
     l.FieldByName("CODIGO_TIPO_BAIXA").SetValue(Q_Tipo_Baixa->FieldByName("CODIGO_TIPO_BAIXA").Value());
     l.FieldByName("DATA").SetAsDateTime(rtl::DateOf(pagamento));
     l.FieldByName("MOEDA_PAGAMENTO").SetAsInteger(indice_conta_default);
@@ -653,14 +657,8 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
                                                                                         : estrangeira);
     Q_DescIndice->Open();
     const TEntregaPagamento entrega{rtl::FormatFloat("#,###,###,##0.00", total), "N"};
-    if (AbreDialogoPagamento) {
-        AbreDialogoPagamento(*this, entrega);
-    } else {
-        // without the execution dialog nothing may be paid: the transaction goes
-        Q_TransacaoPag->Cancel();
-        CancelaTransacao();
-        ui::MessageDlg("Execução do pagamento: not available yet", ui::TMsgDlgType::mtInformation, ui::mbOK);
-    }
+    if (AbreDialogoPagamento) AbreDialogoPagamento(*this, entrega);
+    else AbreDialogoPagamentoPadrao(*this, entrega);
     Q_Pagamento_Titulo->Close();
     Q_Pagamento_Titulo->SQL().SetText(sql_anterior);
     // 15.

@@ -1,28 +1,13 @@
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
 
-TF_Pagamento_Titulo_Novo_Mensagem_Adiantamento::TF_Pagamento_Titulo_Novo_Mensagem_Adiantamento() {
-    SetCaption(".: Atenção :.");
-    btnProsseguir = &forms::AddToolButton(*this, *ToolBar1, "btnProsseguir", "&Prosseguir", "");
-    btnProsseguir->OnClick = [this](ui::TObject*) { btnProsseguirClick(); };
-    Label1 = &ui::CreateControl<ui::TLabel>(*this, "Label1", this);
-    Label1->SetCaption("ATENÇÃO! Existe(m) Título(s) de Adiantamento para o(s) Fornecedor(es) selecionado(s).");
-    Label2 = &ui::CreateControl<ui::TLabel>(*this, "Label2", this);
-    Label2->SetCaption("Deseja prosseguir?");
-    GroupBox1 = &ui::CreateControl<ui::TGroupBox>(*this, "GroupBox1", this);
-    GroupBox1->SetCaption("Fornecedor(es) ");
-    richAdiantamentos = &ui::CreateControl<ui::TRichEdit>(*this, "richAdiantamentos", GroupBox1);
-    richAdiantamentos->SetReadOnly(true);
-    richAdiantamentos->SetScrollBars(ui::TScrollStyle::ssVertical);
+namespace pagamento {
 
-    // Per supplier of the tax numbers listed (the same number, the same head
-    // office, the head office of a listed one, or a branch of it), the open
-    // balance of its advance titles not chosen in the payment in progress.
-    Q_SaldoFornecedorAdiantamento = std::make_unique<db::TQuery>("Q_SaldoFornecedorAdiantamento");
-    Q_SaldoFornecedorAdiantamento->SetDatabaseName("Data_Base");
-    Q_SaldoFornecedorAdiantamento->SQL().SetText(
+std::string TextoSaldoAdiantamentos() {
+    return
         "SELECT /*PRG 1766*/ S.CODIGO_FORNECEDOR, S.VALOR_ABERTO,\n"
         "       LPAD(TO_CHAR(S.VALOR_ABERTO, 'FM9G999G999D90'), 12, ' ') DESCRICAO_VALOR_ABERTO,\n"
-        "       RPAD(SUBSTR(TRIM(F.RAZAO_SOCIAL), 1, 40), 40, ' ') RAZAO_SOCIAL_FORNECEDOR\n"
+        "       RPAD(SUBSTR(TRIM(F.RAZAO_SOCIAL), 1, 40), 40, ' ') RAZAO_SOCIAL_FORNECEDOR,\n"
+        "       RPAD(SUBSTR(TRIM(F.RAZAO_SOCIAL), 1, 60), 60, ' ') RAZAO_SOCIAL_FORNECEDOR_60\n"
         "  FROM (SELECT A.CODIGO_FORNECEDOR,\n"
         "               SUM(A.VALOR - NVL((SELECT SUM(VN.VALOR_PAGO) FROM KORVA_MAT.VENCIMENTOS_NOTA VN\n"
         "                                   WHERE VN.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR), 0)\n"
@@ -48,7 +33,28 @@ TF_Pagamento_Titulo_Novo_Mensagem_Adiantamento::TF_Pagamento_Titulo_Novo_Mensage
         "         GROUP BY A.CODIGO_FORNECEDOR) S\n"
         "  JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = S.CODIGO_FORNECEDOR\n"
         " WHERE S.VALOR_ABERTO > 0\n"
-        " ORDER BY F.RAZAO_SOCIAL");
+        " ORDER BY F.RAZAO_SOCIAL";
+}
+
+}  // namespace pagamento
+
+TF_Pagamento_Titulo_Novo_Mensagem_Adiantamento::TF_Pagamento_Titulo_Novo_Mensagem_Adiantamento() {
+    SetCaption(".: Atenção :.");
+    btnProsseguir = &forms::AddToolButton(*this, *ToolBar1, "btnProsseguir", "&Prosseguir", "");
+    btnProsseguir->OnClick = [this](ui::TObject*) { btnProsseguirClick(); };
+    Label1 = &ui::CreateControl<ui::TLabel>(*this, "Label1", this);
+    Label1->SetCaption("ATENÇÃO! Existe(m) Título(s) de Adiantamento para o(s) Fornecedor(es) selecionado(s).");
+    Label2 = &ui::CreateControl<ui::TLabel>(*this, "Label2", this);
+    Label2->SetCaption("Deseja prosseguir?");
+    GroupBox1 = &ui::CreateControl<ui::TGroupBox>(*this, "GroupBox1", this);
+    GroupBox1->SetCaption("Fornecedor(es) ");
+    richAdiantamentos = &ui::CreateControl<ui::TRichEdit>(*this, "richAdiantamentos", GroupBox1);
+    richAdiantamentos->SetReadOnly(true);
+    richAdiantamentos->SetScrollBars(ui::TScrollStyle::ssVertical);
+
+    Q_SaldoFornecedorAdiantamento = std::make_unique<db::TQuery>("Q_SaldoFornecedorAdiantamento");
+    Q_SaldoFornecedorAdiantamento->SetDatabaseName("Data_Base");
+    Q_SaldoFornecedorAdiantamento->SQL().SetText(pagamento::TextoSaldoAdiantamentos());
 }
 
 void TF_Pagamento_Titulo_Novo_Mensagem_Adiantamento::FormShow(ui::TObject* Sender) {

@@ -3,6 +3,7 @@
 // being paid (tax numbers in KORVA.CLAUSULA_IN key 9); "&Prosseguir" goes on
 // with the payment (OK), leaving stops it.
 #include <memory>
+#include <string>
 
 #include "common/forms/C_Form5.h"
 #include "platform/db/Query.h"
@@ -24,3 +25,10 @@ public:
     void btnProsseguirClick();
     void B_SairClick(ui::TObject* Sender) override;
 };
+
+namespace pagamento {
+// Per supplier of the tax numbers listed (the same number, the same head
+// office, the head office of a listed one, or a branch of it), the open
+// balance of its advance titles not chosen in the payment in progress.
+std::string TextoSaldoAdiantamentos();
+}  // namespace pagamento

@@ -87,6 +87,7 @@ void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
 void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r);
 void RegisterTabelaPrecoRoutines(db::RoutineRegistry& r);
+void RegisterCreditoIndefinidoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -99,6 +100,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterBoletoRoutines(r);
     RegisterSerasaPefinRoutines(r);
     RegisterRecebimentoRoutines(r);
+    RegisterCreditoIndefinidoRoutines(r);
     RegisterFrotaRoutines(r);
     RegisterNotaSaidaRoutines(r);
     RegisterChequePreRoutines(r);

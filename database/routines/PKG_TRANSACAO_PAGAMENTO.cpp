@@ -3,7 +3,9 @@
 // has already covered or got back, and a title's IVA withholding.
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace database {
 
@@ -37,19 +39,126 @@ Variant GeraTransacaoPagamento(RoutineCall& c) {
     return Variant::Null();
 }
 
-// Removes a transaction that was not executed: its work lines and its header.
-// A transaction with final lines is a payment made and stays.
+int64_t Centavos(const Variant& v) { return v.IsNullOrEmpty() ? 0 : rtl::AmountToCents(v.AsFloat()); }
+Variant Valor(int64_t centavos) { return Variant(static_cast<double>(centavos) / 100.0); }
+
+Variant Proximo(db::Connection& c, const char* sequencia) {
+    return Primeiro(c, std::string("SELECT ") + sequencia + ".NEXTVAL FROM DUAL", {});
+}
+
+// A refusal the user reads, raised as the database raises application errors.
+[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
+
+// Removes what a transaction left that was not paid: its work lines always;
+// its final lines and its header unless a payment was effected under it.
 Variant CancelaTransacaoPagamento(RoutineCall& c) {
-    const Variant feita = Primeiro(c.connection,
-                                   "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1",
-                                   {c.args.at(0)});
+    const Variant id = c.args.at(0);
+    c.connection.Execute("DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
+    const Variant feita = Primeiro(
+        c.connection, "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
     if (Numero(feita) > 0) return Variant::Null();
-    for (const char* sql : {"DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1",
-                            "DELETE FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO = :1"}) {
-        auto st = c.connection.Prepare(sql);
-        st->Bind(0, c.args.at(0));
-        st->Step();
+    c.connection.Execute("DELETE FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
+    c.connection.Execute("DELETE FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
+    return Variant::Null();
+}
+
+// The advances chosen for the payment go with it (the list is the connection's own).
+Variant CancelaTransacaoPagamentoAdiantamento(RoutineCall& c) {
+    c.connection.Execute("DELETE FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS");
+    return CancelaTransacaoPagamento(c);
+}
+
+// The payment of a transaction from a bank account: one movement of the
+// account for the net sum of the final lines, per final line a settlement
+// row and an effected-payment row; a title with nothing left open is
+// settled. It runs inside the caller's write transaction; a title settled
+// meanwhile by another workstation refuses the whole payment.
+Variant LiquidacaoTitulos(RoutineCall& c) {
+    db::Connection& k = c.connection;
+    const Variant id = c.args.at(0);
+    auto h = k.Prepare(
+        "SELECT SEQUENCIAL_CONTA_CORRENTE, DATA_BAIXA, CODIGO_HISTORICO_BANCARIO, CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, "
+        "NOMINAL, DATA_VENCIMENTO, CODIGO_EMPRESA, "
+        "(SELECT NVL(E.SIGLA, TO_CHAR(E.CODIGO_ESPECIE_MOVIMENTO)) FROM KORVA_FIN.ESPECIE_MOVIMENTO E "
+        "  WHERE E.CODIGO_ESPECIE_MOVIMENTO = T.CODIGO_ESPECIE_MOVIMENTO) "
+        "FROM KORVA_FIN.TRANSACAO_PAGAMENTO T WHERE ID_TRANSACAO_PAGAMENTO = :1");
+    h->Bind(0, id);
+    if (!h->Step()) Recusa("Transação de pagamento " + id.AsString() + " inexistente!");
+    std::vector<Variant> cab;
+    for (int i = 0; i < 9; ++i) cab.push_back(h->Column(i));
+    h.reset();
+    const Variant data = cab[1].IsNull() ? Variant::FromDate(rtl::Date()) : cab[1];
+
+    struct Linha {
+        Variant id, titulo, tipo, bruto, liquido, a1, a2, d1, d2, ca1, ca2, cd1, cd2, moeda, cotacao, aberto, recibo, obs;
+    };
+    std::vector<Linha> linhas;
+    int64_t total = 0;
+    auto l = k.Prepare(
+        "SELECT ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, "
+        "ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, "
+        "CONTA_DESCONTO2, MOEDA_PAGAMENTO, VALOR_COTACAO, VALOR_ABERTO, NUMERO_RECIBO, OBSERVACAO "
+        "FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1 ORDER BY ID_TRANSACAO_TITULO_PAGAR");
+    l->Bind(0, id);
+    while (l->Step()) {
+        Linha x;
+        x.id = l->Column(0), x.titulo = l->Column(1), x.tipo = l->Column(2), x.bruto = l->Column(3);
+        x.liquido = l->Column(4), x.a1 = l->Column(5), x.a2 = l->Column(6), x.d1 = l->Column(7), x.d2 = l->Column(8);
+        x.ca1 = l->Column(9), x.ca2 = l->Column(10), x.cd1 = l->Column(11), x.cd2 = l->Column(12);
+        x.moeda = l->Column(13), x.cotacao = l->Column(14), x.aberto = l->Column(15), x.recibo = l->Column(16);
+        x.obs = l->Column(17);
+        total += Centavos(x.liquido);
+        linhas.push_back(std::move(x));
     }
+    l.reset();
+    if (linhas.empty()) Recusa("Não há títulos a liquidar nesta transação de pagamento!");
+
+    Variant movimento = Variant::Null();
+    if (!cab[0].IsNullOrEmpty() && total > 0) {
+        movimento = Proximo(k, "KORVA_FIN.SQ_MOVIMENTO_BANCARIO");
+        k.Execute("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, "
+                  "DATA_MOVIMENTO, CODIGO_HISTORICO, ESPECIE, DOCUMENTO, NOMINAL, VALOR, ORIGEM, CODIGO_EMPRESA, "
+                  "DATA_VENCIMENTO, SITUACAO) VALUES (:1, :2, TRUNC(:3), :4, :5, :6, :7, :8, 'P', :9, TRUNC(:10), 'N')",
+                  {movimento, cab[0], data, cab[2], cab[8], cab[4].IsNullOrEmpty() ? Variant("-") : cab[4], cab[5],
+                   Valor(total), cab[7], cab[6]});
+    }
+    const Variant usuario(rtl::UpperCase(rtl::Trim(c.session.user)));
+    for (const Linha& x : linhas) {
+        const Variant liquidado =
+            Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
+        if (!liquidado.IsNull())
+            Recusa("O título " + Primeiro(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE "
+                                             "SEQUENCIAL_TITULO_PAGAR = :1",
+                                          {x.titulo})
+                                     .AsString() +
+                   " já está liquidado!");
+        const Variant pagamento = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_TITULO");
+        k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+                  "SEQUENCIAL_MOVIMENTO, DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, "
+                  "ACRESCIMO2, DESCONTO1, DESCONTO2, CODIGO_INDICE, VALOR_COTACAO, USUARIO, DATA_CRIACAO, OBSERVACAO, "
+                  "CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, NUMERO_RECIBO) VALUES "
+                  "(:1, :2, :3, TRUNC(:4), :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, SYSDATE, :15, :16, :17, :18, "
+                  ":19, :20)",
+                  {pagamento, x.titulo, movimento, data, x.tipo, x.bruto, x.liquido, x.a1, x.a2, x.d1, x.d2, x.moeda,
+                   x.cotacao, usuario, x.obs, x.ca1, x.ca2, x.cd1, x.cd2, x.recibo});
+        k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_TRANSACAO_PAGAMENTO, "
+                  "SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_TITULO_PAGAR, "
+                  "ID_PAGAMENTO_TITULO) VALUES (KORVA_FIN.SQ_TRANSACAO_PAGAR_EFETUADA.NEXTVAL, :1, :2, :3, :4, :5)",
+                  {id, movimento, x.titulo, x.id, pagamento});
+        // what the line's gross leaves open, in the payment's currency
+        if (Centavos(x.bruto) >= Centavos(x.aberto)) {
+            const int64_t n = k.Execute(
+                "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
+                "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
+                {data, usuario, x.tipo, x.liquido, x.titulo});
+            if (n != 1) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
+        } else {
+            k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
+                      "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+                      {x.liquido, x.titulo});
+        }
+    }
+    k.Execute("DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
     return Variant::Null();
 }
 
@@ -59,6 +168,11 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
     const std::string p = "KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.";
     r.Add({p + "GERA_TRANSACAO_PAGAMENTO", std::vector<ParamMode>(5, ParamMode::In), false, GeraTransacaoPagamento});
     r.Add({p + "CANCELA_TRANSACAO_PAGAMENTO", {ParamMode::In}, false, CancelaTransacaoPagamento});
+    // The own-cheque and offset variants keep nothing of their own here yet.
+    r.Add({p + "CANCELA_TRANSACAO_PAGAMENTO_CH", {ParamMode::In}, false, CancelaTransacaoPagamento});
+    r.Add({p + "CANCELA_TRANSACAO_PAG_COMP", {ParamMode::In}, false, CancelaTransacaoPagamento});
+    r.Add({p + "CANCELA_TRANSACAO_PAGTO_ADTO", {ParamMode::In}, false, CancelaTransacaoPagamentoAdiantamento});
+    r.Add({p + "LIQUIDACAO_TITULOS", {ParamMode::In}, false, LiquidacaoTitulos});
     // Days from the original due date to the day (the payment screens' one rule); 0 without a date.
     r.Add({"KORVA_FIN.DIAS_ATRASO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNullOrEmpty()) return Variant(0);

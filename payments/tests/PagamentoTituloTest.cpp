@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "database/testing/BancoTeste.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
+#include "payments/tests/TelaPagamentoTeste.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -31,11 +31,9 @@ struct Entrega {
     std::vector<double> titulos;
 };
 
-class TelaPagamento : public ::testing::Test {
+class TelaPagamento : public testes::TelaPagamentoTeste {
 protected:
-    TelaPagamento() : banco_("KORVA", true) {
-        Relogio(rtl::EncodeDate(2026, 12, 18));
-        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
+    TelaPagamento() {
         AbreDialogoPagamento = [this](TF_Pagamento_Titulo_Novo& t, const TEntregaPagamento& e) {
             entrega_.aberto = true;
             entrega_.label9 = e.Label9;
@@ -45,39 +43,6 @@ protected:
                 entrega_.titulos.push_back(t.Q_Pagamento_Titulo->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
             t.Q_TransacaoPag->Cancel();
         };
-    }
-    void TearDown() override { EXPECT_EQ(script_.Problems(), ""); }
-    ~TelaPagamento() override {
-        driver_.reset();
-        tela_.reset();
-        AbreDialogoPagamento = nullptr;
-        rtl::SetClock(nullptr);
-    }
-    static void Relogio(rtl::TDateTime dia) {
-        rtl::SetClock([dia] { return dia + rtl::EncodeTime(10, 0, 0); });
-    }
-    TF_Pagamento_Titulo_Novo& Tela() {
-        if (!tela_) {
-            tela_ = ui::MakeOwned<TF_Pagamento_Titulo_Novo>("F_Pagamento_Titulo_Novo");
-            tela_->Show();
-        }
-        return *tela_;
-    }
-    TFormDriver& D() {
-        if (!driver_) driver_ = std::make_unique<TFormDriver>(Tela());
-        return *driver_;
-    }
-    void Sql(const std::string& s, const std::vector<Variant>& p = {}) { banco_.Host().Execute(s, p); }
-    Variant Valor(const std::string& s) { return banco_.Valor(s); }
-    int Conta(const std::string& s) { return static_cast<int>(Valor(s).AsInt64()); }
-
-    // Keys typed one by one under "Chave".
-    void PorChave(std::initializer_list<int> chaves) {
-        D().Select("ComboBox1", "Chave");
-        for (int c : chaves) {
-            D().SetText("Edit1", std::to_string(c));
-            D().Focus("edtIndice");
-        }
     }
     void PorFornecedor(int fornecedor) {
         D().Select("ComboBox1", "Fornecedor");
@@ -96,12 +61,6 @@ protected:
         ASSERT_TRUE(Tela().Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_PAGAR", Variant(chave)));
         D().TypeInCell("cxGridTitulosAbertosDBTV", "SELECIONADO", "on");
     }
-    void Tipo(int tipo) {
-        D().SetText("Edit2", std::to_string(tipo));
-        D().Focus("edtIndice");
-    }
-    void Baixar() { D().Click("SpeedButton3"); }
-    int Transacoes() { return Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAMENTO"); }
     int Linhas() { return Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR"); }
     double Linha(int titulo, const std::string& coluna) {
         return Valor("SELECT " + coluna + " FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " +
@@ -109,11 +68,6 @@ protected:
             .AsFloat();
     }
 
-    testes::BancoTeste banco_;
-    ui::TScriptedInteraction script_;
-    ui::TInteractionScope scope_{script_};
-    ui::TOwned<TF_Pagamento_Titulo_Novo> tela_;
-    std::unique_ptr<TFormDriver> driver_;
     Entrega entrega_;
 };
 
@@ -613,6 +567,19 @@ TEST_F(LinhaDialogo, AStoredLineOfTheTitleIsRefused) {
     Prepara();
     Adiciona("Chave", "46001", [](TFormDriver&, db::TQuery& l) { EXPECT_TRUE(l.FieldByName("VALOR_BRUTO").IsNull()); },
              false, "O Título Nº NF-46001 para o Favorecido");
+    EXPECT_EQ(Linhas(), 1);
+}
+
+TEST_F(LinhaDialogo, ANewLineWithoutATitleIsNotSaved) {
+    Prepara();
+    script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [&](TFormDriver& d) {
+        d.Select("CBox_Criterio", "Chave");
+        script_.Message("Critério deve ser informado.");
+        d.Click("B_Grava");
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+        d.Close();
+    });
+    detalhe_->NovoRegistro(*Tela().Q_Pagamento_Titulo);
     EXPECT_EQ(Linhas(), 1);
 }
 

@@ -26,6 +26,9 @@ struct Session {
     char decimalSeparator = ',';       // NLS_NUMERIC_CHARACTERS
     char groupSeparator = '.';
     std::map<std::string, int64_t> currval;  // last NEXTVAL per sequence on this connection
+    // Package variables the routines hold for the connection ("PKG.NAME"),
+    // as a PL/SQL package's state lives with its session.
+    std::map<std::string, rtl::Variant> packageState;
     // The routines' own connection on this handle, kept so their SQL is
     // translated and prepared once, not on every call; renewed after DDL.
     // The handle's owner releases it before closing the handle.

@@ -227,4 +227,34 @@ TEST(Block, TableFunctionInFrom) {
                  rtl::EDatabaseError);
 }
 
+// A row trigger of the call form runs its routine for each row its condition
+// lets through; the routine writes on the same connection, inside the
+// statement's transaction, and its failure fails the statement.
+TEST(Block, RowTriggerCallsRoutine) {
+    using db::ParamMode;
+    using db::RoutineCall;
+    db::Routines().Add({"KORVA_TESTE.PKG_GATILHO.MARCA", {ParamMode::In}, true, [](RoutineCall& c) {
+                            if (c.args.at(0).AsInt64() == 13) throw rtl::EDatabaseError("ORA-20001: treze não");
+                            c.connection.Execute("UPDATE KORVA_TESTE.T SET MARCA = 'S' WHERE ID = :id", {c.args[0]});
+                            return Variant::Null();
+                        }});
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA_TESTE.T (ID NUMBER(10) PRIMARY KEY, MARCA VARCHAR2(1))");
+    c->Execute("CREATE OR REPLACE TRIGGER KORVA_TESTE.TG_T AFTER INSERT ON KORVA_TESTE.T FOR EACH ROW "
+               "WHEN (NEW.MARCA IS NULL) CALL KORVA_TESTE.PKG_GATILHO.MARCA(:NEW.ID)");
+    // made again in its place
+    c->Execute("CREATE OR REPLACE TRIGGER KORVA_TESTE.TG_T AFTER INSERT ON KORVA_TESTE.T FOR EACH ROW "
+               "WHEN (NEW.MARCA IS NULL) CALL KORVA_TESTE.PKG_GATILHO.MARCA(:NEW.ID)");
+    c->Execute("INSERT INTO KORVA_TESTE.T (ID) VALUES (1)");
+    c->Execute("INSERT INTO KORVA_TESTE.T (ID, MARCA) VALUES (2, 'N')");
+    EXPECT_THROW(c->Execute("INSERT INTO KORVA_TESTE.T (ID) VALUES (13)"), rtl::EDatabaseError);
+    auto st = c->Prepare("SELECT ID || MARCA FROM KORVA_TESTE.T ORDER BY ID");
+    std::string linhas;
+    while (st->Step()) linhas += st->Column(0).AsString() + " ";
+    EXPECT_EQ(linhas, "1S 2N ");
+    EXPECT_THROW(c->Execute("CREATE TRIGGER KORVA_TESTE.TG_U AFTER INSERT ON KORVA_TESTE.T FOR EACH ROW "
+                            "BEGIN NULL; END"),
+                 rtl::EDatabaseError);
+}
+
 }  // namespace

@@ -1,0 +1,141 @@
+// The payment of payable titles on the database side: the settlement of a
+// payment transaction (one movement, a settlement and an effected-payment
+// row per final line, titles with nothing left open settled), its
+// cancellation, and several workstations paying one title at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/Database.h"
+#include "database/testing/BancoModelo.h"
+#include "database/testing/VariosProcessos.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+using rtl::Variant;
+
+class TransacaoPagamentoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        caminho_ = (std::filesystem::temp_directory_path() /
+                    ("transacao_pagamento_" + std::to_string(::getpid()) + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
+                       .string();
+        std::filesystem::remove(caminho_);
+        db::OpenOptions o;
+        o.copyOf = testes::BancoModelo(true, "KORVA");
+        o.busyTimeoutMs = 20000;
+        c_ = db::Connection::Open(caminho_, o);
+    }
+    void TearDown() override {
+        c_.reset();
+        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(caminho_ + s);
+    }
+    void Sql(const std::string& sql, const std::vector<Variant>& params = {}) { c_->Execute(sql, params); }
+    Variant Um(const std::string& sql, const std::vector<Variant>& params = {}) {
+        auto st = c_->Prepare(sql);
+        for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
+        return st->Step() ? st->Column(0) : Variant::Null();
+    }
+    int Conta(const std::string& sql, const std::vector<Variant>& params = {}) {
+        return static_cast<int>(Um(sql, params).AsInt64());
+    }
+    // A transaction from the Bradesco account by cheque "123" on 18/12/2026.
+    void Transacao(int id) {
+        Sql("INSERT INTO KORVA_FIN.TRANSACAO_PAGAMENTO (ID_TRANSACAO_PAGAMENTO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+            "CODIGO_TIPO_BAIXA, SEQUENCIAL_CONTA_CORRENTE, DATA_BAIXA, CODIGO_HISTORICO_BANCARIO, "
+            "CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, NOMINAL) VALUES (:1, 1, 1, 4501, 102, TO_DATE('18/12/2026', "
+            "'DD/MM/YYYY'), 23, 3, '123', 'FORNECEDOR')",
+            {Variant(id)});
+    }
+    void Linha(int id, int linha, int titulo, double bruto, double liquido, double aberto) {
+        Sql("INSERT INTO KORVA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, "
+            "ID_TRANSACAO_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, VALOR_ABERTO, DATA) "
+            "VALUES (:1, :2, :3, 4501, :4, :5, :6, TO_DATE('18/12/2026', 'DD/MM/YYYY'))",
+            {Variant(id), Variant(titulo), Variant(linha), Variant(bruto), Variant(liquido), Variant(aberto)});
+    }
+    void Liquida(db::Connection& c, int id) {
+        c.Execute("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.LIQUIDACAO_TITULOS(:id); END;", {Variant(id)});
+    }
+
+    std::string caminho_;
+    std::unique_ptr<db::Connection> c_;
+};
+
+TEST_F(TransacaoPagamentoTest, OneMovementForTheNetAndARowPerLine) {
+    Transacao(7301);
+    Linha(7301, 73011, 46001, 1500, 1530.5, 1500);  // paid whole, with its charges
+    Linha(7301, 73012, 46002, 1000, 990, 2000);     // half of it
+    Liquida(*c_, 7301);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 1);
+    EXPECT_DOUBLE_EQ(Um("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'").AsFloat(), 2520.5);
+    EXPECT_EQ(Um("SELECT ESPECIE || '/' || DOCUMENTO FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'").AsString(),
+              "CHE/123");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO P JOIN KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E "
+                    "ON E.ID_PAGAMENTO_TITULO = P.SEQUENCIAL_PAGAMENTO_TITULO AND E.SEQUENCIAL_MOVIMENTO_BANCARIO = "
+                    "P.SEQUENCIAL_MOVIMENTO WHERE E.ID_TRANSACAO_PAGAMENTO = 7301"),
+              2);
+    EXPECT_FALSE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").IsNull());
+    EXPECT_TRUE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
+    // an effected payment keeps its header; the cancellation only cleans up
+    Sql("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.CANCELA_TRANSACAO_PAGAMENTO(7301); END;");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO = 7301"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = 7301"), 2);
+}
+
+TEST_F(TransacaoPagamentoTest, CancellingAnUnpaidTransactionRemovesEverything) {
+    Transacao(7302);
+    Linha(7302, 73021, 46001, 1500, 1500, 1500);
+    Sql("INSERT INTO KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, ID_TRANSACAO_PAGAMENTO, "
+        "SEQUENCIAL_TITULO_PAGAR) VALUES (73022, 7302, 46002)");
+    for (const char* rotina : {"CANCELA_TRANSACAO_PAGAMENTO", "CANCELA_TRANSACAO_PAGTO_ADTO"}) {
+        SCOPED_TRACE(rotina);
+        Sql(std::string("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.") + rotina + "(7302); END;");
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO = 7302"), 0);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = 7302"), 0);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = 7302"), 0);
+    }
+}
+
+TEST_F(TransacaoPagamentoTest, ASettledTitleRefusesThePaymentWhole) {
+    Transacao(7303);
+    Linha(7303, 73031, 46002, 2000, 2000, 2000);
+    Linha(7303, 73032, 46001, 1500, 1500, 1500);
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TO_DATE('17/12/2026', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    try {
+        Liquida(*c_, 7303);
+        ADD_FAILURE() << "paid";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("NF-46001 já está liquidado!"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46002"), 0);
+    EXPECT_TRUE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
+}
+
+// Four workstations running the payment of one title at once: it is settled once.
+TEST_F(TransacaoPagamentoTest, ConcurrentPaymentsOfATitleSettleItOnce) {
+    Transacao(7310);
+    Linha(7310, 73100, 46001, 1500, 1500, 1500);
+    std::vector<std::string> resultados = testes::EmVariosProcessos(caminho_, 4, [this](db::Connection& c, std::ostream& out) {
+        try {
+            Liquida(c, 7310);
+            out << "pago\n";
+        } catch (const std::exception& e) {
+            if (std::string(e.what()).find("já está liquidado") == std::string::npos) throw;
+            out << "recusado\n";
+        }
+    });
+    std::sort(resultados.begin(), resultados.end());
+    EXPECT_EQ(resultados, (std::vector<std::string>{"pago", "recusado", "recusado", "recusado"}));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 1);
+}
+
+}  // namespace

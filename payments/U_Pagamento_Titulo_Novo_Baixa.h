@@ -1,0 +1,178 @@
+#pragma once
+// "Pagamento Título": the payment of the transaction "&Baixar" prepared on
+// the payment screen. The dialog keeps no copy of the payment: its fields
+// are the screen's transaction row (Q_TransacaoPag), its grid the screen's
+// work lines (Q_Pagamento_Titulo). "&OK" checks the lines and the movement,
+// writes the final lines and has the server settle them in one transaction,
+// then prints the cheques and offers the receipts; "&Cancela" (and the close
+// box) cancels the transaction on the server.
+#include <memory>
+#include <string>
+
+#include "common/forms/C_Filter.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtEdits.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+class TF_Pagamento_Titulo_Novo;
+class TF_Pagamento_Titulo_Novo_Baixa_Detalhe;
+struct TEntregaPagamento;
+
+class TF_Pagamento_Titulo_Novo_Baixa : public TFilter {
+public:
+    TF_Pagamento_Titulo_Novo_Baixa();
+    ~TF_Pagamento_Titulo_Novo_Baixa() override;
+
+    // ---- lines
+    ui::TGroupBox* GroupBox1 = nullptr;  // "&Títulos Selecionados"
+    ui::TcxGrid* Grid_Titulos = nullptr;
+    ui::TcxGridDBTableView* View_Titulos = nullptr;
+    ui::TSpeedButton* b_adiciona = nullptr;
+    ui::TSpeedButton* b_modifica = nullptr;
+    ui::TSpeedButton* b_exclui = nullptr;
+    ui::TPopupMenu* PopupMenu1 = nullptr;
+    ui::TMenuItem* Modifica1 = nullptr;
+    ui::TMenuItem* Exclui1 = nullptr;
+    // ---- warnings (the advances and credits lists come with the payment sources)
+    ui::TPanel* PanelAdiantamento = nullptr;
+    ui::TLabel* lbExistemAdiantamento = nullptr;
+    ui::TPanel* PanelCredito = nullptr;
+    ui::TLabel* lbExistemCredito = nullptr;
+    ui::TPanel* pnlAdiantamentosFornecedor = nullptr;
+    ui::TGroupBox* gbSaldoAdiantamentoFornecedores = nullptr;
+    ui::TRichEdit* richAdiantamentos = nullptr;
+    // ---- movement
+    ui::TPanel* PanelDadosMovimento = nullptr;
+    ui::TDBEdit* dbNumeroConta = nullptr;
+    ui::TSpeedButton* b_conta = nullptr;
+    ui::TDBText* dbLbNomeConta = nullptr;
+    ui::TLabel* Label16 = nullptr;  // bank code
+    ui::TLabel* Label22 = nullptr;  // bank name
+    ui::TLabel* Label17 = nullptr;  // agency code
+    ui::TLabel* Label11 = nullptr;  // agency name
+    ui::TDBEdit* dbHistBanc = nullptr;
+    ui::TSpeedButton* b_historico = nullptr;
+    ui::TDBText* dbLbDescHistBanc = nullptr;
+    ui::TDBEdit* dbEspMov = nullptr;
+    ui::TSpeedButton* b_especie = nullptr;
+    ui::TDBEdit* dbDocumento = nullptr;
+    ui::TDBDateEdit* dbdDataBaixa = nullptr;
+    ui::TDBEdit* dbNominal = nullptr;
+    ui::TPanel* pnlValorcambio = nullptr;
+    ui::TLabel* Label18 = nullptr;
+    ui::TDBEdit* dbTcValor = nullptr;
+    ui::TGroupBox* gbLiqChequeFracionada = nullptr;
+    ui::TCheckBox* cbLiqChequeFracionada = nullptr;
+    ui::TLabel* lbl_ValorLimite = nullptr;
+    ui::TDBEdit* dbValorLimiteLiqCheque = nullptr;
+    ui::TPanel* PanelChequePre = nullptr;
+    ui::TCheckBox* CbDtVencimento = nullptr;
+    ui::TDBDateEdit* dbdVencimento = nullptr;
+    ui::TPanel* PanelRecibo = nullptr;
+    ui::TCheckBox* CheckNumRecibo = nullptr;
+    ui::TDBEdit* dbNumeroRecibo = nullptr;
+    ui::TPanel* pnlQtdeValorCheque = nullptr;
+    ui::TEdit* EdtValor = nullptr;
+    ui::TLabel* lblQtdCheques = nullptr;
+    ui::TGroupBox* grpCheques = nullptr;
+    // ---- totals
+    ui::TPanel* pnlTotais = nullptr;
+    ui::TLabel* Label9 = nullptr;
+    ui::TDBText* DBText1 = nullptr;  // currency description
+    ui::TLabel* lblTotalCompValor = nullptr;
+    ui::TLabel* lblLiquidoValor = nullptr;
+    // ---- payment sources, reader and IVA receipt: laid out, kept hidden
+    ui::TGroupBox* gbAdiantamentos = nullptr;
+    ui::TPanel* Pn_ChequesSelecionados = nullptr;
+    ui::TPanel* Pn_CompensacaoFinanceira = nullptr;
+    ui::TPanel* pnlComprovanteRetencao = nullptr;
+    ui::TSpeedButton* B_Porta = nullptr;
+    ui::TSpeedButton* b_CodBarManual = nullptr;
+    ui::TLabel* ComLed1 = nullptr;
+
+    std::unique_ptr<db::TQuery> Q_PesquisaTitulo;
+    std::unique_ptr<db::TDataSource> DS_DescIndice;
+
+    // ---- state
+    std::string operacao = "N";
+    int utiliza_leitor_cheque = 0;
+    double codigo_fornecedor = 0;
+    double existe_retencao = 0;
+    double valor_retencao = 0;
+    double valor_limite_cobranca = 0, liquida_varios_cheques = 0;
+    bool liquidacao_cheque_fracionada = false;
+    double TotalCompensacao = 0;
+    bool CompensouTitulosReceber = false;
+    double ValorBrutoBaixa = 0, ValorLiquidoBaixa = 0;
+    double v_codigo_indice = 0;
+    rtl::Variant v_sequencialConta;
+    std::string new_value;
+    int idPagamentoAdiantamento = 0;
+    double NumeroConta = 0, Historico = 0;
+    bool VerificaExcecao = true;
+
+    TF_Pagamento_Titulo_Novo_Baixa_Detalhe* Detalhe = nullptr;
+
+    // ---- form
+    void FormCreate();
+    void FormShow();
+    void FormClose(ui::TCloseAction& Action);
+    void B_OKClick(ui::TObject* Sender) override;
+    void B_CancelaClick(ui::TObject* Sender) override;
+    // ---- lines
+    void b_adicionaClick();
+    void b_modificaClick();
+    void b_excluiClick();
+    void AtualizaTotais(bool adicao);
+    double TotalLiquidoTitulos();
+    void ArmazenaPropriedades();
+    // The cheques of the transaction's movements, one after another, after
+    // the payment is committed; a failure names the cheque and stops.
+    void ImprimeCheques();
+    void ImprimeRecibosPagamento();
+
+    // ---- fields
+    void dbNumeroContaExit(ui::TObject* Sender);
+    void b_contaClick();
+    void dbHistBancExit(ui::TObject* Sender);
+    void b_historicoClick();
+    bool ValidaHistorico();
+    void dbEspMovExit(ui::TObject* Sender);
+    void b_especieClick();
+    bool ValidaEspecie();
+    void dbDocumentoExit();
+    void CbDtVencimentoClick(ui::TObject* Sender);
+    void dbdVencimentoChange();
+    void CheckNumReciboClick(ui::TObject* Sender);
+    void AtualizaLiquidacaoFracionada();
+    void EdtValorExit();
+    void dbTcValorExit();
+
+    // The settlement type's kind ("B", "A", "T", "CD").
+    std::string Tipo() const;
+    // Whether the transaction's movement species is the cheque ('CHE').
+    bool EspecieCheque() const;
+
+private:
+    TF_Pagamento_Titulo_Novo& Tela() const;
+    db::TQuery& Transacao() const;
+    db::TQuery& Linhas() const;
+    // One line recomputed in the payment's currency: the account rule (the
+    // account's currency) or the rate rule (the typed exchange rate).
+    double Recalcula(db::TQuery& titulo, int moedaConta, bool regraConta);
+    void RecalculaLinhas(int moedaConta, bool regraConta);
+    void MostraSaldoAdiantamentos();
+    void AplicaRegraCambio(int moedaConta, db::TQuery& titulo);
+    [[noreturn]] void RecusaConta(const std::string& texto);
+    bool fechado_ = false;  // OK or Cancel ended the dialog
+};
+
+extern TF_Pagamento_Titulo_Novo_Baixa* F_Pagamento_Titulo_Novo_Baixa;
+
+// The hand-over of "&Baixar": creates the dialog, shows it modally on the
+// prepared transaction and releases it.
+void AbreDialogoPagamentoPadrao(TF_Pagamento_Titulo_Novo& Tela, const TEntregaPagamento& Entrega);
