@@ -4,6 +4,7 @@
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/SysUtils.h"
 #include "receivables/U_DevolucaoDigitacaoPedido.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Recebimento_Titulo.h"
 
@@ -12,13 +13,9 @@ TF_AprovacaoTituloPagarDetalhe* F_AprovacaoTituloPagarDetalhe = nullptr;
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 void Reabre(db::TQuery& q, const char* parametro, const Variant& valor) {
     q.Close();

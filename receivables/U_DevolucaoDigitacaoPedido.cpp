@@ -7,6 +7,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_AprovacaoTituloPagarDetalhe.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 
@@ -15,21 +16,9 @@ TF_DevolucaoDigitacaoPedido* F_DevolucaoDigitacaoPedido = nullptr;
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
-
-std::unique_ptr<db::TQuery> Consulta(const std::string& sql, std::initializer_list<std::pair<const char*, Variant>> p) {
-    auto q = NovaQuery("Q_Consulta", sql);
-    for (const auto& [nome, valor] : p)
-        if (db::TParam* par = q->Params().FindParam(nome)) par->SetValue(valor);
-    q->Open();
-    return q;
-}
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || v.AsString().empty(); }
 bool NuloOuZero(const Variant& v) { return Vazio(v) || v.AsString() == "0" || v.AsFloat() == 0; }

@@ -11,19 +11,16 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_DevolucaoDigitacaoPedido.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || v.AsString().empty(); }
 
