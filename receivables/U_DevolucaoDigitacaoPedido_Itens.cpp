@@ -335,16 +335,18 @@ void TF_DevolucaoDigitacaoPedido::b_adicionaClick() {
         p.Post();
         p.ApplyUpdates();
         p.CommitUpdates();
-        // one link per return and order, however often items are added
-        auto q = NovaQuery("Q_Refaturado",
-                           "INSERT /*PRG #5122*/ INTO KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO (ID_DEVOLUCAO_PEDIDO_REFATURADO,\n"
-                           "  ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_PEDIDO)\n"
-                           "SELECT KORVA_VEN.SQ_DEVOLUCAO_PEDIDO_REFATURADO.NEXTVAL, :id_devolucao_pedido, :sequencial_pedido\n"
-                           "  FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO R\n"
-                           "   WHERE R.ID_DEVOLUCAO_PEDIDO = :id_devolucao_pedido AND R.SEQUENCIAL_PEDIDO = :sequencial_pedido)");
-        q->ParamByName("id_devolucao_pedido").SetValue(d ? Variant(d->id_devolucao) : Variant::Null());
-        q->ParamByName("sequencial_pedido").SetValue(Variant(PedidoAtual()));
-        q->ExecSQL();
+        // one link per return and order, however often items are added; none without a return
+        if (d) {
+            auto q = NovaQuery("Q_Refaturado",
+                               "INSERT /*PRG #5122*/ INTO KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO (ID_DEVOLUCAO_PEDIDO_REFATURADO,\n"
+                               "  ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_PEDIDO)\n"
+                               "SELECT KORVA_VEN.SQ_DEVOLUCAO_PEDIDO_REFATURADO.NEXTVAL, :id_devolucao_pedido, :sequencial_pedido\n"
+                               "  FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO R\n"
+                               "   WHERE R.ID_DEVOLUCAO_PEDIDO = :id_devolucao_pedido AND R.SEQUENCIAL_PEDIDO = :sequencial_pedido)");
+            q->ParamByName("id_devolucao_pedido").SetValue(Variant(d->id_devolucao));
+            q->ParamByName("sequencial_pedido").SetValue(Variant(PedidoAtual()));
+            q->ExecSQL();
+        }
         p.Edit();
     }
     // 2

@@ -399,6 +399,9 @@ TEST_F(PedidoDevolucaoTest, ItemLimitCompositionAndAddingTwice) {
         EXPECT_TRUE(f.b_adiciona->Enabled());
         d.Click("b_adiciona");
         EXPECT_EQ(f.Q_Item_Pedido->RecordCount(), 2);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = :p",
+                        {Variant(assistente_->pedido)}),
+                  1);
         // the composition replaces the item by its components, with no quantity
         Linha(f, 5102);
         f.Q_Item_Pedido->Cancel();
