@@ -287,6 +287,10 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
         EXPECT_EQ(f.MainTable->FieldByName("CODIGO_CONDICAO_PAGAMENTO").AsString(), "28");  // the client's only one
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName("CODIGO_CLIENTE").AsFloat(), 4);
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName("CODIGO_REPRESENTANTE").AsFloat(), 7);
+        // the client's situation box: the returned order is still to be invoiced (40 × 21,90)
+        EXPECT_DOUBLE_EQ(f.Q_Credito_Cliente->FieldByName("LIMITE_CREDITO").AsFloat(), 50000);
+        EXPECT_DOUBLE_EQ(f.Q_Credito_Cliente->FieldByName("PEDIDOS_PENDENTES").AsFloat(), 876);
+        EXPECT_EQ(f.Q_Credito_Cliente->FieldByName("DESCRICAO").AsString(), "Normal");
         d.Click("b_adiciona");
         EXPECT_FALSE(f.b_adiciona->Enabled());
         EXPECT_TRUE(f.b_Composicao->Enabled());
