@@ -6,8 +6,8 @@
 
 #include "common/forms/C_EntryGrid2.h"
 #include "common/forms/C_PesquisaGlobal.h"
-#include "common/forms/FormHelpers.h"
 #include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/Format.h"
