@@ -4,6 +4,7 @@
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/SysUtils.h"
 #include "receivables/U_DevolucaoDigitacaoPedido.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Recebimento_Titulo.h"
 
@@ -12,13 +13,9 @@ TF_AprovacaoTituloPagarDetalhe* F_AprovacaoTituloPagarDetalhe = nullptr;
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 void Reabre(db::TQuery& q, const char* parametro, const Variant& valor) {
     q.Close();
@@ -44,7 +41,7 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe() {
         "SELECT /*PRG #5122*/ T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO,\n"
         "       (SELECT MAX(R.SEQUENCIAL_PEDIDO) FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
         "         WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) SEQUENCIAL_PEDIDO,\n"
-        "       TO_CHAR(T.CODIGO_REPRESENTANTE, '00000000') || ' - ' || RE.RAZAO_SOCIAL REPRESENTANTE,\n"
+        "       LPAD(T.CODIGO_REPRESENTANTE, 8, '0') || ' - ' || RE.RAZAO_SOCIAL REPRESENTANTE,\n"
         "       SUBSTR(KORVA_VEN.NOTAS_PEDIDO((SELECT MAX(R.SEQUENCIAL_PEDIDO) FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
         "         WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)), 1, 100) NOTA_SAIDA\n"
         "  FROM KORVA_FIN.TITULO_RECEBER T\n"
@@ -192,6 +189,10 @@ void TF_AprovacaoTituloPagarDetalhe::b_detalheClick() {
 void TF_AprovacaoTituloPagarDetalhe::b_imprimeClick() {
     if (titulo_historico || !b_imprime->Enabled()) return;
     // the wizard is only the order record's owner here: it is not shown
+    struct Restaura {
+        TF_DevolucaoMercadoriaAssistente* anterior = F_DevolucaoMercadoriaAssistente;
+        ~Restaura() { F_DevolucaoMercadoriaAssistente = anterior; }
+    } restaura;
     Liberacao<TF_DevolucaoMercadoriaAssistente> assistente{
         &ui::Application().CreateForm<TF_DevolucaoMercadoriaAssistente>("F_DevolucaoMercadoriaAssistente")};
     F_DevolucaoMercadoriaAssistente = assistente.form;

@@ -7,6 +7,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_AprovacaoTituloPagarDetalhe.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 
@@ -15,21 +16,9 @@ TF_DevolucaoDigitacaoPedido* F_DevolucaoDigitacaoPedido = nullptr;
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
-
-std::unique_ptr<db::TQuery> Consulta(const std::string& sql, std::initializer_list<std::pair<const char*, Variant>> p) {
-    auto q = NovaQuery("Q_Consulta", sql);
-    for (const auto& [nome, valor] : p)
-        if (db::TParam* par = q->Params().FindParam(nome)) par->SetValue(valor);
-    q->Open();
-    return q;
-}
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || v.AsString().empty(); }
 bool NuloOuZero(const Variant& v) { return Vazio(v) || v.AsString() == "0" || v.AsFloat() == 0; }
@@ -848,9 +837,9 @@ void TF_DevolucaoDigitacaoPedido::B_GravaClick(ui::TObject*) {
 void TF_DevolucaoDigitacaoPedido::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
     TF_DetailGrid2::FormClose(Sender, Action);
     if (!MainTable) return;
-    const double pedido = F_DevolucaoMercadoriaAssistente && F_DevolucaoMercadoriaAssistente->pedido != 0
-                              ? F_DevolucaoMercadoriaAssistente->pedido
-                              : PedidoAtual();
+    // only the order this entry made is deleted or loaded: an order shown read-only stays as it is
+    const double pedido = F_DevolucaoMercadoriaAssistente ? F_DevolucaoMercadoriaAssistente->pedido : 0;
+    if (pedido == 0 || pedido != PedidoAtual()) return;
     const Variant devolucao =
         hostscreens::F_DevolucaoMercadoria ? Variant(hostscreens::F_DevolucaoMercadoria->id_devolucao) : Variant::Null();
     bool excluido = false;
@@ -896,11 +885,11 @@ void TF_DevolucaoDigitacaoPedido::FormClose(ui::TObject* Sender, ui::TCloseActio
     const double romaneio = ProximoSequencial("Korva_Ven.SQ_Romaneio");
     auto q = NovaQuery("Q_Romaneio",
                        "BEGIN /*PRG #5122*/\n"
-                       "  INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA,\n"
-                       "    SEQUENCIAL_REGIAO_VENDA, USUARIO_VISTO, OBSERVACOES, PLACA_VEICULO, NUMERO_LACRE,\n"
-                       "    SEQUENCIAL_TRANSPORTADORA, LIBERADO)\n"
-                       "  VALUES (:romaneio, :empresa, SYSDATE, :saida, :regiao, :usuario, :observacoes, :placa, :lacre,\n"
-                       "    :transportadora, 1);\n"
+                       "  INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, NUMERO_ROMANEIO, CODIGO_EMPRESA, DATA,\n"
+                       "    DATA_ROMANEIO, DATA_SAIDA, SEQUENCIAL_REGIAO_VENDA, USUARIO_VISTO, OBSERVACOES, PLACA_VEICULO,\n"
+                       "    NUMERO_LACRE, SEQUENCIAL_TRANSPORTADORA, LIBERADO)\n"
+                       "  VALUES (:romaneio, :romaneio, :empresa, SYSDATE, SYSDATE, :saida, :regiao, :usuario, :observacoes,\n"
+                       "    :placa, :lacre, :transportadora, 1);\n"
                        "  UPDATE KORVA_VEN.PEDIDO SET ORDEM_CARREGAMENTO = 0, SEQUENCIAL_ROMANEIO = :romaneio\n"
                        "   WHERE SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0);\n"
                        "END;");

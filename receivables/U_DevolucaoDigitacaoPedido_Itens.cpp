@@ -11,19 +11,16 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_DevolucaoDigitacaoPedido.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 
 namespace {
 
 using rtl::Variant;
-
-std::unique_ptr<db::TQuery> NovaQuery(const char* nome, const std::string& sql) {
-    auto q = std::make_unique<db::TQuery>(nome);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    return q;
-}
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || v.AsString().empty(); }
 
@@ -338,13 +335,18 @@ void TF_DevolucaoDigitacaoPedido::b_adicionaClick() {
         p.Post();
         p.ApplyUpdates();
         p.CommitUpdates();
-        auto q = NovaQuery("Q_Refaturado",
-                           "INSERT /*PRG #5122*/ INTO KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO (ID_DEVOLUCAO_PEDIDO_REFATURADO,\n"
-                           "  ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_PEDIDO)\n"
-                           "VALUES (KORVA_VEN.SQ_DEVOLUCAO_PEDIDO_REFATURADO.NEXTVAL, :id_devolucao_pedido, :sequencial_pedido)");
-        q->ParamByName("id_devolucao_pedido").SetValue(d ? Variant(d->id_devolucao) : Variant::Null());
-        q->ParamByName("sequencial_pedido").SetValue(Variant(PedidoAtual()));
-        q->ExecSQL();
+        // one link per return and order, however often items are added; none without a return
+        if (d) {
+            auto q = NovaQuery("Q_Refaturado",
+                               "INSERT /*PRG #5122*/ INTO KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO (ID_DEVOLUCAO_PEDIDO_REFATURADO,\n"
+                               "  ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_PEDIDO)\n"
+                               "SELECT KORVA_VEN.SQ_DEVOLUCAO_PEDIDO_REFATURADO.NEXTVAL, :id_devolucao_pedido, :sequencial_pedido\n"
+                               "  FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO R\n"
+                               "   WHERE R.ID_DEVOLUCAO_PEDIDO = :id_devolucao_pedido AND R.SEQUENCIAL_PEDIDO = :sequencial_pedido)");
+            q->ParamByName("id_devolucao_pedido").SetValue(Variant(d->id_devolucao));
+            q->ParamByName("sequencial_pedido").SetValue(Variant(PedidoAtual()));
+            q->ExecSQL();
+        }
         p.Edit();
     }
     // 2

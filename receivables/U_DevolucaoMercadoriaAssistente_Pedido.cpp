@@ -7,12 +7,16 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/ConsultasDevolucao.h"
 #include "receivables/U_DevolucaoDigitacaoPedido.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 
 namespace {
 
 using rtl::Variant;
+using devolucao::NovaQuery;
+using devolucao::Consulta;
+using devolucao::Existe;
 
 constexpr const char* kPedidoSql =
     "SELECT /* PRG #5123 */ P.*, TRUNC(P.DATA_EMISSAO) EMISSAO, RV.NOME REGIAO_VENDA,\n"
@@ -69,21 +73,6 @@ hostscreens::TF_DevolucaoMercadoria& Devolucao() {
     if (!hostscreens::F_DevolucaoMercadoria)
         throw rtl::Exception("A tela de devolução de mercadorias não está aberta.");
     return *hostscreens::F_DevolucaoMercadoria;
-}
-
-std::unique_ptr<db::TQuery> Consulta(const std::string& sql, std::initializer_list<std::pair<const char*, Variant>> p) {
-    auto q = std::make_unique<db::TQuery>("Q_Consulta");
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(sql);
-    // a parameter the text does not use is left out (texts differ by mode)
-    for (const auto& [nome, valor] : p)
-        if (db::TParam* par = q->Params().FindParam(nome)) par->SetValue(valor);
-    q->Open();
-    return q;
-}
-
-bool Existe(const std::string& sql, std::initializer_list<std::pair<const char*, Variant>> p) {
-    return !Consulta(sql, p)->IsEmpty();
 }
 
 bool NuloOuZero(const db::TField& f) { return f.IsNull() || f.AsString().empty() || f.AsFloat() == 0; }
@@ -375,7 +364,7 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& P) {
                 {{"cliente", P.FieldByName("CODIGO_ENTIDADE_CLIENTE").Value()}, {"r", representante}}))
         Recusa("Este Cliente não pertence ao Agente informado! ", ui::TMsgDlgType::mtInformation);
     // 13
-    InsereClausulaIn(0, P.FieldByName("SEQUENCIAL_PEDIDO").Value());
+    InsereClausulaIn(0, Variant(P.FieldByName("SEQUENCIAL_PEDIDO").AsFloat()));
     // 14
     if (Existe("SELECT 1 /* PRG #5123 */ FROM KORVA_VEN.SECAO_COMERCIAL_CLIENTE WHERE CODIGO_CLIENTE = :c", {{"c", cliente}})) {
         if (!NuloOuZero(P.FieldByName("ID_SECAO_COMERCIAL")) &&
