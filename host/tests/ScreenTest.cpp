@@ -185,9 +185,10 @@ TEST_F(ScreenTest, ReceivableTitleSentForApproval) {
     EXPECT_EQ(st->Column(0).AsInteger(), 1);
 }
 
-// The demo script of the pages "Ocorrências" and "Anexos" of AB-100: what the
-// occurrences changed on the title, the one refused deletion, the viewer and
-// the attached file's bytes stored with its row.
+// The demo script of the pages "Ocorrências" and "Anexos" of AB-100: the
+// title's number and bank number changed and given back last in, first out,
+// the one refused deletion, the viewer and the attached file's bytes stored
+// with its row.
 TEST_F(ScreenTest, PayableTitleOccurrencesAndAttachmentsThroughTheirScript) {
     const std::string banco = [&] {
         auto connection = OpenDatabase(path);
@@ -205,20 +206,21 @@ TEST_F(ScreenTest, PayableTitleOccurrencesAndAttachmentsThroughTheirScript) {
     ASSERT_EQ(status, 0) << err << out;
     EXPECT_NE(out.find("Error: Exclusão Não Permitida! As instruções"), std::string::npos) << out;
     EXPECT_NE(out.find("mObservacao TMemo Text=\"Fornecedor avisado da troca do número.\""), std::string::npos) << out;
-    EXPECT_NE(out.find("Current=\"1 | 80001 | DUP | AB-100A | "), std::string::npos) << out;
+    EXPECT_NE(out.find("DBEdit1 TDBEdit Text=\"AB-100A\" DataField=\"NUMERO_TITULO\""), std::string::npos) << out;
+    EXPECT_NE(out.find("Current=\"1 | 80001 | DUP | AB-100 | "), std::string::npos) << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
     auto connection = OpenDatabase(path);
     auto t = connection->Prepare(
         "SELECT NUMERO_TITULO, NVL(NUMERO_TITULO_BANCO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
     ASSERT_TRUE(t->Step());
-    EXPECT_EQ(t->Column(0).AsString(), "AB-100A");
+    EXPECT_EQ(t->Column(0).AsString(), "AB-100");
     EXPECT_EQ(t->Column(1).AsString(), banco);
     auto o = connection->Prepare(
         "SELECT ID_OCORRENCIA_PAGAR, COMPLEMENTO FROM KORVA_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
         "ORDER BY ID_OCORRENCIA_PAGAR");
     std::vector<std::string> ocorrencias;
     while (o->Step()) ocorrencias.push_back(o->Column(0).AsString() + " " + o->Column(1).AsString());
-    EXPECT_EQ(ocorrencias, (std::vector<std::string>{"2902 AB-100A", "2907 ."}));
+    EXPECT_EQ(ocorrencias, (std::vector<std::string>{"2907 ."}));
     auto a = connection->Prepare(
         "SELECT DESCRICAO, ARQUIVO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
         "AND NOME_ARQUIVO = 'nota_4411.txt'");
