@@ -214,11 +214,34 @@ TF_OrdemCompraDiretaEnviar::TF_OrdemCompraDiretaEnviar() {
     Q_Solicitacao->SQL().SetText(
         "/*PRG# 7410*/ SELECT S.ANO_SOLICITACAO || ' / ' || S.NUMERO_SOLICITACAO SOLICITACAO, S.QUANTIDADE,\n"
         "       CASE WHEN S.CODIGO_OBJETO_CUSTO IS NOT NULL THEN S.CODIGO_OBJETO_CUSTO || ' - ' || OB.DESCRICAO END OBJETO_CUSTO,\n"
-        "       CASE WHEN S.CODIGO_EMPENHO IS NOT NULL THEN S.CODIGO_EMPENHO || ' - ' || EM.DESCRICAO END EMPENHO,\n"
+        "       CASE WHEN :UNIFICADO = 1 AND CC.CODIGO_CONTA_CONTABIL IS NOT NULL\n"
+        "             AND EXISTS (SELECT 1 FROM KORVA_MAT.SOLICITACAO_COMPRA E\n"
+        "                           JOIN KORVA_MAT.ITEM_COMPRA IE ON IE.ID_ITEM_COMPRA = E.ID_ITEM_COMPRA\n"
+        "                          WHERE IE.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA\n"
+        "                            AND IE.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA\n"
+        "                            AND E.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND E.TIPO = 'E')\n"
+        "            THEN CC.CONTA || ' - ' || CC.DESCRICAO\n"
+        "            WHEN S.CODIGO_EMPENHO IS NOT NULL THEN S.CODIGO_EMPENHO || ' - ' || EM.DESCRICAO END EMPENHO,\n"
         "       S.SOLICITANTE, S.OBSERVACAO\n"
         "  FROM KORVA_MAT.SOLICITACAO_COMPRA S\n"
+        "  JOIN KORVA_MAT.ITEM_COMPRA I ON I.ID_ITEM_COMPRA = S.ID_ITEM_COMPRA\n"
+        "  LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
         "  LEFT JOIN KORVA_GER.OBJETO_CUSTO OB ON OB.CODIGO_OBJETO_CUSTO = S.CODIGO_OBJETO_CUSTO\n"
         "  LEFT JOIN KORVA_GER.EMPENHO EM ON EM.CODIGO_EMPENHO = S.CODIGO_EMPENHO\n"
+        // the group's own account, or the group's account of the company, its head office or every company
+        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = CASE WHEN :GRUPO_CONTAS = 1 THEN\n"
+        "         NVL((SELECT MAX(G.CODIGO_CONTA_CONTABIL) FROM KORVA_MAT.GRUPO_CONTA_CONTABIL G\n"
+        "            WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
+        "              AND G.CODIGO_EMPRESA = S.CODIGO_EMPRESA),\n"
+        "         NVL((SELECT MAX(G.CODIGO_CONTA_CONTABIL) FROM KORVA_MAT.GRUPO_CONTA_CONTABIL G\n"
+        "            WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
+        "              AND G.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F\n"
+        "                                         WHERE F.CODIGO_EMPRESA_FILIAL = S.CODIGO_EMPRESA)),\n"
+        "             (SELECT MAX(G.CODIGO_CONTA_CONTABIL) FROM KORVA_MAT.GRUPO_CONTA_CONTABIL G\n"
+        "            WHERE G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO\n"
+        "              AND G.CODIGO_EMPRESA IS NULL)))\n"
+        "       ELSE (SELECT GR.CODIGO_CONTA_CONTABIL FROM KORVA_MAT.GRUPO GR\n"
+        "              WHERE GR.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND GR.CODIGO_GRUPO = M.CODIGO_GRUPO) END\n"
         " WHERE S.ID_ITEM_COMPRA = :ID_ITEM_COMPRA\n"
         " ORDER BY S.ANO_SOLICITACAO, S.NUMERO_SOLICITACAO");
     Q_CondicaoFE = query("Q_CondicaoFE");
@@ -651,7 +674,8 @@ void TF_OrdemCompraDiretaEnviar::MontaRelatorio() {
     Rotulo(s, "Solicitação:", 0, 0, 20, false), Campo(s, "SOLICITACAO", 20, 0, 25, "", plSolicitacao_.get());
     Rotulo(s, "Quantidade:", 47, 0, 20, false), Campo(s, "QUANTIDADE", 67, 0, 20, "#,0.####", plSolicitacao_.get());
     Rotulo(s, "Obj. Custo:", 90, 0, 18, false), Campo(s, "OBJETO_CUSTO", 108, 0, 79, "", plSolicitacao_.get());
-    Rotulo(s, "Empenho:", 0, 5, 20, false), Campo(s, "EMPENHO", 20, 5, 67, "", plSolicitacao_.get());
+    auto& lblEmpenho = Rotulo(s, "Empenho:", 0, 5, 20, false);
+    Campo(s, "EMPENHO", 20, 5, 67, "", plSolicitacao_.get());
     Rotulo(s, "Solicitante:", 90, 5, 18, false), Campo(s, "SOLICITANTE", 108, 5, 79, "", plSolicitacao_.get());
     auto& obsSolicitacao = s.Add<print::TRegion>("regObsSolicitacao");
     obsSolicitacao.Top = 10;
@@ -664,10 +688,15 @@ void TF_OrdemCompraDiretaEnviar::MontaRelatorio() {
         obsMemo.Text = plSolicitacao_->FieldValue("OBSERVACAO").AsString();
         obsSolicitacao.Visible = !obsMemo.Text.empty();
     };
-    d.BeforePrint = [this, &seq, &solicitacoes](print::TBand&) {
+    d.BeforePrint = [this, &seq, &solicitacoes, &lblEmpenho](print::TBand&) {
         seq.Caption = std::to_string(++sequenciaItem_);
+        const bool unificado = U_RotinasGlobaisXE::ValorConfiguracao("plano_contas_unificado").AsString() == "1";
+        lblEmpenho.Caption = unificado ? "Conta Contábil:" : "Empenho:";
         Q_Solicitacao->Close();
         Q_Solicitacao->ParamByName("ID_ITEM_COMPRA").SetAsFloat(plRelatorio_->FieldValue("ID_ITEM_COMPRA").AsFloat());
+        Q_Solicitacao->ParamByName("UNIFICADO").SetAsInteger(unificado ? 1 : 0);
+        Q_Solicitacao->ParamByName("GRUPO_CONTAS").SetAsInteger(
+            U_RotinasGlobaisXE::ValorConfiguracao("utiliza_grupo_contas").AsString() == "1" ? 1 : 0);
         Q_Solicitacao->Open();
         solicitacoes.Visible = U_RotinasGlobaisXE::ValorConfiguracao("codigo_pais_empresa").AsString() != "5860";
     };

@@ -288,4 +288,49 @@ TEST_F(EnvioOrdemCompraTeste, ListOpensTheDialogOverItsMarkedOrders) {
     script_.Verify();
 }
 
+// The requisition's line under the unified chart of accounts: a stock
+// requisition shows the account of the material's group (or of the group for
+// the company, its head office or every company) instead of the commitment.
+TEST_F(EnvioOrdemCompraTeste, RequisitionAccountUnderTheUnifiedChart) {
+    auto executa = [&](const std::string& sql) { banco_.Host().Execute(sql); };
+    executa("UPDATE KORVA_FIS.CONTA_CONTABIL SET DESCRICAO = 'Embalagens em estoque' WHERE CODIGO_CONTA_CONTABIL = 57101");
+    executa("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, DESCRICAO) "
+            "VALUES (57190, 57190, 1, 'Estoque da matriz')");
+    executa("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, DESCRICAO) "
+            "VALUES (57191, 57191, 1, 'Estoque geral')");
+    executa("UPDATE KORVA_MAT.GRUPO SET CODIGO_CONTA_CONTABIL = 57101 WHERE CODIGO_FAMILIA = 10 AND CODIGO_GRUPO = 1");
+    struct Caso {
+        const char* nome;
+        const char* preparo;
+        const char* titulo;
+        const char* valor;
+    } const casos[] = {
+        {"own chart", "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0", "|Empenho:|", "|57101 - Material de embalagem|"},
+        {"unified, the group's account", "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1", "|Conta Contábil:|",
+         "|57101 - Embalagens em estoque|"},
+        {"group accounts, every company only",
+         "INSERT INTO KORVA_MAT.GRUPO_CONTA_CONTABIL VALUES (1, 10, 1, NULL, 57191); "
+         "UPDATE KORVA.CONFIG_KORVA SET UTILIZA_GRUPO_CONTAS = 1",
+         "|Conta Contábil:|", "|57191 - Estoque geral|"},
+        {"group accounts, the head office's before every company's",
+         "INSERT INTO KORVA_MAT.GRUPO_CONTA_CONTABIL VALUES (2, 10, 1, 1, 57190)", "|Conta Contábil:|",
+         "|57190 - Estoque da matriz|"},
+        {"group accounts, the company's own first", "INSERT INTO KORVA_MAT.GRUPO_CONTA_CONTABIL VALUES (3, 10, 1, 2, 57101)",
+         "|Conta Contábil:|", "|57101 - Embalagens em estoque|"},
+    };
+    auto& d = Abre({{2026, 7801}});
+    U_RotinasGlobaisXE::LimpaClausulaIn(1);
+    U_RotinasGlobaisXE::InsereClausulaIn(1, Variant(TF_OrdemCompraDiretaEnviar::IdOrdemCompra(2026, 7801)));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string preparo = c.preparo;
+        for (size_t fim; (fim = preparo.find("; ")) != std::string::npos; preparo.erase(0, fim + 2))
+            executa(preparo.substr(0, fim));
+        executa(preparo);
+        d.AbreRelatorio(1, 0);
+        const std::string texto = testes_relatorio::Textos(d.ppReport1->Generate());
+        EXPECT_NE(texto.find(std::string(c.titulo) + std::string(c.valor).substr(1)), std::string::npos) << texto;
+    }
+}
+
 }  // namespace
