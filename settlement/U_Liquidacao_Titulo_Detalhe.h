@@ -142,6 +142,9 @@ public:
     // Confirms the settlement: checks, execution and cash register in one
     // transaction; a failure rolls it all back and keeps the editor open.
     void B_OKClick(ui::TObject* Sender) override;
+    // With approval of cancellations on: each approval row of the executed
+    // transaction Transacao keeps the approval report as PDF.
+    void GravaRelatorioAprovacao(double Transacao);
 
     // (Re)builds the provisional transaction and the editor's state.
     void validarTitulos();

@@ -3,7 +3,10 @@
 // editor open with its draft.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "common/routines/U_Arquivos.h"
 
 #include "platform/rtl/DateTime.h"
 #include "settlement/Controles.h"
@@ -123,6 +126,35 @@ TEST_F(LiquidacaoConfirmacaoTest, ValidationRefusalOfAnOffsetLineRollsBack) {
     });
     script_.Verify();
     EXPECT_DOUBLE_EQ(Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(81121, SYSDATE) FROM DUAL").AsFloat(), 100);
+}
+
+TEST_F(LiquidacaoConfirmacaoTest, ApprovalRowsKeepTheReportAndNoFileIsLeft) {
+    NovoTitulo(81131, 40001, 100);
+    NovoTitulo(81132, 40001, 30);
+    Executa("UPDATE KORVA_FIN.PARAMETROS SET APROVACAO_LIQ_CANCEL_RECEBER = 1 WHERE CODIGO_EMPRESA = 1");
+    double id = 0;
+    Liquida({81131, 81132}, [&](TFormDriver& d, Editor& e) {
+        id = e.v_id_transacao_liquidacao;
+        Digita(d, e, 4, "130,00");
+        d.SetText("mmObservacao", "acordo comercial");
+        d.Focus("DBGrid1");
+        d.Click("B_OK");
+        EXPECT_EQ(e.v_id_transacao_liquidacao, 0);
+    });
+    script_.Verify();
+    auto q = settlement::Consulta(
+        "SELECT RELATORIO_LIQUIDACAO FROM KORVA_GER.RECEBIMENTO_FATURA_WF WHERE ID_TRANSACAO_LIQUIDACAO = :id",
+        {{"id", Variant(id)}});
+    ASSERT_EQ(q->RecordCount(), 2);
+    for (; !q->Eof(); q->Next()) {
+        const rtl::Blob pdf = q->Fields()[0].Value().AsBlob();
+        ASSERT_GT(pdf.size(), 4u);
+        EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF");
+    }
+    for (const auto& f : std::filesystem::directory_iterator(PastaTemporaria()))
+        EXPECT_EQ(f.path().filename().string().find("RELATORIO_LIQUIDACAO"), std::string::npos) << f.path();
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_EQ(f.path().filename().string().find("RELATORIO_LIQUIDACAO"), std::string::npos) << f.path();
 }
 
 }  // namespace
