@@ -175,6 +175,18 @@ void TF_Titulo_Receber_Novo_Detalhe::Trava(ui::TDBEdit* e, bool travado) {
     e->SetColor(travado ? ui::clBtnFace : ui::clWindow);
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::MostraCifrasMoedaNacional() {
+    const bool estrangeira = T().FieldByName("CODIGO_INDICE").AsFloat() != ValorConfiguracao("MOEDA_NACIONAL").AsFloat();
+    DBTextMoeda1->SetVisible(estrangeira);
+    DBTextMoeda2->SetVisible(estrangeira);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoAfterPost(db::TDataSet&) { MostraCifrasMoedaNacional(); }
+
+void TF_Titulo_Receber_Novo_Detalhe::ConfiguraDataEmissao() {
+    Trava(RaruzoDBDateTimeEdit1, !(Lista && Lista->habilitarDataEmissao(T())));
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::Par(ui::TDBEdit* e, ui::TButton* b, bool editavel) {
     Trava(e, !editavel);
     if (b) b->SetEnabled(editavel);
@@ -346,8 +358,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     HabilitaEmpresaLocal(!ExisteInstrucaoCampo("L"));
     if (!ImpressaoBoletoPelaTelaTituloReceber) FocaPrimeiroCampo();
     AbreBoletos();
-    DBTextMoeda1->SetVisible(estrangeira);
-    DBTextMoeda2->SetVisible(estrangeira);
+    MostraCifrasMoedaNacional();
     Q_ParametrosVenda->Close();
     Q_ParametrosVenda->ParamByName("codigo_empresa").SetValue(T().FieldByName("CODIGO_EMPRESA").Value());
     Q_ParametrosVenda->Open();
@@ -359,8 +370,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
         Par(DBEdit11, b_Local, false);
         Par(DBEdit30, b_empresa, false);
     }
-    const bool emissao = Lista && Lista->habilitarDataEmissao(T());
-    Trava(RaruzoDBDateTimeEdit1, !emissao);
+    ConfiguraDataEmissao();
     ConfiguraAprovacao();
     if (T().FieldByName("MANUAL").AsInteger() == 1 && origem == "D" && T().FieldByName("SITUACAO_APROVACAO").AsString() != "P" &&
         T().State() != db::dsInsert)
@@ -464,8 +474,7 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit13Exit() {
     const rtl::Variant nacional = ValorConfiguracao("MOEDA_NACIONAL");
     const db::TField& indice = T().FieldByName("CODIGO_INDICE");
     const bool estrangeira = indice.AsFloat() != nacional.AsFloat();
-    DBTextMoeda1->SetVisible(estrangeira);
-    DBTextMoeda2->SetVisible(estrangeira);
+    MostraCifrasMoedaNacional();
     if (EditandoOuInserindo()) {
         T().FieldByName("DESCRICAO_INDICE").SetValue(BuscaValorCampo("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE", "", indice.Value()));
         const bool cotacao = !indice.IsNull() && estrangeira;
@@ -643,18 +652,27 @@ void TF_Titulo_Receber_Novo_Detalhe::Pesquisa(ui::TDBEdit* edit, const std::stri
     if (edit->OnExit) edit->OnExit(edit);
 }
 
+namespace {
+
+// The clients' search, with or without their CGC column.
+std::string PesquisaClientes(bool cgc) {
+    return std::string("SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\"") +
+           (cgc ? ", C.CGC \"CGC\"" : "") +
+           " FROM KORVA_FIN.CLIENTE C, KORVA_VEN.V_ENTIDADE V WHERE V.ID_ENTIDADE = C.ID_ENTIDADE "
+           "AND C.RAZAO_SOCIAL LIKE :wordsearch ORDER BY 1";
+}
+
+}  // namespace
+
+void TF_Titulo_Receber_Novo_Detalhe::btnCedenteClick() {
+    if (edtCedente->CanFocus()) edtCedente->SetFocus();
+    Pesquisa(edtCedente, PesquisaClientes(true), 2, true);
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::InstalaPesquisas() {
-    const std::string clientes =
-        "SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\"%s FROM KORVA_FIN.CLIENTE C, "
-        "KORVA_VEN.V_ENTIDADE V WHERE V.ID_ENTIDADE = C.ID_ENTIDADE AND C.RAZAO_SOCIAL LIKE :wordsearch ORDER BY 1";
-    auto comCgc = [clientes](bool cgc) {
-        std::string s = clientes;
-        s.replace(s.find("%s"), 2, cgc ? ", C.CGC \"CGC\"" : "");
-        return s;
-    };
-    b_cliente->OnClick = [this, comCgc](ui::TObject*) { Pesquisa(DBEdit2, comCgc(true), 2, true); };
-    btnCedente->OnClick = [this, comCgc](ui::TObject*) { Pesquisa(edtCedente, comCgc(true), 2, true); };
-    b_emitente->OnClick = [this, comCgc](ui::TObject*) { Pesquisa(DBEdit14, comCgc(false), 2, true); };
+    b_cliente->OnClick = [this](ui::TObject*) { Pesquisa(DBEdit2, PesquisaClientes(true), 2, true); };
+    btnCedente->OnClick = [this](ui::TObject*) { btnCedenteClick(); };
+    b_emitente->OnClick = [this](ui::TObject*) { Pesquisa(DBEdit14, PesquisaClientes(false), 2, true); };
     b_representante->OnClick = [this](ui::TObject*) {
         std::string sql =
             "SELECT /*PRG #4050*/ R.RAZAO_SOCIAL \"Razão Social\", R.CODIGO_REPRESENTANTE \"Código\" "

@@ -190,6 +190,13 @@ public:
     void VerificaSituacaoNota(double p_sequencial_titulo_receber);
     // A supplier-financed title keeps only "Visualiza" and "Envia".
     void RestringeBotoesBoleto();
+    // The emission date editable only where the list allows it for the title.
+    void ConfiguraDataEmissao();
+    // The foreign-currency and rate panels beside the national one.
+    void ConfiguraPaineisMoeda(bool Visivel);
+    // The national-currency labels follow the title's currency.
+    void Q_InstrucaoAfterPost(db::TDataSet& DataSet);
+    void btnCedenteClick();
     // TTelasTituloReceberBoleto
     void LembraEscolhaBoleto(const std::string& ImprimeVisualiza, rtl::TDateTime DataBase, const std::string& Justificativa,
                              int ValorDocumento) override;
@@ -370,6 +377,7 @@ private:
     void CriaPaginas();
     void SalvaAntes(bool sempre);
     void Trava(ui::TDBEdit* e, bool travado);
+    void MostraCifrasMoedaNacional();
     void Par(ui::TDBEdit* e, ui::TButton* b, bool editavel);
 };
 

@@ -108,11 +108,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         d.FieldByName("DATA").SetDisplayFormat("dd/mm/yyyy hh:nn");
         Q_InstrucaoAfterScroll(d);
     };
-    Q_Instrucao->AfterPost = [this](db::TDataSet&) {
-        const bool estrangeira = T().FieldByName("CODIGO_INDICE").AsFloat() != ValorConfiguracao("MOEDA_NACIONAL").AsFloat();
-        DBTextMoeda1->SetVisible(estrangeira);
-        DBTextMoeda2->SetVisible(estrangeira);
-    };
+    Q_Instrucao->AfterPost = [this](db::TDataSet& d) { Q_InstrucaoAfterPost(d); };
     DSQ_Instrucao_Titulo = std::make_unique<db::TDataSource>(Q_Instrucao.get());
     DSQ_Instrucao_Titulo->SetAutoEdit(false);
     DBGrid2 = Grade(*this, TabSheet5, "DBGrid2", DSQ_Instrucao_Titulo.get());
@@ -479,6 +475,8 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "         AND D.SEQUENCIAL_TITULO_RECEBER = :sequencial))\n"
         " ORDER BY I.ID_SERASA_PEFIN_ITEM");
     Q_BoletoSerasa->SetCachedUpdates(true);
+    Q_OrigemSerasa->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR").SetDisplayFormat(",0.00"); };
+    Q_BoletoSerasa->AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR_BOLETO").SetDisplayFormat(",0.00"); };
     DS_OrigemSerasa = std::make_unique<db::TDataSource>(Q_OrigemSerasa.get());
     DS_BoletoSerasa = std::make_unique<db::TDataSource>(Q_BoletoSerasa.get());
     grdOrigemSerasa = Grade(*this, TabSerasa, "grdOrigemSerasa", DS_OrigemSerasa.get());
@@ -1084,9 +1082,14 @@ void TF_Titulo_Receber_Novo_Detalhe::MostraResumo() {
     pnlLiquidado2->SetVisible(l.linha2);
     pnlEmAberto->SetTop(l.topoEmAberto);
     Panel4->SetHeight(l.altura);
-    pCotacao->SetVisible(estrangeira);
-    pMoedaEstrangeira->SetVisible(estrangeira);
-    if (estrangeira) {
+    ConfiguraPaineisMoeda(estrangeira);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::ConfiguraPaineisMoeda(bool Visivel) {
+    pMoedaNacional->SetVisible(true);
+    pCotacao->SetVisible(Visivel);
+    pMoedaEstrangeira->SetVisible(Visivel);
+    if (Visivel) {
         pCotacao->SetLeft(602);
         pMoedaEstrangeira->SetLeft(680);
         pMoedaNacional->SetLeft(185);

@@ -201,3 +201,27 @@ echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank
 echo "  $out/cheque_demo.log (the cheque of the demo payment):"
 # (the driver takes the workstation's ANSI text)
 grep -ah "Bematech_DP_ImprimeCheque" "$out/cheque_demo.log" | iconv -f CP1252 -t UTF-8 | sed 's/^/    /'
+# Slips from the receivable list and the credit bureau. The screens open PDFs
+# with the desktop's opener: a stand-in of it keeps each one in slips_abertos/.
+# The list's "&Boleto" logs a title whose account is not homologated (the
+# divergence report follows) and makes another title's slip through the slip
+# dialog; "E&xportar" writes titulos_receber.csv; the "Serasa/PEFIN" page of
+# title 36005 shows its bureau slip, made on a provisional title.
+mkdir -p "$out/desktop" "$out/slips_abertos"
+cat > "$out/desktop/xdg-open" <<EOF
+#!/bin/sh
+n=\$(ls "$out/slips_abertos" | wc -l)
+cp -- "\$1" "$out/slips_abertos/\$((n + 1))_\$(basename "\$1")"
+EOF
+chmod 700 "$out/desktop/xdg-open"
+PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
+    --script "$root/receivables/demo/boletos_lista.txt" > "$out/boletos_lista.txt"
+PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
+    --script "$root/receivables/demo/boleto_serasa.txt" > "$out/boleto_serasa.txt"
+echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips_abertos/ (slips from the list and the bureau)"
+# Credit identification: the December credits of the BB account; the
+# statement's credit identified by a title and a refund, the client's advance
+# by a cheque with its interest.
+"$host" --db "$out/erp.db" screen Ex_F_Identificacao_Credito --script "$root/settlement/demo/identificacao_credito.txt" \
+    > "$out/identificacao_credito.txt"
+echo "  $out/identificacao_credito.txt (credit identification: list, editor, title, refund and cheque lines, scripted)"

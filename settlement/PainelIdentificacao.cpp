@@ -208,27 +208,12 @@ void TPainelIdentificacao::FormShow(ui::TObject* Sender) {
         DBEdit1->SetEnabled(bruto);
         DBEdit1->SetColor(bruto ? ui::clWindow : ui::clBtnFace);
     }
-    db::TQuery q;
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(
-        "SELECT P.REC_ACRESCIMO1_PERMITE_CONTA, P.REC_ACRESCIMO2_PERMITE_CONTA, P.REC_DESCONTO1_PERMITE_CONTA,\n"
-        "       P.REC_DESCONTO2_PERMITE_CONTA, P.REC_ACRESCIMO1_PERMITE_VALOR, P.REC_ACRESCIMO2_PERMITE_VALOR,\n"
-        "       P.REC_DESCONTO1_PERMITE_VALOR, P.REC_DESCONTO2_PERMITE_VALOR,\n"
-        "       A1.CONTA, A2.CONTA, D1.CONTA, D2.CONTA\n"
-        "  FROM KORVA_FIN.PARAMETROS P\n"
-        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL A1 ON A1.CODIGO_CONTA_CONTABIL = P.REC_ACRESCIMO1\n"
-        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL A2 ON A2.CODIGO_CONTA_CONTABIL = P.REC_ACRESCIMO2\n"
-        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL D1 ON D1.CODIGO_CONTA_CONTABIL = P.REC_DESCONTO1\n"
-        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL D2 ON D2.CODIGO_CONTA_CONTABIL = P.REC_DESCONTO2\n"
-        " WHERE P.CODIGO_EMPRESA = :empresa");
-    q.ParamByName("empresa").SetAsInteger(EmpresaCredito());
-    q.Open();
-    const auto ligado = [&](int i) { return !q.IsEmpty() && q.Fields()[i].AsInteger() == 1; };
-    const auto padrao = [&](int i) { return q.IsEmpty() ? 0.0 : q.Fields()[8 + i].AsFloat(); };
-    v_conta_acrescimo1 = padrao(0);
-    v_conta_acrescimo2 = padrao(1);
-    v_conta_desconto1 = padrao(2);
-    v_conta_desconto2 = padrao(3);
+    const painel_valores::TParametrosPainel p = painel_valores::LeParametrosPainel(EmpresaCredito());
+    const auto ligado = [&](int i) { return i < 4 ? p.permiteConta[i] : p.permiteValor[i - 4]; };
+    v_conta_acrescimo1 = p.contaPadrao[0];
+    v_conta_acrescimo2 = p.contaPadrao[1];
+    v_conta_desconto1 = p.contaPadrao[2];
+    v_conta_desconto2 = p.contaPadrao[3];
     ui::TSpeedButton* botoes[] = {b_ca1, b_ca2, b_cd1, b_cd2};
     ui::TDBEdit* valores[] = {DBEdit7, DBEdit8, DBEdit9, DBEdit10};
     for (int i = 0; i < 4; ++i) {
@@ -245,4 +230,9 @@ void TPainelIdentificacao::FormShow(ui::TObject* Sender) {
         }
         botoes[i]->SetEnabled(ligado(i));
     }
+}
+
+void SomaEncargos(db::TDataSet& d) {
+    d.FieldByName("ACRESCIMOS").SetAsFloat(d.FieldByName("ACRESCIMO1").AsFloat() + d.FieldByName("ACRESCIMO2").AsFloat());
+    d.FieldByName("DESCONTOS").SetAsFloat(d.FieldByName("DESCONTO1").AsFloat() + d.FieldByName("DESCONTO2").AsFloat());
 }

@@ -66,3 +66,6 @@ private:
     ui::TDBEdit* ContaEdit(int Indice) const;
     std::string prg_;
 };
+
+// ACRESCIMOS and DESCONTOS of a line: the sums of its two slots.
+void SomaEncargos(db::TDataSet& Linha);

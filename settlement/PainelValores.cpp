@@ -1,5 +1,6 @@
 #include "settlement/PainelValores.h"
 
+#include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -38,6 +39,33 @@ TSugestao Sugestao(double Aberto, double Liquido) {
     const int64_t diferenca = aberto > liquido ? aberto - liquido : liquido - aberto;
     return {aberto > liquido ? "Desconto Sugerido" : "Acréscimo Sugerido",
             rtl::FormatFloat("##,###,##0.00", static_cast<double>(diferenca) / 100.0)};
+}
+
+TParametrosPainel LeParametrosPainel(int Empresa) {
+    db::TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "SELECT P.REC_ACRESCIMO1_PERMITE_CONTA, P.REC_ACRESCIMO2_PERMITE_CONTA, P.REC_DESCONTO1_PERMITE_CONTA,\n"
+        "       P.REC_DESCONTO2_PERMITE_CONTA, P.REC_ACRESCIMO1_PERMITE_VALOR, P.REC_ACRESCIMO2_PERMITE_VALOR,\n"
+        "       P.REC_DESCONTO1_PERMITE_VALOR, P.REC_DESCONTO2_PERMITE_VALOR,\n"
+        "       A1.CONTA CONTA_ACRESCIMO1, A2.CONTA CONTA_ACRESCIMO2, D1.CONTA CONTA_DESCONTO1, D2.CONTA "
+        "CONTA_DESCONTO2\n"
+        "  FROM KORVA_FIN.PARAMETROS P\n"
+        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL A1 ON A1.CODIGO_CONTA_CONTABIL = P.REC_ACRESCIMO1\n"
+        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL A2 ON A2.CODIGO_CONTA_CONTABIL = P.REC_ACRESCIMO2\n"
+        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL D1 ON D1.CODIGO_CONTA_CONTABIL = P.REC_DESCONTO1\n"
+        "  LEFT JOIN KORVA_FIS.CONTA_CONTABIL D2 ON D2.CODIGO_CONTA_CONTABIL = P.REC_DESCONTO2\n"
+        " WHERE P.CODIGO_EMPRESA = :empresa");
+    q.ParamByName("empresa").SetAsInteger(Empresa);
+    q.Open();
+    TParametrosPainel p;
+    if (q.IsEmpty()) return p;
+    for (int i = 0; i < 4; ++i) {
+        p.permiteConta[i] = q.Fields()[i].AsInteger() == 1;
+        p.permiteValor[i] = q.Fields()[4 + i].AsInteger() == 1;
+        p.contaPadrao[i] = q.Fields()[8 + i].AsFloat();
+    }
+    return p;
 }
 
 }  // namespace painel_valores

@@ -29,4 +29,14 @@ struct TSugestao {
 };
 TSugestao Sugestao(double Aberto, double Liquido);
 
+// The company's amount-panel parameters: which of the four amounts (addition
+// 1, 2, discount 1, 2) may take an account and a value, and each one's
+// default account number (0 when the parameters name none).
+struct TParametrosPainel {
+    bool permiteConta[4] = {};
+    bool permiteValor[4] = {};
+    double contaPadrao[4] = {};
+};
+TParametrosPainel LeParametrosPainel(int Empresa);
+
 }  // namespace painel_valores

@@ -227,8 +227,9 @@ void TF_Identificacao_Credito::FormCreate(ui::TObject* Sender) {
 }
 
 void TF_Identificacao_Credito::FormDestroy(ui::TObject* Sender) {
-    TF_EntryGrid2::FormDestroy(Sender);
+    // the editor's controls leave the credit before the list closes it
     if (F_Identificacao_Credito_Detalhe) F_Identificacao_Credito_Detalhe->Desliga();
+    TF_EntryGrid2::FormDestroy(Sender);
 }
 
 void TF_Identificacao_Credito::FormShow(ui::TObject* Sender) {

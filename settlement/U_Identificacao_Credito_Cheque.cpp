@@ -56,8 +56,7 @@ bool TF_Identificacao_Credito_Cheque::Verifica_Data_Movimento() {
 void TF_Identificacao_Credito_Cheque::GravaSemMostrar() {
     Atualiza_Valor();
     db::TDataSet& d = *MainTable;
-    d.FieldByName("ACRESCIMOS").SetAsFloat(d.FieldByName("ACRESCIMO1").AsFloat() + d.FieldByName("ACRESCIMO2").AsFloat());
-    d.FieldByName("DESCONTOS").SetAsFloat(d.FieldByName("DESCONTO1").AsFloat() + d.FieldByName("DESCONTO2").AsFloat());
+    SomaEncargos(d);
     struct Falta {
         const char* valor;
         ui::TDBEdit* conta;

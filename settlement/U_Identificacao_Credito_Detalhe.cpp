@@ -180,7 +180,8 @@ void TF_Identificacao_Credito_Detalhe::FormShow(ui::TObject* Sender) {
     ComboBox1->SetItemIndex(0);
     CarregaTitulos();
     AtualizaTotais(0);
-    RaruzoDBRadioGroup1Click();
+    // the row's type: the radio may not show the row yet
+    AplicaTipo(Texto(Credito().FieldByName("TIPO").Value()));
     db::TQuery& c = Credito();
     const int empresa = F_Identificacao_Credito->Empresa();
     vMostraOrdemVenda = false;
@@ -209,8 +210,14 @@ void TF_Identificacao_Credito_Detalhe::FormShow(ui::TObject* Sender) {
 }
 
 void TF_Identificacao_Credito_Detalhe::RaruzoDBRadioGroup1Click() {
+    if (!Credito().Active()) return;
+    const std::string escolhido = RaruzoDBRadioGroup1->Value();
+    AplicaTipo(escolhido.empty() ? Texto(Credito().FieldByName("TIPO").Value()) : escolhido);
+}
+
+void TF_Identificacao_Credito_Detalhe::AplicaTipo(const std::string& tipo) {
     db::TQuery& c = Credito();
-    const bool adiantamento = RaruzoDBRadioGroup1->Value() == "A";
+    const bool adiantamento = tipo == "A";
     pnlCliente->SetVisible(adiantamento);
     const bool editando = c.State() == db::dsEdit || c.State() == db::dsInsert;
     if (!adiantamento && editando && !c.FieldByName("CODIGO_CLIENTE").IsNull()) {
@@ -220,7 +227,6 @@ void TF_Identificacao_Credito_Detalhe::RaruzoDBRadioGroup1Click() {
     TabSheet1->SetTabVisible(true);
     TabSheet2->SetTabVisible(true);
     const std::string criacao = Texto(c.FieldByName("TIPO_CRIACAO").Value());
-    const std::string tipo = RaruzoDBRadioGroup1->Value();
     if (!criacao.empty() && tipo != criacao) {
         PnlDataAlteracao->SetVisible(true);
         if (editando && c.FieldByName("DATA_ALTERACAO_TIPO").IsNull())
@@ -338,7 +344,7 @@ bool TF_Identificacao_Credito_Detalhe::ClienteForaDaRede(double P1, double P2, d
         q.Open();
         return !q.IsEmpty();
     };
-    if (RaruzoDBRadioGroup1->Value() == "A") return !rede();
+    if (Texto(Credito().FieldByName("TIPO").Value()) == "A") return !rede();
     q.SQL().SetText(
         "select 1 from korva_fin.titulo_receber t\n"
         " where (t.codigo_cliente in (:codigo_cedente, :codigo_cliente) or t.codigo_cedente in (:codigo_cedente, "
@@ -382,7 +388,10 @@ bool TF_Identificacao_Credito_Detalhe::VerificaRedeCliente(int Criterio) {
                                 ":CODIGO_CLIENTE))\n"
                                 "   AND EXISTS (SELECT 1 FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2 AND ") +
                     kCriterio[Criterio < 0 || Criterio > 2 ? 0 : Criterio] + ")");
-    q.ParamByName("CODIGO_CLIENTE").SetAsString(rtl::Trim(DbCliente->Text()));
+    // the client's code as a number: compared with the title's and assignor's codes
+    int64_t cliente = 0;
+    if (!rtl::TryStrToInt(rtl::Trim(DbCliente->Text()), cliente)) cliente = 0;
+    q.ParamByName("CODIGO_CLIENTE").SetAsFloat(static_cast<double>(cliente));
     q.Open();
     return q.IsEmpty();
 }
@@ -404,18 +413,23 @@ void TF_Identificacao_Credito_Detalhe::VerificaTitulosVinculados() {
     }
 }
 
-void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
-    SetActiveControl(nullptr);
+void TF_Identificacao_Credito_Detalhe::VerificaRedeLinhas() {
     db::TQuery& t = *Q_Titulo;
     if (!rtl::Trim(DbCliente->Text()).empty() && t.Active() && !t.IsEmpty()) {
         LimpaClausulaIn(2);
-        for (t.First(); !t.Eof(); t.Next()) InsereClausulaIn(2, t.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+        for (t.First(); !t.Eof(); t.Next())
+            InsereClausulaIn(2, Variant(t.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()));
         if (!VerificaRedeCliente(0)) {
             Mensagem(kRede);
             rtl::Abort();
         }
     }
     VerificaTitulosVinculados();
+}
+
+void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
+    SetActiveControl(nullptr);
+    VerificaRedeLinhas();
     if (ValidaTotalCredito(0)) {
         AtualizaTotais(0);
         rtl::Abort();
@@ -424,16 +438,7 @@ void TF_Identificacao_Credito_Detalhe::B_GravaClick(ui::TObject* Sender) {
 }
 
 void TF_Identificacao_Credito_Detalhe::B_SairClick(ui::TObject* Sender) {
-    db::TQuery& t = *Q_Titulo;
-    if (!rtl::Trim(DbCliente->Text()).empty() && t.Active() && !t.IsEmpty()) {
-        LimpaClausulaIn(2);
-        for (t.First(); !t.Eof(); t.Next()) InsereClausulaIn(2, t.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
-        if (!VerificaRedeCliente(0)) {
-            Mensagem(kRede);
-            rtl::Abort();
-        }
-    }
-    VerificaTitulosVinculados();
+    VerificaRedeLinhas();
     TF_DetailGrid2::B_SairClick(Sender);
 }
 

@@ -122,8 +122,13 @@ public:
     void VerificaTitulosVinculados();
     bool ClienteForaDaRede(double ClienteTitulo, double OutroCliente, double Cedente);
     void RaruzoDBRadioGroup1Click();
+    // The client panel and the change-date panel for the type.
+    void AplicaTipo(const std::string& Tipo);
     // The credit saved before its first line, then back in edit.
     void GravaCreditoAntesDaLinha();
+    void GravaCreditoOuRecusa();
+    // The credit's client network against every title line (key list 2).
+    void VerificaRedeLinhas();
 
     // header look-ups
     void b_HistoricoClick();

@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "settlement/Controles.h"
+#include "settlement/PainelIdentificacao.h"
 #include "settlement/U_Identificacao_Credito.h"
 #include "settlement/U_Identificacao_Credito_Cheque.h"
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
@@ -112,6 +113,13 @@ constexpr Conta kContas[] = {{"CONTA_CA1", "CONTA_ACRESCIMO1", "acréscimo 1"},
 template <class T>
 T& Botao(ui::TForm& f, ui::TWinControl* pai, const char* nome, const char* caption) {
     return Controle<T>(f, pai, nome, caption);
+}
+
+// Gross, additions, discounts and net of a line grid.
+void ColunasValores(ui::TDBGrid& g, const char* formato) {
+    for (auto [campo, titulo] : {std::pair{"VALOR_BRUTO", "Bruto"}, std::pair{"ACRESCIMOS", "Acréscimos"},
+                                 std::pair{"DESCONTOS", "Descontos"}, std::pair{"VALOR_LIQUIDO", "Líquido"}})
+        g.AddColumn(campo, titulo, 80).DisplayFormat = formato;
 }
 
 ui::TDBGrid& Grade(ui::TForm& f, ui::TWinControl* pai, const char* nome, db::TDataSource* fonte) {
@@ -228,9 +236,7 @@ void TF_Identificacao_Credito_Detalhe::CriaTitulos() {
     DBGrid1->AddColumn("CODIGO_ESPECIE", "Espécie", 50);
     DBGrid1->AddColumn("FAVORECIDO", "Cliente", 160);
     DBGrid1->AddColumn("NOME_FANTASIA_CEDENTE", "Cedente", 100);
-    for (auto [campo, titulo] : {std::pair{"VALOR_BRUTO", "Bruto"}, std::pair{"ACRESCIMOS", "Acréscimos"},
-                                 std::pair{"DESCONTOS", "Descontos"}, std::pair{"VALOR_LIQUIDO", "Líquido"}})
-        DBGrid1->AddColumn(campo, titulo, 80).DisplayFormat = "##,###,##0.00";
+    ColunasValores(*DBGrid1, "##,###,##0.00");
     b_modifica = &Botao<ui::TSpeedButton>(*this, TabSheet1, "b_modifica", "Modifica");
     b_exclui = &Botao<ui::TSpeedButton>(*this, TabSheet1, "b_exclui", "Exclui");
     DBText2 = &Controle<ui::TDBText>(*this, TabSheet1, "DBText2");
@@ -288,7 +294,7 @@ void TF_Identificacao_Credito_Detalhe::b_titulosClick() {
     const std::string x = rtl::Trim(DbCliente->Text());
     const double p = c.FieldByName("CLIENTE_PRIMEIRA_IDENTIFICACAO").AsFloat();
     std::string filtro;
-    if (RaruzoDBRadioGroup1->Value() == "A" && !x.empty())
+    if (Texto(c.FieldByName("TIPO").Value()) == "A" && !x.empty())
         filtro = " AND (t.codigo_cliente = " + std::to_string(rtl::StrToInt(x)) +
                  " OR t.codigo_cedente = " + std::to_string(rtl::StrToInt(x)) +
                  " OR c.cgc_matriz IN (SELECT r.cgc_matriz FROM korva_fin.cliente r WHERE r.codigo_cliente = " +
@@ -474,8 +480,7 @@ void TF_Identificacao_Credito_Detalhe::ValidaContas(db::TDataSet& d) {
 
 void TF_Identificacao_Credito_Detalhe::Q_TituloBeforePost(db::TDataSet& d) {
     ValidaContas(d);
-    d.FieldByName("ACRESCIMOS").SetAsFloat(d.FieldByName("ACRESCIMO1").AsFloat() + d.FieldByName("ACRESCIMO2").AsFloat());
-    d.FieldByName("DESCONTOS").SetAsFloat(d.FieldByName("DESCONTO1").AsFloat() + d.FieldByName("DESCONTO2").AsFloat());
+    SomaEncargos(d);
     v_linha_alterada = d.State() == db::dsEdit ? d.FieldByName("ID_RECEBIMENTO_TITULO").AsFloat() : -1;
     const bool recusado = ValidaTotalCredito(d.FieldByName("VALOR_LIQUIDO").AsFloat());
     v_linha_alterada = -1;
@@ -518,6 +523,18 @@ void TF_Identificacao_Credito_Detalhe::GeraInstrucaoRetirada(const Variant& Titu
     });
 }
 
+// The credit saved before its title line; a failure refuses the settlement.
+void TF_Identificacao_Credito_Detalhe::GravaCreditoOuRecusa() {
+    try {
+        GravaCreditoAntesDaLinha();
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        Mensagem("Erro! Não foi possível efetuar a baixa!");
+        rtl::Abort();
+    }
+}
+
 void TF_Identificacao_Credito_Detalhe::b_baixarClick() {
     baixa_detalhes = 0;
     const int criterio = std::max(0, ComboBox1->ItemIndex());
@@ -558,14 +575,7 @@ void TF_Identificacao_Credito_Detalhe::b_baixarClick() {
                 rtl::Abort();
             }
     }
-    try {
-        GravaCreditoAntesDaLinha();
-    } catch (const rtl::EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        Mensagem("Erro! Não foi possível efetuar a baixa!");
-        rtl::Abort();
-    }
+    GravaCreditoOuRecusa();
     if (SituacaoAprovacaoTitulo() != "A") {
         Mensagem("Atenção! Não é permitido incluir Títulos a Receber originados de Notas de Saída não autorizada!");
         foco();
@@ -609,14 +619,7 @@ void TF_Identificacao_Credito_Detalhe::b_baixardetalheClick() {
     const auto foco = [this] {
         if (edPesquisa->CanFocus()) edPesquisa->SetFocus();
     };
-    try {
-        GravaCreditoAntesDaLinha();
-    } catch (const rtl::EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        Mensagem("Erro! Não foi possível efetuar a baixa!");
-        rtl::Abort();
-    }
+    GravaCreditoOuRecusa();
     if (SituacaoAprovacaoTitulo() != "A") {
         Mensagem("Atenção! Não é permitdo incluir Títulos a Receber originados de Notas de Saída não autorizada!");
         foco();
@@ -738,9 +741,7 @@ void TF_Identificacao_Credito_Detalhe::CriaCheques() {
     gCheque->AddColumn("NUMERO_CHEQUE", "Cheque", 70);
     gCheque->AddColumn("CODIGO_ESPECIE", "Espécie", 50);
     gCheque->AddColumn("CLIENTE", "Cliente", 160);
-    for (auto [campo, titulo] : {std::pair{"VALOR_BRUTO", "Bruto"}, std::pair{"ACRESCIMOS", "Acréscimos"},
-                                 std::pair{"DESCONTOS", "Descontos"}, std::pair{"VALOR_LIQUIDO", "Líquido"}})
-        gCheque->AddColumn(campo, titulo, 80).DisplayFormat = "##,###,###,##0.00";
+    ColunasValores(*gCheque, "##,###,###,##0.00");
     b_ModificaCh = &Botao<ui::TSpeedButton>(*this, TabSheet2, "b_ModificaCh", "Modifica");
     b_ExcluiCh = &Botao<ui::TSpeedButton>(*this, TabSheet2, "b_ExcluiCh", "Exclui");
     DBText9 = &Controle<ui::TDBText>(*this, TabSheet2, "DBText9");
@@ -936,8 +937,7 @@ void TF_Identificacao_Credito_Detalhe::Q_ChequeAfterInsert(db::TDataSet& d) {
 
 void TF_Identificacao_Credito_Detalhe::Q_ChequeBeforePost(db::TDataSet& d) {
     ValidaContas(d);
-    d.FieldByName("ACRESCIMOS").SetAsFloat(d.FieldByName("ACRESCIMO1").AsFloat() + d.FieldByName("ACRESCIMO2").AsFloat());
-    d.FieldByName("DESCONTOS").SetAsFloat(d.FieldByName("DESCONTO1").AsFloat() + d.FieldByName("DESCONTO2").AsFloat());
+    SomaEncargos(d);
     v_cheque_alterado = d.State() == db::dsEdit ? d.FieldByName("SEQUENCIAL_CHEQUE_PRE").AsFloat() : -1;
     const bool recusado = ValidaTotalCredito(d.FieldByName("VALOR_LIQUIDO").AsFloat());
     v_cheque_alterado = -1;

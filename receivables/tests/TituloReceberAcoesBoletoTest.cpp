@@ -386,10 +386,10 @@ TEST_F(TituloReceberAcoesBoletoTest, AFailedBatchDialogGivesTheNextTitleANewOne)
         ASSERT_EQ(titulos.size(), 2u);
         EXPECT_NE(titulos[0], titulos[1]);
         EXPECT_EQ(InconsistenciasLote(), std::vector<std::string>{rtl::FloatToStr(titulos[0]) + ": falha no diálogo"});
-        if (c.escolheu)
-            EXPECT_EQ(JustificativasBoletos(), (std::vector<std::string>{"2: lote de boletos", "36004: lote de boletos"}));
-        else
-            EXPECT_EQ(JustificativasBoletos(), std::vector<std::string>{rtl::FloatToStr(titulos[1]) + ": lote de boletos"});
+        const std::vector<std::string> feitos =
+            c.escolheu ? std::vector<std::string>{"2: lote de boletos", "36004: lote de boletos"}
+                       : std::vector<std::string>{rtl::FloatToStr(titulos[1]) + ": lote de boletos"};
+        EXPECT_EQ(JustificativasBoletos(), feitos);
     }
 }
 

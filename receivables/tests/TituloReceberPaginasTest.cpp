@@ -520,6 +520,7 @@ TEST_F(TituloReceberPaginasTest, ConversionCommissionBureauAndGainLossPages) {
         d.Select("PageControl1", "Serasa/PEFIN");
         EXPECT_EQ(ed.Q_OrigemSerasa->RecordCount(), 2);
         EXPECT_EQ(ed.Q_BoletoSerasa->RecordCount(), 1);
+        EXPECT_EQ(ed.Q_BoletoSerasa->FieldByName("VALOR_BOLETO").DisplayText(), "2.500,50");
         EXPECT_TRUE(ed.btnVisualizaBoletoSerasa->Enabled());
         ASSERT_TRUE(ed.TabSheet7->TabVisible());
         d.Select("PageControl1", "Lucros e Perdas");

@@ -1927,6 +1927,7 @@ Translation CreateTrigger(const std::vector<Token>& tokens, size_t at, bool repl
     if (!params.empty()) fail("a trigger takes no bind parameters");
     Translation tr;
     tr.kind = Translation::Kind::Script;
+    // main: an attached database link holds a trigger of the same name
     if (replace) tr.script.push_back("DROP TRIGGER IF EXISTS main.\"" + name + "\"");
     tr.script.push_back("CREATE TRIGGER \"" + name + "\" " + timing + " " + event + " ON \"" + table +
                         "\" FOR EACH ROW" + when + " BEGIN " + select + "; END");
