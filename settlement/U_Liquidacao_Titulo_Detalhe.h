@@ -139,6 +139,12 @@ public:
     void FormShow(ui::TObject* Sender);
     void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
     void B_CancelaClick(ui::TObject* Sender) override;
+    // Confirms the settlement: checks, execution and cash register in one
+    // transaction; a failure rolls it all back and keeps the editor open.
+    void B_OKClick(ui::TObject* Sender) override;
+    // With approval of cancellations on: each approval row of the executed
+    // transaction Transacao keeps the approval report as PDF.
+    void GravaRelatorioAprovacao(double Transacao);
 
     // (Re)builds the provisional transaction and the editor's state.
     void validarTitulos();
@@ -234,6 +240,11 @@ private:
 };
 
 extern TF_Liquidacao_Titulo_Detalhe* F_Liquidacao_Titulo_Detalhe;
+
+// A settled title's cash-register line: company, transaction key, number,
+// date, user, client, title and amount ("$0.00" in 14), condensed.
+std::string LinhaTituloCaixa(int Empresa, double Transacao, int64_t Sequencial, rtl::TDateTime Data,
+                             const std::string& Usuario, double Cliente, double Titulo, double Valor);
 
 // The receipt currency last applied to the title lines (opening and rate
 // change); the receipt-currency look-up compares it.

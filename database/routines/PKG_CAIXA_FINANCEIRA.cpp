@@ -34,10 +34,20 @@ Variant Saldo(RoutineCall& c) {
     return Variant(aberto ? CentavosParaValor(saldo) : 0.0);
 }
 
+// The account's greatest number of a printed line (0 without any).
+Variant UltimoSequencial(RoutineCall& c) {
+    if (c.args.at(0).IsNull()) return Variant(int64_t{0});
+    auto st = c.connection.Prepare(
+        "SELECT NVL(MAX(SEQUENCIAL), 0) FROM KORVA_FIN.CAIXA_FINANCEIRA WHERE SEQUENCIAL_CONTA_CORRENTE = :conta");
+    st->Bind(0, c.args[0]);
+    return Variant(st->Step() && !st->Column(0).IsNull() ? static_cast<int64_t>(st->Column(0).AsFloat()) : int64_t{0});
+}
+
 }  // namespace
 
 void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_CAIXA_FINANCEIRA.SALDO", {ParamMode::In}, true, Saldo});
+    r.Add({"KORVA_FIN.PKG_CAIXA_FINANCEIRA.ULTIMO_SEQUENCIAL", {ParamMode::In}, true, UltimoSequencial});
 }
 
 }  // namespace database
