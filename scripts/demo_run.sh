@@ -199,3 +199,10 @@ echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank
 # The payment dialog of the demo: the cheque the BEMATECH driver was given.
 echo "  $out/cheque_bematech.log (the cheque of the demo payment):"
 grep -h "Bematech_DP_ImprimeCheque" "$out/cheque_bematech.log" | sed 's/^/    /'
+
+# Batch cheque printing: the Sicoob account's five cheques, their fronts,
+# backs and copies sent to a file standing in for the workstation's printer.
+: > "$out/cheques_lote.prn"
+KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
+    --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
+echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"

@@ -1,0 +1,155 @@
+// "Impressão dos Cheques" driven as a user would, over the demo account 7901.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "database/testing/BancoTeste.h"
+#include "payments/batchcheques/U_Impressao_Cheque_Tirvane.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/ScriptedInteraction.h"
+
+namespace {
+
+using rtl::Variant;
+using ui::TFormDriver;
+
+class TelaImpressaoChequeTest : public ::testing::Test {
+public:
+    TelaImpressaoChequeTest() : banco_("KORVA", true) {
+        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
+        banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
+    }
+    void TearDown() override { EXPECT_EQ(script_.Problems(), ""); }
+    ~TelaImpressaoChequeTest() override {
+        driver_.reset();
+        tela_.reset();
+        rtl::SetClock(nullptr);
+    }
+    TF_Impressao_Cheque_Tirvane& Tela() {
+        if (!tela_) {
+            tela_ = ui::MakeOwned<TF_Impressao_Cheque_Tirvane>("F_Impressao_Cheque_Tirvane");
+            tela_->RDprint1.OpcoesPreview.Preview = true;
+            tela_->RDprint1.OnPreview = [](print::TRDprint&) {};
+            tela_->OnCopias = [this](const std::string& t) { copias_ = t; };
+            tela_->Show();
+        }
+        return *tela_;
+    }
+    TFormDriver& D() {
+        if (!driver_) driver_ = std::make_unique<TFormDriver>(Tela());
+        return *driver_;
+    }
+    void Conta() {
+        D().SetText("RaruzoSpinEdit1", "756");
+        D().Focus("Edit1");
+        D().SetText("Edit1", "4417");
+        D().Focus("RaruzoSpinEdit2");
+        D().SetText("RaruzoSpinEdit2", "41235");
+        D().Focus("RaruzoSpinEdit3");
+        D().Click("b_executa");
+    }
+    int Linhas() { return Tela().TB_Work_Cheque->RecordCount(); }
+    std::string Documento(int movimento) {
+        return banco_.Valor("SELECT DOCUMENTO FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = " +
+                            std::to_string(movimento))
+            .AsString();
+    }
+
+    testes::BancoTeste banco_;
+    ui::TScriptedInteraction script_;
+    ui::TInteractionScope scope_{script_};
+    ui::TOwned<TF_Impressao_Cheque_Tirvane> tela_;
+    std::unique_ptr<TFormDriver> driver_;
+    std::string copias_;
+};
+
+TEST_F(TelaImpressaoChequeTest, ChoosingTheAccountProposesTheNextNumberAndShowsTheBatch) {
+    script_.Message("Banco Inexistente !");
+    D().SetText("RaruzoSpinEdit1", "999");
+    D().Focus("Edit1");
+    script_.Verify();
+    Conta();
+    EXPECT_EQ(Tela().Edit2->Text(), "Banco Cooperativo Sicoob S.A.");
+    EXPECT_EQ(Tela().RaruzoSpinEdit3->Value(), 1001);
+    EXPECT_EQ(Linhas(), 5);
+    EXPECT_EQ(Tela().Label_Total->Caption(), "4.302,11");
+    EXPECT_TRUE(Tela().B_Print->Enabled());
+}
+
+TEST_F(TelaImpressaoChequeTest, PrintingWithoutFrontsNumbersTheWorkTableOnly) {
+    Conta();
+    D().SetText("RaruzoSpinEdit3", "1001");
+    D().SetText("RaruzoSpinEdit4", "1003");
+    script_.Message("Deseja imprimir o(s) cheque(s) ?", ui::mrNo);
+    script_.Message("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?", ui::mrNo);
+    script_.Message("Deseja imprimir a(s) cópia(s) de cheque(s) ?", ui::mrNo);
+    D().Click("B_Print");
+    script_.Verify();
+    EXPECT_EQ(Linhas(), 2);
+    EXPECT_EQ(Documento(79001), "-");
+}
+
+TEST_F(TelaImpressaoChequeTest, PrintingTheFrontsBacksAndCopies) {
+    Conta();
+    script_.Message("Deseja imprimir o(s) cheque(s) ?", ui::mrYes);
+    script_.Message("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?", ui::mrYes);
+    script_.Message("Deseja imprimir a(s) cópia(s) de cheque(s) ?", ui::mrYes);
+    script_.Modal("F_Impressao_Cheque_Tirvane_Numero", [](TFormDriver& d) {
+        d.SetText("RaruzoSpinEdit1", "7");
+        d.Click("B_OK");
+    });
+    D().Click("B_Print");
+    script_.Verify();
+    EXPECT_EQ(Documento(79001), "1001");
+    EXPECT_EQ(Documento(79005), "1005");
+    EXPECT_EQ(Linhas(), 0);
+    EXPECT_FALSE(Tela().B_Print->Enabled());
+    EXPECT_NE(copias_.find("Copia: 7/1"), std::string::npos);
+}
+
+TEST_F(TelaImpressaoChequeTest, RangeRefusalsAndPayeeChange) {
+    Conta();
+    D().SetText("RaruzoSpinEdit3", "20");
+    D().SetText("RaruzoSpinEdit4", "10");
+    script_.Message("Número inicial não pode ser maior que o final !");
+    D().Click("B_Print");
+    script_.Verify();
+    script_.Modal("F_Impressao_Cheque_Modifica_Tirvane", [](TFormDriver& d) {
+        d.SetText("DBEdit2", "NOVO FAVORECIDO");
+        d.Click("B_OK");
+    });
+    D().Click("b_modifica");
+    script_.Verify();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM WORK_CHEQUE WHERE NOMINAL = 'NOVO FAVORECIDO'").AsInt64(), 1);
+}
+
+TEST_F(TelaImpressaoChequeTest, AddingAPrintedChequeAndClosingEmptiesTheBatch) {
+    Conta();
+    script_.Modal("F_Impressao_Cheque_Adiciona_Tirvane", [](TFormDriver& d) {
+        d.Select("RaruzoRadioGroup1", "Impressos");
+        d.SetText("RaruzoDateTimeEdit1", "15/12/2026");
+        d.SetText("RaruzoDateTimeEdit2", "15/12/2026");
+        d.Click("b_executa");
+        d.Click("B_OK");
+        d.Click("B_Cancela");
+    });
+    D().Click("b_adiciona");
+    script_.Verify();
+    EXPECT_EQ(Linhas(), 6);
+    driver_.reset();
+    tela_.reset();
+    EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM WORK_CHEQUE").AsInt64(), 0);
+}
+
+TEST(DetailGridTest, ShownWithoutAnOperationIsRefusedAndCloses) {
+    ui::TScriptedInteraction script;
+    ui::TInteractionScope scope{script};
+    auto f = ui::MakeOwned<TF_Impressao_Cheque_Modifica_Tirvane>("F_Impressao_Cheque_Modifica_Tirvane");
+    script.Message("Procedimento inválido de ativação do formulário.");
+    EXPECT_EQ(f->ShowModal(), ui::mrCancel);
+    script.Verify();
+}
+
+}  // namespace
