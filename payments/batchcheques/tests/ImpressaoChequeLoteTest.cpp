@@ -1,7 +1,6 @@
 // The batch of the cheque-printing tool and its print runs over the demo
 // account 7901 (Sicoob, three cheques per sheet, five unprinted cheques).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "database/testing/BancoTeste.h"
+#include "database/testing/VariosProcessos.h"
 #include "payments/batchcheques/ImpressaoChequeLote.h"
 #include "platform/db/engine/Connection.h"
 #include "platform/rtl/DateTime.h"
@@ -329,49 +329,34 @@ TEST_F(ImpressaoChequeLoteTest, CopiesReachThePortInWindows1252) {
 // Workstations printing the same cheques at once: one run numbers them, the
 // others are refused and number nothing.
 TEST_F(ImpressaoChequeLoteTest, ConcurrentFrontRunsNumberEachChequeOnce) {
-    const std::string caminho = banco_.Path();
     const std::string pasta = std::filesystem::temp_directory_path() / ("korva_lpt_" + std::to_string(::getpid()));
     std::filesystem::create_directories(pasta);
-    std::vector<pid_t> filhos;
-    for (int p = 0; p < 4; ++p) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 2;
+    const std::vector<std::string> linhas =
+        testes::EmVariosProcessos(banco_.Path(), 4, [&](db::Connection& c, std::ostream& out) {
+            banco_.Database1().AdoptHandle(c.Handle());
+            CarregaLote();
+            const std::string porta = pasta + "/lpt" + std::to_string(::getpid());
+            std::ofstream(porta).close();
+            print::TRDprint rd;
+            rd.OpcoesPreview.Preview = false;
+            rd.PortaComunicacao = porta;
+            const std::vector<TCheque> lote = Lote(kConta, 5);
             try {
-                db::OpenOptions o;
-                o.user = "KORVA";
-                o.busyTimeoutMs = 20000;
-                auto c = db::Connection::Open(caminho, o);
-                banco_.Database1().AdoptHandle(c->Handle());
-                CarregaLote();
-                const std::string porta = pasta + "/lpt" + std::to_string(p);
-                std::ofstream(porta).close();
-                print::TRDprint rd;
-                rd.OpcoesPreview.Preview = false;
-                rd.PortaComunicacao = porta;
-                ImprimeFrentes(rd, LeiauteBanco(756), Lote(kConta, 5), 2001 + 100 * p, "Araguaína");
-                rc = 0;
+                out << "impressos " << ImprimeFrentes(rd, LeiauteBanco(756), lote, 2001 + 100 * (::getpid() % 7), "Araguaína")
+                    << "\n";
             } catch (const EChequeLote&) {
-                rc = 1;
-            } catch (...) {
-                rc = 2;
+                out << "recusado\n";
             }
-            ::_exit(rc);
-        }
-        filhos.push_back(pid);
+        });
+    // One run prints the five; a run that loaded its batch after it committed
+    // finds nothing, one that loaded it before is refused.
+    ASSERT_EQ(linhas.size(), 4u);
+    int cinco = 0;
+    for (const std::string& l : linhas) {
+        cinco += l == "impressos 5";
+        EXPECT_TRUE(l == "impressos 5" || l == "impressos 0" || l == "recusado") << l;
     }
-    int sucessos = 0, recusas = 0;
-    for (pid_t pid : filhos) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        sucessos += WEXITSTATUS(status) == 0;
-        recusas += WEXITSTATUS(status) == 1;
-    }
-    // A run that loaded its batch after another committed finds nothing to print.
-    EXPECT_GE(sucessos, 1);
-    EXPECT_EQ(sucessos + recusas, 4);
+    EXPECT_EQ(cinco, 1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_CONTA_CORRENTE = 7901 "
                     "AND DOCUMENTO = '-'"),
               0);
