@@ -301,5 +301,3 @@ void TF_Impressao_Cheque_Tirvane::B_selecionarClick() {
     TB_Work_Cheque->First();
 }
 
-void TF_Impressao_Cheque_Tirvane::b_relacaoClick() {}
-void TF_Impressao_Cheque_Tirvane::SpeedButton2Click() {}

@@ -5,6 +5,7 @@
 // when the screen opens, emptied when it closes), corrects payees, gives the
 // range of numbers and prints the fronts (which number the movements), the
 // backs and the text copies on continuous forms.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,7 @@ public:
     ui::TSpinEdit* RaruzoSpinEdit3 = nullptr;  // "Inicial"
     ui::TSpinEdit* RaruzoSpinEdit4 = nullptr;  // "Final"
     ui::TSpeedButton *b_executa = nullptr, *b_adiciona = nullptr, *b_modifica = nullptr, *b_exclui = nullptr,
-                     *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *b_relacao = nullptr,
-                     *SpeedButton2 = nullptr, *B_selecionar = nullptr;
+                     *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *B_selecionar = nullptr;
     ui::TDBGrid* DBGrid1 = nullptr;
     ui::TLabel* Label_Total = nullptr;  // "Valor Total"
     std::unique_ptr<db::TTable> TB_Work_Cheque;
@@ -59,11 +59,9 @@ public:
     void B_PrintClick();
     void b_versoClick();
     void SpeedButton1Click();
-    void b_relacaoClick();
-    void SpeedButton2Click();
     void B_selecionarClick();
 
-    // Part of the print command and of the commands.
+    // The fronts and the backs of the batch, for the print command and "&Verso".
     void Imprime_Cheque();
     void Impressao_Verso();
 
