@@ -342,8 +342,9 @@ TEST_F(ImpressaoChequeLoteTest, ConcurrentFrontRunsNumberEachChequeOnce) {
             rd.PortaComunicacao = porta;
             const std::vector<TCheque> lote = Lote(kConta, 5);
             try {
-                out << "impressos " << ImprimeFrentes(rd, LeiauteBanco(756), lote, 2001 + 100 * (::getpid() % 7), "Araguaína")
-                    << "\n";
+                const int impressos =
+                    ImprimeFrentes(rd, LeiauteBanco(756), lote, 2001 + 100 * (::getpid() % 7), "Araguaína");
+                out << "impressos " << impressos << "\n";
             } catch (const EChequeLote&) {
                 out << "recusado\n";
             }
