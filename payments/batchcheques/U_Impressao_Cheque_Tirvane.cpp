@@ -1,5 +1,6 @@
 #include "payments/batchcheques/U_Impressao_Cheque_Tirvane.h"
 
+#include "common/forms/C_PesquisaGlobal.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Adiciona_Tirvane.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Tirvane_Numero.h"
@@ -71,6 +72,12 @@ TF_Impressao_Cheque_Tirvane::TF_Impressao_Cheque_Tirvane() {
     RaruzoSpinEdit2 = &Controle<ui::TEdit>(*this, "RaruzoSpinEdit2");
     RaruzoSpinEdit2->OnExit = [this](ui::TObject*) { RaruzoSpinEdit2Exit(); };
     Edit4 = &Controle<ui::TEdit>(*this, "Edit4");
+    b_conta = &Controle<ui::TSpeedButton>(*this, "b_conta");
+    SpeedButton3 = &Controle<ui::TSpeedButton>(*this, "SpeedButton3");
+    SpeedButton4 = &Controle<ui::TSpeedButton>(*this, "SpeedButton4");
+    b_conta->OnClick = [this](ui::TObject*) { b_contaClick(); };
+    SpeedButton3->OnClick = [this](ui::TObject*) { SpeedButton3Click(); };
+    SpeedButton4->OnClick = [this](ui::TObject*) { SpeedButton4Click(); };
     for (ui::TEdit* e : {Edit2, Edit3, Edit4}) e->SetReadOnly(true);
     Controle<ui::TGroupBox>(*this, "GroupBox1", "Numeração de Cheques");
     Controle<ui::TLabel>(*this, "Label4", "Inicial");
@@ -169,6 +176,56 @@ void TF_Impressao_Cheque_Tirvane::RaruzoSpinEdit1Exit() {
         rtl::Abort();
     }
     Edit2->SetText(nome.AsString());
+    // The bank's default account fills agency and account.
+    db::TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT A.CODIGO_AGENCIA, C.NUMERO_CONTA FROM KORVA_FIN.BANCO B "
+                    "JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE "
+                    "JOIN KORVA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "
+                    "WHERE B.CODIGO_BANCO = :banco");
+    q.ParamByName("banco").SetValue(rtl::Variant(Banco()));
+    q.Open();
+    if (q.IsEmpty()) return;
+    Edit1->SetText(q.FieldByName("CODIGO_AGENCIA").AsString());
+    Edit1Exit();
+    RaruzoSpinEdit2->SetText(q.FieldByName("NUMERO_CONTA").AsString());
+    RaruzoSpinEdit2Exit();
+}
+
+void TF_Impressao_Cheque_Tirvane::Pesquisa(const std::string& sql,
+                                           const std::vector<std::pair<const char*, rtl::Variant>>& params,
+                                           ui::TCustomEdit& campo, void (TF_Impressao_Cheque_Tirvane::*saida)()) {
+    if (!F_PesquisaGlobal) return;
+    TF_PesquisaGlobal& p = *F_PesquisaGlobal;
+    p.Query->Close();
+    p.Query->SQL().SetText(sql);
+    for (const auto& [n, v] : params) p.Query->ParamByName(n).SetValue(v);
+    p.ResultField = 1;
+    p.WordSearch = true;
+    const rtl::Variant escolhido = p.Open();
+    if (escolhido.IsNull()) return;
+    campo.SetText(escolhido.AsString());
+    (this->*saida)();
+}
+
+void TF_Impressao_Cheque_Tirvane::b_contaClick() {
+    Pesquisa("SELECT CODIGO_BANCO \"Código\", NOME \"Nome do Banco\" FROM KORVA_FIN.BANCO "
+             "WHERE NOME LIKE :WordSearch ORDER BY NOME",
+             {}, *RaruzoSpinEdit1, &TF_Impressao_Cheque_Tirvane::RaruzoSpinEdit1Exit);
+}
+
+void TF_Impressao_Cheque_Tirvane::SpeedButton3Click() {
+    Pesquisa("SELECT CODIGO_AGENCIA \"Código\", NOME \"Nome\" FROM KORVA_FIN.AGENCIA "
+             "WHERE CODIGO_BANCO = :banco AND NOME LIKE :WordSearch ORDER BY NOME",
+             {{"banco", rtl::Variant(Banco())}}, *Edit1, &TF_Impressao_Cheque_Tirvane::Edit1Exit);
+}
+
+void TF_Impressao_Cheque_Tirvane::SpeedButton4Click() {
+    Pesquisa("SELECT NUMERO_CONTA \"Conta\", NVL(NOME, DESCRICAO) \"Nome\" FROM KORVA_FIN.CONTA_CORRENTE "
+             "WHERE SEQUENCIAL_AGENCIA = :agencia AND CODIGO_EMPRESA = :empresa "
+             "AND NVL(NOME, DESCRICAO) LIKE :WordSearch ORDER BY 2",
+             {{"agencia", rtl::Variant(seq_agencia)}, {"empresa", EmpresaAtual()}}, *RaruzoSpinEdit2,
+             &TF_Impressao_Cheque_Tirvane::RaruzoSpinEdit2Exit);
 }
 
 void TF_Impressao_Cheque_Tirvane::Edit1Exit() {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/forms/C_Form.h"
 #include "payments/batchcheques/ImpressaoChequeLote.h"
@@ -31,6 +33,7 @@ public:
     ui::TEdit* Edit4 = nullptr;
     ui::TSpinEdit* RaruzoSpinEdit3 = nullptr;  // "Inicial"
     ui::TSpinEdit* RaruzoSpinEdit4 = nullptr;  // "Final"
+    ui::TSpeedButton *b_conta = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;  // searches
     ui::TSpeedButton *b_executa = nullptr, *b_adiciona = nullptr, *b_modifica = nullptr, *b_exclui = nullptr,
                      *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *B_selecionar = nullptr;
     ui::TDBGrid* DBGrid1 = nullptr;
@@ -52,6 +55,9 @@ public:
     void RaruzoSpinEdit1Exit();
     void Edit1Exit();
     void RaruzoSpinEdit2Exit();
+    void b_contaClick();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
     void b_executaClick();
     void b_adicionaClick();
     void b_modificaClick();
@@ -66,6 +72,9 @@ public:
     void Impressao_Verso();
 
 private:
+    // The global search over the text; the chosen value goes into the field and its exit runs.
+    void Pesquisa(const std::string& Sql, const std::vector<std::pair<const char*, rtl::Variant>>& Params,
+                  ui::TCustomEdit& Campo, void (TF_Impressao_Cheque_Tirvane::*Saida)());
     void AbreLote();
     void Comandos();
     void Total();

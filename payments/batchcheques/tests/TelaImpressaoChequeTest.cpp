@@ -44,10 +44,12 @@ public:
     void Conta() {
         D().SetText("RaruzoSpinEdit1", "756");
         D().Focus("Edit1");
+        // Sicoob's default account (3302) came first and proposed its own number.
+        EXPECT_EQ(Tela().seq_conta, 3302);
         D().SetText("Edit1", "4417");
-        D().Focus("RaruzoSpinEdit2");
+        D().SetText("RaruzoSpinEdit3", "0");
         D().SetText("RaruzoSpinEdit2", "41235");
-        D().Focus("RaruzoSpinEdit3");
+        D().Focus("RaruzoSpinEdit4");
         D().Click("b_executa");
     }
     int Linhas() { return Tela().TB_Work_Cheque->RecordCount(); }
@@ -141,6 +143,18 @@ TEST_F(TelaImpressaoChequeTest, AddingAPrintedChequeAndClosingEmptiesTheBatch) {
     driver_.reset();
     tela_.reset();
     EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM WORK_CHEQUE").AsInt64(), 0);
+}
+
+TEST_F(TelaImpressaoChequeTest, TheBanksDefaultAccountFillsAgencyAndAccount) {
+    // Changing the bank resets "Inicial", so the default account proposes its next number.
+    banco_.Host().Execute("UPDATE KORVA_FIN.BANCO SET SEQUENCIAL_CONTA_CORRENTE = 7901 WHERE CODIGO_BANCO = 756");
+    D().SetText("RaruzoSpinEdit3", "77");
+    D().SetText("RaruzoSpinEdit1", "756");
+    D().Focus("Edit1");
+    EXPECT_EQ(Tela().Edit1->Text(), "4417");
+    EXPECT_EQ(Tela().Edit4->Text(), "SICOOB CHEQUES FORNECEDORES");
+    EXPECT_EQ(Tela().seq_conta, 7901);
+    EXPECT_EQ(Tela().RaruzoSpinEdit3->Value(), 1001);
 }
 
 TEST(DetailGridTest, ShownWithoutAnOperationIsRefusedAndCloses) {
