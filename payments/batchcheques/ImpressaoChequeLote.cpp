@@ -1,8 +1,12 @@
 #include "payments/batchcheques/ImpressaoChequeLote.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "common/routines/Rotinas.h"
+#include "common/routines/U_RotinasGlobais.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/devices/PrinterPort.h"
@@ -544,6 +548,124 @@ void EnviaCopias(const std::string& texto) {
     std::string porta = devices::PortaPRN();
     if (porta.empty()) porta = "LPT1";
     devices::EnviaParaPorta(porta, rtl::ToCp1252(texto));
+}
+
+std::vector<TRecibo> RecibosCheques(double conta, const std::vector<double>& movimentos) {
+    const rtl::Variant obrigatorio = ValorConfiguracao("obrigatorio_banco_pagar");
+    const int bancoObrigatorio = !obrigatorio.IsNull() && obrigatorio.AsFloat() == 1 ? 1 : 0;
+    const rtl::Variant empresa = EmpresaAtual();
+    auto titulos = Consulta(
+        "SELECT M.ESPECIE, M.DOCUMENTO, M.DATA_MOVIMENTO, M.VALOR, CA1.DESCRICAO DA1, CA2.DESCRICAO DA2, "
+        "CD1.DESCRICAO DD1, CD2.DESCRICAO DD2, P.VALOR_BRUTO, P.ACRESCIMO1, P.ACRESCIMO2, P.DESCONTO1, P.DESCONTO2, "
+        "P.VALOR_LIQUIDO, KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR) RAZAO_SOCIAL, "
+        "TRIM(F.ENDERECO || ' ' || F.NUMERO) ENDERECO, F.UF, F.CIDADE, F.CGC, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, "
+        "E.CIDADE CIDADE_EMPRESA, KORVA_FIN.F_TITULOS_PAGOS_CHEQUE(M.SEQUENCIAL_MOVIMENTO) RELACAO_TITULOS, "
+        "B.CODIGO_BANCO || ' - ' || B.NOME NOME_BANCO "
+        "FROM KORVA_FIN.MOVIMENTO_BANCARIO M "
+        "JOIN KORVA_FIN.PAGAMENTO_TITULO P ON P.SEQUENCIAL_MOVIMENTO = M.SEQUENCIAL_MOVIMENTO "
+        "JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
+        "JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA "
+        "JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE "
+        "JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = C.CODIGO_BANCO "
+        "LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
+        "LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+        "LEFT JOIN KORVA_FIS.CONTA_CONTABIL CA1 ON CA1.CODIGO_CONTA_CONTABIL = P.CONTA_ACRESCIMO1 "
+        "LEFT JOIN KORVA_FIS.CONTA_CONTABIL CA2 ON CA2.CODIGO_CONTA_CONTABIL = P.CONTA_ACRESCIMO2 "
+        "LEFT JOIN KORVA_FIS.CONTA_CONTABIL CD1 ON CD1.CODIGO_CONTA_CONTABIL = P.CONTA_DESCONTO1 "
+        "LEFT JOIN KORVA_FIS.CONTA_CONTABIL CD2 ON CD2.CODIGO_CONTA_CONTABIL = P.CONTA_DESCONTO2 "
+        "WHERE M.SEQUENCIAL_MOVIMENTO = :movimento AND M.SEQUENCIAL_CONTA_CORRENTE = :conta "
+        "AND T.CODIGO_EMPRESA = :empresa "
+        "AND ((NVL(ET.CODIGO_ESPECIE, ' ') <> 'REC' AND NVL(T.ORIGEM, ' ') <> 'F') OR T.ORIGEM = 'F') "
+        "AND (:banco_obrigatorio = 0 OR T.CODIGO_BANCO IS NOT NULL) "
+        "ORDER BY P.SEQUENCIAL_PAGAMENTO_TITULO");
+    auto semTitulos = Consulta(
+        "SELECT M.ESPECIE, M.DOCUMENTO, M.DATA_MOVIMENTO, M.VALOR, M.NOMINAL, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, "
+        "E.CIDADE CIDADE_EMPRESA, KORVA_FIN.F_TITULOS_PAGOS_CHEQUE(M.SEQUENCIAL_MOVIMENTO) RELACAO_TITULOS, "
+        "B.CODIGO_BANCO || ' - ' || B.NOME NOME_BANCO "
+        "FROM KORVA_FIN.MOVIMENTO_BANCARIO M "
+        "JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE "
+        "JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = C.CODIGO_BANCO "
+        "LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = :empresa "
+        "WHERE M.SEQUENCIAL_MOVIMENTO = :movimento AND M.SEQUENCIAL_CONTA_CORRENTE = :conta "
+        "AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_MOVIMENTO = M.SEQUENCIAL_MOVIMENTO "
+        "AND P.SEQUENCIAL_TITULO_PAGAR > 0)");
+    auto data = [](const db::TDataSet& d) {
+        return d.FieldByName("DATA_MOVIMENTO").IsNull() ? 0.0 : d.FieldByName("DATA_MOVIMENTO").AsDateTime();
+    };
+    std::vector<TRecibo> recibos;
+    for (double movimento : movimentos) {
+        titulos->Close();
+        titulos->ParamByName("movimento").SetValue(Variant(movimento));
+        titulos->ParamByName("conta").SetValue(Variant(conta));
+        titulos->ParamByName("empresa").SetValue(empresa);
+        titulos->ParamByName("banco_obrigatorio").SetValue(Variant(bancoObrigatorio));
+        titulos->Open();
+        // Titles alike in accounts, description, supplier and company make one receipt.
+        std::map<std::vector<std::string>, size_t> grupos;
+        for (titulos->First(); !titulos->Eof(); titulos->Next()) {
+            const db::TQuery& t = *titulos;
+            const std::vector<std::string> chave = {Texto(t, "DA1"), Texto(t, "DA2"), Texto(t, "DD1"), Texto(t, "DD2"),
+                                                    Texto(t, "RAZAO_SOCIAL"), Texto(t, "ENDERECO"), Texto(t, "UF"),
+                                                    Texto(t, "CIDADE"), Texto(t, "CGC"),
+                                                    Texto(t, "RAZAO_SOCIAL_EMPRESA"), Texto(t, "CIDADE_EMPRESA")};
+            auto [it, novo] = grupos.try_emplace(chave, recibos.size());
+            if (novo) {
+                TRecibo r;
+                r.Movimento = movimento;
+                r.Especie = Texto(t, "ESPECIE");
+                r.Documento = Texto(t, "DOCUMENTO");
+                r.Data = data(t);
+                r.DescricaoAcrescimo1 = chave[0];
+                r.DescricaoAcrescimo2 = chave[1];
+                r.DescricaoDesconto1 = chave[2];
+                r.DescricaoDesconto2 = chave[3];
+                r.RazaoSocial = chave[4];
+                r.Endereco = chave[5];
+                r.UF = chave[6];
+                r.Cidade = chave[7];
+                r.CGC = chave[8];
+                r.RazaoSocialEmpresa = chave[9];
+                r.CidadeEmpresa = chave[10];
+                r.Liquido = Numero(t, "VALOR");
+                r.RelacaoTitulos = Texto(t, "RELACAO_TITULOS");
+                r.NomeBanco = Texto(t, "NOME_BANCO");
+                recibos.push_back(std::move(r));
+            }
+            TRecibo& r = recibos[it->second];
+            // sums kept in cents, as every amount of the system
+            auto soma = [](double& a, double b) { a = rtl::RoundTo(a + b, 2); };
+            soma(r.ValorBruto, Numero(t, "VALOR_BRUTO"));
+            soma(r.Acrescimo1, Numero(t, "ACRESCIMO1"));
+            soma(r.Acrescimo2, Numero(t, "ACRESCIMO2"));
+            soma(r.Desconto1, Numero(t, "DESCONTO1"));
+            soma(r.Desconto2, Numero(t, "DESCONTO2"));
+            soma(r.ValorLiquido, Numero(t, "VALOR_LIQUIDO"));
+        }
+        semTitulos->Close();
+        semTitulos->ParamByName("movimento").SetValue(Variant(movimento));
+        semTitulos->ParamByName("conta").SetValue(Variant(conta));
+        semTitulos->ParamByName("empresa").SetValue(empresa);
+        semTitulos->Open();
+        if (!semTitulos->IsEmpty()) {
+            const db::TQuery& m = *semTitulos;
+            TRecibo r;
+            r.Movimento = movimento;
+            r.Especie = Texto(m, "ESPECIE");
+            r.Documento = Texto(m, "DOCUMENTO");
+            r.Data = data(m);
+            r.ValorBruto = r.ValorLiquido = r.Liquido = Numero(m, "VALOR");
+            r.RazaoSocial = Texto(m, "NOMINAL");
+            r.RazaoSocialEmpresa = Texto(m, "RAZAO_SOCIAL_EMPRESA");
+            r.CidadeEmpresa = Texto(m, "CIDADE_EMPRESA");
+            r.RelacaoTitulos = Texto(m, "RELACAO_TITULOS");
+            r.NomeBanco = Texto(m, "NOME_BANCO");
+            recibos.push_back(std::move(r));
+        }
+    }
+    std::stable_sort(recibos.begin(), recibos.end(), [](const TRecibo& a, const TRecibo& b) {
+        return std::tie(a.Documento, a.Data) < std::tie(b.Documento, b.Data);
+    });
+    return recibos;
 }
 
 std::string NomeMesRecibo(int mes) {

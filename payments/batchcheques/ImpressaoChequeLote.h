@@ -95,6 +95,22 @@ std::string TextoCopias(const std::vector<TCheque>& Cheques, int Banco, const st
 // KORVA_PRN setting, else "LPT1") through the printer port.
 void EnviaCopias(const std::string& Texto);
 
+// One receipt of a cheque: a group of its paid titles alike in accounts,
+// description, supplier and company, or the cheque itself when it pays none.
+struct TRecibo {
+    double Movimento = 0;
+    std::string Especie, Documento;
+    rtl::TDateTime Data = 0;
+    std::string DescricaoAcrescimo1, DescricaoAcrescimo2, DescricaoDesconto1, DescricaoDesconto2;
+    double ValorBruto = 0, Acrescimo1 = 0, Acrescimo2 = 0, Desconto1 = 0, Desconto2 = 0, ValorLiquido = 0;
+    double Liquido = 0;  // the cheque's amount
+    std::string RazaoSocial, Endereco, UF, Cidade, CGC, RazaoSocialEmpresa, CidadeEmpresa, RelacaoTitulos, NomeBanco;
+};
+// The receipts of the selected cheques of the account, ordered by number and
+// date: titles of the current company, of species other than "REC" unless of
+// origin "F", and with a bank when "obrigatorio_banco_pagar" is 1.
+std::vector<TRecibo> RecibosCheques(double Conta, const std::vector<double>& Movimentos);
+
 // The month names in upper case of the receipts; "" outside 1..12.
 std::string NomeMesRecibo(int Mes);
 // "GOIÂNIA, 05 de MARÇO de 2024".

@@ -4,6 +4,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Adiciona_Tirvane.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Tirvane_Numero.h"
+#include "payments/batchcheques/U_Relatorio_Recibo.h"
 #include "platform/devices/PrinterPort.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -51,7 +52,9 @@ TF_Impressao_Cheque_Tirvane::TF_Impressao_Cheque_Tirvane() {
     b_adiciona = &forms::AddToolButton(*this, *ToolBar1, "b_adiciona", "&Adiciona", "Adiciona cheques");
     b_modifica = &forms::AddToolButton(*this, *ToolBar1, "b_modifica", "&Modifica", "Modifica o nominal");
     b_exclui = &forms::AddToolButton(*this, *ToolBar1, "b_exclui", "&Exclui", "Retira o cheque do lote");
+    SpeedButton2 = &forms::AddToolButton(*this, *ToolBar1, "SpeedButton2", "Reci&bo", "Recibos dos cheques selecionados");
     B_selecionar = &forms::AddToolButton(*this, *ToolBar1, "B_selecionar", "Selecio&nar Todos", "");
+    SpeedButton2->OnClick = [this](ui::TObject*) { SpeedButton2Click(); };
     B_Print->OnClick = [this](ui::TObject*) { B_PrintClick(); };
     b_verso->OnClick = [this](ui::TObject*) { b_versoClick(); };
     SpeedButton1->OnClick = [this](ui::TObject*) { SpeedButton1Click(); };
@@ -138,7 +141,7 @@ void TF_Impressao_Cheque_Tirvane::FormDestroy(ui::TObject* Sender) {
 
 void TF_Impressao_Cheque_Tirvane::Comandos() {
     const bool linhas = TB_Work_Cheque->Active() && !TB_Work_Cheque->IsEmpty();
-    for (ui::TSpeedButton* b : {b_modifica, b_exclui, B_Print, b_verso, SpeedButton1, B_selecionar})
+    for (ui::TSpeedButton* b : {b_modifica, b_exclui, B_Print, b_verso, SpeedButton1, SpeedButton2, B_selecionar})
         b->SetEnabled(linhas);
 }
 
@@ -358,3 +361,19 @@ void TF_Impressao_Cheque_Tirvane::B_selecionarClick() {
     TB_Work_Cheque->First();
 }
 
+
+void TF_Impressao_Cheque_Tirvane::SpeedButton2Click() {
+    std::vector<double> movimentos;
+    ui::TBookmarkList& marcados = DBGrid1->SelectedRows();
+    if (TB_Work_Cheque->Active())
+        for (TB_Work_Cheque->First(); !TB_Work_Cheque->Eof(); TB_Work_Cheque->Next())
+            if (marcados.CurrentRowSelected())
+                movimentos.push_back(TB_Work_Cheque->FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO").AsFloat());
+    if (movimentos.empty()) {
+        ui::MessageDlg("ATENÇÃO: É necessário selecionar os cheques pra emitir o recibo !",
+                       ui::TMsgDlgType::mtInformation, ui::mbOK);
+        rtl::Abort();
+    }
+    auto relatorio = ui::MakeOwned<TF_Relatorio_Recibo>("F_Relatorio_Recibo", seq_conta, movimentos);
+    relatorio->ShowModal();
+}

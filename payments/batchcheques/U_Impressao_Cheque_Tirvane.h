@@ -35,7 +35,8 @@ public:
     ui::TSpinEdit* RaruzoSpinEdit4 = nullptr;  // "Final"
     ui::TSpeedButton *b_conta = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;  // searches
     ui::TSpeedButton *b_executa = nullptr, *b_adiciona = nullptr, *b_modifica = nullptr, *b_exclui = nullptr,
-                     *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *B_selecionar = nullptr;
+                     *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
+                     *B_selecionar = nullptr;
     ui::TDBGrid* DBGrid1 = nullptr;
     ui::TLabel* Label_Total = nullptr;  // "Valor Total"
     std::unique_ptr<db::TTable> TB_Work_Cheque;
@@ -65,6 +66,7 @@ public:
     void B_PrintClick();
     void b_versoClick();
     void SpeedButton1Click();
+    void SpeedButton2Click();
     void B_selecionarClick();
 
     // The fronts and the backs of the batch, for the print command and "&Verso".

@@ -326,6 +326,39 @@ TEST_F(ImpressaoChequeLoteTest, CopiesReachThePortInWindows1252) {
     std::filesystem::remove(porta);
 }
 
+TEST_F(ImpressaoChequeLoteTest, ReceiptsGroupTheTitlesAlike) {
+    std::vector<TRecibo> r = RecibosCheques(kConta, {79004, 79005, 79001});
+    ASSERT_EQ(r.size(), 3u);
+    // numbers all "-": by date, then in the order asked
+    const TRecibo& dois = r[0];
+    EXPECT_DOUBLE_EQ(dois.ValorBruto, 750.25);
+    EXPECT_DOUBLE_EQ(dois.ValorLiquido, 750.25);
+    EXPECT_DOUBLE_EQ(dois.Liquido, 750.25);
+    EXPECT_EQ(dois.Endereco, "Avenida Tocantins 1200");
+    EXPECT_EQ(dois.RelacaoTitulos, "DUP CQ-4, NF CQ-5");
+    EXPECT_EQ(dois.NomeBanco, "756 - Banco Cooperativo Sicoob S.A.");
+    EXPECT_EQ(dois.CidadeEmpresa, "Araguaína");
+    const TRecibo& semTitulo = r[1];
+    EXPECT_EQ(semTitulo.RazaoSocial, "Posto Rodovia Norte Combustíveis");
+    EXPECT_DOUBLE_EQ(semTitulo.ValorBruto, 86.90);
+    EXPECT_DOUBLE_EQ(semTitulo.Acrescimo1 + semTitulo.Acrescimo2 + semTitulo.Desconto1 + semTitulo.Desconto2, 0);
+    EXPECT_EQ(semTitulo.Endereco, "");
+    EXPECT_EQ(semTitulo.RazaoSocialEmpresa, "Frigorífico Vale do Sertão Ltda");
+    // A title whose discount goes to another account makes a receipt of its own.
+    Sql("UPDATE KORVA_FIN.PAGAMENTO_TITULO SET DESCONTO1 = 5, CONTA_DESCONTO1 = "
+        "(SELECT MIN(CODIGO_CONTA_CONTABIL) FROM KORVA_FIS.CONTA_CONTABIL) WHERE SEQUENCIAL_PAGAMENTO_TITULO = 79005");
+    r = RecibosCheques(kConta, {79004});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_DOUBLE_EQ(r[0].ValorBruto + r[1].ValorBruto, 750.25);
+    // Titles without a bank when the bank is required: no receipt.
+    Sql("UPDATE KORVA.CONFIG_KORVA SET OBRIGATORIO_BANCO_PAGAR = 1");
+    EXPECT_TRUE(RecibosCheques(kConta, {79001}).empty());
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_BANCO = 756 WHERE SEQUENCIAL_TITULO_PAGAR = 79001");
+    EXPECT_EQ(RecibosCheques(kConta, {79001}).size(), 1u);
+    // Another account's cheque is not this batch's.
+    EXPECT_TRUE(RecibosCheques(101, {79001}).empty());
+}
+
 // Workstations printing the same cheques at once: one run numbers them, the
 // others are refused and number nothing.
 TEST_F(ImpressaoChequeLoteTest, ConcurrentFrontRunsNumberEachChequeOnce) {

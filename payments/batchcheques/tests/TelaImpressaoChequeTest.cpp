@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/forms/U_Preview.h"
 #include "database/testing/BancoTeste.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Tirvane.h"
 #include "platform/rtl/DateTime.h"
@@ -155,6 +156,32 @@ TEST_F(TelaImpressaoChequeTest, TheBanksDefaultAccountFillsAgencyAndAccount) {
     EXPECT_EQ(Tela().Edit4->Text(), "SICOOB CHEQUES FORNECEDORES");
     EXPECT_EQ(Tela().seq_conta, 7901);
     EXPECT_EQ(Tela().RaruzoSpinEdit3->Value(), 1001);
+}
+
+TEST_F(TelaImpressaoChequeTest, ReceiptsOfTheSelectedCheques) {
+    Conta();
+    script_.Message("ATENÇÃO: É necessário selecionar os cheques pra emitir o recibo !");
+    D().Click("SpeedButton2");
+    script_.Verify();
+    D().Click("B_selecionar");
+    int paginas = 0, data = 0, extenso = 0;
+    script_.Modal("F_Relatorio_Recibo", [&](TFormDriver& r) {
+        script_.Modal("F_Preview", [&](TFormDriver& p) {
+            auto& v = static_cast<TF_Preview&>(p.Form());
+            paginas = v.PageCount();
+            data = v.Model()->FindPage("ARAGUAÍNA, 15 de DEZEMBRO de 2026");
+            extenso = v.Model()->FindPage("OITENTA E SEIS REAIS E NOVENTA CENTAVOS");
+            p.Click("B_Sair");
+        });
+        r.Click("B_Visualiza");
+        r.Click("B_Sair");
+    });
+    D().Click("SpeedButton2");
+    script_.Verify();
+    // one page a receipt: five cheques, none with titles of different accounts
+    EXPECT_EQ(paginas, 5);
+    EXPECT_EQ(data, 1);
+    EXPECT_GE(extenso, 1);
 }
 
 TEST(DetailGridTest, ShownWithoutAnOperationIsRefusedAndCloses) {
