@@ -4,7 +4,9 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Adiciona_Tirvane.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Tirvane_Numero.h"
+#include "payments/batchcheques/U_Rel_Cheque_Emitido.h"
 #include "payments/batchcheques/U_Relatorio_Recibo.h"
+#include "common/forms/U_Preview.h"
 #include "platform/devices/PrinterPort.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -52,6 +54,8 @@ TF_Impressao_Cheque_Tirvane::TF_Impressao_Cheque_Tirvane() {
     b_adiciona = &forms::AddToolButton(*this, *ToolBar1, "b_adiciona", "&Adiciona", "Adiciona cheques");
     b_modifica = &forms::AddToolButton(*this, *ToolBar1, "b_modifica", "&Modifica", "Modifica o nominal");
     b_exclui = &forms::AddToolButton(*this, *ToolBar1, "b_exclui", "&Exclui", "Retira o cheque do lote");
+    b_relacao = &forms::AddToolButton(*this, *ToolBar1, "b_relacao", "&Relação", "Relação dos cheques emitidos");
+    b_relacao->OnClick = [this](ui::TObject*) { b_relacaoClick(); };
     SpeedButton2 = &forms::AddToolButton(*this, *ToolBar1, "SpeedButton2", "Reci&bo", "Recibos dos cheques selecionados");
     B_selecionar = &forms::AddToolButton(*this, *ToolBar1, "B_selecionar", "Selecio&nar Todos", "");
     SpeedButton2->OnClick = [this](ui::TObject*) { SpeedButton2Click(); };
@@ -141,7 +145,7 @@ void TF_Impressao_Cheque_Tirvane::FormDestroy(ui::TObject* Sender) {
 
 void TF_Impressao_Cheque_Tirvane::Comandos() {
     const bool linhas = TB_Work_Cheque->Active() && !TB_Work_Cheque->IsEmpty();
-    for (ui::TSpeedButton* b : {b_modifica, b_exclui, B_Print, b_verso, SpeedButton1, SpeedButton2, B_selecionar})
+    for (ui::TSpeedButton* b : {b_modifica, b_exclui, B_Print, b_verso, SpeedButton1, b_relacao, SpeedButton2, B_selecionar})
         b->SetEnabled(linhas);
 }
 
@@ -225,7 +229,7 @@ void TF_Impressao_Cheque_Tirvane::SpeedButton3Click() {
 
 void TF_Impressao_Cheque_Tirvane::SpeedButton4Click() {
     Pesquisa("SELECT NUMERO_CONTA \"Conta\", NVL(NOME, DESCRICAO) \"Nome\" FROM KORVA_FIN.CONTA_CORRENTE "
-             "WHERE SEQUENCIAL_AGENCIA = :agencia AND CODIGO_EMPRESA = :empresa "
+             "WHERE SEQUENCIAL_AGENCIA = :agencia AND (:empresa IS NULL OR CODIGO_EMPRESA = :empresa) "
              "AND NVL(NOME, DESCRICAO) LIKE :WordSearch ORDER BY 2",
              {{"agencia", rtl::Variant(seq_agencia)}, {"empresa", EmpresaAtual()}}, *RaruzoSpinEdit2,
              &TF_Impressao_Cheque_Tirvane::RaruzoSpinEdit2Exit);
@@ -257,7 +261,8 @@ void TF_Impressao_Cheque_Tirvane::RaruzoSpinEdit2Exit() {
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText("SELECT SEQUENCIAL_CONTA_CORRENTE, NVL(NOME, DESCRICAO) NOME FROM KORVA_FIN.CONTA_CORRENTE "
-                    "WHERE SEQUENCIAL_AGENCIA = :agencia AND NUMERO_CONTA = :numero AND CODIGO_EMPRESA = :empresa");
+                    "WHERE SEQUENCIAL_AGENCIA = :agencia AND NUMERO_CONTA = :numero "
+                    "AND (:empresa IS NULL OR CODIGO_EMPRESA = :empresa)");
     q.ParamByName("agencia").SetValue(rtl::Variant(seq_agencia));
     q.ParamByName("numero").SetValue(rtl::Variant(rtl::Trim(RaruzoSpinEdit2->Text())));
     q.ParamByName("empresa").SetValue(EmpresaAtual());
@@ -304,8 +309,11 @@ void TF_Impressao_Cheque_Tirvane::Imprime_Cheque() {
     const std::vector<chequelote::TCheque> lote = chequelote::Lote(seq_conta, contador);
     if (lote.empty()) return;
     const chequelote::TLeiauteCheque leiaute = chequelote::LeiauteBanco(Banco());
-    const rtl::Variant cidade = Primeiro("SELECT cidade FROM KORVA_FIS.Empresa WHERE codigo_empresa = :empresa",
-                                         {{"empresa", EmpresaAtual()}});
+    // A session without a current company takes the account's.
+    const rtl::Variant cidade = Primeiro(
+        "SELECT cidade FROM KORVA_FIS.Empresa WHERE codigo_empresa = NVL(:empresa, (SELECT C.CODIGO_EMPRESA "
+        "FROM KORVA_FIN.CONTA_CORRENTE C WHERE C.SEQUENCIAL_CONTA_CORRENTE = :conta))",
+        {{"empresa", EmpresaAtual()}, {"conta", rtl::Variant(seq_conta)}});
     chequelote::ImprimeFrentes(RDprint1, leiaute, lote, inicial_cheque, cidade.IsNull() ? "" : cidade.AsString());
 }
 
@@ -335,6 +343,9 @@ void TF_Impressao_Cheque_Tirvane::B_PrintClick() {
     if (ui::MessageDlg("Deseja imprimir a(s) cópia(s) de cheque(s) ?", ui::TMsgDlgType::mtConfirmation,
                        ui::mbYes | ui::mbNo) == ui::mrYes)
         SpeedButton1Click();
+    if (ui::MessageDlg("Deseja imprimir a relação de cheques emitidos ?", ui::TMsgDlgType::mtConfirmation,
+                       ui::mbYes | ui::mbNo) == ui::mrYes)
+        MostraRelacao();
     chequelote::RetiraDoLote(clausula_in_movimento);
     AbreLote();
 }
@@ -376,4 +387,22 @@ void TF_Impressao_Cheque_Tirvane::SpeedButton2Click() {
     }
     auto relatorio = ui::MakeOwned<TF_Relatorio_Recibo>("F_Relatorio_Recibo", seq_conta, movimentos);
     relatorio->ShowModal();
+}
+
+void TF_Impressao_Cheque_Tirvane::MostraRelacao() {
+    TF_Rel_Cheque_Emitido relacao(clausula_in_movimento, Edit2->Text());
+    relacao.Relatorio.DeviceType = "Screen";
+    auto preview = ui::MakeOwned<TF_Preview>("F_Preview");
+    preview->Execute(relacao.Relatorio);
+}
+
+void TF_Impressao_Cheque_Tirvane::b_relacaoClick() {
+    // the rows still in the batch, up to the range's size
+    const int tamanho = RaruzoSpinEdit4->Value() - RaruzoSpinEdit3->Value() + 1;
+    clausula_in_movimento.clear();
+    for (const chequelote::TCheque& c : chequelote::Lote(seq_conta, tamanho > 0 ? tamanho : 0)) {
+        if (!clausula_in_movimento.empty()) clausula_in_movimento += ",";
+        clausula_in_movimento += rtl::FormatFloat("0", c.Movimento);
+    }
+    MostraRelacao();
 }

@@ -35,7 +35,7 @@ public:
     ui::TSpinEdit* RaruzoSpinEdit4 = nullptr;  // "Final"
     ui::TSpeedButton *b_conta = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;  // searches
     ui::TSpeedButton *b_executa = nullptr, *b_adiciona = nullptr, *b_modifica = nullptr, *b_exclui = nullptr,
-                     *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
+                     *B_Print = nullptr, *b_verso = nullptr, *SpeedButton1 = nullptr, *b_relacao = nullptr, *SpeedButton2 = nullptr,
                      *B_selecionar = nullptr;
     ui::TDBGrid* DBGrid1 = nullptr;
     ui::TLabel* Label_Total = nullptr;  // "Valor Total"
@@ -66,6 +66,7 @@ public:
     void B_PrintClick();
     void b_versoClick();
     void SpeedButton1Click();
+    void b_relacaoClick();
     void SpeedButton2Click();
     void B_selecionarClick();
 
@@ -77,6 +78,7 @@ private:
     // The global search over the text; the chosen value goes into the field and its exit runs.
     void Pesquisa(const std::string& Sql, const std::vector<std::pair<const char*, rtl::Variant>>& Params,
                   ui::TCustomEdit& Campo, void (TF_Impressao_Cheque_Tirvane::*Saida)());
+    void MostraRelacao();
     void AbreLote();
     void Comandos();
     void Total();

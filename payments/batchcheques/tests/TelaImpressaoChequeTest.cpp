@@ -88,6 +88,7 @@ TEST_F(TelaImpressaoChequeTest, PrintingWithoutFrontsNumbersTheWorkTableOnly) {
     script_.Message("Deseja imprimir o(s) cheque(s) ?", ui::mrNo);
     script_.Message("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?", ui::mrNo);
     script_.Message("Deseja imprimir a(s) cópia(s) de cheque(s) ?", ui::mrNo);
+    script_.Message("Deseja imprimir a relação de cheques emitidos ?", ui::mrNo);
     D().Click("B_Print");
     script_.Verify();
     EXPECT_EQ(Linhas(), 2);
@@ -103,6 +104,15 @@ TEST_F(TelaImpressaoChequeTest, PrintingTheFrontsBacksAndCopies) {
         d.SetText("RaruzoSpinEdit1", "7");
         d.Click("B_OK");
     });
+    script_.Message("Deseja imprimir a relação de cheques emitidos ?", ui::mrYes);
+    int paginas = 0, fornecedor = 0, semTitulo = 0;
+    script_.Modal("F_Preview", [&](TFormDriver& p) {
+        auto& v = static_cast<TF_Preview&>(p.Form());
+        paginas = v.PageCount();
+        fornecedor = v.Model()->FindPage("Embalagens Cerrado");
+        semTitulo = v.Model()->FindPage("Posto Rodovia Norte");
+        p.Click("B_Sair");
+    });
     D().Click("B_Print");
     script_.Verify();
     EXPECT_EQ(Documento(79001), "1001");
@@ -110,6 +120,9 @@ TEST_F(TelaImpressaoChequeTest, PrintingTheFrontsBacksAndCopies) {
     EXPECT_EQ(Linhas(), 0);
     EXPECT_FALSE(Tela().B_Print->Enabled());
     EXPECT_NE(copias_.find("Copia: 7/1"), std::string::npos);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(fornecedor, 1);
+    EXPECT_EQ(semTitulo, 1);
 }
 
 TEST_F(TelaImpressaoChequeTest, RangeRefusalsAndPayeeChange) {
