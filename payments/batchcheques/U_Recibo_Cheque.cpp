@@ -1,33 +1,22 @@
 #include "payments/batchcheques/U_Recibo_Cheque.h"
 
+#include "common/forms/RelatorioLista.h"
 #include "platform/rtl/Strings.h"
 
 namespace {
 
 print::TLabel& Rotulo(print::TBand& b, const std::string& nome, const std::string& texto, double left, double top,
                       double width, int tamanho = 10, bool negrito = false) {
-    print::TLabel& l = b.Add<print::TLabel>(nome);
-    l.Caption = texto;
-    l.Left = left;
-    l.Top = top;
-    l.Width = width;
-    l.Height = 6;
-    l.Font.Size = tamanho;
-    l.Font.Bold = negrito;
-    return l;
+    return relatorio_lista::Rotulo(b, nome, texto, left, top, width, negrito, tamanho);
 }
 
+// A field of the receipt in the receipt's print size.
 print::TDBText& Campo(print::TBand& b, const std::string& campo, double left, double top, double width,
                       const std::string& formato = "") {
-    print::TDBText& t = b.Add<print::TDBText>("qr" + campo);
-    t.DataField = campo;
-    t.DisplayFormat = formato;
-    t.Left = left;
+    print::TDBText& t = relatorio_lista::Campo(b, "qr" + campo, campo, left, width, formato, !formato.empty());
     t.Top = top;
-    t.Width = width;
     t.Height = 6;
     t.Font.Size = 10;
-    if (!formato.empty()) t.Alignment = print::TAlignment::Right;
     return t;
 }
 

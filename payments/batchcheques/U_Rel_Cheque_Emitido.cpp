@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/forms/RelatorioLista.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -30,41 +31,23 @@ const char* const kRelacao =
 
 print::TLabel& Rotulo(print::TBand& b, const std::string& nome, const std::string& texto, double left, double top,
                       double width, bool negrito = false) {
-    print::TLabel& l = b.Add<print::TLabel>(nome);
-    l.Caption = texto;
-    l.Left = left;
-    l.Top = top;
-    l.Width = width;
-    l.Height = 4;
-    l.Font.Size = 8;
-    l.Font.Bold = negrito;
-    return l;
+    return relatorio_lista::Rotulo(b, nome, texto, left, top, width, negrito, 8);
 }
 
 print::TDBText& Campo(print::TBand& b, const std::string& campo, double left, double top, double width,
                       const std::string& formato = "") {
-    print::TDBText& t = b.Add<print::TDBText>("qr" + campo);
-    t.DataField = campo;
-    t.DisplayFormat = formato;
-    t.Left = left;
+    print::TDBText& t =
+        relatorio_lista::Campo(b, "qr" + campo, campo, left, width, formato, formato == "###,###,##0.00");
     t.Top = top;
-    t.Width = width;
-    t.Height = 4;
     t.Font.Size = 8;
-    if (formato == "###,###,##0.00") t.Alignment = print::TAlignment::Right;
     return t;
 }
 
 print::TDBCalc& Soma(print::TBand& b, const std::string& nome, double left, double top, double width) {
-    print::TDBCalc& c = b.Add<print::TDBCalc>(nome);
-    c.DataField = "VALOR";
+    print::TDBCalc& c = relatorio_lista::Soma(b, nome, "VALOR", left, width);
     c.DisplayFormat = "###,###,##0.00";
-    c.Left = left;
     c.Top = top;
-    c.Width = width;
-    c.Height = 4;
     c.Font.Size = 8;
-    c.Font.Bold = true;
     return c;
 }
 
@@ -101,6 +84,11 @@ TF_Rel_Cheque_Emitido::TF_Rel_Cheque_Emitido(const std::string& movimentos, cons
     r.DataPipeline = PL_Cheque.get();
     print::TBand& cab = r.PageHeader;
     cab.Height = 18;
+    print::TImage& logo = cab.Add<print::TImage>("QRImage1");
+    logo.Left = 0, logo.Top = 0, logo.Width = 30, logo.Height = 8;
+    r.BeforePrint = [](print::TReport& rel) {
+        relatorio_lista::CarregaLogo(dynamic_cast<print::TImage*>(rel.FindComponent("QRImage1")));
+    };
     Rotulo(cab, "qrTitulo", "Relação Cheques Emitidos", 70, 2, 80, true).Font.Size = 12;
     Rotulo(cab, "qrBanco", "Banco: " + nomeBanco, 0, 9, 120);
     struct Coluna {
