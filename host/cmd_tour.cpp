@@ -1,5 +1,10 @@
 // erphost tour: runs what the system does today on the database and ends by
 // listing what it produced. Later builds add their steps here.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +15,8 @@
 #include "host/HostedRoutine.h"
 #include "host/Plugins.h"
 #include "platform/print/Render.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
@@ -17,6 +24,45 @@ namespace erphost {
 namespace {
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) { print::WriteFileAtomic(path.string(), text); }
+
+// The payment screen pays title NF-46002 by cheque 850200 from the Bradesco
+// account: the advance warning goes on, the dialog takes account, history
+// and number, and the cheque is printed.
+const char* const kPagamentoCheque =
+    "select ComboBox1 Chave\nset Edit1 46002\nfocus edtIndice\nset Edit2 4501\nfocus edtIndice\n"
+    "click SpeedButton3\nclick btnProsseguir\nset dbNumeroConta 0098765\nfocus dbHistBanc\nset dbHistBanc 23\n"
+    "focus dbDocumento\nset dbDocumento 850200\nfocus dbNominal\nclick B_OK\nanswer Yes\nanswer Yes\nclose OK\n";
+
+// This program again with the arguments, in a process of its own (a screen
+// loads its plug-in afresh there), its output into a file; its exit status.
+int RunAgain(const std::vector<std::string>& args, const std::filesystem::path& output,
+             const std::vector<std::pair<std::string, std::string>>& environment) {
+    // only erphost itself runs again (a program that runs the tour in its own process does not)
+    std::error_code e;
+    if (std::filesystem::read_symlink("/proc/self/exe", e).filename() != "erphost") return 1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        std::string self = "/proc/self/exe";
+        argv.push_back(self.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
 }  // namespace
 
@@ -89,6 +135,37 @@ int RunTour(CommandContext& context) {
         log << summary;
     }
 
+    step("A payment by cheque (finplug, payment screen)");
+    const std::filesystem::path chequeLog = outDir / "cheque_bematech.log";
+    {
+        const std::filesystem::path script = outDir / "pagamento_cheque.txt";
+        const std::filesystem::path transcript = outDir / "pagamento_cheque_tela.txt";
+        WriteFile(script, kPagamentoCheque);
+        std::filesystem::remove(chequeLog);
+        // the demo's BEMATECH printer prints through the driver's stand-in, which logs there
+        const int status = RunAgain({"--db", context.options.db, "--plugins", context.options.PluginDir(), "screen",
+                                     "ex_pagamento_titulo", "--modal", "--script", script.string()},
+                                    transcript, {{"KORVA_CHEQUE_DRIVER_LOG", chequeLog.string()}});
+        std::string summary;
+        auto reading = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+        auto st = reading->Prepare(
+            "SELECT M.DOCUMENTO, M.VALOR, M.NOMINAL, M.SEQUENCIAL_MOVIMENTO FROM KORVA_FIN.MOVIMENTO_BANCARIO M "
+            "WHERE M.DOCUMENTO = '850200' AND M.ORIGEM = 'P'");
+        if (status == 0 && st->Step())
+            summary = "title NF-46002 paid by cheque " + st->Column(0).AsString() + " of " +
+                      rtl::FormatFloat("#,##0.00", st->Column(1).AsFloat()) + " to " + st->Column(2).AsString() +
+                      " (movement " + st->Column(3).AsString() + ")\n";
+        else
+            summary = "payment not made (see " + transcript.string() + ")\n";
+        std::ifstream driver(chequeLog);
+        for (std::string line; std::getline(driver, line);)
+            // the driver takes the workstation's ANSI text
+            if (line.rfind("Bematech_DP_ImprimeCheque", 0) == 0)
+                summary += "  the printer got: " + rtl::FromCp1252(line) + "\n";
+        context.out << summary;
+        log << summary;
+    }
+
     step("Database");
     DatabaseSummary summary = Summarise(*connection);
     std::string dbLine = context.options.db + ": " + std::to_string(summary.tables) + " tables, " +
@@ -104,6 +181,8 @@ int RunTour(CommandContext& context) {
     for (const auto& file : routineFiles) context.out << "  " << file << "\n";
     if (std::filesystem::exists(certificateText))
         context.out << "  " << certificateText.string() << " (the Resquino sanitary certificate of the demo load)\n";
+    if (std::filesystem::exists(chequeLog))
+        context.out << "  " << chequeLog.string() << " (the calls the cheque printer's driver got)\n";
     if (std::filesystem::exists(certificatePdf))
         context.out << "  " << certificatePdf.string() << " (the same certificate as a PDF)\n";
     return 0;

@@ -617,8 +617,6 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
                 f.FieldByName("VALOR_LIQUIDO").SetAsFloat(ValorLiquidoBaixa);
                 f.FieldByName("DATA").SetValue(tr.FieldByName("DATA_BAIXA").Value());
                 f.Post();
-                f.ApplyUpdates();
-                f.CommitUpdates();
                 if (t.V_UtilizaEmpresaLocalConformeContaCorrente == 1 &&
                     l.FieldByName("CODIGO_EMPRESA_LOCAL").Value() != l.FieldByName("CODIGO_EMPRESA").Value()) {
                     db::TQuery u("Q_EmpresaLocalTitulo");
@@ -630,6 +628,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
                     u.ExecSQL();
                 }
             }
+            // the final lines go in at once, inside the transaction
+            f.ApplyUpdates();
+            f.CommitUpdates();
             // C.6.5 the settlement on the server
             db::TQuery s("Q_LiquidacaoTitulos");
             s.SetDatabaseName("Data_Base");

@@ -102,7 +102,8 @@ echo "  $out/titulo_pagar.txt (the payable-title list, scripted)"
 # The payment screen: open titles of a supplier found, marked and paid by
 # cheque (the advance-balance warning first); the cheque reaches the BEMATECH
 # driver's stand-in, which logs its calls.
-KORVA_CHEQUE_DRIVER_LOG="$out/cheque_bematech.log" "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+rm -f "$out/cheque_demo.log"
+KORVA_CHEQUE_DRIVER_LOG="$out/cheque_demo.log" "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/pagamento_titulo.txt" > "$out/pagamento_titulo.txt"
 echo "  $out/pagamento_titulo.txt (the payment screen, scripted)"
 # The main road: a title with its Itaú modality row typed on the screens,
@@ -197,8 +198,9 @@ echo "  $out/producao_ordem_venda.txt (counter-marks, production release and lab
 echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank credit lines, scripted)"
 
 # The payment dialog of the demo: the cheque the BEMATECH driver was given.
-echo "  $out/cheque_bematech.log (the cheque of the demo payment):"
-grep -h "Bematech_DP_ImprimeCheque" "$out/cheque_bematech.log" | sed 's/^/    /'
+echo "  $out/cheque_demo.log (the cheque of the demo payment):"
+# (the driver takes the workstation's ANSI text)
+grep -ah "Bematech_DP_ImprimeCheque" "$out/cheque_demo.log" | iconv -f CP1252 -t UTF-8 | sed 's/^/    /'
 
 # Batch cheque printing: the Sicoob account's five cheques, their fronts,
 # backs and copies sent to a file standing in for the workstation's printer.

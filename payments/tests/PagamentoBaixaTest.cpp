@@ -21,6 +21,7 @@
 #include "payments/tests/TelaPagamentoTeste.h"
 #include "platform/devices/PrinterPort.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Driver.h"
@@ -239,6 +240,17 @@ TEST_F(DialogoPagamento, AnUnknownAccountIsRefusedAndTurnsOkOff) {
     EXPECT_EQ(Transacoes(), 0);
 }
 
+TEST_F(DialogoPagamento, AnAccountInTheSecondForeignCurrencyCannotPayANationalTitle) {
+    Sql("UPDATE KORVA_FIN.CONTA_CORRENTE SET CODIGO_INDICE = 3 WHERE NUMERO_CONTA = '12345'");
+    Paga({46001}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        d.SetText("dbNumeroConta", "12345");
+        script_.Message("A moeda cadastrada nesta conta não pode ser utilizada para pagamento !");
+        d.Focus("dbNominal");
+        EXPECT_FALSE(f.B_OK->Enabled());
+        d.Click("B_Cancela");
+    });
+}
+
 TEST_F(DialogoPagamento, FieldsCheckTheirValues) {
     Paga({46001}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
         db::TQuery& tr = *Tela().Q_TransacaoPag;
@@ -279,6 +291,29 @@ TEST_F(DialogoPagamento, AnAccountInAForeignCurrencyRecomputesTheLines) {
         EXPECT_EQ(Tela().indice_conta_default, 2);
         EXPECT_NEAR(l.FieldByName("VALOR_BRUTO").AsFloat(), 120, 0.001);
         EXPECT_EQ(f.Label9->Caption(), "120,00");
+        d.Click("B_Cancela");
+    });
+}
+
+// The typed exchange rate converts only the lines in a currency the company
+// does not keep; the total adds both.
+TEST_F(DialogoPagamento, TheRateChangesOnlyTheLinesOfAThirdCurrency) {
+    Sql("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA, MASCARA) VALUES (4, 'Peso', '$', ',0.00')");
+    Sql("INSERT INTO KORVA_FIN.VALOR_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (4, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 2)");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 4 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
+    Paga({46001, 46003}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        db::TQuery& l = *Tela().Q_Pagamento_Titulo;
+        ASSERT_TRUE(l.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(46003)));
+        const double aberto = l.FieldByName("F_VALOR_ABERTO").AsFloat();
+        db::TQuery& tr = *Tela().Q_TransacaoPag;
+        tr.FieldByName("TC_VALOR").SetAsFloat(3);
+        f.dbTcValorExit();
+        ASSERT_TRUE(l.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(46003)));
+        EXPECT_NEAR(l.FieldByName("VALOR_BRUTO").AsFloat(), aberto * 3, 0.001);
+        EXPECT_DOUBLE_EQ(l.FieldByName("VALOR_COTACAO").AsFloat(), 3);
+        ASSERT_TRUE(l.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(46001)));
+        EXPECT_DOUBLE_EQ(l.FieldByName("VALOR_BRUTO").AsFloat(), 600);
+        EXPECT_EQ(f.Label9->Caption(), rtl::FormatFloat("#,###,###,##0.00", 600 + aberto * 3));
         d.Click("B_Cancela");
     });
 }

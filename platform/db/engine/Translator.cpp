@@ -1927,7 +1927,7 @@ Translation CreateTrigger(const std::vector<Token>& tokens, size_t at, bool repl
     if (!params.empty()) fail("a trigger takes no bind parameters");
     Translation tr;
     tr.kind = Translation::Kind::Script;
-    if (replace) tr.script.push_back("DROP TRIGGER IF EXISTS \"" + name + "\"");
+    if (replace) tr.script.push_back("DROP TRIGGER IF EXISTS main.\"" + name + "\"");
     tr.script.push_back("CREATE TRIGGER \"" + name + "\" " + timing + " " + event + " ON \"" + table +
                         "\" FOR EACH ROW" + when + " BEGIN " + select + "; END");
     return tr;
@@ -2033,10 +2033,10 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
                 Translator translator(tokens, catalog, tr.params);
                 tr.kind = Translation::Kind::Script;
                 for (const char* event : {"INSERT", "UPDATE"}) {
-                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#" + column + "#" + event + "\"");
+                    tr.script.push_back("DROP TRIGGER IF EXISTS main.\"" + table + "#" + column + "#" + event + "\"");
                     // the table's number and length checks name every column: made again after the drop
-                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#FIT#" + event + "\"");
-                    tr.script.push_back("DROP TRIGGER IF EXISTS \"" + table + "#LEN#" + event + "\"");
+                    tr.script.push_back("DROP TRIGGER IF EXISTS main.\"" + table + "#FIT#" + event + "\"");
+                    tr.script.push_back("DROP TRIGGER IF EXISTS main.\"" + table + "#LEN#" + event + "\"");
                 }
                 tr.script.push_back(translator.Run());
                 tr.createdTable = table;
