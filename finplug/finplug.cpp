@@ -1,6 +1,7 @@
 // finplug, the finance library: the entry points the host calls.
 #include "finplug/frame/LibraryFrame.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payments/batchcheques/U_Impressao_Cheque_Tirvane.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
@@ -50,7 +51,14 @@ KORVA_EXPORT void ex_pagamento_titulo(void*, bool modal) {
         return *F_Pagamento_Titulo_Novo;
     });
 }
-KORVA_PENDING_SCREEN_EXPORT(ex_impressao_cheque_tirvane)
+// The batch cheque-printing tool; the first argument is not used.
+KORVA_EXPORT void ex_impressao_cheque_tirvane(void*, bool modal) {
+    frame::RunScreenExport("ex_impressao_cheque_tirvane", modal, []() -> ui::TCustomForm& {
+        F_Impressao_Cheque_Tirvane =
+            &ui::Application().CreateForm<TF_Impressao_Cheque_Tirvane>("F_Impressao_Cheque_Tirvane");
+        return *F_Impressao_Cheque_Tirvane;
+    });
+}
 
 // Remittance generators: exports_paymentfiles.cpp.
 

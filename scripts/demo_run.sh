@@ -225,3 +225,11 @@ echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips
 "$host" --db "$out/erp.db" screen Ex_F_Identificacao_Credito --script "$root/settlement/demo/identificacao_credito.txt" \
     > "$out/identificacao_credito.txt"
 echo "  $out/identificacao_credito.txt (credit identification: list, editor, title, refund and cheque lines, scripted)"
+
+
+# Batch cheque printing: the Sicoob account's five cheques, their fronts,
+# backs and copies sent to a file standing in for the workstation's printer.
+: > "$out/cheques_lote.prn"
+KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
+    --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
+echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"

@@ -74,6 +74,7 @@ void RegisterCompraDiretaRoutines(db::RoutineRegistry& r);
 void RegisterCustoTituloPagarRoutines(db::RoutineRegistry& r);
 void RegisterOcorrenciaPagarRoutines(db::RoutineRegistry& r);
 void RegisterReciboPagarRoutines(db::RoutineRegistry& r);
+void RegisterTitulosPagosChequeRoutines(db::RoutineRegistry& r);
 void RegisterBoletoRoutines(db::RoutineRegistry& r);
 void RegisterSerasaPefinRoutines(db::RoutineRegistry& r);
 void RegisterRecebimentoRoutines(db::RoutineRegistry& r);
@@ -161,6 +162,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterCustoTituloPagarRoutines(r);
     RegisterOcorrenciaPagarRoutines(r);
     RegisterReciboPagarRoutines(r);
+    RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
     // last: only what no script of the finance side registered
 }

@@ -53,9 +53,9 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
         int status;
         const char* out;
     } rows[] = {
-        // The batch cheque printing is not in this build: its error reaches the error form.
-        {"modal screen not available", {"ex_impressao_cheque_tirvane", "--modal"}, "close OK\n", 0,
-         "modal: F_Erro\nclosed: F_Erro OK\n"},
+        // The batch cheque printing opens on the demo's unprinted cheques.
+        {"batch cheque printing", {"ex_impressao_cheque_tirvane", "--modal"}, "close OK\n", 0,
+         "modal: F_Impressao_Cheque_Tirvane\nclosed: F_Impressao_Cheque_Tirvane OK\n"},
         // The payment screen: the open titles of a supplier.
         {"payment screen", {"ex_pagamento_titulo", "--modal"},
          "select ComboBox1 Fornecedor\nset Edit3 3\nfocus edtIndice\nprint\nclose OK\n", 0,
@@ -69,7 +69,7 @@ TEST_F(ScreenTest, RunsTheScriptAgainstWhatTheScreenShows) {
          "modal: F_OrdemVendaExportacao\nmodal: F_OrdemVendaLocalizaInvoice\nclosed: F_OrdemVendaLocalizaInvoice OK\n"
          "closed: F_OrdemVendaExportacao OK\n"},
         {"script that does not fit", {"ex_impressao_cheque_tirvane", "--modal"}, "click B_Grava\n", 1,
-         "modal: F_Erro\nerror: line 1: "},
+         "modal: F_Impressao_Cheque_Tirvane\nerror: line 1: "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.caso);
