@@ -4,6 +4,7 @@
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "settlement/U_Identificacao_Credito.h"
 #include "settlement/U_Liquidacao_Titulo.h"
 #include "webservices/ServicosWeb.h"
 
@@ -33,6 +34,13 @@ KORVA_EXPORT void Ex_F_Liquidacao_Titulo(void*, bool modal) {
     frame::RunScreenExport("Ex_F_Liquidacao_Titulo", modal, []() -> ui::TCustomForm& {
         F_Liquidacao_Titulo = &ui::Application().CreateForm<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");
         return *F_Liquidacao_Titulo;
+    });
+}
+// The identification of undefined bank credits.
+KORVA_EXPORT void Ex_F_Identificacao_Credito(void*, bool modal) {
+    frame::RunScreenExport("Ex_F_Identificacao_Credito", modal, []() -> ui::TCustomForm& {
+        F_Identificacao_Credito = &ui::Application().CreateForm<TF_Identificacao_Credito>("F_Identificacao_Credito");
+        return *F_Identificacao_Credito;
     });
 }
 // The payment screen; the first argument is not used.

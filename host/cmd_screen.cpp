@@ -29,6 +29,7 @@ using ScreenFn = void (*)(void*, bool);
 const char* const kScreenExports[] = {
     "ex_titulo_pagar",      "ex_titulo_receber",           "Ex_F_Liquidacao_Titulo",    "ex_pagamento_titulo",
     "ex_impressao_cheque_tirvane", "Ex_F_OrdemVendaExportacao", "Ex_F_RExtratoOrdemVenda",
+    "Ex_F_Identificacao_Credito",
 };
 
 bool IsScreenExport(const std::string& name) {

@@ -154,6 +154,8 @@ public:
     std::unique_ptr<db::TDataSource> DS_Grid;
     std::unique_ptr<devices::TComPort> ComPortLeitor;
     std::unique_ptr<devices::TComDataPacket> ComDataPacketLeitor;
+    // Reads what the reader sent while its port is open (the port is polled).
+    ui::TTimer* TimerLeitor = nullptr;
 
     std::string leiaute_pagfor;
     double NovoCodBanco = 0;

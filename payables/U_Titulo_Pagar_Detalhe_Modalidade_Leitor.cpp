@@ -84,6 +84,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeitor() {
         for (ui::TLabel* l : leds) l->SetCaption(ligado ? "Leitor CodBar ativado" : "Leitor CodBar desativado");
     });
     ComDataPacketLeitor->OnPacket = [this](const std::string& s) { ComDataPacketLeitorPacket(s); };
+    TimerLeitor = &ui::Create<ui::TTimer>(*this, "TimerLeitor");
+    TimerLeitor->SetInterval(50);
+    TimerLeitor->OnTimer = [this](ui::TObject*) {
+        if (ComPortLeitor->Connected()) ComPortLeitor->ProcessInput(0);
+    };
     B_Leitor->OnClick = [this](ui::TObject* s) { B_LeitorClick(s); };
 }
 

@@ -181,8 +181,8 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente() {
         Liberacao<TF_DevolucaoExportacaoProdutosManual> libera{m};
         m->ShowModal();
     };
-    // the return order entry is not part of this build
-    b_Pedido->SetEnabled(false);
+    b_Pedido->OnClick = [this](ui::TObject*) { b_PedidoClick(); };
+    CriaPedido();
 
     StoredProc1 = std::make_unique<db::TStoredProc>("StoredProc1");
     StoredProc1->SetDatabaseName("Data_Base");

@@ -52,6 +52,11 @@ public:
 
     std::unique_ptr<db::TStoredProc> StoredProc1;
     std::unique_ptr<db::TQuery> Q_PedidoAgrupado, Q_Verifica_Categoria, Q_ValidaPedido;
+    // The order record: the returned order, or the new order that re-invoices
+    // its goods (edited on the return order entry).
+    std::unique_ptr<db::TQuery> Q_Pedido;
+    std::unique_ptr<db::TUpdateSQL> UPD_Pedido;
+    std::unique_ptr<db::TQuery> I_OcorrenciaPedido;
 
     std::string tipo_devolucao;
     bool atualiza_item = false;
@@ -86,6 +91,12 @@ public:
     void CurrencyEdit2Exit();
     void Cancela(bool Pergunta);
     void Conclui();
+    // page 4: the new order on the return order entry
+    void b_PedidoClick();
+    // the order record's events
+    void Q_PedidoAfterOpen(db::TDataSet& DataSet);
+    void Q_PedidoAfterInsert(db::TDataSet& DataSet);
+    void Q_PedidoBeforePost(db::TDataSet& DataSet);
 
     // The order of the titles and of the instruction list: the rebate order,
     // a grouped delivery's order or the returned order.
@@ -100,6 +111,7 @@ private:
     void AposInstrucao();
     // The instruction screen in return mode on the titles of the order, with the preset code of the column.
     void AbreInstrucao(double Pedido, const char* Coluna, bool TravaFiltros, const std::function<void()>& Depois);
+    void CriaPedido();
     int v_controla_numeracao_pedido = 0;
 };
 

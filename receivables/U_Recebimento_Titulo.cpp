@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/routines/U_RotinasGlobais.h"
+#include "database/routines/ValorTituloReceber.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
@@ -144,24 +145,25 @@ std::vector<TTituloAberto> LeTitulosAbertos(const std::vector<double>& Chaves, r
     std::vector<TTituloAberto> r;
     for (double chave : Chaves) {
         auto q = Consulta(
-            "SELECT V.SEQUENCIAL_TITULO_RECEBER, V.VALOR_ABERTO, V.DATA_DESCONTO, V.DESCONTO, V.ABATIMENTO,\n"
+            "SELECT V.SEQUENCIAL_TITULO_RECEBER, V.VALOR_ABERTO, V.ABATIMENTO,\n"
             "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_MULTA(V.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_MULTA,\n"
             "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_MORA(V.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_MORA,\n"
+            "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_DESCONTO(V.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_DESCONTO,\n"
             "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(V.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_ATUALIZADO,\n"
             "       GREATEST(TRUNC(:data_base) - TRUNC(V.DATA_VENCIMENTO), 0) DIAS_ATRASO\n"
             "  FROM KORVA_FIN.V_TITULO_RECEBER_ABERTO V WHERE V.SEQUENCIAL_TITULO_RECEBER = :chave",
             {{"data_base", Variant::FromDate(DataBase)}, {"chave", Variant(chave)}});
         if (q->IsEmpty()) continue;
+        const auto valor = [&](const char* campo) { return q->FieldByName(campo).IsNull() ? 0.0 : q->FieldByName(campo).AsFloat(); };
         TTituloAberto t;
         t.Chave = chave;
-        t.ValorAberto = q->FieldByName("VALOR_ABERTO").AsFloat();
-        t.ValorAtualizado = q->FieldByName("VALOR_ATUALIZADO").AsFloat();
-        t.ValorMulta = q->FieldByName("VALOR_MULTA").AsFloat();
-        t.ValorMora = q->FieldByName("VALOR_MORA").AsFloat();
+        t.ValorAberto = valor("VALOR_ABERTO");
+        t.ValorAtualizado = valor("VALOR_ATUALIZADO");
+        t.ValorMulta = valor("VALOR_MULTA");
+        t.ValorMora = valor("VALOR_MORA");
+        t.ValorDesconto = valor("VALOR_DESCONTO");
         t.DiasAtraso = q->FieldByName("DIAS_ATRASO").AsInteger();
-        if (!q->FieldByName("DATA_DESCONTO").IsNull()) t.DataDesconto = q->FieldByName("DATA_DESCONTO").AsFloat();
-        t.Desconto = q->FieldByName("DESCONTO").AsFloat();
-        t.Abatimento = q->FieldByName("ABATIMENTO").AsFloat();
+        t.Abatimento = valor("ABATIMENTO");
         r.push_back(t);
     }
     return r;
@@ -174,32 +176,35 @@ TLinhaRecebimento PropoeLinha(const TTituloAberto& T, const TParametrosRecebimen
     l.TipoBaixa = TipoBaixa;
     l.Data = rtl::DateOf(DataBase);
     if (DevolucaoIntegral) return l;  // zeros, no accounts
-    l.Liquido = T.ValorAtualizado;
-    l.Bruto = T.ValorAberto;
     l.ContaAcrescimo1 = Variant(P.ContaAcrescimo1);
     l.ContaAcrescimo2 = Variant(P.ContaAcrescimo2);
     l.ContaDesconto1 = Variant(P.ContaDesconto1);
     l.ContaDesconto2 = Variant(P.ContaDesconto2);
-    int64_t a1 = 0, a2 = 0, d1 = 0, d2 = 0;
-    if (T.DiasAtraso > 0) {
-        const int64_t multa = rtl::AmountToCents(T.ValorMulta), mora = rtl::AmountToCents(T.ValorMora);
-        if (P.Acrescimo1Multa) a1 += multa;
-        if (P.Acrescimo1Mora) a1 += mora;
-        if (P.Acrescimo2Multa) a2 += multa;
-        if (P.Acrescimo2Mora) a2 += mora;
-    }
-    // a title without a discount date never gets the early-payment discount
-    if (T.DataDesconto && rtl::DateOf(DataBase) <= rtl::DateOf(*T.DataDesconto)) {
-        const int64_t desconto = rtl::AmountToCents(l.Bruto * T.Desconto / 100.0);
-        if (P.Desconto1DescontoAte) d1 += desconto;
-        if (P.Desconto2DescontoAte) d2 += desconto;
-    }
-    if (P.Desconto1Abatimento) d1 += rtl::AmountToCents(T.Abatimento);
-    if (P.Desconto2Abatimento) d2 += rtl::AmountToCents(T.Abatimento);
-    l.Acrescimo1 = Cents(a1);
-    l.Acrescimo2 = Cents(a2);
-    l.Desconto1 = Cents(d1);
-    l.Desconto2 = Cents(d2);
+    // the receivable value rule places the charges, as the settlement does
+    database::SaldoTituloReceber saldo;
+    saldo.aberto = rtl::AmountToCents(T.ValorAberto);
+    saldo.multa = rtl::AmountToCents(T.ValorMulta);
+    saldo.mora = rtl::AmountToCents(T.ValorMora);
+    saldo.desconto = rtl::AmountToCents(T.ValorDesconto);
+    saldo.atualizado = rtl::AmountToCents(T.ValorAtualizado);
+    saldo.diasAtraso = T.DiasAtraso;
+    database::RegraPropostaBaixa regra;
+    regra.acrescimo1Multa = P.Acrescimo1Multa;
+    regra.acrescimo1Mora = P.Acrescimo1Mora;
+    regra.acrescimo2Multa = P.Acrescimo2Multa;
+    regra.acrescimo2Mora = P.Acrescimo2Mora;
+    regra.desconto1DescontoAte = P.Desconto1DescontoAte;
+    regra.desconto1Abatimento = P.Desconto1Abatimento;
+    regra.desconto2DescontoAte = P.Desconto2DescontoAte;
+    regra.desconto2Abatimento = P.Desconto2Abatimento;
+    const database::PropostaBaixaValores v =
+        database::PropostaBaixa(saldo, rtl::AmountToCents(T.Abatimento), regra);
+    l.Bruto = database::CentavosParaValor(v.bruto);
+    l.Acrescimo1 = database::CentavosParaValor(v.acrescimo1);
+    l.Acrescimo2 = database::CentavosParaValor(v.acrescimo2);
+    l.Desconto1 = database::CentavosParaValor(v.desconto1);
+    l.Desconto2 = database::CentavosParaValor(v.desconto2);
+    l.Liquido = database::CentavosParaValor(v.liquido);
     return l;
 }
 

@@ -36,9 +36,8 @@ std::optional<TParametrosRecebimento> LeParametrosRecebimento(int Empresa);
 struct TTituloAberto {
     double Chave = 0;
     double ValorAberto = 0, ValorAtualizado = 0, ValorMulta = 0, ValorMora = 0;
+    double ValorDesconto = 0;  // the early-payment discount at the base date
     int DiasAtraso = 0;
-    std::optional<rtl::TDateTime> DataDesconto;
-    double Desconto = 0;  // percent
     double Abatimento = 0;
 };
 
@@ -57,8 +56,9 @@ struct TLinhaRecebimento {
 };
 
 // The proposed line of an open title (account numbers in the Conta* fields
-// until ContasParaCodigos). A full goods return on the one-title path gives
-// a line of zeros without accounts.
+// until ContasParaCodigos): the switched charges in their slots and the net
+// the updated value, by the receivable value rule's proposal. A full goods
+// return on the one-title path gives a line of zeros without accounts.
 TLinhaRecebimento PropoeLinha(const TTituloAberto& Titulo, const TParametrosRecebimento& Parametros,
                               rtl::TDateTime DataBase, int TipoBaixa, bool DevolucaoIntegral = false);
 
@@ -158,6 +158,7 @@ std::vector<double> PesquisaTitulosAbertos(const TPesquisaTitulos& Pesquisa);
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -205,6 +206,17 @@ public:
     ui::TDBGrid* DBGrid2 = nullptr;
     ui::TSpeedButton* SpeedButton2 = nullptr;
     ui::TSpeedButton* b_modifica = nullptr;
+    // "Executa Consulta" (F9) of the search panel and of page 2; "Insere
+    // Títulos" (Insert) of the key boxes and of the number box (the base's
+    // PopupMenu3 keeps the form's Esc)
+    ui::TPopupMenu* PopupConsulta = nullptr;
+    ui::TMenuItem* ExecutaConsulta1 = nullptr;
+    ui::TPopupMenu* PopupInsere = nullptr;
+    ui::TMenuItem* InsereTitulos1 = nullptr;
+    ui::TPopupMenu* PopupInsere4 = nullptr;
+    ui::TMenuItem* InsereTtulos1 = nullptr;
+    ui::TPopupMenu* PopupMenu2 = nullptr;
+    ui::TMenuItem* MenuItem2 = nullptr;
 
     std::unique_ptr<db::TQuery> Q_Local, Q_Empresa, Q_Titulo_Aberto, Q_Recebimento_Titulo, Q_Cheque_Pre, Q_Tipo_Baixa,
         Q_Baixa, Q_Recebimento, Q_Recebimento_Titulo_Cheque, Q_Recebimento_Fatura, Q_Recebimento_Conversao;
@@ -230,6 +242,8 @@ public:
     void ComboBox1Change();
     void Edit1Exit();
     void Edit4Exit();
+    void InsereTitulos1Click();
+    void InsereTtulos1Click();
     void Edit2Exit();
     void b_executaClick();
     void b_clienteClick();
@@ -282,3 +296,6 @@ namespace hostscreens {
 class TF_AprovacaoTituloPagar;
 }
 void AbreTituloReceberAprovacao(hostscreens::TF_AprovacaoTituloPagar& Aprovacao);
+// The title opened read-only in the receivable editor; for an approval also without its new,
+// save and instalment commands.
+void AbreTituloSomenteLeitura(double Empresa, double Chave, bool Aprovacao);

@@ -1,6 +1,7 @@
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 
 #include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -134,6 +135,12 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco() {
     b_modifica->OnClick = [this](ui::TObject*) { b_modificaClick(); };
     b_exclui = &Controle<ui::TSpeedButton>(*this, "b_exclui", "Exclui");
     b_exclui->OnClick = [this](ui::TObject*) { b_excluiClick(); };
+    PopupMenu1 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu1");
+    Modifica1 = &forms::AddButtonItem(*this, *PopupMenu1, "Modifica1", "&Modifica", ui::ShortCut(ui::VK_RETURN, 0),
+                                      *b_modifica);
+    Exclui1 = &forms::AddButtonItem(*this, *PopupMenu1, "Exclui1", "&Exclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl),
+                                    *b_exclui);
+    DBGrid1->SetPopupMenu(PopupMenu1);
     Conta = TCaixaContaCorrente::Cria(*this, b_conta, [this] { Edit3Exit(); }, [this] { b_contaClick(); });
     Edit3 = Conta.Caixa;
     Label12 = Conta.Nome;

@@ -9,6 +9,7 @@
 
 #include "common/forms/C_Filter.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/rtl/Variant.h"
@@ -46,6 +47,8 @@ public:
     ui::TDBGrid* DBGrid1 = nullptr;
     ui::TSpeedButton* b_modifica = nullptr;
     ui::TSpeedButton* b_exclui = nullptr;
+    ui::TPopupMenu* PopupMenu1 = nullptr;  // "&Modifica" (Enter), "&Exclui" (Ctrl+Del) of the lines
+    ui::TMenuItem *Modifica1 = nullptr, *Exclui1 = nullptr;
     ui::TEdit* Edit3 = nullptr;  // account number
     ui::TSpeedButton* b_conta = nullptr;
     ui::TLabel* Label12 = nullptr;  // account name

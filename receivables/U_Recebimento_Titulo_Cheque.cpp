@@ -1,5 +1,6 @@
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
 
+#include "common/forms/FormHelpers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -39,6 +40,10 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque() {
     b_modifica->OnClick = [this](ui::TObject*) { b_modificaClick(); };
     b_exclui = &Controle<ui::TSpeedButton>(*this, "b_exclui", "Exclui");
     b_exclui->OnClick = [this](ui::TObject*) { b_excluiClick(); };
+    PopupMenu1 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu1");
+    forms::AddButtonItem(*this, *PopupMenu1, "Modifica1", "Modifica", ui::ShortCut(ui::VK_RETURN, 0), *b_modifica);
+    forms::AddButtonItem(*this, *PopupMenu1, "Exclui1", "Exclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl), *b_exclui);
+    DBGrid1->SetPopupMenu(PopupMenu1);
     DBText1 = &Controle<ui::TLabel>(*this, "DBText1");
     Conta = TCaixaContaCorrente::Cria(*this, b_conta, [this] { Edit3Exit(); }, [this] { b_contaClick(); });
     Edit3 = Conta.Caixa;
@@ -62,6 +67,11 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque() {
     SpeedButton2->OnClick = [this](ui::TObject*) { SpeedButton2Click(); };
     SpeedButton3 = &Controle<ui::TSpeedButton>(*this, "SpeedButton3", "Exclui");
     SpeedButton3->OnClick = [this](ui::TObject*) { SpeedButton3Click(); };
+    PopupMenu2 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu2");
+    forms::AddButtonItem(*this, *PopupMenu2, "Adiciona2", "Adiciona", ui::ShortCut(ui::VK_INSERT, 0), *SpeedButton1);
+    forms::AddButtonItem(*this, *PopupMenu2, "Modifica2", "Modifica", ui::ShortCut(ui::VK_RETURN, 0), *SpeedButton2);
+    forms::AddButtonItem(*this, *PopupMenu2, "Exclui2", "Exclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl), *SpeedButton3);
+    DBGrid2->SetPopupMenu(PopupMenu2);
     lbTotalCheque = &Controle<ui::TLabel>(*this, "lbTotalCheque", "0.00");
     OnShow = [this](ui::TObject*) { FormShow(); };
     // F4 is swallowed: the window ends only through "&OK" or "&Cancela"

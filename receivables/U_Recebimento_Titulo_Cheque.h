@@ -8,6 +8,7 @@
 
 #include "common/forms/C_Filter.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 
@@ -35,6 +36,8 @@ public:
     ui::TSpeedButton* SpeedButton2 = nullptr;  // "Modifica"
     ui::TSpeedButton* SpeedButton3 = nullptr;  // "Exclui"
     ui::TLabel* lbTotalCheque = nullptr;
+    // the lines' "Modifica" (Enter) and "Exclui" (Ctrl+Del); the cheques' "Adiciona" (Ins) too
+    ui::TPopupMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
 
     std::string operacao_cheque;
     std::string operacao;

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -177,6 +178,10 @@ TF_Recebimento_Titulo_Conversao::TF_Recebimento_Titulo_Conversao() {
     DBGrid1->AddColumn("VALOR_BRUTO", "Valor");
     b_exclui_origem = &Controle<ui::TSpeedButton>(*this, "b_exclui_origem", "E&xclui");
     b_exclui_origem->OnClick = [this](ui::TObject*) { b_exclui_origemClick(); };
+    PopupMenu1 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu1");
+    forms::AddButtonItem(*this, *PopupMenu1, "Exclui1", "E&xclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl),
+                         *b_exclui_origem);
+    DBGrid1->SetPopupMenu(PopupMenu1);
     DBText1 = &Controle<ui::TLabel>(*this, "DBText1");
     Q_Titulo_Destino = std::make_unique<db::TQuery>("Q_Titulo_Destino");
     Q_Titulo_Destino->SetDatabaseName("Data_Base");
@@ -231,6 +236,11 @@ TF_Recebimento_Titulo_Conversao::TF_Recebimento_Titulo_Conversao() {
     B_Imprime = &Controle<ui::TSpeedButton>(*this, "B_Imprime", "Im&prime");
     B_Imprime->SetHint("Imprime os titulos");
     B_Imprime->OnClick = [this](ui::TObject*) { B_ImprimeClick(); };
+    PopupMenu2 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu2");
+    forms::AddButtonItem(*this, *PopupMenu2, "Adiciona2", "&Adiciona", ui::ShortCut(ui::VK_INSERT, 0), *b_adiciona);
+    forms::AddButtonItem(*this, *PopupMenu2, "Modifica2", "&Modifica", ui::ShortCut(ui::VK_RETURN, 0), *b_modifica);
+    forms::AddButtonItem(*this, *PopupMenu2, "Exclui2", "&Exclui", ui::ShortCut(ui::VK_DELETE, ui::ssCtrl), *b_exclui);
+    DBGrid2->SetPopupMenu(PopupMenu2);
     lbTotalTitulo = &Controle<ui::TLabel>(*this, "lbTotalTitulo", "0.00");
     OnShow = [this](ui::TObject*) { FormShow(); };
     F_Detalhe = &ui::Create<TF_Recebimento_Titulo_Conversao_Detalhe>(*this, "F_Recebimento_Titulo_Conversao_Detalhe");

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 class TF_Recebimento_Titulo_Conversao_Detalhe : public TF_DetailGrid2 {
@@ -69,6 +70,8 @@ public:
     ui::TSpeedButton* b_exclui = nullptr;
     ui::TSpeedButton* B_Imprime = nullptr;
     ui::TLabel* lbTotalTitulo = nullptr;
+    // the source titles' "E&xclui" (Ctrl+Del); the new titles' "&Adiciona" (Ins), "&Modifica" (Enter), "&Exclui" (Ctrl+Del)
+    ui::TPopupMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
 
     std::unique_ptr<db::TQuery> Q_Titulo_Destino;
     std::unique_ptr<db::TUpdateSQL> Upd_Titulo_Destino;

@@ -2,7 +2,9 @@
 // period (direct receipts, bank credits, cheques, conversions), the titles
 // each settled, their cancellation, the account change of a recorded line
 // and the promissory notes of a conversion.
+#include "common/forms/C_EntryGrid2.h"
 #include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -171,6 +173,11 @@ void TF_Recebimento_Titulo::CriaPaginaLiquidados() {
     b_modifica = &Controle<ui::TSpeedButton>(*this, TabSheet2, "b_modifica", "&Modifica");
     b_modifica->SetEnabled(false);
     b_modifica->OnClick = [this](ui::TObject*) { b_modificaClick(); };
+    PopupMenu2 = &ui::Create<ui::TPopupMenu>(*this, "PopupMenu2");
+    MenuItem2 = &forms::AddButtonItem(*this, *PopupMenu2, "MenuItem2", "Executa Consulta", ui::ShortCut(ui::VK_F9, 0),
+                                      *SpeedButton1);
+    TabSheet2->SetPopupMenu(PopupMenu2);
+    for (ui::TDBGrid* g : {DBGrid1, DBGrid2}) g->OnTitleClick = [g](ui::TColumn& c) { OrdenaPorColuna(*g, c); };
 }
 
 void TF_Recebimento_Titulo::SpeedButton1Click() {

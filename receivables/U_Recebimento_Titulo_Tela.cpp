@@ -4,8 +4,10 @@
 // dialogs work on (receipt lines, cheques).
 #include <algorithm>
 
+#include "common/forms/C_EntryGrid2.h"
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/Format.h"
@@ -250,6 +252,17 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo() {
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DataBase, ComboBox1, Edit1, Edit4, Edit2, Edit_Mes,
                                                                       DateEdit1, DateEdit2})
         c->SetTabStop(true);
+    PopupConsulta = &ui::Create<ui::TPopupMenu>(*this, "PopupConsulta");
+    ExecutaConsulta1 = &forms::AddButtonItem(*this, *PopupConsulta, "ExecutaConsulta1", "Executa Consulta",
+                                             ui::ShortCut(ui::VK_F9, 0), *b_executa);
+    Panel3->SetPopupMenu(PopupConsulta);
+    PopupInsere = &ui::Create<ui::TPopupMenu>(*this, "PopupInsere");
+    InsereTitulos1 = &PopupInsere->AddItem(*this, "InsereTitulos1", "Insere Títulos", ui::ShortCut(ui::VK_INSERT, 0));
+    InsereTitulos1->OnClick = [this](ui::TObject*) { InsereTitulos1Click(); };
+    PopupInsere4 = &ui::Create<ui::TPopupMenu>(*this, "PopupInsere4");
+    InsereTtulos1 = &PopupInsere4->AddItem(*this, "InsereTtulos1", "Insere Títulos", ui::ShortCut(ui::VK_INSERT, 0));
+    InsereTtulos1->OnClick = [this](ui::TObject*) { InsereTtulos1Click(); };
+    Edit4->SetPopupMenu(PopupInsere4);
 
     PageControl1 = &Controle<ui::TPageControl>(*this, this, "PageControl1");
     TabSheet1 = &ui::CreateTabSheet(*this, "TabSheet1", *PageControl1, "Títulos Pendentes");
@@ -257,7 +270,10 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo() {
     PageControl1->OnChange = [this](ui::TObject*) { PageControl1Change(); };
     Edit3 = &Controle<ui::TEdit>(*this, TabSheet1, "Edit3");
     Edit3->SetTabStop(true);
-    Edit3->SetHint("Tecle insert para inserir um título");
+    for (ui::TEdit* e : {Edit1, Edit2, Edit3}) {
+        e->SetHint("Tecle insert para inserir um título");
+        e->SetPopupMenu(PopupInsere);
+    }
     Edit3->OnExit = [this](ui::TObject*) { Edit3Exit(); };
     Edit3->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
         if (k == 114) b_tipobaixa->Click();
@@ -286,6 +302,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo() {
     DBGrid3->OnDblClick = [this](ui::TObject*) {
         if (b_detalhes->Enabled()) b_detalhesClick();
     };
+    DBGrid3->OnTitleClick = [this](ui::TColumn& c) { OrdenaPorColuna(*DBGrid3, c); };
     CriaPaginaLiquidados();
 }
 
@@ -433,6 +450,16 @@ void Junta(TF_Recebimento_Titulo& f, ui::TEdit& caixa) {
 
 void TF_Recebimento_Titulo::Edit1Exit() { Junta(*this, *Edit1); }
 void TF_Recebimento_Titulo::Edit4Exit() { Junta(*this, *Edit4); }
+
+void TF_Recebimento_Titulo::InsereTitulos1Click() {
+    Edit1Exit();
+    Edit1->SetFocus();
+}
+
+void TF_Recebimento_Titulo::InsereTtulos1Click() {
+    Edit4Exit();
+    Edit4->SetFocus();
+}
 
 void TF_Recebimento_Titulo::Edit2Exit() {
     const bool cliente = Criterio() == TCriterio::Cliente;
@@ -759,8 +786,6 @@ void TF_Recebimento_Titulo::Q_Cheque_PreBeforePost(db::TDataSet& d) {
 
 // ------------------------------------------------------------- title details
 
-namespace {
-
 // The one-title protocol of the receivable list: the title opened read-only in its editor.
 void AbreTituloSomenteLeitura(double empresa, double chave, bool aprovacao) {
     auto lista = ui::MakeOwned<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
@@ -781,8 +806,6 @@ void AbreTituloSomenteLeitura(double empresa, double chave, bool aprovacao) {
     lista->B_Altera->Click();
     if (aprovacao) ed.b_del_instrucao->SetEnabled(false);
 }
-
-}  // namespace
 
 void TF_Recebimento_Titulo::b_detalhesClick() {
     if (!Q_Titulo_Aberto->Active() || Q_Titulo_Aberto->IsEmpty()) return;

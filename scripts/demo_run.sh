@@ -139,6 +139,64 @@ echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 an
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
     --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
+
+# Payable titles: occurrences, attachments, receipts and a slip typed as its line.
+# AB-100's occurrences (a number change, a bank-number change taken back, a
+# supplier contact) and a note file attached and opened again.
+printf 'Nota fiscal 4411 de Embalagens Cerrado: 480,00 em caixas de papelão.\n' > "$out/nota_4411.txt"
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/ocorrencias_anexos.txt" > "$out/ocorrencias_anexos.txt"
+echo "  $out/ocorrencias_anexos.txt (a payable title's occurrences and attachments, scripted)"
+# NF-9102's payment receipt and the payable list, each in the print preview.
+"$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+    --script "$root/payables/demo/recibo_pagar.txt" > "$out/recibo_pagar.txt"
+echo "  $out/recibo_pagar.txt (a payment receipt and the list's print, scripted)"
+# An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
+# utility bill's bar code on a Santander "11" row of NF-9004 of company 2
+# (account 103), each approved, batched and sent: the J and O segments carry
+# the bar codes typed.
+for entrada in "boleto_itau NF-9003 101 J" "conta_santander NF-9004 103 O"; do
+  read -r script numero conta segmento <<< "$entrada"
+  "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
+      --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
+  titulo=$(grep -o "Current=\"[0-9]* | [0-9]* | [A-Z]* | $numero " "$out/$script.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+  "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
+  lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date 21/12/2026 "$titulo")
+  arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
+  codigo=$(awk -v s="$segmento" 'substr($0, 8, 1) == "3" && substr($0, 14, 1) == s { print substr($0, 18, 44); exit }' "$arquivo")
+  echo "  $out/$script.txt and $arquivo ($segmento segment of title $titulo: $codigo)"
+done
+
+# Sanitary certificates and transit guides of the observation pieces, on the
+# large-form demo loads: Antrevo and Antrevo Para (shipper split onto the
+# second printer), Pirendo (billing date of company 2) and the Antrevo guides.
+for documento in certificado_sanitario_antrevo certificado_sanitario_antrevo_para guia_transito_antrevo \
+                 guia_transito_antrevo_para; do
+  "$host" --db "$out/erp.db" certificate "ex_impressao_$documento" --orders 59101 \
+      --set "Memo1=Carga lacrada na expedição." --set edGrau1=-18 --set edGrau2=C --set CheckBox2=1 \
+      --set "edtEmbarcador=TRANSPORTES SERTAO LTDA" --set "edtRemetente=FRIGORIFICO VALE DO SERTAO" \
+      > "$out/$documento.txt"
+done
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_pirendo --orders 59102 \
+    --set "Memo1=Carga lacrada na expedição." > "$out/certificado_sanitario_pirendo.txt"
+echo "  $out/certificado_sanitario_antrevo.txt, _antrevo_para, _pirendo, guia_transito_antrevo.txt, _antrevo_para"
+
+# The export order's invoices, containers and production screens.
+# Export order 5311: an air invoice, then a local container with one product, typed on their editors.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/invoice_container.txt" > "$out/invoice_container.txt"
+echo "  $out/invoice_container.txt (an invoice, its container and the container's product, scripted)"
+# Orders 541 and 542 of company 54: counter-mark, production release and labels moved between the orders.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/products/demo/producao_ordem.txt" > "$out/producao_ordem_venda.txt"
+echo "  $out/producao_ordem_venda.txt (counter-marks, production release and label transfer, scripted)"
+
+# Settlement types: a title paid by a cheque typed into the cheque dialog and
+# a bank credit that takes its type's default account and history.
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/tipos_baixa.txt" \
+    > "$out/liquidacao_tipos_baixa.txt"
+echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank credit lines, scripted)"
+
 # The payment dialog of the demo: the cheque the BEMATECH driver was given.
 echo "  $out/cheque_demo.log (the cheque of the demo payment):"
 # (the driver takes the workstation's ANSI text)

@@ -113,7 +113,7 @@ std::string TextoAuxiliar() {
 
 const std::vector<std::string> kBlocos{"CLIENTE", "REPRESENTANTE", "CONVENIO", "MES", "VENCIMENTO", "CHAVE"};
 
-int Inteiro(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat()); }
+using settlement::Inteiro;
 
 bool Ligado(const char* coluna) {
     const rtl::Variant v = ValorConfiguracao(coluna);

@@ -24,30 +24,11 @@ namespace {
 using settlement::Controle;
 using settlement::Query;
 
-void Executa(const std::string& sql, const std::vector<std::pair<const char*, rtl::Variant>>& binds = {}) {
-    db::TQuery q;
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(sql);
-    for (const auto& [n, v] : binds) q.ParamByName(n).SetValue(v);
-    q.ExecSQL();
-}
+using settlement::Consulta;
+using settlement::Executa;
 
-std::unique_ptr<db::TQuery> Consulta(const std::string& sql,
-                                     const std::vector<std::pair<const char*, rtl::Variant>>& binds = {}) {
-    auto q = Query("Consulta", sql);
-    for (const auto& [n, v] : binds) q->ParamByName(n).SetValue(v);
-    q->Open();
-    return q;
-}
-
-// Opened with the controls held, so the texts show the formats set after the open.
-void AbreFormatado(db::TDataSet& q) {
-    q.DisableControls();
-    q.Open();
-    q.EnableControls();
-}
-
-int Inteiro(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat()); }
+using settlement::AbreFormatado;
+using settlement::Inteiro;
 
 const char* kCabecalho =
     "SELECT TL.ID_TRANSACAO_LIQUIDACAO, TL.USUARIO, TL.DATA, TL.SEQUENCIAL_CONTA_CORRENTE, TL.DATA_BAIXA,\n"
@@ -284,6 +265,13 @@ TF_Liquidacao_Titulo_Detalhe::TF_Liquidacao_Titulo_Detalhe() {
     RaruzoDBDateTimeEdit3->OnEnter = [this](ui::TObject*) { DataBaixaEnter(); };
     RaruzoDBDateTimeEdit3->OnExit = [this](ui::TObject*) { DataBaixaExit(); };
     DBEdit9->OnExit = [this](ui::TObject*) { DBEdit9Exit(); };
+    DBEdit8->OnExit = [this](ui::TObject*) { DBEdit8Exit(); };
+    b_indice->OnClick = [this](ui::TObject*) { b_indiceClick(); };
+    // F3 in the currency and in the rate opens the currency search in any case
+    for (ui::TDBEdit* e : {DBEdit8, DBEdit9})
+        e->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
+            if (k == 114) b_indiceClick();
+        };
     PanelSaldo = &Controle<ui::TPanel>(*this, Panel1, "PanelSaldo");
     PanelCaixa = &Controle<ui::TPanel>(*this, Panel1, "PanelCaixa");
     PanelTroco = &Controle<ui::TPanel>(*this, Panel1, "PanelTroco");
@@ -359,13 +347,15 @@ TF_Liquidacao_Titulo_Detalhe::TF_Liquidacao_Titulo_Detalhe() {
     GroupAdiantamento = &Controle<ui::TGroupBox>(*this, this, "GroupAdiantamento");
     Controle<ui::TLabel>(*this, GroupAdiantamento, "LabelAdiantamento", "Existem Adiantamentos...");
 
+    CriaPaineisTipos();
+
     OnCreate = [this](ui::TObject* s) { FormCreate(s); };
     OnShow = [this](ui::TObject* s) { FormShow(s); };
     OnClose = [this](ui::TObject* s, ui::TCloseAction& a) { FormClose(s, a); };
 }
 
 TF_Liquidacao_Titulo_Detalhe::~TF_Liquidacao_Titulo_Detalhe() {
-    for (ui::TDBGrid* g : {DBGrid1, DBGrid2})
+    for (ui::TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3, DBGrid4, CXGRID_TituloPagar})
         if (g) g->SetDataSource(nullptr);
     if (F_Liquidacao_Titulo_Detalhe == this) F_Liquidacao_Titulo_Detalhe = nullptr;
 }
@@ -564,6 +554,7 @@ void TF_Liquidacao_Titulo_Detalhe::AbreTiposBaixa(const std::string& Filtro) {
     q.ParamByName("codigo_empresa").SetAsInteger(Empresa());
     q.Open();
     AtualizaTotaisTipo();
+    Q_Transacao_Tipo_BaixaAfterScroll(q);
 }
 
 namespace {
@@ -730,8 +721,7 @@ void TF_Liquidacao_Titulo_Detalhe::DataBaixaExit() {
     rtl::Abort();
 }
 
-void TF_Liquidacao_Titulo_Detalhe::DBEdit9Exit() {
-    if (v_conta_moeda_internacional != 1) return;
+void TF_Liquidacao_Titulo_Detalhe::AplicaCabecalho() {
     db::TQuery& h = *Q_Transacao_Liquidacao;
     forms::PoeEmEdicao(h);
     h.Post();
@@ -745,12 +735,19 @@ void TF_Liquidacao_Titulo_Detalhe::DBEdit9Exit() {
         throw;
     }
     h.CommitUpdates();
-    const rtl::Variant taxa = h.FieldByName("TC_VALOR").Value();
-    const rtl::TDateTime data = h.FieldByName("DATA_BAIXA").AsDateTime();
     h.Close();
     h.ParamByName("id_transacao_liquidacao").SetAsFloat(v_id_transacao_liquidacao);
     h.Open();
     h.Edit();
+}
+
+void TF_Liquidacao_Titulo_Detalhe::DBEdit9Exit() {
+    if (v_conta_moeda_internacional != 1) return;
+    db::TQuery& h = *Q_Transacao_Liquidacao;
+    forms::PoeEmEdicao(h);
+    const rtl::Variant taxa = h.FieldByName("TC_VALOR").Value();
+    const rtl::TDateTime data = h.FieldByName("DATA_BAIXA").AsDateTime();
+    AplicaCabecalho();
     Executa(
         "Begin Korva_Fin.Pkg_Transacao_Liquidacao.Atualiza_Conversao(:Id_Transacao_Liquidacao, :valor_conversao, "
         ":Data_Base, :Empresa_Local); Commit; End;",
@@ -800,6 +797,7 @@ void TF_Liquidacao_Titulo_Detalhe::AtualizaTotaisTipo() {
     Q_Total_Transacao_Tipo_Baixa->ParamByName("id_transacao_liquidacao").SetAsFloat(v_id_transacao_liquidacao);
     AbreFormatado(*Q_Total_Transacao_Tipo_Baixa);
     RegraOK();
+    AtualizaMoedaHabilitada();
 }
 
 bool TF_Liquidacao_Titulo_Detalhe::TitulosMesmoCliente() {

@@ -59,6 +59,63 @@ public:
     ui::TDBGrid* DBGrid2 = nullptr;
     ui::TDBText* DBTextTotalTipos = nullptr;
     ui::TGroupBox* GroupAdiantamento = nullptr;
+    // the panels of the settlement-type line under the cursor
+    ui::TGroupBox* Panel_Recebimento_Banco = nullptr;  // " De&talhes Recebimento Banco "
+    ui::TDBEdit* DBEdit2 = nullptr;                      // NUMERO_CONTA
+    ui::TSpeedButton* b_conta = nullptr;
+    ui::TDBText* DBTextNomeContaBanco = nullptr;
+    ui::TDBText* DBTextBancoBanco = nullptr;
+    ui::TDBText* DBTextAgenciaBanco = nullptr;
+    ui::TDBEdit* DBEdit3 = nullptr;  // CODIGO_HISTORICO_BANCARIO
+    ui::TSpeedButton* b_historico = nullptr;
+    ui::TDBText* DBTextHistorico = nullptr;
+    ui::TDBEdit* DBEdit4 = nullptr;  // CODIGO_ESPECIE_MOVIMENTO
+    ui::TSpeedButton* b_especie = nullptr;
+    ui::TDBEdit* DBEdit5 = nullptr;  // DOCUMENTO
+    ui::TDBText* DBTextValorBanco = nullptr;
+    ui::TDBEdit* DBEdit6 = nullptr;  // VALOR_CREDITO_INDEFINIDO
+    ui::TGroupBox* Panel_Recebimento_Cheque = nullptr;  // " C&heques "
+    ui::TDBGrid* DBGrid3 = nullptr;
+    ui::TSpeedButton* b_novo_cheque = nullptr;
+    ui::TSpeedButton* b_modifica_cheque = nullptr;
+    ui::TSpeedButton* b_exclui_cheque = nullptr;
+    ui::TPopupMenu* PopupCheques = nullptr;
+    ui::TDBText* DBText9 = nullptr;  // the cheques' total
+    ui::TDBEdit* DBEdit7 = nullptr;  // VALOR_TROCO_CHEQUE
+    ui::TGroupBox* Panel_Recebimento_Conversao = nullptr;  // " &Títulos "
+    ui::TDBGrid* DBGrid4 = nullptr;
+    ui::TSpeedButton* b_novo_conversao = nullptr;
+    ui::TSpeedButton* b_modifica_conversao = nullptr;
+    ui::TSpeedButton* b_exclui_conversao = nullptr;
+    ui::TButton* B_Imprime = nullptr;
+    ui::TPopupMenu* PopupConversao = nullptr;
+    ui::TDBText* DBText12 = nullptr;  // the new titles' total
+    ui::TGroupBox* Panel_Recebimento_Graos = nullptr;  // "Detalhes Recebimento de &Grãos"
+    ui::TEdit* e_Fornecedor = nullptr;
+    ui::TSpeedButton* b_Fornecedor = nullptr;
+    ui::TLabel* Label25 = nullptr;  // the supplier's name
+    ui::TEdit* Edit1 = nullptr;     // the warehouse
+    ui::TSpeedButton* b_Armazem = nullptr;
+    ui::TDBText* DBTextArmazem = nullptr;
+    ui::TDBText* DBTextCidadeArmazem = nullptr;
+    ui::TDBText* DBTextCapacidade = nullptr;
+    ui::TGroupBox* Panel_Retencao = nullptr;  // "Compensação com Comprovante de Retenção"
+    ui::TDBEdit* DBEdit10 = nullptr;           // NUMERO_COMPROVANTE_RETENCAO
+    ui::TDBEdit* DBEdit11 = nullptr;           // NUMERO_FATURA
+    ui::TDBDateEdit* DBDateEdit1 = nullptr;    // DATA_PAGAMENTO
+    ui::TGroupBox* Panel_TitulosPagar = nullptr;  // "Títulos a Pagar selecionados"
+    ui::TDBGrid* CXGRID_TituloPagar = nullptr;
+    ui::TButton* B_AdicionaTitulo = nullptr;
+    ui::TButton* B_ExcluiTitulo = nullptr;
+    ui::TGroupBox* Panel_Cancelamento = nullptr;  // " Detalhes do Cancelamento - Observações"
+    ui::TMemo* mmObservacao = nullptr;
+
+    std::unique_ptr<db::TQuery> Q_Transacao_Recebimento_Titulo, Q_Transacao_Recebimento_Cheque,
+        Q_Transacao_Recebimento_Conversao, Q_Total_Recebimento, Q_Recebimento_Graos, Q_TitulosPagar_Selecionados;
+    std::unique_ptr<db::TUpdateSQL> Upd_Recebimento_Titulo, Upd_Transacao_Recebimento_Cheque,
+        Upd_Transacao_Recebimento_Conversao;
+    std::unique_ptr<db::TDataSource> DS_Transacao_Recebimento_Titulo, DS_Transacao_Recebimento_Cheque,
+        DS_Transacao_Recebimento_Conversao, DS_Total_Recebimento, DS_Recebimento_Graos, DS_TitulosPagar_Selecionados;
 
     std::unique_ptr<db::TQuery> Q_Transacao_Liquidacao, Q_Transacao_Titulo_Receber, Q_Total_Transacao_Titulo_Receber,
         Q_Transacao_Tipo_Baixa, Q_Total_Transacao_Tipo_Baixa, Q_Saldo, Q_Moeda;
@@ -106,12 +163,65 @@ public:
     void b_modificaClick();
     void b_excluiClick();
 
+    // settlement-type lines (the types' posting, panels and bank line)
+    void Q_Transacao_Tipo_BaixaBeforePost(db::TDataSet& DataSet);
+    void Q_Transacao_Tipo_BaixaAfterScroll(db::TDataSet& DataSet);
+    void Q_Transacao_Tipo_BaixaBeforeScroll(db::TDataSet& DataSet);
+    // The currency check of kinds N, V and P: false (value back to 0) when refused.
+    bool MoedaTipoPermitida(db::TDataSet& DataSet);
+    void AjustaEdicaoRecebimentoBanco();
+    bool ValidaHistorico();
+    bool ValidaEspecie();
+    void VerificaAdiantamento();
+    void mmObservacaoExit();
+    void GravaObservacao();
+    void B_AdicionaTituloClick();
+    void B_ExcluiTituloClick();
+    // The offset line of returned goods takes the payables, up to the titles.
+    void AtualizaCompensacao();
+    void AbreTitulosPagar();
+
+    // look-ups, receipt currency, grain and the currency field's rule
+    void DBEdit2Exit();
+    void DBEdit3Exit();
+    void b_contaClick();
+    void b_historicoClick();
+    void b_especieClick();
+    void b_indiceClick();
+    void DBEdit8Exit();
+    void e_FornecedorExit();
+    void Edit1Exit();
+    void b_FornecedorClick();
+    void b_ArmazemClick();
+    void AtualizaMoedaHabilitada();
+
+    // cheques and new titles of the line under the cursor
+    void AtualizaTotalRecebimento();
+    void b_novo_chequeClick();
+    void b_modifica_chequeClick();
+    void b_exclui_chequeClick();
+    void b_novo_conversaoClick();
+    void b_modifica_conversaoClick();
+    void b_exclui_conversaoClick();
+    void DBGrid2ColExit();
+    void DBEdit7Exit();
+    void Q_Transacao_Recebimento_ChequeAfterInsert(db::TDataSet& DataSet);
+    void Q_Transacao_Recebimento_ChequeBeforePost(db::TDataSet& DataSet);
+    void Q_Transacao_Recebimento_ConversaoAfterInsert(db::TDataSet& DataSet);
+    void Q_Transacao_Recebimento_ConversaoBeforePost(db::TDataSet& DataSet);
+
     // The local company chosen on the settlement screen.
     int Local() const;
     // The settlement screen's company (0: all).
     int Empresa() const;
 
 private:
+    void CriaPaineisTipos();
+    // The header posted and applied in a transaction of its own, reopened in edit.
+    void AplicaCabecalho();
+    void NovaLinhaBanco();
+    ui::TGroupBox* PainelDoTipo(db::TDataSet& Tipo) const;
+    bool plano_contas_unificado() const;
     void OfereceCompensacao();
     // The account condition of the receiving account (active, company, permissions).
     std::string CondicaoConta() const;

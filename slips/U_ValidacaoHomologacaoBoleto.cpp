@@ -9,6 +9,8 @@
 #include "platform/ui/Dialogs.h"
 #include "slips/U_EdocImpressaoBoleto.h"
 
+#include <string_view>
+
 namespace {
 
 THomologacaoBoleto registro;
@@ -62,7 +64,11 @@ std::string MontaChaveHomologacao(TF_eDocImpressaoBoleto& Form) {
         "LINHA_DIGITAVEL_RECIB_PAGADOR", "OPERACAO_DAYCOVAL", "CODIGO_CEDENTE_DAYCOVAL", "DIGITO_CEDENTE_DAYCOVAL",
         "NOME_BENEFICIARIO"};
     std::vector<std::string> valores;
-    for (const char* c : antes) valores.push_back(Texto(t, c));
+    for (const char* c : antes) {
+        // The print query has no minimum slip value or fee: the run takes them from the company's sales parameters.
+        const bool daEmpresa = std::string_view(c) == "VALOR_MINIMO_BOLETO" || std::string_view(c) == "TAXA_ADICIONAL";
+        valores.push_back(Texto(daEmpresa && !(t && t->Active() && t->FindField(c)) ? Form.Q_Parametros.get() : t, c));
+    }
     valores.push_back(Texto(Form.Q_ParametrosFinanceiro.get(), "IMPRIME_COMPROVANTE_ENTREGA"));
     valores.push_back(Form.V_ObservacaoBoleto);
     valores.push_back(Form.V_PostoAgencia);

@@ -54,6 +54,16 @@ ui::TMenuItem& AddClickItem(ui::TCustomForm& form, ui::TPopupMenu& menu, const s
     return item;
 }
 
+ui::TMenuItem& AddButtonItem(ui::TCustomForm& form, ui::TPopupMenu& menu, const std::string& name,
+                             const std::string& caption, ui::TShortCut shortcut, ui::TControl& button) {
+    ui::TMenuItem& item = menu.AddItem(form, name, caption, shortcut);
+    ui::TControl* b = &button;
+    item.OnClick = [b](ui::TObject*) {
+        if (b->Enabled() && b->Visible()) b->Click();
+    };
+    return item;
+}
+
 void DigitKeyRule(char32_t& Key) {
     if ((Key < U'0' || Key > U'9') && Key != U'\b') Key = 0;
 }

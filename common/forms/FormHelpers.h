@@ -32,6 +32,9 @@ ui::TToolButton& AddDivider(ui::TCustomForm& form, ui::TToolBar& bar, const std:
 // A popup-menu entry that clicks a control.
 ui::TMenuItem& AddClickItem(ui::TCustomForm& form, ui::TPopupMenu& menu, const std::string& name,
                             const std::string& caption, ui::TShortCut shortcut, ui::TControl* target);
+// A popup-menu entry that clicks a button only while the button is enabled and shown.
+ui::TMenuItem& AddButtonItem(ui::TCustomForm& form, ui::TPopupMenu& menu, const std::string& name,
+                             const std::string& caption, ui::TShortCut shortcut, ui::TControl& button);
 
 // How a base form treats Enter (key preview on): in a data grid the selected
 // column moves right, wrapping; a memo keeps it when memoKeepsEnter; on any

@@ -13,23 +13,25 @@ constexpr int ViewportWidth = 800;
 
 // The print dialog over laid-out pages: the printer, or a PDF file when the
 // report allows it and the user named one (its folder made when missing).
-void Imprime(const print::TPreviewModel& model, bool permiteArquivo, const std::string& arquivo) {
-    if (model.PageCount() == 0) return;
+// False when nothing was printed or saved.
+bool Imprime(const print::TPreviewModel& model, bool permiteArquivo, const std::string& arquivo) {
+    if (model.PageCount() == 0) return false;
     ui::TPrintDialog dialogo;
     dialogo.FromPage = 1;
     dialogo.ToPage = model.PageCount();
     dialogo.AllowPrintToFile = permiteArquivo;
     dialogo.FileName = permiteArquivo ? print::ExpandReportFileName(arquivo) : "";
-    if (!dialogo.Execute()) return;
+    if (!dialogo.Execute()) return false;
     const int first = model.ClampPage(dialogo.FromPage > 0 ? dialogo.FromPage : 1);
     const int last = std::max(first, model.ClampPage(dialogo.ToPage > 0 ? dialogo.ToPage : model.PageCount()));
     if (dialogo.PrintToFile) {
         const std::filesystem::path destino(print::ExpandReportFileName(dialogo.FileName));
         if (destino.has_parent_path()) std::filesystem::create_directories(destino.parent_path());
         model.SaveRange(destino.string(), first, last);
-        return;
+        return true;
     }
     model.PrintRange(first, last, "", dialogo.Copies);
+    return true;
 }
 
 }  // namespace
@@ -108,6 +110,7 @@ void TF_Preview::Execute(print::TReport& Report) {
     arquivo_ = Report.TextFileName;
     page_ = model_->PageCount() > 0 ? 1 : 0;
     vert_ = horz_ = 0;
+    impresso_ = false;
     PageChanged();
     ShowModal();
 }
@@ -151,7 +154,7 @@ void TF_Preview::SpeedButton5Click(ui::TObject*) { vert_ = 0, GotoPage(page_ + 1
 void TF_Preview::SpeedButton6Click(ui::TObject*) { vert_ = 0, GotoPage(PageCount()); }
 
 void TF_Preview::B_ImprimeClick(ui::TObject*) {
-    if (model_) Imprime(*model_, permiteArquivo_, arquivo_);
+    if (model_ && Imprime(*model_, permiteArquivo_, arquivo_)) impresso_ = true;
 }
 
 void ImprimeRelatorio(print::TReport& Report) {

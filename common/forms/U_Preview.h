@@ -46,6 +46,8 @@ public:
     int VertPosition() const { return vert_; }
     int HorzPosition() const { return horz_; }
     const print::TPreviewModel* Model() const { return model_.get(); }
+    // The report was printed or saved to a file from this preview.
+    bool Impresso() const { return impresso_; }
 
     virtual void FormShow(ui::TObject* Sender);
     virtual void SpeedButton3Click(ui::TObject* Sender);
@@ -73,6 +75,7 @@ private:
 
     std::unique_ptr<print::TPreviewModel> model_;
     bool permiteArquivo_ = false;
+    bool impresso_ = false;
     std::string arquivo_;
     int page_ = 0;
     int zoom_ = 0;

@@ -1,5 +1,6 @@
 // Server routines of direct purchase orders: the supplier's pending payment
-// preference and the distribution of an item by a sharing table.
+// preference, the distribution of an item by a sharing table, and the two
+// texts the printed order reads (payment condition, supplier's material name).
 #include <vector>
 
 #include "database/Database.h"
@@ -70,12 +71,46 @@ Variant IncluirDistribuicaoCompra(RoutineCall& c) {
     return Variant::Null();
 }
 
+// The payment condition of an order as the printed order shows it: the
+// condition's description; an order without condition names the payment
+// forms of its instalments, by days, joined by " / "; empty when neither.
+Variant CondicaoPagamento(RoutineCall& c) {
+    auto st = c.connection.Prepare(
+        "SELECT C.DESCRICAO FROM KORVA_MAT.ORDEM_COMPRA O "
+        "JOIN KORVA_MAT.CONDICAO_PAGAMENTO_COMPRA C ON C.ID_CONDICAO_PAGAMENTO_COMPRA = O.ID_CONDICAO_PAGAMENTO_COMPRA "
+        "WHERE O.ANO_ORDEM_COMPRA = :1 AND O.NUMERO_ORDEM_COMPRA = :2");
+    st->Bind(0, c.args.at(0));
+    st->Bind(1, c.args.at(1));
+    if (st->Step() && !st->Column(0).IsNull()) return Variant(st->Column(0).AsString());
+    auto formas = c.connection.Prepare(
+        "SELECT F.DESCRICAO FROM KORVA_MAT.PAGAMENTO_ORDEM P "
+        "JOIN KORVA_MAT.FORMA_PAGAMENTO F ON F.CODIGO_FORMA_PAGAMENTO = P.CODIGO_FORMA_PAGAMENTO "
+        "WHERE P.ANO_ORDEM_COMPRA = :1 AND P.NUMERO_ORDEM_COMPRA = :2 ORDER BY F.DIAS, P.ID_PAGAMENTO_ORDEM");
+    formas->Bind(0, c.args.at(0));
+    formas->Bind(1, c.args.at(1));
+    std::string texto;
+    while (formas->Step()) texto += (texto.empty() ? "" : " / ") + Texto(formas->Column(0));
+    return texto.empty() ? Variant::Null() : Variant(texto);
+}
+
+// The name the supplier gives the material; null when it has none.
+Variant NomeMaterial(RoutineCall& c) {
+    auto st = c.connection.Prepare(
+        "SELECT DESCRICAO FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = :1 AND CODIGO_FORNECEDOR = :2");
+    st->Bind(0, c.args.at(0));
+    st->Bind(1, c.args.at(1));
+    if (!st->Step()) return Variant::Null();
+    return st->Column(0);
+}
+
 }  // namespace
 
 void RegisterCompraDiretaRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_MAT.PKG_FORNECEDOR.VERIFICA_PENDENCIA_FORMA_PAGTO", {ParamMode::In}, true, VerificaPendenciaFormaPagto});
     r.Add({"KORVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_DISTRIBUICAO_COMPRA", {ParamMode::In, ParamMode::In}, false,
            IncluirDistribuicaoCompra});
+    r.Add({"KORVA_MAT.F_CONDICAO_PAGAMENTO", {ParamMode::In, ParamMode::In}, true, CondicaoPagamento});
+    r.Add({"KORVA_MAT.NOME_MATERIAL", {ParamMode::In, ParamMode::In}, true, NomeMaterial});
 }
 
 }  // namespace database

@@ -86,6 +86,8 @@ void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
 void RegisterCaixaFinanceiraRoutines(db::RoutineRegistry& r);
+void RegisterTabelaPrecoRoutines(db::RoutineRegistry& r);
+void RegisterCreditoIndefinidoRoutines(db::RoutineRegistry& r);
 
 void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTituloRoutines(r);
@@ -98,6 +100,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterBoletoRoutines(r);
     RegisterSerasaPefinRoutines(r);
     RegisterRecebimentoRoutines(r);
+    RegisterCreditoIndefinidoRoutines(r);
     RegisterFrotaRoutines(r);
     RegisterNotaSaidaRoutines(r);
     RegisterChequePreRoutines(r);
@@ -106,6 +109,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterItemPedidoLoteRoutines(r);
     RegisterMovimentoContratoCambioRoutines(r);
     RegisterCaixaFinanceiraRoutines(r);
+    RegisterTabelaPrecoRoutines(r);
     r.Add({"KORVA.PKG_KORVA.SET_EMPRESA", {ParamMode::In}, false, [](RoutineCall& c) {
                c.session.company = c.args[0].IsNull() ? Variant::Null() : Variant(c.args[0].AsInt64());
                return Variant::Null();

@@ -5,6 +5,8 @@
 
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
+#include "database/routines/ValorTituloReceber.h"
+#include "platform/rtl/Currency.h"
 
 namespace database {
 
@@ -120,11 +122,22 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                t.termos.dataBaixa.reset();
                return Variant(CalculaEncargos(t.termos, dia));
            }});
-    // Face value less the settled net; 0 once the title is liquidated.
-    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+    // Face value less the settled net; 0 once the title is liquidated. A
+    // third argument of 1 gives it in the national currency, at the day's
+    // rate of the title's currency.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
+           [](RoutineCall& c) {
                const Titulo t = LeTitulo(c.connection, c.args[0]);
                if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
-               return Variant(t.termos.valor - Liquidado(c.connection, c.args[0], c.args[1]));
+               const double aberto = t.termos.valor - Liquidado(c.connection, c.args[0], c.args[1]);
+               if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(aberto);
+               const Variant taxa = First(c.connection,
+                                          "SELECT CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = "
+                                          "K.MOEDA_NACIONAL THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, "
+                                          "NVL(:1, SYSDATE)) END FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN "
+                                          "KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
+                                          {c.args[1], c.args[0]});
+               return Variant(CentavosParaValor(rtl::AmountToCents(aberto * Num(taxa))));
            }});
     // The net the title's terms give on the day, less the settled net.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {

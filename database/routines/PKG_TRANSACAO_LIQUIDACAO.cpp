@@ -801,10 +801,12 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
                 {Variant(CentavosParaValor(liquidado[&l])), l.id});
         AtualizaBaixa(k, l.titulo);
     }
-    Executa(k,
-            "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET SITUACAO = 'E', ID_CAIXA_ABERTURA = :caixa "
-            "WHERE ID_TRANSACAO_LIQUIDACAO = :id AND SITUACAO = 'P'",
-            {CaixaAberto(k, h.contaCorrente), h.id});
+    // the header is the claim: a run that finds it executed meanwhile writes nothing
+    if (Executa(k,
+                "UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO SET SITUACAO = 'E', ID_CAIXA_ABERTURA = :caixa "
+                "WHERE ID_TRANSACAO_LIQUIDACAO = :id AND SITUACAO = 'P'",
+                {CaixaAberto(k, h.contaCorrente), h.id}) != 1)
+        Recusa("Transação de liquidação inexistente ou já efetuada!");
     return Variant::Null();
 }
 

@@ -4,8 +4,14 @@
 // functions of a cheque and the currency rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+
 #include "database/Database.h"
 #include "database/testing/BancoModelo.h"
+#include "database/testing/VariosProcessos.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -21,7 +27,7 @@ class TransacaoLiquidacaoTest : public ::testing::Test {
     void SetUp() override {
         db::OpenOptions o;
         o.copyOf = testes::BancoModelo(true, "KORVA");
-        c_ = db::Connection::Open(":memory:", o);
+        c_ = Abre(o);
         conta_ = One(
             "SELECT MIN(SEQUENCIAL_CONTA_CORRENTE) FROM KORVA_FIN.CONTA_CORRENTE WHERE CODIGO_EMPRESA = 1");
         // 600,00 and 400,00 due at the end of the month; 1.000,00 due 10/03 with fine 2 and 0,33 a day
@@ -113,8 +119,29 @@ class TransacaoLiquidacaoTest : public ::testing::Test {
     int64_t Conta(const std::string& tabela, const std::string& condicao = "1 = 1") {
         return One("SELECT COUNT(*) FROM " + tabela + " WHERE " + condicao).AsInt64();
     }
+    virtual std::unique_ptr<db::Connection> Abre(const db::OpenOptions& o) { return db::Connection::Open(":memory:", o); }
     std::unique_ptr<db::Connection> c_;
     Variant conta_;
+};
+
+// The same titles in a database file that several workstations open at once.
+class TransacaoLiquidacaoArquivoTest : public TransacaoLiquidacaoTest {
+  protected:
+    void TearDown() override {
+        c_.reset();
+        for (const char* fim : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(arquivo_ + fim);
+    }
+    std::unique_ptr<db::Connection> Abre(const db::OpenOptions& modelo) override {
+        arquivo_ = (std::filesystem::temp_directory_path() /
+                    ("korva_liquidacao_" + std::to_string(::getpid()) + ".db"))
+                       .string();
+        std::filesystem::remove(arquivo_);
+        std::filesystem::copy_file(modelo.copyOf, arquivo_);
+        db::OpenOptions o;
+        o.user = "KORVA";
+        return db::Connection::Open(arquivo_, o);
+    }
+    std::string arquivo_;
 };
 
 TEST_F(TransacaoLiquidacaoTest, GeneratedLinesAreTheProposalAtTheBaseDate) {
@@ -466,6 +493,166 @@ TEST_F(TransacaoLiquidacaoTest, ChequeValuesAndCurrencyRates) {
                   Num("SELECT KORVA_FIN.CONVERSAO_MOEDAS(3, 1, :d, 'R') FROM DUAL", {fevereiro});
               }).find("Não existe cotação da moeda 3"),
               std::string::npos);
+}
+
+// The texts the printed receipt and the editor's header read.
+TEST_F(TransacaoLiquidacaoTest, TitleTextsOfATransaction) {
+    Sql("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
+        "VALUES (39900, 'OBRA DA PONTE', 1, 1)");
+    Sql("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_EMPENHO, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) "
+        "VALUES (39004, 1, 1, '39004-A', 5, NULL, 1, :e, :v, 50)",
+        {Dia(2), Dia(31)});
+    Sql("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_EMPENHO, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) "
+        "VALUES (39005, 1, 1, '39005', NULL, 39900, 1, :e, :v, 70)",
+        {Dia(3), Dia(31)});
+    Sql("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_EMISSAO = :e WHERE SEQUENCIAL_TITULO_RECEBER = 39002", {Dia(4)});
+    Gera(900, {39001, 39002, 39004, 39005}, 15);
+    const std::string cliente4 = One("SELECT RAZAO_SOCIAL FROM KORVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 4").AsString();
+    const std::string cliente5 = One("SELECT RAZAO_SOCIAL FROM KORVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 5").AsString();
+    ASSERT_FALSE(cliente4.empty());
+    struct Caso {
+        const char* sql;
+        Variant a, b;
+        Variant esperado;
+    } casos[] = {
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_NUMERO_TITULO(:t, :c) FROM DUAL", Variant(900),
+         Variant(4), Variant("39001, 39002")},
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_NUMERO_TITULO(:t, :c) FROM DUAL", Variant(900),
+         Variant(5), Variant("39004-A")},
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_NUMERO_TITULO(:t, :c) FROM DUAL", Variant(900),
+         Variant::Null(), Variant("39001, 39002, 39004-A, 39005")},
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_NUMERO_TITULO(:t, :c) FROM DUAL", Variant(900),
+         Variant(77), Variant::Null()},
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_NUMERO_TITULO(:t, :c) FROM DUAL", Variant(901),
+         Variant(4), Variant::Null()},
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_DATA_TITULO(:t, :c) FROM DUAL", Variant(900),
+         Variant(4), Variant("01/03/2026, 04/03/2026")},
+        {"SELECT KORVA_FIN.PKG_TRANSACAO_TITULO_RECEBER.CONCATENA_DATA_TITULO(:t, :c) FROM DUAL", Variant(900),
+         Variant(5), Variant("02/03/2026")},
+        {"SELECT KORVA_FIN.DESCRICAO_TITULO_RECEBER(:t) FROM DUAL", Variant(39001), Variant(), Variant(cliente4)},
+        {"SELECT KORVA_FIN.DESCRICAO_TITULO_RECEBER(:t) FROM DUAL", Variant(39004), Variant(), Variant(cliente5)},
+        {"SELECT KORVA_FIN.DESCRICAO_TITULO_RECEBER(:t) FROM DUAL", Variant(39005), Variant(),
+         Variant("OBRA DA PONTE")},
+        {"SELECT KORVA_FIN.DESCRICAO_TITULO_RECEBER(:t) FROM DUAL", Variant(39999), Variant(), Variant::Null()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.sql) + " " + c.a.AsString() + " " + (c.b.IsNull() ? "" : c.b.AsString()));
+        const bool doisArgumentos = std::string(c.sql).find(":c") != std::string::npos;
+        const Variant v = doisArgumentos ? One(c.sql, {c.a, c.b}) : One(c.sql, {c.a});
+        if (c.esperado.IsNull())
+            EXPECT_TRUE(v.IsNull()) << v.AsString();
+        else
+            EXPECT_EQ(v.AsString(), c.esperado.AsString());
+    }
+}
+
+// The header's balances: the movements of an account by day, reversed ones
+// left out, and what stood before the settlement date.
+TEST_F(TransacaoLiquidacaoTest, AccountBalanceByDayAndBefore) {
+    const Variant conta(39990);
+    int movimento = 39990;
+    const auto movimenta = [&](int dia, int especie, double valor, bool estornado = false) {
+        Sql("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+            "DATA_MOVIMENTO, VALOR, DATA_ESTORNO) VALUES (:m, :c, :e, :d, :v, :estorno)",
+            {Variant(++movimento), conta, Variant(std::to_string(especie)),
+             Variant::FromDate(EncodeDate(2026, 3, dia) + 0.5), Variant(valor),
+             estornado ? Dia(dia) : Variant::Null()});
+    };
+    movimenta(2, 1, 1000.10);  // credit
+    movimenta(2, 2, 200.05);   // debit
+    movimenta(2, 1, 999, true);
+    movimenta(3, 3, 0.05);     // cheque issued: a debit
+    movimenta(3, 4, 77);       // a statement line moves nothing
+    movimenta(5, 1, 50);
+    struct Caso {
+        int dia;
+        double anterior, debito, credito;
+    } casos[] = {
+        {2, 0, 200.05, 1000.10},
+        {3, 800.05, 0.05, 0},
+        {4, 800, -1, -1},  // no movement that day
+        {5, 800, 0, 50},
+        {6, 850, -1, -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dia);
+        EXPECT_DOUBLE_EQ(Num("SELECT KORVA_FIN.SALDO_ANTERIOR(:c, :d) FROM DUAL", {conta, Dia(c.dia)}), c.anterior);
+        EXPECT_DOUBLE_EQ(Num("SELECT VALOR_DEBITO FROM KORVA_FIN.SALDO_CONTA WHERE SEQUENCIAL_CONTA_CORRENTE = :c "
+                             "AND DATA = :d",
+                             {conta, Dia(c.dia)}),
+                         c.debito);
+        EXPECT_DOUBLE_EQ(Num("SELECT VALOR_CREDITO FROM KORVA_FIN.SALDO_CONTA WHERE SEQUENCIAL_CONTA_CORRENTE = :c "
+                             "AND DATA = :d",
+                             {conta, Dia(c.dia)}),
+                         c.credito);
+    }
+    // the time of day of the date asked does not move the balance; no account: 0
+    EXPECT_DOUBLE_EQ(Num("SELECT KORVA_FIN.SALDO_ANTERIOR(:c, :d) FROM DUAL",
+                         {conta, Variant::FromDate(EncodeDate(2026, 3, 5) + 0.99)}),
+                     800);
+    EXPECT_DOUBLE_EQ(Num("SELECT KORVA_FIN.SALDO_ANTERIOR(NULL, :d) FROM DUAL", {Dia(5)}), 0);
+}
+
+// Several workstations confirm drafts that share their titles, each in one
+// transaction as the confirmation runs it: every title is settled by one of
+// them only, and the refused drafts stay provisional with nothing written.
+TEST_F(TransacaoLiquidacaoArquivoTest, WorkstationsConfirmingDraftsOfOneTitleSettleItOnce) {
+    constexpr int kProcessos = 4, kTitulos = 6;
+    for (int t = 0; t < kTitulos; ++t) Titulo(39100 + t, ("391" + std::to_string(t)).c_str(), 100 + t, 31, 0, 0);
+    for (int p = 0; p < kProcessos; ++p)
+        for (int t = 0; t < kTitulos; ++t) {
+            const int id = 9100 + p * 10 + t;
+            Gera(id, {39100 + t}, 15);
+            TipoBaixa(id * 10 + 1, id, 6, 100 + t);
+        }
+    const std::vector<std::string> confirmadas =
+        testes::EmVariosProcessos(arquivo_, kProcessos, [&](db::Connection& c, std::ostream& out) {
+            // every workstation tries every draft, each in its own order
+            std::vector<int> ids;
+            for (int p = 0; p < kProcessos; ++p)
+                for (int t = 0; t < kTitulos; ++t) ids.push_back(9100 + p * 10 + t);
+            std::mt19937 ordem(static_cast<unsigned>(::getpid()));
+            std::shuffle(ids.begin(), ids.end(), ordem);
+            for (int id : ids) {
+                c.StartTransaction();
+                try {
+                    c.Execute("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO.VALIDA_TRANSACAO_LIQUIDACAO(:id); END;",
+                              {Variant(id)});
+                    c.Execute("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO.LIQUIDACAO_TITULOS(:id, 1, 1, NULL); END;",
+                              {Variant(id)});
+                    c.Commit();
+                    out << id << "\n";
+                } catch (const rtl::EDatabaseError&) {
+                    c.Rollback();  // settled meanwhile by another draft or workstation
+                }
+            }
+        });
+    ASSERT_EQ(confirmadas.size(), static_cast<size_t>(kTitulos));
+    std::set<int> titulos;
+    for (const std::string& l : confirmadas) titulos.insert(std::stoi(l) % 10);
+    EXPECT_EQ(titulos.size(), static_cast<size_t>(kTitulos));
+    for (int t = 0; t < kTitulos; ++t) {
+        SCOPED_TRACE(t);
+        const Variant titulo(39100 + t);
+        EXPECT_DOUBLE_EQ(
+            Num("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_NOMINAL(:t, :d) FROM DUAL", {titulo, Dia(31)}),
+            100 + t);
+        EXPECT_EQ(Conta("KORVA_FIN.RECEBIMENTO_TITULO",
+                        "SEQUENCIAL_TITULO_RECEBER = " + std::to_string(39100 + t)),
+                  1);
+        EXPECT_FALSE(One("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t",
+                         {titulo})
+                         .IsNull());
+        EXPECT_EQ(Conta("KORVA_FIN.TRANSACAO_LIQUIDACAO L JOIN KORVA_FIN.TRANSACAO_TITULO_RECEBER T ON "
+                        "T.ID_TRANSACAO_LIQUIDACAO = L.ID_TRANSACAO_LIQUIDACAO",
+                        "L.SITUACAO = 'P' AND T.SEQUENCIAL_TITULO_RECEBER = " + std::to_string(39100 + t)),
+                  kProcessos - 1);
+        EXPECT_EQ(Conta("KORVA_FIN.TRANSACAO_TITULO_RECEBER",
+                        "VALOR_LIQUIDADO IS NOT NULL AND SEQUENCIAL_TITULO_RECEBER = " + std::to_string(39100 + t)),
+                  1);
+    }
 }
 
 }  // namespace

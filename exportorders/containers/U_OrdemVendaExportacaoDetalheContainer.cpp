@@ -534,14 +534,13 @@ void TF_OrdemVendaExportacaoDetalheContainer::btnIncluiNotaClick(ui::TObject*) {
         "  NE.DATA_ENTRADA \"Data Entrada\", NE.SEQUENCIAL_NOTA_ENTRADA \"Chave\"\n"
         "FROM KORVA_MAT.NOTA_ENTRADA NE\n"
         "JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = NE.ID_MODELO_DOCUMENTO_EFD AND M.CODIGO = '55'\n"
-        "WHERE NE.CODIGO_FORNECEDOR = " + rtl::FormatFloat("0", fornecedor.AsFloat()) +
-        " AND NE.SITUACAO = 'F'\n"
+        "WHERE NE.CODIGO_FORNECEDOR = :codigo_fornecedor AND NE.SITUACAO = 'F'\n"
         "  AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.CONTAINER_EXPORT_INDIRETA X\n"
-        "                   WHERE X.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND X.ID_CONTAINER = " +
-        rtl::FormatFloat("0", Campo("ID_CONTAINER").AsFloat()) +
-        ")\n"
+        "                   WHERE X.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND X.ID_CONTAINER = :id_container)\n"
         "ORDER BY NE.DATA_ENTRADA DESC";
-    const Variant nota = F_PesquisaGlobal5->Open(sql, 5, 3, 3, pgStyle::pgWordSearch, "");
+    const Variant nota = F_PesquisaGlobal5->Open(
+        sql, {{"codigo_fornecedor", fornecedor}, {"id_container", Campo("ID_CONTAINER").AsVariant()}}, 5, 3, 3,
+        pgStyle::pgWordSearch, "");
     if (nota.IsNullOrEmpty()) return;
     Q_ExportIndireta->Insert();
     Q_ExportIndireta->FieldByName("ID_CONTAINER_EXPORT_INDIRETA").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_CONTAINER_EXPORT_INDIRETA"));
@@ -579,7 +578,9 @@ void TF_OrdemVendaExportacaoDetalheContainer::btnIncluiShipingClick(ui::TObject*
 
 void TF_OrdemVendaExportacaoDetalheContainer::B_GravaClick(ui::TObject* Sender) {
     if (edtNumeroContainer->CanFocus()) edtNumeroContainer->SetFocus();
-    if (Q_ShipingMarks->Active() && Q_ShipingMarks->State() == db::dsEdit) Q_ShipingMarks->Post();
+    // a new mark too: it would be lost with the editor
+    if (Q_ShipingMarks->Active() && (Q_ShipingMarks->State() == db::dsEdit || Q_ShipingMarks->State() == db::dsInsert))
+        Q_ShipingMarks->Post();
     TF_DetailGrid5::B_GravaClick(Sender);
 }
 

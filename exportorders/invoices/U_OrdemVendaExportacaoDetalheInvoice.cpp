@@ -290,6 +290,7 @@ TF_OrdemVendaExportacaoDetalheInvoice::TF_OrdemVendaExportacaoDetalheInvoice(db:
     ph.FechaEditor = [this] { B_Sair->Click(); };
     ph.AtualizaSituacaoInvoice = [this] { AtualizaSituacaoInvoice(); };
     ph.Monta(*this, *TS_EnvioDocumentos, *TabSheet3, DS_Invoice);
+    ph.MontaPedidosGerados(*this, *tbPedidosGerados);
     Adiciona1->OnClick = [this](ui::TObject* s) { PaginaHistorico->b_adicionaClick(s); };
     Exclui1->OnClick = [this](ui::TObject* s) { PaginaHistorico->b_excluiClick(s); };
     Modifica1->SetVisible(false);
@@ -454,6 +455,8 @@ void TF_OrdemVendaExportacaoDetalheInvoice::FormShow(ui::TObject* Sender) {
     for (ui::TcxGridDBTableView* g : {PaginaHistorico->cxGrid1DBTableView1, PaginaHistorico->DBTVHistoricoInvoice})
         for (int i = 0; i < g->ColumnCount(); ++i) g->Columns(i).ReadOnly = !editavel;
     mostrando_ = true;
+    // another invoice's generated orders never show
+    PaginaHistorico->FechaPedidosGerados();
     rgTipoComissaoClick(rgTipoComissao);
 }
 
@@ -461,6 +464,7 @@ void TF_OrdemVendaExportacaoDetalheInvoice::PageControl1Change(ui::TObject*) {
     ui::TTabSheet* aba = PageControl1->ActivePage();
     if (aba == TS_EnvioDocumentos) PaginaHistorico->AbreEnvioBanco();
     else if (aba == TabSheet5 || aba == TabSheet3) PaginaHistorico->AbreHistorico();
+    else if (aba == tbPedidosGerados) PaginaHistorico->AbrePedidosGerados();
 }
 
 void TF_OrdemVendaExportacaoDetalheInvoice::FormActivate(ui::TObject* Sender) {
@@ -480,5 +484,6 @@ void TF_OrdemVendaExportacaoDetalheInvoice::B_SairClick(ui::TObject* Sender) {
         }
     }
     mostrando_ = false;
+    PaginaHistorico->FechaPedidosGerados();
     TF_DetailGrid5::B_SairClick(Sender);
 }

@@ -75,12 +75,84 @@ TPaginaHistoricoInvoice::TPaginaHistoricoInvoice() {
         d.FieldByName("USUARIO_ALTERACAO").SetAsString(UsuarioBanco());
     };
     DS_OrdemVendaHistorico = std::make_unique<db::TDataSource>(Q_OrdemVendaHistorico.get());
+
+    // the sales orders of the invoice's container products and of its containers, with their output invoices
+    const char* const colunas =
+        "       NS.NOTA_SAIDA, P.DATA_PEDIDO DATA_EMISSAO, P.SEQUENCIAL_ROMANEIO, P.SEQUENCIAL_PEDIDO,\n"
+        "       P.CODIGO_CLIENTE, CL.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, P.CODIGO_REPRESENTANTE,\n"
+        "       R.RAZAO_SOCIAL RAZAO_SOCIAL_REPRESENTANTE, I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, I.QUANTIDADE,\n"
+        "       I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO, PR.CODIGO_PRODUTO, PR.DESCRICAO DESCRICAO_PRODUTO,\n";
+    const char* const juncoes =
+        "  JOIN KORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+        "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+        "  LEFT JOIN KORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+        "  LEFT JOIN KORVA_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n";
+    Q_PedidosGerados = std::make_unique<db::TQuery>("Q_PedidosGerados");
+    Q_PedidosGerados->SetDatabaseName("Data_Base");
+    Q_PedidosGerados->SQL().SetText(
+        std::string("SELECT /*PRG #7309*/ DISTINCT * FROM (\n"
+                    "SELECT C.ID_CONTAINER, C.NUMERO_CONTAINER, CP.CODIGO_EMPRESA,\n") +
+        colunas +
+        "       CP.TIPO_UNIDADE TIPO_UNIDADE_MEDIDA\n"
+        "  FROM KORVA_VEN.CONTAINER C\n"
+        "  JOIN KORVA_VEN.CONTAINER_PRODUTO CP ON CP.ID_CONTAINER = C.ID_CONTAINER\n"
+        "  JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = CP.SEQUENCIAL_PEDIDO\n"
+        "  JOIN KORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+        "   AND I.SEQUENCIAL_ITEM_PEDIDO = CP.SEQUENCIAL_ITEM_PEDIDO\n" +
+        juncoes +
+        " WHERE C.ID_INVOICE = :ID_INVOICE\n"
+        "UNION\n"
+        "SELECT C.ID_CONTAINER, C.NUMERO_CONTAINER, P.CODIGO_EMPRESA,\n" +
+        colunas +
+        "       (SELECT MAX(X.TIPO_UNIDADE) FROM KORVA_VEN.CONTAINER_PRODUTO X\n"
+        "         WHERE X.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO) TIPO_UNIDADE_MEDIDA\n"
+        "  FROM KORVA_VEN.CONTAINER C\n"
+        "  JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = C.SEQUENCIAL_PEDIDO\n"
+        "  JOIN KORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n" +
+        juncoes +
+        " WHERE C.ID_INVOICE = :ID_INVOICE) G\n"
+        " ORDER BY DATA_EMISSAO, SEQUENCIAL_PEDIDO, SEQUENCIAL_ITEM_PEDIDO");
+    DS_PedidosGerados = std::make_unique<db::TDataSource>(Q_PedidosGerados.get());
 }
 
 TPaginaHistoricoInvoice::~TPaginaHistoricoInvoice() {
-    for (ui::TcxGridDBTableView* g : {cxGrid1DBTableView1, DBTVHistoricoInvoice})
+    for (ui::TcxGridDBTableView* g : {cxGrid1DBTableView1, DBTVHistoricoInvoice,
+                                      static_cast<ui::TcxGridDBTableView*>(DBTVPedidosGerados)})
         if (g) g->SetDataSource(nullptr);
 }
+
+void TPaginaHistoricoInvoice::MontaPedidosGerados(ui::TCustomForm& Editor, ui::TWinControl& PedidosGerados) {
+    DBTVPedidosGerados = &ui::CreateControl<ui::TcxGridDBBandedTableView>(Editor, "DBTVPedidosGerados", &PedidosGerados);
+    ui::TcxGridDBBandedTableView& g = *DBTVPedidosGerados;
+    g.SetReadOnly(true);
+    g.AddBand("");
+    g.AddBand("Expedido");
+    g.AddBand("");
+    struct Col {
+        const char *campo, *titulo;
+        int banda;
+    };
+    for (const Col& c : {Col{"NOTA_SAIDA", "NF", 0}, Col{"DATA_EMISSAO", "Data Emissão Ped", 0},
+                         Col{"CODIGO_EMPRESA", "Empresa", 0}, Col{"CODIGO_PRODUTO", "Produto", 0},
+                         Col{"DESCRICAO_PRODUTO", "Descrição Produto", 0}, Col{"TIPO_UNIDADE_MEDIDA", "Und", 0},
+                         Col{"QUANTIDADE", "Qtd", 0}, Col{"QUANTIDADE_EXPEDIDO", "Qtd", 1}, Col{"QUANTIDADE_PESO", "Peso", 1},
+                         Col{"CODIGO_CLIENTE", "Cliente", 2}, Col{"RAZAO_SOCIAL_CLIENTE", "Razão Social Cliente", 2},
+                         Col{"CODIGO_REPRESENTANTE", "Agente", 2},
+                         Col{"RAZAO_SOCIAL_REPRESENTANTE", "Razão Social Agente", 2}})
+        g.AddColumn(c.campo, c.titulo, 80).BandIndex = c.banda;
+    for (const char* oculta : {"ID_CONTAINER", "NUMERO_CONTAINER", "SEQUENCIAL_ROMANEIO", "SEQUENCIAL_PEDIDO",
+                               "SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PRODUTO"})
+        g.AddColumn(oculta, oculta, 60).Visible = false;
+    g.SetDataSource(DS_PedidosGerados.get());
+}
+
+void TPaginaHistoricoInvoice::AbrePedidosGerados() {
+    if (Q_PedidosGerados->Active()) return;
+    Q_PedidosGerados->ParamByName("ID_INVOICE").SetValue(IdInvoice());
+    Q_PedidosGerados->Open();
+}
+
+void TPaginaHistoricoInvoice::FechaPedidosGerados() { Q_PedidosGerados->Close(); }
 
 void TPaginaHistoricoInvoice::Monta(ui::TCustomForm& Editor, ui::TWinControl& Envio, ui::TWinControl& Historico,
                                     db::TDataSource& DS_Invoice) {

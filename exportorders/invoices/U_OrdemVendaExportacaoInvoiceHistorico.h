@@ -1,9 +1,10 @@
 #pragma once
-// The pages "Envio de Documentos" and "Histórico" of the invoice editor: the
-// courier dispatches of the invoice's documents to the bank (written at each
-// post and delete) and the invoice's status history, kept through the
-// history editor. The invoice's status is its latest entry's: each save or
-// delete of an entry writes it in the same transaction.
+// The pages "Envio de Documentos", "Histórico" and "Pedidos Gerados" of the
+// invoice editor: the courier dispatches of the invoice's documents to the
+// bank (written at each post and delete), the invoice's status history, kept
+// through the history editor, and the sales orders generated for the
+// invoice's containers (read only). The invoice's status is its latest
+// entry's: each save or delete of an entry writes it in the same transaction.
 #include <functional>
 #include <memory>
 
@@ -23,8 +24,13 @@ public:
     // DS_Invoice shows the invoice's document dates.
     void Monta(ui::TCustomForm& Editor, ui::TWinControl& EnvioDocumentos, ui::TWinControl& Historico,
                db::TDataSource& DS_Invoice);
+    // The generated orders' grid on PedidosGerados.
+    void MontaPedidosGerados(ui::TCustomForm& Editor, ui::TWinControl& PedidosGerados);
     void AbreEnvioBanco();
     void AbreHistorico();
+    // Opened for the invoice when not open yet; closed with the editor.
+    void AbrePedidosGerados();
+    void FechaPedidosGerados();
 
     // What the invoice editor provides: the invoice's key, an export
     // parameter, the save of an edited invoice (put back in edit), its close
@@ -35,9 +41,10 @@ public:
     std::function<void()> FechaEditor = [] {};
     std::function<void()> AtualizaSituacaoInvoice = [] {};
 
-    std::unique_ptr<db::TQuery> Q_InvoiceEnvioBanco, Q_OrdemVendaHistorico;
+    std::unique_ptr<db::TQuery> Q_InvoiceEnvioBanco, Q_OrdemVendaHistorico, Q_PedidosGerados;
     std::unique_ptr<db::TUpdateSQL> UPD_InvoiceEnvioBanco, UPD_OrdemVendaHistorico;
-    std::unique_ptr<db::TDataSource> DS_InvoiceEnvioBanco, DS_OrdemVendaHistorico;
+    std::unique_ptr<db::TDataSource> DS_InvoiceEnvioBanco, DS_OrdemVendaHistorico, DS_PedidosGerados;
+    ui::TcxGridDBBandedTableView* DBTVPedidosGerados = nullptr;
     ui::TcxGridDBTableView* cxGrid1DBTableView1 = nullptr;
     ui::TSpeedButton *b_adiciona = nullptr, *b_exclui = nullptr;
     ui::TcxGridDBTableView* DBTVHistoricoInvoice = nullptr;

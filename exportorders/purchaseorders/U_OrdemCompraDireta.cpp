@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "exportorders/purchaseorders/U_OrdemCompraDiretaDetalhe.h"
-#include "finplug/frame/LibraryFrame.h"
+#include "exportorders/purchaseorders/U_OrdemCompraDiretaEnviar.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -345,11 +345,17 @@ void TF_OrdemCompraDireta::GravaSelecaoClausulaIn() {
     if (!MainTable->Active() || MainTable->IsEmpty()) return;
     U_RotinasGlobaisXE::LimpaClausulaIn(20);
     U_RotinasGlobaisXE::LimpaClausulaIn(21);
+    U_RotinasGlobaisXE::LimpaClausulaIn(TF_OrdemCompraDiretaEnviar::ChaveOrdens);
     auto marca = MainTable->GetBookmark();
     for (MainTable->First(); !MainTable->Eof(); MainTable->Next()) {
         if (MainTable->FieldByName("SELECIONADO").AsInteger() != 1) continue;
         U_RotinasGlobaisXE::InsereClausulaIn(20, Variant(MainTable->FieldByName("NUMERO_ORDEM_COMPRA").AsFloat()));
         U_RotinasGlobaisXE::InsereClausulaIn(21, Variant(MainTable->FieldByName("ANO_ORDEM_COMPRA").AsFloat()));
+        // the pair itself: keys 20 and 21 cannot be paired back
+        U_RotinasGlobaisXE::InsereClausulaIn(
+            TF_OrdemCompraDiretaEnviar::ChaveOrdens,
+            Variant(TF_OrdemCompraDiretaEnviar::IdOrdemCompra(MainTable->FieldByName("ANO_ORDEM_COMPRA").AsFloat(),
+                                                              MainTable->FieldByName("NUMERO_ORDEM_COMPRA").AsFloat())));
     }
     MainTable->GotoBookmark(marca);
 }
@@ -369,7 +375,13 @@ void TF_OrdemCompraDireta::btnExcluiClick(ui::TObject*) {
 void TF_OrdemCompraDireta::btnEnviarOCClick(ui::TObject*) {
     if (QuantidadeSelecionada() == 0)
         Recusa("OPERAÇÃO NÃO PERMITIDA! É obrigatório é necessário Selecionar uma Ordem de Compra. Por favor verifique.");
+    if (!DataPreenchida(MainTable->FieldByName("PREVISAO_ENTREGA")))
+        Recusa("OPERAÇÃO NÃO PERMITIDA! É obrigatório preencher a Previsão de Entrega da Ordem de Compra. Por favor verifique.");
+    if (!possuiItens(MainTable->FieldByName("NUMERO_ORDEM_COMPRA").AsFloat(), MainTable->FieldByName("ANO_ORDEM_COMPRA").AsFloat()))
+        Recusa("OPERAÇÃO NÃO PERMITIDA! É obrigatório informar o(s) Iten(s) da Ordem de Compra. Por favor verifique.");
+    auto enviar = ui::MakeOwned<TF_OrdemCompraDiretaEnviar>("F_OrdemCompraDiretaEnviar");
+    enviar->ListaOrdens = MainTable.get();
     GravaSelecaoClausulaIn();
-    // the sending dialog comes with its own screen
-    frame::NotAvailableYet("En&viar O.C.");
+    enviar->AbreFornecedores();
+    enviar->ShowModal();
 }

@@ -61,4 +61,54 @@ TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
     EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "2026-12-21", "80001"}), 2);
 }
 
+// The demo scripts of the modality entry: a slip typed as its line on an Itaú
+// "31" row and a utility bill's bar code on a Santander "11" row of company 2.
+// Each title approved, batched on its bank's account and sent: the file's J or
+// O segment carries the very bar code.
+TEST_F(Batch, TypedBarCodesReachTheirSegments) {
+    struct Case {
+        const char* script;
+        const char* number;
+        const char* account;
+        const char* row;  // the modality row's cut
+        char segment;
+        const char* barCode;
+    } cases[] = {
+        {"boleto_itau.txt", "NF-9003", "101", "341/9/2/1667/152030/1091234567812345678901000/", 'J',
+         "34192166700001520301091234567812345678901000"},
+        {"conta_santander.txt", "NF-9004", "103", "////12345//828700000012234500012021701151234569789012345675", 'O',
+         "82870000001234500012027011512345678901234567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                           std::string(KORVA_SOURCE_DIR "/payables/demo/") + c.script}),
+                  0)
+            << err << out;
+        EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+        const std::string titulo = Value(std::string("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE "
+                                                     "NUMERO_TITULO = '") + c.number + "'");
+        ASSERT_FALSE(titulo.empty());
+        EXPECT_EQ(Value("SELECT CODIGO_BANCO || '/' || MOEDA || '/' || DIGITO_CODIGO_BARRA || '/' || FATOR_VENCIMENTO || "
+                        "'/' || ROUND(VALOR_DOCUMENTO * 100) || '/' || CAMPO_LIVRE || '/' || LINHA_DIGITAVEL_BOLETO "
+                        "FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo),
+                  c.row);
+        ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
+        ASSERT_EQ(Erphost({"batch", "--account", c.account, "--date", "21/12/2026", titulo}), 0) << err;
+        const std::string lote = out.substr(0, out.find('\n'));
+        ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
+        const std::string arquivo = out.substr(0, out.find('\n'));
+        std::istringstream linhas(ReadFile(arquivo));
+        std::string segmento;
+        for (std::string l; std::getline(linhas, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.size() == 240 && l[7] == '3' && l[13] == c.segment) {
+                segmento = l.substr(17, 44);
+                break;
+            }
+        }
+        EXPECT_EQ(segmento, c.barCode);
+    }
+}
+
 }  // namespace

@@ -98,6 +98,37 @@ TEST_F(Certificate, ObservationPiecesAndAntrevoGuidesPrintWithNothingRefused) {
     }
 }
 
+// The transit guides that print the memo's lines: each through its export,
+// the memo under its label, the billing date of company 2 (the 15th) or,
+// for company 6 that has none, the day; Dremalto the first row's emission.
+TEST_F(Certificate, MemoLineGuidesPrintTheirObservationAndDate) {
+    ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
+    struct Case {
+        const char* exportName;
+        const char* orders;
+        const char* observation;
+        const char* date;
+    } cases[] = {
+        {"ex_impressao_guia_transito_yostrela", "59102", "OBS:", "Goiânia                        15        Dezembro            2026"},
+        {"ex_impressao_guia_transito_yostrela", "59101", "OBS:", "Gurupi                         18        Dezembro            2026"},
+        {"ex_impressao_guia_transito_dremalto", "59102", "OBS:   Carga lacrada na expedição.", " 16         Dezembro "},
+        {"ex_ImpressaoGuiaTransitoVinquesa", "59101", "OBS : Carga lacrada na expedicao.", "Dezembro"},
+        {"ex_impressao_guia_transito_resquino", "59101", "OBS : Carga lacrada na expedicao.", "Dezembro"},
+        {"ex_impressao_guia_transito_welbrun", "59101", "OBS : Carga lacrada na expedicao.", "Dezembro"},
+        {"ex_impressao_guia_transito_vinquesa_pemburo", "59101", "OBS : Carga lacrada na expedicao.", "Dezembro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.exportName) + " " + c.orders);
+        ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "Memo1=Carga lacrada na expedição."}),
+                  0)
+            << err;
+        EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+        EXPECT_NE(out.find(c.observation), std::string::npos) << out;
+        EXPECT_NE(out.find(c.date), std::string::npos) << out;
+    }
+    ::unsetenv("KORVA_CLOCK");
+}
+
 TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {
     // the last of order 5901's five lines (by description): row 16
     Execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = RPAD('CARNE', 140, 'X') WHERE SEQUENCIAL_PRODUTO = 5904");

@@ -17,6 +17,7 @@ std::string PluginDir() { return KORVA_BINARY_DIR "/bin"; }
 
 const std::vector<std::string> kFinplugExports = {
     "DBSync",
+    "Ex_F_Identificacao_Credito",
     "Ex_F_Liquidacao_Titulo",
     "LibExit",
     "ex_gera_pagamento_eletronico_bradesco",

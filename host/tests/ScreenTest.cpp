@@ -119,6 +119,32 @@ TEST_F(ScreenTest, StatementOfAnOrderPrintsToAFile) {
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
 
+// The export order's invoices and containers through their demo script: an
+// invoice, its container and the container's product all stored, the
+// invoice's amount shown from the product.
+TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/exportorders/orders/demo/invoice_container.txt"}),
+              0)
+        << err << out;
+    for (const char* modal : {"modal: F_OrdemVendaExportacaoDetalheInvoice", "modal: F_OrdemVendaExportacaoDetalheContainer",
+                              "modal: F_OrdemVendaExportacaoDetalheContainerProduto"})
+        EXPECT_NE(out.find(modal), std::string::npos) << modal;
+    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0 | 650,00 | 0\" "
+                       "Footer=\"VALOR_MOEDA_VENDA = 15.650,00\""),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto st = connection->Prepare(
+        "SELECT I.NUMERO_INVOICE || '/' || I.MODO_TRANSPORTE || '/' || C.NUMERO_CONTAINER || '/' || P.QUANTIDADE || '/' || "
+        "P.VALOR FROM KORVA_VEN.INVOICE I JOIN KORVA_VEN.CONTAINER C ON C.ID_INVOICE = I.ID_INVOICE "
+        "JOIN KORVA_VEN.CONTAINER_PRODUTO P ON P.ID_CONTAINER = C.ID_CONTAINER WHERE I.NUMERO_RESERVA = 'AWB-1'");
+    ASSERT_TRUE(st->Step());
+    EXPECT_EQ(st->Column(0).AsString(), "VS-5311/A/ABCU1234560/100/6,5");
+    EXPECT_FALSE(st->Step());
+}
+
 TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
     const std::string script = Script(
         "select ComboBox1 Favorecido\nselect ComboBox2 Contendo\nset Word_Search Litoral\nclick RadioIdentico\n"
@@ -157,6 +183,49 @@ TEST_F(ScreenTest, ReceivableTitleSentForApproval) {
     auto st = connection->Prepare("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_ANEXO WHERE SEQUENCIAL_TITULO_RECEBER = 36001");
     ASSERT_TRUE(st->Step());
     EXPECT_EQ(st->Column(0).AsInteger(), 1);
+}
+
+// The demo script of the pages "Ocorrências" and "Anexos" of AB-100: what the
+// occurrences changed on the title, the one refused deletion, the viewer and
+// the attached file's bytes stored with its row.
+TEST_F(ScreenTest, PayableTitleOccurrencesAndAttachmentsThroughTheirScript) {
+    const std::string banco = [&] {
+        auto connection = OpenDatabase(path);
+        auto s = connection->Prepare(
+            "SELECT NVL(NUMERO_TITULO_BANCO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
+        return s->Step() ? s->Column(0).AsString() : std::string();
+    }();
+    const std::string nota = "Nota fiscal 4411 do fornecedor\n";
+    std::ofstream(dir / "nota_4411.txt") << nota;
+    const std::filesystem::path antes = std::filesystem::current_path();
+    std::filesystem::current_path(dir);  // the script names the file in the working folder
+    const int status = Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                                std::string(KORVA_SOURCE_DIR) + "/payables/demo/ocorrencias_anexos.txt"});
+    std::filesystem::current_path(antes);
+    ASSERT_EQ(status, 0) << err << out;
+    EXPECT_NE(out.find("Error: Exclusão Não Permitida! As instruções"), std::string::npos) << out;
+    EXPECT_NE(out.find("mObservacao TMemo Text=\"Fornecedor avisado da troca do número.\""), std::string::npos) << out;
+    EXPECT_NE(out.find("Current=\"1 | 80001 | DUP | AB-100A | "), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto t = connection->Prepare(
+        "SELECT NUMERO_TITULO, NVL(NUMERO_TITULO_BANCO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
+    ASSERT_TRUE(t->Step());
+    EXPECT_EQ(t->Column(0).AsString(), "AB-100A");
+    EXPECT_EQ(t->Column(1).AsString(), banco);
+    auto o = connection->Prepare(
+        "SELECT ID_OCORRENCIA_PAGAR, COMPLEMENTO FROM KORVA_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
+        "ORDER BY ID_OCORRENCIA_PAGAR");
+    std::vector<std::string> ocorrencias;
+    while (o->Step()) ocorrencias.push_back(o->Column(0).AsString() + " " + o->Column(1).AsString());
+    EXPECT_EQ(ocorrencias, (std::vector<std::string>{"2902 AB-100A", "2907 ."}));
+    auto a = connection->Prepare(
+        "SELECT DESCRICAO, ARQUIVO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
+        "AND NOME_ARQUIVO = 'nota_4411.txt'");
+    ASSERT_TRUE(a->Step());
+    EXPECT_EQ(a->Column(0).AsString(), "Nota fiscal 4411 do fornecedor");
+    const rtl::Blob bytes = a->Column(1).AsBlob();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), nota);
 }
 
 // The demo scripts of the title editor's pages: a note given to a cost row of

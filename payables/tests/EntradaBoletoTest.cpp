@@ -82,6 +82,11 @@ TEST_F(EntradaBoletoTeste, TypeableLineRebuildsTheBarCodeInTheStandardsOrder) {
 
 TEST_F(EntradaBoletoTeste, BarCodeOrLineCutsTheSlipIntoTheRowAndTheGrid) {
     auto& p = Itau(TipoItau());
+    // nothing cut yet: every piece shows one blank, also a column holding an empty text
+    Linhas().FieldByName("CAMPO_LIVRE").SetAsString("");
+    Modalidade().MontaCamposBoleto();
+    EXPECT_EQ(Grade(), (std::vector<std::string>{"CODIGO_BANCO= ", "MOEDA= ", "DIGITO_CODIGO_BARRA= ",
+                                                 "FATOR_VENCIMENTO= ", "VALOR_DOCUMENTO= ", "CAMPO_LIVRE= "}));
     // bar code and Enter
     p.CodBar->SetText(CodBar);
     Modalidade().CodBarExit(p);  // bar-code mode: checked, not cut

@@ -417,6 +417,19 @@ TEST_F(ModalidadeTeste, TheWorkstationsReaderOpensAsItsSettingsSay) {
     EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B19200));
     EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
     EXPECT_EQ(m.ComDataPacketLeitor->StopString, "\r\n");
+    // a reading the reader sends reaches the entry of the row's paying bank and form, trimmed
+    db::TQuery& d = Linhas();
+    m.MainTable = &d;
+    d.Insert();
+    d.FieldByName("CODIGO_BANCO_MODALIDADE").SetValue(Variant(33));
+    d.FieldByName("MODALIDADE_PAGAMENTO").SetAsString("11");
+    const std::string conta = "82870000001234500012027011512345678901234567";
+    const std::string leitura = "  " + conta + "\r\n";
+    ASSERT_EQ(::write(master, leitura.data(), leitura.size()), static_cast<ssize_t>(leitura.size()));
+    const ui::TCustomEdit& entrada = m.C<ui::TCustomEdit>("edtCodBarraSantanderCtaTriComCodigoBarra");
+    for (int i = 0; i < 40 && entrada.Text().empty(); ++i) ui::Application().AdvanceTime(50);
+    EXPECT_EQ(entrada.Text(), conta);
+    d.Cancel();
     m.ComPortLeitor->Close();
     ::close(master);
 

@@ -10,7 +10,10 @@ namespace rtl {
 
 namespace {
 
-std::string Fixed(double value, int decimals, bool halfEven) {
+enum class Mode { HalfUp, HalfEven, Truncate };
+
+std::string Fixed(double value, int decimals, Mode mode) {
+    const bool halfEven = mode == Mode::HalfEven;
     if (!std::isfinite(value)) throw EConvertError("Invalid floating point value");
     if (decimals < 0) decimals = 0;
     // Shortest round-trip text in scientific form: d.ddddde[+-]xx.
@@ -37,7 +40,7 @@ std::string Fixed(double value, int decimals, bool halfEven) {
         intPart = digits.substr(0, point);
         fracPart = digits.substr(point);
     }
-    bool roundUp = fracPart.size() > static_cast<size_t>(decimals) && fracPart[decimals] >= '5';
+    bool roundUp = mode != Mode::Truncate && fracPart.size() > static_cast<size_t>(decimals) && fracPart[decimals] >= '5';
     if (roundUp && halfEven && fracPart[decimals] == '5' &&
         fracPart.find_first_not_of('0', decimals + 1) == std::string::npos) {
         const char last = decimals > 0 ? fracPart[decimals - 1] : intPart.back();
@@ -64,8 +67,10 @@ std::string Fixed(double value, int decimals, bool halfEven) {
 
 }  // namespace
 
-std::string FixedDecimal(double value, int decimals) { return Fixed(value, decimals, false); }
+std::string FixedDecimal(double value, int decimals) { return Fixed(value, decimals, Mode::HalfUp); }
 
-std::string FixedDecimalHalfEven(double value, int decimals) { return Fixed(value, decimals, true); }
+std::string FixedDecimalHalfEven(double value, int decimals) { return Fixed(value, decimals, Mode::HalfEven); }
+
+std::string FixedDecimalTruncated(double value, int decimals) { return Fixed(value, decimals, Mode::Truncate); }
 
 }  // namespace rtl

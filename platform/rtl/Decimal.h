@@ -15,4 +15,8 @@ std::string FixedDecimal(double value, int decimals);
 // rounding, on the same decimal text): 0.125 -> "0.12", 2.675 -> "2.68".
 std::string FixedDecimalHalfEven(double value, int decimals);
 
+// The same cut toward zero after `decimals` digits of that text: 1.15 ->
+// "1.15", 9.999 -> "9.99", -10.005 -> "-10.00".
+std::string FixedDecimalTruncated(double value, int decimals);
+
 }  // namespace rtl

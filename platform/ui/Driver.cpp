@@ -263,6 +263,15 @@ void TFormDriver::TypeInCell(const std::string& name, const std::string& column,
     });
 }
 
+void TFormDriver::ClickCell(const std::string& name, const std::string& column) {
+    TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
+    const int index = ColumnOf(grid, column, name, form_.Name());
+    Run([&] {
+        if (grid.CanFocus()) grid.SetFocus();
+        if (form_.ActiveControl() == &grid) grid.CellClick(index);
+    });
+}
+
 void TFormDriver::ClickCellButton(const std::string& name, const std::string& column) {
     TCustomDBGrid& grid = GridOf(Control(name), name, form_.Name());
     const int index = ColumnOf(grid, column, name, form_.Name());

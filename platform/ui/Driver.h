@@ -47,6 +47,8 @@ public:
     // Types a value into a cell of the grid's current row (column by field
     // name or caption), as the column's editor takes it.
     void TypeInCell(const std::string& name, const std::string& column, const std::string& text);
+    // Clicks a cell of the current row (the grid's cell-click handler).
+    void ClickCell(const std::string& name, const std::string& column);
     // Clicks the button of a button-edit cell of the current row.
     void ClickCellButton(const std::string& name, const std::string& column);
     // Clicks the grid's new-item row.

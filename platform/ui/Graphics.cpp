@@ -29,7 +29,7 @@ constexpr NamedColor kColors[] = {
     {clWindowFrame, "clWindowFrame"}, {clMenuText, "clMenuText"},
     {clWindowText, "clWindowText"}, {clCaptionText, "clCaptionText"},
     {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
-    {clBtnFace, "clBtnFace"},     {clBtnShadow, "clBtnShadow"},
+    {clBtnFace, "clBtnFace"},     {clBtnShadow, "clBtnShadow"},     {cl3DDkShadow, "cl3DDkShadow"},
     {clGrayText, "clGrayText"},   {clBtnText, "clBtnText"},
     {clInfoBk, "clInfoBk"},
 };

@@ -42,6 +42,7 @@ constexpr TColor clBtnFace = clSystemColor | 15;
 constexpr TColor clBtnShadow = clSystemColor | 16;
 constexpr TColor clGrayText = clSystemColor | 17;
 constexpr TColor clBtnText = clSystemColor | 18;
+constexpr TColor cl3DDkShadow = clSystemColor | 21;
 constexpr TColor clInfoBk = clSystemColor | 24;
 
 // "clWhite", "clMenu", or "$00BBGGRR" for an unnamed colour.

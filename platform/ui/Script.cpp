@@ -30,7 +30,7 @@ constexpr VerbInfo kVerbs[] = {
     {"check", Args::TargetSwitch},  {"select", Args::TargetText}, {"row", Args::TargetNumber},
     {"menu", Args::Target},         {"mark", Args::TargetNumber}, {"title", Args::TargetText},         {"answer", Args::ResultText}, {"wait", Args::Number},
     {"print", Args::None},          {"close", Args::Result},
-    {"cell", Args::TargetColumnText}, {"cellbutton", Args::TargetColumn}, {"newrow", Args::Target},
+    {"cell", Args::TargetColumnText}, {"cellbutton", Args::TargetColumn}, {"cellclick", Args::TargetColumn}, {"newrow", Args::Target},
     {"expand", Args::TargetNumber}, {"collapse", Args::TargetNumber}, {"find", Args::TargetColumnText},
 };
 
@@ -272,6 +272,7 @@ void TScriptRunner::Apply(const TScriptCommand& c, TCustomForm* form) {
         else if (c.Verb == "title") d.ClickTitle(c.Target, c.Text);
         else if (c.Verb == "cell") d.TypeInCell(c.Target, c.Column, c.Text);
         else if (c.Verb == "cellbutton") d.ClickCellButton(c.Target, c.Column);
+        else if (c.Verb == "cellclick") d.ClickCell(c.Target, c.Column);
         else if (c.Verb == "find") d.FindRow(c.Target, c.Column, c.Text);
         else if (c.Verb == "newrow") d.ClickNewItemRow(c.Target);
         else if (c.Verb == "expand") d.ExpandRow(c.Target, std::stoi(c.Text), true);

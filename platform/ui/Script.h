@@ -18,6 +18,7 @@
 //                               field or caption, "quoted" with blanks): check
 //                               columns take on/off, lists choose the item
 //   cellbutton DBGrid1 NOME     click the button of a cell of the current row
+//   cellclick DBGrid1 NOME      click a cell of the current row
 //   find DBGrid1 NUMERO 5301    choose the first row (of those the grid
 //                               shows) whose column holds the text
 //   newrow DBGrid1              click the grid's new-item row
@@ -47,7 +48,7 @@ struct TScriptCommand {
     std::string Verb;    // lower case
     std::string Target;  // control name, result or key
     std::string Text;    // the rest
-    std::string Column;  // a grid's column (cell, cellbutton)
+    std::string Column;  // a grid's column (cell, cellbutton, cellclick)
     bool operator==(const TScriptCommand&) const = default;
 };
 

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "database/testing/BancoTeste.h"
+#include "database/testing/VariosProcessos.h"
+#include "platform/db/Database.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -18,46 +22,57 @@ namespace {
 using rtl::EncodeDate;
 using rtl::Variant;
 
+// The line of a title at the base date: its charges where the switches put
+// them, the net its updated value.
 TEST(PropostaRecebimento, AdditionsDiscountsAndFullReturn) {
-    TParametrosRecebimento p;
-    p.ContaAcrescimo1 = 3101;
-    p.ContaDesconto1 = 3102;
-    p.Acrescimo1Multa = p.Acrescimo1Mora = true;
-    p.Desconto1DescontoAte = p.Desconto1Abatimento = true;
-    TTituloAberto t;
-    t.Chave = 7;
-    t.ValorAberto = 200;
-    t.ValorAtualizado = 200;
-    t.ValorMulta = 4;
-    t.ValorMora = 1.1;
-    t.Desconto = 10;
+    TParametrosRecebimento comTudo;
+    comTudo.ContaAcrescimo1 = 3101;
+    comTudo.ContaDesconto1 = 3102;
+    comTudo.Acrescimo1Multa = comTudo.Acrescimo1Mora = true;
+    comTudo.Desconto1DescontoAte = comTudo.Desconto1Abatimento = true;
+    TParametrosRecebimento semChaves = comTudo;
+    semChaves.Acrescimo1Multa = semChaves.Acrescimo1Mora = false;
+    semChaves.Desconto1DescontoAte = semChaves.Desconto1Abatimento = false;
+    TParametrosRecebimento mora2 = comTudo;
+    mora2.Acrescimo1Mora = false;
+    mora2.Acrescimo2Mora = true;
     const rtl::TDateTime base = EncodeDate(2026, 3, 10);
     struct Caso {
         const char* nome;
+        const TParametrosRecebimento* p;
         int diasAtraso;
-        std::optional<rtl::TDateTime> dataDesconto;
-        double abatimento;
+        double multa, mora, desconto, abatimento, atualizado;
         bool integral;
-        double bruto, acrescimo1, desconto1;
+        double acrescimo1, acrescimo2, desconto1, liquido;
         bool contas;
     } casos[] = {
-        {"not overdue: no additions", 0, std::nullopt, 0, false, 200, 0, 0, true},
-        {"overdue: fine plus interest", 3, std::nullopt, 0, false, 200, 5.1, 0, true},
-        {"base date = discount date", 0, base, 0, false, 200, 0, 20, true},
-        {"a day after the discount date", 0, base - 1, 0, false, 200, 0, 0, true},
-        {"no discount date, rebate always", 0, std::nullopt, 15, false, 200, 0, 15, true},
-        {"full return: zeros, no accounts", 3, base, 15, true, 0, 0, 0, false},
+        {"not overdue: no additions", &comTudo, 0, 0, 0, 0, 0, 200, false, 0, 0, 0, 200, true},
+        {"overdue: fine plus interest", &comTudo, 3, 4, 1.1, 0, 0, 205.1, false, 5.1, 0, 0, 205.1, true},
+        {"interest on addition 2", &mora2, 3, 4, 1.1, 0, 0, 205.1, false, 4, 1.1, 0, 205.1, true},
+        {"no switch: addition 1 takes the difference", &semChaves, 3, 4, 1.1, 0, 0, 205.1, false, 5.1, 0, 0, 205.1,
+         true},
+        {"early-payment discount", &comTudo, 0, 0, 0, 20, 0, 180, false, 0, 0, 20, 180, true},
+        {"rebate", &comTudo, 0, 0, 0, 0, 15, 185, false, 0, 0, 15, 185, true},
+        {"full return: zeros, no accounts", &comTudo, 3, 4, 1.1, 20, 15, 170.1, true, 0, 0, 0, 0, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        TTituloAberto t;
+        t.Chave = 7;
+        t.ValorAberto = 200;
         t.DiasAtraso = c.diasAtraso;
-        t.DataDesconto = c.dataDesconto;
+        t.ValorMulta = c.multa;
+        t.ValorMora = c.mora;
+        t.ValorDesconto = c.desconto;
         t.Abatimento = c.abatimento;
-        const TLinhaRecebimento l = PropoeLinha(t, p, base, 5, c.integral);
-        EXPECT_DOUBLE_EQ(l.Bruto, c.bruto);
+        t.ValorAtualizado = c.atualizado;
+        const TLinhaRecebimento l = PropoeLinha(t, *c.p, base, 5, c.integral);
+        EXPECT_DOUBLE_EQ(l.Bruto, c.integral ? 0 : 200);
         EXPECT_DOUBLE_EQ(l.Acrescimo1, c.acrescimo1);
+        EXPECT_DOUBLE_EQ(l.Acrescimo2, c.acrescimo2);
         EXPECT_DOUBLE_EQ(l.Desconto1, c.desconto1);
-        EXPECT_DOUBLE_EQ(l.Acrescimo2 + l.Desconto2, 0);
+        EXPECT_DOUBLE_EQ(l.Desconto2, 0);
+        EXPECT_DOUBLE_EQ(l.Liquido, c.liquido);
         EXPECT_EQ(!l.ContaAcrescimo1.IsNull(), c.contas);
         EXPECT_EQ(l.TipoBaixa, 5);
     }
@@ -453,6 +468,105 @@ TEST_F(RecebimentoTituloTest, SearchesOfTheOpenTitleList) {
     EXPECT_EQ(std::find(periodo.begin(), periodo.end(), 1.0), periodo.end());
     p.Final = EncodeDate(2027, 1, 1);
     EXPECT_THROW(PesquisaTitulosAbertos(p), ERecebimento);
+}
+
+// The open titles read at the base date give the lines the value rule proposes.
+TEST_F(RecebimentoTituloTest, ProposalOfOpenTitlesAtTheBaseDate) {
+    const auto dia = [](int d) { return Variant::FromDate(EncodeDate(2026, 3, d)); };
+    NovoTitulo(911, 4, 1000);  // 1.000,00 due 10/03, fine 2 %, 0,33 a day
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = :v, MULTA = 2, MORA_DIARIA = 0.33 "
+                          "WHERE SEQUENCIAL_TITULO_RECEBER = 911",
+                          {dia(10)});
+    NovoTitulo(912, 4, 200);  // 200,00, 10 % off until 05/03, a rebate of 15,00
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = :v, DESCONTO = 10, DATA_DESCONTO = :d, "
+                          "ABATIMENTO = 15 WHERE SEQUENCIAL_TITULO_RECEBER = 912",
+                          {dia(31), dia(5)});
+    TParametrosRecebimento p;
+    p.Acrescimo1Multa = p.Acrescimo1Mora = p.Desconto1DescontoAte = p.Desconto2Abatimento = true;
+    struct Caso {
+        double titulo;
+        int dia;
+        double acrescimo1, desconto1, desconto2, liquido;
+    } casos[] = {
+        {911, 10, 0, 0, 0, 1000},       {911, 15, 21.65, 0, 0, 1021.65}, {912, 5, 0, 20, 15, 165},
+        {912, 6, 0, 0, 15, 185},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.titulo) + " on " + std::to_string(c.dia));
+        const std::vector<TTituloAberto> abertos = LeTitulosAbertos({c.titulo}, EncodeDate(2026, 3, c.dia));
+        ASSERT_EQ(abertos.size(), 1u);
+        const TLinhaRecebimento l = PropoeLinha(abertos[0], p, EncodeDate(2026, 3, c.dia), 1);
+        EXPECT_DOUBLE_EQ(l.Bruto, c.titulo == 911 ? 1000 : 200);
+        EXPECT_DOUBLE_EQ(l.Acrescimo1, c.acrescimo1);
+        EXPECT_DOUBLE_EQ(l.Desconto1, c.desconto1);
+        EXPECT_DOUBLE_EQ(l.Desconto2, c.desconto2);
+        EXPECT_DOUBLE_EQ(l.Liquido, c.liquido);
+    }
+}
+
+// Several workstations receive the same open titles by bank credit at once:
+// each title is received by one of them, the others are refused before they
+// write a movement or a receipt row.
+TEST(RecebimentoVariosProcessos, EachTitleIsReceivedByOneWorkstation) {
+    constexpr int kProcessos = 4, kTitulos = 6;
+    testes::BancoTeste banco("KORVA", true, false);
+    for (int t = 0; t < kTitulos; ++t)
+        banco.Host().Execute(
+            "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+            "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) VALUES (:c, 1, 1, :n, 4, :e, :v, :valor)",
+            {Variant(38100 + t), Variant("R" + std::to_string(t)), Variant::FromDate(EncodeDate(2026, 11, 1)),
+             Variant::FromDate(EncodeDate(2027, 2, 1)), Variant(100.0 + t)});
+    const auto movimentos = [&] { return banco.Valor("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO").AsInt64(); };
+    const int64_t antes = movimentos();
+    const std::vector<std::string> recebidos =
+        testes::EmVariosProcessos(banco.Path(), kProcessos, [&](db::Connection& c, std::ostream& out) {
+            db::TDatabase dados;
+            dados.SetDatabaseName("Data_Base");
+            dados.AdoptHandle(c.Handle());
+            std::vector<int> titulos;
+            for (int t = 0; t < kTitulos; ++t) titulos.push_back(38100 + t);
+            std::mt19937 ordem(static_cast<unsigned>(::getpid()));
+            std::shuffle(titulos.begin(), titulos.end(), ordem);
+            for (int t : titulos) {
+                LimpaLinhas();
+                TLinhaRecebimento l;
+                l.Titulo = t;
+                l.Bruto = l.Liquido = 100.0 + (t - 38100);
+                l.TipoBaixa = 1;
+                l.Data = EncodeDate(2026, 12, 10);
+                GravaLinha(l);
+                TCreditoBancario credito;
+                credito.ContaCorrente = 1;
+                credito.Historico = 1;
+                credito.Especie = "1";
+                credito.Documento = "R" + std::to_string(t);
+                credito.Data = EncodeDate(2026, 12, 12);
+                try {
+                    ConfirmaCreditoBancario(credito);
+                    out << t << "\n";
+                } catch (const ERecebimento&) {
+                    // received meanwhile by another workstation
+                }
+            }
+        });
+    ASSERT_EQ(recebidos.size(), static_cast<size_t>(kTitulos));
+    EXPECT_EQ(std::set<std::string>(recebidos.begin(), recebidos.end()).size(), static_cast<size_t>(kTitulos));
+    EXPECT_EQ(movimentos() - antes, kTitulos);
+    for (int t = 0; t < kTitulos; ++t) {
+        SCOPED_TRACE(t);
+        const Variant titulo(38100 + t);
+        EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :t",
+                              {titulo})
+                      .AsInt64(),
+                  1);
+        EXPECT_DOUBLE_EQ(
+            banco.Valor("SELECT VALOR_RECEBIDO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {titulo})
+                .AsFloat(),
+            100.0 + t);
+        EXPECT_FALSE(
+            banco.Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {titulo})
+                .IsNull());
+    }
 }
 
 }  // namespace

@@ -683,4 +683,57 @@ TEST_F(TelaRecebimentoTest, BankCreditOfTheLinesLeftAfterARemovedOne) {
     EXPECT_TRUE(Liquidado(902));
 }
 
+// The keys of the screen and its dialogs: Insert gathers the typed title, F9
+// runs the search only where the search button shows, a grid title orders
+// the list, and a popup key acts only through an enabled button.
+TEST_F(TelaRecebimentoTest, KeysGatherSearchAndOrder) {
+    NovoTitulo(901, 4, 100);
+    NovoTitulo(902, 4, 50);
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    for (const char* chave : {"901", "902"}) {
+        d.SetText("Edit1", chave);
+        d.Key("Insert");
+        EXPECT_EQ(t.ActiveControl(), t.Edit1);
+        EXPECT_TRUE(t.Edit1->Text().empty());
+    }
+    ASSERT_TRUE(t.Q_Titulo_Aberto->Active());
+    EXPECT_EQ(t.Q_Titulo_Aberto->RecordCount(), 2);
+    d.ClickTitle("DBGrid3", "VALOR");
+    t.Q_Titulo_Aberto->First();
+    EXPECT_DOUBLE_EQ(t.Q_Titulo_Aberto->FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat(), 902);
+    // under "Chave" the search button is hidden: F9 runs nothing
+    d.Focus("Edit1");
+    d.Key("F9");
+    EXPECT_EQ(t.Q_Titulo_Aberto->RecordCount(), 2);
+    d.Select("ComboBox1", "Período");
+    d.SetText("DateEdit1", "01/01/2099");
+    d.SetText("DateEdit2", "28/02/2099");
+    d.Key("F9");
+    ASSERT_TRUE(t.Q_Titulo_Aberto->Active());
+    EXPECT_EQ(t.Q_Titulo_Aberto->RecordCount(), 2);
+
+    // the bank dialog: Ctrl+Del removes the line under the cursor while "Exclui" is enabled
+    t.ComboBox1->SetItemIndex(0);
+    t.ComboBox1Change();
+    Junta(d, {901, 902}, 1);
+    script_.Modal("F_Recebimento_Titulo_Banco", [&](TFormDriver& b) {
+        auto& f = static_cast<TF_Recebimento_Titulo_Banco&>(b.Form());
+        ASSERT_TRUE(t.Q_Recebimento_Titulo->Locate("SEQUENCIAL_TITULO_RECEBER", Variant(902)));
+        b.Focus("DBGrid1");
+        f.b_exclui->SetEnabled(false);
+        b.Key("Ctrl+Del");
+        EXPECT_EQ(f.Label9->Caption(), "150,00");
+        f.b_exclui->SetEnabled(true);
+        b.Key("Ctrl+Del");
+        EXPECT_EQ(f.Label9->Caption(), "100,00");
+        b.Click("B_Cancela");
+    });
+    script_.Message("Deseja excluir registro?", ui::mrYes);
+    d.Click("b_baixar");
+    script_.Verify();
+    EXPECT_FALSE(Liquidado(901));
+    EXPECT_FALSE(Liquidado(902));
+}
+
 }  // namespace

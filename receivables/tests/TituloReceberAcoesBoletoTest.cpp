@@ -3,21 +3,25 @@
 // dialogs they open, and the supplier-financed title's buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/notify/U_Notify.h"
 #include "common/routines/U_Arquivos.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "receivables/tests/TituloReceberFixture.h"
 #include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "slips/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
+#include "slips/tests/ServicoPlugBoletoTeste.h"
 
 namespace {
 
@@ -72,6 +76,10 @@ protected:
                 std::to_string(id) + ", 2, " + std::to_string(codigo) + ", TO_DATE('05/12/2026', 'DD/MM/YYYY'), 'MARIA')");
     }
     void Retirada() { Instrucao(7, 3551); }
+    void Abatimento(double valor) {
+        Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET ABATIMENTO = " + std::to_string(valor) +
+                " WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    }
     void ValorModificado() { Instrucao(3551, 3552); }
     void NotaNaoAutorizada() {
         Executa("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA) VALUES (3551, 1, 4711)");
@@ -86,10 +94,40 @@ protected:
         Executa("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
                 "SEQUENCIAL_TITULO_DESTINO) VALUES (3551, 1, 2)");
     }
+    // The list after a search of every title, with only these titles marked.
+    TF_Titulo_Receber_Novo& Marca(const std::set<double>& chaves) {
+        TF_Titulo_Receber_Novo& l = lista_ ? *lista_ : AbreLista();
+        for (ui::TCheckBox* c : {l.CheckBox1, l.CheckBox2, l.CheckBox3}) c->SetChecked(true);
+        l.B_Pesquisa->Click();
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        std::set<double> achados;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const double chave = q.FieldByName("CHAVE").AsFloat();
+            l.vSelecao = true;  // a mark only, the title is not written
+            q.Edit();
+            q.FieldByName("check").SetAsInteger(chaves.count(chave) ? 1 : 0);
+            q.Post();
+            if (chaves.count(chave)) achados.insert(chave);
+        }
+        l.vSelecao = false;
+        EXPECT_EQ(achados, chaves) << "the search did not find every title";
+        return l;
+    }
+    // Each title's inconsistencies in the order they were written.
+    std::vector<std::string> InconsistenciasLote() {
+        return Textos("SELECT TO_CHAR(SEQUENCIAL_TITULO_RECEBER) || ': ' || MENSAGEM FROM "
+                      "KORVA_FIN.TITULO_RECEB_INCONSISTENCIA ORDER BY ID_TITULO_RECEB_INCONSISTENCIA");
+    }
+    std::vector<std::string> JustificativasBoletos() {
+        return Textos("SELECT TO_CHAR(SEQUENCIAL_TITULO_RECEBER) || ': ' || JUSTIFICATIVA FROM "
+                      "KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (2, 36004) "
+                      "ORDER BY SEQUENCIAL_TITULO_RECEBER");
+    }
     void Limpa() {
         for (const char* sql : {"DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE ID_TITULO_RECEBER_BOLETO = 3551",
                                 "DELETE FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_RECEBIMENTO = 3551",
-                                "UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 2",
+                                "UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 0, ABATIMENTO = 0 "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = 2",
                                 "DELETE FROM KORVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (3551, 3552)",
                                 "DELETE FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 3551",
                                 "DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_NOTA_SAIDA = 3551",
@@ -133,6 +171,8 @@ TEST_F(TituloReceberAcoesBoletoTest, SlipButtonsRefuseOrOpenTheirDialogByTheTitl
          "Operação não permitida! O título não possui a instrução (7) de retirada do banco. Por favor verifique!", ""},
         {"withdrawal, settled by receipts: Complementar", [&] { Boleto(), Recebimento(2500.5), Retirada(); }, "btnComplementar",
          kSemRetirada, ""},
+        {"withdrawal, no receipts, nothing left to pay: Substituir", [&] { Boleto(), Retirada(), Abatimento(2500.5); },
+         "btnSubstituirBoleto", "Operação não permitida porque o título já foi baixado. Por favor verifique!", ""},
         {"from a complementary slip: Complementar", [&] { Boleto(), DeConversao(); }, "btnComplementar",
          "Não é permitido gerar um Boleto Complementar de um Título que foi originado de um Boleto Substituto ou Complementar! ",
          ""},
@@ -249,6 +289,109 @@ TEST_F(TituloReceberAcoesBoletoTest, ListSlipCommandGeneratesOrLogsEachMarkedTit
     EXPECT_TRUE(inconsistencias().empty());
 }
 
+const std::string kEspecieNaoCobranca = "Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!";
+const std::string kEmHomologacao = "ATENÇÃO! Conta Corrente em Homologação!";
+
+// A batch of several titles: each refusal is logged for its title and the
+// walk goes on; a homologation failure of an earlier title still prints the
+// divergence report when a later title has no account.
+TEST_F(TituloReceberAcoesBoletoTest, BatchLogsEachTitlesRefusalAndKeepsAnEarlierHomologationFailure) {
+    Executa("DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_CONTA_CORRENTE = 100 AND ID_ESPECIE_COBRANCA = 2");
+    // title 3: settled, of a species that is not collection, with a stored slip; title 5: the same species, no slip
+    Executa("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, DATA_CRIACAO, "
+            "ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (3553, 3, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 'M', 10, 'MARIA')");
+    TF_Titulo_Receber_Novo& l = Marca({2, 3, 4, 5});
+    script_.Message("Confirma a geração dos boletos dos Títulos selecionados?", ui::mrYes);
+    script_.Modal("F_Preview", [](TFormDriver& p) { p.Close(); });  // the divergence report, after the batch
+    TFormDriver(l).Click("b_Boleto");
+    script_.Verify();
+    const std::string conta = Textos("SELECT NUMERO_CONTA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 100").at(0);
+    const std::vector<std::string> linhas = InconsistenciasLote();
+    auto posicao = [&](const std::string& linha) {
+        const auto it = std::find(linhas.begin(), linhas.end(), linha);
+        EXPECT_NE(it, linhas.end()) << linha;
+        return it - linhas.begin();
+    };
+    const auto homologacao = posicao("2: ATENÇÃO: Não está homologada a impressão de boleto para a conta \" " + conta +
+                                     " \", espécie de cobrança 00002 e não será possível a emissão do boleto, por favor, "
+                                     "contacte o administrador do sistema!");
+    const auto semConta = posicao("4: Não foi informado a Conta Corrente no Título a Receber!");
+    EXPECT_LT(homologacao, semConta) << "the title without account must come later for this case";
+    // settled and not collection: only the species message
+    posicao("3: " + kEspecieNaoCobranca);
+    posicao("5: " + kEspecieNaoCobranca);
+    EXPECT_EQ(linhas.size(), 4u);
+}
+
+// Several titles without slips: the dialog shows once; the others are made
+// with the choice made there, and not printed again in the same batch.
+TEST_F(TituloReceberAcoesBoletoTest, BatchShowsTheDialogOnceAndMakesTheOthersWithItsChoice) {
+    Executa("UPDATE KORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = '0' WHERE SEQUENCIAL_CONTA_CORRENTE = 100 "
+            "AND ID_ESPECIE_COBRANCA = 2");
+    testes::Desktop desktop;
+    TF_Titulo_Receber_Novo& l = Marca({2, 36004});
+    int mostrado = 0;
+    script_.Message("Confirma a geração dos boletos dos Títulos selecionados?", ui::mrYes);
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](TFormDriver& b) {
+        ++mostrado;
+        b.SetText("mmJustificativa", "lote de boletos");
+        b.Click("B_Visualiza");
+    });
+    script_.Message(kEmHomologacao).Message(kEmHomologacao);
+    TFormDriver(l).Click("b_Boleto");
+    script_.Verify();
+    EXPECT_EQ(mostrado, 1);
+    EXPECT_EQ(InconsistenciasLote(), std::vector<std::string>{});
+    EXPECT_EQ(JustificativasBoletos(), (std::vector<std::string>{"2: lote de boletos", "36004: lote de boletos"}));
+    // each slip opened once: the existing-slip pass reads the counts of the search
+    const std::string abertos = desktop.Registro();
+    EXPECT_EQ(std::count(abertos.begin(), abertos.end(), '\n'), 2) << abertos;
+    EXPECT_EQ(l.ImprimeVisualiza, "V");
+}
+
+// A failure inside the batch's dialog: the title is logged and the next
+// title gets a new dialog, shown again, whether or not the failed one had
+// taken a choice.
+TEST_F(TituloReceberAcoesBoletoTest, AFailedBatchDialogGivesTheNextTitleANewOne) {
+    Executa("UPDATE KORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = '0' WHERE SEQUENCIAL_CONTA_CORRENTE = 100 "
+            "AND ID_ESPECIE_COBRANCA = 2");
+    testes::Desktop desktop;
+    struct Caso {
+        const char* nome;
+        bool escolheu;  // the failed dialog had made its title's slip
+    } casos[] = {{"before a choice", false}, {"after a choice", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (2, 36004)");
+        std::vector<double> titulos;
+        auto escolhe = [&](TFormDriver& b) {
+            b.SetText("mmJustificativa", "lote de boletos");
+            b.Click("B_Visualiza");
+        };
+        TF_Titulo_Receber_Novo& l = Marca({2, 36004});
+        script_.Message("Confirma a geração dos boletos dos Títulos selecionados?", ui::mrYes);
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](TFormDriver& b) {
+            titulos.push_back(dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(b.Form()).SequencialTitulo);
+            if (c.escolheu) escolhe(b);
+            throw rtl::Exception("falha no diálogo");
+        });
+        if (c.escolheu) script_.Message(kEmHomologacao);
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](TFormDriver& b) {
+            titulos.push_back(dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(b.Form()).SequencialTitulo);
+            escolhe(b);
+        });
+        script_.Message(kEmHomologacao);
+        TFormDriver(l).Click("b_Boleto");
+        script_.Verify();
+        ASSERT_EQ(titulos.size(), 2u);
+        EXPECT_NE(titulos[0], titulos[1]);
+        EXPECT_EQ(InconsistenciasLote(), std::vector<std::string>{rtl::FloatToStr(titulos[0]) + ": falha no diálogo"});
+        if (c.escolheu)
+            EXPECT_EQ(JustificativasBoletos(), (std::vector<std::string>{"2: lote de boletos", "36004: lote de boletos"}));
+        else
+            EXPECT_EQ(JustificativasBoletos(), std::vector<std::string>{rtl::FloatToStr(titulos[1]) + ": lote de boletos"});
+    }
+}
 
 TEST_F(TituloReceberAcoesBoletoTest, ExportWritesQuotedSafeCsvInWindows1252) {
     Executa("UPDATE KORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'Frigorífico, Ltda' WHERE CODIGO_CLIENTE = 5");

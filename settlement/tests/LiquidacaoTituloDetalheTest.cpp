@@ -11,7 +11,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "database/testing/BancoTeste.h"
-#include "settlement/tests/LiquidacaoFixture.h"
+#include "settlement/tests/EditorLiquidacaoFixture.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -26,36 +26,9 @@ namespace {
 using rtl::EncodeDate;
 using rtl::Variant;
 using ui::TFormDriver;
-using Editor = TF_Liquidacao_Titulo_Detalhe;
 
-class LiquidacaoDetalheTest : public LiquidacaoFixture {
+class LiquidacaoDetalheTest : public EditorLiquidacaoFixture {
 protected:
-    void NovoTitulo(int chave, int cliente, double valor, int indice = 1) {
-        Executa(
-            "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
-            "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, "
-            "VALOR, SEQUENCIAL_ESPECIE_TITULO, SITUACAO_APROVACAO) VALUES (:c, 1, 1, :n, :cl, :i, :em, :v, :v2, :va, 1, "
-            "'A')",
-            {Variant(chave), Variant("T" + std::to_string(chave)), Variant(cliente), Variant(indice),
-             Variant::FromDate(EncodeDate(2026, 11, 1)), Variant::FromDate(EncodeDate(2099, 5, 10)),
-             Variant::FromDate(EncodeDate(2099, 5, 10)), Variant(valor)});
-    }
-    // The titles gathered by key and all settled: the editor opens and f drives it.
-    void Liquida(std::initializer_list<int> chaves, std::function<void(TFormDriver&, Editor&)> f) {
-        tela_ = ui::MakeOwned<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");
-        tela_->Show();
-        TFormDriver d(*tela_);
-        for (int c : chaves) {
-            d.SetText("Edit1", std::to_string(c));
-            d.Focus("ComboBox1");
-        }
-        d.Click("b_todos");
-        script_.Modal("F_Liquidacao_Titulo_Detalhe", [f](TFormDriver& e) {
-            f(e, dynamic_cast<Editor&>(e.Form()));
-            if (e.Form().Visible()) e.Close();
-        });
-        d.Click("b_baixar");
-    }
     int64_t Provisorias() {
         return Valor("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE SITUACAO = 'P'").AsInt64();
     }

@@ -291,6 +291,42 @@ TEST_F(LiquidacaoTituloTest, Country5860RefusesTwoClientsOrCurrencies) {
     script_.Verify();
 }
 
+TEST_F(LiquidacaoTituloTest, AgreementCriterionAndTheCashRegister) {
+    Executa("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_CAIXA_FINANCEIRA = 1");
+    TF_Liquidacao_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    EXPECT_TRUE(t.B_Caixa->Visible());
+    script_.Modal("F_Erro", [](TFormDriver& e) {
+        EXPECT_NE(e.Component("Memo1").GetProperty("Text").find("TF_Liquidacao_Titulo_Caixa: not available yet"),
+                  std::string::npos);
+        e.Click("SpeedButton1");
+    });
+    d.Click("B_Caixa");
+    d.SetText("DataBase", "10/03/2027");
+    d.ChooseRow("DBLookupComboBox3", 1);  // (0) <Todas>: company 1 has agreement parameters
+    t.ComboBox1DropDown();
+    d.Select("ComboBox1", "Convênio");
+    EXPECT_TRUE(t.DateEdit1->Visible());
+    EXPECT_FALSE(t.Edit_Mes->Visible());
+    d.SetText("Edit2", "40002");
+    d.Focus("DateEdit1");
+    EXPECT_EQ(t.Label2->Caption(), "Associação dos Servidores de Araguaína");
+    d.SetText("DateEdit1", "01/06/2027");
+    d.SetText("DateEdit2", "30/06/2027");
+    d.Click("b_executa");
+    EXPECT_EQ(Listados(), std::vector<double>{40003});
+    // a code that is no agreement's agent
+    script_.Message("Convênio não cadastrado.");
+    d.SetText("Edit2", "40001");
+    d.Focus("DateEdit1");
+    EXPECT_EQ(t.Edit2->Text(), "");
+    // without agreement parameters the criterion is not offered
+    Executa("DELETE FROM KORVA_PDV.PARAMETRO_EMPRESA");
+    t.ComboBox1DropDown();
+    EXPECT_EQ(t.ComboBox1->Items().Count(), 9);
+    script_.Verify();
+}
+
 TEST_F(LiquidacaoTituloTest, ReceiptPayerDialog) {
     auto f = ui::MakeOwned<TF_LiquidacaoTitulo_ImprimeRecibo>("F_LiquidacaoTitulo_ImprimeRecibo");
     script_.Modal("F_LiquidacaoTitulo_ImprimeRecibo", [](TFormDriver& d) {

@@ -80,6 +80,8 @@ protected:
 };
 
 TEST_F(HomologacaoBoletoTest, InHomologationTheKeyIsRecordedThenCompared) {
+    // company 1's minimum slip value and its fee below it
+    Exec("UPDATE KORVA_VEN.PARAMETROS SET VALOR_MINIMO_BOLETO = 50, TAXA_ADICIONAL = 2.5 WHERE CODIGO_EMPRESA = 1");
     script_.Message("ATENÇÃO! Conta Corrente em Homologação!");
     Gera();
     script_.Verify();
@@ -93,6 +95,8 @@ TEST_F(HomologacaoBoletoTest, InHomologationTheKeyIsRecordedThenCompared) {
     const rtl::TStringList valores = SeparaTexto(CriptografaTexto("D", chave, ""), "|");
     ASSERT_EQ(valores.Count(), 58);
     EXPECT_EQ(valores[8], "09");  // the wallet
+    EXPECT_EQ(valores[3], "50");  // the minimum slip value
+    EXPECT_EQ(valores[5], "2,5");  // the fee below it, as the field shows it
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_HOMOLOGACAO WHERE TIPO = 'B' AND "
                     "SEQUENCIAL_TITULO_RECEBER = 33004 AND SEQUENCIAL_CONTA_CORRENTE = 102 AND ID_ESPECIE_COBRANCA = 4"),
               1);
@@ -119,6 +123,13 @@ TEST_F(HomologacaoBoletoTest, InHomologationTheKeyIsRecordedThenCompared) {
     // The key stays as homologated.
     EXPECT_EQ(Valor("SELECT CHAVE_BOLETO FROM KORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 900").AsString(),
               chave);
+
+    // The company's minimum slip value is part of the homologated set-up too.
+    Exec("UPDATE KORVA_FIN.CARTEIRA SET CARTEIRA = '09' WHERE ID_CARTEIRA = 3303");
+    Exec("UPDATE KORVA_VEN.PARAMETROS SET VALOR_MINIMO_BOLETO = 80 WHERE CODIGO_EMPRESA = 1");
+    EXPECT_THROW(Gera(), rtl::Exception);
+    EXPECT_EQ(Slips(), 2);
+    EXPECT_EQ(Divergencias(), (std::vector<std::vector<std::string>>{{"Valor Mínimo Boleto", "50", "80", "33004"}}));
 }
 
 // A key of 58 values, the n-th (1-based) replaced.

@@ -133,4 +133,23 @@ TEST_F(DespesasInvoiceTeste, DispatchSavesTheEditedInvoiceFirst) {
     script_.Verify();
 }
 
+// "Pedidos Gerados": the sales order of the invoice's container with its
+// item, product and output invoice, opened when the page shows.
+TEST_F(DespesasInvoiceTeste, GeneratedOrdersOfTheInvoicesContainers) {
+    banco_.Host().Execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+                          "QUANTIDADE, QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO) VALUES (99550, 5550, 5101, 10, 8, 80)");
+    EditaInvoice(5550, [&](TFormDriver& i, TF_OrdemVendaExportacaoDetalheInvoice& e) {
+        db::TQuery& q = *e.PaginaHistorico->Q_PedidosGerados;
+        EXPECT_FALSE(q.Active());
+        i.Select("PageControl1", "Pedidos Gerados");
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(q.FieldByName("NOTA_SAIDA").AsString(), "5550");
+        EXPECT_EQ(q.FieldByName("CODIGO_PRODUTO").AsString(), "1001");
+        EXPECT_EQ(q.FieldByName("QUANTIDADE_EXPEDIDO").AsFloat(), 8);
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_PEDIDO").AsInteger(), 5550);
+        EXPECT_EQ(e.PaginaHistorico->DBTVPedidosGerados->ChooserRowCount(), 1);
+    });
+    script_.Verify();
+}
+
 }  // namespace

@@ -417,6 +417,142 @@ TEST_F(LiberacaoContainerTeste, CriteriosDeExpedicaoDoProduto) {
     });
 }
 
+// The container editor's pages: the freight caption by the invoice's mode,
+// a shipping mark needs its text, a certificate is sanitary, and the
+// indirect export's supplier, incoming-invoice search and close check.
+TEST_F(LiberacaoContainerTeste, EditorDoContainerMarcasCertificadosEExportacaoIndireta) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.INVOICE SET MODO_TRANSPORTE = 'A' WHERE ID_INVOICE = 5311");
+    banco_.Host().Execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) "
+                          "VALUES (99055, '55', 'NF-e')");
+    banco_.Host().Execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) "
+                          "VALUES (99001, '01', 'Nota fiscal modelo 1')");
+    // only 99501 may be offered: 99502 is not closed, 99503 of model 01, 99504 another supplier's, 99505 linked already
+    const struct {
+        int nota, fornecedor, modelo;
+        const char* situacao;
+    } notas[] = {{99501, 1, 99055, "F"}, {99502, 1, 99055, "A"}, {99503, 1, 99001, "F"}, {99504, 2, 99055, "F"},
+                 {99505, 1, 99055, "F"}};
+    for (const auto& n : notas)
+        banco_.Host().Execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+                              "NUMERO_NOTA, DATA_ENTRADA, ESPECIE, SERIE, SITUACAO, ID_MODELO_DOCUMENTO_EFD) VALUES "
+                              "(:1, 2, :2, :1, TO_DATE('10/12/2026', 'DD/MM/YYYY'), 'NFE', '1', :3, :4)",
+                              {Variant(n.nota), Variant(n.fornecedor), Variant(n.situacao), Variant(n.modelo)});
+    banco_.Host().Execute("UPDATE KORVA_VEN.CONTAINER SET EXPORTACAO_INDIRETA = 1, CODIGO_FORNECEDOR_IND = 1 WHERE ID_CONTAINER = 5311");
+    banco_.Host().Execute("INSERT INTO KORVA_VEN.CONTAINER_EXPORT_INDIRETA (ID_CONTAINER_EXPORT_INDIRETA, ID_CONTAINER, "
+                          "SEQUENCIAL_NOTA_ENTRADA) VALUES (99505, 5311, 99505)");
+    Altera([&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        Escolhe(d, f, 5311);
+        script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
+            auto& e = static_cast<TF_OrdemVendaExportacaoDetalheContainer&>(c.Form());
+            EXPECT_EQ(e.lblFreteCompanhia->Caption(), "Frete Aéreo");
+            c.Select("PageControl1", "Shipping Marks");
+            c.Click("btnIncluiShiping");
+            script_.Message("Informe o Shiping! ");
+            c.Click("B_Grava");
+            script_.Verify();
+            // "Grava" posts a new mark too: the empty one is refused and stays to be typed
+            EXPECT_EQ(e.Q_ShipingMarks->State(), db::dsInsert);
+            e.Q_ShipingMarks->Cancel();
+            c.Select("PageControl1", "Certificados");
+            c.Click("btnIncluiCertificado");
+            EXPECT_EQ(e.Q_ContainerCertificado->FieldByName("TIPO").AsString(), "SA");
+            e.Q_ContainerCertificado->Cancel();
+
+            c.Select("PageControl1", "Exportação Indireta");
+            EXPECT_TRUE(e.ckExportacaoIndireta->Checked());
+            EXPECT_EQ(e.Q_ExportIndireta->RecordCount(), 1);
+            script_.Modal("F_PesquisaGlobal5", [&](TFormDriver& p) {
+                auto& s = static_cast<TF_PesquisaGlobal5&>(p.Form());
+                EXPECT_EQ(s.Query->RecordCount(), 1);
+                ASSERT_TRUE(s.Query->Locate("Chave", Variant(99501)));
+                p.Click("B_OK");
+            });
+            c.Click("btnIncluiNota");
+            EXPECT_EQ(e.Q_ExportIndireta->RecordCount(), 2);
+            // unticked: the supplier and the links go at once
+            c.Check("ckExportacaoIndireta", false);
+            EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_EXPORT_INDIRETA WHERE ID_CONTAINER = 5311"), 0);
+            EXPECT_EQ(Texto("SELECT NVL(CODIGO_FORNECEDOR_IND, 0) || '/' || EXPORTACAO_INDIRETA FROM KORVA_VEN.CONTAINER "
+                            "WHERE ID_CONTAINER = 5311"),
+                      "0/0");
+            // ticked again without incoming invoices: the editor does not close
+            c.Check("ckExportacaoIndireta", true);
+            c.SetText("edtFornecedor", "1");
+            script_.Message("Este Container está marcado como Exportação Indireta e não foi informado nenhuma Nota de Entrada!");
+            c.Click("B_Grava");
+            script_.Verify();
+            EXPECT_TRUE(e.Visible());
+            c.Check("ckExportacaoIndireta", false);
+            c.Click("B_Sair");
+        });
+        d.Click("b_modifica");
+        d.Click("B_Sair");
+    });
+    // a new mark typed and saved by "Grava" is stored with the container
+    Altera([&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        Escolhe(d, f, 5311);
+        script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
+            c.Select("PageControl1", "Shipping Marks");
+            c.Click("btnIncluiShiping");
+            c.TypeInCell("DTVShiping", "SHIPING_MARK", "VS ALIMENTOS - SHANGHAI");
+            c.Click("B_Grava");
+        });
+        d.Click("b_modifica");
+        d.Click("B_Sair");
+    });
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_SHIPING WHERE ID_CONTAINER = 5311 "
+                     "AND SHIPING_MARK = 'VS ALIMENTOS - SHANGHAI'"),
+              1);
+}
+
+// A product row of the container editor refused before it is written: a
+// product the order lacks, a value the order item does not have, a loading
+// sequence another company holds in the container.
+TEST_F(LiberacaoContainerTeste, ProdutoDoContainerRecusadoAntesDeGravar) {
+    struct Caso {
+        const char* nome;
+        int empresa, sequencia, produto;
+        const char* codigo;
+        double valor;
+        const char* mensagem;
+    } const casos[] = {
+        {"product not in the order", 2, 1, 9999, "9999", 6.5, "Produto inexistente nesta ordem de venda !"},
+        {"value with a cent more", 2, 1, 5102, "1002", 6.51,
+         "Valor Unitário de Venda digitado não pertence ao produto desta Ordem de Venda."},
+        {"sequence of company 2", 1, 1, 5102, "1002", 6.5,
+         "A sequência 1 já foi informada para a empresa 2 - Vale do Sertão Alimentos S.A."},
+    };
+    Altera([&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        Escolhe(d, f, 5311);
+        script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
+            auto& e = static_cast<TF_OrdemVendaExportacaoDetalheContainer&>(c.Form());
+            db::TDataSet& p = *e.Q_ContainerProduto;
+            const int antes = p.RecordCount();
+            for (const Caso& caso : casos) {
+                SCOPED_TRACE(caso.nome);
+                p.Append();
+                p.FieldByName("CODIGO_EMPRESA").SetValue(Variant(caso.empresa));
+                p.FieldByName("SEQUENCIA_EMBARQUE").SetValue(Variant(caso.sequencia));
+                p.FieldByName("SEQUENCIAL_PRODUTO").SetValue(Variant(caso.produto));
+                p.FieldByName("CODIGO_PRODUTO").SetValue(Variant(caso.codigo));
+                p.FieldByName("DESCRICAO_TIPO_UNIDADE").SetAsString("Unidade");
+                p.FieldByName("QUANTIDADE").SetAsFloat(10);
+                p.FieldByName("VALOR").SetAsFloat(caso.valor);
+                p.FieldByName("VALOR_UNITARIO_FOB").SetAsFloat(6.2);
+                script_.Message(caso.mensagem);
+                EXPECT_THROW(p.Post(), rtl::EAbort);
+                script_.Verify();
+                p.Cancel();
+            }
+            EXPECT_EQ(p.RecordCount(), antes);
+            c.Click("B_Sair");
+        });
+        d.Click("b_modifica");
+        d.Click("B_Sair");
+    });
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.CONTAINER_PRODUTO WHERE ID_CONTAINER = 5311"), 1);
+}
+
 // The order locator of the list, with the user's preference kept in a folder of the test's own.
 class LocalizadorTeste : public ListaOrdemVendaTeste {
 protected:

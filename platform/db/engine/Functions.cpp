@@ -999,12 +999,11 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
 }
 
 // Runs a routine; over a database link its own SQL works on the link's database.
-rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
-                    const std::string& link = "") {
-    sqlite3* db = sqlite3_context_db_handle(ctx);
+rtl::Variant InvokeOn(sqlite3* db, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
+                      const std::string& link = "", std::vector<std::vector<rtl::Variant>>* rows = nullptr) {
     if (!link.empty()) {
         auto conn = AdoptLinkHandle(db, session.user, link);
-        RoutineCall call{session, *conn, args};
+        RoutineCall call{session, *conn, args, rows};
         return def.body(call);
     }
     if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
@@ -1013,9 +1012,151 @@ rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& de
     }
     // held here: DDL inside the routine may renew the session's connection
     const std::shared_ptr<Connection> conn = session.routineConnection;
-    RoutineCall call{session, *conn, args};
+    RoutineCall call{session, *conn, args, rows};
     return def.body(call);
 }
+
+rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
+                    const std::string& link = "") {
+    return InvokeOn(sqlite3_context_db_handle(ctx), session, def, args, link);
+}
+
+// A table function is an eponymous virtual table of its own name: its result
+// columns, then one hidden column per argument, which the call's arguments
+// ("F"(?1, ?2)) constrain.
+struct TableFunctionVtab {
+    sqlite3_vtab base{};
+    RoutineBinding* binding = nullptr;
+    sqlite3* db = nullptr;
+};
+
+struct TableFunctionCursor {
+    sqlite3_vtab_cursor base{};
+    std::vector<rtl::Variant> args;
+    std::vector<std::vector<rtl::Variant>> rows;
+    size_t at = 0;
+};
+
+int TfConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** err) {
+    auto* b = static_cast<RoutineBinding*>(aux);
+    std::string ddl = "CREATE TABLE x(";
+    for (size_t i = 0; i < b->def->columns.size(); ++i) ddl += (i ? ", " : "") + b->def->columns[i];
+    for (size_t i = 0; i < b->def->params.size(); ++i) ddl += ", P" + std::to_string(i + 1) + " HIDDEN";
+    ddl += ")";
+    if (const int rc = sqlite3_declare_vtab(db, ddl.c_str()); rc != SQLITE_OK) {
+        *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    auto* v = new TableFunctionVtab;
+    v->binding = b;
+    v->db = db;
+    *out = &v->base;
+    return SQLITE_OK;
+}
+
+int TfDisconnect(sqlite3_vtab* v) {
+    delete reinterpret_cast<TableFunctionVtab*>(v);
+    return SQLITE_OK;
+}
+
+// Every argument given in the call is used; idxNum holds which ones, in argument order.
+int TfBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
+    auto* v = reinterpret_cast<TableFunctionVtab*>(vt);
+    const int ncols = static_cast<int>(v->binding->def->columns.size());
+    const int nargs = static_cast<int>(v->binding->def->params.size());
+    std::vector<int> at(static_cast<size_t>(nargs), -1);
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.iColumn < ncols) continue;
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ) return SQLITE_CONSTRAINT;
+        at[static_cast<size_t>(c.iColumn - ncols)] = i;
+    }
+    int mask = 0, n = 0;
+    for (int k = 0; k < nargs && k < 30; ++k) {
+        if (at[static_cast<size_t>(k)] < 0) continue;
+        mask |= 1 << k;
+        info->aConstraintUsage[at[static_cast<size_t>(k)]].argvIndex = ++n;
+        info->aConstraintUsage[at[static_cast<size_t>(k)]].omit = 1;
+    }
+    info->idxNum = mask;
+    info->estimatedCost = 10;
+    info->estimatedRows = 10;
+    return SQLITE_OK;
+}
+
+int TfOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = &(new TableFunctionCursor)->base;
+    return SQLITE_OK;
+}
+
+int TfClose(sqlite3_vtab_cursor* c) {
+    delete reinterpret_cast<TableFunctionCursor*>(c);
+    return SQLITE_OK;
+}
+
+int TfFilter(sqlite3_vtab_cursor* cur, int mask, const char*, int argc, sqlite3_value** argv) {
+    auto* c = reinterpret_cast<TableFunctionCursor*>(cur);
+    auto* v = reinterpret_cast<TableFunctionVtab*>(cur->pVtab);
+    const RoutineDef& def = *v->binding->def;
+    c->args.assign(def.params.size(), rtl::Variant::Null());
+    for (size_t k = 0, n = 0; k < def.params.size() && k < 30; ++k)
+        if ((mask & (1 << k)) && static_cast<int>(n) < argc) c->args[k] = ValueToVariant(argv[n++]);
+    c->rows.clear();
+    c->at = 0;
+    try {
+        std::vector<rtl::Variant> args = c->args;
+        InvokeOn(v->db, *v->binding->session, def, args, "", &c->rows);
+    } catch (const std::exception& e) {
+        sqlite3_free(cur->pVtab->zErrMsg);
+        cur->pVtab->zErrMsg = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+int TfNext(sqlite3_vtab_cursor* cur) {
+    ++reinterpret_cast<TableFunctionCursor*>(cur)->at;
+    return SQLITE_OK;
+}
+
+int TfEof(sqlite3_vtab_cursor* cur) {
+    auto* c = reinterpret_cast<TableFunctionCursor*>(cur);
+    return c->at >= c->rows.size();
+}
+
+int TfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
+    auto* c = reinterpret_cast<TableFunctionCursor*>(cur);
+    const std::vector<rtl::Variant>& row = c->rows[c->at];
+    const size_t col = static_cast<size_t>(i);
+    if (col < row.size()) ResultVariant(ctx, row[col]);
+    else if (col >= reinterpret_cast<TableFunctionVtab*>(cur->pVtab)->binding->def->columns.size() &&
+             col - reinterpret_cast<TableFunctionVtab*>(cur->pVtab)->binding->def->columns.size() < c->args.size())
+        ResultVariant(ctx, c->args[col - reinterpret_cast<TableFunctionVtab*>(cur->pVtab)->binding->def->columns.size()]);
+    else sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int TfRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
+    *id = static_cast<sqlite3_int64>(reinterpret_cast<TableFunctionCursor*>(cur)->at);
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeTableFunctionModule() {
+    sqlite3_module m{};
+    m.xConnect = TfConnect;  // no xCreate: eponymous only
+    m.xBestIndex = TfBestIndex;
+    m.xDisconnect = TfDisconnect;
+    m.xOpen = TfOpen;
+    m.xClose = TfClose;
+    m.xFilter = TfFilter;
+    m.xNext = TfNext;
+    m.xEof = TfEof;
+    m.xColumn = TfColumn;
+    m.xRowid = TfRowid;
+    return m;
+}
+
+const sqlite3_module kTableFunctionModule = MakeTableFunctionModule();
 
 void FnRoutine(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
@@ -1142,7 +1283,10 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
     for (const auto& [name, def] : registry.All()) {
         // Functions answer in SQL as in Oracle; procedures change the session
         // and run only as calls of a block.
-        if (def.isFunction)
+        if (!def.columns.empty())
+            Check(db, sqlite3_create_module_v2(db, name.c_str(), &kTableFunctionModule, new RoutineBinding{session, &def},
+                                               DeleteBinding<RoutineBinding>));
+        else if (def.isFunction)
             Check(db, sqlite3_create_function_v2(db, name.c_str(), -1, flags, new RoutineBinding{session, &def},
                                                  FnRoutine, nullptr, nullptr, DeleteBinding<RoutineBinding>));
         std::string modes;

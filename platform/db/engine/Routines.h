@@ -26,6 +26,9 @@ struct Session {
     char decimalSeparator = ',';       // NLS_NUMERIC_CHARACTERS
     char groupSeparator = '.';
     std::map<std::string, int64_t> currval;  // last NEXTVAL per sequence on this connection
+    // Package variables the routines hold for the connection ("PKG.NAME"),
+    // as a PL/SQL package's state lives with its session.
+    std::map<std::string, rtl::Variant> packageState;
     // The routines' own connection on this handle, kept so their SQL is
     // translated and prepared once, not on every call; renewed after DDL.
     // The handle's owner releases it before closing the handle.
@@ -39,6 +42,8 @@ struct RoutineCall {
     Session& session;
     Connection& connection;          // the caller's connection, for the routine's own SQL
     std::vector<rtl::Variant>& args; // Out and InOut arguments are written back here
+    // A table function's result rows, one value per column of its definition.
+    std::vector<std::vector<rtl::Variant>>* rows = nullptr;
 };
 
 struct RoutineDef {
@@ -46,6 +51,9 @@ struct RoutineDef {
     std::vector<ParamMode> params;
     bool isFunction = true;          // a procedure answers Null in SQL
     std::function<rtl::Variant(RoutineCall&)> body;
+    // Not empty: a table function ("FROM TABLE(PKG.F(...))") whose rows have
+    // these columns ("NAME NUMBER(15,4)"); its body fills RoutineCall::rows.
+    std::vector<std::string> columns = {};
 };
 
 // The routines this module knows; a connection opened by the module gets them

@@ -151,6 +151,7 @@ private:
     void Index();
     void MarkConcat();
     void MarkDivision();
+    void MarkTableFunctions();
     void MarkDateArithmetic();
     void MarkUpdateAlias();
     void MarkOrderBy();
@@ -274,6 +275,7 @@ void Translator::Index() {
             refs_.push_back(ref);
         }
     }
+    MarkTableFunctions();
     MarkDivision();
     MarkDateArithmetic();
     MarkConcat();
@@ -884,6 +886,18 @@ void Translator::MarkUpdateAlias() {
             skip_.push_back({k, Next(k)});
         }
         target = false;
+    }
+}
+
+// TABLE(OWNER.PKG.F(args)) in a FROM list is a table function: SQLite reads
+// it as the eponymous table of that name called with the arguments, "F"(args).
+void Translator::MarkTableFunctions() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("TABLE") || !InTableList(i)) continue;
+        const size_t open = Next(i);
+        if (!SigIs(open, "(") || match_[open] < 0) continue;
+        skip_.push_back({i, open});
+        skip_.push_back({static_cast<size_t>(match_[open]), static_cast<size_t>(match_[open])});
     }
 }
 
@@ -1853,6 +1867,72 @@ std::string TableNameAt(const std::vector<Token>& t, size_t at) {
     return name(at);
 }
 
+// CREATE [OR REPLACE] TRIGGER owner.name {BEFORE|AFTER} {INSERT|UPDATE|DELETE}
+// ON owner.table FOR EACH ROW [WHEN (condition)] CALL routine(arguments):
+// Oracle's call form of a row trigger, with :NEW and :OLD read as the row's
+// columns. The routine runs as a function of the engine; a failure in it fails
+// the statement that fired the trigger.
+Translation CreateTrigger(const std::vector<Token>& tokens, size_t at, bool replace, const TranslatorCatalog& catalog) {
+    auto fail = [](const std::string& why) -> Translation { throw rtl::EDatabaseError("CREATE TRIGGER: " + why); };
+    size_t i = FirstSig(tokens, at + 1);
+    if (i >= tokens.size()) fail("the trigger's name is missing");
+    const std::string name = TableNameAt(tokens, i);
+    if (FirstSig(tokens, i + 1) < tokens.size() && tokens[FirstSig(tokens, i + 1)].Is("."))
+        i = FirstSig(tokens, FirstSig(tokens, i + 1) + 1);
+    i = FirstSig(tokens, i + 1);
+    if (i >= tokens.size() || !(tokens[i].Is("BEFORE") || tokens[i].Is("AFTER"))) fail("BEFORE or AFTER expected");
+    const std::string timing = UpperAscii(tokens[i].text);
+    i = FirstSig(tokens, i + 1);
+    if (i >= tokens.size() || !(tokens[i].Is("INSERT") || tokens[i].Is("UPDATE") || tokens[i].Is("DELETE")))
+        fail("INSERT, UPDATE or DELETE expected");
+    const std::string event = UpperAscii(tokens[i].text);
+    i = FirstSig(tokens, i + 1);
+    if (i >= tokens.size() || !tokens[i].Is("ON")) fail("ON expected");
+    i = FirstSig(tokens, i + 1);
+    const std::string table = TableNameAt(tokens, i);
+    while (i < tokens.size() && !tokens[i].Is("FOR")) ++i;
+    for (const char* w : {"FOR", "EACH", "ROW"}) {
+        if (i >= tokens.size() || !tokens[i].Is(w)) fail("only FOR EACH ROW triggers are supported");
+        i = FirstSig(tokens, i + 1);
+    }
+    // :NEW.X and :OLD.X are the row's columns
+    auto rowNames = [](std::vector<Token> part) {
+        for (Token& k : part)
+            if (k.kind == TokenKind::Param && (UpperAscii(k.text) == "NEW" || UpperAscii(k.text) == "OLD"))
+                k = Token{TokenKind::Word, UpperAscii(k.text)};
+        return part;
+    };
+    std::vector<std::string> params;
+    std::string when;
+    if (i < tokens.size() && tokens[i].Is("WHEN")) {
+        const size_t open = FirstSig(tokens, i + 1);
+        if (open >= tokens.size() || !tokens[open].Is("(")) fail("WHEN takes its condition in parentheses");
+        int depth = 0;
+        size_t close = open;
+        for (; close < tokens.size(); ++close) {
+            if (tokens[close].Is("(")) ++depth;
+            if (tokens[close].Is(")") && --depth == 0) break;
+        }
+        if (close >= tokens.size()) fail("unbalanced parentheses in WHEN");
+        when = " WHEN " + TranslateTokens(rowNames(std::vector<Token>(tokens.begin() + static_cast<long>(open),
+                                                                      tokens.begin() + static_cast<long>(close) + 1)),
+                                          catalog, params);
+        i = FirstSig(tokens, close + 1);
+    }
+    if (i >= tokens.size() || !tokens[i].Is("CALL")) fail("only a CALL body is supported");
+    std::vector<Token> call{Token{TokenKind::Word, "SELECT"}, Token{TokenKind::Space, " "}};
+    const auto body = rowNames(std::vector<Token>(tokens.begin() + static_cast<long>(i) + 1, tokens.end()));
+    call.insert(call.end(), body.begin(), body.end());
+    const std::string select = TranslateTokens(call, catalog, params);
+    if (!params.empty()) fail("a trigger takes no bind parameters");
+    Translation tr;
+    tr.kind = Translation::Kind::Script;
+    if (replace) tr.script.push_back("DROP TRIGGER IF EXISTS \"" + name + "\"");
+    tr.script.push_back("CREATE TRIGGER \"" + name + "\" " + timing + " " + event + " ON \"" + table +
+                        "\" FOR EACH ROW" + when + " BEGIN " + select + "; END");
+    return tr;
+}
+
 }  // namespace
 
 bool IsSchemaName(const std::string& w) {
@@ -1926,6 +2006,12 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
             tr.createdTable = TableNameAt(body, FirstSig(body));
             return tr;
         }
+    }
+    if (tokens[f].Is("CREATE")) {
+        size_t t = s;
+        const bool replace = t < tokens.size() && tokens[t].Is("OR");
+        if (replace) t = FirstSig(tokens, FirstSig(tokens, t + 1) + 1);
+        if (t < tokens.size() && tokens[t].Is("TRIGGER")) return CreateTrigger(tokens, t, replace, catalog);
     }
     if (tokens[f].Is("CREATE") && s < tokens.size() && tokens[s].Is("VIEW")) {
         size_t n = FirstSig(tokens, s + 1);

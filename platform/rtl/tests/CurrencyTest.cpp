@@ -88,3 +88,21 @@ TEST(Currency, HalfEvenGoesToTheEvenNeighbourOnTheDecimalText) {
         EXPECT_EQ(FixedDecimalHalfEven(c.valor, c.casas), c.texto);
     }
 }
+
+// Cutting, not rounding, on the same decimal text: 1.15 stays 1.15 although
+// its double lies just below.
+TEST(Decimal, TruncatedCutsTheDecimalText) {
+    struct Caso {
+        double valor;
+        int casas;
+        const char* texto;
+    } const casos[] = {
+        {1.15, 2, "1.15"},     {9.999, 2, "9.99"},   {10.005, 2, "10.00"}, {10.004, 2, "10.00"},
+        {-10.009, 2, "-10.00"}, {-0.004, 2, "0.00"}, {2.675, 2, "2.67"},   {1234.5, 0, "1234"},
+        {0.1, 3, "0.100"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(FixedDecimalTruncated(c.valor, c.casas), c.texto);
+    }
+}

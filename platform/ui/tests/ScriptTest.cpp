@@ -50,6 +50,7 @@ TEST(ScriptParse, CommandsOfEachKind) {
         {"cell DTV \"Tipo Und\" Peso", {1, "cell", "DTV", "Peso", "Tipo Und"}},
         {"cell DTV NOME \"dois  espaços\"", {1, "cell", "DTV", "dois  espaços", "NOME"}},
         {"cellbutton DTV CODIGO_PRODUTO", {1, "cellbutton", "DTV", "", "CODIGO_PRODUTO"}},
+        {"cellclick DBGrid4 Observação", {1, "cellclick", "DBGrid4", "", "Observação"}},
         {"newrow DTV", {1, "newrow", "DTV", "", ""}},
         {"find grdOV ID_ORDEM_VENDA 5301", {1, "find", "grdOV", "5301", "ID_ORDEM_VENDA"}},
     };

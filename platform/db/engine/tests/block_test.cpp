@@ -186,4 +186,75 @@ TEST(Block, ProceduresRunOnlyFromBlocks) {
     EXPECT_EQ(valor("SELECT KORVA_TESTE.PKG_TESTE.GET_EMPRESA FROM DUAL").AsInt64(), 1);
 }
 
+// A table function in FROM: one row per value it makes, its arguments bound or
+// taken from the outer row, joined like a table; a failure reaches the caller.
+TEST(Block, TableFunctionInFrom) {
+    using db::ParamMode;
+    using db::RoutineCall;
+    db::RoutineDef def{"KORVA_TESTE.PKG_TESTE.SERIE", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+                           if (c.args.at(0).IsNull()) throw rtl::EDatabaseError("ORA-20001: sem início");
+                           for (int64_t k = 0; k < c.args.at(1).AsInt64(); ++k)
+                               c.rows->push_back({Variant(c.args.at(0).AsInt64() + k), Variant(2.0 * double(k))});
+                           return Variant::Null();
+                       }};
+    def.columns = {"VALOR NUMBER(10)", "METADE NUMBER(15,4)"};
+    db::Routines().Add(def);
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, N NUMBER(5))");
+    c->Execute("INSERT INTO KORVA.T (ID, N) VALUES (1, 2)");
+    c->Execute("INSERT INTO KORVA.T (ID, N) VALUES (10, 1)");
+    auto linhas = [&](const std::string& sql, std::vector<Variant> binds = {}) {
+        auto st = c->Prepare(sql);
+        const auto names = st->ParamNames();
+        for (size_t i = 0; i < names.size(); ++i) st->Bind(names[i], binds.at(i));
+        std::string out;
+        while (st->Step()) {
+            for (int i = 0; i < st->ColumnCount(); ++i) out += (i ? "," : "") + st->Column(i).AsString();
+            out += ";";
+        }
+        return out;
+    };
+    EXPECT_EQ(linhas("SELECT * FROM TABLE(KORVA_TESTE.PKG_TESTE.SERIE(:ini, :n))", {Variant(7), Variant(3)}),
+              "7,0;8,2;9,4;");
+    EXPECT_EQ(linhas("SELECT S.VALOR FROM TABLE(KORVA_TESTE.PKG_TESTE.SERIE(:ini, :n)) S WHERE S.METADE > 0",
+                     {Variant(7), Variant(2)}),
+              "8;");
+    EXPECT_EQ(linhas("SELECT T.ID, S.VALOR FROM KORVA.T T, TABLE(KORVA_TESTE.PKG_TESTE.SERIE(T.ID, T.N)) S ORDER BY 1, 2"),
+              "1,1;1,2;10,10;");
+    auto st = c->Prepare("SELECT METADE FROM TABLE(KORVA_TESTE.PKG_TESTE.SERIE(:ini, 1))");
+    EXPECT_EQ(st->ColumnTypeOf(0).name, "NUMBER");
+    EXPECT_THROW(linhas("SELECT * FROM TABLE(KORVA_TESTE.PKG_TESTE.SERIE(:ini, 1))", {Variant::Null()}),
+                 rtl::EDatabaseError);
+}
+
+// A row trigger of the call form runs its routine for each row its condition
+// lets through; the routine writes on the same connection, inside the
+// statement's transaction, and its failure fails the statement.
+TEST(Block, RowTriggerCallsRoutine) {
+    using db::ParamMode;
+    using db::RoutineCall;
+    db::Routines().Add({"KORVA_TESTE.PKG_GATILHO.MARCA", {ParamMode::In}, true, [](RoutineCall& c) {
+                            if (c.args.at(0).AsInt64() == 13) throw rtl::EDatabaseError("ORA-20001: treze não");
+                            c.connection.Execute("UPDATE KORVA_TESTE.T SET MARCA = 'S' WHERE ID = :id", {c.args[0]});
+                            return Variant::Null();
+                        }});
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA_TESTE.T (ID NUMBER(10) PRIMARY KEY, MARCA VARCHAR2(1))");
+    c->Execute("CREATE OR REPLACE TRIGGER KORVA_TESTE.TG_T AFTER INSERT ON KORVA_TESTE.T FOR EACH ROW "
+               "WHEN (NEW.MARCA IS NULL) CALL KORVA_TESTE.PKG_GATILHO.MARCA(:NEW.ID)");
+    // made again in its place
+    c->Execute("CREATE OR REPLACE TRIGGER KORVA_TESTE.TG_T AFTER INSERT ON KORVA_TESTE.T FOR EACH ROW "
+               "WHEN (NEW.MARCA IS NULL) CALL KORVA_TESTE.PKG_GATILHO.MARCA(:NEW.ID)");
+    c->Execute("INSERT INTO KORVA_TESTE.T (ID) VALUES (1)");
+    c->Execute("INSERT INTO KORVA_TESTE.T (ID, MARCA) VALUES (2, 'N')");
+    EXPECT_THROW(c->Execute("INSERT INTO KORVA_TESTE.T (ID) VALUES (13)"), rtl::EDatabaseError);
+    auto st = c->Prepare("SELECT ID || MARCA FROM KORVA_TESTE.T ORDER BY ID");
+    std::string linhas;
+    while (st->Step()) linhas += st->Column(0).AsString() + " ";
+    EXPECT_EQ(linhas, "1S 2N ");
+    EXPECT_THROW(c->Execute("CREATE TRIGGER KORVA_TESTE.TG_U AFTER INSERT ON KORVA_TESTE.T FOR EACH ROW "
+                            "BEGIN NULL; END"),
+                 rtl::EDatabaseError);
+}
+
 }  // namespace
