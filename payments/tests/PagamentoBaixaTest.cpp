@@ -630,15 +630,28 @@ TEST_F(ChequesProprios, OkRefusesChequesThatDoNotAddUpToThePayment) {
 // remainder) pays part of the first title, the second the rest of it and the
 // second title; the crossing line is split into a line pointing back to it.
 TEST_F(ChequesProprios, EachChequeIsAMovementAndACrossingLineIsSplit) {
+    std::vector<std::string> impressos;
+    pagamento::TDriverBematech driver;
+    driver.IniciaPorta = [](const char*) { return 1; };
+    driver.ImprimeCheque = [&](const char*, const char* valor, const char*, const char*, const char*, const char*) {
+        impressos.push_back(valor);
+        return 1;
+    };
+    pagamento::SubstituiDriverBematech(&driver);
+    Tela().vParametrizacaoImpressoraCheque.MarcaImpressora = "BEMATECH";
+    Tela().vParametrizacaoImpressoraCheque.PortaImpressao = "COM1";
     Paga({46001, 46002}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
         Movimento(d, "500");
         ValorCheque(d, "700");
         EXPECT_EQ(Lista(f), (std::vector<std::string>{"300,00 501", "700,00 500"}));
         script_.Message("Confirma baixa do título!", ui::mrYes);
-        script_.Message("Deseja imprimir o Cheque?", ui::mrNo);
+        script_.Message("Deseja imprimir o Cheque?", ui::mrYes);
+        script_.Message("Cheque n°500 impresso!", ui::mrOk);
         d.Click("B_OK");
         EXPECT_NE(f.ModalResult(), ui::mrNone);
     });
+    // both cheques printed, in document order
+    EXPECT_EQ(impressos.size(), 2u);
     EXPECT_EQ(Movimentos(), 2);
     EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P' AND DOCUMENTO = '501'")
                          .AsFloat(),
