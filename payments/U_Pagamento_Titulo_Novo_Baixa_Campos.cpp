@@ -497,7 +497,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::EdtValorExit() {
     // cents first: "1.234,5" is shown "1.234,50", never a value of one decimal
     const int64_t centavos = rtl::AmountToCents(valor);
     EdtValor->SetText(rtl::FormatFloat(kFormato, static_cast<double>(centavos) / 100.0));
-    VerificaValorCheques();
+    // the split belongs to the panel: with it hidden the value only keeps its cents
+    if (pnlQtdeValorCheque->Visible()) VerificaValorCheques();
 }
 
 void TF_Pagamento_Titulo_Novo_Baixa::dbTcValorExit() { RecalculaLinhas(Tela().indice_conta_default, false); }
