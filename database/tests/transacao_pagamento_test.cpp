@@ -176,4 +176,30 @@ TEST_F(TransacaoPagamentoTest, ChequesSplitALineKeepingItsChargesOnTheFirstPart)
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_PAG_CHEQUES"), 0);
 }
 
+// The withholding receipt's amount in Spanish words.
+TEST_F(TransacaoPagamentoTest, AmountsInSpanishWords) {
+    struct Caso {
+        double valor;
+        const char* texto;
+    } casos[] = {{0, "cero"},
+                 {1, "uno"},
+                 {16, "dieciséis"},
+                 {21, "veintiuno"},
+                 {31, "treinta y uno"},
+                 {100, "cien"},
+                 {101, "ciento uno"},
+                 {1000, "mil"},
+                 {21000, "veintiún mil"},
+                 {101000, "ciento un mil"},
+                 {1500000, "un millón quinientos mil"},
+                 {2000001, "dos millones uno"},
+                 {31000000, "treinta y un millones"},
+                 {1234.5, "mil doscientos treinta y cuatro con 50/100"},
+                 {0.07, "cero con 07/100"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(Um("SELECT KORVA.EXTENSO_ESPANHOL(:1) FROM DUAL", {Variant(c.valor)}).AsString(), c.texto);
+    }
+}
+
 }  // namespace
