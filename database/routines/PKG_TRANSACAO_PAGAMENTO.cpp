@@ -188,9 +188,8 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
 
 // The payment by the own cheques of TEMP_PAG_CHEQUES: one movement per
 // cheque, the lines spread over the cheques in their order. A line that
-// crosses into the next cheque keeps the part its cheque covers (with its
-// additions and discounts) and the rest goes to a new final line pointing
-// back to it, so each settlement row belongs to one cheque. The cheques must
+// crosses into the next cheque gets a settlement row per cheque: the first
+// part with its additions and discounts, the rest without. The cheques must
 // add up to the lines.
 Variant LiquidacaoTitulosCheques(RoutineCall& c) {
     db::Connection& k = c.connection;
@@ -229,7 +228,6 @@ Variant LiquidacaoTitulosCheques(RoutineCall& c) {
         const int64_t liquido = Centavos(x.liquido), bruto = Centavos(x.bruto);
         int64_t resto = liquido;
         bool primeira = true;
-        Variant original = x.id;
         while (resto > 0) {
             if (restoCheque == 0) {
                 ++i;
@@ -239,27 +237,11 @@ Variant LiquidacaoTitulosCheques(RoutineCall& c) {
             }
             const int64_t parte = std::min(resto, restoCheque);
             Linha p = x;
-            if (primeira) {
-                if (parte < resto) {
-                    // the first part keeps the line's charges: its gross shrinks by what moves on
-                    p.liquido = Valor(parte);
-                    p.bruto = Valor(bruto - (liquido - parte));
-                    k.Execute("UPDATE KORVA_FIN.TRANSACAO_TITULO_PAGAR SET VALOR_LIQUIDO = :1, VALOR_BRUTO = :2 "
-                              "WHERE ID_TRANSACAO_TITULO_PAGAR = :3",
-                              {p.liquido, p.bruto, x.id});
-                }
-            } else {
-                p.id = Proximo(k, "KORVA_FIN.SQ_TRANSACAO_TITULO_PAGAR");
-                p.liquido = p.bruto = Valor(parte);
-                p.a1 = p.a2 = p.d1 = p.d2 = Variant(0.0);
-                k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, "
-                          "ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, "
-                          "VALOR_LIQUIDO, VALOR_ABERTO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, MOEDA_PAGAMENTO, "
-                          "VALOR_COTACAO, DATA, NUMERO_RECIBO, OBSERVACAO, ID_TRANSACAO_TITULO_PAGAR_ORIG) "
-                          "SELECT :1, ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, :2, :3, "
-                          "VALOR_ABERTO, 0, 0, 0, 0, MOEDA_PAGAMENTO, VALOR_COTACAO, DATA, NUMERO_RECIBO, OBSERVACAO, "
-                          ":4 FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_TITULO_PAGAR = :5",
-                          {p.id, p.bruto, p.liquido, original, original});
+            if (parte < liquido) {
+                // the first part keeps the line's charges: its gross shrinks by what moves on
+                p.liquido = Valor(parte);
+                p.bruto = primeira ? Valor(bruto - (liquido - parte)) : Valor(parte);
+                if (!primeira) p.a1 = p.a2 = p.d1 = p.d2 = Variant(0.0);
             }
             resto -= parte;
             restoCheque -= parte;

@@ -628,7 +628,7 @@ TEST_F(ChequesProprios, OkRefusesChequesThatDoNotAddUpToThePayment) {
 
 // 600,00 and 400,00 by cheques of 700,00: the first cheque (300,00, the
 // remainder) pays part of the first title, the second the rest of it and the
-// second title; the crossing line is split into a line pointing back to it.
+// second title; the crossing line gets a settlement row under each cheque.
 TEST_F(ChequesProprios, EachChequeIsAMovementAndACrossingLineIsSplit) {
     std::vector<std::string> impressos;
     pagamento::TDriverBematech driver;
@@ -666,10 +666,7 @@ TEST_F(ChequesProprios, EachChequeIsAMovementAndACrossingLineIsSplit) {
                     "ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO WHERE M.ORIGEM = 'P'")
                   .AsString(),
               "501:46001:300 500:46001:300 500:46002:400");
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR S JOIN KORVA_FIN.TRANSACAO_TITULO_PAGAR O "
-                    "ON O.ID_TRANSACAO_TITULO_PAGAR = S.ID_TRANSACAO_TITULO_PAGAR_ORIG "
-                    "WHERE S.SEQUENCIAL_TITULO_PAGAR = 46001 AND O.SEQUENCIAL_TITULO_PAGAR = 46001"),
-              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 2);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (46001, 46002) "
                     "AND DATA_BAIXA IS NOT NULL"),
               2);
