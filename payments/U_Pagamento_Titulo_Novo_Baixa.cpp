@@ -162,6 +162,43 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
     Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "Label12", "Qtd Cheques");
     lblQtdCheques = &Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "lblQtdCheques", "1");
     grpCheques = &Controle<ui::TGroupBox>(*this, this, "grpCheques", "Cheques");
+    grdCheques = &Controle<ui::TcxGrid>(*this, grpCheques, "grdCheques");
+    cxCheques = &Controle<ui::TcxGridDBTableView>(*this, grdCheques, "cxCheques");
+    grdCheques->Levels().Add(*cxCheques);
+    cxCheques->SetTabStop(true);
+    {
+        ui::TcxGridDBTableView& g = *cxCheques;
+        g.AddColumn("ID_TEMP_PAG_CHEQUES").Visible = false;
+        g.AddColumn("DOCUMENTO", "Documento");
+        g.AddColumn("NOMINAL", "Nominal");
+        colVencimentoCheque_ = &g.AddColumn("DATA_VENCIMENTO", "Data Vencto");
+        g.AddColumn("VALOR", "Valor");
+    }
+    Q_Cheques = pagamento::Consulta("Q_Cheques",
+                                    "SELECT ID_TEMP_PAG_CHEQUES, VALOR, DOCUMENTO, NOMINAL, DATA_VENCIMENTO\n"
+                                    "  FROM KORVA_FIN.TEMP_PAG_CHEQUES\n"
+                                    " ORDER BY ID_TEMP_PAG_CHEQUES");
+    Q_Cheques->SetCachedUpdates(true);
+    upd_Cheques = std::make_unique<db::TUpdateSQL>("upd_Cheques");
+    upd_Cheques->ModifySQL().SetText(
+        "UPDATE KORVA_FIN.TEMP_PAG_CHEQUES SET VALOR = :VALOR, DOCUMENTO = :DOCUMENTO, NOMINAL = :NOMINAL, "
+        "DATA_VENCIMENTO = :DATA_VENCIMENTO WHERE ID_TEMP_PAG_CHEQUES = :OLD_ID_TEMP_PAG_CHEQUES");
+    Q_Cheques->SetUpdateObject(upd_Cheques.get());
+    Q_Cheques->AfterOpen = [](db::TDataSet& d) {
+        if (db::TField* f = d.FindField("VALOR")) f->SetDisplayFormat(",0.00");
+    };
+    Q_Cheques->BeforePost = [this](db::TDataSet& d) {
+        if (CbDtVencimento->Checked() && d.FieldByName("DATA_VENCIMENTO").IsNull())
+            Aviso("Atenção! Data de vencimento do Cheque Pré não informada!", ui::TMsgDlgType::mtWarning);
+    };
+    // each edit of the list is written at once
+    Q_Cheques->AfterPost = [](db::TDataSet& d) {
+        auto& q = static_cast<db::TQuery&>(d);
+        q.ApplyUpdates();
+        q.CommitUpdates();
+    };
+    DS_Cheques = std::make_unique<db::TDataSource>(Q_Cheques.get());
+    cxCheques->SetDataSource(DS_Cheques.get());
 
     pnlTotais = &Controle<ui::TPanel>(*this, this, "pnlTotais");
     Controle<ui::TLabel>(*this, pnlTotais, "Label13", "Total");
@@ -207,6 +244,7 @@ TF_Pagamento_Titulo_Novo_Baixa::~TF_Pagamento_Titulo_Novo_Baixa() {
              dbTcValor, dbValorLimiteLiqCheque, dbdVencimento, dbNumeroRecibo, DBText1})
         b->SetDataSource(nullptr);
     View_Titulos->SetDataSource(nullptr);
+    cxCheques->SetDataSource(nullptr);
     if (F_Pagamento_Titulo_Novo_Baixa == this) F_Pagamento_Titulo_Novo_Baixa = nullptr;
 }
 
@@ -545,6 +583,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
          tr.FieldByName("DATA_BAIXA").IsNull() || Vazio(tr.FieldByName("CODIGO_HISTORICO_BANCARIO"))))
         Aviso("Verifique se foram informados os dados da conta, do histórico, da espécie ou da data !",
               ui::TMsgDlgType::mtError);
+    // C.2
+    if (grpCheques->Visible() && !ValidaCheques()) rtl::Abort();
     // C.3 every line's additions and discounts need their accounts
     struct Par {
         const char* conta;
@@ -634,7 +674,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
             // C.6.5 the settlement on the server
             db::TQuery s("Q_LiquidacaoTitulos");
             s.SetDatabaseName("Data_Base");
-            s.SQL().SetText("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.LIQUIDACAO_TITULOS(:id_transacao_pagamento); END;");
+            s.SQL().SetText(std::string("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.") +
+                            (grpCheques->Visible() ? "LIQUIDACAO_TITULOS_CHEQUES" : "LIQUIDACAO_TITULOS") +
+                            "(:id_transacao_pagamento); END;");
             s.ParamByName("id_transacao_pagamento").SetValue(id);
             s.ExecSQL();
             sucesso = true;
@@ -678,17 +720,10 @@ void TF_Pagamento_Titulo_Novo_Baixa::ImprimeCheques() {
         "Q_ChequesTransacao",
         "SELECT /*PRG# 3740*/ M.SEQUENCIAL_MOVIMENTO, M.DOCUMENTO, COUNT(*) OVER () QUANTIDADE\n"
         "  FROM KORVA_FIN.MOVIMENTO_BANCARIO M\n"
+        // a line split over two cheques stays in its transaction: every cheque is here
         " WHERE M.SEQUENCIAL_MOVIMENTO IN (\n"
         "       SELECT E.SEQUENCIAL_MOVIMENTO_BANCARIO FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E\n"
-        "        WHERE E.ID_TRANSACAO_PAGAMENTO = :id\n"
-        "          AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR S\n"
-        "                           WHERE S.ID_TRANSACAO_TITULO_PAGAR_ORIG = E.ID_TRANSACAO_TITULO_PAGAR)\n"
-        "       UNION\n"
-        "       SELECT E.SEQUENCIAL_MOVIMENTO_BANCARIO FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E\n"
-        "         JOIN KORVA_FIN.TRANSACAO_TITULO_PAGAR S ON S.ID_TRANSACAO_TITULO_PAGAR = E.ID_TRANSACAO_TITULO_PAGAR\n"
-        "        WHERE S.ID_TRANSACAO_TITULO_PAGAR_ORIG IN (SELECT O.ID_TRANSACAO_TITULO_PAGAR\n"
-        "                                                     FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR O\n"
-        "                                                    WHERE O.ID_TRANSACAO_PAGAMENTO = :id))\n"
+        "        WHERE E.ID_TRANSACAO_PAGAMENTO = :id)\n"
         " ORDER BY LPAD(M.DOCUMENTO, 12, '0')");
     q->ParamByName("id").SetAsFloat(t.seqTransacaoPag);
     q->Open();
@@ -754,4 +789,100 @@ void AbreDialogoPagamentoPadrao(TF_Pagamento_Titulo_Novo& Tela, const TEntregaPa
     dialogo->operacao = Entrega.operacao;
     (void)Tela;
     dialogo->ShowModal();
+}
+
+// ------------------------------------------------------------ own cheques
+
+void TF_Pagamento_Titulo_Novo_Baixa::VerificaValorCheques() {
+    db::TQuery& tr = Transacao();
+    if (CbDtVencimento->Checked() && tr.FieldByName("DATA_VENCIMENTO").IsNull()) {
+        ui::MessageDlg("Atenção! Informe a Data de vencimento do Cheque pré!", ui::TMsgDlgType::mtWarning, ui::mbOK);
+        return;
+    }
+    colVencimentoCheque_->Visible = CbDtVencimento->Checked();
+    const int64_t total = rtl::AmountToCents(ValorRotulo(Label9->Caption()));
+    const int64_t valor = rtl::AmountToCents(ValorRotulo(EdtValor->Text()));
+    // the split divides by the value: nothing of it runs on a value of 0 or less
+    if (valor <= 0) {
+        ui::MessageDlg("Atenção! Informe o valor do cheque!", ui::TMsgDlgType::mtWarning, ui::mbOK);
+        if (EdtValor->CanFocus()) EdtValor->SetFocus();
+        return;
+    }
+    if (total > valor) {
+        grpCheques->SetVisible(true);
+        GeraChequesRateio();
+    } else if (total != valor) {
+        ui::MessageDlg("O valor do(s) cheque(s) é maior que o total do(s) título(s), favor verificar!",
+                       ui::TMsgDlgType::mtWarning, ui::mbOK);
+        if (EdtValor->CanFocus()) EdtValor->SetFocus();
+    } else {
+        grpCheques->SetVisible(false);
+    }
+}
+
+void TF_Pagamento_Titulo_Novo_Baixa::GeraChequesRateio() {
+    db::TQuery& tr = Transacao();
+    // in cents: every cheque worth the value, the last one the remainder
+    const int64_t valor = rtl::AmountToCents(ValorRotulo(EdtValor->Text()));
+    const int64_t total = rtl::AmountToCents(ValorRotulo(Label9->Caption()));
+    const int64_t resto = total % valor;
+    const int64_t quantidade = total / valor + (resto != 0 ? 1 : 0);
+    const int64_t ultima = resto == 0 ? valor : resto;
+    lblQtdCheques->SetCaption(std::to_string(quantidade));
+
+    db::TQuery& q = *Q_Cheques;
+    q.Close();
+    auto apaga = pagamento::Consulta("Q_DeleteCheques", "DELETE FROM KORVA_FIN.TEMP_PAG_CHEQUES");
+    apaga->ExecSQL();
+    const std::string documento = tr.FieldByName("DOCUMENTO").AsString();
+    int64_t n = 0;
+    try {
+        n = std::stoll(rtl::Trim(documento));
+        if (std::to_string(n) != rtl::Trim(documento)) n = 0;
+    } catch (const std::exception&) {
+        n = 0;
+    }
+    auto insere = pagamento::Consulta(
+        "Q_insereCheques",
+        "INSERT INTO KORVA_FIN.TEMP_PAG_CHEQUES (ID_TEMP_PAG_CHEQUES, VALOR, DOCUMENTO, NOMINAL, DATA_VENCIMENTO) "
+        "VALUES (:ID_TEMP_PAG_CHEQUES, :VALOR, :DOCUMENTO, :NOMINAL, :DATA_VENCIMENTO)");
+    for (int64_t k = quantidade; k >= 1; --k) {
+        insere->ParamByName("ID_TEMP_PAG_CHEQUES").SetAsInteger(static_cast<int>(k));
+        insere->ParamByName("VALOR").SetAsFloat(static_cast<double>(k == 1 ? ultima : valor) / 100.0);
+        insere->ParamByName("NOMINAL").SetAsString(dbNominal->Text());
+        if (CbDtVencimento->Checked())
+            insere->ParamByName("DATA_VENCIMENTO").SetValue(tr.FieldByName("DATA_VENCIMENTO").Value());
+        else
+            insere->ParamByName("DATA_VENCIMENTO").SetValue(rtl::Variant::Null());
+        if (n != 0)
+            insere->ParamByName("DOCUMENTO").SetAsString(std::to_string(n++));
+        else
+            insere->ParamByName("DOCUMENTO").SetAsString(documento);
+        insere->ExecSQL();
+    }
+    q.Open();
+}
+
+bool TF_Pagamento_Titulo_Novo_Baixa::ValidaCheques() {
+    db::TQuery& q = *Q_Cheques;
+    if (q.State() == db::dsEdit || q.State() == db::dsInsert) q.Post();
+    auto soma = pagamento::Consulta("Q_SomaCheques",
+                                    "SELECT NVL(SUM(VALOR), 0) VALOR_TOTAL_CHEQUES, "
+                                    "SUM(CASE WHEN DATA_VENCIMENTO IS NULL THEN 1 ELSE 0 END) SEM_DATA "
+                                    "FROM KORVA_FIN.TEMP_PAG_CHEQUES");
+    soma->Open();
+    const double total = Num(soma->FieldByName("VALOR_TOTAL_CHEQUES"));
+    if (rtl::AmountToCents(total) != rtl::AmountToCents(ValorRotulo(Label9->Caption()))) {
+        ui::MessageDlg("A somatória dos Cheques " + rtl::FormatFloat(kFormato, total) +
+                           " deve ser igual ao valor total do Pagamento " + Label9->Caption() +
+                           " . Por Favor verifique!",
+                       ui::TMsgDlgType::mtError, ui::mbOK);
+        return false;
+    }
+    if (CbDtVencimento->Checked() && Num(soma->FieldByName("SEM_DATA")) > 0) {
+        ui::MessageDlg("Atenção! Data de vencimento do Cheque Pré não informada!", ui::TMsgDlgType::mtWarning,
+                       ui::mbOK);
+        return false;
+    }
+    return true;
 }

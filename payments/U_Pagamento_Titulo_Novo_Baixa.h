@@ -79,6 +79,8 @@ public:
     ui::TEdit* EdtValor = nullptr;
     ui::TLabel* lblQtdCheques = nullptr;
     ui::TGroupBox* grpCheques = nullptr;
+    ui::TcxGrid* grdCheques = nullptr;
+    ui::TcxGridDBTableView* cxCheques = nullptr;
     // ---- totals
     ui::TPanel* pnlTotais = nullptr;
     ui::TLabel* Label9 = nullptr;
@@ -96,6 +98,10 @@ public:
 
     std::unique_ptr<db::TQuery> Q_PesquisaTitulo;
     std::unique_ptr<db::TDataSource> DS_DescIndice;
+    // the own cheques of the payment (KORVA_FIN.TEMP_PAG_CHEQUES)
+    std::unique_ptr<db::TQuery> Q_Cheques;
+    std::unique_ptr<db::TUpdateSQL> upd_Cheques;
+    std::unique_ptr<db::TDataSource> DS_Cheques;
 
     // ---- state
     std::string operacao = "N";
@@ -150,6 +156,14 @@ public:
     void CheckNumReciboClick(ui::TObject* Sender);
     void AtualizaLiquidacaoFracionada();
     void EdtValorExit();
+    // ---- own cheques in several parts
+    // A new per-cheque value or pre-dated date: the list shown and split
+    // again, hidden, or the value refused.
+    void VerificaValorCheques();
+    void GeraChequesRateio();
+    // OK with the list shown: the cheques add up to the payment and carry
+    // their dates; False after its own message.
+    bool ValidaCheques();
     void dbTcValorExit();
 
     // The settlement type's kind ("B", "A", "T", "CD").
@@ -169,6 +183,7 @@ private:
     void AplicaRegraCambio(int moedaConta, db::TQuery& titulo);
     [[noreturn]] void RecusaConta(const std::string& texto);
     bool fechado_ = false;  // OK or Cancel ended the dialog
+    ui::TColumn* colVencimentoCheque_ = nullptr;
 };
 
 extern TF_Pagamento_Titulo_Novo_Baixa* F_Pagamento_Titulo_Novo_Baixa;

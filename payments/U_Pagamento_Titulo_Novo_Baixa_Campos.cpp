@@ -442,10 +442,12 @@ void TF_Pagamento_Titulo_Novo_Baixa::CbDtVencimentoClick(ui::TObject*) {
         if (tr.State() != db::dsEdit) tr.Edit();
         tr.FieldByName("DATA_VENCIMENTO").Clear();
     }
-    // the own-cheque list follows the due date when it comes with the payment sources
+    if (grpCheques->Visible()) VerificaValorCheques();
 }
 
-void TF_Pagamento_Titulo_Novo_Baixa::dbdVencimentoChange() {}
+void TF_Pagamento_Titulo_Novo_Baixa::dbdVencimentoChange() {
+    if (grpCheques->Visible()) VerificaValorCheques();
+}
 
 void TF_Pagamento_Titulo_Novo_Baixa::CheckNumReciboClick(ui::TObject*) {
     if (CheckNumRecibo->Checked()) {
@@ -494,8 +496,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::EdtValorExit() {
     }
     // cents first: "1.234,5" is shown "1.234,50", never a value of one decimal
     const int64_t centavos = rtl::AmountToCents(valor);
-    // the own-cheque split from this value comes with the payment sources
     EdtValor->SetText(rtl::FormatFloat(kFormato, static_cast<double>(centavos) / 100.0));
+    // the split belongs to the panel: with it hidden the value only keeps its cents
+    if (pnlQtdeValorCheque->Visible()) VerificaValorCheques();
 }
 
 void TF_Pagamento_Titulo_Novo_Baixa::dbTcValorExit() { RecalculaLinhas(Tela().indice_conta_default, false); }

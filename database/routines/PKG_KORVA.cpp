@@ -83,6 +83,7 @@ void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 void RegisterChequePreRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
+void RegisterExtensoEspanholRoutines(db::RoutineRegistry& r);
 void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
@@ -164,6 +165,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterReciboPagarRoutines(r);
     RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
+    RegisterExtensoEspanholRoutines(r);
     // last: only what no script of the finance side registered
 }
 

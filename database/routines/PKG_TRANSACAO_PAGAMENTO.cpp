@@ -1,6 +1,8 @@
 // Payment of payable titles on the database side: the payment transaction's
 // header and its cancellation, the days a title is late, what an advance
 // has already covered or got back, and a title's IVA withholding.
+#include <algorithm>
+
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
 #include "platform/rtl/Currency.h"
@@ -68,14 +70,13 @@ Variant CancelaTransacaoPagamentoAdiantamento(RoutineCall& c) {
     return CancelaTransacaoPagamento(c);
 }
 
-// The payment of a transaction from a bank account: one movement of the
-// account for the net sum of the final lines, per final line a settlement
-// row and an effected-payment row; a title with nothing left open is
-// settled. It runs inside the caller's write transaction; a title settled
-// meanwhile by another workstation refuses the whole payment.
-Variant LiquidacaoTitulos(RoutineCall& c) {
-    db::Connection& k = c.connection;
-    const Variant id = c.args.at(0);
+struct Linha {
+    Variant id, titulo, tipo, bruto, liquido, a1, a2, d1, d2, ca1, ca2, cd1, cd2, moeda, cotacao, aberto, recibo, obs;
+};
+
+// The transaction's header: account, date, history, species, document,
+// payee, due date, company, the species' short code.
+std::vector<Variant> Cabecalho(db::Connection& k, const Variant& id) {
     auto h = k.Prepare(
         "SELECT SEQUENCIAL_CONTA_CORRENTE, DATA_BAIXA, CODIGO_HISTORICO_BANCARIO, CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, "
         "NOMINAL, DATA_VENCIMENTO, CODIGO_EMPRESA, "
@@ -86,14 +87,12 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
     if (!h->Step()) Recusa("Transação de pagamento " + id.AsString() + " inexistente!");
     std::vector<Variant> cab;
     for (int i = 0; i < 9; ++i) cab.push_back(h->Column(i));
-    h.reset();
-    const Variant data = cab[1].IsNull() ? Variant::FromDate(rtl::Date()) : cab[1];
+    if (cab[1].IsNull()) cab[1] = Variant::FromDate(rtl::Date());
+    return cab;
+}
 
-    struct Linha {
-        Variant id, titulo, tipo, bruto, liquido, a1, a2, d1, d2, ca1, ca2, cd1, cd2, moeda, cotacao, aberto, recibo, obs;
-    };
+std::vector<Linha> LinhasFinais(db::Connection& k, const Variant& id) {
     std::vector<Linha> linhas;
-    int64_t total = 0;
     auto l = k.Prepare(
         "SELECT ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, "
         "ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, "
@@ -107,59 +106,158 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
         x.ca1 = l->Column(9), x.ca2 = l->Column(10), x.cd1 = l->Column(11), x.cd2 = l->Column(12);
         x.moeda = l->Column(13), x.cotacao = l->Column(14), x.aberto = l->Column(15), x.recibo = l->Column(16);
         x.obs = l->Column(17);
-        total += Centavos(x.liquido);
         linhas.push_back(std::move(x));
     }
-    l.reset();
     if (linhas.empty()) Recusa("Não há títulos a liquidar nesta transação de pagamento!");
+    return linhas;
+}
 
+// One movement of the transaction's account.
+Variant NovoMovimento(db::Connection& k, const std::vector<Variant>& cab, int64_t valor, const Variant& documento,
+                      const Variant& nominal, const Variant& vencimento) {
+    const Variant movimento = Proximo(k, "KORVA_FIN.SQ_MOVIMENTO_BANCARIO");
+    k.Execute("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, "
+              "DATA_MOVIMENTO, CODIGO_HISTORICO, ESPECIE, DOCUMENTO, NOMINAL, VALOR, ORIGEM, CODIGO_EMPRESA, "
+              "DATA_VENCIMENTO, SITUACAO) VALUES (:1, :2, TRUNC(:3), :4, :5, :6, :7, :8, 'P', :9, TRUNC(:10), 'N')",
+              {movimento, cab[0], cab[1], cab[2], cab[8], documento.IsNullOrEmpty() ? Variant("-") : documento, nominal,
+               Valor(valor), cab[7], vencimento});
+    return movimento;
+}
+
+// A line (or the piece of one) paid under a movement: its settlement row and
+// effected-payment row. `liquida` on the line's last piece: the title is
+// settled when the line's gross covers what is open.
+void PagaLinha(db::Connection& k, const Variant& id, const Linha& x, const Variant& movimento, const Variant& data,
+               const Variant& usuario, int64_t brutoLinha, bool liquida) {
+    const Variant liquidado =
+        Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
+    if (!liquidado.IsNull())
+        Recusa("O título " +
+               Primeiro(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+                        {x.titulo})
+                   .AsString() +
+               " já está liquidado!");
+    const Variant pagamento = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_TITULO");
+    k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+              "SEQUENCIAL_MOVIMENTO, DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, "
+              "ACRESCIMO2, DESCONTO1, DESCONTO2, CODIGO_INDICE, VALOR_COTACAO, USUARIO, DATA_CRIACAO, OBSERVACAO, "
+              "CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, NUMERO_RECIBO) VALUES "
+              "(:1, :2, :3, TRUNC(:4), :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, SYSDATE, :15, :16, :17, :18, "
+              ":19, :20)",
+              {pagamento, x.titulo, movimento, data, x.tipo, x.bruto, x.liquido, x.a1, x.a2, x.d1, x.d2, x.moeda,
+               x.cotacao, usuario, x.obs, x.ca1, x.ca2, x.cd1, x.cd2, x.recibo});
+    k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_TRANSACAO_PAGAMENTO, "
+              "SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_TITULO_PAGAR, "
+              "ID_PAGAMENTO_TITULO) VALUES (KORVA_FIN.SQ_TRANSACAO_PAGAR_EFETUADA.NEXTVAL, :1, :2, :3, :4, :5)",
+              {id, movimento, x.titulo, x.id, pagamento});
+    // what the line's gross leaves open, in the payment's currency
+    if (liquida && brutoLinha >= Centavos(x.aberto)) {
+        const int64_t n = k.Execute(
+            "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
+            "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
+            {data, usuario, x.tipo, x.liquido, x.titulo});
+        if (n != 1) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
+    } else {
+        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
+                  "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+                  {x.liquido, x.titulo});
+    }
+}
+
+Variant Usuario(RoutineCall& c) { return Variant(rtl::UpperCase(rtl::Trim(c.session.user))); }
+
+// The payment of a transaction from a bank account: one movement of the
+// account for the net sum of the final lines, per final line a settlement
+// row and an effected-payment row; a title with nothing left open is
+// settled. It runs inside the caller's write transaction; a title settled
+// meanwhile by another workstation refuses the whole payment.
+Variant LiquidacaoTitulos(RoutineCall& c) {
+    db::Connection& k = c.connection;
+    const Variant id = c.args.at(0);
+    const std::vector<Variant> cab = Cabecalho(k, id);
+    const std::vector<Linha> linhas = LinhasFinais(k, id);
+    int64_t total = 0;
+    for (const Linha& x : linhas) total += Centavos(x.liquido);
     Variant movimento = Variant::Null();
-    if (!cab[0].IsNullOrEmpty() && total > 0) {
-        movimento = Proximo(k, "KORVA_FIN.SQ_MOVIMENTO_BANCARIO");
-        k.Execute("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, "
-                  "DATA_MOVIMENTO, CODIGO_HISTORICO, ESPECIE, DOCUMENTO, NOMINAL, VALOR, ORIGEM, CODIGO_EMPRESA, "
-                  "DATA_VENCIMENTO, SITUACAO) VALUES (:1, :2, TRUNC(:3), :4, :5, :6, :7, :8, 'P', :9, TRUNC(:10), 'N')",
-                  {movimento, cab[0], data, cab[2], cab[8], cab[4].IsNullOrEmpty() ? Variant("-") : cab[4], cab[5],
-                   Valor(total), cab[7], cab[6]});
-    }
-    const Variant usuario(rtl::UpperCase(rtl::Trim(c.session.user)));
-    for (const Linha& x : linhas) {
-        const Variant liquidado =
-            Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
-        if (!liquidado.IsNull())
-            Recusa("O título " + Primeiro(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE "
-                                             "SEQUENCIAL_TITULO_PAGAR = :1",
-                                          {x.titulo})
-                                     .AsString() +
-                   " já está liquidado!");
-        const Variant pagamento = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_TITULO");
-        k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
-                  "SEQUENCIAL_MOVIMENTO, DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, "
-                  "ACRESCIMO2, DESCONTO1, DESCONTO2, CODIGO_INDICE, VALOR_COTACAO, USUARIO, DATA_CRIACAO, OBSERVACAO, "
-                  "CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, NUMERO_RECIBO) VALUES "
-                  "(:1, :2, :3, TRUNC(:4), :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, SYSDATE, :15, :16, :17, :18, "
-                  ":19, :20)",
-                  {pagamento, x.titulo, movimento, data, x.tipo, x.bruto, x.liquido, x.a1, x.a2, x.d1, x.d2, x.moeda,
-                   x.cotacao, usuario, x.obs, x.ca1, x.ca2, x.cd1, x.cd2, x.recibo});
-        k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_TRANSACAO_PAGAMENTO, "
-                  "SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_TITULO_PAGAR, "
-                  "ID_PAGAMENTO_TITULO) VALUES (KORVA_FIN.SQ_TRANSACAO_PAGAR_EFETUADA.NEXTVAL, :1, :2, :3, :4, :5)",
-                  {id, movimento, x.titulo, x.id, pagamento});
-        // what the line's gross leaves open, in the payment's currency
-        if (Centavos(x.bruto) >= Centavos(x.aberto)) {
-            const int64_t n = k.Execute(
-                "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
-                "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
-                {data, usuario, x.tipo, x.liquido, x.titulo});
-            if (n != 1) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
-        } else {
-            k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
-                      "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-                      {x.liquido, x.titulo});
-        }
-    }
+    if (!cab[0].IsNullOrEmpty() && total > 0) movimento = NovoMovimento(k, cab, total, cab[4], cab[5], cab[6]);
+    const Variant usuario = Usuario(c);
+    for (const Linha& x : linhas) PagaLinha(k, id, x, movimento, cab[1], usuario, Centavos(x.bruto), true);
     k.Execute("DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
     return Variant::Null();
+}
+
+// The payment by the own cheques of TEMP_PAG_CHEQUES: one movement per
+// cheque, the lines spread over the cheques in their order. A line that
+// crosses into the next cheque gets a settlement row per cheque: the first
+// part with its additions and discounts, the rest without. The cheques must
+// add up to the lines.
+Variant LiquidacaoTitulosCheques(RoutineCall& c) {
+    db::Connection& k = c.connection;
+    const Variant id = c.args.at(0);
+    const std::vector<Variant> cab = Cabecalho(k, id);
+    if (cab[0].IsNullOrEmpty()) Recusa("Conta corrente não informada na transação de pagamento!");
+    std::vector<Linha> linhas = LinhasFinais(k, id);
+    struct Cheque {
+        int64_t valor;
+        Variant documento, nominal, vencimento;
+    };
+    std::vector<Cheque> cheques;
+    int64_t totalCheques = 0, totalLinhas = 0;
+    {
+        auto q = k.Prepare("SELECT VALOR, DOCUMENTO, NOMINAL, DATA_VENCIMENTO FROM KORVA_FIN.TEMP_PAG_CHEQUES "
+                           "ORDER BY ID_TEMP_PAG_CHEQUES");
+        while (q->Step()) {
+            Cheque ch{Centavos(q->Column(0)), q->Column(1), q->Column(2), q->Column(3)};
+            if (ch.valor <= 0) Recusa("Atenção! Informe o valor do cheque!");
+            totalCheques += ch.valor;
+            cheques.push_back(std::move(ch));
+        }
+    }
+    for (const Linha& x : linhas) totalLinhas += Centavos(x.liquido);
+    if (cheques.empty()) Recusa("Nenhum cheque informado para a liquidação!");
+    if (totalCheques != totalLinhas)
+        Recusa("A somatória dos cheques " + Valor(totalCheques).AsString() +
+               " deve ser igual ao valor total do pagamento " + Valor(totalLinhas).AsString() + "!");
+
+    const Variant usuario = Usuario(c);
+    size_t i = 0;
+    int64_t restoCheque = cheques[0].valor;
+    Variant movimento = NovoMovimento(k, cab, cheques[0].valor, cheques[0].documento, cheques[0].nominal,
+                                      cheques[0].vencimento);
+    for (Linha& x : linhas) {
+        const int64_t liquido = Centavos(x.liquido), bruto = Centavos(x.bruto);
+        int64_t resto = liquido;
+        bool primeira = true;
+        while (resto > 0) {
+            if (restoCheque == 0) {
+                ++i;
+                restoCheque = cheques[i].valor;
+                movimento = NovoMovimento(k, cab, cheques[i].valor, cheques[i].documento, cheques[i].nominal,
+                                          cheques[i].vencimento);
+            }
+            const int64_t parte = std::min(resto, restoCheque);
+            Linha p = x;
+            if (parte < liquido) {
+                // the first part keeps the line's charges: its gross shrinks by what moves on
+                p.liquido = Valor(parte);
+                p.bruto = primeira ? Valor(bruto - (liquido - parte)) : Valor(parte);
+                if (!primeira) p.a1 = p.a2 = p.d1 = p.d2 = Variant(0.0);
+            }
+            resto -= parte;
+            restoCheque -= parte;
+            PagaLinha(k, id, p, movimento, cab[1], usuario, bruto, resto == 0);
+            primeira = false;
+        }
+    }
+    k.Execute("DELETE FROM KORVA_FIN.TEMP_PAG_CHEQUES");
+    k.Execute("DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
+    return Variant::Null();
+}
+
+// The cheque list goes with a cancelled payment (the list is the connection's own).
+Variant CancelaTransacaoPagamentoCheques(RoutineCall& c) {
+    c.connection.Execute("DELETE FROM KORVA_FIN.TEMP_PAG_CHEQUES");
+    return CancelaTransacaoPagamento(c);
 }
 
 }  // namespace
@@ -168,11 +266,12 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
     const std::string p = "KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.";
     r.Add({p + "GERA_TRANSACAO_PAGAMENTO", std::vector<ParamMode>(5, ParamMode::In), false, GeraTransacaoPagamento});
     r.Add({p + "CANCELA_TRANSACAO_PAGAMENTO", {ParamMode::In}, false, CancelaTransacaoPagamento});
-    // The own-cheque and offset variants keep nothing of their own here yet.
-    r.Add({p + "CANCELA_TRANSACAO_PAGAMENTO_CH", {ParamMode::In}, false, CancelaTransacaoPagamento});
+    r.Add({p + "CANCELA_TRANSACAO_PAGAMENTO_CH", {ParamMode::In}, false, CancelaTransacaoPagamentoCheques});
+    // The offset variant keeps nothing of its own here yet.
     r.Add({p + "CANCELA_TRANSACAO_PAG_COMP", {ParamMode::In}, false, CancelaTransacaoPagamento});
     r.Add({p + "CANCELA_TRANSACAO_PAGTO_ADTO", {ParamMode::In}, false, CancelaTransacaoPagamentoAdiantamento});
     r.Add({p + "LIQUIDACAO_TITULOS", {ParamMode::In}, false, LiquidacaoTitulos});
+    r.Add({p + "LIQUIDACAO_TITULOS_CHEQUES", {ParamMode::In}, false, LiquidacaoTitulosCheques});
     // Days from the original due date to the day (the payment screens' one rule); 0 without a date.
     r.Add({"KORVA_FIN.DIAS_ATRASO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNullOrEmpty()) return Variant(0);

@@ -138,4 +138,68 @@ TEST_F(TransacaoPagamentoTest, ConcurrentPaymentsOfATitleSettleItOnce) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 1);
 }
 
+// Own cheques: a line with charges crossing into the next cheque keeps them
+// on its first part; cheques that do not add up to the lines, or one of 0,
+// refuse the whole payment.
+TEST_F(TransacaoPagamentoTest, ChequesSplitALineKeepingItsChargesOnTheFirstPart) {
+    auto Cheques = [&](std::initializer_list<double> valores) {
+        Sql("DELETE FROM KORVA_FIN.TEMP_PAG_CHEQUES");
+        int n = 0;
+        for (double v : valores) {
+            ++n;
+            Sql("INSERT INTO KORVA_FIN.TEMP_PAG_CHEQUES (ID_TEMP_PAG_CHEQUES, VALOR, DOCUMENTO, NOMINAL) "
+                "VALUES (:1, :2, :3, 'FORNECEDOR')",
+                {Variant(n), Variant(v), Variant(std::to_string(600 + n))});
+        }
+    };
+    auto Paga = [&](int id) {
+        c_->Execute("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.LIQUIDACAO_TITULOS_CHEQUES(:id); END;", {Variant(id)});
+    };
+    Transacao(7302);
+    Linha(7302, 73021, 46001, 1500, 1530.5, 1500);  // 30,50 of charges
+    for (auto valores : {std::initializer_list<double>{1000, 530.49}, std::initializer_list<double>{1530.5, 0}}) {
+        Cheques(valores);
+        EXPECT_THROW(Paga(7302), std::exception);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 0);
+    }
+    Cheques({1000, 530.5});
+    Paga(7302);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 2);
+    EXPECT_EQ(Um("SELECT LISTAGG(M.DOCUMENTO || ':' || P.VALOR_BRUTO || '/' || P.VALOR_LIQUIDO, ' ') WITHIN GROUP "
+                 "(ORDER BY M.DOCUMENTO) FROM KORVA_FIN.PAGAMENTO_TITULO P JOIN KORVA_FIN.MOVIMENTO_BANCARIO M "
+                 "ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO WHERE M.DOCUMENTO IN ('601', '602')")
+                  .AsString(),
+              "601:969,5/1000 602:530,5/530,5");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE ID_TRANSACAO_TITULO_PAGAR = 73021"),
+              2);
+    EXPECT_FALSE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").IsNull());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_PAG_CHEQUES"), 0);
+}
+
+// The withholding receipt's amount in Spanish words.
+TEST_F(TransacaoPagamentoTest, AmountsInSpanishWords) {
+    struct Caso {
+        double valor;
+        const char* texto;
+    } casos[] = {{0, "cero"},
+                 {1, "uno"},
+                 {16, "dieciséis"},
+                 {21, "veintiuno"},
+                 {31, "treinta y uno"},
+                 {100, "cien"},
+                 {101, "ciento uno"},
+                 {1000, "mil"},
+                 {21000, "veintiún mil"},
+                 {101000, "ciento un mil"},
+                 {1500000, "un millón quinientos mil"},
+                 {2000001, "dos millones uno"},
+                 {31000000, "treinta y un millones"},
+                 {1234.5, "mil doscientos treinta y cuatro con 50/100"},
+                 {0.07, "cero con 07/100"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(Um("SELECT KORVA.EXTENSO_ESPANHOL(:1) FROM DUAL", {Variant(c.valor)}).AsString(), c.texto);
+    }
+}
+
 }  // namespace

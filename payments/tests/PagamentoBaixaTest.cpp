@@ -532,4 +532,146 @@ TEST_F(DialogoPagamento, ReceiptsListTheLinesAndChooseTheLayout) {
     EXPECT_EQ(chaves, (std::vector<int>{2, 2, 1}));
 }
 
+
+// ------------------------------------------------------- own cheques in parts
+
+class ChequesProprios : public DialogoPagamento {
+public:
+    ChequesProprios() { Sql("UPDATE KORVA_FIN.PARAMETROS SET LIQUIDA_VARIOS_CHEQUES = 1"); }
+    // The per-cheque value typed and left.
+    static void ValorCheque(TFormDriver& d, const std::string& valor) {
+        d.Focus("EdtValor");
+        d.SetText("EdtValor", valor);
+        d.Focus("dbNominal");
+    }
+    // The cheque list as "valor documento" rows, in the list's order.
+    static std::vector<std::string> Lista(TF_Pagamento_Titulo_Novo_Baixa& f) {
+        std::vector<std::string> r;
+        db::TQuery& q = *f.Q_Cheques;
+        for (q.First(); !q.Eof(); q.Next())
+            r.push_back(rtl::FormatFloat("#,##0.00", q.FieldByName("VALOR").AsFloat()) + " " +
+                        q.FieldByName("DOCUMENTO").AsString());
+        return r;
+    }
+};
+
+TEST_F(ChequesProprios, TheSplitGivesTheLastChequeTheRemainderAndNumbersDownwards) {
+    struct Caso {
+        double titulo1, titulo2;
+        std::string documento, valor, quantidade;
+        std::vector<std::string> cheques;
+    } casos[] = {
+        {1500, 1000, "101", "1.000,00", "3", {"500,00 103", "1.000,00 102", "1.000,00 101"}},
+        {2000, 1000, "101", "1.000,00", "3", {"1.000,00 103", "1.000,00 102", "1.000,00 101"}},
+        {1500, 1000, "-", "1.000,00", "3", {"500,00 -", "1.000,00 -", "1.000,00 -"}},
+        {600, 400, "77", "333,33", "4", {"0,01 80", "333,33 79", "333,33 78", "333,33 77"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.documento + " " + c.valor);
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 46001", {Variant(c.titulo1)});
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 46002", {Variant(c.titulo2)});
+        Paga({46001, 46002}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+            Movimento(d, c.documento);
+            EXPECT_TRUE(f.pnlQtdeValorCheque->Visible());
+            EXPECT_EQ(f.EdtValor->Text(), f.Label9->Caption());
+            ValorCheque(d, c.valor);
+            EXPECT_TRUE(f.grpCheques->Visible());
+            EXPECT_EQ(f.lblQtdCheques->Caption(), c.quantidade);
+            EXPECT_EQ(Lista(f), c.cheques);
+            d.Click("B_Cancela");
+        });
+        EXPECT_EQ(Transacoes(), 0);
+    }
+}
+
+TEST_F(ChequesProprios, AValueEqualHidesTheListAboveOrZeroIsRefused) {
+    Paga({46001, 46002}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        Movimento(d, "101");
+        ValorCheque(d, "500");
+        ASSERT_TRUE(f.grpCheques->Visible());
+        EXPECT_EQ(f.lblQtdCheques->Caption(), "2");
+        ValorCheque(d, "1.000,00");
+        EXPECT_FALSE(f.grpCheques->Visible());
+        script_.Message("O valor do(s) cheque(s) é maior que o total do(s) título(s), favor verificar!");
+        ValorCheque(d, "1.000,01");
+        EXPECT_FALSE(f.grpCheques->Visible());
+        for (const char* v : {"0", "-10"}) {
+            SCOPED_TRACE(v);
+            script_.Message("Atenção! Informe o valor do cheque!");
+            ValorCheque(d, v);
+            EXPECT_FALSE(f.grpCheques->Visible());
+        }
+        d.Click("B_Cancela");
+    });
+}
+
+TEST_F(ChequesProprios, OkRefusesChequesThatDoNotAddUpToThePayment) {
+    bool aberto = false;
+    Paga({46001, 46002}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        Movimento(d, "101");
+        ValorCheque(d, "500");
+        db::TQuery& q = *f.Q_Cheques;
+        q.First();
+        q.Edit();
+        q.FieldByName("VALOR").SetAsFloat(499.99);
+        q.Post();
+        script_.Message("A somatória dos Cheques 999,99 deve ser igual ao valor total do Pagamento 1.000,00 . Por "
+                        "Favor verifique!");
+        d.Click("B_OK");
+        aberto = f.ModalResult() == ui::mrNone;
+        EXPECT_EQ(Movimentos(), 0);
+        d.Click("B_Cancela");
+    });
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(Transacoes(), 0);
+}
+
+// 600,00 and 400,00 by cheques of 700,00: the first cheque (300,00, the
+// remainder) pays part of the first title, the second the rest of it and the
+// second title; the crossing line gets a settlement row under each cheque.
+TEST_F(ChequesProprios, EachChequeIsAMovementAndACrossingLineIsSplit) {
+    std::vector<std::string> impressos;
+    pagamento::TDriverBematech driver;
+    driver.IniciaPorta = [](const char*) { return 1; };
+    driver.ImprimeCheque = [&](const char*, const char* valor, const char*, const char*, const char*, const char*) {
+        impressos.push_back(valor);
+        return 1;
+    };
+    pagamento::SubstituiDriverBematech(&driver);
+    Tela().vParametrizacaoImpressoraCheque.MarcaImpressora = "BEMATECH";
+    Tela().vParametrizacaoImpressoraCheque.PortaImpressao = "COM1";
+    Paga({46001, 46002}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        Movimento(d, "500");
+        ValorCheque(d, "700");
+        EXPECT_EQ(Lista(f), (std::vector<std::string>{"300,00 501", "700,00 500"}));
+        script_.Message("Confirma baixa do título!", ui::mrYes);
+        script_.Message("Deseja imprimir o Cheque?", ui::mrYes);
+        script_.Message("Cheque n°500 impresso!", ui::mrOk);
+        d.Click("B_OK");
+        EXPECT_NE(f.ModalResult(), ui::mrNone);
+    });
+    // both cheques printed, in document order
+    EXPECT_EQ(impressos.size(), 2u);
+    EXPECT_EQ(Movimentos(), 2);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P' AND DOCUMENTO = '501'")
+                         .AsFloat(),
+                     300);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P' AND DOCUMENTO = '500'")
+                         .AsFloat(),
+                     700);
+    // per cheque, what it paid of each title
+    EXPECT_EQ(Valor("SELECT LISTAGG(M.DOCUMENTO || ':' || P.SEQUENCIAL_TITULO_PAGAR || ':' || P.VALOR_LIQUIDO, ' ') "
+                    "WITHIN GROUP (ORDER BY M.DOCUMENTO DESC, P.SEQUENCIAL_TITULO_PAGAR) "
+                    "FROM KORVA_FIN.PAGAMENTO_TITULO P JOIN KORVA_FIN.MOVIMENTO_BANCARIO M "
+                    "ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO WHERE M.ORIGEM = 'P'")
+                  .AsString(),
+              "501:46001:300 500:46001:300 500:46002:400");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 2);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (46001, 46002) "
+                    "AND DATA_BAIXA IS NOT NULL"),
+              2);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_PAGO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsFloat(),
+                     600);
+}
+
 }  // namespace
