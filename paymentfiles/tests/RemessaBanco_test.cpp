@@ -253,6 +253,8 @@ TEST(RemessaDemo, GenericLayoutBatches) {
     const fs::path dir = fs::path(KORVA_BINARY_DIR) / "tmp" / "remessa_demo";
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // the demo's triggers call server routines: registered before the connection opens
+    database::RegisterRoutines();
     auto conn = db::Connection::Open(":memory:");
     database::CreateOrUpgrade(*conn);
     database::LoadDemo(*conn);

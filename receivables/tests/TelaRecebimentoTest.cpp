@@ -271,7 +271,6 @@ TEST_F(TelaRecebimentoTest, BankCreditDialogLooksUpTheAccountAndWritesTheMovemen
         EXPECT_EQ(f.Edit3->Text(), "56789");
         EXPECT_EQ(f.Label12->Caption(), "BB movimento");
         b.Click("B_OK");
-        movimento = Valor("SELECT MAX(SEQUENCIAL_MOVIMENTO) FROM KORVA_FIN.MOVIMENTO_BANCARIO").AsFloat();
     });
     script_.Message("Número de Conta Corrente Inválido !");
     script_.Modal("F_PesquisaGlobal", [](TFormDriver& p) {
@@ -281,6 +280,9 @@ TEST_F(TelaRecebimentoTest, BankCreditDialogLooksUpTheAccountAndWritesTheMovemen
     });
     d.Click("b_baixar");
     script_.Verify();
+    // the receipt's own movement: the demo keeps movements of higher keys
+    movimento = Valor("SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM KORVA_FIN.RECEBIMENTO_TITULO "
+                      "WHERE SEQUENCIAL_TITULO_RECEBER = 902").AsFloat();
     EXPECT_DOUBLE_EQ(
         Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :m", {Variant(movimento)}).AsFloat(), 300);
     EXPECT_TRUE(Liquidado(901));
@@ -676,7 +678,8 @@ TEST_F(TelaRecebimentoTest, BankCreditOfTheLinesLeftAfterARemovedOne) {
     d.Click("b_baixar");
     script_.Verify();
     EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = "
-                           "(SELECT MAX(SEQUENCIAL_MOVIMENTO) FROM KORVA_FIN.MOVIMENTO_BANCARIO)")
+                           "(SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM KORVA_FIN.RECEBIMENTO_TITULO "
+                           "WHERE SEQUENCIAL_TITULO_RECEBER = 902)")
                          .AsFloat(),
                      200);
     EXPECT_FALSE(Liquidado(901));
