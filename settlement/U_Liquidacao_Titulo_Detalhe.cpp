@@ -44,10 +44,14 @@ const char* kCabecalho =
     " WHERE TL.ID_TRANSACAO_LIQUIDACAO = :id_transacao_liquidacao";
 
 // The title currency taken as foreign 1 or 2 when it is one of them, else the national one.
-const char* kConversao =
+}  // namespace
+
+const char* const kConversaoTitulo =
     "CASE WHEN K.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE KORVA_FIN.CONVERSAO_MOEDAS(\n"
     "       CASE WHEN T.CODIGO_INDICE IN (K.MOEDA_ESTRANGEIRA1, NVL(K.MOEDA_ESTRANGEIRA2, -1)) THEN T.CODIGO_INDICE\n"
     "            ELSE K.MOEDA_NACIONAL END, TL.CODIGO_INDICE, TRUNC(SYSDATE), 'R') END";
+
+namespace {
 
 std::string TextoLinhas() {
     return std::string(
@@ -63,13 +67,13 @@ std::string TextoLinhas() {
                "       NVL(L.ACRESCIMO1, 0) + NVL(L.ACRESCIMO2, 0) ACRESCIMOS, NVL(L.DESCONTO1, 0) + "
                "NVL(L.DESCONTO2, 0) DESCONTOS,\n"
                "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) * ") +
-           kConversao +
+           kConversaoTitulo +
            " VALOR_ABERTO,\n"
            "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER) * " +
-           kConversao +
+           kConversaoTitulo +
            " VALOR_ATUALIZADO,\n"
            "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_NOMINAL(T.SEQUENCIAL_TITULO_RECEBER) * " +
-           kConversao +
+           kConversaoTitulo +
            " VALOR_LIQUIDADO,\n"
            "       I.MASCARA, I.CIFRA,\n"
            "       (SELECT COUNT(DISTINCT I2.CIFRA) FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER L2\n"

@@ -145,6 +145,9 @@ public:
     // With approval of cancellations on: each approval row of the executed
     // transaction Transacao keeps the approval report as PDF.
     void GravaRelatorioAprovacao(double Transacao);
+    // The receipt of the executed transaction Transacao, settled on
+    // DataLiquidacao, in the name the receipt dialog gets, in the preview.
+    void ImprimeRecibo(double Transacao, rtl::TDateTime DataLiquidacao);
 
     // (Re)builds the provisional transaction and the editor's state.
     void validarTitulos();
@@ -240,6 +243,10 @@ private:
 };
 
 extern TF_Liquidacao_Titulo_Detalhe* F_Liquidacao_Titulo_Detalhe;
+
+// The factor that brings a title's amounts (alias T) into the currency of
+// the transaction (alias TL), with the configuration as K.
+extern const char* const kConversaoTitulo;
 
 // A settled title's cash-register line: company, transaction key, number,
 // date, user, client, title and amount ("$0.00" in 14), condensed.

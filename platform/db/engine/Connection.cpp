@@ -1,4 +1,5 @@
 #include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Senha.h"
 
 #include <unistd.h>
 
@@ -907,7 +908,9 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         sqlite3_close_v2(db);
         throw;
     }
-    return std::make_unique<SqliteConnection>(db, true, options.user, "", session);
+    auto conexao = std::make_unique<SqliteConnection>(db, true, options.user, "", session);
+    if (options.password) VerificaSenha(*conexao, options.user, *options.password);
+    return conexao;
 }
 
 uint64_t TranslationGeneration() { return translationGeneration; }

@@ -3,6 +3,7 @@
 // system's Oracle SQL texts (translated and cached) and its PL/SQL blocks.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct OpenOptions {
     // A database file the new connection starts as a copy of (tests open an
     // in-memory copy of a prepared database instead of building it again).
     std::string copyOf;
+    // A login's password: when set, checked against the user's stored
+    // credential (a user without one is not checked). Never kept.
+    std::optional<std::string> password;
 };
 
 class Statement;
