@@ -37,11 +37,6 @@ protected:
         rtl::SetClock({});
         EditorLiquidacaoFixture::TearDown();
     }
-    static void Digita(TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
-        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
-        d.TypeInCell("DBGrid2", "Valor", valor);
-        e.Q_Transacao_Tipo_Baixa->Post();
-    }
     // The editor of the titles with one cash line of the total, confirmed;
     // autenticacao drives the authentication dialog.
     void Confirma(std::initializer_list<int> chaves, const std::string& total,

@@ -21,11 +21,6 @@ protected:
         EditorLiquidacaoFixture::SetUp();
         Executa("UPDATE KORVA.CONFIG_KORVA SET IMPRIME_RECIBO_RECEBER = 1, UTILIZA_CAIXA_FINANCEIRA = 0");
     }
-    static void Digita(TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
-        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
-        d.TypeInCell("DBGrid2", "Valor", valor);
-        e.Q_Transacao_Tipo_Baixa->Post();
-    }
     // Confirms the titles paid by the bank; the receipt in the other name
     // when one is given; f looks at the preview.
     void Confirma(std::initializer_list<int> chaves, const std::string& total, const std::string& outro,

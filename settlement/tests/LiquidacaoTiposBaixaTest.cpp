@@ -22,12 +22,6 @@ using ui::TFormDriver;
 
 class LiquidacaoTiposBaixaTest : public EditorLiquidacaoFixture {
 protected:
-    // The value typed into the type line of the code and posted.
-    static void Digita(TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
-        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
-        d.TypeInCell("DBGrid2", "Valor", valor);
-        e.Q_Transacao_Tipo_Baixa->Post();
-    }
     Variant LinhaTipo(Editor& e, int tipo, const char* coluna = "VALOR") {
         return Valor(std::string("SELECT ") + coluna +
                          " FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE ID_TRANSACAO_LIQUIDACAO = :id AND "
