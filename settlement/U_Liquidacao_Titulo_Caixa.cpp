@@ -306,15 +306,10 @@ void TF_Liquidacao_Titulo_Caixa::B_OKClick(ui::TObject* Sender) {
         rtl::Abort();
     }
     // 2
-    auto caixa = Caixa();
-    if (!caixa) {
+    if (!Caixa()) {
         ui::MessageDlg(kContaInvalida, ui::TMsgDlgType::mtError, ui::mbOK);
         rtl::Abort();
     }
-    const Variant conta = caixa->FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value();
-    const std::string numero = rtl::Trim(caixa->FieldByName("NUMERO_CONTA").AsString());
-    const double saldo = caixa->FieldByName("SALDO").AsFloat();
-    const int64_t ultimo = static_cast<int64_t>(caixa->FieldByName("ULTIMO_SEQUENCIAL").AsFloat());
     const int op = RadioOperacao->ItemIndex();
     const bool transfere = cbTransferir->Checked() && cbTransferir->Enabled();
     const double digitado = rtl::StrToFloatDef(rtl::Trim(edValor->Text()), 0);
@@ -326,26 +321,34 @@ void TF_Liquidacao_Titulo_Caixa::B_OKClick(ui::TObject* Sender) {
         impressora.Fecha();
     }
     settlement::EsperaImpressoraCaixa();
-    // 7
-    struct Evento {
-        const char* tipo;
-        double valor;
-        const char* titulo;
-    };
-    const Evento eventos[] = {{"A", 0, "**** ABERTURA LOCAL DE CAIXA ****"},
-                              {RadioEnviarReceber->ItemIndex() == 1 ? "+" : "-", digitado,
-                               "**** TRANSFERENCIA DE CAIXA ****"},
-                              {"F", saldo, "**** FECHAMENTO TOTAL DE CAIXA ****"},
-                              {"P", saldo, "**** FECHAMENTO PARCIAL DE CAIXA ****"}};
-    const Evento& ev = eventos[op];
-    const std::string texto =
-        settlement::SeparadorCaixa() + Centraliza(ev.titulo, 40) + "\n" +
-        settlement::LinhaCaixa(Local(), 0, ultimo, rtl::DateOf(DataHoraServidor()), UsuarioBanco(), 0, 0, ev.valor, ev.tipo[0]) +
-        std::string(40, '-') + "\n";
     // the transfer and the cashier's row stand or fall together, after the print
     db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
     banco.StartTransaction();
     try {
+        // the balance and the last number read again under the write lock, so no
+        // other workstation's event comes between them and this one
+        auto caixa = Caixa();
+        if (!caixa) throw rtl::Exception(kContaInvalida);
+        const Variant conta = caixa->FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value();
+        const std::string numero = rtl::Trim(caixa->FieldByName("NUMERO_CONTA").AsString());
+        const double saldo = caixa->FieldByName("SALDO").AsFloat();
+        const int64_t ultimo = static_cast<int64_t>(caixa->FieldByName("ULTIMO_SEQUENCIAL").AsFloat());
+        // 7
+        struct Evento {
+            const char* tipo;
+            double valor;
+            const char* titulo;
+        };
+        const Evento eventos[] = {{"A", 0, "**** ABERTURA LOCAL DE CAIXA ****"},
+                                  {RadioEnviarReceber->ItemIndex() == 1 ? "+" : "-", digitado,
+                                   "**** TRANSFERENCIA DE CAIXA ****"},
+                                  {"F", saldo, "**** FECHAMENTO TOTAL DE CAIXA ****"},
+                                  {"P", saldo, "**** FECHAMENTO PARCIAL DE CAIXA ****"}};
+        const Evento& ev = eventos[op];
+        const std::string texto = settlement::SeparadorCaixa() + Centraliza(ev.titulo, 40) + "\n" +
+                                  settlement::LinhaCaixa(Local(), 0, ultimo, rtl::DateOf(DataHoraServidor()),
+                                                         UsuarioBanco(), 0, 0, ev.valor, ev.tipo[0]) +
+                                  std::string(40, '-') + "\n";
         // 3
         if (transfere)
             settlement::Executa(
