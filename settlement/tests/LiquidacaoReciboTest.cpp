@@ -6,9 +6,11 @@
 #include <string>
 
 #include "common/forms/U_Preview.h"
+#include "platform/print/Page.h"
 #include "platform/rtl/DateTime.h"
 #include "settlement/Controles.h"
 #include "settlement/tests/EditorLiquidacaoFixture.h"
+#include "settlement/tests/PortaCaixaTeste.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ protected:
     void SetUp() override {
         EditorLiquidacaoFixture::SetUp();
         Executa("UPDATE KORVA.CONFIG_KORVA SET IMPRIME_RECIBO_RECEBER = 1, UTILIZA_CAIXA_FINANCEIRA = 0");
+        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 10) + 0.4; });
+    }
+    void TearDown() override {
+        rtl::SetClock({});
+        EditorLiquidacaoFixture::TearDown();
     }
     // Confirms the titles paid by the bank; the receipt in the other name
     // when one is given; f looks at the preview.
@@ -49,6 +56,12 @@ protected:
     static bool Tem(const TF_Preview& p, const std::string& texto, int pagina = 1) {
         return p.Model()->FindPage(texto, pagina) == pagina;
     }
+    // The text of every page, a form feed between pages, against its golden file.
+    static void ConfereTexto(const TF_Preview& p, const std::string& golden) {
+        std::string texto;
+        for (int i = 1; i <= p.PageCount(); ++i) texto += (i > 1 ? "\f\n" : "") + print::PageText(p.Model()->Page(i));
+        PortaCaixaTeste::ConfereGolden(golden, texto);
+    }
 };
 
 TEST_F(LiquidacaoReciboTest, LayoutAOnePagePerClientWithItsTotalInFiguresAndWords) {
@@ -69,6 +82,7 @@ TEST_F(LiquidacaoReciboTest, LayoutAOnePagePerClientWithItsTotalInFiguresAndWord
         EXPECT_TRUE(Tem(p, "DIVERSOS", 2));
         // no cheques: no clearing warning
         EXPECT_EQ(p.Model()->FindPage("QUITAÇÃO POSITIVA"), 0);
+        ConfereTexto(p, "recibo_a_dois_clientes.txt");
     });
 }
 
@@ -89,6 +103,7 @@ TEST_F(LiquidacaoReciboTest, LayoutBTwoCopiesPerClientInTheOtherName) {
         EXPECT_TRUE(Tem(p, "T81312", 1));
         EXPECT_TRUE(Tem(p, "cem reais", 2));
         EXPECT_EQ(p.Model()->FindPage("Churrascaria"), 0);
+        ConfereTexto(p, "recibo_b_outro_nome.txt");
     });
 }
 
