@@ -117,16 +117,6 @@ const char* const kSqlCheque =
     " WHERE C.SEQUENCIAL_CHEQUE_PRE = :CHEQUE\n"
     "   AND C.DATA_BAIXA IS NULL";
 
-struct ContaLinha {
-    const char* numero;
-    const char* chave;
-    const char* nome;
-};
-constexpr ContaLinha kContasLinha[] = {{"CONTA_CA1", "CONTA_ACRESCIMO1", "acréscimo 1"},
-                                       {"CONTA_CA2", "CONTA_ACRESCIMO2", "acréscimo 2"},
-                                       {"CONTA_CD1", "CONTA_DESCONTO1", "desconto 1"},
-                                       {"CONTA_CD2", "CONTA_DESCONTO2", "desconto 2"}};
-
 void Formata(db::TDataSet& d, const char* formato) {
     for (const char* c : {"VALOR", "VALOR_ABERTO", "VALOR_ABERTO_DIA", "VALOR_BRUTO", "VALOR_LIQUIDO",
                           "VALOR_ATUALIZADO", "ACRESCIMO1", "ACRESCIMO2", "DESCONTO1", "DESCONTO2"})
@@ -588,10 +578,10 @@ void TF_Identificacao_Credito_Por_Titulo::LimpaCampos() {
 // The title page
 
 void TF_Identificacao_Credito_Por_Titulo::edPesquisaExit() {
-    if (!rtl::Trim(edPesquisa->Text()).empty()) {
-        LocalizaTitulo();
-        AtualizaDadosTitulo();
-    }
+    // an empty box moves nothing on, so a click on the other tab still takes
+    if (rtl::Trim(edPesquisa->Text()).empty()) return;
+    LocalizaTitulo();
+    AtualizaDadosTitulo();
     if (DBLookupComboBox2->CanFocus()) DBLookupComboBox2->SetFocus();
 }
 
@@ -717,10 +707,9 @@ void TF_Identificacao_Credito_Por_Titulo::ComboBox2Change() {
 }
 
 void TF_Identificacao_Credito_Por_Titulo::ePesqChequeExit() {
-    if (!rtl::Trim(ePesqCheque->Text()).empty()) {
-        LocalizaCheque();
-        AtualizaDadosCheque();
-    }
+    if (rtl::Trim(ePesqCheque->Text()).empty()) return;
+    LocalizaCheque();
+    AtualizaDadosCheque();
     if (DBLookupComboBox2->CanFocus()) DBLookupComboBox2->SetFocus();
 }
 
@@ -848,7 +837,7 @@ void TF_Identificacao_Credito_Por_Titulo::b_baixardetalheChClick() {
 // Line validation
 
 void TF_Identificacao_Credito_Por_Titulo::ValidaContasLinha(db::TDataSet& d) {
-    for (const ContaLinha& k : kContasLinha) {
+    for (const TContaLinha& k : kContasLinha) {
         const std::string numero = Texto(d.FieldByName(k.numero).Value());
         if (numero.empty() || numero == "0") {
             d.FieldByName(k.chave).Clear();

@@ -8,13 +8,6 @@
 #include "settlement/U_Identificacao_Credito.h"
 #include "settlement/U_Identificacao_Credito_Por_Titulo.h"
 
-namespace {
-
-const char* const kContas[] = {"CONTA_CA1", "CONTA_CA2", "CONTA_CD1", "CONTA_CD2"};
-const char* const kChaves[] = {"CONTA_ACRESCIMO1", "CONTA_ACRESCIMO2", "CONTA_DESCONTO1", "CONTA_DESCONTO2"};
-
-}  // namespace
-
 TF_Identificacao_Credito_Por_Titulo_Detalhe::TF_Identificacao_Credito_Por_Titulo_Detalhe()
     : TPainelIdentificacao("Detalhes Título", "PRG # 6747") {
     DBText2->SetDataField("NUMERO_TITULO");
@@ -60,7 +53,7 @@ void TF_Identificacao_Credito_Por_Titulo_Detalhe::ContaTituloExit(int Indice) {
     ContaExit(Indice);
     if (!MainTable || !MainTable->Active() || MainTable->IsEmpty()) return;
     db::TDataSet& d = *MainTable;
-    const std::string numero = rtl::Trim(d.FieldByName(kContas[Indice]).AsString());
+    const std::string numero = rtl::Trim(d.FieldByName(kContasLinha[Indice].numero).AsString());
     const int empresa = F_Identificacao_Credito ? F_Identificacao_Credito->Empresa() : static_cast<int>(EmpresaAtual().AsFloat());
     const std::string e = std::to_string(empresa);
     const rtl::Variant chave =
@@ -70,7 +63,7 @@ void TF_Identificacao_Credito_Por_Titulo_Detalhe::ContaTituloExit(int Indice) {
                                              " OR codigo_empresa IN (SELECT codigo_empresa FROM KORVA_FIS.FILIAL "
                                              "WHERE codigo_empresa_filial = " + e + "))",
                                          rtl::Variant(numero));
-    d.FieldByName(kChaves[Indice]).SetValue(chave);
+    d.FieldByName(kContasLinha[Indice].chave).SetValue(chave);
 }
 
 void TF_Identificacao_Credito_Por_Titulo_Detalhe::B_GravaClick(ui::TObject*) {

@@ -15,6 +15,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "settlement/U_AdicionarTituloPagar.h"
+#include "settlement/U_Identificacao_Credito_Detalhe.h"
+#include "settlement/U_Liquidacao_Titulo_Detalhe_Adiantamento.h"
 #include "settlement/tests/EditorLiquidacaoFixture.h"
 
 namespace {
@@ -432,3 +434,38 @@ TEST_F(LiquidacaoTiposBaixaTest, PayableOpenValueInTheNationalCurrency) {
 }
 
 }  // namespace
+
+TEST_F(LiquidacaoTiposBaixaTest, AdvanceNoticeListsTheClientsPendingAdvances) {
+    // client 3301 holds the advance 72005 of the demo
+    NovoTitulo(71161, 3301, 300);
+    Executa("INSERT INTO KORVA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER, EXIBIR_ALERTA_ADIANTAMENTO) "
+            "VALUES (71161, 'Depósito com aviso', 'B', 1, 1)");
+    Liquida({71161}, [&](TFormDriver& d, Editor& e) {
+        EXPECT_FALSE(e.GroupAdiantamento->Visible());
+        Digita(d, e, 71161, "100,00");
+        ASSERT_TRUE(e.GroupAdiantamento->Visible());
+        script_.Modal("F_Liquidacao_Titulo_Detalhe_Adiantamento", [this](TFormDriver& a) {
+            auto& dialogo = dynamic_cast<TF_Liquidacao_Titulo_Detalhe_Adiantamento&>(a.Form());
+            EXPECT_EQ(dialogo.Q_Adiantamento->RecordCount(), 1);
+            EXPECT_EQ(dialogo.Q_Adiantamento->FieldByName("ID_CREDITO_INDEFINIDO").AsInteger(), 72005);
+            // the credit in its editor, read-only
+            script_.Modal("F_Identificacao_Credito_Detalhe", [](TFormDriver& c) {
+                auto& editor = dynamic_cast<TF_Identificacao_Credito_Detalhe&>(c.Form());
+                EXPECT_EQ(editor.MainTable->FieldByName("ID_CREDITO_INDEFINIDO").AsInteger(), 72005);
+                EXPECT_TRUE(editor.B_Sair->Enabled());
+                EXPECT_FALSE(editor.Grava1->Visible());
+                EXPECT_FALSE(editor.Grava1->Enabled());
+                c.Click("B_Sair");
+            });
+            a.Click("b_detalhes");
+            a.Close();
+        });
+        d.Click("lbExistemAdiantamento");
+        // reversed meanwhile: gone after the reload
+        Executa("UPDATE KORVA_FIN.CREDITO_INDEFINIDO SET DATA_ESTORNO = SYSDATE, USUARIO_ESTORNO = 'KORVA' WHERE "
+                "ID_CREDITO_INDEFINIDO = 72005");
+        Digita(d, e, 71161, "150,00");
+        EXPECT_FALSE(e.GroupAdiantamento->Visible());
+    });
+    script_.Verify();
+}
