@@ -36,6 +36,7 @@ TF_AdicionarTituloPagar::TF_AdicionarTituloPagar() {
     CXGRID_AddTitulosPagar = &settlement::Controle<ui::TDBGrid>(*this, this, "CXGRID_AddTitulosPagar");
     CXGRID_AddTitulosPagar->SetDataSource(DS_TitulosPagar.get());
     CXGRID_AddTitulosPagar->ShowFooter = true;
+    CXGRID_AddTitulosPagar->FooterSummaryItems = {{"VALOR", ui::TcxSummaryKind::skSum, ",0.00"}};
     ui::TColumn& tique = CXGRID_AddTitulosPagar->AddColumn("SELECIONA", "", 24);
     tique.Kind = ui::TColumnKind::ckCheck;
     tique.ValueChecked = "1";

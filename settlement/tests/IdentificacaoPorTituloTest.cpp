@@ -261,6 +261,23 @@ TEST_F(IdentificacaoPorTituloTest, TitleDialogGrossNetAndItsRefusals) {
         d.Click("b_baixardetalhe");
         EXPECT_EQ(rtl::AmountToCents(t.valor_liquido_titulo), 101500);
         EXPECT_EQ(t.lblValorBruto->Caption(), "1.000,00");
+        // an account with sub-accounts is refused on "&Grava"; the summary stays
+        const std::string pai = Valor("SELECT MIN(c.CONTA) FROM KORVA_FIS.CONTA_CONTABIL c WHERE c.CODIGO_EMPRESA = 1 "
+                                      "AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(c.CODIGO_CONTA_CONTABIL) > 0")
+                                    .AsString();
+        ASSERT_FALSE(pai.empty());
+        script_.Modal("F_Identificacao_Credito_Por_Titulo_Detalhe", [this, pai](TFormDriver& e) {
+            e.SetText("DBEdit7", "30");
+            e.Focus("DBEdit8");
+            e.SetText("DBEdit11", pai);
+            e.Focus("DBEdit8");
+            script_.Message("A conta acréscimo 1 não é do último nível !");
+            e.Click("B_Grava");
+            e.Click("B_Sair");
+        });
+        d.Click("b_baixardetalhe");
+        EXPECT_EQ(rtl::AmountToCents(t.valor_liquido_titulo), 101500);
+        EXPECT_EQ(t.lblAcrescimo->Caption(), "20,00");
         d.Close();
     });
 }
