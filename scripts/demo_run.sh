@@ -233,3 +233,14 @@ echo "  $out/identificacao_credito.txt (credit identification: list, editor, tit
 KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
     --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
 echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"
+
+# Identification by title or cheque, and the settlement's advances and
+# payables offset: title NF-7231 paid by part of a deposit and the cheque tab;
+# Mercado Bom Preço's advance shown from its settlement, and its open
+# payables picked for the offset line.
+"$host" --db "$out/erp.db" screen Ex_F_Identificacao_Credito --script "$root/settlement/demo/identificacao_por_titulo.txt" \
+    > "$out/identificacao_por_titulo.txt"
+echo "  $out/identificacao_por_titulo.txt (identification by title and by cheque, scripted)"
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/adiantamento_compensacao.txt" \
+    > "$out/adiantamento_compensacao.txt"
+echo "  $out/adiantamento_compensacao.txt (advance credits and payables to offset in a settlement, scripted)"

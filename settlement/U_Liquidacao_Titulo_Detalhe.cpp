@@ -1,5 +1,6 @@
 // The settlement editor: opening, header and currency, and the title lines.
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
+#include "settlement/U_Liquidacao_Titulo_Detalhe_Adiantamento.h"
 
 #include <cmath>
 
@@ -349,7 +350,11 @@ TF_Liquidacao_Titulo_Detalhe::TF_Liquidacao_Titulo_Detalhe() {
     DBTextTotalTipos->SetDataField("TOTAL");
     DBTextTotalTipos->SetDataSource(DS_Total_Transacao_Tipo_Baixa.get());
     GroupAdiantamento = &Controle<ui::TGroupBox>(*this, this, "GroupAdiantamento");
-    Controle<ui::TLabel>(*this, GroupAdiantamento, "LabelAdiantamento", "Existem Adiantamentos...");
+    lbExistemAdiantamento =
+        &Controle<ui::TLabel>(*this, GroupAdiantamento, "lbExistemAdiantamento", "Existem Adiantamentos...");
+    lbExistemAdiantamento->OnClick = [this](ui::TObject*) {
+        if (GroupAdiantamento->Visible() && F_Adiantamento) F_Adiantamento->ShowModal();
+    };
 
     CriaPaineisTipos();
 
@@ -370,6 +375,7 @@ int TF_Liquidacao_Titulo_Detalhe::Empresa() const { return F_Liquidacao_Titulo ?
 void TF_Liquidacao_Titulo_Detalhe::FormCreate(ui::TObject*) {
     v_id_transacao_liquidacao = 0;
     F_Liquidacao_Titulo_Detalhe = this;
+    F_Adiantamento = &ui::Create<TF_Liquidacao_Titulo_Detalhe_Adiantamento>(*this, "F_Liquidacao_Titulo_Detalhe_Adiantamento");
 }
 
 void TF_Liquidacao_Titulo_Detalhe::FormShow(ui::TObject*) {
@@ -438,8 +444,7 @@ void TF_Liquidacao_Titulo_Detalhe::OfereceCompensacao() {
             return;
         }
     }
-    // the payables picker comes with the offset's own dialogs
-    throw rtl::Exception("TF_AdicionarTituloPagar: not available yet");
+    EscolheTitulosPagar();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::validarTitulos() {

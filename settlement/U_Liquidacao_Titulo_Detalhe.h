@@ -16,6 +16,8 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
+class TF_Liquidacao_Titulo_Detalhe_Adiantamento;
+
 class TF_Liquidacao_Titulo_Detalhe : public TFilter {
 public:
     TF_Liquidacao_Titulo_Detalhe();
@@ -60,6 +62,11 @@ public:
     ui::TDBGrid* DBGrid2 = nullptr;
     ui::TDBText* DBTextTotalTipos = nullptr;
     ui::TGroupBox* GroupAdiantamento = nullptr;
+    ui::TLabel* lbExistemAdiantamento = nullptr;
+    TF_Liquidacao_Titulo_Detalhe_Adiantamento* F_Adiantamento = nullptr;
+    // The payables picker for the client, company and currency of the first
+    // title line, then the chosen payables and the offset line.
+    void EscolheTitulosPagar();
     // the panels of the settlement-type line under the cursor
     ui::TGroupBox* Panel_Recebimento_Banco = nullptr;  // " De&talhes Recebimento Banco "
     ui::TDBEdit* DBEdit2 = nullptr;                      // NUMERO_CONTA
