@@ -363,7 +363,7 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
         "                                                              WHERE FM.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
         "        OR T.CODIGO_EMPRESA IN (SELECT FM.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FM\n"
         "                                 WHERE FM.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
-        "   AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS TA)");
+        "   AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_ADIANTAMENTO FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS TA)");
     // the paid-titles list: its key block is switched by the screen's show
     Q_Cheque = Query("Q_Cheque",
                      "SELECT M.SEQUENCIAL_MOVIMENTO CHAVE, M.* FROM KORVA_FIN.MOVIMENTO_BANCARIO M WHERE 1 = 0\n" +
