@@ -1,11 +1,15 @@
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Credito.h"
 
 #include "common/forms/FormHelpers.h"
+#include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
+#include "payments/credits/U_IdentificacaoCreditoPagar.h"
+#include "payments/credits/U_IdentificacaoCreditoPagarDetalhe.h"
 
 TF_Pagamento_Titulo_Novo_Baixa_Credito::TF_Pagamento_Titulo_Novo_Baixa_Credito() {
     SetCaption("Créditos");
     btnDetalhes = &forms::AddToolButton(*this, *ToolBar1, "btnDetalhes", "&Detalhes", "");
+    btnDetalhes->OnClick = [this](ui::TObject*) { btnDetalhesClick(); };
     Q_Credito = pagamento::Consulta(
         "Q_Credito",
         "SELECT /*PRG# 3740*/ C.ID_CREDITO_PAGAR, C.DATA, C.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL,\n"
@@ -36,6 +40,29 @@ TF_Pagamento_Titulo_Novo_Baixa_Credito::TF_Pagamento_Titulo_Novo_Baixa_Credito()
     for (auto [c, t] : cols) grdCreditosTV->AddColumn(c, t);
     DS_Credito = std::make_unique<db::TDataSource>(Q_Credito.get());
     grdCreditosTV->SetDataSource(DS_Credito.get());
+    grdCreditosTV->OnDblClick = [this](ui::TObject*) { btnDetalhesClick(); };
+}
+
+void TF_Pagamento_Titulo_Novo_Baixa_Credito::btnDetalhesClick() {
+    db::TQuery& c = *Q_Credito;
+    if (!c.Active() || c.IsEmpty()) return;
+    // the credit's own detail, for consultation only
+    auto lista = ui::MakeOwned<TF_IdentificacaoCreditoPagar>("F_IdentificacaoCreditoPagar");
+    db::TQuery& q = *lista->Q_Credito;
+    AlternaBlocosSQL(q, {"PENDENTE", "IDENTIFICADO"}, false);
+    q.ParamByName("codigo_fornecedor").SetValue(c.FieldByName("CODIGO_FORNECEDOR").Value());
+    q.ParamByName("data_inicial").SetValue(c.FieldByName("DATA").Value());
+    q.ParamByName("data_final").SetValue(c.FieldByName("DATA").Value());
+    q.ParamByName("chave").SetValue(c.FieldByName("ID_CREDITO_PAGAR").Value());
+    q.Open();
+    TF_IdentificacaoCreditoPagarDetalhe& d = *lista->Detalhe;
+    HabilitaControles(d, false);
+    d.MainTable = &q;
+    d.B_Sair->SetEnabled(true);
+    d.B_Novo->SetVisible(false);
+    d.B_Grava->SetVisible(false);
+    d.B_Grava->SetEnabled(false);
+    d.ShowModal();
 }
 
 TF_Pagamento_Titulo_Novo_Baixa_Credito::~TF_Pagamento_Titulo_Novo_Baixa_Credito() {

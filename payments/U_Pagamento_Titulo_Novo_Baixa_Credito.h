@@ -18,4 +18,7 @@ public:
     ui::TcxGridDBTableView* grdCreditosTV = nullptr;
     std::unique_ptr<db::TQuery> Q_Credito;
     std::unique_ptr<db::TDataSource> DS_Credito;
+
+    // The credit at the cursor in its detail, read-only.
+    void btnDetalhesClick();
 };

@@ -1,6 +1,8 @@
 // The payment dialog's other sources: the advances of kind "A", the
 // settled-advance and supplier-credit alerts, and the offset against the
 // supplier's open receivable titles (kind "CD", or proposed for the others).
+#include <string>
+
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
@@ -80,8 +82,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::CriaFontes() {
     Q_Adiantamentos->BeforePost = [](db::TDataSet& d) {
         db::TField& valor = d.FieldByName("VALOR");
         const double aberto = Num(d.FieldByName("VALOR_ABERTO_ADIANTAMENTO"));
-        if (rtl::StrToFloat(rtl::FixedDecimalHalfEven(Num(valor), 2)) >
-            rtl::StrToFloat(rtl::FixedDecimalHalfEven(aberto, 2))) {
+        if (std::stod(rtl::FixedDecimalHalfEven(Num(valor), 2)) > std::stod(rtl::FixedDecimalHalfEven(aberto, 2))) {
             ui::MessageDlg("ATENÇÃO! O Valor em aberto do Título de Adiantamento é de R$ " +
                                rtl::FormatFloat(kFormato, aberto) + "\r\n" +
                                "O Valor do pagamento não poderá exeder este valor. Por favor verifique.",
@@ -376,7 +377,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::btn_ExcluiCompensacaoClick() {
     std::vector<rtl::Variant> ficam;
     for (q.First(); !q.Eof(); q.Next())
         if (q.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value() != atual)
-            ficam.push_back(q.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+            ficam.push_back(rtl::Variant(q.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()));
     LimpaClausulaIn(7);
     for (const rtl::Variant& v : ficam) InsereClausulaIn(7, v);
     q.Close();
@@ -389,12 +390,12 @@ void TF_Pagamento_Titulo_Novo_Baixa::ExecutaCompensacao() {
     if (TotalCompensacao <= 0) return;
     db::TQuery& q = *Q_Titulo_Compensacao;
     std::vector<rtl::Variant> receber;
-    for (q.First(); !q.Eof(); q.Next()) receber.push_back(q.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+    for (q.First(); !q.Eof(); q.Next()) receber.push_back(rtl::Variant(q.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()));
     LimpaClausulaIn(7);
     for (const rtl::Variant& v : receber) InsereClausulaIn(7, v);
     db::TQuery& l = Linhas();
     LimpaClausulaIn(10);
-    for (l.First(); !l.Eof(); l.Next()) InsereClausulaIn(10, l.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+    for (l.First(); !l.Eof(); l.Next()) InsereClausulaIn(10, rtl::Variant(l.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()));
     auto bloco = pagamento::Consulta("Q_EncontroContas",
                                      "BEGIN KORVA_FIN.PKG_TITULO_PAGAR.TituloPagarEncontroContas('I', "
                                      ":codigo_empresa_local); END;");

@@ -102,7 +102,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Titulos_Compensacao::btnAdicionaClick() {
     db::TQuery& q = *Q_Titulos;
     for (q.First(); !q.Eof(); q.Next())
         if (q.FieldByName("SELECIONADO").AsString() == "1")
-            InsereClausulaIn(7, q.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
+            InsereClausulaIn(7, rtl::Variant(q.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()));
     InseriuCompensacao = true;
     SetModalResult(ui::mrOk);
 }

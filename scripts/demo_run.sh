@@ -233,3 +233,10 @@ echo "  $out/identificacao_credito.txt (credit identification: list, editor, tit
 KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
     --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
 echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"
+
+# Payment sources: the payment dialog over supplier 3's dollar title shows the
+# supplier's open credit (a goods return's 100,00) and lists it; the payment
+# is cancelled.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamento_alertas.txt" > "$out/pagamento_alertas.txt"
+echo "  $out/pagamento_alertas.txt (the payment dialog's credits alert and list, scripted)"

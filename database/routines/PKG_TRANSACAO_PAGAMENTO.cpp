@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Decimal.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -279,10 +280,18 @@ Variant LiquidacaoTituloAdiantamento(RoutineCall& c) {
     {
         auto q = k.Prepare("SELECT SEQUENCIAL_TITULO_ADIANTAMENTO, VALOR, VALOR_ABERTO_ADIANTAMENTO "
                            "FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS ORDER BY ID_TEMP_PAG_ADIANTAMENTOS");
+        // the advances keep what was typed: whole cents, an exact half to the even cent, as the dialog
+        const auto centavosPar = [](const Variant& v) -> int64_t {
+            if (v.IsNullOrEmpty()) return 0;
+            const std::string t = rtl::FixedDecimalHalfEven(v.AsFloat(), 2);
+            const bool negativo = !t.empty() && t[0] == '-';
+            const std::string digitos = rtl::StringReplace(negativo ? t.substr(1) : t, ".", "");
+            return (negativo ? -1 : 1) * std::stoll(digitos);
+        };
         while (q->Step()) {
-            const int64_t valor = Centavos(q->Column(1));
+            const int64_t valor = centavosPar(q->Column(1));
             if (valor <= 0) continue;
-            if (valor > Centavos(q->Column(2)))
+            if (valor > centavosPar(q->Column(2)))
                 Recusa("O valor do adiantamento ultrapassa o seu valor em aberto!");
             totalAdiantamentos += valor;
             adiantamentos.push_back({q->Column(0), valor});

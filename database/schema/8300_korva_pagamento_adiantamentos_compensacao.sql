@@ -4,14 +4,15 @@
 -- An advance chosen for a payment: its row key, the advance title, and the
 -- advance's open value when it was chosen (the ceiling of VALOR).
 -- SEQUENCIAL_TITULO_PAGAR is the payment line the advance pays.
--- (a private table keeps no rows between sessions: it is made again)
+-- (a private table keeps no rows between sessions: it is made again). The
+-- amounts keep what is typed: the dialog compares them in cents, halves to even.
 DROP TABLE KORVA_FIN.TEMP_PAG_ADIANTAMENTOS;
 CREATE GLOBAL TEMPORARY TABLE KORVA_FIN.TEMP_PAG_ADIANTAMENTOS (
     ID_TEMP_PAG_ADIANTAMENTOS       NUMBER(5),
     SEQUENCIAL_TITULO_PAGAR         NUMBER(10) NOT NULL,
-    VALOR                           NUMBER(15,2) DEFAULT 0,
+    VALOR                           NUMBER DEFAULT 0,
     SEQUENCIAL_TITULO_ADIANTAMENTO  NUMBER(10),
-    VALOR_ABERTO_ADIANTAMENTO       NUMBER(15,2) DEFAULT 0
+    VALOR_ABERTO_ADIANTAMENTO       NUMBER DEFAULT 0
 ) ON COMMIT PRESERVE ROWS;
 
 -- The titles of the payment being prepared on this connection (their

@@ -99,9 +99,15 @@ TF_IdentificacaoCreditoPagar::~TF_IdentificacaoCreditoPagar() {
 
 void TF_IdentificacaoCreditoPagar::FormShow(ui::TObject* Sender) {
     AlternaBlocosSQL(*Q_Credito, {"PENDENTE", "IDENTIFICADO"}, false);
+    const rtl::TDateTime hoje = rtl::DateOf(DataHoraServidor());
+    db::TQuery& q = *Q_Credito;
+    q.ParamByName("codigo_fornecedor").SetAsFloat(0);
+    q.ParamByName("data_inicial").SetAsDateTime(hoje);
+    q.ParamByName("data_final").SetAsDateTime(hoje);
+    q.ParamByName("chave").SetAsFloat(0);
     TF_EntryGrid2::FormShow(Sender);
-    RaruzoDateTimeEdit1->SetDate(rtl::DateOf(DataHoraServidor()));
-    RaruzoDateTimeEdit2->SetDate(rtl::DateOf(DataHoraServidor()));
+    RaruzoDateTimeEdit1->SetDate(hoje);
+    RaruzoDateTimeEdit2->SetDate(hoje);
 }
 
 void TF_IdentificacaoCreditoPagar::b_executaClick() {

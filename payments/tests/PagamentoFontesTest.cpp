@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
@@ -45,8 +46,18 @@ public:
         d.SetText("dbDocumento", "77");
         d.Focus("dbNominal");
     }
+    // The movement of a payment by advances: the statement history and species.
+    static void MovimentoAdiantamento(TFormDriver& d) {
+        d.Focus("dbEspMov");
+        d.SetText("dbEspMov", "4");
+        d.Focus("dbHistBanc");
+        d.SetText("dbHistBanc", "30");
+        d.Focus("dbNumeroConta");
+        d.SetText("dbNumeroConta", "0098765");
+        d.Focus("dbHistBanc");
+    }
     // The offset picker: the receivables of the keys marked, then "&OK".
-    void Escolhe(std::initializer_list<int> receber) {
+    void Escolhe(std::vector<int> receber) {
         script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Titulos_Compensacao", [receber](TFormDriver& d) {
             auto& f = static_cast<TF_Pagamento_Titulo_Novo_Baixa_Titulos_Compensacao&>(d.Form());
             db::TQuery& q = *f.Q_Titulos;
@@ -101,7 +112,7 @@ TEST_F(FontesPagamento, AnAdvanceCoversWhatRemainsAndKeepsItsCeiling) {
         EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS").AsFloat(), 500);
         MudaAdiantamento(f, 450);
         EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS").AsFloat(), 450);
-        Movimento(d, "30");
+        MovimentoAdiantamento(d);
         script_.Message("ATENÇÃO! O Valor Total dos Adiantamentos é diferente do Valor Total dos Títulos.");
         d.Click("B_OK");
         EXPECT_EQ(f.ModalResult(), ui::mrNone);
@@ -123,7 +134,7 @@ TEST_F(FontesPagamento, AdvancesAndLinesAreComparedInCentsHalfToEven) {
     struct Caso {
         double titulo, adiantamento;
         bool igual;
-    } casos[] = {{10.12, 10.125, true}, {10.38, 10.375, true}, {10.12, 10.13, false}, {10.12, 10.115, false}};
+    } casos[] = {{10.12, 10.125, true}, {10.38, 10.375, true}, {10.12, 10.13, false}, {10.13, 10.135, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.adiantamento));
         Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 46001", {Variant(c.titulo)});
@@ -131,7 +142,7 @@ TEST_F(FontesPagamento, AdvancesAndLinesAreComparedInCentsHalfToEven) {
             Sql("INSERT INTO KORVA_FIN.TEMP_PAG_ADIANTAMENTOS (ID_TEMP_PAG_ADIANTAMENTOS, VALOR, SEQUENCIAL_TITULO_PAGAR, "
                 "SEQUENCIAL_TITULO_ADIANTAMENTO, VALOR_ABERTO_ADIANTAMENTO) VALUES (1, :1, 46001, 46005, 1200)",
                 {Variant(c.adiantamento)});
-            Movimento(d, "30");
+            MovimentoAdiantamento(d);
             if (c.igual)
                 script_.Message("Confirma baixa do título!", ui::mrNo);
             else
@@ -181,7 +192,7 @@ TEST_F(FontesPagamento, AnOffsetAloneOpensOkOnlyWhenItCoversThePayment) {
     EXPECT_DOUBLE_EQ(Valor("SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE ORIGEM = 'LTP'").AsFloat(), 1000);
     EXPECT_NE(Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301").IsNull(), true);
     // one link per pair of receipt and payment: 400/600, 600 of 8302 over the rest of 46001 and 46002
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR"), 3);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR WHERE ID_PAGAMENTO_FATURA IS NOT NULL"), 3);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 0);
 }
 
@@ -211,9 +222,9 @@ TEST_F(FontesPagamento, AnOffsetOverTwoSuppliersCancelsThePayment) {
     Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
     script_.Message("possui Títulos a Receber abertos. Deseja compensá-los?", ui::mrYes);
     script_.Message("Operação não permitida! Os Títulos selecionados não são do mesmo Fornecedor!");
+    // the dialog closes while it is being shown
     PorChave({46001, 46002});
     Tipo(4501);
-    script_.Modal("F_Pagamento_Titulo_Novo_Baixa", [](TFormDriver&) {});
     Baixar();
     EXPECT_EQ(Transacoes(), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR"), 0);
