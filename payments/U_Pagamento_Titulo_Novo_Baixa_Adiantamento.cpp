@@ -39,6 +39,7 @@ TF_Pagamento_Titulo_Novo_Baixa_Adiantamento::TF_Pagamento_Titulo_Novo_Baixa_Adia
     btnAdicionar = &forms::AddToolButton(*this, *ToolBar1, "btnAdicionar", "&Adicionar", "");
     btnAdicionar->OnClick = [this](ui::TObject*) { btnAdicionarClick(); };
     btnDetalhes = &forms::AddToolButton(*this, *ToolBar1, "btnDetalhes", "&Detalhes", "");
+    btnDetalhes->OnClick = [this](ui::TObject*) { btnDetalhesClick(); };
     const std::string aberto = pagamento::AbertoAdiantamento("T");
     Q_TitulosAdiantamento = pagamento::Consulta(
         "Q_TitulosAdiantamento",
@@ -88,7 +89,7 @@ TF_Pagamento_Titulo_Novo_Baixa_Adiantamento::TF_Pagamento_Titulo_Novo_Baixa_Adia
         "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.HISTORICO_OCORRENCIA H, KORVA_FIN.PARAMETROS PA\n"
         "                    WHERE H.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
         "                      AND PA.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
-        "                      AND H.CODIGO_OCORRENCIA = PA.OCORRENCIA_ADIANTAMENTO)\n"
+        "                      AND H.ID_OCORRENCIA_PAGAR = PA.OCORRENCIA_ADIANTAMENTO)\n"
         " ORDER BY T.CODIGO_FORNECEDOR, T.DATA_BAIXA");
     Q_Titulo->AfterOpen = [](db::TDataSet& d) { Dinheiro(d, {"VALOR"}); };
 
@@ -111,6 +112,13 @@ TF_Pagamento_Titulo_Novo_Baixa_Adiantamento::TF_Pagamento_Titulo_Novo_Baixa_Adia
     for (auto [c, t] : cl) l.AddColumn(c, t);
     DS_Titulo = std::make_unique<db::TDataSource>(Q_Titulo.get());
     l.SetDataSource(DS_Titulo.get());
+    l.OnDblClick = [this](ui::TObject*) { btnDetalhesClick(); };
+}
+
+void TF_Pagamento_Titulo_Novo_Baixa_Adiantamento::btnDetalhesClick() {
+    if (!Q_Titulo->Active() || Q_Titulo->IsEmpty()) return;
+    pagamento::ConsultaTituloPagar(Q_Titulo->FieldByName("CODIGO_EMPRESA").AsInteger(),
+                                   Q_Titulo->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
 }
 
 TF_Pagamento_Titulo_Novo_Baixa_Adiantamento::~TF_Pagamento_Titulo_Novo_Baixa_Adiantamento() {

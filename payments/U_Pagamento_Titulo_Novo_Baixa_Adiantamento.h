@@ -31,6 +31,8 @@ public:
 
     void FormShow(ui::TObject* Sender) override;
     void btnAdicionarClick();
+    // The settled advance at the cursor in the payable-title editor, read-only.
+    void btnDetalhesClick();
 };
 
 extern TF_Pagamento_Titulo_Novo_Baixa_Adiantamento* F_Pagamento_Titulo_Novo_Baixa_Adiantamento;

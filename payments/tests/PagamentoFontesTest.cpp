@@ -12,6 +12,8 @@
 
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
+#include "payments/U_Pagamento_Titulo_Novo_Baixa_Adiantamento.h"
+#include "payments/U_Pagamento_Titulo_Novo_Baixa_Credito.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Titulos_Compensacao.h"
 #include "payments/tests/TelaPagamentoTeste.h"
 #include "platform/rtl/SysUtils.h"
@@ -154,6 +156,38 @@ TEST_F(FontesPagamento, AdvancesAndLinesAreComparedInCentsHalfToEven) {
         EXPECT_EQ(Transacoes(), 0);
         EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS"), 0);
     }
+}
+
+// --------------------------------------------------------------- alerts
+
+TEST_F(FontesPagamento, TheAlertsListTheSuppliersSettledAdvancesAndCredits) {
+    Sql("UPDATE KORVA_FIN.TIPO_BAIXA SET EXIBIR_ALERTA_ADIANTAMENTO = 1 WHERE CODIGO_TIPO_BAIXA = 4501");
+    Paga({46001}, 4501, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_PAGAMENTO WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 1);
+        ASSERT_TRUE(f.PanelAdiantamento->Visible());
+        ASSERT_TRUE(f.PanelCredito->Visible());
+        // the settled advance AD-46005, opened in the title editor
+        script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Adiantamento", [&](TFormDriver& a) {
+            auto& g = static_cast<TF_Pagamento_Titulo_Novo_Baixa_Adiantamento&>(a.Form());
+            EXPECT_FALSE(g.grdAdiantamentos->Visible());
+            ASSERT_TRUE(g.Q_Titulo->Locate("SEQUENCIAL_TITULO_PAGAR", Variant(46005)));
+            script_.Modal("F_Titulo_Pagar_Detalhe", [](TFormDriver& t) { t.Click("B_Sair"); });
+            a.Click("btnDetalhes");
+            a.Click("B_Sair");
+        });
+        d.Click("lbExistemAdiantamento");
+        // the credit of 100,00 still pending
+        script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Credito", [&](TFormDriver& c) {
+            auto& g = static_cast<TF_Pagamento_Titulo_Novo_Baixa_Credito&>(c.Form());
+            ASSERT_EQ(g.Q_Credito->RecordCount(), 1);
+            EXPECT_DOUBLE_EQ(g.Q_Credito->FieldByName("VALOR_PENDENTE").AsFloat(), 100);
+            EXPECT_EQ(g.Q_Credito->FieldByName("DOCUMENTO").AsString(), "8390");
+            c.Click("B_Sair");
+        });
+        d.Click("lbExistemCredito");
+        d.Click("B_Cancela");
+    });
+    EXPECT_EQ(Transacoes(), 0);
 }
 
 // --------------------------------------------------------------- offset
