@@ -363,7 +363,7 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
         "                                                              WHERE FM.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
         "        OR T.CODIGO_EMPRESA IN (SELECT FM.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FM\n"
         "                                 WHERE FM.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
-        "   AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS TA)");
+        "   AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_ADIANTAMENTO FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS TA)");
     // the paid-titles list: its key block is switched by the screen's show
     Q_Cheque = Query("Q_Cheque",
                      "SELECT M.SEQUENCIAL_MOVIMENTO CHAVE, M.* FROM KORVA_FIN.MOVIMENTO_BANCARIO M WHERE 1 = 0\n" +
@@ -1143,6 +1143,11 @@ void TF_Pagamento_Titulo_Novo::SelectAll(ui::TDBGrid& Grid) {
 
 void TF_Pagamento_Titulo_Novo::b_detalhesClick() {
     Q_ExcluiMoeda->ExecSQL();
+    pagamento::ConsultaTituloPagar(Q_Titulo_Aberto->FieldByName("CODIGO_EMPRESA").AsInteger(),
+                                   Q_Titulo_Aberto->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
+}
+
+void pagamento::ConsultaTituloPagar(int empresa, double chave) {
     auto& lista = ui::Application().CreateForm<TF_Titulo_Pagar>("F_Titulo_Pagar");
     struct Libera {
         TF_Titulo_Pagar& f;
@@ -1150,9 +1155,9 @@ void TF_Pagamento_Titulo_Novo::b_detalhesClick() {
     } libera{lista};
     db::TQuery& q = *lista.Q_TituloPagar;
     q.Close();
-    q.ParamByName("EMPRESA").SetAsInteger(Q_Titulo_Aberto->FieldByName("CODIGO_EMPRESA").AsInteger());
+    q.ParamByName("EMPRESA").SetAsInteger(empresa);
     q.ParamByName("USUARIO").SetAsString(UsuarioBanco());
-    q.ParamByName("CHAVE").SetAsFloat(Q_Titulo_Aberto->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    q.ParamByName("CHAVE").SetAsFloat(chave);
     for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(p).SetAsString("S");
     q.Open();
     TF_Titulo_Pagar_Detalhe& ed = *F_Titulo_Pagar_Detalhe;

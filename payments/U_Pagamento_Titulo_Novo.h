@@ -232,4 +232,6 @@ namespace pagamento {
 std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql);
 int Inteiro(const rtl::Variant& v);  // 0 for null or empty
 double Num(const db::TField& f);     // 0 for null
+// A payable title in its editor, for consultation only.
+void ConsultaTituloPagar(int empresa, double chave);
 }  // namespace pagamento

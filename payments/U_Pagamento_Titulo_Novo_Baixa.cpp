@@ -251,6 +251,7 @@ TF_Pagamento_Titulo_Novo_Baixa::~TF_Pagamento_Titulo_Novo_Baixa() {
 void TF_Pagamento_Titulo_Novo_Baixa::FormCreate() {
     // the line dialog is the payment dialog's own, reused for every line
     Detalhe = &ui::Create<TF_Pagamento_Titulo_Novo_Baixa_Detalhe>(*this, "F_Pagamento_Titulo_Novo_Baixa_Detalhe");
+    CriaFontes();
     existe_retencao = 0;
     VerificaExcecao = true;
     lblLiquidoValor->SetCaption(Label9->Caption());
@@ -396,11 +397,12 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     }
     // 15.
     gbAdiantamentos->SetVisible(false);
-    if (Tipo() == "A") idPagamentoAdiantamento = 0;
     // 17.
     MostraSaldoAdiantamentos();
     // 18.
     if (Tipo() != "T") Pn_ChequesSelecionados->SetHeight(0);
+    // 9., 11., 15., 19. (a mismatch of the offset's titles cancelled the payment)
+    if (!MostraFontes()) return;
     // 20.
     if (Tipo() == "CD") B_OK->SetEnabled(lblLiquidoValor->Caption() == rtl::FormatFloat(kFormato, 0));
 }
@@ -449,7 +451,10 @@ void TF_Pagamento_Titulo_Novo_Baixa::AtualizaTotais(bool adicao) {
     const double total = TotalLiquidoTitulos();
     Label9->SetCaption(rtl::FormatFloat(kFormato, total));
     if (!Pn_CompensacaoFinanceira->Visible()) lblLiquidoValor->SetCaption(Label9->Caption());
-    else lblLiquidoValor->SetCaption(rtl::FormatFloat(kFormato, total <= TotalCompensacao ? 0 : total - TotalCompensacao));
+    else {
+        const double compensa = CalculaTotalCompensacao();
+        lblLiquidoValor->SetCaption(rtl::FormatFloat(kFormato, total <= compensa ? 0 : total - compensa));
+    }
     (void)adicao;  // the IVA withholding total comes with the IVA receipts
     if (Tipo() == "CD") B_OK->SetEnabled(lblLiquidoValor->Caption() == rtl::FormatFloat(kFormato, 0));
 }
@@ -525,6 +530,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     TotalCompensacao = 0;
     ValidaHistorico();
     ValidaEspecie();
+    // 4.
+    if (gbAdiantamentos->Visible() && !ValidaAdiantamentos()) rtl::Abort();
     // 5.
     const double totalLiquido = ValorRotulo(Label9->Caption());
     // 6. the third-person cheques come with the payment sources: none can be chosen yet
@@ -573,9 +580,39 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
             rtl::Abort();
         }
     }
-    // 12. the offset against receivables comes with the payment sources
-    TotalCompensacao = 0;
+    // 12.
+    TotalCompensacao = Pn_CompensacaoFinanceira->Visible() ? CalculaTotalCompensacao() : 0;
     double liquido = ValorRotulo(lblLiquidoValor->Caption());
+
+    // A. the offset alone
+    if (Tipo() == "CD" && TotalCompensacao > 0) {
+        bool compensou = false;
+        if (ui::MessageDlg("Confirma baixa do título!", ui::TMsgDlgType::mtInformation, ui::mbYesNo) == ui::mrYes) {
+            db::TDatabase& banco = *tr.Database();
+            try {
+                if (!banco.InTransaction()) banco.StartTransaction();
+                ExecutaCompensacao();
+                l.Close();
+                l.Open();
+                if (banco.InTransaction()) banco.Commit();
+                compensou = true;
+            } catch (const rtl::EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                VerificaExcecao = false;
+                ArmazenaPropriedades();
+                if (banco.InTransaction()) banco.Rollback();
+                ui::MessageBox(e.what(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
+                rtl::Abort();
+            }
+        }
+        (void)compensou;
+        existe_retencao = 0;
+        fechado_ = true;
+        if (tr.State() == db::dsEdit) tr.Cancel();
+        TFilter::B_OKClick(Sender);
+        return;
+    }
 
     // C.1
     if (Tipo() != "CD" && liquido > 0 &&
@@ -637,7 +674,16 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
         if (!banco.InTransaction()) banco.StartTransaction();
         // C.6.3
         CompensouTitulosReceber = false;
-        if (Tipo() != "CD") {
+        bool continua = Tipo() != "CD";
+        if (TotalCompensacao > 0) {
+            ExecutaCompensacao();
+            l.Close();
+            l.Open();
+            liquido = ValorRotulo(lblLiquidoValor->Caption());
+            CompensouTitulosReceber = true;
+            continua = continua && liquido > 0;
+        }
+        if (continua) {
             // C.6.4 the final lines
             f.Close();
             f.Open();
@@ -655,6 +701,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
                     f.FieldByName(c).SetValue(l.FieldByName(c).Value());
                 f.FieldByName("VALOR_BRUTO").SetAsFloat(ValorBrutoBaixa);
                 f.FieldByName("VALOR_LIQUIDO").SetAsFloat(ValorLiquidoBaixa);
+                // after the offset the line pays what is left open: that settles the title
+                if (CompensouTitulosReceber) f.FieldByName("VALOR_ABERTO").SetAsFloat(ValorLiquidoBaixa);
                 f.FieldByName("DATA").SetValue(tr.FieldByName("DATA_BAIXA").Value());
                 f.Post();
                 if (t.V_UtilizaEmpresaLocalConformeContaCorrente == 1 &&
@@ -675,7 +723,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
             db::TQuery s("Q_LiquidacaoTitulos");
             s.SetDatabaseName("Data_Base");
             s.SQL().SetText(std::string("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.") +
-                            (grpCheques->Visible() ? "LIQUIDACAO_TITULOS_CHEQUES" : "LIQUIDACAO_TITULOS") +
+                            (grpCheques->Visible()        ? "LIQUIDACAO_TITULOS_CHEQUES"
+                             : gbAdiantamentos->Visible() ? "LIQUIDACAO_TITULO_ADIANTAMENTO"
+                                                          : "LIQUIDACAO_TITULOS") +
                             "(:id_transacao_pagamento); END;");
             s.ParamByName("id_transacao_pagamento").SetValue(id);
             s.ExecSQL();

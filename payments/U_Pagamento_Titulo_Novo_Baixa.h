@@ -20,6 +20,8 @@
 
 class TF_Pagamento_Titulo_Novo;
 class TF_Pagamento_Titulo_Novo_Baixa_Detalhe;
+class TF_Pagamento_Titulo_Novo_Baixa_Adiantamento;
+class TF_Pagamento_Titulo_Novo_Baixa_Credito;
 struct TEntregaPagamento;
 
 class TF_Pagamento_Titulo_Novo_Baixa : public TFilter {
@@ -102,6 +104,21 @@ public:
     std::unique_ptr<db::TQuery> Q_Cheques;
     std::unique_ptr<db::TUpdateSQL> upd_Cheques;
     std::unique_ptr<db::TDataSource> DS_Cheques;
+    // the advances of the payment (KORVA_FIN.TEMP_PAG_ADIANTAMENTOS)
+    ui::TcxGrid* grdAdiantamentos = nullptr;
+    ui::TcxGridDBTableView* grdAdiantamentosTV = nullptr;
+    ui::TSpeedButton* b_add_receber = nullptr;
+    ui::TSpeedButton* b_exclui_receber = nullptr;
+    std::unique_ptr<db::TQuery> Q_Adiantamentos;
+    std::unique_ptr<db::TUpdateSQL> UDP_Adiantamentos;
+    std::unique_ptr<db::TDataSource> DS_Adiantamentos;
+    // the receivable titles chosen for the offset (KORVA.CLAUSULA_IN key 7)
+    ui::TcxGrid* grdCompensacao = nullptr;
+    ui::TcxGridDBTableView* grdCompensacaoTV = nullptr;
+    ui::TSpeedButton* btn_AdicionaCompensacao = nullptr;
+    ui::TSpeedButton* btn_ExcluiCompensacao = nullptr;
+    std::unique_ptr<db::TQuery> Q_Titulo_Compensacao;
+    std::unique_ptr<db::TDataSource> DS_Titulo_Compensacao;
 
     // ---- state
     std::string operacao = "N";
@@ -122,6 +139,8 @@ public:
     bool VerificaExcecao = true;
 
     TF_Pagamento_Titulo_Novo_Baixa_Detalhe* Detalhe = nullptr;
+    TF_Pagamento_Titulo_Novo_Baixa_Adiantamento* Adiantamento = nullptr;
+    TF_Pagamento_Titulo_Novo_Baixa_Credito* Credito = nullptr;
 
     // ---- form
     void FormCreate();
@@ -165,6 +184,29 @@ public:
     // their dates; False after its own message.
     bool ValidaCheques();
     void dbTcValorExit();
+    // ---- advances, alerts and the offset against receivables
+    // (U_Pagamento_Titulo_Novo_Baixa_Fontes.cpp)
+    void CriaFontes();
+    // At show: the titles being paid, the alerts, the advances group and
+    // the offset (its proposal for kinds other than "CD"); false when the
+    // proposal found a mismatch and cancelled the payment.
+    bool MostraFontes();
+    void ConfiguraTelaAdiantamento();
+    void b_add_receberClick();
+    void b_exclui_receberClick();
+    void lbExistemAdiantamentoClick();
+    void lbExistemCreditoClick();
+    // OK of kind "A": the advances cover the lines to the cent; false after its warning.
+    bool ValidaAdiantamentos();
+    double CalculaTotalCompensacao();
+    void ExecutaCompensacao();
+    void btn_AdicionaCompensacaoClick();
+    void btn_ExcluiCompensacaoClick();
+    void Q_Titulo_CompensacaoAfterOpen();
+    // The lines' supplier, company and currency are one; the warning names the first mismatch.
+    bool MesmoFornecedorEmpresaMoeda(std::string& aviso);
+    // The offset picker over the screen's title at the cursor; true when it added titles.
+    bool EscolheTitulosCompensacao(bool avisaSemTitulos);
 
     // The settlement type's kind ("B", "A", "T", "CD").
     std::string Tipo() const;

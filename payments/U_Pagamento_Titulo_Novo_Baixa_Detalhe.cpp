@@ -131,8 +131,9 @@ TF_Pagamento_Titulo_Novo_Baixa_Detalhe::~TF_Pagamento_Titulo_Novo_Baixa_Detalhe(
 
 db::TQuery& TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Linha() const { return *Tela().Q_Pagamento_Titulo; }
 
-double TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Liquido() const {
-    const db::TQuery& l = Linha();
+double TF_Pagamento_Titulo_Novo_Baixa_Detalhe::Liquido() const { return pagamento::LiquidoLinha(Linha()); }
+
+double pagamento::LiquidoLinha(const db::TDataSet& l) {
     // extended precision, stored without rounding
     const long double v = static_cast<long double>(Num(l.FieldByName("VALOR_BRUTO"))) + Num(l.FieldByName("ACRESCIMO1")) +
                           Num(l.FieldByName("ACRESCIMO2")) - (static_cast<long double>(Num(l.FieldByName("DESCONTO1"))) +

@@ -82,3 +82,8 @@ private:
     std::string mascara_titulo_;
     double valor_titulo_ = 0;
 };
+
+namespace pagamento {
+// A payment line's net: its gross plus both additions less both discounts.
+double LiquidoLinha(const db::TDataSet& Linha);
+}  // namespace pagamento

@@ -16,7 +16,7 @@ std::string TextoSaldoAdiantamentos() {
         "                   VALOR_ABERTO\n"
         "          FROM KORVA_FIN.TITULO_PAGAR A\n"
         "         WHERE A.ORIGEM = 'A'\n"
-        "           AND A.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_PAGAR\n"
+        "           AND A.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_ADIANTAMENTO\n"
         "                                                   FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS TA)\n"
         "           AND A.VALOR - NVL((SELECT SUM(VN.VALOR_PAGO) FROM KORVA_MAT.VENCIMENTOS_NOTA VN\n"
         "                               WHERE VN.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR), 0)\n"

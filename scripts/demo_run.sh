@@ -244,3 +244,10 @@ echo "  $out/identificacao_por_titulo.txt (identification by title and by cheque
 "$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/adiantamento_compensacao.txt" \
     > "$out/adiantamento_compensacao.txt"
 echo "  $out/adiantamento_compensacao.txt (advance credits and payables to offset in a settlement, scripted)"
+
+# Payment sources: the payment dialog over supplier 3's dollar title shows the
+# supplier's open credit (a goods return's 100,00) and lists it; the payment
+# is cancelled.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamento_alertas.txt" > "$out/pagamento_alertas.txt"
+echo "  $out/pagamento_alertas.txt (the payment dialog's credits alert and list, scripted)"

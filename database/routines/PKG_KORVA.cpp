@@ -83,6 +83,7 @@ void RegisterNotaSaidaRoutines(db::RoutineRegistry& r);
 void RegisterChequePreRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
+void RegisterEncontroContasRoutines(db::RoutineRegistry& r);
 void RegisterExtensoEspanholRoutines(db::RoutineRegistry& r);
 void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
@@ -165,6 +166,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterReciboPagarRoutines(r);
     RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
+    RegisterEncontroContasRoutines(r);
     RegisterExtensoEspanholRoutines(r);
     // last: only what no script of the finance side registered
 }

@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Decimal.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -260,6 +261,94 @@ Variant CancelaTransacaoPagamentoCheques(RoutineCall& c) {
     return CancelaTransacaoPagamento(c);
 }
 
+// The payment by the advances of TEMP_PAG_ADIANTAMENTOS: per final line a
+// payment without bank movement and an effected-payment row; the advances
+// are spread over the lines in their order, each part recorded against its
+// advance title (what ValorCompensacaoAdiantamento counts). The advances
+// must add up to the lines; the list is emptied after.
+Variant LiquidacaoTituloAdiantamento(RoutineCall& c) {
+    db::Connection& k = c.connection;
+    const Variant id = c.args.at(0);
+    const std::vector<Variant> cab = Cabecalho(k, id);
+    const std::vector<Linha> linhas = LinhasFinais(k, id);
+    struct Adiantamento {
+        Variant titulo;
+        int64_t valor;
+    };
+    std::vector<Adiantamento> adiantamentos;
+    int64_t totalAdiantamentos = 0, totalLinhas = 0;
+    {
+        auto q = k.Prepare("SELECT SEQUENCIAL_TITULO_ADIANTAMENTO, VALOR, VALOR_ABERTO_ADIANTAMENTO "
+                           "FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS ORDER BY ID_TEMP_PAG_ADIANTAMENTOS");
+        // the advances keep what was typed: whole cents, an exact half to the even cent, as the dialog
+        const auto centavosPar = [](const Variant& v) -> int64_t {
+            if (v.IsNullOrEmpty()) return 0;
+            const std::string t = rtl::FixedDecimalHalfEven(v.AsFloat(), 2);
+            const bool negativo = !t.empty() && t[0] == '-';
+            const std::string digitos = rtl::StringReplace(negativo ? t.substr(1) : t, ".", "");
+            return (negativo ? -1 : 1) * std::stoll(digitos);
+        };
+        while (q->Step()) {
+            const int64_t valor = centavosPar(q->Column(1));
+            if (valor <= 0) continue;
+            if (valor > centavosPar(q->Column(2)))
+                Recusa("O valor do adiantamento ultrapassa o seu valor em aberto!");
+            totalAdiantamentos += valor;
+            adiantamentos.push_back({q->Column(0), valor});
+        }
+    }
+    for (const Linha& x : linhas) totalLinhas += Centavos(x.liquido);
+    if (adiantamentos.empty()) Recusa("ATENÇÃO! Não existem adiantamentos lançados!");
+    if (totalAdiantamentos != totalLinhas)
+        Recusa("ATENÇÃO! O Valor Total dos Adiantamentos é diferente do Valor Total dos Títulos. Por favor verifique.");
+    const Variant usuario = Usuario(c);
+    size_t i = 0;
+    int64_t restoAdiantamento = adiantamentos[0].valor;
+    for (const Linha& x : linhas) {
+        const Variant liquidado =
+            Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
+        if (!liquidado.IsNull()) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
+        const Variant fatura = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_FATURA");
+        k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+                  "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, "
+                  "CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, ORIGEM_LANCAMENTO, USUARIO, "
+                  "DATA_CRIACAO, OBSERVACAO, NUMERO_RECIBO, ID_TRANSACAO_PAGAMENTO) VALUES (:1, :2, TRUNC(:3), :4, :5, "
+                  ":6, :7, :8, :9, :10, :11, :12, :13, :14, 'ADT', :15, SYSDATE, :16, :17, :18)",
+                  {fatura, x.titulo, cab[1], x.tipo, x.bruto, x.liquido, x.a1, x.a2, x.d1, x.d2, x.ca1, x.ca2, x.cd1,
+                   x.cd2, usuario, x.obs, x.recibo, id});
+        k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_TRANSACAO_PAGAMENTO, "
+                  "SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_TITULO_PAGAR, ID_PAGAMENTO_FATURA) VALUES "
+                  "(KORVA_FIN.SQ_TRANSACAO_PAGAR_EFETUADA.NEXTVAL, :1, :2, :3, :4)",
+                  {id, x.titulo, x.id, fatura});
+        int64_t resto = Centavos(x.liquido);
+        while (resto > 0) {
+            if (restoAdiantamento == 0) restoAdiantamento = adiantamentos[++i].valor;
+            const int64_t parte = std::min(resto, restoAdiantamento);
+            k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_ADIANTAMENTO, "
+                      "SEQUENCIAL_TITULO_ADIANTAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_BAIXA, VALOR_PAGO, "
+                      "ID_TRANSACAO_PAGAMENTO, ID_PAGAMENTO_FATURA) VALUES "
+                      "(KORVA_FIN.SQ_PAGAMENTO_TIT_ADIANTAMENTO.NEXTVAL, :1, :2, TRUNC(:3), :4, :5, :6)",
+                      {adiantamentos[i].titulo, x.titulo, cab[1], Valor(parte), id, fatura});
+            resto -= parte;
+            restoAdiantamento -= parte;
+        }
+        if (Centavos(x.bruto) >= Centavos(x.aberto)) {
+            const int64_t n = k.Execute(
+                "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
+                "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
+                {cab[1], usuario, x.tipo, x.liquido, x.titulo});
+            if (n != 1) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
+        } else {
+            k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
+                      "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+                      {x.liquido, x.titulo});
+        }
+    }
+    k.Execute("DELETE FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS");
+    k.Execute("DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
+    return Variant::Null();
+}
+
 }  // namespace
 
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
@@ -272,6 +361,7 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
     r.Add({p + "CANCELA_TRANSACAO_PAGTO_ADTO", {ParamMode::In}, false, CancelaTransacaoPagamentoAdiantamento});
     r.Add({p + "LIQUIDACAO_TITULOS", {ParamMode::In}, false, LiquidacaoTitulos});
     r.Add({p + "LIQUIDACAO_TITULOS_CHEQUES", {ParamMode::In}, false, LiquidacaoTitulosCheques});
+    r.Add({p + "LIQUIDACAO_TITULO_ADIANTAMENTO", {ParamMode::In}, false, LiquidacaoTituloAdiantamento});
     // Days from the original due date to the day (the payment screens' one rule); 0 without a date.
     r.Add({"KORVA_FIN.DIAS_ATRASO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNullOrEmpty()) return Variant(0);

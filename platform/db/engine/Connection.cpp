@@ -846,6 +846,11 @@ bool SqliteStatement::Step() {
                 const std::string recipe =
                     tr.script.front() + ";\n" + ConversionTriggers(conn_.Handle(), tr.createdTable, true).create;
                 ExecDirect(conn_.Handle(), recipe);
+                // a table declared again (after its DROP) replaces its old recipe
+                const std::string& ddl = tr.script.front();
+                const std::string prefixo = ddl.substr(0, ddl.find('('));
+                ExecDirect(conn_.Handle(), "DELETE FROM korva_temp_table WHERE substr(ddl, 1, " +
+                                               std::to_string(prefixo.size()) + ") = " + QuoteString(prefixo));
                 ExecDirect(conn_.Handle(),
                            "INSERT OR REPLACE INTO korva_temp_table(ddl) VALUES (" + QuoteString(recipe) + ")");
             }

@@ -138,6 +138,25 @@ TEST(Connection, SecondConnectionToTheSameFileAndPrivateTables) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+TEST(Connection, APrivateTableMadeAgainHasItsNewColumnsInEveryConnection) {
+    const std::string path = TempFile("again");
+    {
+        auto a = WithTable(path);
+        a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.CHAVES (CHAVE NUMBER(10)) ON COMMIT PRESERVE ROWS");
+        a->Execute("DROP TABLE KORVA.CHAVES");
+        a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.CHAVES (CHAVE NUMBER(10), VALOR NUMBER(15,2)) "
+                   "ON COMMIT PRESERVE ROWS");
+        a->Execute("INSERT INTO KORVA.CHAVES (CHAVE, VALOR) VALUES (1, 2.5)");
+        EXPECT_DOUBLE_EQ(One(*a, "SELECT VALOR FROM KORVA.CHAVES").AsFloat(), 2.5);
+    }
+    auto b = Connection::Open(path);
+    b->Execute("INSERT INTO KORVA.CHAVES (CHAVE, VALOR) VALUES (2, 3.5)");
+    EXPECT_DOUBLE_EQ(One(*b, "SELECT SUM(VALOR) FROM KORVA.CHAVES").AsFloat(), 3.5);
+    EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM korva_temp_table").AsInt64(), 1);
+    b.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
 TEST(Connection, TextWrittenIntoDateAndNumberColumnsIsConverted) {
     auto c = Connection::Open(":memory:");
     c->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.CHAVES (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER "

@@ -1,0 +1,176 @@
+#include "payments/credits/U_IdentificacaoCreditoPagar.h"
+
+#include "common/forms/C_PesquisaGlobal2.h"
+#include "common/routines/U_RotinasGlobais.h"
+#include "payments/U_Pagamento_Titulo_Novo.h"
+#include "payments/credits/U_IdentificacaoCreditoPagarDetalhe.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+TF_IdentificacaoCreditoPagar* F_IdentificacaoCreditoPagar = nullptr;
+
+namespace {
+
+const char* const kCredito =
+    "SELECT /*PRG # 7155*/ C.*, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, TB.DESCRICAO DESCRICAO_TIPO_BAIXA,\n"
+    "       NS.NUMERO_NOTA_SAIDA DOCUMENTO, NS.CODIGO_INDICE, I.CIFRA CIFRA_INDICE, NS.CODIGO_EMPRESA,\n"
+    "       C.VALOR - NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KORVA_FIN.CREDITO_PAGAR_IDENTIFICADO CI\n"
+    "                        JOIN KORVA_FIN.PAGAMENTO_FATURA P ON P.ID_PAGAMENTO_FATURA = CI.ID_PAGAMENTO_FATURA\n"
+    "                       WHERE CI.ID_CREDITO_PAGAR = C.ID_CREDITO_PAGAR), 0) VALOR_PENDENTE,\n"
+    "       CASE WHEN C.DATA_IDENTIFICACAO IS NULL THEN 'Pendente' ELSE 'Identificado' END SITUACAO,\n"
+    "       CASE WHEN C.DATA_IDENTIFICACAO IS NULL THEN NULL\n"
+    "            ELSE TO_CHAR(C.DATA_IDENTIFICACAO, 'DD/MM/YYYY') || ' - ' || C.USUARIO_IDENTIFICACAO END\n"
+    "           DATA_USUARIO_IDENTIFICACAO\n"
+    "  FROM KORVA_FIN.CREDITO_PAGAR C\n"
+    "  JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = C.CODIGO_FORNECEDOR\n"
+    "  LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = C.CODIGO_TIPO_BAIXA\n"
+    "  LEFT JOIN KORVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = C.ID_NOTA_DEVOLUCAO\n"
+    "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA\n"
+    "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = NS.CODIGO_INDICE\n"
+    " WHERE TRUNC(C.DATA) BETWEEN TRUNC(:data_inicial) AND TRUNC(:data_final)\n"
+    "   AND (:codigo_fornecedor = 0 OR C.CODIGO_FORNECEDOR = :codigo_fornecedor)\n"
+    "   /*PENDENTE(I)*/ AND (C.data_identificacao IS NULL) /*PENDENTE(F)*/\n"
+    "   /*IDENTIFICADO(I)*/ AND (C.data_identificacao IS NOT NULL) /*IDENTIFICADO(F)*/\n"
+    "   AND (:chave = 0 OR C.ID_CREDITO_PAGAR = :chave)\n"
+    " ORDER BY F.RAZAO_SOCIAL, NS.CODIGO_INDICE, C.DATA, NS.NUMERO_NOTA_SAIDA";
+
+}  // namespace
+
+TF_IdentificacaoCreditoPagar::TF_IdentificacaoCreditoPagar() {
+    SetCaption("Identificação Crédito Fornecedor");
+    F_IdentificacaoCreditoPagar = this;
+    B_Altera->SetCaption("&Detalhes");
+    B_Altera->SetHint("Exibe detalhes do registro corrente");
+    B_Novo->SetVisible(false);
+    B_Exclui->SetVisible(false);
+    EdFornecedor = &ui::CreateControl<ui::TEdit>(*this, "EdFornecedor", this);
+    EdFornecedor->SetTabStop(true);
+    EdFornecedor->SetText("0");
+    EdFornecedor->OnExit = [this](ui::TObject*) { EdFornecedorExit(); };
+    b_fornecedor = &ui::CreateControl<ui::TSpeedButton>(*this, "b_fornecedor", this);
+    lbRazaoFornecedor = &ui::CreateControl<ui::TLabel>(*this, "lbRazaoFornecedor", this);
+    lbRazaoFornecedor->SetCaption("< Todos >");
+    RaruzoDateTimeEdit1 = &ui::CreateControl<ui::TDateEdit>(*this, "RaruzoDateTimeEdit1", this);
+    RaruzoDateTimeEdit2 = &ui::CreateControl<ui::TDateEdit>(*this, "RaruzoDateTimeEdit2", this);
+    CheckBox1 = &ui::CreateControl<ui::TCheckBox>(*this, "CheckBox1", this);
+    CheckBox1->SetCaption("Pendentes");
+    CheckBox1->SetChecked(true);
+    CheckBox1->OnClick = [this](ui::TObject*) { ClickCheck(CheckBox1); };
+    CheckBox2 = &ui::CreateControl<ui::TCheckBox>(*this, "CheckBox2", this);
+    CheckBox2->SetCaption("Identificados");
+    CheckBox2->OnClick = [this](ui::TObject*) { ClickCheck(CheckBox2); };
+    b_executa = &ui::CreateControl<ui::TSpeedButton>(*this, "b_executa", this);
+    b_executa->SetHint("Executa a consulta");
+    b_executa->OnClick = [this](ui::TObject*) { b_executaClick(); };
+    DBGrid1 = &ui::CreateControl<ui::TDBGrid>(*this, "DBGrid1", this);
+    DBGrid1->SetReadOnly(true);
+    const std::pair<const char*, const char*> colunas[] = {
+        {"DATA", "Data"},           {"CODIGO_FORNECEDOR", "Fornecedor"}, {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social"},
+        {"DOCUMENTO", "Documento"}, {"CIFRA_INDICE", "Moeda"},          {"VALOR", "Valor"},
+        {"DATA_IDENTIFICACAO", "Data Identificação"}};
+    for (auto [c, t] : colunas) DBGrid1->AddColumn(c, t);
+    Grid = DBGrid1;
+
+    Q_Credito = pagamento::Consulta("Q_Credito", kCredito);
+    Q_Credito->SetCachedUpdates(true);
+    // edits of a credit row only change what is shown
+    Upd_Credito = std::make_unique<db::TUpdateSQL>("Upd_Credito");
+    Upd_Credito->ModifySQL().SetText("UPDATE DUAL SET DUMMY = DUMMY");
+    Q_Credito->SetUpdateObject(Upd_Credito.get());
+    Q_Credito->AfterOpen = [](db::TDataSet& d) {
+        for (const char* c : {"VALOR", "VALOR_PENDENTE"})
+            if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
+    };
+    DS_Credito = std::make_unique<db::TDataSource>(Q_Credito.get());
+    DBGrid1->SetDataSource(DS_Credito.get());
+    MainTable = Q_Credito.get();
+    SetMaintableFiltro(*Q_Credito);
+    Q_Resumo = pagamento::Consulta("Q_Resumo", "SELECT 1 FROM DUAL");
+    Detalhe = &ui::Create<TF_IdentificacaoCreditoPagarDetalhe>(*this, "F_IdentificacaoCreditoPagarDetalhe");
+    F_IdentificacaoCreditoPagarDetalhe = Detalhe;
+}
+
+TF_IdentificacaoCreditoPagar::~TF_IdentificacaoCreditoPagar() {
+    DBGrid1->SetDataSource(nullptr);
+    if (F_IdentificacaoCreditoPagar == this) F_IdentificacaoCreditoPagar = nullptr;
+}
+
+void TF_IdentificacaoCreditoPagar::FormShow(ui::TObject* Sender) {
+    AlternaBlocosSQL(*Q_Credito, {"PENDENTE", "IDENTIFICADO"}, false);
+    const rtl::TDateTime hoje = rtl::DateOf(DataHoraServidor());
+    db::TQuery& q = *Q_Credito;
+    q.ParamByName("codigo_fornecedor").SetAsFloat(0);
+    q.ParamByName("data_inicial").SetAsDateTime(hoje);
+    q.ParamByName("data_final").SetAsDateTime(hoje);
+    q.ParamByName("chave").SetAsFloat(0);
+    TF_EntryGrid2::FormShow(Sender);
+    RaruzoDateTimeEdit1->SetDate(hoje);
+    RaruzoDateTimeEdit2->SetDate(hoje);
+}
+
+void TF_IdentificacaoCreditoPagar::b_executaClick() {
+    db::TQuery& q = *Q_Credito;
+    q.Close();
+    const std::string criterio = GetCriterioFiltro();
+    q.SQL().SetText(criterio.empty() ? GetSQLPrincipal()
+                                     : "select * from ( " + GetSQLPrincipal() + ") " + " WHERE (" + criterio + ")");
+    if (q.SQL().Text().empty()) q.SQL().SetText(kCredito);
+    AlternaBlocosSQL(q, {"PENDENTE"}, CheckBox1->Checked() && !CheckBox2->Checked());
+    AlternaBlocosSQL(q, {"IDENTIFICADO"}, CheckBox2->Checked() && !CheckBox1->Checked());
+    q.ParamByName("codigo_fornecedor").SetAsFloat(rtl::StrToFloatDef(rtl::Trim(EdFornecedor->Text()), 0));
+    q.ParamByName("data_inicial").SetAsDateTime(RaruzoDateTimeEdit1->Date());
+    q.ParamByName("data_final").SetAsDateTime(RaruzoDateTimeEdit2->Date());
+    q.ParamByName("chave").SetAsFloat(0);
+    q.Open();
+}
+
+void TF_IdentificacaoCreditoPagar::ClickCheck(ui::TCheckBox* Clicado) {
+    if (!CheckBox1->Checked() && !CheckBox2->Checked())
+        (Clicado == CheckBox1 ? CheckBox2 : CheckBox1)->SetChecked(true);
+    b_executaClick();
+}
+
+void TF_IdentificacaoCreditoPagar::EdFornecedorExit() {
+    const double codigo = rtl::StrToFloatDef(rtl::Trim(EdFornecedor->Text()), 0);
+    if (codigo == 0) {
+        lbRazaoFornecedor->SetCaption("< Todos >");
+        return;
+    }
+    const rtl::Variant nome =
+        BuscaValorCampo("korva_mat.fornecedor", "razao_social", "codigo_fornecedor", "", rtl::Variant(codigo));
+    lbRazaoFornecedor->SetCaption(nome.IsNull() ? "" : nome.AsString());
+}
+
+void TF_IdentificacaoCreditoPagar::B_AlteraClick(ui::TObject* Sender) {
+    TF_EntryGrid2::B_AlteraClick(Sender);
+    if (!Q_Credito->Active() || Q_Credito->IsEmpty()) return;
+    Detalhe->AlteraRegistro(*Q_Credito);
+    AtualizaValueFields("ID_CREDITO_PAGAR");
+}
+
+ui::TColor TF_IdentificacaoCreditoPagar::CorLinha(bool selecionada) const {
+    if (selecionada) return ui::clWhite;
+    return Q_Credito->FieldByName("DATA_IDENTIFICACAO").IsNull() ? ui::clRed : ui::clBlue;
+}
+
+void TF_IdentificacaoCreditoPagar::AbreResumo() {
+    db::TQuery& r = *Q_Resumo;
+    r.Close();
+    const std::string criterio = GetCriterioFiltro();
+    r.SQL().SetText("select v.cifra_indice, sum(v.valor) valor, sum(v.valor_pendente) valor_pendente FROM (" +
+                    Q_Credito->SQL().Text() + " ) v " + (criterio.empty() ? "" : " WHERE (" + criterio + ")") +
+                    " GROUP BY v.cifra_indice");
+    // the list's bound values, by name: each occurrence takes its value
+    for (int i = 0; i < r.Params().Count(); ++i) {
+        db::TParam& p = r.Params()[i];
+        p.SetValue(Q_Credito->ParamByName(p.Name()).Value());
+    }
+    r.Open();
+}
+
+void TF_IdentificacaoCreditoPagar::B_PrintClick(ui::TObject* Sender) {
+    TF_EntryGrid2::B_PrintClick(Sender);
+    AbreResumo();
+}

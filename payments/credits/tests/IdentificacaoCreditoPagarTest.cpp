@@ -1,0 +1,121 @@
+// The supplier credit list and its detail driven as a user would: a title
+// settled by the credit identifies it when the nets meet it to the cent,
+// removing the line clears the identification, a title of another currency
+// is refused, and the detail stays open while the titles exceed the credit
+// (the demo's credit 8390 of 100,00 to supplier 3).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "payments/credits/U_IdentificacaoCreditoPagar.h"
+#include "payments/credits/U_IdentificacaoCreditoPagarDetalhe.h"
+#include "payments/tests/TelaPagamentoTeste.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/Driver.h"
+
+namespace {
+
+using rtl::Variant;
+using ui::TFormDriver;
+
+class CreditoFornecedor : public testes::TelaPagamentoTeste {
+public:
+    CreditoFornecedor() {
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET MULTA = 0, MORA_DIARIA = 0 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        lista_ = ui::MakeOwned<TF_IdentificacaoCreditoPagar>("F_IdentificacaoCreditoPagar");
+        lista_->Show();
+        TFormDriver d(*lista_);
+        d.SetText("EdFornecedor", "3");
+        d.Focus("RaruzoDateTimeEdit1");
+        d.Click("b_executa");
+    }
+    ~CreditoFornecedor() override { lista_.reset(); }
+    void TituloVale(double valor) {
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 46001", {Variant(valor)});
+    }
+    // The detail of the credit, worked by drive; drive must close it.
+    void Detalhe(std::function<void(TFormDriver&, TF_IdentificacaoCreditoPagarDetalhe&)> drive) {
+        ASSERT_TRUE(lista_->Q_Credito->Locate("ID_CREDITO_PAGAR", Variant(8390)));
+        script_.Modal("F_IdentificacaoCreditoPagarDetalhe", [drive](TFormDriver& d) {
+            drive(d, static_cast<TF_IdentificacaoCreditoPagarDetalhe&>(d.Form()));
+        });
+        TFormDriver(*lista_).Click("B_Altera");
+    }
+    static void Baixa(TFormDriver& d, const std::string& chave) {
+        d.Select("ComboBox1", "Chave");
+        d.SetText("edPesquisa", chave);
+        d.Click("b_baixar");
+    }
+    bool Identificado() {
+        return !Valor("SELECT DATA_IDENTIFICACAO FROM KORVA_FIN.CREDITO_PAGAR WHERE ID_CREDITO_PAGAR = 8390").IsNull();
+    }
+    int Links() { return Conta("SELECT COUNT(*) FROM KORVA_FIN.CREDITO_PAGAR_IDENTIFICADO WHERE ID_CREDITO_PAGAR = 8390"); }
+
+    ui::TOwned<TF_IdentificacaoCreditoPagar> lista_;
+};
+
+TEST_F(CreditoFornecedor, TheCreditIsIdentifiedWhenTheNetsMeetItToTheCent) {
+    struct Caso {
+        double titulo;
+        bool identificado;
+    } casos[] = {{99.996, true}, {99.99, false}, {100.004, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.titulo));
+        TituloVale(c.titulo);
+        Detalhe([&](TFormDriver& d, TF_IdentificacaoCreditoPagarDetalhe& f) {
+            Baixa(d, "46001");
+            EXPECT_EQ(f.Q_Titulo->RecordCount(), 1);
+            EXPECT_EQ(Identificado(), c.identificado);
+            EXPECT_EQ(Links(), 1);
+            // removing the line clears the identification and the link
+            script_.Message("Deseja excluir registro?", ui::mrYes);
+            d.Click("b_exclui");
+            EXPECT_FALSE(Identificado());
+            EXPECT_EQ(Links(), 0);
+            d.Close();
+        });
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 0);
+    }
+}
+
+TEST_F(CreditoFornecedor, ATitleOfAnotherCurrencyIsRefused) {
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    Detalhe([&](TFormDriver& d, TF_IdentificacaoCreditoPagarDetalhe& f) {
+        script_.Message("Título pagar de moeda diferente do crédito !");
+        Baixa(d, "46001");
+        EXPECT_TRUE(f.Q_Titulo->IsEmpty());
+        EXPECT_EQ(f.edPesquisa->Text(), "");
+        d.Close();
+    });
+    EXPECT_EQ(Links(), 0);
+}
+
+TEST_F(CreditoFornecedor, TheDetailStaysOpenWhileTheTitlesExceedTheCredit) {
+    TituloVale(150);
+    Detalhe([&](TFormDriver& d, TF_IdentificacaoCreditoPagarDetalhe& f) {
+        Baixa(d, "46001");
+        script_.Message("ATENÇÃO: O Total líquido dos títulos, ultrapassa o valor do crédito !");
+        d.Close();
+        EXPECT_EQ(f.ModalResult(), ui::mrNone);
+        script_.Message("Deseja excluir registro?", ui::mrYes);
+        d.Click("b_exclui");
+        d.Close();
+    });
+    EXPECT_FALSE(Identificado());
+}
+
+TEST_F(CreditoFornecedor, TheSummaryKeepsTheListsBoundValues) {
+    lista_->AbreResumo();
+    db::TQuery& r = *lista_->Q_Resumo;
+    ASSERT_EQ(r.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(r.FieldByName("VALOR").AsFloat(), 100);
+    // another supplier: nothing to sum
+    TFormDriver d(*lista_);
+    d.SetText("EdFornecedor", "1");
+    d.Focus("RaruzoDateTimeEdit1");
+    d.Click("b_executa");
+    lista_->AbreResumo();
+    EXPECT_TRUE(lista_->Q_Resumo->IsEmpty());
+}
+
+}  // namespace
