@@ -12,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
 
 TF_Pagamento_Titulo_Novo_Baixa* F_Pagamento_Titulo_Novo_Baixa = nullptr;
 
@@ -221,6 +222,7 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
     B_Porta = &forms::AddToolButton(*this, *ToolBar1, "B_Porta", "&Leitor", "");
     b_CodBarManual = &forms::AddToolButton(*this, *ToolBar1, "b_CodBarManual", "CodBar &Manual", "");
     ComLed1 = &Controle<ui::TLabel>(*this, this, "ComLed1", "");
+    CriaChequesTerceiro();
 
     Q_PesquisaTitulo = pagamento::Consulta(
         "Q_PesquisaTitulo",
@@ -245,6 +247,7 @@ TF_Pagamento_Titulo_Novo_Baixa::~TF_Pagamento_Titulo_Novo_Baixa() {
         b->SetDataSource(nullptr);
     View_Titulos->SetDataSource(nullptr);
     cxCheques->SetDataSource(nullptr);
+    View_ChequesSelecionados->SetDataSource(nullptr);
     if (F_Pagamento_Titulo_Novo_Baixa == this) F_Pagamento_Titulo_Novo_Baixa = nullptr;
 }
 
@@ -303,8 +306,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     // 4.
     utiliza_leitor_cheque = Inteiro(ValorConfiguracao("utiliza_leitor_cheque"));
     codigo_fornecedor = t.codigo_fornecedor;
-    // 5. the cheque reader comes with the third-person cheques
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{B_Porta, b_CodBarManual, ComLed1}) c->SetVisible(false);
+    // 5.
+    MostraLeitor();
     // 6.
     const bool nova = operacao == "N";
     dbNumeroConta->SetEnabled(nova);
@@ -400,7 +403,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     // 17.
     MostraSaldoAdiantamentos();
     // 18.
-    if (Tipo() != "T") Pn_ChequesSelecionados->SetHeight(0);
+    MostraChequesSelecionados();
     // 20.
     if (Tipo() == "CD") B_OK->SetEnabled(lblLiquidoValor->Caption() == rtl::FormatFloat(kFormato, 0));
 }
@@ -423,6 +426,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormClose(ui::TCloseAction&) {
     // The close box cancels as "&Cancela" does: a prepared transaction left
     // behind would stay for ever.
     if (!fechado_) B_CancelaClick(nullptr);
+    FechaLeitor();
 }
 
 // ------------------------------------------------------------- lines
@@ -527,9 +531,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     ValidaEspecie();
     // 5.
     const double totalLiquido = ValorRotulo(Label9->Caption());
-    // 6. the third-person cheques come with the payment sources: none can be chosen yet
-    if (Tipo() == "T") Aviso("ATENÇÃO! Nenhum Cheque foi informado. Por favor verifique.", ui::TMsgDlgType::mtWarning);
-    (void)totalLiquido;
+    // 6.
+    if (Tipo() == "T") ValidaChequesTerceiro(totalLiquido);
     // 7. every line against what is still open of its title
     valor_retencao = 0;
     const rtl::TDateTime base = t.DateEdit3->Date();
@@ -576,6 +579,11 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     // 12. the offset against receivables comes with the payment sources
     TotalCompensacao = 0;
     double liquido = ValorRotulo(lblLiquidoValor->Caption());
+    // B. third-person cheques
+    if (Tipo() == "T") {
+        LiquidaChequesTerceiro(Sender);
+        return;
+    }
 
     // C.1
     if (Tipo() != "CD" && liquido > 0 &&

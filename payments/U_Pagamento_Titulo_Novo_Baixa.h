@@ -20,6 +20,7 @@
 
 class TF_Pagamento_Titulo_Novo;
 class TF_Pagamento_Titulo_Novo_Baixa_Detalhe;
+class TLeitorChequeCMC7;
 struct TEntregaPagamento;
 
 class TF_Pagamento_Titulo_Novo_Baixa : public TFilter {
@@ -122,6 +123,41 @@ public:
     bool VerificaExcecao = true;
 
     TF_Pagamento_Titulo_Novo_Baixa_Detalhe* Detalhe = nullptr;
+
+    // ---- cheques of third persons and the CMC-7 reader
+    // (U_Pagamento_Titulo_Novo_Baixa_ChequeTerceiro.cpp)
+    ui::TcxGrid* Grid_ChequesSelecionados = nullptr;
+    ui::TcxGridDBTableView* View_ChequesSelecionados = nullptr;
+    ui::TSpeedButton* btn_AdicionaCheque = nullptr;
+    ui::TSpeedButton* btn_ExcluiCheque = nullptr;
+    ui::TPopupMenu* PopupCheques = nullptr;
+    std::unique_ptr<db::TQuery> Q_ChequesSelecionados;
+    std::unique_ptr<db::TDataSource> DS_ChequesSelecionados;
+    std::unique_ptr<TLeitorChequeCMC7> Leitor;
+    ui::TTimer* TimerLeitor = nullptr;  // hands what the reader sent to the packet handler
+    double v_id_transacao_liquidacao = 0;
+    void CriaChequesTerceiro();
+    // Show steps 5 (the reader) and 18 (the chosen cheques).
+    void MostraLeitor();
+    void MostraChequesSelecionados();
+    void AbreChequesSelecionados();
+    void btn_AdicionaChequeClick();
+    void btn_ExcluiChequeClick();
+    void ConfiguraLeitor();
+    void FechaLeitor();
+    void B_PortaClick();
+    void b_CodBarManualClick();
+    void ComDataPacket1Packet(const std::string& Pacote);
+    const std::string& ComLed1Hint() const;
+    // OK for kind "T": the cheques chosen and adding up to the payment.
+    void ValidaChequesTerceiro(double TotalLiquido);
+    // Path B: the final lines and their payments, then the cheques settled;
+    // a failure takes all of it back and keeps the dialog open.
+    void LiquidaChequesTerceiro(ui::TObject* Sender);
+    void gera_transacao_liquidacao_chq(double P_id_transacao_liquidacao);
+    void gera_transacao_tipo_baixa_chq(double P_id_transacao_liquidacao);
+    void liquidacao_Cheques(double P_id_transacao_liquidacao);
+    void cancel_transacaoliquidacao_chq(double P_id_transacao_liquidacao);
 
     // ---- form
     void FormCreate();

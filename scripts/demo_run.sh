@@ -233,3 +233,10 @@ echo "  $out/identificacao_credito.txt (credit identification: list, editor, tit
 KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
     --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
 echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"
+
+# Payment with cheques of third persons: title NF-84101 paid with the
+# client's cheques 84001 (found by key) and 84002 (by its bank data); both
+# cheques and the title settled, no bank movement.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/cheques_terceiro.txt" > "$out/cheques_terceiro.txt"
+echo "  $out/cheques_terceiro.txt (a payment with two received cheques, scripted)"

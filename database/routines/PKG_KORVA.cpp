@@ -84,6 +84,7 @@ void RegisterChequePreRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
 void RegisterExtensoEspanholRoutines(db::RoutineRegistry& r);
+void RegisterTransacaoLiquidacaoChqRoutines(db::RoutineRegistry& r);
 void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
@@ -166,6 +167,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
     RegisterExtensoEspanholRoutines(r);
+    RegisterTransacaoLiquidacaoChqRoutines(r);
     // last: only what no script of the finance side registered
 }
 
