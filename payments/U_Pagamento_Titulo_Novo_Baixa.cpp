@@ -223,6 +223,7 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
     b_CodBarManual = &forms::AddToolButton(*this, *ToolBar1, "b_CodBarManual", "CodBar &Manual", "");
     ComLed1 = &Controle<ui::TLabel>(*this, this, "ComLed1", "");
     CriaChequesTerceiro();
+    CriaComprovanteRetencao();
 
     Q_PesquisaTitulo = pagamento::Consulta(
         "Q_PesquisaTitulo",
@@ -248,6 +249,7 @@ TF_Pagamento_Titulo_Novo_Baixa::~TF_Pagamento_Titulo_Novo_Baixa() {
     View_Titulos->SetDataSource(nullptr);
     cxCheques->SetDataSource(nullptr);
     View_ChequesSelecionados->SetDataSource(nullptr);
+    dbComprovanteRetencao->SetDataSource(nullptr);
     if (F_Pagamento_Titulo_Novo_Baixa == this) F_Pagamento_Titulo_Novo_Baixa = nullptr;
 }
 
@@ -294,11 +296,12 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     const bool pais5860 = Inteiro(ValorConfiguracao("CODIGO_PAIS_EMPRESA")) == 5860;
     // 1.
     LimpaClausulaIn(7);
-    // 2. the IVA withholding of the lines (its receipt comes with the IVA receipts)
+    // 2. the IVA withholding of the lines
     if (pais5860) {
         for (l.First(); !l.Eof(); l.Next())
             if (Num(l.FieldByName("DESCONTOS")) > 0) existe_retencao = 1;
         l.First();
+        AtualizaTotalRetencao();
     }
     // 3.
     valor_retencao = 0;
@@ -400,6 +403,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     // 15.
     gbAdiantamentos->SetVisible(false);
     if (Tipo() == "A") idPagamentoAdiantamento = 0;
+    // 16.
+    MostraComprovanteRetencao();
     // 17.
     MostraSaldoAdiantamentos();
     // 18.
@@ -454,7 +459,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::AtualizaTotais(bool adicao) {
     Label9->SetCaption(rtl::FormatFloat(kFormato, total));
     if (!Pn_CompensacaoFinanceira->Visible()) lblLiquidoValor->SetCaption(Label9->Caption());
     else lblLiquidoValor->SetCaption(rtl::FormatFloat(kFormato, total <= TotalCompensacao ? 0 : total - TotalCompensacao));
-    (void)adicao;  // the IVA withholding total comes with the IVA receipts
+    if (!adicao && Inteiro(ValorConfiguracao("CODIGO_PAIS_EMPRESA")) == 5860) AtualizaTotalRetencao();
     if (Tipo() == "CD") B_OK->SetEnabled(lblLiquidoValor->Caption() == rtl::FormatFloat(kFormato, 0));
 }
 
@@ -529,6 +534,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     TotalCompensacao = 0;
     ValidaHistorico();
     ValidaEspecie();
+    // 3.
+    VerificaComprovanteRetencao();
     // 5.
     const double totalLiquido = ValorRotulo(Label9->Caption());
     // 6.
@@ -557,6 +564,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
                       rtl::FormatFloat("##,###,##0.00", Num(p.FieldByName("VALOR_ABERTO"))),
                   ui::TMsgDlgType::mtError);
     }
+    // 8.
+    PoeValorRetencao();
     // 9. - 11.
     if (rtl::Trim(tr.FieldByName("DOCUMENTO").AsString()).empty()) {
         ui::MessageDlg("É necessário informar o Documento !", ui::TMsgDlgType::mtError, ui::mbOK);
@@ -625,9 +634,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
         c.ParamByName("id_transacao_pagamento").SetValue(tr.FieldByName("ID_TRANSACAO_PAGAMENTO").Value());
         if (tr.State() == db::dsEdit) tr.Cancel();
         c.ExecSQL();
-        existe_retencao = 0;
         fechado_ = true;
         TFilter::B_OKClick(Sender);
+        OfereceComprovanteRetencao();
         return;
     }
     // C.6.1 the transaction row, before the database transaction
@@ -637,6 +646,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
         tr.ApplyUpdates();
         tr.CommitUpdates();
     }
+    GravaComprovanteRetencao();
     db::TDatabase& banco = *tr.Database();
     bool sucesso = false;
     db::TQuery& f = *t.Q_Transacao;
@@ -682,11 +692,20 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
             // C.6.5 the settlement on the server
             db::TQuery s("Q_LiquidacaoTitulos");
             s.SetDatabaseName("Data_Base");
+            const double comprovante = grpCheques->Visible() ? ComprovanteRetencaoLiquidacao() : 0;
             s.SQL().SetText(std::string("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.") +
                             (grpCheques->Visible() ? "LIQUIDACAO_TITULOS_CHEQUES" : "LIQUIDACAO_TITULOS") +
-                            "(:id_transacao_pagamento); END;");
+                            (comprovante > 0 ? "(:id_transacao_pagamento, :p_comprovante_retencao, "
+                                               ":p_manter_valor_cheques); END;"
+                                             : "(:id_transacao_pagamento); END;"));
             s.ParamByName("id_transacao_pagamento").SetValue(id);
+            if (comprovante > 0) {
+                s.ParamByName("p_comprovante_retencao").SetAsFloat(comprovante);
+                s.ParamByName("p_manter_valor_cheques").SetAsInteger(1);
+            }
             s.ExecSQL();
+            // C.6.6
+            GeraComprovanteRetencao(id, comprovante > 0);
             sucesso = true;
         }
         // C.6.11
@@ -720,6 +739,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     if (sucesso && Inteiro(ValorConfiguracao("IMPRIME_RECIBO_LIQ_PAGAR")) == 1 &&
         ui::MessageDlg("Deseja Imprimir recibo?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes)
         ImprimeRecibosPagamento();
+    OfereceComprovanteRetencao();
 }
 
 void TF_Pagamento_Titulo_Novo_Baixa::ImprimeCheques() {
@@ -773,6 +793,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_CancelaClick(ui::TObject* Sender) {
     if (tr.State() == db::dsEdit || tr.State() == db::dsInsert) tr.Cancel();
     const rtl::Variant id = tr.Active() && !tr.IsEmpty() ? tr.FieldByName("ID_TRANSACAO_PAGAMENTO").Value()
                                                          : rtl::Variant(t.seqTransacaoPag);
+    CancelaComprovanteRetencao(id);
     std::string bloco = "BEGIN ";
     if (grpCheques->Visible())
         bloco += "KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.CANCELA_TRANSACAO_PAGAMENTO_CH(:id); "

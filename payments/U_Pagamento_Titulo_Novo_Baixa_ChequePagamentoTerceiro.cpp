@@ -406,17 +406,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_ChequePagamentoTerceiro::configuraLeitor() {
                              "cadastro de parâmetros ou no botão \"Leitor\" desta Tela.!");
 }
 
-void TF_Pagamento_Titulo_Novo_Baixa_ChequePagamentoTerceiro::SB_LeitorClick() {
-    try {
-        if (Leitor->ComPort.Connected()) Leitor->ComPort.Close();
-        devices::SetupDialog(Leitor->ComPort);
-        if (!Leitor->ComPort.Connected()) Leitor->ComPort.Open();
-    } catch (const rtl::EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        // the port stays closed; the dialog works by hand
-    }
-}
+void TF_Pagamento_Titulo_Novo_Baixa_ChequePagamentoTerceiro::SB_LeitorClick() { Leitor->ConfiguraPorta(); }
 
 void TF_Pagamento_Titulo_Novo_Baixa_ChequePagamentoTerceiro::ComDataPacket1Packet(const std::string& Pacote) {
     // a read that arrives while another window is active is dropped

@@ -290,6 +290,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::LiquidaChequesTerceiro(ui::TObject* Sender)
         // (committed line by line above) and the cheque settlement
         if (banco.InTransaction()) banco.Rollback();
         f.CancelUpdates();
+        if (Q_ComprovanteRetencao->State() == db::dsEdit) Q_ComprovanteRetencao->Cancel();
         l.First();
         Executa("BEGIN\n"
                 "  DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA IN (SELECT E.ID_PAGAMENTO_FATURA FROM\n"
@@ -306,11 +307,11 @@ void TF_Pagamento_Titulo_Novo_Baixa::LiquidaChequesTerceiro(ui::TObject* Sender)
         if (tr.State() != db::dsEdit) tr.Edit();
         rtl::Abort();
     }
-    // closing steps: no receipt is offered after path B
+    // closing steps: no payment receipt is offered after path B
     if (tr.State() == db::dsEdit) tr.Cancel();
-    existe_retencao = 0;
     fechado_ = true;
     TFilter::B_OKClick(Sender);
+    OfereceComprovanteRetencao();
 }
 
 // ------------------------------------------------------------ the reader
@@ -332,17 +333,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::FechaLeitor() {
     }
 }
 
-void TF_Pagamento_Titulo_Novo_Baixa::B_PortaClick() {
-    try {
-        if (Leitor->ComPort.Connected()) Leitor->ComPort.Close();
-        devices::SetupDialog(Leitor->ComPort);
-        if (!Leitor->ComPort.Connected()) Leitor->ComPort.Open();
-    } catch (const rtl::EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        // the port stays closed; the account is typed by hand
-    }
-}
+void TF_Pagamento_Titulo_Novo_Baixa::B_PortaClick() { Leitor->ConfiguraPorta(); }
 
 void TF_Pagamento_Titulo_Novo_Baixa::b_CodBarManualClick() {
     const std::string texto = ui::InputBox("Código de Barras - Manual", "Código de Barras", "");

@@ -4,6 +4,7 @@
 // under it for their updated value, the payable titles their effected
 // payments cover marked as settled, and the cancel that puts all of it back.
 #include "database/Database.h"
+#include "database/routines/RotinaServidor.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -16,17 +17,10 @@ namespace {
 using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
-
-[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
-
-Variant Primeiro(db::Connection& c, const std::string& sql, const std::vector<Variant>& params = {}) {
-    auto st = c.Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
-    return st->Step() ? st->Column(0) : Variant::Null();
-}
-
-int64_t Centavos(const Variant& v) { return v.IsNullOrEmpty() ? 0 : rtl::AmountToCents(v.AsFloat()); }
-Variant Valor(int64_t centavos) { return Variant(static_cast<double>(centavos) / 100.0); }
+using servidor::Centavos;
+using servidor::Primeiro;
+using servidor::Recusa;
+using servidor::Valor;
 std::string Texto(const Variant& v) { return v.IsNullOrEmpty() ? std::string("0") : rtl::FormatFloat("0", v.AsFloat()); }
 Variant Usuario(RoutineCall& c) { return Variant(rtl::UpperCase(rtl::Trim(c.session.user))); }
 

@@ -23,9 +23,11 @@ using ui::TFormDriver;
 using Busca = TF_Pagamento_Titulo_Novo_Baixa_ChequePagamentoTerceiro;
 using Dialogo = TF_Pagamento_Titulo_Novo_Baixa;
 
-// The demo cheque 84001 as its reader frames it, and a line whose check
-// digits hold for a cheque nobody registered (Bradesco 3456, cheque 000101).
-const char* const kLinha84001 = "<23731842<0010034895>777504362409>";
+// The demo cheque 84001 as its reader frames it, a cheque the reader test
+// registers (237 3184 003489 436240), and a line whose check digits hold for
+// a cheque nobody registered (Bradesco 3456, cheque 000101).
+const char* const kLinha84001 = "<23731846<0010084015>700005512306>";
+const char* const kLinhaLida = "<23731842<0010034895>777504362409>";
 const char* const kLinhaAvulsa = "<23734566<0010001015>900000987651>";
 
 class ChequeTerceiro : public testes::TelaPagamentoTeste {
@@ -103,7 +105,7 @@ TEST_F(ChequeTerceiro, KeysTypedOneAfterAnotherAreAddedAndPayTheTitles) {
                 EXPECT_EQ(s.Edit1->Text(), "");
             }
             b.Click("rbCodigoBarras");
-            script_.Message("Esse Código de Barras 237318420010034895777504362409 já foi selecionado");
+            script_.Message("Esse Código de Barras 237318460010084015700005512306 já foi selecionado");
             b.SetText("Edit8", kLinha84001);
             b.Focus("View_Cheques");
             // nothing listed: "&OK" stays off
@@ -203,7 +205,7 @@ TEST_F(ChequeTerceiro, NumberClientPeriodAndBarCodeModes) {
                 std::vector<int> listados;
             } casos[] = {{"1", "", "", "000777", {84003}},
                          {"1", "1234", "998877", "000777", {84003, 84004}},
-                         {"237", "3184", "436240", "003489", {84001, 84003, 84004}}};
+                         {"237", "3184", "551230", "008401", {84001, 84003, 84004}}};
             for (const Caso& c : casos) {
                 SCOPED_TRACE(c.cheque);
                 b.SetText("Edt_Banco", c.banco);
@@ -214,11 +216,11 @@ TEST_F(ChequeTerceiro, NumberClientPeriodAndBarCodeModes) {
                 EXPECT_EQ(Listados(s), c.listados);
                 EXPECT_EQ(s.Edt_Cheque->Text(), "");
             }
-            script_.Message("Cheque 003491 inexistente ou já foi liquidado.!");
+            script_.Message("Cheque 008405 inexistente ou já foi liquidado.!");
             b.SetText("Edt_Banco", "237");
             b.SetText("Edt_Agencia", "3184");
-            b.SetText("Edt_Conta", "436240");
-            b.SetText("Edt_Cheque", "003491");
+            b.SetText("Edt_Conta", "551230");
+            b.SetText("Edt_Cheque", "008405");
             b.Focus("View_Cheques");
             // a new mode starts a new list; client and period list unmarked rows to tick
             b.Click("rbCliente");
@@ -248,7 +250,7 @@ TEST_F(ChequeTerceiro, NumberClientPeriodAndBarCodeModes) {
             b.FindRow("View_Cheques", "CHAVE", "84004");
             b.TypeInCell("View_Cheques", "FLAG", "on");
             b.Click("rbCodigoBarras");
-            b.SetText("Edit8", "<2373184!2001003489?5777504362409:");
+            b.SetText("Edit8", "<2373184!6001008401?5700005512306:");
             b.Focus("View_Cheques");
             EXPECT_EQ(Listados(s), (std::vector<int>{84001}));
             b.Click("B_OK");
@@ -294,6 +296,9 @@ TEST_F(LeitorCheque, AReadChequeIsLookedUpAndADamagedLineFillsNothing) {
     testes::Pty pty;
     ASSERT_TRUE(pty.Ok());
     Porta(pty.Slave());
+    Sql("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, CODIGO_BANCO, CODIGO_AGENCIA, "
+        "NUMERO_CONTA, NUMERO_CHEQUE, VALOR, VENCIMENTO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_INDICE) VALUES "
+        "(84011, 5, 237, '3184', '436240', '003489', 1000, TO_DATE('15/01/2027', 'DD/MM/YYYY'), 1, 1, 1)");
     Paga(4503, [&](TFormDriver& d, Dialogo& f) {
         // kind "T": the payment dialog has no reader
         EXPECT_FALSE(f.B_Porta->Visible());
@@ -309,9 +314,9 @@ TEST_F(LeitorCheque, AReadChequeIsLookedUpAndADamagedLineFillsNothing) {
             EXPECT_EQ(p.Parity, devices::TParityBits::prEven);
             EXPECT_EQ(p.FlowControl, devices::TFlowControl::fcHardware);
             b.Click("rbNumeroCheque");
-            pty.Write(std::string("\x02<") + (kLinha84001 + 1) + ":\x03");
+            pty.Write(std::string("\x02<") + (kLinhaLida + 1) + ":\x03");
             Espera();
-            EXPECT_EQ(Listados(s), (std::vector<int>{84001}));
+            EXPECT_EQ(Listados(s), (std::vector<int>{84011}));
             // one digit changed: the check digits refuse it
             script_.Message("Erro na leitura do cheque.!");
             pty.Write(std::string("\x02<") + "23731842<0010034885>777504362409>" + ":\x03");
