@@ -251,3 +251,10 @@ echo "  $out/adiantamento_compensacao.txt (advance credits and payables to offse
 "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/pagamento_alertas.txt" > "$out/pagamento_alertas.txt"
 echo "  $out/pagamento_alertas.txt (the payment dialog's credits alert and list, scripted)"
+
+# Payment with cheques of third persons: title NF-84101 paid with the
+# client's cheques 84001 (found by key) and 84002 (by its bank data); both
+# cheques and the title settled, no bank movement.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/cheques_terceiro.txt" > "$out/cheques_terceiro.txt"
+echo "  $out/cheques_terceiro.txt (a payment with two received cheques, scripted)"
