@@ -136,7 +136,9 @@ void TF_Pagamento_Titulo_Novo::validaCancelamentoPagamentoRetencao(double Sequen
 void TF_Pagamento_Titulo_Novo::b_modificaClick() {
     // the details list shows the titles of the movement list's current row
     db::TDataSet* detalhe = nullptr;
-    if (auto* grade = dynamic_cast<ui::TCustomDBGrid*>(FindComponent("cxGridDetalheDBTV"))) detalhe = grade->DataSet();
+    for (const char* nome : {"cxGridDetalhe", "cxGridDetalheDBTV"})
+        if (auto* grade = dynamic_cast<ui::TCustomDBGrid*>(FindComponent(nome)); grade && !detalhe)
+            detalhe = grade->DataSet();
     db::TDataSet* movimento = Q_Cheque.get();
     if (!detalhe || !detalhe->Active() || detalhe->IsEmpty()) return;
     ModificaPagamento(Campo(movimento, "SEQUENCIAL_MOVIMENTO_BANCARIO"), Campo(detalhe, "CHAVE"),
