@@ -249,6 +249,9 @@ void TF_Pagamento_Titulo_Novo::LiquidacaoCancelamento(const TContasPadrao& conta
         l.SQL().SetText(sql_anterior);
         return;
     }
+    // a date cleared in the dialog would settle the title on no day
+    if (l.FieldByName("DATA").IsNull())
+        pagamento::Aviso("Atenção! Informe a data da baixa!", ui::TMsgDlgType::mtWarning);
     db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
     const bool aprovacao = pagamento::Inteiro(BuscaValorCampo("KORVA_FIN.PARAMETROS", "APROVACAO_LIQ_CANCEL_PAGAR",
                                                               "CODIGO_EMPRESA", "", rtl::Variant(LocalEscolhido()))) == 1;

@@ -203,6 +203,21 @@ TEST_F(Cancelamento, ATitleSettledMeanwhileIsRefusedWhole) {
     EXPECT_EQ(Transacoes(), 0);
 }
 
+// A settlement date cleared in the dialog is refused: no title is settled on no day.
+TEST_F(Cancelamento, AClearedDateIsRefused) {
+    Aprovacao(0);
+    Sql("UPDATE KORVA.CONFIG_KORVA SET PERMITE_ALTERAR_DATA_BAIXA = 1");
+    Cancela(46002, [this](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa_Detalhe&) {
+        d.SetText("RaruzoDBDateTimeEdit1", "");
+        d.Focus("DBEdit6");
+        script_.Message("Atenção! Informe a data da baixa!");
+        d.Click("B_Grava");
+    });
+    EXPECT_EQ(Pagamentos(46002), 0);
+    EXPECT_EQ(Transacoes(), 0);
+    EXPECT_TRUE(Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
+}
+
 // Four workstations writing off one title at once, two by request and two
 // directly: one of them claims it.
 TEST_F(Cancelamento, ConcurrentCancellationsClaimTheTitleOnce) {
