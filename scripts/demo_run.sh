@@ -258,3 +258,15 @@ echo "  $out/pagamento_alertas.txt (the payment dialog's credits alert and list,
 "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/cheques_terceiro.txt" > "$out/cheques_terceiro.txt"
 echo "  $out/cheques_terceiro.txt (a payment with two received cheques, scripted)"
+
+# Settlement by cancellation of payables: INV-46003 written off on the payment
+# screen waits for approval; the request's report (a PDF kept in the database)
+# is taken out and read.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/cancelamento_titulo.txt" > "$out/cancelamento_titulo.txt"
+rm -f "$out/pedido_cancelamento.pdf"
+sqlite3 "$out/erp.db" "SELECT writefile('$out/pedido_cancelamento.pdf', RELATORIO_LIQUIDACAO) FROM \"KORVA_GER.PAGAMENTO_FATURA_WF\"
+    WHERE SEQUENCIAL_TITULO_PAGAR = 46003 AND SITUACAO = 'P'" > /dev/null
+pdftotext -layout "$out/pedido_cancelamento.pdf" "$out/pedido_cancelamento.txt"
+grep -q "Liquidação por Cancelamento - Pagar" "$out/pedido_cancelamento.txt"
+echo "  $out/cancelamento_titulo.txt, $out/pedido_cancelamento.pdf (a write-off waiting for approval, scripted)"

@@ -78,15 +78,6 @@ std::string TitulosWF() {
            " ORDER BY TT.ID_TRANSACAO_TITULO_RECEBER, W.ID_RECEBIMENTO_FATURA_WF";
 }
 
-// A caption and the field beside it.
-void CampoRotulado(print::TBand& b, const std::string& rotulo, const std::string& campo, double left, double top,
-                   const std::string& formato = "") {
-    using namespace relatorio_lista;
-    Rotulo(b, "ppL_" + campo + std::to_string(static_cast<int>(top)), rotulo, left, top, 25, true);
-    print::TDBText& v = Campo(b, "ppDB_" + campo + std::to_string(static_cast<int>(top)), campo, left + 25, 60,
-                              formato, false);
-    v.Top = top;
-}
 
 // "Liquidação por Cancelamento - Receber": one group per title of the rows.
 std::unique_ptr<print::TReport> RelatorioCancelamento(print::TDBPipeline& dados) {
