@@ -233,3 +233,11 @@ echo "  $out/identificacao_credito.txt (credit identification: list, editor, tit
 KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
     --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
 echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"
+
+# Payments made: the list of 14 to 16/12/2026 (a cheque of two titles, a
+# conciliated debit whose cancellation is refused), one title cancelled out
+# of the cheque with its justification, the other reversed, and the undo of
+# an earlier reversal on the "Baixas Estornadas" tab.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamentos_efetuados.txt" > "$out/pagamentos_efetuados.txt"
+echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled cheque, reversal and its undo, scripted)"

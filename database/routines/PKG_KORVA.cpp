@@ -165,6 +165,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterReciboPagarRoutines(r);
     RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
+    RegisterEstornoPagamentoRoutines(r);
     RegisterExtensoEspanholRoutines(r);
     // last: only what no script of the finance side registered
 }
