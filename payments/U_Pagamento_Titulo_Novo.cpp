@@ -1282,10 +1282,13 @@ bool TF_Pagamento_Titulo_Novo::InicializaDados(double empresaLocal, double empre
             Edit2Exit(nullptr);
             return true;
         }
-        // the paid-titles search is built with the paid-titles tab
+        // a cancellation: the title's row among the paid titles from the base date to today
         permite_cancelar = Inteiro(BuscaValorCampo("KORVA_RH.FUNCIONARIO", "CANCELAR_LIQUIDACAO", "USERNAME", "",
                                                    rtl::Variant(rtl::Trim(UsuarioBanco()))));
-        return false;
+        dDataInicial->SetDate(dataBase);
+        dDataFinal->SetDate(rtl::DateOf(DataHoraServidor()));
+        b_ExecutaTitClick();
+        return Q_Cheque->Locate("CHAVE", rtl::Variant(sequencialTitulo));
     } catch (...) {
         return false;
     }

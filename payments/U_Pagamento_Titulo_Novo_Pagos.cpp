@@ -8,6 +8,7 @@
 #include "payments/U_Pagamento_Titulo_Novo_Cancelar_Cheque.h"
 #include "payments/U_Pagamento_Titulo_Novo_Estornar.h"
 #include "payments/U_Pagamento_Titulo_Novo_Trocar_Cheque.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,10 +39,8 @@ std::string TextoMovimentos() {
         "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = NVL(T.CODIGO_INDICE, (SELECT K.MOEDA_NACIONAL FROM "
         "KORVA.CONFIG_KORVA K))\n";
     return std::string(
-               "SELECT /* PRG # 3739 */ X.*, SUM(X.VALOR) OVER () VALOR_TOTAL, COUNT(*) OVER () QUANTIDADE_TOTAL\n"
-               "  FROM (\n"
                // bank movements: one row per movement and settlement type
-               "SELECT M.SEQUENCIAL_CONTA_CORRENTE, M.DATA_MOVIMENTO DATA, M.ESPECIE CODIGO_ESPECIE, M.DOCUMENTO,\n"
+               "SELECT /* PRG # 3739 */ M.SEQUENCIAL_CONTA_CORRENTE, M.DATA_MOVIMENTO DATA, M.ESPECIE CODIGO_ESPECIE, M.DOCUMENTO,\n"
                "       M.NOMINAL, M.VALOR, M.SEQUENCIAL_MOVIMENTO SEQUENCIAL_MOVIMENTO_BANCARIO,\n"
                "       0 SEQUENCIAL_TITULO_PAGAR, 0 ID_PAGAMENTO_FATURA, B.CODIGO_TIPO_BAIXA,\n"
                "       B.DESCRICAO DESCRICAO_BAIXA, B.TIPO, M.SITUACAO,\n"
@@ -101,8 +100,7 @@ std::string TextoMovimentos() {
            " GROUP BY E.ID_TRANSACAO_PAGAMENTO, B.CODIGO_TIPO_BAIXA, B.DESCRICAO, B.TIPO,\n"
            "          KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR)\n"
            "          /*CHAVE(I)*/ , CASE WHEN B.TIPO = 'CD' THEN 0 ELSE T.SEQUENCIAL_TITULO_PAGAR END /*CHAVE(F)*/\n"
-           ") X\n"
-           " ORDER BY X.DATA, X.SEQUENCIAL_MOVIMENTO_BANCARIO, X.ID_PAGAMENTO_FATURA";
+           " ORDER BY DATA, SEQUENCIAL_MOVIMENTO_BANCARIO, ID_PAGAMENTO_FATURA";
 }
 
 // The columns both detail lists show.
@@ -184,10 +182,18 @@ void TF_Pagamento_Titulo_Novo::CriaConsultasPagos() {
     Q_Cheque = pagamento::Consulta("Q_Cheque", TextoMovimentos());
     Q_Cheque->AfterOpen = [this](db::TDataSet& d) {
         if (db::TField* f = d.FindField("VALOR")) f->SetDisplayFormat(",0.00");
-        if (db::TField* f = d.FindField("VALOR_TOTAL")) f->SetDisplayFormat(",0.00");
-        const bool linhas = !d.IsEmpty();
-        lbValorTotal->SetCaption(linhas ? rtl::FormatFloat(",0.00", d.FieldByName("VALOR_TOTAL").AsFloat()) : "0,00");
-        lbQuantidade->SetCaption(linhas ? d.FieldByName("QUANTIDADE_TOTAL").AsString() : "0");
+        // the totals under the list (the union keeps its columns' types only without a wrapping query)
+        int64_t total = 0;
+        int quantidade = 0;
+        d.DisableControls();
+        for (d.First(); !d.Eof(); d.Next()) {
+            total += rtl::AmountToCents(Num(d.FieldByName("VALOR")));
+            ++quantidade;
+        }
+        d.First();
+        d.EnableControls();
+        lbValorTotal->SetCaption(rtl::FormatFloat(",0.00", static_cast<double>(total) / 100.0));
+        lbQuantidade->SetCaption(std::to_string(quantidade));
     };
     Q_Cheque->AfterScroll = [this](db::TDataSet&) { Q_ChequeAfterScroll(); };
     Q_Cheque->AfterClose = [this](db::TDataSet&) {

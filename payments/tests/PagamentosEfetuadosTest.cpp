@@ -194,6 +194,21 @@ TEST_F(PagamentosEfetuados, WithoutTheRightNothingIsCancelled) {
     EXPECT_FALSE(Aberto(46001));
 }
 
+// An automated cancellation: the screen prepared for the title, then the row cancelled.
+TEST_F(PagamentosEfetuados, AnAutomatedCancellationOpensTheTitle) {
+    Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_PAGAMENTO_TITULO = 8690");
+    Sql("UPDATE KORVA_FIN.MOVIMENTO_BANCARIO SET VALOR = 400 WHERE SEQUENCIAL_MOVIMENTO = 8690");
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    EXPECT_FALSE(t.InicializaDados(1, 0, 46001, 4501, 0, rtl::EncodeDate(2026, 12, 18), "C"));
+    ASSERT_TRUE(t.InicializaDados(1, 0, 46002, 4501, 0, rtl::EncodeDate(2026, 12, 18), "C"));
+    EXPECT_EQ(t.Q_Cheque->FieldByName("CHAVE").AsInteger(), 46002);
+    script_.Message("Você deseja realmente cancelar a baixa ?", ui::mrYes);
+    Justifica("Pagamento em duplicidade");
+    EXPECT_TRUE(t.executarCancelamento(46002));
+    EXPECT_TRUE(Aberto(46002));
+    EXPECT_DOUBLE_EQ(ValorMovimento(8690), -1);
+}
+
 // A payment without a bank movement: an advance (kind "A") of NF-46004 and
 // received cheques (kind "T") of transaction 8690 for NF-46001 and NF-46002.
 class PagamentosSemMovimento : public PagamentosEfetuados {
