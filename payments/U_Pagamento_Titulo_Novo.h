@@ -217,6 +217,48 @@ public:
 
     int LocalEscolhido() const;
 
+    // ---- "Títulos Pagos": payments of a period, their titles, cancellation,
+    // reversal and cheque swap; "Baixas Estornadas": reversals and their undo
+    // (U_Pagamento_Titulo_Novo_Pagos.cpp)
+    ui::TDateEdit* dDataInicial = nullptr;
+    ui::TDateEdit* dDataFinal = nullptr;
+    ui::TSpeedButton* b_ExecutaTit = nullptr;
+    ui::TDBGrid* cxGridMovimento = nullptr;
+    ui::TLabel* lbValorTotal = nullptr;
+    ui::TLabel* lbQuantidade = nullptr;
+    ui::TSpeedButton* SpeedButton2 = nullptr;  // "C&ancelar" of the movement list
+    ui::TSpeedButton* b_trocar = nullptr;
+    ui::TSpeedButton* b_DetalheLiquidacao = nullptr;
+    ui::TDBGrid* cxGridDetalhe = nullptr;
+    ui::TSpeedButton* SpeedButton4 = nullptr;  // "C&ancelar" of the details list
+    ui::TSpeedButton* b_modifica = nullptr;
+    ui::TSpeedButton* b_estornar = nullptr;
+    ui::TPanel* pnlCheques = nullptr;
+    ui::TDateEdit* Edt_DataInicial = nullptr;
+    ui::TDateEdit* Edt_DataFinal = nullptr;
+    ui::TSpeedButton* SpB_BaixasEstornadas = nullptr;
+    ui::TSpeedButton* SpdB_DesfazerBaixa = nullptr;
+    ui::TDBGrid* cxGridEstorno = nullptr;
+    ui::TDBGrid* cxGridTitulosEstornos = nullptr;
+    std::unique_ptr<db::TQuery> Q_Titulo, Q_Pagamento_Fatura, Qr_Estorno, Qr_TitulosEstornos;
+    std::unique_ptr<db::TDataSource> DS_Cheque, DS_Detalhe, DS_Estorno, DS_TitulosEstornos;
+
+    void b_ExecutaTitClick();
+    void Q_ChequeAfterScroll();
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+    void b_DetalheLiquidacaoClick();
+    void b_estornarClick();
+    void b_trocarClick();
+    void SpB_BaixasEstornadasClick();
+    void SpdB_DesfazerBaixaClick();
+    // Cancels the current payment row; whether the title is open afterwards.
+    bool executarCancelamento(double sequencialTitulo);
+    bool MovimentoConciliado(double movimento);
+    void ValidaBaixaConversao(double titulo);
+    // The details list of the current payment row (the titles of a movement or of a payment row).
+    db::TQuery& DetalheAtual();
+
 private:
     void CriaControles();
     void CriaConsultas();
@@ -238,6 +280,13 @@ private:
     // "&Baixar" of kind "N" on the title at the list's cursor.
     void LiquidacaoCancelamento(const TContasPadrao& contas);
 
+    void CriaConsultasPagos();
+    void CriaControlesPagos();
+    void AtualizaBotoesPagos(bool pesquisa);
+    void VerificaCancelamento();
+    void CancelaLinha(double& tituloCancelado);
+    void CancelaTituloDetalhe(double& tituloCancelado);
+    void LimpaTransacaoTitulo(double titulo);
     Caminho ultimo_ = Caminho::Entrada;
     bool fechando_ = false;
 };

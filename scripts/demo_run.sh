@@ -270,3 +270,11 @@ sqlite3 "$out/erp.db" "SELECT writefile('$out/pedido_cancelamento.pdf', RELATORI
 pdftotext -layout "$out/pedido_cancelamento.pdf" "$out/pedido_cancelamento.txt"
 grep -q "Liquidação por Cancelamento - Pagar" "$out/pedido_cancelamento.txt"
 echo "  $out/cancelamento_titulo.txt, $out/pedido_cancelamento.pdf (a write-off waiting for approval, scripted)"
+
+# Payments made: the list of 14 to 16/12/2026 (a cheque of two titles, a
+# conciliated debit whose cancellation is refused), one title cancelled out
+# of the cheque with its justification, the other reversed, and the undo of
+# an earlier reversal on the "Baixas Estornadas" tab.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamentos_efetuados.txt" > "$out/pagamentos_efetuados.txt"
+echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled cheque, reversal and its undo, scripted)"

@@ -169,6 +169,7 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
     RegisterEncontroContasRoutines(r);
+    RegisterEstornoPagamentoRoutines(r);
     RegisterExtensoEspanholRoutines(r);
     RegisterTransacaoLiquidacaoChqRoutines(r);
     RegisterComprovanteRetencaoIvaRoutines(r);
