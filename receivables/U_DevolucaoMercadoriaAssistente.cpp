@@ -16,6 +16,7 @@
 #include "receivables/U_MotivoDevolucao.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 TF_DevolucaoMercadoriaAssistente* F_DevolucaoMercadoriaAssistente = nullptr;
 
@@ -735,6 +736,8 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click() {
     for (const char* p : {"aberto", "liquidado", "vencido"}) q.ParamByName(p).SetValue(Variant("S"));
     q.Open();
     titulo_devolucao = true;
+    // the editor of this list is the one that works inside the return
+    lista->F_Titulo_Receber_Novo_Detalhe->titulo_devolucao = true;
     lista->B_Novo->Click();
     Avancar[7]->SetEnabled(true);
 }

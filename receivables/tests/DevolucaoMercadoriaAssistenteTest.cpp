@@ -12,6 +12,7 @@
 #include "receivables/tests/DialogosGlobais.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 namespace {
 
@@ -292,6 +293,34 @@ TEST_F(DevolucaoAssistenteTest, CancelEmptiesTheWorkListAndSaysWhatStays) {
     d.Click("SpeedButton25");
     script_.Verify();
     EXPECT_TRUE(devolucao_.Q_WorkItemPedido.IsEmpty());
+}
+
+// Page 7's receivable title: its editor works inside the return, so it
+// saves with a plain post and apply on "&Grava" and closes without asking.
+TEST_F(DevolucaoAssistenteTest, TheReceivableTitleOfPageSevenIsEditedInsideTheReturn) {
+    const std::string conta = "SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '40777'";
+    TF_DevolucaoMercadoriaAssistente& a = Abre(4);
+    auto titulo = [&](bool grava) {
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& e) {
+            auto& ed = static_cast<TF_Titulo_Receber_Novo_Detalhe&>(e.Form());
+            EXPECT_TRUE(ed.titulo_devolucao);
+            e.SetText("DBEdit1", "40777");
+            e.SetText("DBEdit3", "3101");
+            e.SetText("RaruzoDBDateTimeEdit2", "01/02/2027");
+            e.SetText("RaruzoDBDateTimeEdit3", "01/02/2027");
+            e.SetText("DBEdit4", "120");
+            if (grava) e.Click("B_Grava");
+            else e.Close();  // no "Dados alterados" question
+        });
+        a.SpeedButton20->Click();
+        script_.Verify();
+        EXPECT_TRUE(a.titulo_devolucao);
+        EXPECT_TRUE(a.Avancar[7]->Enabled());
+    };
+    titulo(false);
+    EXPECT_EQ(Conta(conta), 0);
+    titulo(true);
+    EXPECT_EQ(Conta(conta), 1);
 }
 
 TEST_F(DevolucaoAssistenteTest, StoredProcedureGivesItsOutputParameter) {
