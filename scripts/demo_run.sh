@@ -233,3 +233,11 @@ echo "  $out/identificacao_credito.txt (credit identification: list, editor, tit
 KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao_cheque_tirvane --modal \
     --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
 echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"
+
+# The goods-return wizard, opened as the host's goods-return form opens it
+# (korva_devolucao_screen stands in for that form): two boxes of order 40901
+# come back, the return is recorded, the order updated and the rebate given
+# on the order's open title.
+"$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
+    --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
+echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"
