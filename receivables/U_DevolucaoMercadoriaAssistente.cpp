@@ -663,10 +663,26 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int p) {
         TF_Titulo_Pagar_Detalhe& editor = *lista->F_Titulo_Pagar_Detalhe;
         editor.AtivaOuDesativa = true;
         editor.b_parcela->SetEnabled(false);
-        editor.NovoRegistro(*lista->Q_TituloPagar);
+        // The title posted in this step, not whatever row the list stands on
+        // after an unsaved close (that would link another title to the return).
         db::TDataSet& t = *lista->Q_TituloPagar;
-        if (t.Active() && !t.IsEmpty() && t.State() == db::dsBrowse && !t.FieldByName("SEQUENCIAL_TITULO_PAGAR").IsNull())
-            gerou_titulo = t.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        const db::TDataSetNotifyEvent aposGravar = t.AfterPost;
+        Variant gravado = Variant::Null();
+        t.AfterPost = [&](db::TDataSet& d) {
+            if (aposGravar) aposGravar(d);
+            gravado = d.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value();
+        };
+        struct Restaura {
+            db::TDataSet& t;
+            const db::TDataSetNotifyEvent& evento;
+            ~Restaura() { t.AfterPost = evento; }
+        } restaura{t, aposGravar};
+        editor.NovoRegistro(*lista->Q_TituloPagar);
+        // only a title the save committed counts
+        if (!gravado.IsNullOrEmpty() &&
+            !BuscaValorCampo("KORVA_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "", gravado)
+                 .IsNull())
+            gerou_titulo = gravado.AsFloat();
     }
     const bool criado = gerou_titulo != 0;
     if (criado) {

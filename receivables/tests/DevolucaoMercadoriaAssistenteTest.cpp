@@ -295,6 +295,64 @@ TEST_F(DevolucaoAssistenteTest, CancelEmptiesTheWorkListAndSaysWhatStays) {
     EXPECT_TRUE(devolucao_.Q_WorkItemPedido.IsEmpty());
 }
 
+// The longer routes: kind 1 through the new order and the boxes to the
+// choice page, kind 4 of a sale through the instruction to page 7, kind 7
+// to the refund payable title (closed unsaved: no link row, try again).
+TEST_F(DevolucaoAssistenteTest, RoutesThroughTheOrderTheRefundAndTheReceivableTitle) {
+    TF_DevolucaoMercadoriaAssistente& a = Abre(1);
+    TFormDriver d(a);
+    Motivo(d);
+    d.Click("SpeedButton14");
+    Atualiza(d);
+    d.Click("SpeedButton2");
+    ASSERT_EQ(a.PaginaAtual(), 4);
+    a.AvancarClick(4);  // as after "&Gerar Pedido"
+    ASSERT_EQ(a.PaginaAtual(), 8);
+    d.Click("SpeedButton23");
+    ASSERT_EQ(a.PaginaAtual(), 11);
+    EXPECT_TRUE(a.Voltar[11]->Enabled());
+    d.Click("SpeedButton42");  // "Instrução"
+    EXPECT_EQ(a.PaginaAtual(), 1);
+    EXPECT_EQ(a.Avancar[1]->Caption(), "&Concluir");
+    assistente_.reset();
+
+    TF_DevolucaoMercadoriaAssistente& b = Abre(4);
+    TFormDriver e(b);
+    Motivo(e);
+    e.Click("SpeedButton14");
+    Atualiza(e);
+    e.Click("SpeedButton2");
+    ASSERT_EQ(b.PaginaAtual(), 1);
+    script_.Modal("F_Instrucao_Titulo", [](TFormDriver& i) {
+        EXPECT_EQ(static_cast<TF_Instrucao_Titulo&>(i.Form()).Edit_Instrucao->Text(), "7");  // the bonus instruction
+        i.Close();
+    });
+    e.Click("B_Instrucao");
+    script_.Verify();
+    e.Click("SpeedButton3");
+    EXPECT_EQ(b.PaginaAtual(), 7);
+    EXPECT_FALSE(b.Avancar[7]->Enabled());
+    assistente_.reset();
+
+    TF_DevolucaoMercadoriaAssistente& c = Abre(7);
+    TFormDriver f(c);
+    Motivo(f);
+    f.Click("SpeedButton14");
+    Atualiza(f);
+    script_.Modal("F_Titulo_Pagar_Detalhe", [](TFormDriver& t) {
+        t.Close();
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    f.Click("SpeedButton2");
+    script_.Verify();
+    EXPECT_DOUBLE_EQ(c.gerou_titulo, 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_PAGAR"), 0);
+    EXPECT_EQ(c.Avancar[0]->Caption(), "&Avançar");
+    EXPECT_TRUE(c.Avancar[0]->Enabled());
+    EXPECT_TRUE(c.Cancelar[0]->Enabled());
+    EXPECT_FALSE(devolucao_.concluido);
+}
+
 // Page 7's receivable title: its editor works inside the return, so it
 // saves with a plain post and apply on "&Grava" and closes without asking.
 TEST_F(DevolucaoAssistenteTest, TheReceivableTitleOfPageSevenIsEditedInsideTheReturn) {
