@@ -334,6 +334,8 @@ TEST_F(DevolucaoAssistenteTest, RoutesThroughTheOrderTheRefundAndTheReceivableTi
     EXPECT_FALSE(b.Avancar[7]->Enabled());
     assistente_.reset();
 
+    devolucao_.fornecedor_devolucao = 1;
+    devolucao_.valor_devolucao = 300;
     TF_DevolucaoMercadoriaAssistente& c = Abre(7);
     TFormDriver f(c);
     Motivo(f);
@@ -351,6 +353,28 @@ TEST_F(DevolucaoAssistenteTest, RoutesThroughTheOrderTheRefundAndTheReceivableTi
     EXPECT_TRUE(c.Avancar[0]->Enabled());
     EXPECT_TRUE(c.Cancelar[0]->Enabled());
     EXPECT_FALSE(devolucao_.concluido);
+    // the second try saves the refund: its title, and only it, is linked to the return
+    script_.Modal("F_Titulo_Pagar_Detalhe", [this](TFormDriver& t) {
+        t.SetText("DBEdit1", "DEV-40");
+        t.SetText("DBEdit13", "1");
+        t.SetText("DBDateEdit2", "21/12/2026");
+        t.SetText("DBDateEdit3", "21/12/2026");
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrYes);
+        t.Click("B_Sair");
+    });
+    f.Click("SpeedButton2");
+    script_.Verify();
+    const Variant titulo = Valor("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'DEV-40'");
+    ASSERT_FALSE(titulo.IsNull());
+    EXPECT_DOUBLE_EQ(c.gerou_titulo, titulo.AsFloat());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " +
+                    std::to_string(titulo.AsInt64()) + " AND ID_DEVOLUCAO_PEDIDO = " +
+                    std::to_string(static_cast<int64_t>(devolucao_.id_devolucao))),
+              1);
+    EXPECT_EQ(c.Avancar[0]->Caption(), "&Concluir");
+    EXPECT_FALSE(c.Cancelar[0]->Enabled());
+    f.Click("SpeedButton2");
+    EXPECT_TRUE(devolucao_.concluido);
 }
 
 // Page 7's receivable title: its editor works inside the return, so it
