@@ -278,3 +278,11 @@ echo "  $out/cancelamento_titulo.txt, $out/pedido_cancelamento.pdf (a write-off 
 "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/pagamentos_efetuados.txt" > "$out/pagamentos_efetuados.txt"
 echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled cheque, reversal and its undo, scripted)"
+
+# The goods-return wizard, opened as the host's goods-return form opens it
+# (korva_devolucao_screen stands in for that form): two boxes of order 40901
+# come back, the return is recorded, the order updated and the rebate given
+# on the order's open title.
+"$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
+    --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
+echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"
