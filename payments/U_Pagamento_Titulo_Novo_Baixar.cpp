@@ -636,12 +636,21 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
                 }
             }
             if (exigeBanco) VerificaBancoPortador();
+        }
+        // The lines go in under one write transaction once every title passed
+        // its checks: a commit per line was most of the time of a long payment,
+        // and no message waits on the user while the lock is held.
+        db::TDatabase& banco = *Q_Pagamento_Titulo->Database();
+        banco.StartTransaction();
+        for (int i = 0; i < n; ++i) {
+            lista.GotoBookmark(grade.SelectedRows().Items(i));
             empresa = lista.FieldByName("CODIGO_EMPRESA_LOCAL").AsFloat();
             indice_titulo = lista.FieldByName("CODIGO_INDICE").AsInteger();
             total += MontaLinha(contas);
             chaves += rtl::FormatFloat("0", lista.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()) +
                       (i == n - 1 ? ")" : ",");
         }
+        banco.Commit();
         // 13. the suppliers' open advances
         if (tipo != "A" && Inteiro(BuscaValorCampo("KORVA_FIN.PARAMETROS", "EMITE_AVISO_SALDO_ADIANTAMENTO",
                                                    "CODIGO_EMPRESA", "", rtl::Variant(local))) == 1) {
@@ -656,6 +665,7 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
             if (!aviso.Q_SaldoFornecedorAdiantamento->IsEmpty() && aviso.ShowModal() != ui::mrOk) rtl::Abort();
         }
     } catch (...) {
+        if (db::TDatabase* banco = Q_Pagamento_Titulo->Database(); banco && banco->InTransaction()) banco->Rollback();
         CancelaTransacao();
         throw;
     }
