@@ -1,7 +1,6 @@
 -- Settlement of a payable title by cancellation: the request awaiting
 -- approval keeps the line as the user confirmed it and the settlement report
--- as a PDF; and the IVA withholding receipts of payment transactions, which a
--- change or cancellation of a paid title is checked against.
+-- as a PDF.
 
 -- The request's line (DATA_PAGAMENTO holds its settlement date, USUARIO the
 -- user who filed it; ACRESCIMO and DESCONTO stay the sums the history shows).
@@ -17,14 +16,3 @@ ALTER TABLE KORVA_GER.PAGAMENTO_FATURA_WF ADD DATA_BASE DATE;
 ALTER TABLE KORVA_GER.PAGAMENTO_FATURA_WF ADD NUMERO_RECIBO VARCHAR2(30);
 ALTER TABLE KORVA_GER.PAGAMENTO_FATURA_WF ADD RELATORIO_LIQUIDACAO BLOB;
 CREATE SEQUENCE KORVA_GER.SQ_PAGAMENTO_FATURA_WF START WITH 1000;
-
--- An IVA withholding receipt issued for a payment transaction.
-CREATE TABLE KORVA_FIS.COMPROVANTE_RETENCAO_IVA (
-    ID_COMPROVANTE_RETENCAO_IVA  NUMBER(10) PRIMARY KEY,
-    ID_TRANSACAO_PAGAMENTO       NUMBER(10) NOT NULL,
-    NUMERO_COMPROVANTE           VARCHAR2(30),
-    DATA_EMISSAO                 DATE,
-    VALOR_RETENCAO               NUMBER(15,2) DEFAULT 0,
-    SITUACAO                     VARCHAR2(1) DEFAULT 'A'
-);
-CREATE INDEX KORVA_FIS.IX_COMPROVANTE_RETENCAO_TRANS ON KORVA_FIS.COMPROVANTE_RETENCAO_IVA (ID_TRANSACAO_PAGAMENTO);

@@ -50,8 +50,8 @@ TEST_F(ModificaPago, ConversionsAndWithholdingsOpenNothing) {
         double movimento, chave, titulo, tituloMovimento;
         const char* mensagem;
     } casos[] = {
-        {"INSERT INTO KORVA_FIS.COMPROVANTE_RETENCAO_IVA (ID_COMPROVANTE_RETENCAO_IVA, ID_TRANSACAO_PAGAMENTO, "
-         "NUMERO_COMPROVANTE) VALUES (8501, 8501, '001-0001')",
+        {"INSERT INTO KORVA_FIS.COMPROVANTE_RETENCAO_IVA (ID_RELACIONAMENTO_RETENCAO_IVA, ID_TRANSACAO_PAGAMENTO, "
+         "NUMERO_COMPROVANTE_RETENCAO) VALUES (8501, 8501, '001-0001')",
          8501, 8501, 46001, 0,
          "ATENÇÃO! Não é permitido fazer cancelamento ou modificação de titulos parcial quando houver retenção."},
         {"INSERT INTO KORVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM) "
