@@ -2,6 +2,7 @@
 #include "finplug/frame/LibraryFrame.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payments/batchcheques/U_Impressao_Cheque_Tirvane.h"
+#include "payments/U_Impressora_Cheque_Driver.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/Export.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
@@ -12,6 +13,8 @@
 namespace {
 // Given when the library is loaded; the start-up registers them before its first entry point runs.
 [[maybe_unused]] const bool servicosWeb = (frame::SetServiceRegistration([] { RegistraServicosWeb(); }), true);
+// the cheque printers' drivers are closed before the host unloads the library
+[[maybe_unused]] const bool driversCheque = (frame::SetExitStep([] { pagamento::LiberaDriversCheque(); }), true);
 }  // namespace
 
 KORVA_FRAME_EXPORTS

@@ -50,6 +50,19 @@ private:
     void* handle_ = nullptr;
 };
 
+// The bound drivers: made at first use, released by the plug-in's LibExit
+// (LiberaDriversCheque), never from a destructor run while the plug-in is
+// being unloaded. The tables' function-local statics, destroyed there (they
+// closed the driver from inside the unload), still ran at the program's exit
+// in the unloaded code, and the host crashed as it ended.
+template <class TDriver>
+struct TCarregado {
+    std::unique_ptr<TBiblioteca> lib;
+    TDriver d;
+};
+std::unique_ptr<TCarregado<TDriverBematech>> bematech;
+std::unique_ptr<TCarregado<TDriverSchalter>> schalter;
+
 std::mutex trava;
 const TDriverBematech* bematechDeFora = nullptr;
 const TDriverSchalter* schalterDeFora = nullptr;
@@ -59,27 +72,22 @@ const TDriverSchalter* schalterDeFora = nullptr;
 const TDriverBematech& DriverBematech() {
     std::lock_guard<std::mutex> g(trava);
     if (bematechDeFora) return *bematechDeFora;
-    static std::unique_ptr<TBiblioteca> lib;
-    static TDriverBematech d;
-    if (!lib) {
+    if (!bematech) {
         auto nova = std::make_unique<TBiblioteca>("libBemaDP32.so");
         TDriverBematech t;
         t.IniciaPorta = nova->Funcao<int(const char*)>("Bematech_DP_IniciaPorta");
         t.ImprimeCheque = nova->Funcao<int(const char*, const char*, const char*, const char*, const char*, const char*)>(
             "Bematech_DP_ImprimeCheque");
         if (auto* f = nova->Funcao<int()>("Bematech_DP_FechaPorta", false)) t.FechaPorta = f;
-        d = std::move(t);
-        lib = std::move(nova);
+        bematech = std::make_unique<TCarregado<TDriverBematech>>(TCarregado<TDriverBematech>{std::move(nova), std::move(t)});
     }
-    return d;
+    return bematech->d;
 }
 
 const TDriverSchalter& DriverSchalter() {
     std::lock_guard<std::mutex> g(trava);
     if (schalterDeFora) return *schalterDeFora;
-    static std::unique_ptr<TBiblioteca> lib;
-    static TDriverSchalter d;
-    if (!lib) {
+    if (!schalter) {
         auto nova = std::make_unique<TBiblioteca>("libnscheq.so");
         TDriverSchalter t;
         t.ChangePort = nova->Funcao<int(int)>("NSCheq_ChangePort");
@@ -88,10 +96,15 @@ const TDriverSchalter& DriverSchalter() {
         t.SendDate = nova->Funcao<int(int, const char*, const char*, const char*)>("cmdsSendDate");
         t.SendName = nova->Funcao<int(const char*)>("cmdsSendName");
         t.SendValor = nova->Funcao<int(const char*)>("cmdsSendValor");
-        d = std::move(t);
-        lib = std::move(nova);
+        schalter = std::make_unique<TCarregado<TDriverSchalter>>(TCarregado<TDriverSchalter>{std::move(nova), std::move(t)});
     }
-    return d;
+    return schalter->d;
+}
+
+void LiberaDriversCheque() {
+    std::lock_guard<std::mutex> g(trava);
+    bematech.reset();
+    schalter.reset();
 }
 
 void SubstituiDriverBematech(const TDriverBematech* driver) {

@@ -33,6 +33,9 @@ public:
 // function that could not be bound.
 const TDriverBematech& DriverBematech();
 const TDriverSchalter& DriverSchalter();
+// Closes the drivers bound so far (the plug-in's LibExit, before the host
+// unloads it); a later use binds them again.
+void LiberaDriversCheque();
 // A table of the caller's in place of the library (nullptr: the library again).
 void SubstituiDriverBematech(const TDriverBematech* driver);
 void SubstituiDriverSchalter(const TDriverSchalter* driver);

@@ -177,6 +177,13 @@ TEST_F(TransacaoPagamentoTest, ChequesSplitALineKeepingItsChargesOnTheFirstPart)
 }
 
 // The withholding receipt's amount in Spanish words.
+// Settlement rows of titles and of invoices key PAGAMENTO_FATURA from one series.
+TEST_F(TransacaoPagamentoTest, TitleAndInvoicePaymentKeysComeFromOneCounter) {
+    const int64_t titulo = Um("SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL FROM DUAL").AsInt64();
+    EXPECT_EQ(Um("SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL").AsInt64(), titulo + 1);
+    EXPECT_EQ(Um("SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL FROM DUAL").AsInt64(), titulo + 2);
+}
+
 TEST_F(TransacaoPagamentoTest, AmountsInSpanishWords) {
     struct Caso {
         double valor;

@@ -159,6 +159,15 @@ bool servicesRegistered = false;
 
 void SetServiceRegistration(std::function<void()> registration) { ServiceRegistration() = std::move(registration); }
 
+namespace {
+std::function<void()>& ExitStep() {
+    static std::function<void()> step;
+    return step;
+}
+}  // namespace
+
+void SetExitStep(std::function<void()> step) { ExitStep() = std::move(step); }
+
 void EnsureLoaded() {
     if (startedUp) return;
     if (!servicesRegistered && ServiceRegistration()) {
@@ -225,6 +234,7 @@ void LibExit() {
     for (SearchDialog& dialog : dialogs) dialog.Free();
     FreeGlobal(F_Erro);
     FreeGlobal(DataModule_Library);
+    if (ExitStep()) ExitStep()();
     // the private copies of opened files go with the library
     ApagaArquivosArmazenados();
     ui::Application().OnException = nullptr;

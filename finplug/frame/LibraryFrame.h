@@ -77,6 +77,9 @@ void RunExport(const char* exportName, Body&& body) noexcept {
     }
 }
 
+// What the library releases of its own at LibExit, after its forms are freed
+// (drivers it bound at first use); set once, at load.
+void SetExitStep(std::function<void()> step);
 // The registration of the library's SOAP declaration units. The start-up
 // runs it before CriaObjetosGlobais, once per load; a library gives it
 // before its first entry point runs.

@@ -1,8 +1,11 @@
 // erphost screen: a screen export opened after the hand-over and driven by a script.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -293,4 +296,35 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
     EXPECT_EQ(p->Column(0).AsString(), "27/01/2027");
     EXPECT_DOUBLE_EQ(p->Column(1).AsFloat(), 480);
     EXPECT_DOUBLE_EQ(p->Column(2).AsFloat(), 480);
+}
+
+// The host's own process loads and unloads the plug-ins several times and goes
+// on: a cheque printed through the driver's stand-in leaves nothing of the
+// plug-in to run at the program's exit (its driver tables once did, in the
+// unloaded code, and the host crashed as it ended).
+TEST_F(ScreenTest, AChequePrintedInTheHostsProcessLeavesNothingToRunAtItsExit) {
+    const std::string script =
+        Script("select ComboBox1 Chave\nset Edit1 46002\nfocus edtIndice\nset Edit2 4501\nfocus edtIndice\n"
+               "click SpeedButton3\nclick btnProsseguir\nset dbNumeroConta 0098765\nfocus dbHistBanc\n"
+               "set dbHistBanc 23\nfocus dbDocumento\nset dbDocumento 850200\nfocus dbNominal\nclick B_OK\n"
+               "answer Yes\nanswer Yes\nclose OK\n");
+    const std::string log = (dir / "cheque.log").string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("KORVA_CHEQUE_DRIVER_LOG", log.c_str(), 1);
+        int status = Erphost({"sync"});
+        if (status == 0) status = Erphost({"screen", "ex_pagamento_titulo", "--modal", "--script", script});
+        if (status != 0) std::fputs((out + err).c_str(), stderr);
+        // the exit handlers run as the host's would
+        std::exit(status == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host's process ended on signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream driver(log);
+    std::stringstream calls;
+    calls << driver.rdbuf();
+    EXPECT_NE(calls.str().find("Bematech_DP_ImprimeCheque(\"237\""), std::string::npos) << calls.str();
 }

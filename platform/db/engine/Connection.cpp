@@ -148,6 +148,9 @@ void PrepareHandle(sqlite3* db) {
     ExecDirect(db,
                "CREATE TABLE IF NOT EXISTS korva_sequence(name TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL,"
                " increment INTEGER NOT NULL DEFAULT 1);"
+               // a second name of a sequence: both draw from the one counter
+               "CREATE TABLE IF NOT EXISTS korva_sequence_synonym(name TEXT PRIMARY KEY COLLATE NOCASE,"
+               " target TEXT NOT NULL COLLATE NOCASE);"
                "CREATE TABLE IF NOT EXISTS korva_temp_table(ddl TEXT PRIMARY KEY);"
                // types of view columns the view computes (SQLite declares none for them)
                "CREATE TABLE IF NOT EXISTS korva_view_column(view TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"

@@ -921,19 +921,41 @@ std::string SequenceTable(sqlite3* db, int n, sqlite3_value** a) {
     return "\"" + link + "\".korva_sequence";
 }
 
+// Names of `table` (a sequence table or its synonyms) that `name` means: the
+// name itself, or for an unqualified name the owners' names ending in it.
+std::vector<std::string> NamesLike(sqlite3* db, const std::string& name, const std::string& table,
+                                   const std::string& column) {
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = "SELECT " + column + " FROM " + table + " WHERE name = ?1 OR name LIKE '%.' || ?1";
+    std::vector<std::string> found;
+    // a database link's file from before synonyms has no synonym table: none there
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        if (column == "name") Check(db, SQLITE_ERROR);
+        return found;
+    }
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return found;
+}
+
 std::string SequenceName(sqlite3* db, const std::string& raw, const std::string& table) {
     // An unqualified name is looked up among the owners' sequences.
     const std::string name = UpperAscii(raw);
-    sqlite3_stmt* s = nullptr;
-    const std::string sql = "SELECT name FROM " + table + " WHERE name = ?1 OR name LIKE '%.' || ?1";
-    Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr));
-    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<std::string> found;
-    while (sqlite3_step(s) == SQLITE_ROW) found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
+    std::vector<std::string> found = NamesLike(db, name, table, "name");
     for (const auto& f : found)
         if (UpperAscii(f) == name) return f;
     if (found.size() == 1) return found[0];
+    if (found.empty()) {
+        // a synonym names the sequence it stands for (in the same file)
+        const std::vector<std::string> targets = NamesLike(db, name, table + "_synonym", "target");
+        if (targets.size() == 1) {
+            const std::vector<std::string> target = NamesLike(db, UpperAscii(targets[0]), table, "name");
+            for (const auto& f : target)
+                if (UpperAscii(f) == UpperAscii(targets[0])) return f;
+        }
+    }
     throw rtl::EDatabaseError("ORA-02289: sequence " + raw + " does not exist");
 }
 

@@ -1817,6 +1817,35 @@ Translation CreateSequence(const std::vector<Token>& t, size_t nameAt) {
     return tr;
 }
 
+// CREATE [OR REPLACE] [PUBLIC] SYNONYM owner.name FOR owner.sequence: a second
+// name of a sequence, drawing from its counter (synonyms of tables are not kept).
+Translation CreateSequenceSynonym(const std::vector<Token>& t, size_t nameAt) {
+    std::vector<size_t> sig;
+    for (size_t i = nameAt; i < t.size(); ++i)
+        if (t[i].IsSignificant() && !t[i].Is(";")) sig.push_back(i);
+    size_t k = 0;
+    auto name = [&] {
+        if (k >= sig.size() || t[sig[k]].kind != TokenKind::Word) throw rtl::EDatabaseError("CREATE SYNONYM: a name is missing");
+        std::string n = UpperAscii(t[sig[k++]].text);
+        if (k + 1 < sig.size() && t[sig[k]].Is(".")) {
+            n = FlatName(n, UpperAscii(t[sig[k + 1]].text));
+            k += 2;
+        }
+        return n;
+    };
+    const std::string synonym = name();
+    if (k >= sig.size() || !t[sig[k]].Is("FOR")) throw rtl::EDatabaseError("CREATE SYNONYM " + synonym + ": FOR is missing");
+    ++k;
+    const std::string target = name();
+    if (k < sig.size()) throw rtl::EDatabaseError("CREATE SYNONYM " + synonym + ": only a synonym of a sequence is supported");
+    Translation tr;
+    tr.kind = Translation::Kind::Script;
+    tr.script.push_back("SELECT ora_sequence_exists('" + target + "')");
+    tr.script.push_back("INSERT OR REPLACE INTO korva_sequence_synonym(name, target) VALUES ('" + synonym + "', '" +
+                        target + "')");
+    return tr;
+}
+
 // ALTER SEQUENCE owner.name { RESTART START WITH n | INCREMENT BY n } ...:
 // a demo or upgrade script that writes keys of its own moves the sequence past
 // them. Other options are refused by name.
@@ -1834,7 +1863,9 @@ Translation AlterSequence(const std::vector<Token>& t, size_t nameAt) {
     Translation tr;
     tr.kind = Translation::Kind::Script;
     tr.script.push_back("SELECT ora_sequence_exists('" + name + "')");
-    const std::string where = " WHERE name = '" + name + "'";
+    // through a synonym, the sequence it stands for
+    const std::string where =
+        " WHERE name = COALESCE((SELECT target FROM korva_sequence_synonym WHERE name = '" + name + "'), '" + name + "')";
     const auto number = [&](size_t at) {
         if (at >= sig.size()) throw rtl::EDatabaseError("ALTER SEQUENCE " + name + ": a number is missing");
         return std::to_string(std::atoll(t[sig[at]].text.c_str()));
@@ -1984,9 +2015,15 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         return AlterSequence(tokens, FirstSig(tokens, s + 1));
     if (tokens[f].Is("CREATE")) {
         std::vector<size_t> sig;
-        for (size_t i = s; i < tokens.size() && sig.size() < 4; ++i)
+        for (size_t i = s; i < tokens.size() && sig.size() < 5; ++i)
             if (tokens[i].IsSignificant()) sig.push_back(i);
         if (!sig.empty() && tokens[sig[0]].Is("SEQUENCE") && sig.size() > 1) return CreateSequence(tokens, sig[1]);
+        {
+            size_t w = 0;
+            if (w + 1 < sig.size() && tokens[sig[w]].Is("OR") && tokens[sig[w + 1]].Is("REPLACE")) w += 2;
+            if (w < sig.size() && tokens[sig[w]].Is("PUBLIC")) ++w;
+            if (w + 1 < sig.size() && tokens[sig[w]].Is("SYNONYM")) return CreateSequenceSynonym(tokens, sig[w + 1]);
+        }
         if (sig.size() >= 3 && tokens[sig[0]].Is("GLOBAL") && tokens[sig[1]].Is("TEMPORARY") &&
             tokens[sig[2]].Is("TABLE")) {
             // A private table per connection: kept in the file as a recipe and

@@ -176,6 +176,35 @@ TEST(Translation, SequencesCountUpPerCall) {
     EXPECT_THROW(c->Execute("ALTER SEQUENCE KORVA_FIN.SQ_NAO_EXISTE RESTART START WITH 5"), rtl::EDatabaseError);
 }
 
+TEST(Translation, ASequenceSynonymDrawsFromTheSameCounter) {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE SEQUENCE KORVA_FIN.SQ_PAGAMENTO_TITULO START WITH 1000");
+    c->Execute("CREATE OR REPLACE SYNONYM KORVA_FIN.SQ_PAGAMENTO_FATURA FOR KORVA_FIN.SQ_PAGAMENTO_TITULO");
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL FROM DUAL").AsInt64(), 1000);
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL").AsInt64(), 1001);
+    EXPECT_EQ(One(*c, "SELECT SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL").AsInt64(), 1002);
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.CURRVAL FROM DUAL").AsInt64(), 1002);
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.CURRVAL FROM DUAL").AsInt64(), 1002);
+    // in a block too, and a row takes one value
+    c->Execute("CREATE TABLE KORVA_FIN.T (ID NUMBER(10))");
+    c->Execute("BEGIN INSERT INTO KORVA_FIN.T (ID) VALUES (KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL); END;");
+    EXPECT_EQ(One(*c, "SELECT MAX(ID) FROM KORVA_FIN.T").AsInt64(), 1003);
+    c->Execute("ALTER SEQUENCE KORVA_FIN.SQ_PAGAMENTO_FATURA RESTART START WITH 5000");
+    EXPECT_EQ(One(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL FROM DUAL").AsInt64(), 5000);
+    struct Caso {
+        const char* sql;
+    } recusados[] = {
+        {"CREATE SYNONYM KORVA_FIN.SQ_X FOR KORVA_FIN.SQ_NAO_EXISTE"},
+        {"CREATE SYNONYM KORVA_FIN.SQ_X KORVA_FIN.SQ_PAGAMENTO_TITULO"},
+        {"CREATE SYNONYM KORVA_FIN.SQ_X FOR KORVA_FIN.SQ_PAGAMENTO_TITULO@MASTER"},
+    };
+    for (const Caso& caso : recusados) {
+        SCOPED_TRACE(caso.sql);
+        EXPECT_THROW(c->Execute(caso.sql), rtl::EDatabaseError);
+    }
+    EXPECT_THROW(One(*c, "SELECT KORVA_FIN.SQ_X.NEXTVAL FROM DUAL"), rtl::EDatabaseError);
+}
+
 TEST(Translation, OwnersTablesRownumAndDeleteWithoutFrom) {
     auto c = Connection::Open(":memory:");
     c->Execute("CREATE TABLE KORVA_FIN.BANCO (CODIGO_BANCO NUMBER(5) PRIMARY KEY, NOME VARCHAR2(60), "
