@@ -399,6 +399,12 @@ public:
     rtl::Variant OutParam(const std::string& name) const override;
     void Reset() override;
     bool ReadOnly() const { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
+    // The connection ends the write transaction this statement took for its sequence draw.
+    void LeaveSequenceDraw() {
+        if (stmt_) sqlite3_reset(stmt_);
+        done_ = true;
+        drawsSequence_ = false;
+    }
 
 private:
     int IndexOf(const std::string& name) const;
@@ -410,6 +416,7 @@ private:
     std::vector<rtl::Variant> values_;  // bound values of blocks and scripts
     bool done_ = false;
     bool started_ = false;
+    bool drawsSequence_ = false;  // holds the connection's write transaction of its NEXTVAL
     int64_t rows_ = 0;
     std::vector<int64_t> rownumCounts_;  // rows that passed each counted WHERE in this run
     std::vector<char> dateItems_;        // result columns a bound date makes dates
@@ -446,20 +453,41 @@ public:
     }
 
     void StartTransaction() override {
+        EndSequenceDraw(true);
         if (InTransaction()) throw rtl::EDatabaseError("A transaction is already active");
         // The write lock is taken at the start, under the busy timeout: a
         // transaction that read first could not wait for it later.
         ExecDirect(db_, "BEGIN IMMEDIATE");
     }
     void Commit() override {
+        if (EndSequenceDraw(true)) return;
         EndingTransaction("COMMIT");
         if (InTransaction()) ExecDirect(db_, "COMMIT");
     }
     void Rollback() override {
+        if (EndSequenceDraw(true)) return;
         EndingTransaction("ROLLBACK");
         if (InTransaction()) ExecDirect(db_, "ROLLBACK");
     }
-    bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+    bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0 && !sequenceDraw_; }
+
+    // A query drawing a sequence number outside a transaction writes from
+    // inside its read: SQLite refuses that upgrade at once when another
+    // workstation writes, so the draw takes the write lock first (under the
+    // busy timeout) and commits when the statement is done.
+    void BeginSequenceDraw(SqliteStatement* statement) {
+        ExecDirect(db_, "BEGIN IMMEDIATE");
+        sequenceDraw_ = statement;
+    }
+    // Ends a draw's transaction; false when there was none.
+    bool EndSequenceDraw(bool commit) {
+        if (!sequenceDraw_) return false;
+        SqliteStatement* s = sequenceDraw_;
+        sequenceDraw_ = nullptr;
+        s->LeaveSequenceDraw();
+        if (sqlite3_get_autocommit(db_) == 0) ExecDirect(db_, commit ? "COMMIT" : "ROLLBACK");
+        return true;
+    }
 
     void DeferTypeTriggers(bool on) override {
         if (on && !InTransaction())
@@ -706,6 +734,7 @@ private:
     bool owned_;
     std::string user_;
     bool deferTypeTriggers_ = false;
+    SqliteStatement* sequenceDraw_ = nullptr;  // the query whose sequence draw holds the write transaction
     std::map<std::string, TypeTriggers> waitingTypeTriggers_;  // by table
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
@@ -730,6 +759,13 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEn
 }
 
 SqliteStatement::~SqliteStatement() {
+    if (drawsSequence_) {
+        try {
+            conn_.EndSequenceDraw(true);
+        } catch (...) {
+            // the number stays undrawn: nothing else to do in a destructor
+        }
+    }
     if (stmt_) conn_.Give(*entry_, stmt_);
 }
 
@@ -799,7 +835,14 @@ bool SqliteStatement::Step() {
     switch (tr.kind) {
     case Translation::Kind::Query: {
         if (done_) return false;
-        if (!started_) std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
+        if (!started_) {
+            std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
+            if (sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly() &&
+                tr.sql.find("ora_nextval(") != std::string::npos) {
+                conn_.BeginSequenceDraw(this);
+                drawsSequence_ = true;
+            }
+        }
         started_ = true;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
@@ -819,8 +862,10 @@ bool SqliteStatement::Step() {
         if (rc != SQLITE_DONE) {
             const std::string msg = sqlite3_errmsg(conn_.Handle());
             sqlite3_reset(stmt_);
+            if (drawsSequence_) conn_.EndSequenceDraw(false);
             throw rtl::EDatabaseError(msg);
         }
+        if (drawsSequence_) conn_.EndSequenceDraw(true);
         rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
         if (!tr.createdTable.empty()) conn_.MakeTypeTriggers(tr.createdTable);
         if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
@@ -942,6 +987,7 @@ rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
 }
 
 void SqliteStatement::Reset() {
+    if (drawsSequence_) conn_.EndSequenceDraw(true);
     done_ = false;
     started_ = false;
     rows_ = 0;

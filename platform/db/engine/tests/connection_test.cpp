@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/db/engine/Connection.h"
@@ -133,6 +135,49 @@ TEST(Connection, SecondConnectionToTheSameFileAndPrivateTables) {
     EXPECT_EQ(One(*a, "SELECT SUM(NUMERO) FROM KORVA.CHAVES").AsInt64(), 10);
     EXPECT_EQ(One(*b, "SELECT SUM(NUMERO) FROM KORVA.CHAVES").AsInt64(), 20);
     EXPECT_EQ(a->Path(), path);
+    a.reset();
+    b.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
+// A number drawn outside a transaction while another workstation writes
+// waits for it (under the busy timeout) instead of failing as locked, and
+// leaves no transaction behind.
+TEST(Connection, ASequenceDrawnWhileAnotherConnectionWritesWaitsForIt) {
+    const std::string path = TempFile("draw");
+    auto a = WithTable(path);
+    a->Execute("CREATE SEQUENCE KORVA.SQ_T START WITH 7");
+    auto b = Connection::Open(path);
+    EXPECT_EQ(One(*b, "SELECT KORVA.SQ_T.NEXTVAL FROM DUAL").AsInt64(), 7);
+    a->StartTransaction();
+    a->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'escrevendo')");
+    a->Execute("UPDATE KORVA.T SET NOME = 'ainda' WHERE ID = 1");
+    std::string erro;
+    int64_t numero = 0;
+    std::thread outra([&] {
+        try {
+            numero = One(*b, "SELECT KORVA.SQ_T.NEXTVAL FROM DUAL").AsInt64();
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    a->Commit();
+    outra.join();
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(numero, 8);
+    EXPECT_FALSE(b->InTransaction());
+
+    // a draw left half-read ends before the caller's own transaction starts
+    auto st = b->Prepare("SELECT KORVA.SQ_T.NEXTVAL FROM DUAL");
+    ASSERT_TRUE(st->Step());
+    EXPECT_FALSE(b->InTransaction());
+    b->StartTransaction();
+    b->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (2, 'depois')");
+    b->Rollback();
+    EXPECT_EQ(One(*a, "SELECT KORVA.SQ_T.NEXTVAL FROM DUAL").AsInt64(), 10) << "the number drawn stays drawn";
+    EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM KORVA.T").AsInt64(), 1);
+    st.reset();
     a.reset();
     b.reset();
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
