@@ -281,6 +281,7 @@ TF_Pagamento_Titulo_Novo::TF_Pagamento_Titulo_Novo() {
 TF_Pagamento_Titulo_Novo::~TF_Pagamento_Titulo_Novo() {
     // the controls go with the form; none may outlive its source
     if (cxGridTitulosAbertosDBTV) cxGridTitulosAbertosDBTV->SetDataSource(nullptr);
+    if (cxGridChequesDBTV) cxGridChequesDBTV->SetDataSource(nullptr);
     for (ui::TDBGrid* g : {cxGridMovimento, cxGridDetalhe, cxGridEstorno, cxGridTitulosEstornos})
         if (g) g->SetDataSource(nullptr);
     for (ui::TDBLookupComboBox* c : {DBLookupComboBox1, DBLookupComboBox2})
@@ -592,9 +593,6 @@ void TF_Pagamento_Titulo_Novo::FormCreate(ui::TObject* Sender) {
 void TF_Pagamento_Titulo_Novo::FormShow(ui::TObject* Sender) {
     TF_Single_Form::FormShow(Sender);
     AlternaBlocosSQL(*Q_Cheque, {"CHAVE"}, false);
-    // "&Modifica" of the paid titles' details (and its double click) changes the current line
-    if (auto* modifica = dynamic_cast<ui::TSpeedButton*>(FindComponent("b_modifica")); modifica && !modifica->OnClick)
-        modifica->OnClick = [this](ui::TObject*) { b_modificaClick(); };
     LimpaClausulaIn(1);
     vParametrizacaoImpressoraCheque = BuscaImpressoraCheque(NomeEstacao());
     Q_ExcluiMoeda->ExecSQL();

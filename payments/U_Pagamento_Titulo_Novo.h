@@ -234,14 +234,16 @@ public:
     ui::TSpeedButton* b_modifica = nullptr;
     ui::TSpeedButton* b_estornar = nullptr;
     ui::TPanel* pnlCheques = nullptr;
+    ui::TcxGrid* cxGridCheques = nullptr;  // the received cheques of a "T" row
+    ui::TcxGridDBTableView* cxGridChequesDBTV = nullptr;
     ui::TDateEdit* Edt_DataInicial = nullptr;
     ui::TDateEdit* Edt_DataFinal = nullptr;
     ui::TSpeedButton* SpB_BaixasEstornadas = nullptr;
     ui::TSpeedButton* SpdB_DesfazerBaixa = nullptr;
     ui::TDBGrid* cxGridEstorno = nullptr;
     ui::TDBGrid* cxGridTitulosEstornos = nullptr;
-    std::unique_ptr<db::TQuery> Q_Titulo, Q_Pagamento_Fatura, Qr_Estorno, Qr_TitulosEstornos;
-    std::unique_ptr<db::TDataSource> DS_Cheque, DS_Detalhe, DS_Estorno, DS_TitulosEstornos;
+    std::unique_ptr<db::TQuery> Q_Titulo, Q_Pagamento_Fatura, Q_ChequeMovimento, Qr_Estorno, Qr_TitulosEstornos;
+    std::unique_ptr<db::TDataSource> DS_Cheque, DS_Detalhe, DS_ChequeMovimento, DS_Estorno, DS_TitulosEstornos;
 
     void b_ExecutaTitClick();
     void Q_ChequeAfterScroll();
@@ -285,6 +287,8 @@ private:
     void AtualizaBotoesPagos(bool pesquisa);
     void VerificaCancelamento();
     void CancelaLinha(double& tituloCancelado);
+    // The compensation of payment transaction `transacao` undone whole.
+    void CancelaCompensacao(double transacao);
     void CancelaTituloDetalhe(double& tituloCancelado);
     void LimpaTransacaoTitulo(double titulo);
     Caminho ultimo_ = Caminho::Entrada;

@@ -100,16 +100,6 @@ std::unique_ptr<db::TUpdateSQL> AtualizacaoPaga(const char* nome, const std::str
     return u;
 }
 
-// The payments made through the conversion of titles are undone by undoing the conversion.
-[[maybe_unused]] void ValidaBaixaConversao(double sequencialTitulo) {
-    if (!BuscaValorCampo("KORVA_FIN.ITEM_CONVERSAO_PAGAR", "SEQUENCIAL_TITULO_ORIGEM", "SEQUENCIAL_TITULO_ORIGEM", "",
-                         rtl::Variant(sequencialTitulo))
-             .IsNull())
-        throw rtl::Exception(
-            "Atenção! Baixas realizadas atraves do processo de conversão não podem ser canceladas. A conversão "
-            "deverá ser desfeita e a baixa será cancelada automaticamente.");
-}
-
 double Campo(db::TDataSet* d, const char* nome) {
     if (!d || !d->Active() || d->IsEmpty()) return 0;
     const db::TField* f = d->FindField(nome);
@@ -124,7 +114,7 @@ void TF_Pagamento_Titulo_Novo::validaCancelamentoPagamentoRetencao(double Sequen
     q.SQL().SetText(
         "SELECT COUNT(*) N FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR TTP\n"
         "  JOIN KORVA_FIS.COMPROVANTE_RETENCAO_IVA CR ON CR.ID_TRANSACAO_PAGAMENTO = TTP.ID_TRANSACAO_PAGAMENTO\n"
-        " WHERE TTP.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR");
+        " WHERE TTP.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND NVL(CR.SITUACAO, 'D') <> 'C'");
     q.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(Sequencial_Titulo_Pagar);
     q.Open();
     if (q.FieldByName("N").AsInteger() > 0)
@@ -135,12 +125,9 @@ void TF_Pagamento_Titulo_Novo::validaCancelamentoPagamentoRetencao(double Sequen
 
 void TF_Pagamento_Titulo_Novo::b_modificaClick() {
     // the details list shows the titles of the movement list's current row
-    db::TDataSet* detalhe = nullptr;
-    for (const char* nome : {"cxGridDetalhe", "cxGridDetalheDBTV"})
-        if (auto* grade = dynamic_cast<ui::TCustomDBGrid*>(FindComponent(nome)); grade && !detalhe)
-            detalhe = grade->DataSet();
+    db::TDataSet* detalhe = &DetalheAtual();
     db::TDataSet* movimento = Q_Cheque.get();
-    if (!detalhe || !detalhe->Active() || detalhe->IsEmpty()) return;
+    if (!detalhe->Active() || detalhe->IsEmpty()) return;
     ModificaPagamento(Campo(movimento, "SEQUENCIAL_MOVIMENTO_BANCARIO"), Campo(detalhe, "CHAVE"),
                       Campo(detalhe, "SEQUENCIAL_TITULO_PAGAR"), Campo(movimento, "SEQUENCIAL_TITULO_PAGAR"));
 }

@@ -3,9 +3,13 @@
 // cancellation of a whole payment or of one title, the reversal and the
 // cheque swap) and "Baixas Estornadas" (the reversals of a period and their
 // undo).
+#include <set>
+#include <vector>
+
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Cancelar_Cheque.h"
+#include "payments/U_Pagamento_Titulo_Novo_Delathe_Liquidacao.h"
 #include "payments/U_Pagamento_Titulo_Novo_Estornar.h"
 #include "payments/U_Pagamento_Titulo_Novo_Trocar_Cheque.h"
 #include "platform/rtl/Currency.h"
@@ -78,26 +82,29 @@ std::string TextoMovimentos() {
            filtroTitulo +
            "   AND TRUNC(PF.DATA_PAGAMENTO) BETWEEN TRUNC(:DATA_INICIAL) AND TRUNC(:DATA_FINAL)\n"
            "UNION ALL\n"
-           // received cheques and compensations: per transaction and title description
-           "SELECT NULL, MAX(PF.DATA_PAGAMENTO), 'TIT', SUBSTR(TO_CHAR(E.ID_TRANSACAO_PAGAMENTO), 1, 10),\n"
+           // received cheques and compensations: per transaction and title description (an offset
+           // alone has no effected rows: its payments name the transaction)
+           "SELECT NULL, MAX(PF.DATA_PAGAMENTO), 'TIT', SUBSTR(TO_CHAR(NVL(E.ID_TRANSACAO_PAGAMENTO, PF.ID_TRANSACAO_PAGAMENTO)), 1, 10),\n"
            "       SUBSTR(KORVA_FIN.DESCRICAO_TITULO(MAX(T.SEQUENCIAL_TITULO_PAGAR)), 1, 40),\n"
            "       CASE WHEN B.TIPO = 'T' THEN (SELECT SUM(P2.VALOR_LIQUIDO) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E2\n"
            "                                      JOIN KORVA_FIN.PAGAMENTO_FATURA P2\n"
            "                                        ON P2.ID_PAGAMENTO_FATURA = E2.ID_PAGAMENTO_FATURA\n"
            "                                     WHERE E2.ID_TRANSACAO_PAGAMENTO = E.ID_TRANSACAO_PAGAMENTO)\n"
            "            ELSE SUM(PF.VALOR_LIQUIDO) END,\n"
-           "       0, 0, E.ID_TRANSACAO_PAGAMENTO, B.CODIGO_TIPO_BAIXA, B.DESCRICAO, B.TIPO, NULL, NULL, NULL,\n"
+           "       0, 0, NVL(E.ID_TRANSACAO_PAGAMENTO, PF.ID_TRANSACAO_PAGAMENTO), B.CODIGO_TIPO_BAIXA, B.DESCRICAO, B.TIPO, NULL, NULL, NULL,\n"
            "       MAX(I.CIFRA), MAX(PF.ORIGEM_LANCAMENTO)\n"
            "       /*CHAVE(I)*/ , CASE WHEN B.TIPO = 'CD' THEN 0 ELSE MAX(T.SEQUENCIAL_TITULO_PAGAR) END /*CHAVE(F)*/\n"
            "  FROM KORVA_FIN.PAGAMENTO_FATURA PF\n"
-           "  JOIN KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E ON E.ID_PAGAMENTO_FATURA = PF.ID_PAGAMENTO_FATURA\n"
+           "  LEFT JOIN KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E ON E.ID_PAGAMENTO_FATURA = PF.ID_PAGAMENTO_FATURA\n"
            "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = PF.SEQUENCIAL_TITULO_PAGAR\n"
            "  JOIN KORVA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = PF.CODIGO_TIPO_BAIXA\n" +
            cifraTitulo +
-           " WHERE B.TIPO IN ('T', 'CD') AND NVL(PF.ORIGEM_LANCAMENTO, ' ') <> 'LTR'\n" + tipoPermitido +
+           " WHERE B.TIPO IN ('T', 'CD') AND NVL(PF.ORIGEM_LANCAMENTO, ' ') <> 'LTR'\n"
+           "   AND NVL(E.ID_TRANSACAO_PAGAMENTO, PF.ID_TRANSACAO_PAGAMENTO) IS NOT NULL\n" +
+           tipoPermitido +
            filtroTitulo +
            "   AND TRUNC(PF.DATA_PAGAMENTO) BETWEEN TRUNC(:DATA_INICIAL) AND TRUNC(:DATA_FINAL)\n"
-           " GROUP BY E.ID_TRANSACAO_PAGAMENTO, B.CODIGO_TIPO_BAIXA, B.DESCRICAO, B.TIPO,\n"
+           " GROUP BY NVL(E.ID_TRANSACAO_PAGAMENTO, PF.ID_TRANSACAO_PAGAMENTO), B.CODIGO_TIPO_BAIXA, B.DESCRICAO, B.TIPO,\n"
            "          KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR)\n"
            "          /*CHAVE(I)*/ , CASE WHEN B.TIPO = 'CD' THEN 0 ELSE T.SEQUENCIAL_TITULO_PAGAR END /*CHAVE(F)*/\n"
            " ORDER BY DATA, SEQUENCIAL_MOVIMENTO_BANCARIO, ID_PAGAMENTO_FATURA";
@@ -141,6 +148,16 @@ bool ItemEletronicoPendente(double titulo, bool exigeCarteiraVazia) {
                          (exigeCarteiraVazia ? " AND NVL(T.VALOR_CARTEIRA, 0) <= 0" : ""),
                      {{"titulo", rtl::Variant(titulo)}})
                 .IsNull();
+}
+
+// The payment transaction of a compensation row: a "CD" row names it, another row its payment.
+double TransacaoCompensacao(db::TQuery& c) {
+    const double id = Num(c.FieldByName("ID_PAGAMENTO_FATURA"));
+    if (c.FieldByName("TIPO").AsString() == "CD") return id;
+    const rtl::Variant t = Primeiro(
+        "SELECT ID_TRANSACAO_PAGAMENTO FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id",
+        {{"id", rtl::Variant(id)}});
+    return t.IsNullOrEmpty() ? 0 : t.AsFloat();
 }
 
 // A refusal inside a cancellation: its message first, then the failure that undoes the unit.
@@ -197,6 +214,7 @@ void TF_Pagamento_Titulo_Novo::CriaConsultasPagos() {
     };
     Q_Cheque->AfterScroll = [this](db::TDataSet&) { Q_ChequeAfterScroll(); };
     Q_Cheque->AfterClose = [this](db::TDataSet&) {
+        if (Q_ChequeMovimento) Q_ChequeMovimento->Close();
         if (pnlCheques) pnlCheques->SetVisible(false);
     };
     DS_Cheque = std::make_unique<db::TDataSource>(Q_Cheque.get());
@@ -224,7 +242,8 @@ void TF_Pagamento_Titulo_Novo::CriaConsultasPagos() {
             " WHERE ((:Tipo NOT IN ('T', 'CD') AND P.ID_PAGAMENTO_FATURA = :id_pagamento_fatura)\n"
             "        OR (:Tipo IN ('T', 'CD') AND P.ID_PAGAMENTO_FATURA IN\n"
             "            (SELECT EF.ID_PAGAMENTO_FATURA FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA EF\n"
-            "              WHERE EF.ID_TRANSACAO_PAGAMENTO = :id_pagamento_fatura)))\n"
+            "              WHERE EF.ID_TRANSACAO_PAGAMENTO = :id_pagamento_fatura))\n"
+            "        OR (:Tipo = 'CD' AND P.ID_TRANSACAO_PAGAMENTO = :id_pagamento_fatura))\n"
             "   AND KORVA.PERMISSAO_EMPRESA(T.CODIGO_EMPRESA) = 1\n" +
             kEspecieUsuario + " ORDER BY T.SEQUENCIAL_TITULO_PAGAR");
     for (db::TQuery* q : {Q_Titulo.get(), Q_Pagamento_Fatura.get()})
@@ -233,6 +252,30 @@ void TF_Pagamento_Titulo_Novo::CriaConsultasPagos() {
                 if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
         };
     DS_Detalhe = std::make_unique<db::TDataSource>(Q_Titulo.get());
+
+    // The received cheques a "T" payment settled, with what each settled for.
+    Q_ChequeMovimento = pagamento::Consulta(
+        "Q_ChequeMovimento",
+        "SELECT /* PRG # 3739 */ C.SEQUENCIAL_CHEQUE_PRE, C.CODIGO_BANCO, C.CODIGO_AGENCIA, C.NUMERO_CONTA,\n"
+        "       C.NUMERO_CHEQUE, C.CODIGO_CLIENTE, CL.RAZAO_SOCIAL SACADO, C.DATA_BAIXA,\n"
+        "       (SELECT MAX(B.DESCRICAO) FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA_CHEQUE TB\n"
+        "          JOIN KORVA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = TB.CODIGO_TIPO_BAIXA\n"
+        "         WHERE TB.ID_TRANSACAO_LIQUIDACAO_CHEQUE = L.ID_TRANSACAO_LIQUIDACAO_CHEQUE AND B.TIPO <> 'CD')\n"
+        "       DESCRICAO_BAIXA, C.VALOR, L.VALOR_ATUALIZADO VALOR_LIQUIDO\n"
+        "  FROM KORVA_FIN.TRANSACAO_LIQUIDACAO_CHEQUE TL\n"
+        "  JOIN KORVA_FIN.LIQUIDACAO_CHEQUE_TERCEIRO L ON L.ID_TRANSACAO_LIQUIDACAO_CHEQUE = TL.ID_TRANSACAO_LIQUIDACAO_CHEQUE\n"
+        "  JOIN KORVA_FIN.CHEQUE_PRE C ON C.SEQUENCIAL_CHEQUE_PRE = L.SEQUENCIAL_CHEQUE_PRE\n"
+        "  LEFT JOIN KORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
+        " WHERE TL.ID_TRANSACAO_PAGAMENTO = :ID_PAGAMENTO_FATURA\n"
+        " ORDER BY C.SEQUENCIAL_CHEQUE_PRE, C.CODIGO_BANCO");
+    Q_ChequeMovimento->BeforeOpen = [this](db::TDataSet&) {
+        Q_ChequeMovimento->ParamByName("ID_PAGAMENTO_FATURA").SetAsFloat(Num(Q_Cheque->FieldByName("ID_PAGAMENTO_FATURA")));
+    };
+    Q_ChequeMovimento->AfterOpen = [](db::TDataSet& d) {
+        for (const char* c : {"VALOR", "VALOR_LIQUIDO"})
+            if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
+    };
+    DS_ChequeMovimento = std::make_unique<db::TDataSource>(Q_ChequeMovimento.get());
 
     // Only the latest reversal of each title dated in the period, of a title not paid again.
     Qr_Estorno = pagamento::Consulta(
@@ -347,11 +390,29 @@ void TF_Pagamento_Titulo_Novo::CriaControlesPagos() {
         if (b_modifica->Enabled()) b_modifica->Click();
     };
     SpeedButton4 = botao(pagos, "SpeedButton4", "C&ancelar", [this] { SpeedButton4Click(); });
-    b_modifica = botao(pagos, "b_modifica", "&Modifica", nullptr);
+    b_modifica = botao(pagos, "b_modifica", "&Modifica", [this] { b_modificaClick(); });
     b_estornar = botao(pagos, "b_estornar", "Estorna&r", [this] { b_estornarClick(); });
     pnlCheques = &ui::CreateControl<ui::TPanel>(*this, "pnlCheques", pagos);
     pnlCheques->SetCaption("Cheques");
     pnlCheques->SetVisible(false);
+    cxGridCheques = &ui::CreateControl<ui::TcxGrid>(*this, "cxGridCheques", pnlCheques);
+    cxGridChequesDBTV = &ui::CreateControl<ui::TcxGridDBTableView>(*this, "cxGridChequesDBTV", cxGridCheques);
+    cxGridCheques->Levels().Add(*cxGridChequesDBTV);
+    {
+        ui::TcxGridDBTableView& g = *cxGridChequesDBTV;
+        g.SetReadOnly(true);
+        for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"SEQUENCIAL_CHEQUE_PRE", "Chave"}, {"CODIGO_BANCO", "Banco"},   {"CODIGO_AGENCIA", "Agência"},
+                 {"NUMERO_CONTA", "Conta"},          {"NUMERO_CHEQUE", "Cheque"}, {"CODIGO_CLIENTE", "Cliente"},
+                 {"SACADO", "Sacado"},               {"DATA_BAIXA", "Data Baixa"}, {"DESCRICAO_BAIXA", "Tipo Baixa"},
+                 {"VALOR", "Valor"},                 {"VALOR_LIQUIDO", "Valor Liquído"}})
+            g.AddColumn(campo, titulo);
+        g.ShowFooter = true;
+        g.FooterSummaryItems.push_back({"VALOR", ui::TcxSummaryKind::skSum, "#,###,###,##0.00"});
+        g.FooterSummaryItems.push_back({"VALOR_LIQUIDO", ui::TcxSummaryKind::skSum, "#,###,###,##0.00"});
+        g.FooterSummaryItems.push_back({"SEQUENCIAL_CHEQUE_PRE", ui::TcxSummaryKind::skCount, "0"});
+        g.SetDataSource(DS_ChequeMovimento.get());
+    }
     for (ui::TSpeedButton* b : {SpeedButton2, SpeedButton4, b_modifica, b_estornar, b_trocar}) b->SetEnabled(false);
 
     ui::TWinControl* estornos = TabS_BaixasEstornadas;
@@ -450,12 +511,14 @@ void TF_Pagamento_Titulo_Novo::Q_ChequeAfterScroll() {
                          pagamento::Inteiro(Primeiro("SELECT KORVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(:tipo) FROM DUAL",
                                                      {{"tipo", c.FieldByName("CODIGO_TIPO_BAIXA").Value()}})) == 1);
     if (tipo != "T") {
+        Q_ChequeMovimento->Close();
         pnlCheques->SetVisible(false);
         SpeedButton4->SetEnabled(pode);
     } else {
-        // the received cheques' list belongs with the third-person cheque payments
         pnlCheques->SetVisible(true);
         b_estornar->SetEnabled(false);
+        Q_ChequeMovimento->Close();
+        Q_ChequeMovimento->Open();
         SpeedButton4->SetEnabled(b_estornar->Enabled());
     }
     AtualizaBotoesPagos(false);
@@ -591,13 +654,15 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
         } else if (tipo != "T") {
             const double tituloLinha = Num(c.FieldByName("SEQUENCIAL_TITULO_PAGAR"));
             if (ItemEletronicoPendente(tituloLinha, true)) RecusaCancelamento(kPagamentoEletronico);
-            if (rtl::Trim(c.FieldByName("ORIGEM_LANCAMENTO").AsString()) == "LTP")
-                throw rtl::Exception("Cancelamento de compensação financeira: not available yet");
-            ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
-                          "WHERE ID_PAGAMENTO_FATURA = :id",
-                          {{"id", rtl::Variant(idPagamento)}});
-            Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id",
-                    {{"id", rtl::Variant(idPagamento)}});
+            if (rtl::Trim(c.FieldByName("ORIGEM_LANCAMENTO").AsString()) == "LTP") {
+                CancelaCompensacao(TransacaoCompensacao(c));
+            } else {
+                ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
+                              "WHERE ID_PAGAMENTO_FATURA = :id",
+                              {{"id", rtl::Variant(idPagamento)}});
+                Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id",
+                        {{"id", rtl::Variant(idPagamento)}});
+            }
         } else {
             auto titulos = Comando("SELECT DISTINCT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA "
                                    "WHERE ID_TRANSACAO_PAGAMENTO = :id");
@@ -605,13 +670,24 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
             titulos->Open();
             for (titulos->First(); !titulos->Eof(); titulos->Next())
                 if (ItemEletronicoPendente(titulos->Fields()[0].AsFloat(), true)) RecusaCancelamento(kPagamentoEletronico);
+            // the cheque settlement of the payment; its cancel gives the cheques back and
+            // takes from the titles what it paid (they are not opened a second time here)
+            const rtl::Variant liquidacao =
+                Primeiro("SELECT MIN(ID_TRANSACAO_LIQUIDACAO_CHEQUE) FROM KORVA_FIN.TRANSACAO_LIQUIDACAO_CHEQUE "
+                         "WHERE ID_TRANSACAO_PAGAMENTO = :id",
+                         {{"id", rtl::Variant(idPagamento)}});
             const char* pagamentos =
                 "SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA IN "
                 "(SELECT ID_PAGAMENTO_FATURA FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE ID_TRANSACAO_PAGAMENTO = :id)";
-            ReabreTitulos(pagamentos, {{"id", rtl::Variant(idPagamento)}});
+            if (liquidacao.IsNullOrEmpty()) ReabreTitulos(pagamentos, {{"id", rtl::Variant(idPagamento)}});
             Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA IN (SELECT ID_PAGAMENTO_FATURA "
                     "FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE ID_TRANSACAO_PAGAMENTO = :id)",
                     {{"id", rtl::Variant(idPagamento)}});
+            // in the cancellation's own transaction: a failure undoes the payments' removal too
+            if (!liquidacao.IsNullOrEmpty())
+                Executa("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO_CHQ.cancel_transacaoliquidacao_chq("
+                        ":id_transacao_liquidacao); END;",
+                        {{"id_transacao_liquidacao", liquidacao}});
         }
         LogAuditoriaAtivo = true;
         GravaLogAuditoria("Usuário efetuou cancelamento da baixa do título de chave: " + rtl::FormatFloat("0", titulo),
@@ -621,6 +697,67 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
     } catch (const std::exception& e) {
         if (banco.InTransaction()) banco.Rollback();
         throw rtl::Exception(std::string(e.what()) + kOperacaoCancelada);
+    }
+}
+
+// The compensation of a payment transaction: the payable titles lose the
+// sales order the receivables settled against them carried, then each
+// receivable settlement linked to the transaction is undone with its links,
+// receipts and payments; the titles on both sides open again.
+void TF_Pagamento_Titulo_Novo::CancelaCompensacao(double transacao) {
+    const rtl::Variant id(transacao);
+    Executa("UPDATE KORVA_FIN.TITULO_PAGAR SET ID_ORDEM_VENDA = NULL\n"
+            " WHERE SEQUENCIAL_TITULO_PAGAR IN (SELECT L.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR L\n"
+            "                                    WHERE L.ID_TRANSACAO_PAGAMENTO = :id)\n"
+            "   AND ID_ORDEM_VENDA IN (SELECT O.ID_ORDEM_VENDA FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR TRP\n"
+            "          JOIN KORVA_FIN.RECEBIMENTO_FATURA RF ON RF.SEQUENCIAL_RECEBIMENTO_FATURA = TRP.SEQUENCIAL_RECEBIMENTO_FATURA\n"
+            "          JOIN KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = RF.SEQUENCIAL_TITULO_RECEBER\n"
+            "          JOIN KORVA_VEN.INVOICE I ON I.NUMERO_INVOICE = RT.NUMERO_INVOICE\n"
+            "          JOIN KORVA_VEN.CONTAINER C ON C.ID_INVOICE = I.ID_INVOICE\n"
+            "          JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA\n"
+            "         WHERE TRP.ID_TRANSACAO_PAGAMENTO = :id)",
+            {{"id", id}});
+    struct Vinculo {
+        rtl::Variant liquidacao, pagamento, recebimento, receber;
+    };
+    std::vector<Vinculo> vinculos;
+    {
+        auto q = Comando(
+            "SELECT TRP.ID_TRANSACAO_LIQUIDACAO, TRP.ID_PAGAMENTO_FATURA, TRP.SEQUENCIAL_RECEBIMENTO_FATURA,\n"
+            "       MAX(RF.SEQUENCIAL_TITULO_RECEBER)\n"
+            "  FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR TRP\n"
+            "  LEFT JOIN KORVA_FIN.RECEBIMENTO_FATURA RF ON RF.SEQUENCIAL_RECEBIMENTO_FATURA = TRP.SEQUENCIAL_RECEBIMENTO_FATURA\n"
+            " WHERE TRP.ID_TRANSACAO_PAGAMENTO = :id\n"
+            " GROUP BY TRP.ID_TRANSACAO_LIQUIDACAO, TRP.ID_TRANSACAO_PAGAMENTO, TRP.ID_PAGAMENTO_FATURA,\n"
+            "          TRP.SEQUENCIAL_RECEBIMENTO_FATURA\n"
+            " ORDER BY 1, 2, 3");
+        q->ParamByName("id").SetValue(id);
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next())
+            vinculos.push_back({q->Fields()[0].Value(), q->Fields()[1].Value(), q->Fields()[2].Value(),
+                                q->Fields()[3].Value()});
+    }
+    if (vinculos.empty()) throw rtl::Exception("Compensação financeira da transação " + rtl::FormatFloat("0", transacao) +
+                                               " não encontrada!");
+    std::set<double> pagos;
+    for (const Vinculo& v : vinculos) {
+        Executa("DELETE FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR WHERE ID_TRANSACAO_LIQUIDACAO = :liquidacao",
+                {{"liquidacao", v.liquidacao}});
+        Executa("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO.cancela_transacao_liquidacao(:liquidacao, 'LTP'); END;",
+                {{"liquidacao", v.liquidacao}});
+        Executa("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.cancela_transacao_pagamento(:id); END;", {{"id", id}});
+        // a payment split over several receipts is removed (and its title opened) once
+        if (!v.pagamento.IsNullOrEmpty() && pagos.insert(v.pagamento.AsFloat()).second) {
+            ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
+                          "WHERE ID_PAGAMENTO_FATURA = :id",
+                          {{"id", v.pagamento}});
+            Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id", {{"id", v.pagamento}});
+        }
+        Executa("DELETE FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_RECEBIMENTO_FATURA = :id",
+                {{"id", v.recebimento}});
+        // the receivable's settlement follows what it still has received
+        if (!v.receber.IsNullOrEmpty())
+            Executa("BEGIN KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA(:titulo); END;", {{"titulo", v.receber}});
     }
 }
 
@@ -719,8 +856,13 @@ bool TF_Pagamento_Titulo_Novo::executarCancelamento(double sequencialTitulo) {
 }
 
 void TF_Pagamento_Titulo_Novo::b_DetalheLiquidacaoClick() {
-    // the compensation's detail comes with the offset payments
-    Aviso("TF_Pagamento_Titulo_Novo_Delathe_Liquidacao: not available yet", ui::TMsgDlgType::mtInformation);
+    db::TQuery& c = *Q_Cheque;
+    if (!c.Active() || c.IsEmpty()) return;
+    const double transacao = TransacaoCompensacao(c);
+    auto dialogo =
+        ui::MakeOwned<TF_Pagamento_Titulo_Novo_Delathe_Liquidacao>("F_Pagamento_Titulo_Novo_Delathe_Liquidacao");
+    dialogo->Abre(transacao);
+    dialogo->ShowModal();
 }
 
 // ---------------------------------------------------------------- reversal, swap, undo

@@ -286,3 +286,14 @@ echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled ch
 "$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
     --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
 echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"
+
+# Payments made by received cheques and by compensation: NF-84101 (paid above
+# with cheques 84001 and 84002) is listed with its cheques and cancelled, the
+# cheques open again; João Batista Ferreira's new invoice NF-8650 (400,00) is
+# approved and paid by offsetting his receivable R-8301;
+# the compensation's detail lists both sides.
+"$host" --db "$out/erp.db" approve 8650 > /dev/null
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagos_cheques_compensacao.txt" > "$out/pagos_cheques_compensacao.txt"
+grep -q "Detalhes da Liquidação por Compensação Financeira" "$out/pagos_cheques_compensacao.txt"
+echo "  $out/pagos_cheques_compensacao.txt (payments made: received cheques cancelled, a compensation and its detail, scripted)"

@@ -88,6 +88,19 @@ Variant RetornaTitulosComprovante(RoutineCall& c) {
     return r.empty() ? Variant::Null() : Variant(r);
 }
 
+// p_sequencial_titulo_pagar: the receipts of the payments that paid the
+// title are marked cancelled ("C"), kept for the record of what was issued.
+Variant CancelaComprovanteRetencao(RoutineCall& c) {
+    c.connection.Execute(
+        "UPDATE KORVA_FIS.COMPROVANTE_RETENCAO_IVA SET SITUACAO = 'C' WHERE NVL(SITUACAO, 'D') <> 'C' AND "
+        "(ID_TRANSACAO_PAGAMENTO IN (SELECT L.ID_TRANSACAO_PAGAMENTO FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR L "
+        "WHERE L.SEQUENCIAL_TITULO_PAGAR = :1) OR ID_RELACIONAMENTO_RETENCAO_IVA IN (SELECT R.ID_COMPROVANTE_RETENCAO "
+        "FROM KORVA_FIS.RELACIONAMENTO_COMPROVANTE R JOIN KORVA_FIN.TRANSACAO_TITULO_PAGAR L ON "
+        "L.ID_TRANSACAO_PAGAMENTO = R.ID_TRANSACAO_PAGAMENTO WHERE L.SEQUENCIAL_TITULO_PAGAR = :2))",
+        {c.args.at(0), c.args.at(0)});
+    return Variant::Null();
+}
+
 }  // namespace
 
 void RegisterComprovanteRetencaoIvaRoutines(db::RoutineRegistry& r) {
@@ -96,6 +109,7 @@ void RegisterComprovanteRetencaoIvaRoutines(db::RoutineRegistry& r) {
     r.Add({p + "GERAR_COMPROVANTE_RETENCAO_IVA", std::vector<ParamMode>(3, ParamMode::In), false,
            GerarComprovanteRetencaoIva});
     r.Add({p + "RETORNA_TITULOS_COMPROVANTE", {ParamMode::In}, true, RetornaTitulosComprovante});
+    r.Add({p + "CANCELA_COMPROVANTE_RETENCAO", {ParamMode::In}, false, CancelaComprovanteRetencao});
 }
 
 }  // namespace database

@@ -187,10 +187,6 @@ void RegisterEstornoPagamentoRoutines(db::RoutineRegistry& r) {
                ReabreTitulo(c.connection, c.args.at(0), c.args.at(1));
                return Variant::Null();
            }});
-    // The IVA withholding receipts are not kept by this database yet, so a
-    // title has none to cancel.
-    r.Add({"KORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.CANCELA_COMPROVANTE_RETENCAO", {ParamMode::In}, false,
-           [](RoutineCall&) { return Variant::Null(); }});
 }
 
 }  // namespace database

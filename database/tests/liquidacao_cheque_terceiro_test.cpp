@@ -1,7 +1,8 @@
 // Payments with cheques received from clients on the database side
 // (KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO_CHQ): the cheques of key 2 settled
 // against the payment of key 10 when they add up to it, the cancel that puts
-// cheques and titles back, and several workstations using one cheque at once.
+// cheques and titles back, and several workstations using one cheque at once;
+// and the cancel of a title's IVA withholding receipt.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -131,6 +132,39 @@ TEST_F(LiquidacaoChequeTerceiroTest, ConcurrentSettlementsClaimTheChequeOnce) {
     // the title got the payment once
     EXPECT_DOUBLE_EQ(Um("SELECT NVL(VALOR_PAGO, 0) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").AsFloat(),
                      pago + 600);
+}
+
+}  // namespace
+
+namespace {
+
+// The receipts of the payments that paid a title are cancelled with it (by
+// the payment's transaction or by the receipt's link to it); others stay.
+TEST_F(LiquidacaoChequeTerceiroTest, AReceiptOfTheTitlesPaymentsIsCancelledOthersStay) {
+    Pagamento(*c_, 8420, 46002, 600, 600);
+    Pagamento(*c_, 8421, 46003, 100, 100);
+    const char* comprovante =
+        "INSERT INTO KORVA_FIS.COMPROVANTE_RETENCAO_IVA (ID_RELACIONAMENTO_RETENCAO_IVA, NUMERO_COMPROVANTE_RETENCAO, "
+        "ID_TRANSACAO_PAGAMENTO, SITUACAO) VALUES (:1, :2, :3, :4)";
+    c_->Execute(comprovante, {Variant(1), Variant("001-001-0000001"), Variant(8420), Variant("I")});
+    c_->Execute(comprovante, {Variant(2), Variant("001-001-0000002"), Variant::Null(), Variant("D")});
+    c_->Execute(comprovante, {Variant(3), Variant("001-001-0000003"), Variant(8421), Variant("I")});
+    c_->Execute("INSERT INTO KORVA_FIS.RELACIONAMENTO_COMPROVANTE (ID_RELACIONAMENTO, ID_COMPROVANTE_RETENCAO, "
+                "ID_TRANSACAO_PAGAMENTO) VALUES (1, 2, 8420)");
+    c_->Execute("BEGIN KORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.CANCELA_COMPROVANTE_RETENCAO(46002); END;");
+    struct Caso {
+        int id;
+        const char* situacao;
+    } casos[] = {{1, "C"}, {2, "C"}, {3, "I"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Um("SELECT SITUACAO FROM KORVA_FIS.COMPROVANTE_RETENCAO_IVA WHERE ID_RELACIONAMENTO_RETENCAO_IVA = " +
+                     std::to_string(c.id))
+                      .AsString(),
+                  c.situacao);
+    }
+    // a title without receipts: nothing to cancel, no failure
+    c_->Execute("BEGIN KORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.CANCELA_COMPROVANTE_RETENCAO(46001); END;");
 }
 
 }  // namespace

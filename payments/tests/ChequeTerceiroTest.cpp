@@ -131,6 +131,58 @@ TEST_F(ChequeTerceiro, KeysTypedOneAfterAnotherAreAddedAndPayTheTitles) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR"), 0);
 }
 
+// The payment made is listed among the payments made with the cheques it
+// used; cancelling its row gives the cheques back and opens both titles.
+TEST_F(ChequeTerceiro, ThePaymentMadeListsItsChequesAndItsCancelGivesThemBack) {
+    Sql("INSERT INTO KORVA_RH.FUNCIONARIO (ID_FUNCIONARIO, ID_ENTIDADE, NOME, USERNAME, CANCELAR_LIQUIDACAO) "
+        "SELECT KORVA_RH.SQ_FUNCIONARIO.NEXTVAL, 7, 'Administrador', 'KORVA', 1 FROM DUAL "
+        "WHERE NOT EXISTS (SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = 'KORVA')");
+    Sql("UPDATE KORVA_RH.FUNCIONARIO SET CANCELAR_LIQUIDACAO = 1 WHERE USERNAME = 'KORVA'");
+    Tela().permite_cancelar = 1;
+    const char* pago =
+        "SELECT SUM(NVL(VALOR_PAGO, 0)) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (46001, 46002)";
+    const double antes = Valor(pago).AsFloat();
+    Paga(4503, [&](TFormDriver& d, Dialogo&) {
+        Adiciona(d, [&](TFormDriver& b, Busca&) {
+            Chave(b, 84001);
+            Chave(b, 84002);
+            b.Click("B_OK");
+        });
+        d.Click("B_OK");
+    });
+    script_.Verify();
+    ASSERT_TRUE(Liquidado(84001));
+    D().Select("PageControl1", "Títulos Pagos");
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    ASSERT_TRUE(t.Q_Cheque->Locate("TIPO", Variant("T")));
+    EXPECT_DOUBLE_EQ(t.Q_Cheque->FieldByName("VALOR").AsFloat(), 1000);
+    EXPECT_TRUE(t.pnlCheques->Visible());
+    EXPECT_FALSE(t.SpeedButton4->Enabled());
+    EXPECT_FALSE(t.b_estornar->Enabled());
+    ASSERT_TRUE(t.Q_ChequeMovimento->Active());
+    EXPECT_EQ(t.Q_ChequeMovimento->RecordCount(), 2);
+    EXPECT_EQ(t.Q_ChequeMovimento->FieldByName("SEQUENCIAL_CHEQUE_PRE").AsInteger(), 84001);
+    EXPECT_EQ(t.cxGridChequesDBTV->FooterSummaryTextOf("VALOR_LIQUIDO"), "1.000,00");
+    EXPECT_EQ(t.DetalheAtual().RecordCount(), 2);
+
+    script_.Message("Você deseja realmente cancelar a baixa ?", ui::mrYes);
+    D().Click("SpeedButton2");
+    script_.Verify();
+    EXPECT_FALSE(Liquidado(84001));
+    EXPECT_FALSE(Liquidado(84002));
+    EXPECT_DOUBLE_EQ(Valor("SELECT NVL(VALOR_BAIXADO, 0) FROM KORVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 84001")
+                         .AsFloat(),
+                     0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR IN (46001, 46002)"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_LIQUIDACAO_CHEQUE"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (46001, 46002) "
+                    "AND DATA_BAIXA IS NULL"),
+              2);
+    EXPECT_DOUBLE_EQ(Valor(pago).AsFloat(), antes);
+    EXPECT_FALSE(t.Q_Cheque->Locate("TIPO", Variant("T")));
+    EXPECT_FALSE(t.pnlCheques->Visible());
+}
+
 TEST_F(ChequeTerceiro, OkNeedsChequesThatMatchTheNetToTheCent) {
     Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = 400.01 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
     Paga(4503, [&](TFormDriver& d, Dialogo& f) {

@@ -15,6 +15,7 @@
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Adiantamento.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Credito.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Titulos_Compensacao.h"
+#include "payments/U_Pagamento_Titulo_Novo_Delathe_Liquidacao.h"
 #include "payments/tests/TelaPagamentoTeste.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Driver.h"
@@ -80,6 +81,21 @@ public:
     int Liquidados(const std::string& chaves) {
         return Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (" + chaves +
                      ") AND DATA_BAIXA IS NOT NULL");
+    }
+    // The payments made tab, with the right to cancel.
+    void Pagos() {
+        Sql("INSERT INTO KORVA_RH.FUNCIONARIO (ID_FUNCIONARIO, ID_ENTIDADE, NOME, USERNAME, CANCELAR_LIQUIDACAO) "
+            "SELECT KORVA_RH.SQ_FUNCIONARIO.NEXTVAL, 7, 'Administrador', 'KORVA', 1 FROM DUAL "
+            "WHERE NOT EXISTS (SELECT 1 FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = 'KORVA')");
+        Sql("UPDATE KORVA_RH.FUNCIONARIO SET CANCELAR_LIQUIDACAO = 1 WHERE USERNAME = 'KORVA'");
+        Tela().permite_cancelar = 1;
+        D().Select("PageControl1", "Títulos Pagos");
+    }
+    // What the offset left: its payments, receipts and links.
+    int RestoCompensacao() {
+        return Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ORIGEM_LANCAMENTO = 'LTP'") +
+               Conta("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE ORIGEM = 'LTP'") +
+               Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR WHERE ID_PAGAMENTO_FATURA IS NOT NULL");
     }
     static void MudaAdiantamento(TF_Pagamento_Titulo_Novo_Baixa& f, double valor) {
         db::TQuery& a = *f.Q_Adiantamentos;
@@ -249,6 +265,77 @@ TEST_F(FontesPagamento, ABankPaymentOffsetsWhatWasChosenAndPaysTheRestFromTheAcc
                      400);
     ASSERT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 1);
     EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'").AsFloat(), 600);
+}
+
+// A compensation among the payments made: its detail, its buttons, and its
+// cancel, which takes the whole offset back on both sides.
+TEST_F(FontesPagamento, AnOffsetAloneIsListedDetailedAndCancelledWhole) {
+    Paga({46001, 46002}, 4504, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa&) {
+        Escolhe({8301, 8302});
+        d.Click("btn_AdicionaCompensacao");
+        script_.Message("Confirma baixa do título!", ui::mrYes);
+        d.Click("B_OK");
+    });
+    Pagos();
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    ASSERT_TRUE(t.Q_Cheque->Locate("TIPO", Variant("CD")));
+    EXPECT_EQ(rtl::Trim(t.Q_Cheque->FieldByName("ORIGEM_LANCAMENTO").AsString()), "LTP");
+    EXPECT_DOUBLE_EQ(t.Q_Cheque->FieldByName("VALOR").AsFloat(), 1000);
+    EXPECT_TRUE(t.b_DetalheLiquidacao->Visible());
+    for (ui::TSpeedButton* b : {t.b_modifica, t.SpeedButton4, t.b_estornar}) EXPECT_FALSE(b->Enabled()) << b->Name();
+    EXPECT_TRUE(t.SpeedButton2->Enabled());
+    EXPECT_EQ(t.DetalheAtual().RecordCount(), 2);
+
+    script_.Modal("F_Pagamento_Titulo_Novo_Delathe_Liquidacao", [](TFormDriver& d) {
+        auto& f = static_cast<TF_Pagamento_Titulo_Novo_Delathe_Liquidacao&>(d.Form());
+        EXPECT_EQ(f.Caption(), "Detalhes da Liquidação por Compensação Financeira (Encontro de Contas)");
+        EXPECT_EQ(f.Q_Detalhe->RecordCount(), 2);
+        EXPECT_EQ(f.Q_Titulo_Compensacao->RecordCount(), 2);
+        EXPECT_EQ(f.cxGridDetalheDBTV->FooterSummaryTextOf("VALOR_LIQUIDO"), "1.000,00");
+        EXPECT_EQ(f.cxGridCompensacaoDBTV->FooterSummaryTextOf("VALOR_LIQUIDO"), "1.000,00");
+        d.Click("B_Sair");
+    });
+    D().Click("b_DetalheLiquidacao");
+    script_.Verify();
+
+    script_.Message("Você deseja realmente cancelar a baixa ?", ui::mrYes);
+    D().Click("SpeedButton2");
+    script_.Verify();
+    EXPECT_EQ(RestoCompensacao(), 0);
+    EXPECT_EQ(Liquidados("46001, 46002"), 0);
+    EXPECT_DOUBLE_EQ(Aberto(8301), 400);
+    EXPECT_DOUBLE_EQ(Aberto(8302), 1200);
+    EXPECT_TRUE(Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301").IsNull());
+    EXPECT_FALSE(t.Q_Cheque->Locate("TIPO", Variant("CD")));
+}
+
+// The offset inside a bank payment is a row of its own: cancelling it takes
+// the offset back and leaves the movement.
+TEST_F(FontesPagamento, TheOffsetOfABankPaymentIsCancelledWithoutItsMovement) {
+    Sql("UPDATE KORVA_FIN.PARAMETROS SET UTILIZA_COMPENSACAO_FINANCEIRA = 1 WHERE CODIGO_EMPRESA = 1");
+    script_.Message("possui Títulos a Receber abertos. Deseja compensá-los?", ui::mrYes);
+    Escolhe({8301});
+    Paga({46001, 46002}, 4501, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa&) {
+        Movimento(d, "23");
+        script_.Message("Confirma baixa do título!", ui::mrYes);
+        script_.Message("Deseja imprimir o Cheque?", ui::mrNo);
+        d.Click("B_OK");
+    });
+    Pagos();
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    ASSERT_TRUE(t.Q_Cheque->Locate("ORIGEM_LANCAMENTO", Variant("LTP")));
+    EXPECT_DOUBLE_EQ(t.Q_Cheque->FieldByName("VALOR").AsFloat(), 400);
+    EXPECT_TRUE(t.b_DetalheLiquidacao->Visible());
+    EXPECT_FALSE(t.SpeedButton4->Enabled());
+    script_.Message("Você deseja realmente cancelar a baixa ?", ui::mrYes);
+    D().Click("SpeedButton2");
+    script_.Verify();
+    EXPECT_EQ(RestoCompensacao(), 0);
+    EXPECT_DOUBLE_EQ(Aberto(8301), 400);
+    EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'").AsFloat(), 600);
+    // the title the offset paid is open again; the one the movement paid alone stays settled
+    EXPECT_EQ(Liquidados("46001, 46002"), 1);
+    EXPECT_FALSE(t.Q_Cheque->Locate("ORIGEM_LANCAMENTO", Variant("LTP")));
 }
 
 TEST_F(FontesPagamento, AnOffsetOverTwoSuppliersCancelsThePayment) {

@@ -1,0 +1,8 @@
+-- A new invoice of supplier 3 (João Batista Ferreira, also client 3), in
+-- reais, waiting for its payment approval: the demo approves it and pays it
+-- by offsetting his receivable R-8301 of the same value.
+INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR,
+    NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, ORIGEM,
+    SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, TIPO_DESCONTO, MULTA, MORA_DIARIA)
+VALUES (8650, 1, 1, 3, 'NF-8650', 3, TO_DATE('15/12/2026', 'DD/MM/YYYY'), TO_DATE('15/01/2027', 'DD/MM/YYYY'),
+    TO_DATE('15/01/2027', 'DD/MM/YYYY'), 400, 'M', 'P', 1, 'KORVA', 'V', 0, 0);
