@@ -968,6 +968,22 @@ void FnSequenceExists(sqlite3_context* ctx, int, sqlite3_value** a) {
     });
 }
 
+// CREATE SYNONYM's check: a sequence of that name would be drawn instead of
+// the synonym's, so the name must be free (Oracle's ORA-00955).
+void FnSequenceNameFree(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        sqlite3_stmt* s = nullptr;
+        Check(db, sqlite3_prepare_v2(db, "SELECT 1 FROM main.korva_sequence WHERE upper(name) = upper(?1)", -1, &s,
+                                     nullptr));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(s, sqlite3_finalize);
+        sqlite3_bind_text(s, 1, Text(a[0]).c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            throw rtl::EDatabaseError("ORA-00955: name is already used by an existing object (" + Text(a[0]) + ")");
+        sqlite3_result_int(ctx, 1);
+    });
+}
+
 // CURRVAL is kept per sequence and database: "NAME" or "NAME@LINK".
 std::string CurrvalKey(const std::string& name, int n, sqlite3_value** a) {
     return UpperAscii(name) + (n < 2 ? "" : "@" + UpperAscii(Text(a[1])));
@@ -1282,6 +1298,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_power", 2, FnPower, true},      {"ora_nextval", 1, FnNextval, false},
         {"ora_currval", 1, FnCurrval, false}, {"ora_nextval", 2, FnNextval, false},
         {"ora_currval", 2, FnCurrval, false}, {"ora_sequence_exists", 1, FnSequenceExists, false},
+        {"ora_sequence_name_free", 1, FnSequenceNameFree, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
         {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
         {"ora_decimal", 1, FnDecimal, true},  {"ora_rownum_next", 1, FnRownumNext, false},

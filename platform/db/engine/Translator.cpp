@@ -1841,6 +1841,7 @@ Translation CreateSequenceSynonym(const std::vector<Token>& t, size_t nameAt) {
     Translation tr;
     tr.kind = Translation::Kind::Script;
     tr.script.push_back("SELECT ora_sequence_exists('" + target + "')");
+    tr.script.push_back("SELECT ora_sequence_name_free('" + synonym + "')");
     tr.script.push_back("INSERT OR REPLACE INTO korva_sequence_synonym(name, target) VALUES ('" + synonym + "', '" +
                         target + "')");
     return tr;

@@ -197,6 +197,8 @@ TEST(Translation, ASequenceSynonymDrawsFromTheSameCounter) {
         {"CREATE SYNONYM KORVA_FIN.SQ_X FOR KORVA_FIN.SQ_NAO_EXISTE"},
         {"CREATE SYNONYM KORVA_FIN.SQ_X KORVA_FIN.SQ_PAGAMENTO_TITULO"},
         {"CREATE SYNONYM KORVA_FIN.SQ_X FOR KORVA_FIN.SQ_PAGAMENTO_TITULO@MASTER"},
+        // the name of a sequence of its own would hide the synonym (ORA-00955)
+        {"CREATE SYNONYM KORVA_FIN.SQ_PAGAMENTO_TITULO FOR KORVA_FIN.SQ_PAGAMENTO_TITULO"},
     };
     for (const Caso& caso : recusados) {
         SCOPED_TRACE(caso.sql);
