@@ -297,3 +297,26 @@ echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial re
     --script "$root/payments/demo/pagos_cheques_compensacao.txt" > "$out/pagos_cheques_compensacao.txt"
 grep -q "Detalhes da Liquidação por Compensação Financeira" "$out/pagos_cheques_compensacao.txt"
 echo "  $out/pagos_cheques_compensacao.txt (payments made: received cheques cancelled, a compensation and its detail, scripted)"
+
+# The MASTER database: a second file made the same way (a copy of the demo
+# data, order 40901 included), attached to the engine as the link MASTER by
+# KORVA_DBLINK_MASTER. Order 87501 is written there over the link; the
+# shipped-box transfer, opened as the goods-return wizard opens it, moves the
+# first box of the returned order 40901 into it: the box gets a new id in
+# MASTER and leaves erp.db.
+"$host" --db "$out/master.db" init --demo --force > /dev/null
+KORVA_DBLINK_MASTER="$out/master.db" "$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 \
+    --transferencia 87501 --prepara "$root/receivables/demo/master_pedido.sql" \
+    --script "$root/receivables/demo/transferencia_caixas.txt" > "$out/transferencia_caixas.txt"
+{
+    echo "master.db, the box of order 40901 under order 87501:"
+    sqlite3 -header "$out/master.db" "SELECT L.ID_ITEM_PEDIDO_LOTE, L.NUMERO_CAIXA, L.PESO, I.SEQUENCIAL_PEDIDO
+        FROM \"KORVA_VEN.ITEM_PEDIDO_LOTE\" L JOIN \"KORVA_VEN.ITEM_PEDIDO\" I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO
+        WHERE I.SEQUENCIAL_PEDIDO = 87501"
+    echo "erp.db, the boxes still under order 40901:"
+    sqlite3 -header "$out/erp.db" "SELECT L.ID_ITEM_PEDIDO_LOTE, L.NUMERO_CAIXA, L.PESO FROM \"KORVA_VEN.ITEM_PEDIDO_LOTE\" L
+        JOIN \"KORVA_VEN.ITEM_PEDIDO\" I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = 40901"
+} > "$out/caixa_master.txt"
+grep -q "|0000409010001|20.4|87501" "$out/caixa_master.txt"
+cat "$out/caixa_master.txt"
+echo "  $out/transferencia_caixas.txt, $out/caixa_master.txt (a box of the returned order moved into the MASTER file, scripted)"

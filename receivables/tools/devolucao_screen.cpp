@@ -3,11 +3,18 @@
 // products coming back, opens the goods-return wizard over them and drives
 // it with a script of user actions, printing what the user would see; then
 // it prints what the form reads back (concluded, the return recorded, wizard
-// still active).
+// still active). With --transferencia it opens the shipped-box transfer
+// instead, as the wizard opens it: from the returned order to the order given
+// (here or in the MASTER database of KORVA_DBLINK_MASTER).
 //
 //   korva_devolucao_screen --db erp.db --pedido 40901 --tipo 0 [--integral] [--quebra-peso]
 //                          --item PRODUTO:QUANTIDADE[:CAIXAS] ... --script FILE
+//   korva_devolucao_screen --db erp.db --pedido 40901 --transferencia PEDIDO [--prepara SQL] --script FILE
+//
+// --prepara runs the statements of a file first, in one transaction, through
+// the same connection and its links (the demo's order in MASTER).
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -26,6 +33,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Script.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
+#include "receivables/U_ExportacaoProdutosExpedidos.h"
 
 namespace {
 
@@ -34,8 +42,8 @@ struct Item {
 };
 
 struct Opcoes {
-    std::string db, script;
-    double pedido = 0;
+    std::string db, script, prepara;
+    double pedido = 0, destino = 0;
     int tipo = -1;
     bool integral = false, quebraPeso = false;
     std::vector<Item> itens;
@@ -69,12 +77,20 @@ Opcoes LeOpcoes(int argc, char** argv) {
         else if (i + 1 >= argc) throw rtl::Exception(a + " precisa de um valor");
         else if (a == "--db") o.db = argv[++i];
         else if (a == "--script") o.script = argv[++i];
+        else if (a == "--prepara") o.prepara = argv[++i];
         else if (a == "--pedido") o.pedido = Numero(argv[++i], "--pedido");
         else if (a == "--tipo") o.tipo = static_cast<int>(Numero(argv[++i], "--tipo"));
         else if (a == "--item") o.itens.push_back(LeItem(argv[++i]));
+        else if (a == "--transferencia") o.destino = Numero(argv[++i], "--transferencia");
         else throw rtl::Exception("opção desconhecida: " + a);
     }
-    if (o.db.empty() || o.script.empty() || o.pedido <= 0 || o.tipo < 0 || o.tipo > 8 || o.itens.empty())
+    if (o.db.empty() || o.script.empty() || o.pedido <= 0) throw rtl::Exception("--db, --script e --pedido são necessários");
+    if (o.destino != 0) {
+        if (o.destino < 0 || o.tipo != -1 || !o.itens.empty())
+            throw rtl::Exception("--transferencia leva um pedido destino, sem --tipo nem --item");
+        return o;
+    }
+    if (o.tipo < 0 || o.tipo > 8 || o.itens.empty())
         throw rtl::Exception("--db, --script, --pedido, --tipo (0 a 8) e ao menos um --item são necessários");
     return o;
 }
@@ -131,6 +147,33 @@ void Registro(double id) {
                           " WHERE D.ID_DEVOLUCAO_PEDIDO = :id ORDER BY I.SEQUENCIAL_INSTRUCAO_RECEBER");
 }
 
+void Prepara(db::TDatabase& base, const std::string& arquivo) {
+    std::ifstream in(arquivo);
+    if (!in) throw rtl::Exception("não foi possível ler " + arquivo);
+    std::ostringstream texto;
+    texto << in.rdbuf();
+    base.StartTransaction();
+    try {
+        for (const std::string& sql : database::SplitStatements(texto.str())) base.ExecSQL(sql);
+        base.Commit();
+    } catch (...) {
+        base.Rollback();
+        throw;
+    }
+}
+
+// The shipped-box transfer as the wizard opens it: the returned order's boxes
+// to the destination order, the user choosing which.
+bool Transferencia(const Opcoes& o) {
+    return ui::RunScreenScript(o.script, [&o] {
+        auto t = ui::MakeOwned<TF_ExportacaoProdutosExpedidos>("F_ExportacaoProdutosExpedidos");
+        t->executandoDevolucao = true;
+        t->nedtPedOrigem->SetValue(o.pedido);
+        t->nedtPedDestino->SetValue(o.destino);
+        t->ShowModal();
+    }, std::cout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +185,11 @@ int main(int argc, char** argv) {
         base.SetDatabaseName("Data_Base");
         base.AdoptHandle(connection->Handle());
         bool ok = false;
-        {
+        if (!o.prepara.empty()) Prepara(base, o.prepara);
+        if (o.destino != 0) {
+            Dialogos dialogos;
+            ok = Transferencia(o);
+        } else {
             Dialogos dialogos;
             hostscreens::TF_DevolucaoMercadoria devolucao;
             devolucao.AbrePedido(o.pedido);
