@@ -4,6 +4,7 @@
 // withdrawal instruction of an identified title and the due-date validation
 // switch of title updates. No routine commits.
 #include "database/Database.h"
+#include "database/routines/RotinaServidor.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -15,12 +16,11 @@ namespace {
 using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
+using servidor::Recusa;
 
 const char* const kMovimento = "PKG_CREDITO_INDEFINIDO.MOVIMENTO.";
 const char* const kCampos[] = {"SEQUENCIAL_CONTA_CORRENTE", "DATA", "CODIGO_HISTORICO", "CODIGO_ESPECIE_MOVIMENTO",
                                "DOCUMENTO", "CODIGO_EMPRESA"};
-
-[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
 
 Variant Um(db::Connection& c, const std::string& sql, const std::vector<Variant>& params = {}) {
     auto st = c.Prepare(sql);

@@ -3,6 +3,7 @@
 // in ESTORNO_PAGAMENTO_TITULO) and the titles opened again; a cancelled
 // payment row opens its title again the same way.
 #include "database/Database.h"
+#include "database/routines/RotinaServidor.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,14 +15,8 @@ namespace {
 using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
-
-Variant Primeiro(db::Connection& c, const std::string& sql, const std::vector<Variant>& params) {
-    auto st = c.Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
-    return st->Step() ? st->Column(0) : Variant::Null();
-}
-
-[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
+using servidor::Primeiro;
+using servidor::Recusa;
 
 Variant Usuario(RoutineCall& c) { return Variant(rtl::UpperCase(rtl::Trim(c.session.user))); }
 
