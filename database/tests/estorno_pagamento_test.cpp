@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/Database.h"
-#include "database/testing/BancoModelo.h"
+#include "database/testing/BancoArquivoTeste.h"
 #include "database/testing/VariosProcessos.h"
 
 namespace {
@@ -19,18 +19,11 @@ namespace {
 using rtl::Variant;
 
 // Cheque 8690 "123" of 18/12/2026 paid NF-46001 (600,00) and NF-46002 (400,00).
-class EstornoPagamentoTest : public ::testing::Test {
+class EstornoPagamentoTest : public testes::BancoArquivoTeste {
 protected:
+    EstornoPagamentoTest() : BancoArquivoTeste("estorno_pagamento") {}
     void SetUp() override {
-        caminho_ = (std::filesystem::temp_directory_path() /
-                    ("estorno_pagamento_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
-                       .string();
-        std::filesystem::remove(caminho_);
-        db::OpenOptions o;
-        o.copyOf = testes::BancoModelo(true, "KORVA");
-        o.busyTimeoutMs = 20000;
-        c_ = db::Connection::Open(caminho_, o);
+        BancoArquivoTeste::SetUp();
         Sql("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
             "DOCUMENTO, SITUACAO, DATA_MOVIMENTO, VALOR, CODIGO_EMPRESA) VALUES (8690, 102, 'CHE', '123', 'N', "
             "TO_DATE('18/12/2026', 'DD/MM/YYYY'), 1000, 1)");
@@ -44,15 +37,6 @@ protected:
                 "USUARIO_BAIXA = 'MARIA', CODIGO_TIPO_BAIXA = 4501 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
                 {Variant(valor), Variant(titulo)});
         }
-    }
-    void TearDown() override {
-        c_.reset();
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(caminho_ + s);
-    }
-    void Sql(const std::string& sql, const std::vector<Variant>& params = {}) { c_->Execute(sql, params); }
-    Variant Um(const std::string& sql) {
-        auto st = c_->Prepare(sql);
-        return st->Step() ? st->Column(0) : Variant::Null();
     }
     static void Estorna(db::Connection& c) {
         c.Execute("BEGIN KORVA_FIN.PKG_TITULO_PAGAR.ESTORNAR_PAGAMENTO(8690, 46001, TO_DATE('19/12/2026', "
@@ -68,9 +52,6 @@ protected:
                   "FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR IN (46001, 46002)")
             .AsString();
     }
-
-    std::string caminho_;
-    std::unique_ptr<db::Connection> c_;
 };
 
 TEST_F(EstornoPagamentoTest, AChequesReversalTakesEveryTitleAndTheUndoPutsThemBack) {

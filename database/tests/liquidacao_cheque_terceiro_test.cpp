@@ -12,35 +12,16 @@
 #include <vector>
 
 #include "database/Database.h"
-#include "database/testing/BancoModelo.h"
+#include "database/testing/BancoArquivoTeste.h"
 #include "database/testing/VariosProcessos.h"
 
 namespace {
 
 using rtl::Variant;
 
-class LiquidacaoChequeTerceiroTest : public ::testing::Test {
+class LiquidacaoChequeTerceiroTest : public testes::BancoArquivoTeste {
 protected:
-    void SetUp() override {
-        caminho_ = (std::filesystem::temp_directory_path() /
-                    ("liquidacao_cheque_terceiro_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
-                       .string();
-        std::filesystem::remove(caminho_);
-        db::OpenOptions o;
-        o.copyOf = testes::BancoModelo(true, "KORVA");
-        o.busyTimeoutMs = 20000;
-        c_ = db::Connection::Open(caminho_, o);
-    }
-    void TearDown() override {
-        c_.reset();
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(caminho_ + s);
-    }
-    Variant Um(const std::string& sql) {
-        auto st = c_->Prepare(sql);
-        return st->Step() ? st->Column(0) : Variant::Null();
-    }
-    int Conta(const std::string& sql) { return static_cast<int>(Um(sql).AsInt64()); }
+    LiquidacaoChequeTerceiroTest() : BancoArquivoTeste("liquidacao_cheque_terceiro") {}
 
     // A payment `id` of title `titulo` for `valor` (its open value `aberto`)
     // with its final line and its effected payment, as the dialog writes them.
@@ -71,9 +52,6 @@ protected:
         c.Execute(p + "GERA_TRANSACAO_TIPO_BAIXA_CHQ(:1, :2, 4503, 600, 0); COMMIT; END;", {Variant(id), Variant(id)});
         c.Execute(p + "LIQUIDACAO_CHEQUES(:1); COMMIT; END;", {Variant(id)});
     }
-
-    std::string caminho_;
-    std::unique_ptr<db::Connection> c_;
 };
 
 TEST_F(LiquidacaoChequeTerceiroTest, TheCancelPutsTheChequeAndTheTitleBack) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/Database.h"
-#include "database/testing/BancoModelo.h"
+#include "database/testing/BancoArquivoTeste.h"
 #include "database/testing/VariosProcessos.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,32 +20,9 @@ namespace {
 
 using rtl::Variant;
 
-class TransacaoPagamentoTest : public ::testing::Test {
+class TransacaoPagamentoTest : public testes::BancoArquivoTeste {
 protected:
-    void SetUp() override {
-        caminho_ = (std::filesystem::temp_directory_path() /
-                    ("transacao_pagamento_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
-                       .string();
-        std::filesystem::remove(caminho_);
-        db::OpenOptions o;
-        o.copyOf = testes::BancoModelo(true, "KORVA");
-        o.busyTimeoutMs = 20000;
-        c_ = db::Connection::Open(caminho_, o);
-    }
-    void TearDown() override {
-        c_.reset();
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(caminho_ + s);
-    }
-    void Sql(const std::string& sql, const std::vector<Variant>& params = {}) { c_->Execute(sql, params); }
-    Variant Um(const std::string& sql, const std::vector<Variant>& params = {}) {
-        auto st = c_->Prepare(sql);
-        for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
-        return st->Step() ? st->Column(0) : Variant::Null();
-    }
-    int Conta(const std::string& sql, const std::vector<Variant>& params = {}) {
-        return static_cast<int>(Um(sql, params).AsInt64());
-    }
+    TransacaoPagamentoTest() : BancoArquivoTeste("transacao_pagamento") {}
     // A transaction from the Bradesco account by cheque "123" on 18/12/2026.
     void Transacao(int id) {
         Sql("INSERT INTO KORVA_FIN.TRANSACAO_PAGAMENTO (ID_TRANSACAO_PAGAMENTO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
@@ -63,9 +40,6 @@ protected:
     void Liquida(db::Connection& c, int id) {
         c.Execute("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.LIQUIDACAO_TITULOS(:id); END;", {Variant(id)});
     }
-
-    std::string caminho_;
-    std::unique_ptr<db::Connection> c_;
 };
 
 TEST_F(TransacaoPagamentoTest, OneMovementForTheNetAndARowPerLine) {
