@@ -286,3 +286,27 @@ echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled ch
 "$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
     --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
 echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"
+
+# The cashier's day with the cash register, document authentication and
+# receipts on. Those settings would change what every other settlement step
+# meets, so they are switched on in a copy of the demo database only (the
+# sqlite3 tool has none of the engine's functions: the column checks'
+# triggers are left off for this one update). The cash-register printer is a
+# plain file: title 4000-1 settled and stamped, its receipt in the preview,
+# the cashier closed with a transfer of its balance and opened again.
+cp "$out/erp.db" "$out/caixa.db"
+sqlite3 "$out/caixa.db" ".dbconfig enable_trigger off" \
+    "UPDATE \"KORVA.CONFIG_KORVA\" SET UTILIZA_CAIXA_FINANCEIRA = 1, AUTENTICA_DOCUMENTO_LIQUIDACAO = 1,
+            IMPRIME_RECIBO_RECEBER = 1, LAYOUT_RECIBO = 'LAYOUT_A'" > /dev/null
+: > "$out/caixa_autenticacao.prn"
+KORVA_PORTA_CAIXA="$out/caixa_autenticacao.prn" "$host" --db "$out/caixa.db" screen Ex_F_Liquidacao_Titulo \
+    --script "$root/settlement/demo/caixa_autenticacao.txt" > "$out/caixa_autenticacao.txt"
+grep -q "Autenticação de Documento" "$out/caixa_autenticacao.txt"
+grep -q "F_LiquidacaoTitulo_ImprimeRecibo" "$out/caixa_autenticacao.txt"
+grep -aq '|0040001       \$850,00+' "$out/caixa_autenticacao.prn"
+grep -aq "FECHAMENTO TOTAL DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq "ABERTURA LOCAL DE CAIXA" "$out/caixa_autenticacao.prn"
+sqlite3 "$out/caixa.db" "SELECT TIPO || ' ' || VALOR FROM \"KORVA_FIN.CAIXA_FINANCEIRA\"
+    WHERE SEQUENCIAL_CONTA_CORRENTE = 100 ORDER BY ID_CAIXA_FINANCEIRA" > "$out/caixa_eventos.txt"
+[ "$(tr '\n' ' ' < "$out/caixa_eventos.txt")" = "A 0 C 0 + 850 F 850 A 0 " ]
+echo "  $out/caixa_autenticacao.txt, $out/caixa_autenticacao.prn, $out/caixa_eventos.txt (an authenticated settlement, its receipt, the cashier closed with a transfer and opened, scripted)"
