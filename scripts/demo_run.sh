@@ -292,8 +292,9 @@ echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial re
 # meets, so they are switched on in a copy of the demo database only (the
 # sqlite3 tool has none of the engine's functions: the column checks'
 # triggers are left off for this one update). The cash-register printer is a
-# plain file: title 4000-1 settled and stamped, its receipt in the preview,
-# the cashier closed with a transfer of its balance and opened again.
+# plain file: the cashier closed and opened for today, title 4000-1 settled
+# and stamped, its receipt in the preview, a transfer out of the cashier and
+# the closing with the automatic transfer of the rest and both summaries.
 cp "$out/erp.db" "$out/caixa.db"
 sqlite3 "$out/caixa.db" ".dbconfig enable_trigger off" \
     "UPDATE \"KORVA.CONFIG_KORVA\" SET UTILIZA_CAIXA_FINANCEIRA = 1, AUTENTICA_DOCUMENTO_LIQUIDACAO = 1,
@@ -304,9 +305,11 @@ KORVA_PORTA_CAIXA="$out/caixa_autenticacao.prn" "$host" --db "$out/caixa.db" scr
 grep -q "Autenticação de Documento" "$out/caixa_autenticacao.txt"
 grep -q "F_LiquidacaoTitulo_ImprimeRecibo" "$out/caixa_autenticacao.txt"
 grep -aq '|0040001       \$850,00+' "$out/caixa_autenticacao.prn"
-grep -aq "FECHAMENTO TOTAL DE CAIXA" "$out/caixa_autenticacao.prn"
 grep -aq "ABERTURA LOCAL DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq "TRANSFERENCIA DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq "FECHAMENTO TOTAL DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq 'SITO EM DINHEIRO  *\$300,00' "$out/caixa_autenticacao.prn"
 sqlite3 "$out/caixa.db" "SELECT TIPO || ' ' || VALOR FROM \"KORVA_FIN.CAIXA_FINANCEIRA\"
     WHERE SEQUENCIAL_CONTA_CORRENTE = 100 ORDER BY ID_CAIXA_FINANCEIRA" > "$out/caixa_eventos.txt"
-[ "$(tr '\n' ' ' < "$out/caixa_eventos.txt")" = "A 0 C 0 + 850 F 850 A 0 " ]
-echo "  $out/caixa_autenticacao.txt, $out/caixa_autenticacao.prn, $out/caixa_eventos.txt (an authenticated settlement, its receipt, the cashier closed with a transfer and opened, scripted)"
+[ "$(tr '\n' ' ' < "$out/caixa_eventos.txt")" = "A 0 F 0 A 0 C 0 + 850 - 300 F 550 " ]
+echo "  $out/caixa_autenticacao.txt, $out/caixa_autenticacao.prn, $out/caixa_eventos.txt (the cashier opened, an authenticated settlement and its receipt, a transfer, the closing, scripted)"
