@@ -320,3 +320,30 @@ KORVA_DBLINK_MASTER="$out/master.db" "$bin/korva_devolucao_screen" --db "$out/er
 grep -q "|0000409010001|20.4|87501" "$out/caixa_master.txt"
 cat "$out/caixa_master.txt"
 echo "  $out/transferencia_caixas.txt, $out/caixa_master.txt (a box of the returned order moved into the MASTER file, scripted)"
+
+# The cashier's day with the cash register, document authentication and
+# receipts on. Those settings would change what every other settlement step
+# meets, so they are switched on in a copy of the demo database only (the
+# sqlite3 tool has none of the engine's functions: the column checks'
+# triggers are left off for this one update). The cash-register printer is a
+# plain file: the cashier closed and opened for today, title 4000-1 settled
+# and stamped, its receipt in the preview, a transfer out of the cashier and
+# the closing with the automatic transfer of the rest and both summaries.
+cp "$out/erp.db" "$out/caixa.db"
+sqlite3 "$out/caixa.db" ".dbconfig enable_trigger off" \
+    "UPDATE \"KORVA.CONFIG_KORVA\" SET UTILIZA_CAIXA_FINANCEIRA = 1, AUTENTICA_DOCUMENTO_LIQUIDACAO = 1,
+            IMPRIME_RECIBO_RECEBER = 1, LAYOUT_RECIBO = 'LAYOUT_A'" > /dev/null
+: > "$out/caixa_autenticacao.prn"
+KORVA_PORTA_CAIXA="$out/caixa_autenticacao.prn" "$host" --db "$out/caixa.db" screen Ex_F_Liquidacao_Titulo \
+    --script "$root/settlement/demo/caixa_autenticacao.txt" > "$out/caixa_autenticacao.txt"
+grep -q "Autenticação de Documento" "$out/caixa_autenticacao.txt"
+grep -q "F_LiquidacaoTitulo_ImprimeRecibo" "$out/caixa_autenticacao.txt"
+grep -aq '|0040001       \$850,00+' "$out/caixa_autenticacao.prn"
+grep -aq "ABERTURA LOCAL DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq "TRANSFERENCIA DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq "FECHAMENTO TOTAL DE CAIXA" "$out/caixa_autenticacao.prn"
+grep -aq 'SITO EM DINHEIRO  *\$300,00' "$out/caixa_autenticacao.prn"
+sqlite3 "$out/caixa.db" "SELECT TIPO || ' ' || VALOR FROM \"KORVA_FIN.CAIXA_FINANCEIRA\"
+    WHERE SEQUENCIAL_CONTA_CORRENTE = 100 ORDER BY ID_CAIXA_FINANCEIRA" > "$out/caixa_eventos.txt"
+[ "$(tr '\n' ' ' < "$out/caixa_eventos.txt")" = "A 0 F 0 A 0 C 0 + 850 - 300 F 550 " ]
+echo "  $out/caixa_autenticacao.txt, $out/caixa_autenticacao.prn, $out/caixa_eventos.txt (the cashier opened, an authenticated settlement and its receipt, a transfer, the closing, scripted)"
