@@ -73,7 +73,29 @@ std::vector<std::string> ApplyScripts(db::Connection& c, const std::vector<Scrip
     return done;
 }
 
-std::vector<std::string> CreateOrUpgrade(db::Connection& c) { return ApplyScripts(c, SchemaScripts(), ""); }
+std::vector<std::string> CreateOrUpgrade(db::Connection& c) {
+    EnsureVersionTable(c);
+    bool fresh = false;
+    {
+        auto st = c.Prepare("SELECT COUNT(*) FROM KORVA.VERSAO_SCRIPT");
+        fresh = st->Step() && st->Column(0).AsInteger() == 0;
+    }
+    if (!fresh || c.InTransaction()) return ApplyScripts(c, SchemaScripts(), "");
+    // A new database is made whole or not at all, in one transaction, with the
+    // column type triggers made last: every column a script adds makes SQLite
+    // read the whole schema again, and those triggers are most of it.
+    c.StartTransaction();
+    try {
+        c.DeferTypeTriggers(true);
+        auto done = ApplyScripts(c, SchemaScripts(), "");
+        c.DeferTypeTriggers(false);
+        c.Commit();
+        return done;
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
 
 std::vector<std::string> LoadDemo(db::Connection& c) { return ApplyScripts(c, DemoScripts(), "demo/"); }
 

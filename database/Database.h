@@ -14,6 +14,8 @@ namespace database {
 void RegisterRoutines(db::RoutineRegistry& registry = db::Routines());
 // Payable titles' routines (PKG_TITULO_PAGAR and the look-ups its screens use).
 void RegisterRoutinesTituloPagar(db::RoutineRegistry& registry);
+// Reversal of payments and its undo (PKG_TITULO_PAGAR.ESTORNAR_PAGAMENTO and the rest).
+void RegisterEstornoPagamentoRoutines(db::RoutineRegistry& registry);
 
 // A new database gets every schema script; an older one gets the scripts it
 // has not seen yet, in order, each in its own transaction. Rows are kept.

@@ -281,6 +281,8 @@ TF_Pagamento_Titulo_Novo::TF_Pagamento_Titulo_Novo() {
 TF_Pagamento_Titulo_Novo::~TF_Pagamento_Titulo_Novo() {
     // the controls go with the form; none may outlive its source
     if (cxGridTitulosAbertosDBTV) cxGridTitulosAbertosDBTV->SetDataSource(nullptr);
+    for (ui::TDBGrid* g : {cxGridMovimento, cxGridDetalhe, cxGridEstorno, cxGridTitulosEstornos})
+        if (g) g->SetDataSource(nullptr);
     for (ui::TDBLookupComboBox* c : {DBLookupComboBox1, DBLookupComboBox2})
         if (c) c->ListSource = nullptr;
     if (F_Pagamento_Titulo_Novo == this) F_Pagamento_Titulo_Novo = nullptr;
@@ -364,12 +366,8 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
         "        OR T.CODIGO_EMPRESA IN (SELECT FM.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FM\n"
         "                                 WHERE FM.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
         "   AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT TA.SEQUENCIAL_TITULO_ADIANTAMENTO FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS TA)");
-    // the paid-titles list: its key block is switched by the screen's show
-    Q_Cheque = Query("Q_Cheque",
-                     "SELECT M.SEQUENCIAL_MOVIMENTO CHAVE, M.* FROM KORVA_FIN.MOVIMENTO_BANCARIO M WHERE 1 = 0\n" +
-                         Bloco("CHAVE", "AND M.SEQUENCIAL_MOVIMENTO = :CHAVE"));
-
     CriaConsultasPagamento();
+    CriaConsultasPagos();
 }
 
 void TF_Pagamento_Titulo_Novo::CriaControles() {
@@ -523,6 +521,8 @@ void TF_Pagamento_Titulo_Novo::CriaControles() {
     LbEstrangeira1 = &Controle<ui::TLabel>(*this, Panel7, "LbEstrangeira1", "Valor Total");
     DBText2 = &Controle<ui::TLabel>(*this, Panel7, "DBText2");
 
+    CriaControlesPagos();
+
     OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) { FormKeyDown(k); };
     OnClose = [this](ui::TObject*, ui::TCloseAction&) { FormClose(); };
 }
@@ -592,6 +592,9 @@ void TF_Pagamento_Titulo_Novo::FormCreate(ui::TObject* Sender) {
 void TF_Pagamento_Titulo_Novo::FormShow(ui::TObject* Sender) {
     TF_Single_Form::FormShow(Sender);
     AlternaBlocosSQL(*Q_Cheque, {"CHAVE"}, false);
+    // "&Modifica" of the paid titles' details (and its double click) changes the current line
+    if (auto* modifica = dynamic_cast<ui::TSpeedButton*>(FindComponent("b_modifica")); modifica && !modifica->OnClick)
+        modifica->OnClick = [this](ui::TObject*) { b_modificaClick(); };
     LimpaClausulaIn(1);
     vParametrizacaoImpressoraCheque = BuscaImpressoraCheque(NomeEstacao());
     Q_ExcluiMoeda->ExecSQL();
@@ -1182,6 +1185,14 @@ void TF_Pagamento_Titulo_Novo::PageControl1Change() {
         if (Q_Titulo_Aberto->Active() && !Q_Titulo_Aberto->IsEmpty()) b_detalhes->SetEnabled(true);
     } else if (PageControl1->ActivePage() == TabSheet2) {
         b_detalhes->SetEnabled(false);
+        const bool periodo = Criterio() == cPeriodo;
+        dDataInicial->SetDate(periodo ? DateEdit1->Date() : rtl::Date());
+        dDataFinal->SetDate(periodo ? DateEdit2->Date() : rtl::Date());
+        b_ExecutaTitClick();
+    } else if (PageControl1->ActivePage() == TabS_BaixasEstornadas) {
+        Edt_DataInicial->SetDate(rtl::Date());
+        Edt_DataFinal->SetDate(rtl::Date());
+        SpB_BaixasEstornadasClick();
     }
 }
 
@@ -1279,10 +1290,13 @@ bool TF_Pagamento_Titulo_Novo::InicializaDados(double empresaLocal, double empre
             Edit2Exit(nullptr);
             return true;
         }
-        // the paid-titles search is built with the paid-titles tab
+        // a cancellation: the title's row among the paid titles from the base date to today
         permite_cancelar = Inteiro(BuscaValorCampo("KORVA_RH.FUNCIONARIO", "CANCELAR_LIQUIDACAO", "USERNAME", "",
                                                    rtl::Variant(rtl::Trim(UsuarioBanco()))));
-        return false;
+        dDataInicial->SetDate(dataBase);
+        dDataFinal->SetDate(rtl::DateOf(DataHoraServidor()));
+        b_ExecutaTitClick();
+        return Q_Cheque->Locate("CHAVE", rtl::Variant(sequencialTitulo));
     } catch (...) {
         return false;
     }

@@ -193,6 +193,21 @@ public:
     bool Impressao_Cheque(double seqMovimentoBancario);
     // The receipts of the lines of the transaction just settled.
     void ImprimeRecibosPagamento();
+    // ---- changing a paid title ("&Modifica" of the paid titles' details)
+    std::unique_ptr<db::TUpdateSQL> Upd_Pagamento_Titulo2, Upd_Pagamento_Titulo3;
+    // Opens the details list's current line in the line dialog, only its
+    // accounts, observation (and the receipt of a payment without movement)
+    // open to change.
+    void b_modificaClick();
+    // The change of one paid line: `movimento` the bank movement (0: a
+    // payment without movement, `chave` then its PAGAMENTO_FATURA key), the
+    // details' title and the movement list's title (0 on a movement row).
+    void ModificaPagamento(double movimento, double chave, double titulo, double tituloMovimento);
+    // Refuses (message, silent abort) a title whose payment transaction has an IVA withholding receipt.
+    void validaCancelamentoPagamentoRetencao(double Sequencial_Titulo_Pagar);
+    // The settlement report of the transaction's work line of a title
+    // ("Liquidação por Cancelamento - Pagar"), as a PDF made in memory.
+    std::string RelatorioLiquidacaoPdf(double sequencialTitulo);
     // The additions and discounts of a line of the title row `t` (the list's
     // or the line dialog's columns), charges converted by `fator`, by the
     // company's switches, on the payment date.
@@ -201,6 +216,48 @@ public:
     static double GravaEncargos(db::TDataSet& linha, const database::AcrescimosDescontos& a, double bruto);
 
     int LocalEscolhido() const;
+
+    // ---- "Títulos Pagos": payments of a period, their titles, cancellation,
+    // reversal and cheque swap; "Baixas Estornadas": reversals and their undo
+    // (U_Pagamento_Titulo_Novo_Pagos.cpp)
+    ui::TDateEdit* dDataInicial = nullptr;
+    ui::TDateEdit* dDataFinal = nullptr;
+    ui::TSpeedButton* b_ExecutaTit = nullptr;
+    ui::TDBGrid* cxGridMovimento = nullptr;
+    ui::TLabel* lbValorTotal = nullptr;
+    ui::TLabel* lbQuantidade = nullptr;
+    ui::TSpeedButton* SpeedButton2 = nullptr;  // "C&ancelar" of the movement list
+    ui::TSpeedButton* b_trocar = nullptr;
+    ui::TSpeedButton* b_DetalheLiquidacao = nullptr;
+    ui::TDBGrid* cxGridDetalhe = nullptr;
+    ui::TSpeedButton* SpeedButton4 = nullptr;  // "C&ancelar" of the details list
+    ui::TSpeedButton* b_modifica = nullptr;
+    ui::TSpeedButton* b_estornar = nullptr;
+    ui::TPanel* pnlCheques = nullptr;
+    ui::TDateEdit* Edt_DataInicial = nullptr;
+    ui::TDateEdit* Edt_DataFinal = nullptr;
+    ui::TSpeedButton* SpB_BaixasEstornadas = nullptr;
+    ui::TSpeedButton* SpdB_DesfazerBaixa = nullptr;
+    ui::TDBGrid* cxGridEstorno = nullptr;
+    ui::TDBGrid* cxGridTitulosEstornos = nullptr;
+    std::unique_ptr<db::TQuery> Q_Titulo, Q_Pagamento_Fatura, Qr_Estorno, Qr_TitulosEstornos;
+    std::unique_ptr<db::TDataSource> DS_Cheque, DS_Detalhe, DS_Estorno, DS_TitulosEstornos;
+
+    void b_ExecutaTitClick();
+    void Q_ChequeAfterScroll();
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+    void b_DetalheLiquidacaoClick();
+    void b_estornarClick();
+    void b_trocarClick();
+    void SpB_BaixasEstornadasClick();
+    void SpdB_DesfazerBaixaClick();
+    // Cancels the current payment row; whether the title is open afterwards.
+    bool executarCancelamento(double sequencialTitulo);
+    bool MovimentoConciliado(double movimento);
+    void ValidaBaixaConversao(double titulo);
+    // The details list of the current payment row (the titles of a movement or of a payment row).
+    db::TQuery& DetalheAtual();
 
 private:
     void CriaControles();
@@ -216,8 +273,20 @@ private:
     void JuntaTitulos(db::TQuery& achados, ui::TWinControl& caixa, bool textoComDoisBrancos);
     void CancelaTransacao();
     void CriaConsultasPagamento();
-    double MontaLinha(const TContasPadrao& contas);
+    // A settlement by cancellation builds its line in the national currency.
+    double MontaLinha(const TContasPadrao& contas, bool cancelamento = false);
+    // The title at the list's cursor must have a bank bearer.
+    void VerificaBancoPortador();
+    // "&Baixar" of kind "N" on the title at the list's cursor.
+    void LiquidacaoCancelamento(const TContasPadrao& contas);
 
+    void CriaConsultasPagos();
+    void CriaControlesPagos();
+    void AtualizaBotoesPagos(bool pesquisa);
+    void VerificaCancelamento();
+    void CancelaLinha(double& tituloCancelado);
+    void CancelaTituloDetalhe(double& tituloCancelado);
+    void LimpaTransacaoTitulo(double titulo);
     Caminho ultimo_ = Caminho::Entrada;
     bool fechando_ = false;
 };
@@ -234,4 +303,12 @@ int Inteiro(const rtl::Variant& v);  // 0 for null or empty
 double Num(const db::TField& f);     // 0 for null
 // A payable title in its editor, for consultation only.
 void ConsultaTituloPagar(int empresa, double chave);
+// A settlement by cancellation: the request awaiting approval and the direct
+// settlement, each refused when the title was settled or a request filed meanwhile.
+// The value a line's statement writes for a column (":COLUNA", an account
+// null when its amount is 0, currency and rate 1 when empty, the date's day).
+std::string ValorLinha(const std::string& coluna);
+extern const char* const kPendenteCancelamento;
+extern const char* const kSolicitaCancelamento;
+extern const char* const kLiquidaCancelamento;
 }  // namespace pagamento

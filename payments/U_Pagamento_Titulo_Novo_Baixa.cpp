@@ -12,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
 
 TF_Pagamento_Titulo_Novo_Baixa* F_Pagamento_Titulo_Novo_Baixa = nullptr;
 
@@ -221,6 +222,8 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
     B_Porta = &forms::AddToolButton(*this, *ToolBar1, "B_Porta", "&Leitor", "");
     b_CodBarManual = &forms::AddToolButton(*this, *ToolBar1, "b_CodBarManual", "CodBar &Manual", "");
     ComLed1 = &Controle<ui::TLabel>(*this, this, "ComLed1", "");
+    CriaChequesTerceiro();
+    CriaComprovanteRetencao();
 
     Q_PesquisaTitulo = pagamento::Consulta(
         "Q_PesquisaTitulo",
@@ -245,6 +248,8 @@ TF_Pagamento_Titulo_Novo_Baixa::~TF_Pagamento_Titulo_Novo_Baixa() {
         b->SetDataSource(nullptr);
     View_Titulos->SetDataSource(nullptr);
     cxCheques->SetDataSource(nullptr);
+    View_ChequesSelecionados->SetDataSource(nullptr);
+    dbComprovanteRetencao->SetDataSource(nullptr);
     if (F_Pagamento_Titulo_Novo_Baixa == this) F_Pagamento_Titulo_Novo_Baixa = nullptr;
 }
 
@@ -292,11 +297,12 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     const bool pais5860 = Inteiro(ValorConfiguracao("CODIGO_PAIS_EMPRESA")) == 5860;
     // 1.
     LimpaClausulaIn(7);
-    // 2. the IVA withholding of the lines (its receipt comes with the IVA receipts)
+    // 2. the IVA withholding of the lines
     if (pais5860) {
         for (l.First(); !l.Eof(); l.Next())
             if (Num(l.FieldByName("DESCONTOS")) > 0) existe_retencao = 1;
         l.First();
+        AtualizaTotalRetencao();
     }
     // 3.
     valor_retencao = 0;
@@ -304,8 +310,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     // 4.
     utiliza_leitor_cheque = Inteiro(ValorConfiguracao("utiliza_leitor_cheque"));
     codigo_fornecedor = t.codigo_fornecedor;
-    // 5. the cheque reader comes with the third-person cheques
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{B_Porta, b_CodBarManual, ComLed1}) c->SetVisible(false);
+    // 5.
+    MostraLeitor();
     // 6.
     const bool nova = operacao == "N";
     dbNumeroConta->SetEnabled(nova);
@@ -397,10 +403,13 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormShow() {
     }
     // 15.
     gbAdiantamentos->SetVisible(false);
+    if (Tipo() == "A") idPagamentoAdiantamento = 0;
+    // 16.
+    MostraComprovanteRetencao();
     // 17.
     MostraSaldoAdiantamentos();
     // 18.
-    if (Tipo() != "T") Pn_ChequesSelecionados->SetHeight(0);
+    MostraChequesSelecionados();
     // 9., 11., 15., 19. (a mismatch of the offset's titles cancelled the payment)
     if (!MostraFontes()) return;
     // 20.
@@ -425,6 +434,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::FormClose(ui::TCloseAction&) {
     // The close box cancels as "&Cancela" does: a prepared transaction left
     // behind would stay for ever.
     if (!fechado_) B_CancelaClick(nullptr);
+    FechaLeitor();
 }
 
 // ------------------------------------------------------------- lines
@@ -455,7 +465,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::AtualizaTotais(bool adicao) {
         const double compensa = CalculaTotalCompensacao();
         lblLiquidoValor->SetCaption(rtl::FormatFloat(kFormato, total <= compensa ? 0 : total - compensa));
     }
-    (void)adicao;  // the IVA withholding total comes with the IVA receipts
+    if (!adicao && Inteiro(ValorConfiguracao("CODIGO_PAIS_EMPRESA")) == 5860) AtualizaTotalRetencao();
     if (Tipo() == "CD") B_OK->SetEnabled(lblLiquidoValor->Caption() == rtl::FormatFloat(kFormato, 0));
 }
 
@@ -530,13 +540,14 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     TotalCompensacao = 0;
     ValidaHistorico();
     ValidaEspecie();
+    // 3.
+    VerificaComprovanteRetencao();
     // 4.
     if (gbAdiantamentos->Visible() && !ValidaAdiantamentos()) rtl::Abort();
     // 5.
     const double totalLiquido = ValorRotulo(Label9->Caption());
-    // 6. the third-person cheques come with the payment sources: none can be chosen yet
-    if (Tipo() == "T") Aviso("ATENÇÃO! Nenhum Cheque foi informado. Por favor verifique.", ui::TMsgDlgType::mtWarning);
-    (void)totalLiquido;
+    // 6.
+    if (Tipo() == "T") ValidaChequesTerceiro(totalLiquido);
     // 7. every line against what is still open of its title
     valor_retencao = 0;
     const rtl::TDateTime base = t.DateEdit3->Date();
@@ -561,6 +572,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
                       rtl::FormatFloat("##,###,##0.00", Num(p.FieldByName("VALOR_ABERTO"))),
                   ui::TMsgDlgType::mtError);
     }
+    // 8.
+    PoeValorRetencao();
     // 9. - 11.
     if (rtl::Trim(tr.FieldByName("DOCUMENTO").AsString()).empty()) {
         ui::MessageDlg("É necessário informar o Documento !", ui::TMsgDlgType::mtError, ui::mbOK);
@@ -583,6 +596,11 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     // 12.
     TotalCompensacao = Pn_CompensacaoFinanceira->Visible() ? CalculaTotalCompensacao() : 0;
     double liquido = ValorRotulo(lblLiquidoValor->Caption());
+    // B. third-person cheques
+    if (Tipo() == "T") {
+        LiquidaChequesTerceiro(Sender);
+        return;
+    }
 
     // A. the offset alone
     if (Tipo() == "CD" && TotalCompensacao > 0) {
@@ -654,9 +672,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
         c.ParamByName("id_transacao_pagamento").SetValue(tr.FieldByName("ID_TRANSACAO_PAGAMENTO").Value());
         if (tr.State() == db::dsEdit) tr.Cancel();
         c.ExecSQL();
-        existe_retencao = 0;
         fechado_ = true;
         TFilter::B_OKClick(Sender);
+        OfereceComprovanteRetencao();
         return;
     }
     // C.6.1 the transaction row, before the database transaction
@@ -666,6 +684,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
         tr.ApplyUpdates();
         tr.CommitUpdates();
     }
+    GravaComprovanteRetencao();
     db::TDatabase& banco = *tr.Database();
     bool sucesso = false;
     db::TQuery& f = *t.Q_Transacao;
@@ -722,13 +741,22 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
             // C.6.5 the settlement on the server
             db::TQuery s("Q_LiquidacaoTitulos");
             s.SetDatabaseName("Data_Base");
+            const double comprovante = grpCheques->Visible() ? ComprovanteRetencaoLiquidacao() : 0;
             s.SQL().SetText(std::string("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.") +
                             (grpCheques->Visible()        ? "LIQUIDACAO_TITULOS_CHEQUES"
                              : gbAdiantamentos->Visible() ? "LIQUIDACAO_TITULO_ADIANTAMENTO"
                                                           : "LIQUIDACAO_TITULOS") +
-                            "(:id_transacao_pagamento); END;");
+                            (comprovante > 0 ? "(:id_transacao_pagamento, :p_comprovante_retencao, "
+                                               ":p_manter_valor_cheques); END;"
+                                             : "(:id_transacao_pagamento); END;"));
             s.ParamByName("id_transacao_pagamento").SetValue(id);
+            if (comprovante > 0) {
+                s.ParamByName("p_comprovante_retencao").SetAsFloat(comprovante);
+                s.ParamByName("p_manter_valor_cheques").SetAsInteger(1);
+            }
             s.ExecSQL();
+            // C.6.6
+            GeraComprovanteRetencao(id, comprovante > 0);
             sucesso = true;
         }
         // C.6.11
@@ -762,6 +790,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     if (sucesso && Inteiro(ValorConfiguracao("IMPRIME_RECIBO_LIQ_PAGAR")) == 1 &&
         ui::MessageDlg("Deseja Imprimir recibo?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes)
         ImprimeRecibosPagamento();
+    OfereceComprovanteRetencao();
 }
 
 void TF_Pagamento_Titulo_Novo_Baixa::ImprimeCheques() {
@@ -815,6 +844,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_CancelaClick(ui::TObject* Sender) {
     if (tr.State() == db::dsEdit || tr.State() == db::dsInsert) tr.Cancel();
     const rtl::Variant id = tr.Active() && !tr.IsEmpty() ? tr.FieldByName("ID_TRANSACAO_PAGAMENTO").Value()
                                                          : rtl::Variant(t.seqTransacaoPag);
+    CancelaComprovanteRetencao(id);
     std::string bloco = "BEGIN ";
     if (grpCheques->Visible())
         bloco += "KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.CANCELA_TRANSACAO_PAGAMENTO_CH(:id); "

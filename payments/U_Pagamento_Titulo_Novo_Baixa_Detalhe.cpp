@@ -280,8 +280,11 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::DBEdit6Exit() {
         TF_Pagamento_Titulo_Novo& t = Tela();
         const db::TField& indice =
             l.FieldByName("INDICE_VLR_ABERTO").IsNull() ? l.FieldByName("CODIGO_INDICE") : l.FieldByName("INDICE_VLR_ABERTO");
-        l.FieldByName("VALOR_BRUTO2")
-            .SetAsFloat(aberto * t.ConversaoMoedas(indice.AsInteger(), t.indice_conta_default, t.DateEdit3->Date()));
+        // no payment currency (a settlement by cancellation): the line is in the national currency already
+        const double fator = t.indice_conta_default == 0
+                                 ? 1.0
+                                 : t.ConversaoMoedas(indice.AsInteger(), t.indice_conta_default, t.DateEdit3->Date());
+        l.FieldByName("VALOR_BRUTO2").SetAsFloat(aberto * fator);
     }
 }
 

@@ -77,8 +77,10 @@ const char* kColunasLinha =
     "CONTA_DESCONTO1, CONTA_DESCONTO2, MOEDA_PAGAMENTO, VALOR_COTACAO, VALOR_ABERTO, VALOR_BRUTO2, NUMERO_RECIBO, "
     "OBSERVACAO";
 
+}  // namespace
+
 // The value written for a column of a line: an account is null when its amount is 0.
-std::string ValorLinha(const std::string& coluna) {
+std::string pagamento::ValorLinha(const std::string& coluna) {
     static const std::pair<const char*, const char*> contas[] = {{"CONTA_ACRESCIMO1", "ACRESCIMO1"},
                                                                  {"CONTA_ACRESCIMO2", "ACRESCIMO2"},
                                                                  {"CONTA_DESCONTO1", "DESCONTO1"},
@@ -89,6 +91,10 @@ std::string ValorLinha(const std::string& coluna) {
     if (coluna == "DATA") return "TRUNC(:DATA)";
     return ":" + coluna;
 }
+
+namespace {
+
+using pagamento::ValorLinha;
 
 // Insert, update and delete of lines in `tabela`, keyed by the old line key.
 std::unique_ptr<db::TUpdateSQL> AtualizacaoLinhas(const char* nome, const std::string& tabela) {
@@ -254,7 +260,8 @@ void TF_Pagamento_Titulo_Novo::Q_Pagamento_TituloBeforePost(db::TDataSet& d) {
     d.FieldByName("VALOR_LIQUIDO").SetAsFloat(liquido);
     if (Q_ParametrosFinanceiro->Active() && !Q_ParametrosFinanceiro->IsEmpty() &&
         Q_ParametrosFinanceiro->FieldByName("BLOQUEA_PAGAMENTO_VALOR_MAIOR").AsInteger() == 1 &&
-        d.State() == db::TDataSetState::dsEdit) {
+        d.State() == db::TDataSetState::dsEdit && d.FindField("VALOR_LIQUIDO_OLD")) {
+        // a paid line being changed has no calculated value: its amounts are read-only
         // compared in cents: the calculated value was stored rounded
         const double antigo = Num(d.FieldByName("VALOR_LIQUIDO_OLD"));
         if (rtl::AmountToCents(liquido) > rtl::AmountToCents(antigo))
@@ -336,19 +343,23 @@ double TF_Pagamento_Titulo_Novo::GravaEncargos(db::TDataSet& linha, const databa
 }
 
 // Step 12.8: the line of the title at the list's cursor, written at once; its net amount.
-double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
+double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas, bool cancelamento) {
     db::TQuery& t = *Q_Titulo_Aberto;
     db::TQuery& l = *Q_Pagamento_Titulo;
     const rtl::TDateTime pagamento = DateEdit3->Date();
     l.Insert();
     l.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+    // a cancellation converts from the title's own currency (none: the national one)
+    const int moedaTitulo = t.FieldByName("CODIGO_INDICE").IsNull() && cancelamento
+                                ? moeda_nacional
+                                : t.FieldByName("CODIGO_INDICE").AsInteger();
+    const int destino = cancelamento ? moeda_nacional : indice_conta_default;
+    const int origem = cancelamento ? moedaTitulo : t.FieldByName("INDICE_VLR_ABERTO").AsInteger();
     // the new row has no exchange-closing value: the server's factor
-    const double fator = ConversaoMoedas(t.FieldByName("INDICE_VLR_ABERTO").AsInteger(), indice_conta_default, pagamento);
+    const double fator = ConversaoMoedas(origem, destino, pagamento);
     const double aberto = Num(t.FieldByName("VALOR_ABERTO"));
     const double bruto =
-        aberto != 0 ? aberto * fator
-                    : Num(t.FieldByName("VALOR")) *
-                          ConversaoMoedas(t.FieldByName("CODIGO_INDICE").AsInteger(), indice_conta_default, pagamento);
+        aberto != 0 ? aberto * fator : Num(t.FieldByName("VALOR")) * ConversaoMoedas(moedaTitulo, destino, pagamento);
     l.FieldByName("VALOR_BRUTO").SetAsFloat(bruto);
     l.FieldByName("VALOR_BRUTO2").SetAsFloat(bruto);
 
@@ -361,13 +372,29 @@ double TF_Pagamento_Titulo_Novo::MontaLinha(const TContasPadrao& contas) {
     l.FieldByName("VALOR_LIQUIDO").SetAsFloat(GravaEncargos(l, a, bruto));
     l.FieldByName("CODIGO_TIPO_BAIXA").SetValue(Q_Tipo_Baixa->FieldByName("CODIGO_TIPO_BAIXA").Value());
     l.FieldByName("DATA").SetAsDateTime(rtl::DateOf(pagamento));
-    l.FieldByName("MOEDA_PAGAMENTO").SetAsInteger(indice_conta_default);
-    l.FieldByName("VALOR_COTACAO").SetAsFloat(ConversaoMoedas(indice_titulo, indice_conta_default, pagamento));
+    // a cancellation leaves both empty: the statements store 1
+    if (!cancelamento) {
+        l.FieldByName("MOEDA_PAGAMENTO").SetAsInteger(indice_conta_default);
+        l.FieldByName("VALOR_COTACAO").SetAsFloat(ConversaoMoedas(indice_titulo, indice_conta_default, pagamento));
+    }
     l.FieldByName("VALOR_ABERTO").SetAsFloat(bruto);
     l.Post();
     l.ApplyUpdates();
     l.CommitUpdates();
     return l.FieldByName("VALOR_LIQUIDO").AsFloat();
+}
+
+void TF_Pagamento_Titulo_Novo::VerificaBancoPortador() {
+    db::TQuery& lista = *Q_Titulo_Aberto;
+    Q_Verifica_Banco->Close();
+    Q_Verifica_Banco->ParamByName("SEQUENCIAL_TITULO_PAGAR").SetValue(lista.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+    Q_Verifica_Banco->Open();
+    if (Q_Verifica_Banco->IsEmpty()) {
+        if (cxGridTitulosAbertosDBTV->CanFocus()) cxGridTitulosAbertosDBTV->SetFocus();
+        Aviso("Título " + lista.FieldByName("NUMERO_TITULO").AsString() +
+                  ", não possui banco portador, processamento cancelado !",
+              ui::TMsgDlgType::mtInformation);
+    }
 }
 
 void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
@@ -385,8 +412,7 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
         wf.ParamByName("T").SetAsFloat(lista.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
         wf.Open();
         if (wf.FieldByName("N").AsInteger() > 0)
-            Aviso("Atenção! Operação não permitida! Este título possui uma baixa por cancelamento pendente de aprovação.",
-                  ui::TMsgDlgType::mtWarning);
+            Aviso(pagamento::kPendenteCancelamento, ui::TMsgDlgType::mtWarning);
     }
     // 2. reset
     LimpaClausulaIn(1);
@@ -548,8 +574,12 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
                           ui::TMsgDlgType::mtError);
             }
         }
-        // 10. settlement by cancellation
-        if (tipo == "N") Aviso("Liquidação por cancelamento: not available yet", ui::TMsgDlgType::mtInformation);
+        // 10. settlement by cancellation of the title at the cursor
+        if (tipo == "N") {
+            LiquidacaoCancelamento(contas);
+            Reativa_Sql(Sender);
+            return;
+        }
         // 11. the line query on the new transaction
         Q_Pagamento_Titulo->Close();
         Q_Pagamento_Titulo->SQL().SetText(sql_anterior);
@@ -605,24 +635,22 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
                     }
                 }
             }
-            if (exigeBanco) {
-                Q_Verifica_Banco->Close();
-                Q_Verifica_Banco->ParamByName("SEQUENCIAL_TITULO_PAGAR")
-                    .SetValue(lista.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-                Q_Verifica_Banco->Open();
-                if (Q_Verifica_Banco->IsEmpty()) {
-                    if (grade.CanFocus()) grade.SetFocus();
-                    Aviso("Título " + lista.FieldByName("NUMERO_TITULO").AsString() +
-                              ", não possui banco portador, processamento cancelado !",
-                          ui::TMsgDlgType::mtInformation);
-                }
-            }
+            if (exigeBanco) VerificaBancoPortador();
+        }
+        // The lines go in under one write transaction once every title passed
+        // its checks: a commit per line was most of the time of a long payment,
+        // and no message waits on the user while the lock is held.
+        db::TDatabase& banco = *Q_Pagamento_Titulo->Database();
+        banco.StartTransaction();
+        for (int i = 0; i < n; ++i) {
+            lista.GotoBookmark(grade.SelectedRows().Items(i));
             empresa = lista.FieldByName("CODIGO_EMPRESA_LOCAL").AsFloat();
             indice_titulo = lista.FieldByName("CODIGO_INDICE").AsInteger();
             total += MontaLinha(contas);
             chaves += rtl::FormatFloat("0", lista.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()) +
                       (i == n - 1 ? ")" : ",");
         }
+        banco.Commit();
         // 13. the suppliers' open advances
         if (tipo != "A" && Inteiro(BuscaValorCampo("KORVA_FIN.PARAMETROS", "EMITE_AVISO_SALDO_ADIANTAMENTO",
                                                    "CODIGO_EMPRESA", "", rtl::Variant(local))) == 1) {
@@ -637,6 +665,7 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
             if (!aviso.Q_SaldoFornecedorAdiantamento->IsEmpty() && aviso.ShowModal() != ui::mrOk) rtl::Abort();
         }
     } catch (...) {
+        if (db::TDatabase* banco = Q_Pagamento_Titulo->Database(); banco && banco->InTransaction()) banco->Rollback();
         CancelaTransacao();
         throw;
     }

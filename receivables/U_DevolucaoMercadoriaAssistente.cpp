@@ -16,6 +16,7 @@
 #include "receivables/U_MotivoDevolucao.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 TF_DevolucaoMercadoriaAssistente* F_DevolucaoMercadoriaAssistente = nullptr;
 
@@ -662,10 +663,26 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int p) {
         TF_Titulo_Pagar_Detalhe& editor = *lista->F_Titulo_Pagar_Detalhe;
         editor.AtivaOuDesativa = true;
         editor.b_parcela->SetEnabled(false);
-        editor.NovoRegistro(*lista->Q_TituloPagar);
+        // The title posted in this step, not whatever row the list stands on
+        // after an unsaved close (that would link another title to the return).
         db::TDataSet& t = *lista->Q_TituloPagar;
-        if (t.Active() && !t.IsEmpty() && t.State() == db::dsBrowse && !t.FieldByName("SEQUENCIAL_TITULO_PAGAR").IsNull())
-            gerou_titulo = t.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        const db::TDataSetNotifyEvent aposGravar = t.AfterPost;
+        Variant gravado = Variant::Null();
+        t.AfterPost = [&](db::TDataSet& d) {
+            if (aposGravar) aposGravar(d);
+            gravado = d.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value();
+        };
+        struct Restaura {
+            db::TDataSet& t;
+            const db::TDataSetNotifyEvent& evento;
+            ~Restaura() { t.AfterPost = evento; }
+        } restaura{t, aposGravar};
+        editor.NovoRegistro(*lista->Q_TituloPagar);
+        // only a title the save committed counts
+        if (!gravado.IsNullOrEmpty() &&
+            !BuscaValorCampo("KORVA_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "", gravado)
+                 .IsNull())
+            gerou_titulo = gravado.AsFloat();
     }
     const bool criado = gerou_titulo != 0;
     if (criado) {
@@ -735,6 +752,8 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click() {
     for (const char* p : {"aberto", "liquidado", "vencido"}) q.ParamByName(p).SetValue(Variant("S"));
     q.Open();
     titulo_devolucao = true;
+    // the editor of this list is the one that works inside the return
+    lista->F_Titulo_Receber_Novo_Detalhe->titulo_devolucao = true;
     lista->B_Novo->Click();
     Avancar[7]->SetEnabled(true);
 }

@@ -47,6 +47,18 @@ void TLeitorChequeCMC7::ConfiguraLeitor(int Empresa, const std::string& Estacao)
     }
 }
 
+void TLeitorChequeCMC7::ConfiguraPorta() {
+    try {
+        if (ComPort.Connected()) ComPort.Close();
+        devices::SetupDialog(ComPort);
+        if (!ComPort.Connected()) ComPort.Open();
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // the port stays closed
+    }
+}
+
 void TLeitorChequeCMC7::ComDataPacket1Packet(const std::string& Pacote) {
     const auto linha = DivideCMC7(Pacote);
     if (!linha) {

@@ -29,6 +29,9 @@ public:
     // Reads the settings of the company and workstation and, for a serial
     // reader, configures and opens the port; reports failures, never raises.
     void ConfiguraLeitor(int Empresa, const std::string& Estacao);
+    // "&Leitor": the port closed, its set-up dialog, the port opened again;
+    // a port that fails stays closed (the dialogs work by hand).
+    void ConfiguraPorta();
     // Hands what arrived on the port to the packet splitter.
     void Processa(int TimeoutMs = 0) { ComPort.ProcessInput(TimeoutMs); }
     // A packet, or a typed line: split it, or "Erro na leitura do cheque!".

@@ -267,6 +267,10 @@ public:
     double NewCodBanco = 0, OldCodBanco = 0;
     int gerou_parcela = 0;
     int gerou_abatimento_integral = 0;
+    // The goods-return flow, set by the goods-return wizard's receivable-title
+    // step: the editor then commits nothing on its own (no saves on the way,
+    // "&Grava" posts and applies, closing asks nothing).
+    bool titulo_devolucao = false;
     bool PesquisarConta = false;
     bool vErroHomologacao = false;
     bool vMostrouTelaImpressaoBoleto = false;
@@ -376,6 +380,8 @@ private:
     bool EditandoOuInserindo();
     void CriaPaginas();
     void SalvaAntes(bool sempre);
+    // The goods-return flow's save: post and apply, no transaction of its own.
+    void GravaDevolucao();
     void Trava(ui::TDBEdit* e, bool travado);
     void MostraCifrasMoedaNacional();
     void Par(ui::TDBEdit* e, ui::TButton* b, bool editavel);

@@ -840,9 +840,30 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_InstrucaoAfterScroll(db::TDataSet& d) {
 
 void TF_Titulo_Receber_Novo_Detalhe::SalvaAntes(bool sempre) {
     if (!EditandoOuInserindo()) return;
+    if (titulo_devolucao && !sempre) {
+        // nothing is saved on the way, but a new title has to exist before
+        // an instruction can refer to it
+        if (T().State() != db::dsInsert) return;
+        ExecutaOnExit();
+        GravaDevolucao();
+        forms::PoeEmEdicao(T());
+        return;
+    }
     if (!sempre && !RegistroAlterado(MainTable)) return;
     Grava();
     forms::PoeEmEdicao(T());
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::GravaDevolucao() {
+    db::TQuery& t = *MainTable;
+    try {
+        if (t.State() == db::dsEdit || t.State() == db::dsInsert) t.Post();
+        t.ApplyUpdates();
+    } catch (...) {
+        forms::PoeEmEdicao(t);  // what was typed stays on the screen
+        throw;
+    }
+    t.CommitUpdates();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::b_add_instrucaoClick() {
@@ -930,7 +951,7 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreObservacoes() {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::b_add_pagarClick() {
-    if (T().State() == db::dsInsert) {
+    if (T().State() == db::dsInsert && !titulo_devolucao) {
         Grava();
         forms::PoeEmEdicao(T());
     }
@@ -1235,6 +1256,15 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit7Enter() {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(ui::TObject* Sender) {
+    if (titulo_devolucao) {
+        ExecutaOnExit();
+        GravaObservacoes();
+        if (Q_Observacao->Active()) Q_Observacao->CommitUpdates();
+        GravaDevolucao();
+        AplicaTravasInstrucao();
+        Close();
+        return;
+    }
     if (Q_Observacao->Active()) {
         // the rows are written in the title's transaction
         db::TDatabase& banco = *Q_Observacao->Database();
@@ -1274,7 +1304,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FocaPrimeiroCampo() {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
-    TF_DetailGrid2::FormClose(Sender, Action);
+    if (!titulo_devolucao) TF_DetailGrid2::FormClose(Sender, Action);
     if (Action == ui::TCloseAction::caNone) return;
     for (ui::TLabel* l : {LbNacional, LbEstrangeira1, LbEstrangeira2}) l->SetCaption("Liquidado");
     lbMoedaNacional->SetCaption("Moeda Nacional");

@@ -234,9 +234,55 @@ KORVA_PRN="$out/cheques_lote.prn" "$host" --db "$out/erp.db" screen ex_impressao
     --script "$root/payments/batchcheques/demo/impressao_cheque.txt" > "$out/impressao_cheque.txt"
 echo "  $out/impressao_cheque.txt, $out/cheques_lote.prn (fronts, backs and copies of five cheques, scripted)"
 
+# Identification by title or cheque, and the settlement's advances and
+# payables offset: title NF-7231 paid by part of a deposit and the cheque tab;
+# Mercado Bom Preço's advance shown from its settlement, and its open
+# payables picked for the offset line.
+"$host" --db "$out/erp.db" screen Ex_F_Identificacao_Credito --script "$root/settlement/demo/identificacao_por_titulo.txt" \
+    > "$out/identificacao_por_titulo.txt"
+echo "  $out/identificacao_por_titulo.txt (identification by title and by cheque, scripted)"
+"$host" --db "$out/erp.db" screen Ex_F_Liquidacao_Titulo --script "$root/settlement/demo/adiantamento_compensacao.txt" \
+    > "$out/adiantamento_compensacao.txt"
+echo "  $out/adiantamento_compensacao.txt (advance credits and payables to offset in a settlement, scripted)"
+
 # Payment sources: the payment dialog over supplier 3's dollar title shows the
 # supplier's open credit (a goods return's 100,00) and lists it; the payment
 # is cancelled.
 "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/pagamento_alertas.txt" > "$out/pagamento_alertas.txt"
 echo "  $out/pagamento_alertas.txt (the payment dialog's credits alert and list, scripted)"
+
+# Payment with cheques of third persons: title NF-84101 paid with the
+# client's cheques 84001 (found by key) and 84002 (by its bank data); both
+# cheques and the title settled, no bank movement.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/cheques_terceiro.txt" > "$out/cheques_terceiro.txt"
+echo "  $out/cheques_terceiro.txt (a payment with two received cheques, scripted)"
+
+# Settlement by cancellation of payables: INV-46003 written off on the payment
+# screen waits for approval; the request's report (a PDF kept in the database)
+# is taken out and read.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/cancelamento_titulo.txt" > "$out/cancelamento_titulo.txt"
+rm -f "$out/pedido_cancelamento.pdf"
+sqlite3 "$out/erp.db" "SELECT writefile('$out/pedido_cancelamento.pdf', RELATORIO_LIQUIDACAO) FROM \"KORVA_GER.PAGAMENTO_FATURA_WF\"
+    WHERE SEQUENCIAL_TITULO_PAGAR = 46003 AND SITUACAO = 'P'" > /dev/null
+pdftotext -layout "$out/pedido_cancelamento.pdf" "$out/pedido_cancelamento.txt"
+grep -q "Liquidação por Cancelamento - Pagar" "$out/pedido_cancelamento.txt"
+echo "  $out/cancelamento_titulo.txt, $out/pedido_cancelamento.pdf (a write-off waiting for approval, scripted)"
+
+# Payments made: the list of 14 to 16/12/2026 (a cheque of two titles, a
+# conciliated debit whose cancellation is refused), one title cancelled out
+# of the cheque with its justification, the other reversed, and the undo of
+# an earlier reversal on the "Baixas Estornadas" tab.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamentos_efetuados.txt" > "$out/pagamentos_efetuados.txt"
+echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled cheque, reversal and its undo, scripted)"
+
+# The goods-return wizard, opened as the host's goods-return form opens it
+# (korva_devolucao_screen stands in for that form): two boxes of order 40901
+# come back, the return is recorded, the order updated and the rebate given
+# on the order's open title.
+"$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
+    --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
+echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"

@@ -67,5 +67,17 @@ private:
     std::string prg_;
 };
 
+// The four adjustment accounts of a line: the number shown, the key stored,
+// the slot's name in the messages.
+struct TContaLinha {
+    const char* numero;
+    const char* chave;
+    const char* nome;
+};
+inline constexpr TContaLinha kContasLinha[] = {{"CONTA_CA1", "CONTA_ACRESCIMO1", "acréscimo 1"},
+                                               {"CONTA_CA2", "CONTA_ACRESCIMO2", "acréscimo 2"},
+                                               {"CONTA_CD1", "CONTA_DESCONTO1", "desconto 1"},
+                                               {"CONTA_CD2", "CONTA_DESCONTO2", "desconto 2"}};
+
 // ACRESCIMOS and DESCONTOS of a line: the sums of its two slots.
 void SomaEncargos(db::TDataSet& Linha);

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settlement/Controles.h"
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
+#include "settlement/U_Identificacao_Credito_Por_Titulo.h"
 #include "settlement/U_Rel_Identificacao_credito.h"
 
 TF_Identificacao_Credito* F_Identificacao_Credito = nullptr;
@@ -200,7 +201,7 @@ TF_Identificacao_Credito::TF_Identificacao_Credito() {
     btnPorTitulo = &forms::AddToolButton(*this, *ToolBar1, "btnPorTitulo", "Por &Título / Cheque", "");
     bEstornar = &forms::AddToolButton(*this, *ToolBar1, "bEstornar", "Esto&rnar", "Estornar Lançamento");
     bEstornar->OnClick = [this](ui::TObject*) { bEstornarClick(); };
-    btnPorTitulo->SetEnabled(false);
+    btnPorTitulo->OnClick = [this](ui::TObject*) { btnPorTituloClick(); };
     MainTable = Q_Identificao_Credito.get();
     Grid = DBGrid1;
     B_Print->SetEnabled(true);
@@ -347,6 +348,20 @@ void TF_Identificacao_Credito::b_ContaClick() {
     v_sequencialConta = chave;
     new_value = Edit2->Text();
     Edit2Exit();
+}
+
+void TF_Identificacao_Credito::btnPorTituloClick() {
+    auto tela = ui::MakeOwned<TF_Identificacao_Credito_Por_Titulo>("F_Identificacao_Credito_Por_Titulo");
+    tela->Edit1->SetText(Edit2->Text());
+    tela->RaruzoDateTimeEdit3->SetDate(RaruzoDateTimeEdit1->Date());
+    tela->RaruzoDateTimeEdit4->SetDate(RaruzoDateTimeEdit2->Date());
+    tela->DBLookupComboBox2->SetKeyValue(DBLookupComboBox1->KeyValue());
+    db::TQuery& q = *Q_Identificao_Credito;
+    tela->SetData_Base(q.Active() && !q.IsEmpty() ? rtl::DateOf(q.FieldByName("DATA").AsDateTime())
+                                                  : rtl::DateOf(DataHoraServidor()));
+    tela->Edit1Exit();
+    tela->b_executa->Click();
+    tela->ShowModal();
 }
 
 void TF_Identificacao_Credito::B_NovoClick(ui::TObject*) {

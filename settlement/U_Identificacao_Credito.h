@@ -67,6 +67,7 @@ public:
     void b_ContaClick();
     void CliqueCheck(ui::TCheckBox* Clicado);
     void bEstornarClick();
+    void btnPorTituloClick();
     // The six state blocks as the three boxes ask.
     void AlternaBlocos();
 

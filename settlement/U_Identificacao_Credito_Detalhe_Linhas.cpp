@@ -99,16 +99,8 @@ const char* const kSqlDevolucoes =
     " WHERE C.ID_CREDITO_INDEFINIDO         = :ID_CREDITO_INDEFINIDO\n"
     " ORDER BY M.DATA_MOVIMENTO, M.ESPECIE";
 
-// The four receipt accounts: number shown, key stored, the slot's name.
-struct Conta {
-    const char* numero;
-    const char* chave;
-    const char* nome;
-};
-constexpr Conta kContas[] = {{"CONTA_CA1", "CONTA_ACRESCIMO1", "acréscimo 1"},
-                             {"CONTA_CA2", "CONTA_ACRESCIMO2", "acréscimo 2"},
-                             {"CONTA_CD1", "CONTA_DESCONTO1", "desconto 1"},
-                             {"CONTA_CD2", "CONTA_DESCONTO2", "desconto 2"}};
+using Conta = TContaLinha;
+constexpr const auto& kContas = kContasLinha;
 
 template <class T>
 T& Botao(ui::TForm& f, ui::TWinControl* pai, const char* nome, const char* caption) {

@@ -1,6 +1,7 @@
 // The settlement screen: criteria, the open-title list with its currency
 // totals, the gathering of titles by key or text, and "&Baixar".
 #include "settlement/U_Liquidacao_Titulo.h"
+#include "settlement/U_Liquidacao_Titulo_Caixa.h"
 
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/routines/Rotinas.h"
@@ -788,6 +789,6 @@ void TF_Liquidacao_Titulo::b_detalhesClick() {
 }
 
 void TF_Liquidacao_Titulo::B_CaixaClick() {
-    // the cashier's own screen comes with the cash register
-    throw rtl::Exception("TF_Liquidacao_Titulo_Caixa: not available yet");
+    auto caixa = ui::MakeOwned<TF_Liquidacao_Titulo_Caixa>("F_Liquidacao_Titulo_Caixa");
+    caixa->ShowModal();
 }

@@ -1,5 +1,6 @@
 // The settlement editor: opening, header and currency, and the title lines.
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
+#include "settlement/U_Liquidacao_Titulo_Detalhe_Adiantamento.h"
 
 #include <cmath>
 
@@ -44,10 +45,14 @@ const char* kCabecalho =
     " WHERE TL.ID_TRANSACAO_LIQUIDACAO = :id_transacao_liquidacao";
 
 // The title currency taken as foreign 1 or 2 when it is one of them, else the national one.
-const char* kConversao =
+}  // namespace
+
+const char* const kConversaoTitulo =
     "CASE WHEN K.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE KORVA_FIN.CONVERSAO_MOEDAS(\n"
     "       CASE WHEN T.CODIGO_INDICE IN (K.MOEDA_ESTRANGEIRA1, NVL(K.MOEDA_ESTRANGEIRA2, -1)) THEN T.CODIGO_INDICE\n"
     "            ELSE K.MOEDA_NACIONAL END, TL.CODIGO_INDICE, TRUNC(SYSDATE), 'R') END";
+
+namespace {
 
 std::string TextoLinhas() {
     return std::string(
@@ -63,13 +68,13 @@ std::string TextoLinhas() {
                "       NVL(L.ACRESCIMO1, 0) + NVL(L.ACRESCIMO2, 0) ACRESCIMOS, NVL(L.DESCONTO1, 0) + "
                "NVL(L.DESCONTO2, 0) DESCONTOS,\n"
                "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) * ") +
-           kConversao +
+           kConversaoTitulo +
            " VALOR_ABERTO,\n"
            "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER) * " +
-           kConversao +
+           kConversaoTitulo +
            " VALOR_ATUALIZADO,\n"
            "       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_NOMINAL(T.SEQUENCIAL_TITULO_RECEBER) * " +
-           kConversao +
+           kConversaoTitulo +
            " VALOR_LIQUIDADO,\n"
            "       I.MASCARA, I.CIFRA,\n"
            "       (SELECT COUNT(DISTINCT I2.CIFRA) FROM KORVA_FIN.TRANSACAO_TITULO_RECEBER L2\n"
@@ -345,7 +350,11 @@ TF_Liquidacao_Titulo_Detalhe::TF_Liquidacao_Titulo_Detalhe() {
     DBTextTotalTipos->SetDataField("TOTAL");
     DBTextTotalTipos->SetDataSource(DS_Total_Transacao_Tipo_Baixa.get());
     GroupAdiantamento = &Controle<ui::TGroupBox>(*this, this, "GroupAdiantamento");
-    Controle<ui::TLabel>(*this, GroupAdiantamento, "LabelAdiantamento", "Existem Adiantamentos...");
+    lbExistemAdiantamento =
+        &Controle<ui::TLabel>(*this, GroupAdiantamento, "lbExistemAdiantamento", "Existem Adiantamentos...");
+    lbExistemAdiantamento->OnClick = [this](ui::TObject*) {
+        if (GroupAdiantamento->Visible() && F_Adiantamento) F_Adiantamento->ShowModal();
+    };
 
     CriaPaineisTipos();
 
@@ -366,6 +375,7 @@ int TF_Liquidacao_Titulo_Detalhe::Empresa() const { return F_Liquidacao_Titulo ?
 void TF_Liquidacao_Titulo_Detalhe::FormCreate(ui::TObject*) {
     v_id_transacao_liquidacao = 0;
     F_Liquidacao_Titulo_Detalhe = this;
+    F_Adiantamento = &ui::Create<TF_Liquidacao_Titulo_Detalhe_Adiantamento>(*this, "F_Liquidacao_Titulo_Detalhe_Adiantamento");
 }
 
 void TF_Liquidacao_Titulo_Detalhe::FormShow(ui::TObject*) {
@@ -434,8 +444,7 @@ void TF_Liquidacao_Titulo_Detalhe::OfereceCompensacao() {
             return;
         }
     }
-    // the payables picker comes with the offset's own dialogs
-    throw rtl::Exception("TF_AdicionarTituloPagar: not available yet");
+    EscolheTitulosPagar();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::validarTitulos() {

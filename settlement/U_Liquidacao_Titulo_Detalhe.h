@@ -16,6 +16,8 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 
+class TF_Liquidacao_Titulo_Detalhe_Adiantamento;
+
 class TF_Liquidacao_Titulo_Detalhe : public TFilter {
 public:
     TF_Liquidacao_Titulo_Detalhe();
@@ -60,6 +62,11 @@ public:
     ui::TDBGrid* DBGrid2 = nullptr;
     ui::TDBText* DBTextTotalTipos = nullptr;
     ui::TGroupBox* GroupAdiantamento = nullptr;
+    ui::TLabel* lbExistemAdiantamento = nullptr;
+    TF_Liquidacao_Titulo_Detalhe_Adiantamento* F_Adiantamento = nullptr;
+    // The payables picker for the client, company and currency of the first
+    // title line, then the chosen payables and the offset line.
+    void EscolheTitulosPagar();
     // the panels of the settlement-type line under the cursor
     ui::TGroupBox* Panel_Recebimento_Banco = nullptr;  // " De&talhes Recebimento Banco "
     ui::TDBEdit* DBEdit2 = nullptr;                      // NUMERO_CONTA
@@ -145,6 +152,9 @@ public:
     // With approval of cancellations on: each approval row of the executed
     // transaction Transacao keeps the approval report as PDF.
     void GravaRelatorioAprovacao(double Transacao);
+    // The receipt of the executed transaction Transacao, settled on
+    // DataLiquidacao, in the name the receipt dialog gets, in the preview.
+    void ImprimeRecibo(double Transacao, rtl::TDateTime DataLiquidacao);
 
     // (Re)builds the provisional transaction and the editor's state.
     void validarTitulos();
@@ -240,6 +250,10 @@ private:
 };
 
 extern TF_Liquidacao_Titulo_Detalhe* F_Liquidacao_Titulo_Detalhe;
+
+// The factor that brings a title's amounts (alias T) into the currency of
+// the transaction (alias TL), with the configuration as K.
+extern const char* const kConversaoTitulo;
 
 // A settled title's cash-register line: company, transaction key, number,
 // date, user, client, title and amount ("$0.00" in 14), condensed.

@@ -2,6 +2,7 @@
 // validation and execution and the cash register, in one write transaction
 // that is rolled back whole on any failure.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,11 +17,13 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "settlement/Controles.h"
 #include "settlement/ImpressoraCaixa.h"
 #include "settlement/U_Liquidacao_Titulo.h"
+#include "settlement/U_Liquidacao_Titulo_Autenticacao.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
 
 namespace {
@@ -41,49 +44,40 @@ const char* kTitulosRecebidos =
     " WHERE L.ID_TRANSACAO_LIQUIDACAO = :id_transacao_liquidacao\n"
     " ORDER BY TT.ID_TRANSACAO_TITULO_RECEBER";
 
-std::string Digitos(double v, int largura) { return ZerosEsquerda(rtl::FormatFloat("0", v), largura); }
-
-void InsereCaixa(const Variant& conta, double valor, const char* tipo, const std::string& linha, int64_t sequencial) {
-    Executa("INSERT /*PRG #6025*/ INTO korva_fin.caixa_financeira (id_caixa_financeira, sequencial_conta_corrente, "
-            "valor, tipo, linha_impressa, sequencial, usuario, data) VALUES (korva_fin.sq_caixa_financeira.NEXTVAL, "
-            ":conta, :valor, :tipo, :linha, :sequencial, :usuario, SYSDATE)",
-            {{"conta", conta},
-             {"valor", Variant(valor)},
-             {"tipo", Variant(std::string(tipo))},
-             {"linha", Variant(linha)},
-             {"sequencial", Variant(sequencial)},
-             {"usuario", Variant(UsuarioBanco())}});
+std::string TitulosWF() {
+    return std::string(
+               "SELECT /*PRG #6025*/ W.ID_RECEBIMENTO_FATURA_WF, W.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO,\n"
+               "       '(' || LPAD(T.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL EMPRESA,\n"
+               "       '(' || LPAD(T.CODIGO_EMPRESA_LOCAL, 2, '0') || ') ' || EL.RAZAO_SOCIAL LOCAL,\n"
+               "       T.CODIGO_CLIENTE || ' - ' || C.RAZAO_SOCIAL CLIENTE, T.DATA_EMISSAO, T.DATA_VENCIMENTO,\n"
+               "       T.CODIGO_INDICE || ' - ' || I.DESCRICAO MOEDA, EC.DESCRICAO ESPECIE_COBRANCA,\n"
+               "       T.CODIGO_BANCO || ' - ' || B.NOME BANCO, CC.NUMERO_CONTA || '-' || CC.DIGITO_CONTA CONTA_CORRENTE,\n"
+               "       T.VALOR, KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER) * ") +
+           kConversaoTitulo + " ATUALIZADO,\n       NVL(T.VALOR_RECEBIDO, 0) * " + kConversaoTitulo +
+           " LIQUIDADO,\n       KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) * " +
+           kConversaoTitulo +
+           " EM_ABERTO,\n"
+           "       TL.DATA_BAIXA, W.CODIGO_TIPO_BAIXA || ' - ' || TB.DESCRICAO TIPO_BAIXA,\n"
+           "       W.USUARIO, W.DATA_CRIACAO, W.VALOR_BRUTO, NVL(W.ACRESCIMO1, 0) + NVL(W.ACRESCIMO2, 0) ACRESCIMOS,\n"
+           "       NVL(W.DESCONTO1, 0) + NVL(W.DESCONTO2, 0) DESCONTOS, W.VALOR_LIQUIDO, W.OBSERVACAO\n"
+           "  FROM KORVA_GER.RECEBIMENTO_FATURA_WF W\n"
+           "  JOIN KORVA_FIN.TRANSACAO_LIQUIDACAO TL ON TL.ID_TRANSACAO_LIQUIDACAO = W.ID_TRANSACAO_LIQUIDACAO\n"
+           "  JOIN KORVA_FIN.TRANSACAO_TITULO_RECEBER TT ON TT.ID_TRANSACAO_LIQUIDACAO = TL.ID_TRANSACAO_LIQUIDACAO\n"
+           "        AND TT.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER\n"
+           "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER\n"
+           "  JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = W.CODIGO_TIPO_BAIXA\n"
+           "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+           "  LEFT JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
+           "  LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+           "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
+           "  LEFT JOIN KORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+           "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
+           "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+           "  LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1\n"
+           " WHERE W.ID_TRANSACAO_LIQUIDACAO = :id_transacao_liquidacao AND TB.TIPO = 'N'\n"
+           " ORDER BY TT.ID_TRANSACAO_TITULO_RECEBER, W.ID_RECEBIMENTO_FATURA_WF";
 }
 
-const char* kTitulosWF =
-    "SELECT /*PRG #6025*/ W.ID_RECEBIMENTO_FATURA_WF, W.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO,\n"
-    "       '(' || LPAD(T.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL EMPRESA,\n"
-    "       '(' || LPAD(T.CODIGO_EMPRESA_LOCAL, 2, '0') || ') ' || EL.RAZAO_SOCIAL LOCAL,\n"
-    "       T.CODIGO_CLIENTE || ' - ' || C.RAZAO_SOCIAL CLIENTE, T.DATA_EMISSAO, T.DATA_VENCIMENTO,\n"
-    "       T.CODIGO_INDICE, T.VALOR, L.DATA_BAIXA, W.CODIGO_TIPO_BAIXA || ' - ' || TB.DESCRICAO TIPO_BAIXA,\n"
-    "       W.USUARIO, W.DATA_CRIACAO, W.VALOR_BRUTO, NVL(W.ACRESCIMO1, 0) + NVL(W.ACRESCIMO2, 0) ACRESCIMOS,\n"
-    "       NVL(W.DESCONTO1, 0) + NVL(W.DESCONTO2, 0) DESCONTOS, W.VALOR_LIQUIDO, W.OBSERVACAO\n"
-    "  FROM KORVA_GER.RECEBIMENTO_FATURA_WF W\n"
-    "  JOIN KORVA_FIN.TRANSACAO_LIQUIDACAO L ON L.ID_TRANSACAO_LIQUIDACAO = W.ID_TRANSACAO_LIQUIDACAO\n"
-    "  JOIN KORVA_FIN.TRANSACAO_TITULO_RECEBER TT ON TT.ID_TRANSACAO_LIQUIDACAO = L.ID_TRANSACAO_LIQUIDACAO\n"
-    "        AND TT.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER\n"
-    "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER\n"
-    "  JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = W.CODIGO_TIPO_BAIXA\n"
-    "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
-    "  LEFT JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
-    "  LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
-    " WHERE W.ID_TRANSACAO_LIQUIDACAO = :id_transacao_liquidacao AND TB.TIPO = 'N'\n"
-    " ORDER BY TT.ID_TRANSACAO_TITULO_RECEBER, W.ID_RECEBIMENTO_FATURA_WF";
-
-// A caption and the field beside it.
-void CampoRotulado(print::TBand& b, const std::string& rotulo, const std::string& campo, double left, double top,
-                   const std::string& formato = "") {
-    using namespace relatorio_lista;
-    Rotulo(b, "ppL_" + campo + std::to_string(static_cast<int>(top)), rotulo, left, top, 25, true);
-    print::TDBText& v = Campo(b, "ppDB_" + campo + std::to_string(static_cast<int>(top)), campo, left + 25, 60,
-                              formato, false);
-    v.Top = top;
-}
 
 // "Liquidação por Cancelamento - Receber": one group per title of the rows.
 std::unique_ptr<print::TReport> RelatorioCancelamento(print::TDBPipeline& dados) {
@@ -100,7 +94,7 @@ std::unique_ptr<print::TReport> RelatorioCancelamento(print::TDBPipeline& dados)
     r->PageHeader.BeforePrint = [&logo](print::TBand&) { CarregaLogo(&logo); };
     Rotulo(r->PageHeader, "Titulo", r->ReportTitle, 40, 4, 120, true, 12);
     print::TGroup& g = r->AddGroup("SEQUENCIAL_TITULO_RECEBER");
-    g.Header.Height = 34;
+    g.Header.Height = 49;
     print::TBand& t = g.Header;
     CampoRotulado(t, "Empresa:", "EMPRESA", 0, 0);
     CampoRotulado(t, "Local::", "LOCAL", 100, 0);
@@ -109,9 +103,15 @@ std::unique_ptr<print::TReport> RelatorioCancelamento(print::TDBPipeline& dados)
     CampoRotulado(t, "Número:", "NUMERO_TITULO", 100, 10);
     CampoRotulado(t, "Emissão:", "DATA_EMISSAO", 0, 15, "dd/mm/yyyy");
     CampoRotulado(t, "Vencimento:", "DATA_VENCIMENTO", 100, 15, "dd/mm/yyyy");
-    CampoRotulado(t, "Moeda:", "CODIGO_INDICE", 0, 20);
-    CampoRotulado(t, "Valor Original:", "VALOR", 100, 20, ",0.00");
-    Rotulo(t, "ppDadosBaixa", " Dados da Baixa ", 0, 27, 60, true, 9);
+    CampoRotulado(t, "Moeda:", "MOEDA", 0, 20);
+    CampoRotulado(t, "Espécie Cobrança:", "ESPECIE_COBRANCA", 100, 20);
+    CampoRotulado(t, "Banco:", "BANCO", 0, 25);
+    CampoRotulado(t, "Conta Corrente:", "CONTA_CORRENTE", 100, 25);
+    CampoRotulado(t, "Valor Original:", "VALOR", 0, 30, ",0.00");
+    CampoRotulado(t, "Atualizado:", "ATUALIZADO", 100, 30, ",0.00");
+    CampoRotulado(t, "Liquidado:", "LIQUIDADO", 0, 35, ",0.00");
+    CampoRotulado(t, "Em Aberto:", "EM_ABERTO", 100, 35, ",0.00");
+    Rotulo(t, "ppDadosBaixa", " Dados da Baixa ", 0, 42, 60, true, 9);
     print::TBand& d = r->Detail;
     d.Height = 36;
     CampoRotulado(d, "Data:", "DATA_BAIXA", 0, 0, "dd/mm/yyyy");
@@ -133,6 +133,25 @@ std::unique_ptr<print::TReport> RelatorioCancelamento(print::TDBPipeline& dados)
     return r;
 }
 
+// The company's heading of a settlement's print, 40 columns; the account
+// line and the moment share a line.
+std::vector<std::string> CabecalhoCaixa(int empresa, const std::string& conta, const std::string& agora) {
+    auto c = Consulta(
+        "SELECT /*PRG #6025*/ RAZAO_SOCIAL, ENDERECO || ' ' || NUMERO ENDERECO, KORVA.FORMATA_CNPJ(CNPJ) CNPJ, CIDADE, "
+        "UF, CEP FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :codigo_empresa",
+        {{"codigo_empresa", Variant(empresa)}});
+    auto campo = [&c](const char* nome) { return rtl::Trim(c->FieldByName(nome).AsString()); };
+    auto centro = [](const std::string& t) { return Centraliza(rtl::Trim(t), 40) + "\n"; };
+    return {settlement::SeparadorCaixa(),
+            centro(rtl::LeftStr(campo("RAZAO_SOCIAL"), 40)),
+            centro("C.N.P.J.: " + campo("CNPJ")),
+            centro(rtl::LeftStr(campo("ENDERECO"), 40)),
+            centro(rtl::LeftStr(campo("CIDADE"), 20) + "-" + campo("UF") + " CEP " + campo("CEP")),
+            std::string(40, '-') + "\n",
+            "CAIXA: " + conta,
+            agora + "\n"};
+}
+
 rtl::Blob LeBytes(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     return rtl::Blob(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -146,7 +165,7 @@ void TF_Liquidacao_Titulo_Detalhe::GravaRelatorioAprovacao(double Transacao) {
         return;
     db::TQuery q("Q_TitulosWF");
     q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(kTitulosWF);
+    q.SQL().SetText(TitulosWF());
     q.ParamByName("id_transacao_liquidacao").SetValue(Variant(Transacao));
     q.Open();
     if (q.IsEmpty()) return;
@@ -177,12 +196,7 @@ void TF_Liquidacao_Titulo_Detalhe::GravaRelatorioAprovacao(double Transacao) {
 
 std::string LinhaTituloCaixa(int Empresa, double Transacao, int64_t Sequencial, rtl::TDateTime Data,
                              const std::string& Usuario, double Cliente, double Titulo, double Valor) {
-    std::string valor = rtl::FormatFloat("$0.00", Valor);
-    if (valor.size() < 14) valor.insert(0, 14 - valor.size(), ' ');
-    return std::string("\x1B\x0F") + Digitos(Empresa, 2) + Digitos(Transacao, 7) +
-           Digitos(static_cast<double>(Sequencial), 3) + "|" + rtl::FormatDateTime("ddmmyyyy", Data) +
-           AlinhaEsquerdaTrunca(rtl::Trim(Usuario), 10) + Digitos(Cliente, 6) + "|" + Digitos(Titulo, 7) + valor +
-           "+" + "\x1B" "P";
+    return settlement::LinhaCaixa(Empresa, Transacao, Sequencial, Data, Usuario, Cliente, Titulo, Valor, '+');
 }
 
 void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
@@ -249,9 +263,14 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
                     "END;",
                     {{"id_transacao_liquidacao", id}});
             const bool caixa = utiliza_caixa_financeira == 1;
-            // the authentication screen comes with the document authentication
-            if (caixa && autentica_documento_liquidacao)
-                throw rtl::Exception("TF_Liquidacao_Titulo_Autenticacao: not available yet");
+            const bool autentica = caixa && autentica_documento_liquidacao;
+            settlement::TImpressoraCaixa impressora;
+            if (autentica) {
+                impressora.Abre();
+                impressora.Reinicia();
+                impressora.Fecha();
+                settlement::EsperaImpressoraCaixa();
+            }
             // "LTR" when any offset line of the transaction carries a value
             auto cd = Consulta(
                 "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA L JOIN KORVA_FIN.TIPO_BAIXA T ON "
@@ -266,23 +285,33 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
                      {"origem_lancamento", origem}});
             if (caixa) {
                 const Variant conta = h.FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value();
-                const std::string linha_caixa = std::string("\x1B" "P") + "CAIXA: " +
-                                                AlinhaEsquerda(rtl::Trim(h.FieldByName("NUMERO_CONTA").AsString()), 17) +
-                                                rtl::FormatDateTime("dd/mm/yyyy hh:nn", DataHoraServidor()) + "\n";
-                InsereCaixa(conta, 0, "C", linha_caixa, 0);
-                auto q = Consulta(kTitulosRecebidos, {{"id_transacao_liquidacao", id}});
-                // one confirmation's rows take consecutive numbers after the account's last
-                int64_t sequencial = q->IsEmpty() ? 0 : static_cast<int64_t>(q->FieldByName("SEQUENCIAL").AsFloat());
-                for (; !q->Eof(); q->Next()) {
-                    ++sequencial;
-                    const double valor = q->FieldByName("VALOR_LIQUIDADO").AsFloat();
-                    InsereCaixa(q->FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value(), valor, "+",
-                                LinhaTituloCaixa(Inteiro(EmpresaAtual()), v_id_transacao_liquidacao, sequencial,
-                                                 q->FieldByName("DATA").AsDateTime(),
-                                                 q->FieldByName("USUARIO").AsString(),
-                                                 q->FieldByName("CODIGO_CLIENTE").AsFloat(),
-                                                 q->FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat(), valor),
-                                sequencial);
+                const std::string numero = AlinhaEsquerda(rtl::Trim(h.FieldByName("NUMERO_CONTA").AsString()), 17);
+                const std::string agora = rtl::FormatDateTime("dd/mm/yyyy hh:nn", DataHoraServidor());
+                if (autentica) {
+                    impressora.Abre();
+                    for (const std::string& l : CabecalhoCaixa(empresa, numero, agora)) impressora.Escreve(l);
+                    impressora.Fecha();
+                }
+                settlement::InsereCaixaFinanceira(conta, 0, "C", std::string("\x1B" "P") + "CAIXA: " + numero + agora + "\n",
+                                                  0);
+                if (autentica) {
+                    auto autenticacao = ui::MakeOwned<TF_Liquidacao_Titulo_Autenticacao>("F_Liquidacao_Titulo_Autenticacao");
+                    autenticacao->ShowModal();
+                } else {
+                    auto q = Consulta(kTitulosRecebidos, {{"id_transacao_liquidacao", id}});
+                    // one confirmation's rows take consecutive numbers after the account's last
+                    int64_t sequencial = q->IsEmpty() ? 0 : static_cast<int64_t>(q->FieldByName("SEQUENCIAL").AsFloat());
+                    for (; !q->Eof(); q->Next()) {
+                        ++sequencial;
+                        const double valor = q->FieldByName("VALOR_LIQUIDADO").AsFloat();
+                        settlement::InsereCaixaFinanceira(
+                            q->FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value(), valor, "+",
+                            LinhaTituloCaixa(Inteiro(EmpresaAtual()), v_id_transacao_liquidacao, sequencial,
+                                             q->FieldByName("DATA").AsDateTime(), q->FieldByName("USUARIO").AsString(),
+                                             q->FieldByName("CODIGO_CLIENTE").AsFloat(),
+                                             q->FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat(), valor),
+                            sequencial);
+                    }
                 }
             }
         }
@@ -303,14 +332,25 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
     // the settlement is committed: closing discards nothing from here on
     const double executada = v_id_transacao_liquidacao;
     v_id_transacao_liquidacao = 0;
-    // 11: after the commit, so a failure here leaves the settlement in place
-    try {
-        GravaRelatorioAprovacao(executada);
-    } catch (const std::exception& e) {
-        ui::MessageDlg(std::string("A liquidação foi efetuada, mas: ") + e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
-    }
+    // after the commit a failure leaves the settlement in place
+    auto depois = [](const std::function<void()>& passo) {
+        try {
+            passo();
+        } catch (const rtl::EAbort&) {
+        } catch (const std::exception& e) {
+            ui::MessageDlg(std::string("A liquidação foi efetuada, mas: ") + e.what(), ui::TMsgDlgType::mtError,
+                           ui::mbOK);
+        }
+    };
+    // 11
+    depois([&] { GravaRelatorioAprovacao(executada); });
     // 13
     if (F_Liquidacao_Titulo) F_Liquidacao_Titulo->Reabre(F_Liquidacao_Titulo->DataBaseAtual());
+    // 14
+    if (Inteiro(ValorConfiguracao("imprime_recibo_receber")) == 1) {
+        const rtl::TDateTime data = h.FieldByName("DATA_BAIXA").AsDateTime();
+        depois([&] { ImprimeRecibo(executada, data); });
+    }
     // 15
     TFilter::B_OKClick(Sender);
 }

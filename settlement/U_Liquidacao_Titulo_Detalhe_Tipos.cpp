@@ -17,6 +17,8 @@
 #include "settlement/Controles.h"
 #include "settlement/U_Liquidacao_Titulo.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
+#include "settlement/U_AdicionarTituloPagar.h"
+#include "settlement/U_Liquidacao_Titulo_Detalhe_Adiantamento.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe_Cheque.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe_Conversao.h"
 
@@ -746,8 +748,14 @@ bool TF_Liquidacao_Titulo_Detalhe::ValidaEspecie() {
 }
 
 void TF_Liquidacao_Titulo_Detalhe::VerificaAdiantamento() {
-    // the advance list comes with the advance dialog; until then the notice stays hidden
-    GroupAdiantamento->SetVisible(false);
+    // read from the database: this runs while a type line is being posted
+    auto q = Consulta(
+        "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA L\n"
+        "  JOIN KORVA_FIN.TIPO_BAIXA T ON T.CODIGO_TIPO_BAIXA = L.CODIGO_TIPO_BAIXA\n"
+        " WHERE L.ID_TRANSACAO_LIQUIDACAO = :id AND T.EXIBIR_ALERTA_ADIANTAMENTO = 1",
+        {{"id", Variant(v_id_transacao_liquidacao)}});
+    const bool alerta = q->Fields()[0].AsInteger() > 0;
+    GroupAdiantamento->SetVisible(alerta && F_Adiantamento && F_Adiantamento->Carrega(v_id_transacao_liquidacao));
 }
 
 void TF_Liquidacao_Titulo_Detalhe::GravaObservacao() {
@@ -776,8 +784,23 @@ void TF_Liquidacao_Titulo_Detalhe::B_AdicionaTituloClick() {
                        ui::TMsgDlgType::mtWarning, ui::mbOK);
         rtl::Abort();
     }
-    // the payables picker comes with the offset's own dialogs
-    throw rtl::Exception("TF_AdicionarTituloPagar: not available yet");
+    EscolheTitulosPagar();
+}
+
+void TF_Liquidacao_Titulo_Detalhe::EscolheTitulosPagar() {
+    db::TQuery& l = *Q_Transacao_Titulo_Receber;
+    auto picker = ui::MakeOwned<TF_AdicionarTituloPagar>("F_AdicionarTituloPagar");
+    picker->SetCaption("Adicionar Títulos a Pagar");
+    if (!l.IsEmpty()) {
+        picker->CodigoCliente = l.FieldByName("CODIGO_CLIENTE").Value();
+        picker->Empresa = Inteiro(l.FieldByName("CODIGO_EMPRESA").Value());
+        picker->Moeda = Inteiro(l.FieldByName("CODIGO_INDICE").Value());
+    }
+    picker->dataBase = rtl::DateOf(Q_Transacao_Liquidacao->FieldByName("DATA_BAIXA").AsDateTime());
+    picker->ShowModal();
+    picker.reset();
+    AbreTitulosPagar();
+    AtualizaCompensacao();
 }
 
 void TF_Liquidacao_Titulo_Detalhe::B_ExcluiTituloClick() {

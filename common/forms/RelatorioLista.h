@@ -64,6 +64,17 @@ inline print::TLabel& Rotulo(print::TBand& b, const std::string& nome, const std
     return l;
 }
 
+// A caption and, 25 mm to its right, the field it names (a report's form of
+// label and value rather than a column).
+inline print::TDBText& CampoRotulado(print::TBand& b, const std::string& rotulo, const std::string& campo, double left,
+                                     double top, const std::string& formato = "") {
+    Rotulo(b, "ppL_" + campo + std::to_string(static_cast<int>(top)), rotulo, left, top, 25, true);
+    print::TDBText& v =
+        Campo(b, "ppDB_" + campo + std::to_string(static_cast<int>(top)), campo, left + 25, 60, formato, false);
+    v.Top = top;
+    return v;
+}
+
 // A column's total in the summary band, under the column.
 inline print::TDBCalc& Soma(print::TBand& b, const std::string& nome, const std::string& campo, double left,
                             double width) {

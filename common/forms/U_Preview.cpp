@@ -157,9 +157,9 @@ void TF_Preview::B_ImprimeClick(ui::TObject*) {
     if (model_ && Imprime(*model_, permiteArquivo_, arquivo_)) impresso_ = true;
 }
 
-void ImprimeRelatorio(print::TReport& Report) {
+bool ImprimeRelatorio(print::TReport& Report) {
     const print::TPreviewModel modelo(Report.Generate());
-    Imprime(modelo, Report.AllowPrintToFile, Report.TextFileName);
+    return Imprime(modelo, Report.AllowPrintToFile, Report.TextFileName);
 }
 
 void TF_Preview::B_SairClick(ui::TObject*) { Close(); }

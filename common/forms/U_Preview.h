@@ -86,4 +86,5 @@ private:
 
 // Sends the report to the printer through the print dialog; when the report
 // allows printing to a file and the user names one, writes it there as PDF.
-void ImprimeRelatorio(print::TReport& Report);
+// False when the user cancelled (nothing printed or saved).
+bool ImprimeRelatorio(print::TReport& Report);

@@ -85,6 +85,8 @@ void RegisterTransacaoLiquidacaoRoutines(db::RoutineRegistry& r);
 void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r);
 void RegisterEncontroContasRoutines(db::RoutineRegistry& r);
 void RegisterExtensoEspanholRoutines(db::RoutineRegistry& r);
+void RegisterTransacaoLiquidacaoChqRoutines(db::RoutineRegistry& r);
+void RegisterComprovanteRetencaoIvaRoutines(db::RoutineRegistry& r);
 void RegisterDevolucaoPedidoRoutines(db::RoutineRegistry& r);
 void RegisterItemPedidoLoteRoutines(db::RoutineRegistry& r);
 void RegisterMovimentoContratoCambioRoutines(db::RoutineRegistry& r);
@@ -167,7 +169,10 @@ void RegisterRoutines(db::RoutineRegistry& r) {
     RegisterTitulosPagosChequeRoutines(r);
     RegisterTransacaoPagamentoRoutines(r);
     RegisterEncontroContasRoutines(r);
+    RegisterEstornoPagamentoRoutines(r);
     RegisterExtensoEspanholRoutines(r);
+    RegisterTransacaoLiquidacaoChqRoutines(r);
+    RegisterComprovanteRetencaoIvaRoutines(r);
     // last: only what no script of the finance side registered
 }
 

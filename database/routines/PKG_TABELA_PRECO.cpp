@@ -1,6 +1,7 @@
 // Prices of an order item (KORVA_VEN.PKG_TABELA_PRECO) and the value of a
 // client's orders still to be invoiced (KORVA_FIN.PKG_CLIENTE).
 #include "database/Database.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace database {
@@ -11,10 +12,47 @@ using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
 
+bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || v.AsFloat() == 0; }
+
+// The percentage a table gives to one key of its adjustment table (0 when none).
+double Percentual(RoutineCall& c, const char* tabela, const char* chave, const Variant& tabelaPreco, const Variant& valor) {
+    if (Vazio(tabelaPreco) || Vazio(valor)) return 0;
+    auto st = c.connection.Prepare(std::string("SELECT PERCENTUAL FROM KORVA_VEN.") + tabela +
+                                   " WHERE SEQUENCIAL_TABELA_PRECO = :1 AND " + chave + " = :2");
+    st->Bind(0, tabelaPreco);
+    st->Bind(1, valor);
+    return st->Step() && !st->Column(0).IsNull() ? st->Column(0).AsFloat() : 0;
+}
+
+// What a table's list price of a product becomes for the product's line (the
+// argument, or the product's own line when it is 0), the sales region and the
+// payment condition: each adjustment a percentage on the price, one after
+// the other, rounded to the price's four decimals.
+struct Ajuste {
+    Variant produto, linha, regiao, condicao;
+    Variant Aplica(RoutineCall& c, const Variant& tabelaPreco, const Variant& preco) const {
+        if (preco.IsNull()) return preco;
+        Variant l = linha;
+        if (Vazio(l)) {
+            auto st = c.connection.Prepare("SELECT SEQUENCIAL_LINHA FROM KORVA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :1");
+            st->Bind(0, produto);
+            l = st->Step() ? st->Column(0) : Variant::Null();
+        }
+        double fator = 1;
+        for (double p : {Percentual(c, "TABELA_PRECO_LINHA", "SEQUENCIAL_LINHA", tabelaPreco, l),
+                         Percentual(c, "TABELA_PRECO_REGIAO", "SEQUENCIAL_REGIAO_VENDA", tabelaPreco, regiao),
+                         Percentual(c, "TABELA_PRECO_CONDICAO", "SEQUENCIAL_CONDICAO_PAGAMENTO", tabelaPreco, condicao)})
+            fator *= 1 + p / 100;
+        return fator == 1 ? preco : Variant(rtl::RoundTo(preco.AsFloat() * fator, 4));
+    }
+};
+
 // PPL_TABELA_PRECO(SEQ_TABELA_PRECO, SEQ_PRODUTO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQ_CONDICAO_PAGAMENTO, DATA,
 // SEQUENCIAL_LINHA, SEQUENCIAL_REGIAO_VENDA, CODIGO_REPRESENTANTE, SEQ_ESPECIE_COBRANCA, ID_SECAO_COMERCIAL, PESO):
 // one row for a product of the table, none for a product it does not price. A table with a base table also
 // answers the base's number and the product's price there (no base product when the base does not price it).
+// The minimum and base prices take the adjustments of their own table; released and promotional prices are
+// amounts agreed for the product and stay as they are.
 Variant PplTabelaPreco(RoutineCall& c) {
     auto st = c.connection.Prepare(
         "SELECT I.PRECO_MINIMO, NVL(T.SEQUENCIAL_TABELA_PRECO_BASE, 0), IB.SEQUENCIAL_PRODUTO, B.NUMERO_TABELA,\n"
@@ -28,21 +66,27 @@ Variant PplTabelaPreco(RoutineCall& c) {
         " WHERE I.SEQUENCIAL_TABELA_PRECO = :1 AND I.SEQUENCIAL_PRODUTO = :2");
     st->Bind(0, c.args.at(0));
     st->Bind(1, c.args.at(1));
+    const Ajuste ajuste{c.args.at(1), c.args.at(6), c.args.at(7), c.args.at(4)};
     while (st->Step()) {
         std::vector<Variant> linha;
         for (int i = 0; i < 8; ++i) linha.push_back(st->Column(i));
+        linha[0] = ajuste.Aplica(c, c.args.at(0), linha[0]);
+        linha[4] = ajuste.Aplica(c, linha[1], linha[4]);
         c.rows->push_back(std::move(linha));
     }
     return Variant::Null();
 }
 
-// valor_unitario_tabela(tabela, produto, linha, condição, cliente, região): the product's list price.
+// valor_unitario_tabela(tabela, produto, linha, condição, cliente, região): the product's list price with the
+// table's adjustments for the line, region and condition.
 Variant ValorUnitarioTabela(RoutineCall& c) {
     auto st = c.connection.Prepare(
         "SELECT VALOR_TABELA FROM KORVA_VEN.ITEM_PRECO WHERE SEQUENCIAL_TABELA_PRECO = :1 AND SEQUENCIAL_PRODUTO = :2");
     st->Bind(0, c.args.at(0));
     st->Bind(1, c.args.at(1));
-    return st->Step() ? st->Column(0) : Variant::Null();
+    if (!st->Step()) return Variant::Null();
+    const Ajuste ajuste{c.args.at(1), c.args.at(2), c.args.at(5), c.args.at(3)};
+    return ajuste.Aplica(c, c.args.at(0), st->Column(0));
 }
 
 // PEDIDOS_PENDENTES(cliente, empresa, pedido): the value of the client's other orders of the company that

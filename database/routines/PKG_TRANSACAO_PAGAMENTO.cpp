@@ -369,7 +369,15 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
     r.Add({p + "CANCELA_TRANSACAO_PAG_COMP", {ParamMode::In}, false, CancelaTransacaoPagamento});
     r.Add({p + "CANCELA_TRANSACAO_PAGTO_ADTO", {ParamMode::In}, false, CancelaTransacaoPagamentoAdiantamento});
     r.Add({p + "LIQUIDACAO_TITULOS", {ParamMode::In}, false, LiquidacaoTitulos});
-    r.Add({p + "LIQUIDACAO_TITULOS_CHEQUES", {ParamMode::In}, false, LiquidacaoTitulosCheques});
+    // (id) or (id, receipt, keep the cheques' values): with a receipt, its link first
+    r.Add({p + "LIQUIDACAO_TITULOS_CHEQUES", std::vector<ParamMode>(3, ParamMode::In), false, [](RoutineCall& c) {
+               if (!c.args.at(1).IsNullOrEmpty() && c.args[1].AsFloat() != 0)
+                   c.connection.Execute("INSERT INTO KORVA_FIS.RELACIONAMENTO_COMPROVANTE (ID_RELACIONAMENTO, "
+                                        "ID_COMPROVANTE_RETENCAO, ID_TRANSACAO_PAGAMENTO) VALUES "
+                                        "(KORVA_FIS.SQ_RELACIONAMENTO_COMPROVANTE.NEXTVAL, :1, :2)",
+                                        {c.args[1], c.args.at(0)});
+               return LiquidacaoTitulosCheques(c);
+           }});
     r.Add({p + "LIQUIDACAO_TITULO_ADIANTAMENTO", {ParamMode::In}, false, LiquidacaoTituloAdiantamento});
     // Days from the original due date to the day (the payment screens' one rule); 0 without a date.
     r.Add({"KORVA_FIN.DIAS_ATRASO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {

@@ -18,8 +18,9 @@
 
 namespace testes {
 
-inline std::vector<std::string> EmVariosProcessos(const std::string& banco, int processos,
-                                                  const std::function<void(db::Connection&, std::ostream&)>& trabalho) {
+// The work is told its process's number (0 .. processos - 1).
+inline std::vector<std::string> EmVariosProcessos(
+    const std::string& banco, int processos, const std::function<void(int, db::Connection&, std::ostream&)>& trabalho) {
     std::vector<std::string> saidas;
     std::vector<pid_t> filhos;
     for (int p = 0; p < processos; ++p) {
@@ -37,7 +38,7 @@ inline std::vector<std::string> EmVariosProcessos(const std::string& banco, int 
                 o.busyTimeoutMs = 20000;
                 auto c = db::Connection::Open(banco, o);
                 std::ofstream out(saidas.back());
-                trabalho(*c, out);
+                trabalho(p, *c, out);
             } catch (...) {
                 codigo = 1;
             }
@@ -57,6 +58,12 @@ inline std::vector<std::string> EmVariosProcessos(const std::string& banco, int 
         std::remove(s.c_str());
     }
     return linhas;
+}
+
+inline std::vector<std::string> EmVariosProcessos(const std::string& banco, int processos,
+                                                  const std::function<void(db::Connection&, std::ostream&)>& trabalho) {
+    return EmVariosProcessos(banco, processos,
+                             [&trabalho](int, db::Connection& c, std::ostream& out) { trabalho(c, out); });
 }
 
 }  // namespace testes

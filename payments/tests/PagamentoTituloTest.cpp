@@ -372,14 +372,6 @@ TEST_F(TelaPagamento, TheHandOverCarriesTotalPayeeAndOperation) {
     EXPECT_EQ(Valor("SELECT CODIGO_TIPO_BAIXA FROM KORVA_FIN.TRANSACAO_PAGAMENTO").AsInt64(), 4501);
 }
 
-TEST_F(TelaPagamento, CancellationKindStopsAfterTheSelectionWithoutLeavingTheTransaction) {
-    PorChave({46001});
-    Tipo(4505);
-    script_.Message("Liquidação por cancelamento: not available yet");
-    Baixar();
-    EXPECT_EQ(Transacoes(), 0);
-}
-
 TEST_F(TelaPagamento, TheAdvanceWarningListsOneLinePerSupplierAndCanStop) {
     PorChave({46001});
     Tipo(4501);

@@ -124,6 +124,8 @@ std::unique_ptr<Connection> TDatabase::OpenOwnConnection() {
     options.create = false;  // a mistyped path must not become a new, empty database
     std::string user = params_.Values("USER NAME");
     if (!user.empty()) options.user = rtl::UpperCase(user);
+    // the password as typed, checked by the engine and then forgotten
+    options.password = params_.Values("PASSWORD");
     return Connection::Open(path, options);
 }
 

@@ -93,7 +93,7 @@ private:
 // The first-generation database component. Datasets find it by its
 // DatabaseName, compared without regard to case ("Data_Base" = "data_base").
 // Own connections read the parameters "SERVER NAME" (the database file) and
-// "USER NAME"; "PASSWORD" is accepted and never stored elsewhere.
+// "USER NAME"; "PASSWORD" is checked against the user's stored credential and never kept.
 class TDatabase : public TCustomConnection {
 public:
     TDatabase();

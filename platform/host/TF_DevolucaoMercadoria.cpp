@@ -1,5 +1,8 @@
 #include "platform/host/TF_DevolucaoMercadoria.h"
 
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace hostscreens {
 
 TF_DevolucaoMercadoria* F_DevolucaoMercadoria = nullptr;
@@ -66,6 +69,80 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria() {
 
 void TF_DevolucaoMercadoria::B_RetiraItemClick() {
     if (!Q_WorkItemPedido.IsEmpty()) Q_WorkItemPedido.Delete();
+}
+
+namespace {
+
+// A one-off read on the host's connection, closed when it goes.
+struct Leitura {
+    db::TQuery q{"Q_Leitura"};
+    Leitura(const std::string& sql, std::initializer_list<std::pair<const char*, rtl::Variant>> params) {
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(sql);
+        for (const auto& [nome, valor] : params) q.ParamByName(nome).SetValue(valor);
+        q.Open();
+    }
+    double Numero(const char* campo) { return q.IsEmpty() || q.FieldByName(campo).IsNull() ? 0 : q.FieldByName(campo).AsFloat(); }
+};
+
+}  // namespace
+
+void TF_DevolucaoMercadoria::AbrePedido(double SequencialPedido) {
+    Leitura pedido("SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, P.CODIGO_REPRESENTANTE,\n"
+                   "       (SELECT MIN(N.SEQUENCIAL_NOTA_SAIDA) FROM KORVA_MAT.NOTA_SAIDA N\n"
+                   "         WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) NOTA,\n"
+                   "       (SELECT COUNT(*) FROM KORVA_VEN.ITEM_DISTRIBUICAO_PEDIDO D\n"
+                   "         WHERE D.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) AGRUPADO\n"
+                   "  FROM KORVA_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :pedido",
+                   {{"pedido", rtl::Variant(SequencialPedido)}});
+    if (pedido.q.IsEmpty()) throw rtl::Exception("Pedido " + rtl::FormatFloat("0", SequencialPedido) + " não encontrado.");
+    pedido_devolvido = SequencialPedido;
+    nota_devolvida = pedido.Numero("NOTA");
+    pedido_agrupado = pedido.Numero("AGRUPADO") > 0 ? 1 : 0;
+    cliente_devolucao = pedido.Numero("CODIGO_CLIENTE");
+    DBLookupComboBox1.KeyValue = pedido.q.FieldByName("CODIGO_EMPRESA").Value();
+    Q_Parametros.Close();
+    Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(DBLookupComboBox1.KeyValue);
+    Q_Parametros.Open();
+    Q_Representante.Close();
+    Q_Representante.ParamByName("CODIGO_REPRESENTANTE").SetValue(pedido.q.FieldByName("CODIGO_REPRESENTANTE").Value());
+    Q_Representante.Open();
+}
+
+void TF_DevolucaoMercadoria::AdicionaProduto(double SequencialProduto, double Quantidade, double QuantidadeCaixas) {
+    Leitura item("SELECT TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO, VALOR_UNITARIO_TABELA, UNIDADE_MEDIDA_FATURAMENTO,\n"
+                 "       QUANTIDADE_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO\n"
+                 "  FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido AND SEQUENCIAL_PRODUTO = :produto\n"
+                 " ORDER BY SEQUENCIAL_ITEM_PEDIDO",
+                 {{"pedido", rtl::Variant(pedido_devolvido)}, {"produto", rtl::Variant(SequencialProduto)}});
+    if (item.q.IsEmpty())
+        throw rtl::Exception("O produto " + rtl::FormatFloat("0", SequencialProduto) + " não pertence ao pedido " +
+                             rtl::FormatFloat("0", pedido_devolvido) + ".");
+    db::TDataSet& w = Q_WorkItemPedido;
+    w.Append();
+    w.FieldByName("SEQUENCIAL_PRODUTO").SetAsFloat(SequencialProduto);
+    w.FieldByName("TIPO_UNIDADE_MEDIDA").SetAsString(item.q.FieldByName("TIPO_UNIDADE_MEDIDA").AsString());
+    w.FieldByName("QUANTIDADE").SetAsFloat(Quantidade);
+    w.FieldByName("QUANTIDADE_CAIXAS").SetAsFloat(QuantidadeCaixas);
+    w.FieldByName("VALOR_UNITARIO").SetAsFloat(item.Numero("VALOR_UNITARIO"));
+    w.FieldByName("VALOR_UNITARIO_TABELA").SetAsFloat(item.Numero("VALOR_UNITARIO_TABELA"));
+    w.FieldByName("UNIDADE_MEDIDA_FATURAMENTO").SetValue(item.q.FieldByName("UNIDADE_MEDIDA_FATURAMENTO").Value());
+    w.FieldByName("QUANTIDADE_FATURAMENTO").SetValue(item.q.FieldByName("QUANTIDADE_FATURAMENTO").Value());
+    w.FieldByName("VALOR_UNITARIO_FATURAMENTO").SetValue(item.q.FieldByName("VALOR_UNITARIO_FATURAMENTO").Value());
+    w.FieldByName("DESCONTO").SetAsFloat(rtl::RoundTo(Quantidade * item.Numero("VALOR_UNITARIO"), 2));
+    w.Post();
+    // the return's totals, on every row
+    double total = 0;
+    for (w.First(); !w.Eof(); w.Next()) total += w.FieldByName("DESCONTO").AsFloat();
+    total = rtl::RoundTo(total, 2);
+    for (w.First(); !w.Eof(); w.Next()) {
+        w.Edit();
+        for (const char* campo : {"TOTAL_GERAL", "TOTAL_DESCONTO", "TOTAL_DESCONTO_2"}) w.FieldByName(campo).SetAsFloat(total);
+        w.FieldByName("TOTAL_VALOR_ICMS_ST").SetAsFloat(0);
+        w.FieldByName("DESCONTO_SOBREPRECO").SetAsFloat(0);
+        w.Post();
+    }
+    w.First();
 }
 
 TF_AprovacaoTituloPagar::TF_AprovacaoTituloPagar() {

@@ -43,6 +43,15 @@ public:
     // "Retira item": takes the current product out of Q_WorkItemPedido.
     void B_RetiraItemClick();
 
+    // The order being returned: its company, client, invoice and grouped
+    // delivery, the company's instruction codes and the agent's commission
+    // type. Raises when there is no such order.
+    void AbrePedido(double SequencialPedido);
+    // A product of the order coming back: its unit and prices as the order
+    // sold it; the value returned (quantity by unit price) is its discount.
+    // Raises when the order has no item of the product.
+    void AdicionaProduto(double SequencialProduto, double Quantidade, double QuantidadeCaixas);
+
     double pedido_devolvido = 0, nota_devolvida = 0, pedido_agrupado = 0;
     double cliente_devolucao = 0, fornecedor_devolucao = 0, valor_devolucao = 0;
     std::string placa_veiculo, numero_lacre;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -580,15 +581,20 @@ void SavePdf(const TDocument& doc, const std::string& path) {
     SavePdf(doc, path, 0, static_cast<int>(doc.Pages.size()) - 1);
 }
 
-void SavePdf(const TDocument& doc, const std::string& path, int first, int last) {
-    if (doc.Pages.empty() || first < 0 || last >= static_cast<int>(doc.Pages.size()) || first > last)
-        throw EPrintError("Intervalo de páginas inválido para o arquivo " + path);
-    std::string tmp = TempNameBeside(path);
+namespace {
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws pages [first, last] on a PDF surface; an empty result, else the failure.
+std::string DrawPdf(const TDocument& doc, int first, int last,
+                    const std::function<cairo_surface_t*(double, double)>& surfaceOf) {
     FormCacheOwner forms;  // outlives the surface that refers to the forms
     forms.forms.shareBarGroups = last > first;
     const TPage& p0 = doc.Pages[first];
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(tmp.c_str(), p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
+    cairo_surface_t* surface = surfaceOf(p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
     cairo_t* cr = cairo_create(surface);
     std::string failure;
     try {
@@ -610,11 +616,34 @@ void SavePdf(const TDocument& doc, const std::string& path, int first, int last)
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (failure.empty() && status != CAIRO_STATUS_SUCCESS) failure = cairo_status_to_string(status);
+    return failure;
+}
+
+}  // namespace
+
+void SavePdf(const TDocument& doc, const std::string& path, int first, int last) {
+    if (doc.Pages.empty() || first < 0 || last >= static_cast<int>(doc.Pages.size()) || first > last)
+        throw EPrintError("Intervalo de páginas inválido para o arquivo " + path);
+    std::string tmp = TempNameBeside(path);
+    const std::string failure = DrawPdf(doc, first, last, [&tmp](double w, double h) {
+        return cairo_pdf_surface_create(tmp.c_str(), w, h);
+    });
     if (!failure.empty()) {
         std::remove(tmp.c_str());
         throw EPrintError("Erro ao gerar o PDF " + path + ": " + failure);
     }
     RenameInto(tmp, path);
+}
+
+std::string PdfBytes(const TDocument& doc) {
+    if (doc.Pages.empty()) throw EPrintError("Documento sem páginas para o PDF");
+    std::string bytes;
+    const std::string failure =
+        DrawPdf(doc, 0, static_cast<int>(doc.Pages.size()) - 1, [&bytes](double w, double h) {
+            return cairo_pdf_surface_create_for_stream(AppendToString, &bytes, w, h);
+        });
+    if (!failure.empty()) throw EPrintError("Erro ao gerar o PDF: " + failure);
+    return bytes;
 }
 
 TRaster RenderPage(const TPage& page, double zoom) {

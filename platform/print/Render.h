@@ -20,6 +20,8 @@ double LineHeight(const TFont& font);
 void SavePdf(const TDocument& doc, const std::string& path);
 // Pages [first, last] (0-based, inclusive) only.
 void SavePdf(const TDocument& doc, const std::string& path, int first, int last);
+// The PDF of every page made in memory (no file on any disk).
+std::string PdfBytes(const TDocument& doc);
 
 struct TRaster {
     int Width = 0, Height = 0;  // pixels

@@ -12,6 +12,7 @@
 #include "receivables/tests/DialogosGlobais.h"
 #include "receivables/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 namespace {
 
@@ -292,6 +293,116 @@ TEST_F(DevolucaoAssistenteTest, CancelEmptiesTheWorkListAndSaysWhatStays) {
     d.Click("SpeedButton25");
     script_.Verify();
     EXPECT_TRUE(devolucao_.Q_WorkItemPedido.IsEmpty());
+}
+
+// The longer routes: kind 1 through the new order and the boxes to the
+// choice page, kind 4 of a sale through the instruction to page 7, kind 7
+// to the refund payable title (closed unsaved: no link row, try again).
+TEST_F(DevolucaoAssistenteTest, RoutesThroughTheOrderTheRefundAndTheReceivableTitle) {
+    TF_DevolucaoMercadoriaAssistente& a = Abre(1);
+    TFormDriver d(a);
+    Motivo(d);
+    d.Click("SpeedButton14");
+    Atualiza(d);
+    d.Click("SpeedButton2");
+    ASSERT_EQ(a.PaginaAtual(), 4);
+    a.AvancarClick(4);  // as after "&Gerar Pedido"
+    ASSERT_EQ(a.PaginaAtual(), 8);
+    d.Click("SpeedButton23");
+    ASSERT_EQ(a.PaginaAtual(), 11);
+    EXPECT_TRUE(a.Voltar[11]->Enabled());
+    d.Click("SpeedButton42");  // "Instrução"
+    EXPECT_EQ(a.PaginaAtual(), 1);
+    EXPECT_EQ(a.Avancar[1]->Caption(), "&Concluir");
+    assistente_.reset();
+
+    TF_DevolucaoMercadoriaAssistente& b = Abre(4);
+    TFormDriver e(b);
+    Motivo(e);
+    e.Click("SpeedButton14");
+    Atualiza(e);
+    e.Click("SpeedButton2");
+    ASSERT_EQ(b.PaginaAtual(), 1);
+    script_.Modal("F_Instrucao_Titulo", [](TFormDriver& i) {
+        EXPECT_EQ(static_cast<TF_Instrucao_Titulo&>(i.Form()).Edit_Instrucao->Text(), "7");  // the bonus instruction
+        i.Close();
+    });
+    e.Click("B_Instrucao");
+    script_.Verify();
+    e.Click("SpeedButton3");
+    EXPECT_EQ(b.PaginaAtual(), 7);
+    EXPECT_FALSE(b.Avancar[7]->Enabled());
+    assistente_.reset();
+
+    devolucao_.fornecedor_devolucao = 1;
+    devolucao_.valor_devolucao = 300;
+    TF_DevolucaoMercadoriaAssistente& c = Abre(7);
+    TFormDriver f(c);
+    Motivo(f);
+    f.Click("SpeedButton14");
+    Atualiza(f);
+    script_.Modal("F_Titulo_Pagar_Detalhe", [](TFormDriver& t) {
+        t.Close();
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    f.Click("SpeedButton2");
+    script_.Verify();
+    EXPECT_DOUBLE_EQ(c.gerou_titulo, 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_PAGAR"), 0);
+    EXPECT_EQ(c.Avancar[0]->Caption(), "&Avançar");
+    EXPECT_TRUE(c.Avancar[0]->Enabled());
+    EXPECT_TRUE(c.Cancelar[0]->Enabled());
+    EXPECT_FALSE(devolucao_.concluido);
+    // the second try saves the refund: its title, and only it, is linked to the return
+    script_.Modal("F_Titulo_Pagar_Detalhe", [this](TFormDriver& t) {
+        t.SetText("DBEdit1", "DEV-40");
+        t.SetText("DBEdit13", "1");
+        t.SetText("DBDateEdit2", "21/12/2026");
+        t.SetText("DBDateEdit3", "21/12/2026");
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrYes);
+        t.Click("B_Sair");
+    });
+    f.Click("SpeedButton2");
+    script_.Verify();
+    const Variant titulo = Valor("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'DEV-40'");
+    ASSERT_FALSE(titulo.IsNull());
+    EXPECT_DOUBLE_EQ(c.gerou_titulo, titulo.AsFloat());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " +
+                    std::to_string(titulo.AsInt64()) + " AND ID_DEVOLUCAO_PEDIDO = " +
+                    std::to_string(static_cast<int64_t>(devolucao_.id_devolucao))),
+              1);
+    EXPECT_EQ(c.Avancar[0]->Caption(), "&Concluir");
+    EXPECT_FALSE(c.Cancelar[0]->Enabled());
+    f.Click("SpeedButton2");
+    EXPECT_TRUE(devolucao_.concluido);
+}
+
+// Page 7's receivable title: its editor works inside the return, so it
+// saves with a plain post and apply on "&Grava" and closes without asking.
+TEST_F(DevolucaoAssistenteTest, TheReceivableTitleOfPageSevenIsEditedInsideTheReturn) {
+    const std::string conta = "SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '40777'";
+    TF_DevolucaoMercadoriaAssistente& a = Abre(4);
+    auto titulo = [&](bool grava) {
+        script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& e) {
+            auto& ed = static_cast<TF_Titulo_Receber_Novo_Detalhe&>(e.Form());
+            EXPECT_TRUE(ed.titulo_devolucao);
+            e.SetText("DBEdit1", "40777");
+            e.SetText("DBEdit3", "3101");
+            e.SetText("RaruzoDBDateTimeEdit2", "01/02/2027");
+            e.SetText("RaruzoDBDateTimeEdit3", "01/02/2027");
+            e.SetText("DBEdit4", "120");
+            if (grava) e.Click("B_Grava");
+            else e.Close();  // no "Dados alterados" question
+        });
+        a.SpeedButton20->Click();
+        script_.Verify();
+        EXPECT_TRUE(a.titulo_devolucao);
+        EXPECT_TRUE(a.Avancar[7]->Enabled());
+    };
+    titulo(false);
+    EXPECT_EQ(Conta(conta), 0);
+    titulo(true);
+    EXPECT_EQ(Conta(conta), 1);
 }
 
 TEST_F(DevolucaoAssistenteTest, StoredProcedureGivesItsOutputParameter) {

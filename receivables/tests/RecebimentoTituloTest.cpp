@@ -429,6 +429,9 @@ namespace {
 TEST_F(RecebimentoTituloTest, SearchesOfTheOpenTitleList) {
     // the credit identification demo's open title of this client stays out of the lists
     banco_.Host().Execute("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 72304");
+    // and so does the goods-return demo's open title of order 40901
+    banco_.Host().Execute("DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 40901");
+    banco_.Host().Execute("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 40901");
     NovoTitulo(901, 4, 100);  // due 01/02/2027
     banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = :d WHERE SEQUENCIAL_TITULO_RECEBER = 901",
                           {Variant::FromDate(EncodeDate(2027, 3, 15))});

@@ -86,6 +86,9 @@ TEST_F(TituloReceberTest, ListAndCompanyComboHoldOnlyTheUsersCompanies) {
 TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
     // the credit identification demo's open title of this client stays out of the counts
     banco_.Host().Execute("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 72304");
+    // and so does the goods-return demo's open title of order 40901
+    banco_.Host().Execute("DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 40901");
+    banco_.Host().Execute("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 40901");
     TF_Titulo_Receber_Novo& l = AbreLista();
     TFormDriver d(l);
     d.Select("ComboBox1", "Favorecido");

@@ -34,6 +34,12 @@ protected:
              rtl::Variant::FromDate(rtl::EncodeDate(2099, 5, 10)), rtl::Variant::FromDate(rtl::EncodeDate(2099, 5, 10)),
              rtl::Variant(valor)});
     }
+    // A settlement-type line found by its code takes the value typed.
+    static void Digita(ui::TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
+        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
+        d.TypeInCell("DBGrid2", "Valor", valor);
+        e.Q_Transacao_Tipo_Baixa->Post();
+    }
     // The titles gathered by key and all settled: the editor opens and f drives it.
     void Liquida(std::initializer_list<int> chaves, std::function<void(ui::TFormDriver&, Editor&)> f) {
         tela_ = ui::MakeOwned<TF_Liquidacao_Titulo>("F_Liquidacao_Titulo");

@@ -27,11 +27,6 @@ const char* kLinha = "<23731842<0010034895>777504362409>";
 
 class LiquidacaoChequeTest : public EditorLiquidacaoFixture {
 protected:
-    static void Digita(TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
-        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
-        d.TypeInCell("DBGrid2", "Valor", valor);
-        e.Q_Transacao_Tipo_Baixa->Post();
-    }
     // One cheque added through the dialog: f fills it and saves or leaves.
     void NovoCheque(Editor& e, std::function<void(TFormDriver&, Cheque&)> f) {
         script_.Modal("F_Liquidacao_Titulo_Detalhe_Cheque", [f](TFormDriver& c) {

@@ -19,11 +19,6 @@ using ui::TFormDriver;
 
 class LiquidacaoConfirmacaoTest : public EditorLiquidacaoFixture {
 protected:
-    static void Digita(TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
-        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
-        d.TypeInCell("DBGrid2", "Valor", valor);
-        e.Q_Transacao_Tipo_Baixa->Post();
-    }
     int64_t Conta(const std::string& sql, const Variant& id) { return Valor(sql, {id}).AsInt64(); }
 };
 

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "settlement/U_AdicionarTituloPagar.h"
+#include "settlement/U_Identificacao_Credito_Detalhe.h"
+#include "settlement/U_Liquidacao_Titulo_Detalhe_Adiantamento.h"
 #include "settlement/tests/EditorLiquidacaoFixture.h"
 
 namespace {
@@ -22,12 +26,6 @@ using ui::TFormDriver;
 
 class LiquidacaoTiposBaixaTest : public EditorLiquidacaoFixture {
 protected:
-    // The value typed into the type line of the code and posted.
-    static void Digita(TFormDriver& d, Editor& e, int tipo, const std::string& valor) {
-        d.FindRow("DBGrid2", "Cód.", std::to_string(tipo));
-        d.TypeInCell("DBGrid2", "Valor", valor);
-        e.Q_Transacao_Tipo_Baixa->Post();
-    }
     Variant LinhaTipo(Editor& e, int tipo, const char* coluna = "VALOR") {
         return Valor(std::string("SELECT ") + coluna +
                          " FROM KORVA_FIN.TRANSACAO_TIPO_BAIXA WHERE ID_TRANSACAO_LIQUIDACAO = :id AND "
@@ -211,7 +209,7 @@ TEST_F(LiquidacaoTiposBaixaTest, OffsetOfReturnedGoodsTakesTheSmallerTotal) {
     Executa("INSERT INTO KORVA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (71131, "
             "'Compensação de devolução', 'CD', 1)");
     Executa("UPDATE KORVA_VEN.PARAMETROS SET TIPO_BAIXA_COMPEN_DEV_RECEBER = 71131 WHERE CODIGO_EMPRESA = 1");
-    for (int p : {71131, 71132})
+    for (int p : {71131, 71132, 71133, 71134, 71135, 71136})
         Executa("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
                 "NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) VALUES (:p, 1, 40001, :n, :e, :v, :va)",
                 {Variant(p), Variant("P" + std::to_string(p)), Variant::FromDate(rtl::EncodeDate(2026, 11, p - 71130)),
@@ -231,10 +229,61 @@ TEST_F(LiquidacaoTiposBaixaTest, OffsetOfReturnedGoodsTakesTheSmallerTotal) {
         script_.Message("Confirmar Exclusão do Titulo Selecionado?", ui::mrYes);
         d.Click("B_ExcluiTitulo");
         EXPECT_DOUBLE_EQ(LinhaTipo(e, 71131).AsFloat(), 300);
-        ErroEsperado("TF_AdicionarTituloPagar: not available yet");
+        // the picker offers the supplier's other open payables, not the one already chosen
+        script_.Modal("F_AdicionarTituloPagar", [this](TFormDriver& p) {
+            auto& picker = dynamic_cast<TF_AdicionarTituloPagar&>(p.Form());
+            EXPECT_EQ(picker.Q_TitulosPagar->RecordCount(), 5);
+            EXPECT_FALSE(picker.Q_TitulosPagar->Locate("SEQUENCIAL_TITULO_PAGAR", Variant(71131)));
+            script_.Message("Não Existe Titulo selecionado, verifique");
+            p.Click("B_OK");
+            p.ChooseRow("CXGRID_AddTitulosPagar", 1);
+            p.TypeInCell("CXGRID_AddTitulosPagar", "SELECIONA", "on");
+            p.ChooseRow("CXGRID_AddTitulosPagar", 3);
+            p.TypeInCell("CXGRID_AddTitulosPagar", "SELECIONA", "on");
+            p.Click("B_InverterSelecao");
+            p.Click("B_OK");
+        });
         d.Click("B_AdicionaTitulo");
+        std::string chaves;
+        for (e.Q_TitulosPagar_Selecionados->First(); !e.Q_TitulosPagar_Selecionados->Eof();
+             e.Q_TitulosPagar_Selecionados->Next())
+            chaves += e.Q_TitulosPagar_Selecionados->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsString() + ";";
+        EXPECT_EQ(chaves, "71131;71133;71135;71136;");
     });
     script_.Verify();
+}
+
+TEST_F(LiquidacaoTiposBaixaTest, PayablesPickerWithoutPayablesAndAcrossCompanies) {
+    struct Caso {
+        const char* nome;
+        int fornecedor, empresa, moeda, linhas;
+    } casos[] = {{"a client who supplies nothing", 99999, 1, 1, 0},
+                 {"company 1 and currency 1", 40001, 1, 1, 1},
+                 {"every company", 40001, 0, 1, 2},
+                 {"every company and currency", 40001, 0, 0, 3}};
+    for (auto [p, empresa, moeda] : {std::tuple{71151, 1, 1}, std::tuple{71152, 2, 1}, std::tuple{71153, 2, 2}})
+        Executa("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+                "NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, CODIGO_INDICE) VALUES (:p, :e, 40001, 'P', "
+                "SYSDATE, SYSDATE + 30, 100, :m)",
+                {Variant(p), Variant(empresa), Variant(moeda)});
+    Executa("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE CODIGO_FORNECEDOR = 40001 AND SEQUENCIAL_TITULO_PAGAR NOT IN "
+            "(71151, 71152, 71153)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto picker = ui::MakeOwned<TF_AdicionarTituloPagar>("F_AdicionarTituloPagar");
+        picker->CodigoCliente = Variant(c.fornecedor);
+        picker->Empresa = c.empresa;
+        picker->Moeda = c.moeda;
+        picker->dataBase = rtl::EncodeDate(2026, 12, 19);
+        if (c.linhas == 0) script_.Message("Cliente não possui nenhum titulo a pagar em aberto.");
+        script_.Modal("F_AdicionarTituloPagar", [&](TFormDriver& p) {
+            EXPECT_EQ(picker->Q_TitulosPagar->RecordCount(), c.linhas);
+            EXPECT_EQ(picker->B_OK->Enabled(), c.linhas > 0);
+            p.Close();
+        });
+        picker->ShowModal();
+        script_.Verify();
+    }
 }
 
 TEST_F(LiquidacaoTiposBaixaTest, OkRuleAndTheReceiptCurrency) {
@@ -379,3 +428,38 @@ TEST_F(LiquidacaoTiposBaixaTest, PayableOpenValueInTheNationalCurrency) {
 }
 
 }  // namespace
+
+TEST_F(LiquidacaoTiposBaixaTest, AdvanceNoticeListsTheClientsPendingAdvances) {
+    // client 3301 holds the advance 72005 of the demo
+    NovoTitulo(71161, 3301, 300);
+    Executa("INSERT INTO KORVA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER, EXIBIR_ALERTA_ADIANTAMENTO) "
+            "VALUES (71161, 'Depósito com aviso', 'B', 1, 1)");
+    Liquida({71161}, [&](TFormDriver& d, Editor& e) {
+        EXPECT_FALSE(e.GroupAdiantamento->Visible());
+        Digita(d, e, 71161, "100,00");
+        ASSERT_TRUE(e.GroupAdiantamento->Visible());
+        script_.Modal("F_Liquidacao_Titulo_Detalhe_Adiantamento", [this](TFormDriver& a) {
+            auto& dialogo = dynamic_cast<TF_Liquidacao_Titulo_Detalhe_Adiantamento&>(a.Form());
+            EXPECT_EQ(dialogo.Q_Adiantamento->RecordCount(), 1);
+            EXPECT_EQ(dialogo.Q_Adiantamento->FieldByName("ID_CREDITO_INDEFINIDO").AsInteger(), 72005);
+            // the credit in its editor, read-only
+            script_.Modal("F_Identificacao_Credito_Detalhe", [](TFormDriver& c) {
+                auto& editor = dynamic_cast<TF_Identificacao_Credito_Detalhe&>(c.Form());
+                EXPECT_EQ(editor.MainTable->FieldByName("ID_CREDITO_INDEFINIDO").AsInteger(), 72005);
+                EXPECT_TRUE(editor.B_Sair->Enabled());
+                EXPECT_FALSE(editor.Grava1->Visible());
+                EXPECT_FALSE(editor.Grava1->Enabled());
+                c.Click("B_Sair");
+            });
+            a.Click("b_detalhes");
+            a.Close();
+        });
+        d.Click("lbExistemAdiantamento");
+        // reversed meanwhile: gone after the reload
+        Executa("UPDATE KORVA_FIN.CREDITO_INDEFINIDO SET DATA_ESTORNO = SYSDATE, USUARIO_ESTORNO = 'KORVA' WHERE "
+                "ID_CREDITO_INDEFINIDO = 72005");
+        Digita(d, e, 71161, "150,00");
+        EXPECT_FALSE(e.GroupAdiantamento->Visible());
+    });
+    script_.Verify();
+}

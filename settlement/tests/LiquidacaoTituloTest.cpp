@@ -296,11 +296,9 @@ TEST_F(LiquidacaoTituloTest, AgreementCriterionAndTheCashRegister) {
     TF_Liquidacao_Titulo& t = AbreTela();
     TFormDriver d(t);
     EXPECT_TRUE(t.B_Caixa->Visible());
-    script_.Modal("F_Erro", [](TFormDriver& e) {
-        EXPECT_NE(e.Component("Memo1").GetProperty("Text").find("TF_Liquidacao_Titulo_Caixa: not available yet"),
-                  std::string::npos);
-        e.Click("SpeedButton1");
-    });
+    // the cashier opens; Maria has no cashier event yet
+    script_.Message("Número de Conta Corrente Inválido !");
+    script_.Modal("F_Liquidacao_Titulo_Caixa", [](TFormDriver& c) { c.Click("B_Cancela"); });
     d.Click("B_Caixa");
     d.SetText("DataBase", "10/03/2027");
     d.ChooseRow("DBLookupComboBox3", 1);  // (0) <Todas>: company 1 has agreement parameters

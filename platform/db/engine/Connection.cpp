@@ -1,4 +1,5 @@
 #include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Senha.h"
 
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -279,8 +281,14 @@ namespace {
 ColumnKind KindOfDeclared(const char* decl) { return ParseDeclaredType(decl ? decl : "").kind; }
 
 // Oracle converts text written into a DATE or NUMBER column with the session's
-// NLS settings ('31/01/2024', '1234,5'); triggers do the same here.
-std::string ConversionTriggers(sqlite3* db, const std::string& table, bool temporary) {
+// NLS settings ('31/01/2024', '1234,5'); triggers do the same here. `repair`
+// makes rows written before the triggers what the triggers would have made them.
+struct TypeTriggers {
+    std::string create;
+    std::string repair;
+};
+
+TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temporary) {
     sqlite3_stmt* st = nullptr;
     Check(db, sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr));
     sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -289,19 +297,30 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
     const size_t dot = table.find('.');
     // one trigger per event for every NUMBER(p,s) column and one for every VARCHAR2(n)
     std::string fitColumns, fitWhen, fitSet, lengthColumns, lengthWhen, lengthName, lengthActual, lengthMax;
+    std::string touched, needsRepair;  // every column a trigger watches, and when a row needs one
+    auto watch = [&](const std::string& quotedColumn, const std::string& when) {
+        touched += (touched.empty() ? "" : ", ") + quotedColumn + " = " + quotedColumn;
+        needsRepair += (needsRepair.empty() ? "" : " OR ") + when;
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         const ColumnType declared = ParseDeclaredType(type ? type : "");
         const std::string quotedColumn = "\"" + column + "\"";
         if (declared.name == "NUMBER" || declared.name == "NUMERIC" || declared.name == "DECIMAL") {
-            const std::string fit = "ora_fit_number(NEW." + quotedColumn + ", " + std::to_string(declared.precision) +
-                                    ", " + std::to_string(declared.scale < 0 ? -127 : declared.scale) + ")";
+            auto fit = [&](const std::string& row) {
+                return "ora_fit_number(" + row + quotedColumn + ", " + std::to_string(declared.precision) + ", " +
+                       std::to_string(declared.scale < 0 ? -127 : declared.scale) + ")";
+            };
+            auto misfit = [&](const std::string& row) {
+                return "(typeof(" + row + quotedColumn + ") IN ('integer', 'real') AND " + row + quotedColumn +
+                       " <> " + fit(row) + ")";
+            };
             fitColumns += (fitColumns.empty() ? "" : ", ") + quotedColumn;
-            fitWhen += std::string(fitWhen.empty() ? "" : " OR ") + "(typeof(NEW." + quotedColumn +
-                       ") IN ('integer', 'real') AND NEW." + quotedColumn + " <> " + fit + ")";
+            fitWhen += std::string(fitWhen.empty() ? "" : " OR ") + misfit("NEW.");
             fitSet += std::string(fitSet.empty() ? "" : ", ") + quotedColumn + " = CASE WHEN typeof(NEW." +
-                      quotedColumn + ") IN ('integer', 'real') THEN " + fit + " ELSE " + quotedColumn + " END";
+                      quotedColumn + ") IN ('integer', 'real') THEN " + fit("NEW.") + " ELSE " + quotedColumn + " END";
+            watch(quotedColumn, misfit(""));
         } else if (declared.kind == ColumnKind::String && declared.length > 0) {
             const std::string oracleName = "\"" + table.substr(0, dot) + "\".\"" +
                                            (dot == std::string::npos ? "" : table.substr(dot + 1)) + "\".\"" + column + "\"";
@@ -311,6 +330,7 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
             lengthName += " WHEN " + tooLong + " THEN " + QuoteString(oracleName);
             lengthActual += " WHEN " + tooLong + " THEN length(NEW." + quotedColumn + ")";
             lengthMax += " WHEN " + tooLong + " THEN " + std::to_string(declared.length);
+            watch(quotedColumn, "length(" + quotedColumn + ") > " + std::to_string(declared.length));
         }
         const ColumnKind kind = KindOfDeclared(type);
         if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
@@ -322,6 +342,7 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
                    " ON " + quotedTable + " FOR EACH ROW WHEN typeof(NEW." + col + ") = 'text' BEGIN UPDATE " +
                    quotedTable + " SET " + col + " = " + fn + "(NEW." + col + ") WHERE rowid = NEW.rowid; END;\n";
         }
+        watch(col, "typeof(" + col + ") = 'text'");
     }
     sqlite3_finalize(st);
     const std::string create = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table;
@@ -338,7 +359,11 @@ std::string ConversionTriggers(sqlite3* db, const std::string& table, bool tempo
                    quotedTable + " FOR EACH ROW WHEN " + lengthWhen + " BEGIN SELECT ora_too_large(CASE" + lengthName +
                    " END, CASE" + lengthActual + " END, CASE" + lengthMax + " END); END;\n";
     }
-    return out;
+    // writing a row's values again fires the triggers on it
+    std::string repair;
+    if (!touched.empty())
+        repair = "UPDATE " + quotedTable + " SET " + touched + " WHERE " + needsRepair + ";\n";
+    return {out, repair};
 }
 
 struct CacheEntry {
@@ -424,12 +449,51 @@ public:
         ExecDirect(db_, "BEGIN IMMEDIATE");
     }
     void Commit() override {
+        EndingTransaction("COMMIT");
         if (InTransaction()) ExecDirect(db_, "COMMIT");
     }
     void Rollback() override {
+        EndingTransaction("ROLLBACK");
         if (InTransaction()) ExecDirect(db_, "ROLLBACK");
     }
     bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+
+    void DeferTypeTriggers(bool on) override {
+        if (on && !InTransaction())
+            throw rtl::EDatabaseError("Column type triggers wait only inside a transaction");
+        if (!on) MakeWaitingTypeTriggers("");
+        deferTypeTriggers_ = on;
+    }
+    // The column type triggers of a table just made (or changed), or their
+    // place in the queue while they wait.
+    void MakeTypeTriggers(const std::string& table) {
+        TypeTriggers t = ConversionTriggers(db_, table, false);
+        if (deferTypeTriggers_) {
+            waitingTypeTriggers_[table] = std::move(t);
+            return;
+        }
+        ExecDirect(db_, t.create);
+    }
+    // Makes the waiting triggers of one table (all when table is empty) and
+    // brings the rows written meanwhile to what the triggers make of them.
+    void MakeWaitingTypeTriggers(const std::string& table) {
+        for (auto it = waitingTypeTriggers_.begin(); it != waitingTypeTriggers_.end();) {
+            if (!table.empty() && it->first != table) {
+                ++it;
+                continue;
+            }
+            ExecDirect(db_, it->second.create);
+            if (!it->second.repair.empty()) ExecDirect(db_, it->second.repair);
+            it = waitingTypeTriggers_.erase(it);
+        }
+    }
+    void EndingTransaction(const std::string& how) {
+        if (waitingTypeTriggers_.empty() && !deferTypeTriggers_) return;
+        // committed tables never stay without their triggers; rolled back ones are gone
+        if (sqlite3_strnicmp(how.c_str(), "COMMIT", 6) == 0) MakeWaitingTypeTriggers("");
+        else waitingTypeTriggers_.clear();
+        deferTypeTriggers_ = false;
+    }
 
     // Statement cache: a statement taken from the cache comes back on release.
     std::shared_ptr<CacheEntry> Entry(const std::string& text) {
@@ -638,6 +702,8 @@ private:
     sqlite3* db_;
     bool owned_;
     std::string user_;
+    bool deferTypeTriggers_ = false;
+    std::map<std::string, TypeTriggers> waitingTypeTriggers_;  // by table
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
@@ -726,6 +792,7 @@ void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) {
 
 bool SqliteStatement::Step() {
     const Translation& tr = entry_->tr;
+    if (!started_ && !done_ && !tr.alteredTable.empty()) conn_.MakeWaitingTypeTriggers(tr.alteredTable);
     switch (tr.kind) {
     case Translation::Kind::Query: {
         if (done_) return false;
@@ -752,7 +819,7 @@ bool SqliteStatement::Step() {
             throw rtl::EDatabaseError(msg);
         }
         rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
-        if (!tr.createdTable.empty()) ExecDirect(conn_.Handle(), ConversionTriggers(conn_.Handle(), tr.createdTable, false));
+        if (!tr.createdTable.empty()) conn_.MakeTypeTriggers(tr.createdTable);
         if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
         const char* head = tr.sql.c_str();
         while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
@@ -767,17 +834,17 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Script:
         if (!done_) {
             if (tr.endsTransaction) {
+                conn_.EndingTransaction(tr.script.front());
                 if (sqlite3_get_autocommit(conn_.Handle()) == 0) ExecDirect(conn_.Handle(), tr.script.front());
                 done_ = true;
                 return false;
             }
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
-            if (!tr.temporary && !tr.createdTable.empty())
-                ExecDirect(conn_.Handle(), ConversionTriggers(conn_.Handle(), tr.createdTable, false));
+            if (!tr.temporary && !tr.createdTable.empty()) conn_.MakeTypeTriggers(tr.createdTable);
             if (tr.temporary) {
                 // the recipe every connection that opens the file runs for itself
                 const std::string recipe =
-                    tr.script.front() + ";\n" + ConversionTriggers(conn_.Handle(), tr.createdTable, true);
+                    tr.script.front() + ";\n" + ConversionTriggers(conn_.Handle(), tr.createdTable, true).create;
                 ExecDirect(conn_.Handle(), recipe);
                 // a table declared again (after its DROP) replaces its old recipe
                 const std::string& ddl = tr.script.front();
@@ -912,7 +979,9 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         sqlite3_close_v2(db);
         throw;
     }
-    return std::make_unique<SqliteConnection>(db, true, options.user, "", session);
+    auto conexao = std::make_unique<SqliteConnection>(db, true, options.user, "", session);
+    if (options.password) VerificaSenha(*conexao, options.user, *options.password);
+    return conexao;
 }
 
 uint64_t TranslationGeneration() { return translationGeneration; }

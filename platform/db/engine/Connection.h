@@ -3,6 +3,7 @@
 // system's Oracle SQL texts (translated and cached) and its PL/SQL blocks.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct OpenOptions {
     // A database file the new connection starts as a copy of (tests open an
     // in-memory copy of a prepared database instead of building it again).
     std::string copyOf;
+    // A login's password: when set, checked against the user's stored
+    // credential (a user without one is not checked). Never kept.
+    std::optional<std::string> password;
 };
 
 class Statement;
@@ -76,6 +80,13 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+
+    // Making a new database: inside a transaction, the triggers that give the
+    // columns of each table made their Oracle types wait until this is turned
+    // off or the transaction commits (a rollback drops them with the tables).
+    // SQLite re-reads the whole schema on every column added, and those
+    // triggers are most of it.
+    virtual void DeferTypeTriggers(bool on) = 0;
 };
 
 class Statement {

@@ -133,6 +133,18 @@ TEST(Output, PageRangeAndFailuresLeaveNoFile) {
         << "only dois.pdf: no partial or temporary file stays behind";
 }
 
+// A PDF made in memory is the file SavePdf writes; it touches no disk.
+TEST(Output, PdfInMemory) {
+    const std::string bytes = PdfBytes(ThreePages());
+    ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    TempDir dir;
+    const std::string pdf = dir.File("memoria.pdf");
+    std::ofstream(pdf, std::ios::binary) << bytes;
+    EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_NE(RunCommand("pdftotext " + pdf + " -").find("Terceira página"), std::string::npos);
+    EXPECT_THROW(PdfBytes(TDocument{}), EPrintError);
+}
+
 // A bitmap file of 2 x 2 pixels, 24 bits, bottom row first: red, green /
 // blue, white.
 std::vector<uint8_t> Bitmap2x2() {

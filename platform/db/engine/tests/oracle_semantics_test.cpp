@@ -107,6 +107,73 @@ TEST(OracleMoney, ValuesPastTheColumnAreRefused) {
     EXPECT_EQ(One(*c, "SELECT PEQUENO FROM KORVA.M WHERE ID = 6"), "999,99");
 }
 
+// A new database makes the column type triggers of its tables last: rows
+// written before them end up as the triggers would have made them, a table
+// changed meanwhile gets its triggers first, and nothing waits past the
+// transaction.
+std::string Triggers(Connection& c, const std::string& table) {
+    auto st = c.Prepare("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = :t ORDER BY name");
+    st->Bind(0, table);
+    std::string out;
+    while (st->Step()) out += st->Column(0).AsString() + ": " + st->Column(1).AsString() + "\n";
+    return out;
+}
+
+TEST(OracleMoney, TriggersMadeLastGiveTheSameTablesAndRows) {
+    const char* script[] = {
+        "CREATE TABLE KORVA.M (ID NUMBER(9) PRIMARY KEY, VALOR NUMBER(15,2), NOME VARCHAR2(5), VENC DATE)",
+        "INSERT INTO KORVA.M (ID, VALOR, NOME, VENC) VALUES (1, 2.675, 'AB', '31/01/2024')",
+        "INSERT INTO KORVA.M (ID, VALOR) VALUES (2, '1234,565')",
+        "ALTER TABLE KORVA.M ADD OBS VARCHAR2(2)",
+        "INSERT INTO KORVA.M (ID, OBS) VALUES (3, 'LONGO')",
+        "CREATE TABLE KORVA.N (ID NUMBER(9), VELHO NUMBER(5,1), TAXA NUMBER(7,4))",
+        "INSERT INTO KORVA.N (ID, VELHO, TAXA) VALUES (1, 1.25, 0.123456)",
+        "ALTER TABLE KORVA.N DROP COLUMN VELHO",
+        "ALTER TABLE KORVA.N RENAME COLUMN TAXA TO PERCENTUAL",
+        "INSERT INTO KORVA.N (ID, PERCENTUAL) VALUES (2, 1.000049)",
+    };
+    auto direct = Connection::Open(":memory:");
+    for (const char* sql : script) direct->Execute(sql);
+    auto waiting = Connection::Open(":memory:");
+    waiting->StartTransaction();
+    waiting->DeferTypeTriggers(true);
+    for (const char* sql : script) waiting->Execute(sql);
+    EXPECT_EQ(Triggers(*waiting, "KORVA.M"), "") << "still waiting";
+    waiting->DeferTypeTriggers(false);
+    waiting->Commit();
+    for (const char* table : {"KORVA.M", "KORVA.N"}) {
+        SCOPED_TRACE(table);
+        EXPECT_NE(Triggers(*direct, table), "");
+        EXPECT_EQ(Triggers(*waiting, table), Triggers(*direct, table));
+    }
+    for (const char* sql : {"SELECT VALOR || '|' || NOME || '|' || TO_CHAR(VENC, 'DD/MM/YYYY') FROM KORVA.M WHERE ID = 1",
+                            "SELECT VALOR FROM KORVA.M WHERE ID = 2", "SELECT OBS FROM KORVA.M WHERE ID = 3",
+                            "SELECT PERCENTUAL FROM KORVA.N WHERE ID = 1", "SELECT PERCENTUAL FROM KORVA.N WHERE ID = 2"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(One(*waiting, sql), One(*direct, sql));
+    }
+    EXPECT_EQ(One(*waiting, "SELECT VALOR FROM KORVA.M WHERE ID = 2"), "1234,57");
+}
+
+TEST(OracleMoney, TriggersMadeLastStillRefuseWhatTheColumnCannotHold) {
+    auto c = Connection::Open(":memory:");
+    c->StartTransaction();
+    c->DeferTypeTriggers(true);
+    c->Execute("CREATE TABLE KORVA.M (ID NUMBER(9), NOME VARCHAR2(3))");
+    c->Execute("INSERT INTO KORVA.M (ID, NOME) VALUES (1, 'ABCD')");
+    EXPECT_NE(ErrorOf(*c, "COMMIT").find("ORA-12899"), std::string::npos);
+    c->Rollback();
+
+    auto d = Connection::Open(":memory:");
+    EXPECT_THROW(d->DeferTypeTriggers(true), rtl::EDatabaseError) << "only inside a transaction";
+    d->StartTransaction();
+    d->DeferTypeTriggers(true);
+    d->Execute("CREATE TABLE KORVA.M (ID NUMBER(9))");
+    d->Rollback();
+    d->Execute("CREATE TABLE KORVA.M (ID NUMBER(9), VALOR NUMBER(5,2))");
+    EXPECT_NE(Triggers(*d, "KORVA.M"), "") << "the rollback ends the wait";
+}
+
 // Whole numbers keep every digit up to 18, past a double's 15.
 TEST(OracleMoney, LargeWholeNumbersStayExact) {
     auto c = Connection::Open(":memory:");
