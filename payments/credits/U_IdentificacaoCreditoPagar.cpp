@@ -50,6 +50,10 @@ TF_IdentificacaoCreditoPagar::TF_IdentificacaoCreditoPagar() {
     EdFornecedor->SetText("0");
     EdFornecedor->OnExit = [this](ui::TObject*) { EdFornecedorExit(); };
     b_fornecedor = &ui::CreateControl<ui::TSpeedButton>(*this, "b_fornecedor", this);
+    b_fornecedor->OnClick = [this](ui::TObject*) { b_fornecedorClick(); };
+    EdFornecedor->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
+        if (k == 114) b_fornecedor->Click();
+    };
     lbRazaoFornecedor = &ui::CreateControl<ui::TLabel>(*this, "lbRazaoFornecedor", this);
     lbRazaoFornecedor->SetCaption("< Todos >");
     RaruzoDateTimeEdit1 = &ui::CreateControl<ui::TDateEdit>(*this, "RaruzoDateTimeEdit1", this);
@@ -141,6 +145,16 @@ void TF_IdentificacaoCreditoPagar::EdFornecedorExit() {
     const rtl::Variant nome =
         BuscaValorCampo("korva_mat.fornecedor", "razao_social", "codigo_fornecedor", "", rtl::Variant(codigo));
     lbRazaoFornecedor->SetCaption(nome.IsNull() ? "" : nome.AsString());
+}
+
+void TF_IdentificacaoCreditoPagar::b_fornecedorClick() {
+    const rtl::Variant v = F_PesquisaGlobal2->Open(
+        "SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\",\n"
+        "       NOME_FANTASIA \"Fantasia\" FROM KORVA_MAT.FORNECEDOR",
+        2, 1, 1, pgWordSearch);
+    if (v.IsNull()) return;
+    EdFornecedor->SetText(rtl::FormatFloat("0", rtl::StrToFloatDef(v.AsString(), 0)));
+    EdFornecedorExit();
 }
 
 void TF_IdentificacaoCreditoPagar::B_AlteraClick(ui::TObject* Sender) {

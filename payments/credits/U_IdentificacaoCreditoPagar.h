@@ -38,6 +38,7 @@ public:
     void b_executaClick();
     void ClickCheck(ui::TCheckBox* Clicado);
     void EdFornecedorExit();
+    void b_fornecedorClick();
     void B_AlteraClick(ui::TObject* Sender) override;
     void B_PrintClick(ui::TObject* Sender) override;
     // The summary per currency of what the list shows, with the list's bound values.
