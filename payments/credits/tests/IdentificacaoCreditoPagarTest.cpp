@@ -13,6 +13,7 @@
 #include "payments/credits/U_IdentificacaoCreditoPagar.h"
 #include "payments/credits/U_IdentificacaoCreditoPagarDetalhe.h"
 #include "payments/tests/TelaPagamentoTeste.h"
+#include "platform/print/Page.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Driver.h"
 
@@ -192,6 +193,23 @@ TEST_F(CreditoFornecedor, AccountSearchTakesAnInactiveAccountAndNamesIt) {
     });
     ui::Application().FreeComponent(*F_PesquisaGlobal);
     F_PesquisaGlobal = nullptr;
+}
+
+// The printed list: the period and situation of the filter, the supplier's
+// group with its credit, the currency's sums and the summary per currency.
+TEST_F(CreditoFornecedor, TheReportGroupsBySupplierAndCurrency) {
+    lista_->AbreResumo();
+    const print::TDocument doc = lista_->Relatorio().Generate();
+    std::string texto;
+    for (const print::TPage& p : doc.Pages) texto += print::PageText(p);
+    for (const char* parte : {"Identificação Crédito Fornecedor", "Situação: Pendente", "Fornecedor:", "8390",
+                              "Pendente", "Total", "Pag.:"})
+        EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
+    EXPECT_NE(texto.find("Período: " + lista_->RaruzoDateTimeEdit1->Text() + " a "), std::string::npos) << texto;
+    // the credit's line, its currency's sum and the summary line
+    size_t vezes = 0;
+    for (size_t i = texto.find("100,00"); i != std::string::npos; i = texto.find("100,00", i + 1)) ++vezes;
+    EXPECT_GE(vezes, 3u) << texto;
 }
 
 TEST_F(CreditoFornecedor, TheSummaryKeepsTheListsBoundValues) {
