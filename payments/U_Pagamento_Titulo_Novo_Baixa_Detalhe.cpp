@@ -290,19 +290,32 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::DBEdit6Exit() {
 
 // ---------------------------------------------------------------- accounts
 
-void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::ContaClick(ui::TDBEdit& Conta) {
-    if (Conta.CanFocus()) Conta.SetFocus();
-    TF_Pagamento_Titulo_Novo& t = Tela();
+rtl::Variant pagamento::PesquisaContaContabil(int empresa, bool soAtivas) {
     TF_PesquisaGlobal& p = *F_PesquisaGlobal;
     p.Query->Close();
     p.Query->SQL().SetText(std::string("SELECT Descricao \"Descrição\", Conta \"Conta Contábil\" FROM KORVA_FIS.Conta_Contabil\n"
                                        " WHERE descricao like :wordsearch AND ") +
-                           kEmpresaOuFilial +
-                           "\n   AND Ativa = 1 AND korva_fis.pkg_conta_contabil.possui_filhos(codigo_conta_contabil) = 0");
-    p.Query->ParamByName("empresa").SetAsFloat(t.empresa);
+                           kEmpresaOuFilial + (soAtivas ? "\n   AND Ativa = 1" : "") +
+                           "\n   AND korva_fis.pkg_conta_contabil.possui_filhos(codigo_conta_contabil) = 0");
+    p.Query->ParamByName("empresa").SetAsFloat(empresa);
     p.ResultField = 2;
     p.WordSearch = true;
-    const rtl::Variant v = p.Open();
+    return p.Open();
+}
+
+rtl::Variant pagamento::DescricaoContaContabil(int empresa, const std::string& conta, bool soAtivas) {
+    return BuscaValorCampo("KORVA_FIS.Conta_Contabil", "Descricao", "Conta",
+                           "codigo_empresa = " + std::to_string(empresa) +
+                               " OR codigo_empresa IN (SELECT codigo_empresa_filial FROM korva_fis.filial "
+                               "WHERE codigo_empresa = " + std::to_string(empresa) + ")" +
+                               (soAtivas ? ") AND (Ativa = 1" : ""),
+                           rtl::Variant(conta));
+}
+
+void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::ContaClick(ui::TDBEdit& Conta) {
+    if (Conta.CanFocus()) Conta.SetFocus();
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    const rtl::Variant v = pagamento::PesquisaContaContabil(static_cast<int>(t.empresa), true);
     if (v.IsNull()) return;
     Q_Conta->Close();
     Q_Conta->ParamByName("conta").SetValue(v);
@@ -323,12 +336,7 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::ContaExit(ui::TDBEdit& Conta, ui::T
     const db::TField& numero = l.FieldByName(Conta.DataField());
     rtl::Variant descricao = rtl::Variant::Null();
     if (!numero.IsNull() && !rtl::Trim(numero.AsString()).empty()) {
-        const int empresa = static_cast<int>(Tela().empresa);
-        descricao = BuscaValorCampo("KORVA_FIS.Conta_Contabil", "Descricao", "Conta",
-                                    "codigo_empresa = " + std::to_string(empresa) +
-                                        " OR codigo_empresa IN (SELECT codigo_empresa_filial FROM korva_fis.filial "
-                                        "WHERE codigo_empresa = " + std::to_string(empresa) + ")) AND (Ativa = 1",
-                                    rtl::Variant(numero.AsString()));
+        descricao = pagamento::DescricaoContaContabil(static_cast<int>(Tela().empresa), numero.AsString(), true);
     }
     const bool editando = l.State() == db::dsEdit || l.State() == db::dsInsert;
     if (!editando && l.FieldByName(Descricao.DataField()).Value() == descricao) return;

@@ -86,4 +86,10 @@ private:
 namespace pagamento {
 // A payment line's net: its gross plus both additions less both discounts.
 double LiquidoLinha(const db::TDataSet& Linha);
+// The global search over the last-level accounts of the company or of its
+// branches (only active ones when asked): the chosen account number, or null.
+rtl::Variant PesquisaContaContabil(int empresa, bool soAtivas);
+// The description of an account of the company or of its branches, null when
+// there is none (or it is inactive, when only active ones count).
+rtl::Variant DescricaoContaContabil(int empresa, const std::string& conta, bool soAtivas);
 }  // namespace pagamento

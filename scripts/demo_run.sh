@@ -347,3 +347,18 @@ sqlite3 "$out/caixa.db" "SELECT TIPO || ' ' || VALOR FROM \"KORVA_FIN.CAIXA_FINA
     WHERE SEQUENCIAL_CONTA_CORRENTE = 100 ORDER BY ID_CAIXA_FINANCEIRA" > "$out/caixa_eventos.txt"
 [ "$(tr '\n' ' ' < "$out/caixa_eventos.txt")" = "A 0 F 0 A 0 C 0 + 850 - 300 F 550 " ]
 echo "  $out/caixa_autenticacao.txt, $out/caixa_autenticacao.prn, $out/caixa_eventos.txt (the cashier opened, an authenticated settlement and its receipt, a transfer, the closing, scripted)"
+
+# Payment sources of supplier 8350 (also client 8350): NF-83501 paid by the
+# supplier's advance AD-83500, NF-83502 offset against its receivable R-83503;
+# no bank movement, both titles settled and the offset's receipt and payment
+# linked.
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamento_adiantamento.txt" > "$out/pagamento_adiantamento.txt"
+echo "  $out/pagamento_adiantamento.txt (a payment by the supplier's advance, scripted)"
+"$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
+    --script "$root/payments/demo/pagamento_encontro_contas.txt" > "$out/pagamento_encontro_contas.txt"
+test "$(sqlite3 "$out/erp.db" "SELECT COUNT(*) FROM \"KORVA_FIN.TRANSACAO_RECEBER_PAGAR\" L
+    JOIN \"KORVA_FIN.RECEBIMENTO_FATURA\" R ON R.SEQUENCIAL_RECEBIMENTO_FATURA = L.SEQUENCIAL_RECEBIMENTO_FATURA
+    JOIN \"KORVA_FIN.PAGAMENTO_FATURA\" P ON P.ID_PAGAMENTO_FATURA = L.ID_PAGAMENTO_FATURA
+    WHERE R.SEQUENCIAL_TITULO_RECEBER = 83503 AND P.SEQUENCIAL_TITULO_PAGAR = 83502")" = 1
+echo "  $out/pagamento_encontro_contas.txt (a payment by an offset against the supplier's receivable, scripted)"

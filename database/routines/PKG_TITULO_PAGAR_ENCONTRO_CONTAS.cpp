@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/Database.h"
+#include "database/routines/EncontroContas.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -29,10 +30,7 @@ Variant Valor(int64_t centavos) { return Variant(static_cast<double>(centavos) /
 
 struct Parte {
     Variant titulo;
-    int64_t valor = 0;  // what the offset may take of it
-    // a payable's line: gross, charges and net paid when the offset covers it whole
-    Variant bruto, a1, a2, d1, d2, ca1, ca2, cd1, cd2;
-    int64_t aberto = 0;
+    int64_t valor = 0;
 };
 
 // `I`: the payables of CLAUSULA_IN key 10 against the receivables of key 7,
@@ -65,29 +63,10 @@ Variant TituloPagarEncontroContas(RoutineCall& c) {
                   {});
     if (tipo.IsNull()) Recusa("Não há tipo de baixa de Compensação Financeira cadastrado!");
 
-    std::vector<Parte> pagar, receber;
+    const std::vector<encontro::TituloPagar> pagar =
+        encontro::TitulosPagar(k, 10, data, transacao, "T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR");
+    std::vector<Parte> receber;
     {
-        auto q = k.Prepare(
-            "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.DATA_BAIXA, KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, "
-            ":data), L.VALOR_LIQUIDO, L.VALOR_BRUTO, L.ACRESCIMO1, L.ACRESCIMO2, L.DESCONTO1, L.DESCONTO2, "
-            "L.CONTA_ACRESCIMO1, L.CONTA_ACRESCIMO2, L.CONTA_DESCONTO1, L.CONTA_DESCONTO2 "
-            "FROM KORVA.CLAUSULA_IN C JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = C.NUMERO "
-            "LEFT JOIN KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR L ON L.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
-            "AND L.ID_TRANSACAO_PAGAMENTO = :transacao WHERE C.CHAVE = 10 ORDER BY T.DATA_VENCIMENTO, "
-            "T.SEQUENCIAL_TITULO_PAGAR");
-        q->Bind(0, data);
-        q->Bind(1, transacao);
-        while (q->Step()) {
-            if (!q->Column(1).IsNull()) Recusa("O título " + q->Column(0).AsString() + " já está liquidado!");
-            Parte p;
-            p.titulo = q->Column(0);
-            p.aberto = Centavos(q->Column(2));
-            p.valor = q->Column(3).IsNull() ? p.aberto : Centavos(q->Column(3));
-            p.bruto = q->Column(4), p.a1 = q->Column(5), p.a2 = q->Column(6), p.d1 = q->Column(7);
-            p.d2 = q->Column(8), p.ca1 = q->Column(9), p.ca2 = q->Column(10), p.cd1 = q->Column(11);
-            p.cd2 = q->Column(12);
-            if (p.valor > 0) pagar.push_back(p);
-        }
         auto r = k.Prepare(
             "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_BAIXA, KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO("
             "T.SEQUENCIAL_TITULO_RECEBER, :data) FROM KORVA.CLAUSULA_IN C JOIN KORVA_FIN.TITULO_RECEBER T "
@@ -98,12 +77,12 @@ Variant TituloPagarEncontroContas(RoutineCall& c) {
             if (!r->Column(1).IsNull()) Recusa("O título a receber " + r->Column(0).AsString() + " já está liquidado!");
             Parte p;
             p.titulo = r->Column(0);
-            p.valor = p.aberto = Centavos(r->Column(2));
+            p.valor = Centavos(r->Column(2));
             if (p.valor > 0) receber.push_back(p);
         }
     }
     int64_t totalPagar = 0, totalReceber = 0;
-    for (const Parte& p : pagar) totalPagar += p.valor;
+    for (const auto& p : pagar) totalPagar += p.valor;
     for (const Parte& p : receber) totalReceber += p.valor;
     int64_t total = std::min(totalPagar, totalReceber);
     if (total <= 0) return Variant::Null();
@@ -118,72 +97,117 @@ Variant TituloPagarEncontroContas(RoutineCall& c) {
               "CODIGO_TIPO_BAIXA, VALOR) VALUES (KORVA_FIN.SQ_TRANSACAO_TIPO_BAIXA.NEXTVAL, :1, :2, :3)",
               {liquidacao, tipo, Valor(total)});
 
-    // receipts and payments walk together: each pair gets its link
-    size_t ip = 0, ir = 0;
-    int64_t restoPagar = pagar[0].valor, restoReceber = receber[0].valor;
-    Variant recebimento = Variant::Null(), pagamento = Variant::Null();
-    const auto novoRecebimento = [&](const Parte& r) {
-        const int64_t v = std::min(restoReceber, total);
-        recebimento = Um(k, "SELECT KORVA_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL FROM DUAL", {});
+    // the receivables in order, each for what is left of the offset
+    std::vector<encontro::Recibo> recibos;
+    std::vector<Variant> recebidos;
+    for (const Parte& r : receber) {
+        if (total == 0) break;
+        const int64_t v = std::min(r.valor, total);
+        const Variant recebimento = Um(k, "SELECT KORVA_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL FROM DUAL", {});
         k.Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
                   "DATA_RECEBIMENTO, DATA, VALOR, VALOR_BRUTO, VALOR_LIQUIDO, CODIGO_TIPO_BAIXA, "
                   "ID_TRANSACAO_LIQUIDACAO, ORIGEM) VALUES (:1, :2, TRUNC(:3), TRUNC(:4), :5, :6, :7, :8, :9, 'LTP')",
                   {recebimento, r.titulo, data, data, Valor(v), Valor(v), Valor(v), tipo, liquidacao});
-    };
-    const auto novoPagamento = [&](const Parte& p) {
-        const int64_t v = std::min(restoPagar, total);
-        const bool inteiro = v == p.valor && !p.bruto.IsNull();
-        pagamento = Um(k, "SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL", {});
-        k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
-                  "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, "
-                  "CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, ORIGEM_LANCAMENTO, USUARIO, "
-                  "DATA_CRIACAO, ID_TRANSACAO_PAGAMENTO) VALUES (:1, :2, TRUNC(:3), :4, :5, :6, :7, :8, :9, :10, :11, "
-                  ":12, :13, :14, 'LTP', :15, SYSDATE, :16)",
-                  {pagamento, p.titulo, data, tipo, inteiro ? p.bruto : Valor(v), Valor(v),
-                   inteiro ? p.a1 : Variant(0.0), inteiro ? p.a2 : Variant(0.0), inteiro ? p.d1 : Variant(0.0),
-                   inteiro ? p.d2 : Variant(0.0), inteiro ? p.ca1 : Variant::Null(), inteiro ? p.ca2 : Variant::Null(),
-                   inteiro ? p.cd1 : Variant::Null(), inteiro ? p.cd2 : Variant::Null(), usuario, transacao});
-        const int64_t bruto = inteiro ? Centavos(p.bruto) : v;
-        if (bruto >= p.aberto) {
-            const int64_t n = k.Execute(
-                "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
-                "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
-                {data, usuario, tipo, Valor(v), p.titulo});
-            if (n != 1) Recusa("O título " + p.titulo.AsString() + " já está liquidado!");
-        } else {
-            k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
-                      "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-                      {Valor(v), p.titulo});
-        }
-    };
-    novoRecebimento(receber[0]);
-    novoPagamento(pagar[0]);
-    std::vector<Variant> recebidos{receber[0].titulo};
-    while (total > 0) {
-        k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, "
-                  "SEQUENCIAL_RECEBIMENTO_FATURA, ID_TRANSACAO_LIQUIDACAO, ID_TRANSACAO_PAGAMENTO, ID_PAGAMENTO_FATURA) "
-                  "VALUES (KORVA_FIN.SQ_TRANSACAO_RECEBER_PAGAR.NEXTVAL, :1, :2, :3, :4)",
-                  {recebimento, liquidacao, transacao, pagamento});
-        const int64_t parte = std::min({restoPagar, restoReceber, total});
-        restoPagar -= parte;
-        restoReceber -= parte;
-        total -= parte;
-        if (total == 0) break;
-        if (restoReceber == 0) {
-            restoReceber = receber[++ir].valor;
-            novoRecebimento(receber[ir]);
-            recebidos.push_back(receber[ir].titulo);
-        }
-        if (restoPagar == 0) {
-            restoPagar = pagar[++ip].valor;
-            novoPagamento(pagar[ip]);
-        }
+        recibos.push_back({recebimento, v});
+        recebidos.push_back(r.titulo);
+        total -= v;
     }
+    encontro::PagaTitulos(k, {data, tipo, usuario, liquidacao, transacao}, pagar, recibos);
     for (const Variant& t : recebidos) k.Execute("BEGIN KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA(:t); END;", {t});
     return Variant::Null();
 }
 
+// One payment of an offset: the payable's line amounts when it is paid
+// whole by its line, else the plain value; the title settled when covered.
+Variant NovoPagamento(db::Connection& k, const encontro::Compensacao& c, const encontro::TituloPagar& p,
+                      int64_t v) {
+    const bool inteiro = v == p.valor && !p.bruto.IsNull();
+    const Variant pagamento = Um(k, "SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL", {});
+    k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+              "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, "
+              "CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, CONTA_DESCONTO2, ORIGEM_LANCAMENTO, USUARIO, "
+              "DATA_CRIACAO, ID_TRANSACAO_PAGAMENTO) VALUES (:1, :2, TRUNC(:3), :4, :5, :6, :7, :8, :9, :10, :11, "
+              ":12, :13, :14, 'LTP', :15, SYSDATE, :16)",
+              {pagamento, p.titulo, c.data, c.tipo, inteiro ? p.bruto : Valor(v), Valor(v),
+               inteiro ? p.a1 : Variant(0.0), inteiro ? p.a2 : Variant(0.0), inteiro ? p.d1 : Variant(0.0),
+               inteiro ? p.d2 : Variant(0.0), inteiro ? p.ca1 : Variant::Null(), inteiro ? p.ca2 : Variant::Null(),
+               inteiro ? p.cd1 : Variant::Null(), inteiro ? p.cd2 : Variant::Null(), c.usuario, c.transacao});
+    const int64_t bruto = inteiro ? Centavos(p.bruto) : v;
+    if (bruto >= p.aberto) {
+        const int64_t n = k.Execute(
+            "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
+            "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
+            {c.data, c.usuario, c.tipo, Valor(v), p.titulo});
+        if (n != 1) Recusa("O título " + p.titulo.AsString() + " já está liquidado!");
+    } else {
+        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
+                  "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+                  {Valor(v), p.titulo});
+    }
+    return pagamento;
+}
+
 }  // namespace
+
+namespace encontro {
+
+std::vector<TituloPagar> TitulosPagar(db::Connection& k, int chave, const Variant& data, const Variant& transacao,
+                                      const std::string& ordem) {
+    auto q = k.Prepare(
+        "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.DATA_BAIXA, KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, "
+        ":data), L.VALOR_LIQUIDO, L.VALOR_BRUTO, L.ACRESCIMO1, L.ACRESCIMO2, L.DESCONTO1, L.DESCONTO2, "
+        "L.CONTA_ACRESCIMO1, L.CONTA_ACRESCIMO2, L.CONTA_DESCONTO1, L.CONTA_DESCONTO2 "
+        "FROM KORVA.CLAUSULA_IN C JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = C.NUMERO "
+        "LEFT JOIN KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR L ON L.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
+        "AND L.ID_TRANSACAO_PAGAMENTO = :transacao WHERE C.CHAVE = :chave ORDER BY " +
+        ordem);
+    q->Bind(0, data);
+    q->Bind(1, transacao);
+    q->Bind(2, Variant(static_cast<double>(chave)));
+    std::vector<TituloPagar> r;
+    while (q->Step()) {
+        if (!q->Column(1).IsNull()) Recusa("O título " + q->Column(0).AsString() + " já está liquidado!");
+        TituloPagar p;
+        p.titulo = q->Column(0);
+        p.aberto = Centavos(q->Column(2));
+        p.valor = q->Column(3).IsNull() ? p.aberto : Centavos(q->Column(3));
+        p.bruto = q->Column(4), p.a1 = q->Column(5), p.a2 = q->Column(6), p.d1 = q->Column(7);
+        p.d2 = q->Column(8), p.ca1 = q->Column(9), p.ca2 = q->Column(10), p.cd1 = q->Column(11);
+        p.cd2 = q->Column(12);
+        if (p.valor > 0) r.push_back(p);
+    }
+    return r;
+}
+
+void PagaTitulos(db::Connection& k, const Compensacao& c, const std::vector<TituloPagar>& pagar,
+                 const std::vector<Recibo>& recibos) {
+    int64_t total = 0;
+    for (const Recibo& r : recibos) total += r.valor;
+    size_t ip = 0;
+    int64_t restoPagar = 0;
+    Variant pagamento = Variant::Null();
+    for (const Recibo& r : recibos) {
+        int64_t restoReceber = r.valor;
+        while (restoReceber > 0) {
+            if (restoPagar == 0) {
+                if (ip >= pagar.size()) Recusa("Os títulos a pagar não cobrem o valor da compensação!");
+                const TituloPagar& p = pagar[ip++];
+                restoPagar = std::min(p.valor, total);
+                pagamento = NovoPagamento(k, c, p, restoPagar);
+            }
+            k.Execute("INSERT INTO KORVA_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, "
+                      "SEQUENCIAL_RECEBIMENTO_FATURA, ID_TRANSACAO_LIQUIDACAO, ID_TRANSACAO_PAGAMENTO, "
+                      "ID_PAGAMENTO_FATURA) VALUES (KORVA_FIN.SQ_TRANSACAO_RECEBER_PAGAR.NEXTVAL, :1, :2, :3, :4)",
+                      {r.recebimento, c.liquidacao, c.transacao, pagamento});
+            const int64_t parte = std::min(restoPagar, restoReceber);
+            restoPagar -= parte;
+            restoReceber -= parte;
+            total -= parte;
+        }
+    }
+}
+
+}  // namespace encontro
 
 void RegisterEncontroContasRoutines(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.TITULOPAGARENCONTROCONTAS", {ParamMode::In, ParamMode::In}, false,

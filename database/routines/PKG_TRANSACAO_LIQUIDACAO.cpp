@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/routines/EncontroContas.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -375,7 +376,6 @@ void ValidaDetalhes(db::Connection& k, const LinhaTipo& l) {
     const auto recusa = [&] {
         Recusa("Os detalhes do tipo de baixa " + Codigo(l.codigo) + " não conferem com o seu valor!");
     };
-    if (l.tipo == "CD") Recusa("Compensação: not available yet");
     if (l.tipo == "B") {
         if (Zero(Um(
                 k,
@@ -404,12 +404,19 @@ struct Transacao {
     Cabecalho h;
     std::vector<LinhaTitulo> titulos;
     std::vector<LinhaTipo> tipos;
+    std::vector<encontro::TituloPagar> pagar;  // the payables a CD line offsets (key list 99)
 };
+
+// The payables chosen for the offset, in the order of the editor's list.
+std::vector<encontro::TituloPagar> TitulosCompensacao(db::Connection& k, const Cabecalho& h) {
+    return encontro::TitulosPagar(k, 99, Variant::FromDate(h.dataBaixa), Variant::Null(),
+                                  "T.DATA_EMISSAO, T.SEQUENCIAL_TITULO_PAGAR");
+}
 
 // Everything checked before anything is written; the second of two drafts
 // holding a title finds it settled here, inside the confirmation's transaction.
 Transacao Valida(db::Connection& k, const Variant& id) {
-    Transacao t{Provisoria(k, id), LinhasTitulo(k, id), LinhasTipo(k, id)};
+    Transacao t{Provisoria(k, id), LinhasTitulo(k, id), LinhasTipo(k, id), {}};
     int64_t totalTitulos = 0, totalTipos = 0;
     for (const auto& l : t.titulos) totalTitulos += l.v.Liquido();
     for (const auto& l : t.tipos) totalTipos += l.valor;
@@ -434,6 +441,18 @@ Transacao Valida(db::Connection& k, const Variant& id) {
                    " já foi liquidado ou tem saldo menor que o valor bruto!");
     }
     for (const auto& l : t.tipos) ValidaDetalhes(k, l);
+    // CD lines are paid by the chosen payables, which must cover them
+    int64_t compensacao = 0;
+    for (const auto& l : t.tipos)
+        if (l.tipo == "CD") compensacao += l.valor;
+    if (compensacao > 0) {
+        t.pagar = TitulosCompensacao(k, t.h);
+        if (t.pagar.empty()) Recusa("Não existe Titulos a Pagar selecionados, verifique!");
+        int64_t pagar = 0;
+        for (const auto& p : t.pagar) pagar += p.valor;
+        if (pagar < compensacao)
+            Recusa("O total dos títulos a pagar selecionados é menor que o valor da compensação!");
+    }
     return t;
 }
 
@@ -734,6 +753,8 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
     const auto partes = NaMoedaDosTitulos(divisao);
     std::map<const LinhaTitulo*, int64_t> liquidado;
     for (const auto& l : t.titulos) liquidado[&l] = 0;
+    std::vector<encontro::Recibo> compensados;  // the receipts of CD lines, which the payables pay
+    Variant tipoCompensacao = Variant::Null();
     for (const auto& [j, parcelas] : partes) {
         const LinhaTipo& tipo = t.tipos[j];
         const Variant cliente =
@@ -788,12 +809,21 @@ Variant LiquidacaoTitulos(RoutineCall& c) {
                      tipo.observacao, Variant(Usuario(c)), h.id});
         } else if (tipo.tipo == "N") {
             for (const Parcela& p : parcelas) RecebimentoFatura(k, p, tipo, h);
+        } else if (tipo.tipo == "CD") {
+            if (tipoCompensacao.IsNull()) tipoCompensacao = tipo.codigo;
+            const auto& recebido = divisao.at(j);
+            for (size_t i = 0; i < parcelas.size(); ++i)
+                compensados.push_back(
+                    {RecebimentoFatura(k, parcelas[i], tipo, h, Variant(std::string("LTR"))), recebido[i].v.Liquido()});
         } else {  // D, R, F and any other kind: a direct receipt line
             for (const Parcela& p : parcelas) RecebimentoTitulo(k, p, tipo, h);
         }
         if (recebe)
             for (const Parcela& p : divisao.at(j)) liquidado[p.titulo] += p.v.Liquido();
     }
+    if (!compensados.empty())
+        encontro::PagaTitulos(k, {Variant::FromDate(h.dataBaixa), tipoCompensacao, Variant(Usuario(c)), h.id},
+                              t.pagar, compensados);
     for (const auto& l : t.titulos) {
         Executa(k,
                 "UPDATE KORVA_FIN.TRANSACAO_TITULO_RECEBER SET VALOR_LIQUIDADO = :v WHERE "

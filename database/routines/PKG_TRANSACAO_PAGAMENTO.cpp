@@ -291,7 +291,16 @@ Variant LiquidacaoTituloAdiantamento(RoutineCall& c) {
         while (q->Step()) {
             const int64_t valor = centavosPar(q->Column(1));
             if (valor <= 0) continue;
-            if (valor > centavosPar(q->Column(2)))
+            // what is open now: another workstation may have used the advance since it was chosen
+            const Variant agora = Primeiro(
+                k,
+                "SELECT T.VALOR - NVL((SELECT SUM(VN.VALOR_PAGO) FROM KORVA_MAT.VENCIMENTOS_NOTA VN "
+                "WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) - "
+                "KORVA_FIN.PKG_TITULO_PAGAR.VALORCOMPENSACAOADIANTAMENTO(T.SEQUENCIAL_TITULO_PAGAR) - "
+                "KORVA_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(T.ID_ADIANTAMENTO_FORNECEDOR) "
+                "FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :1",
+                {q->Column(0)});
+            if (valor > centavosPar(q->Column(2)) || valor > centavosPar(agora))
                 Recusa("O valor do adiantamento ultrapassa o seu valor em aberto!");
             totalAdiantamentos += valor;
             adiantamentos.push_back({q->Column(0), valor});

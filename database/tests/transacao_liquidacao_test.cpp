@@ -440,7 +440,8 @@ TEST_F(TransacaoLiquidacaoTest, ValidationRefusesWhatCannotRun) {
     EXPECT_EQ(Erro([&] { Valida(700); }), "");
     TipoBaixa(703, 700, 2, 0);
     TipoBaixa(704, 700, 64, 1000);
-    EXPECT_NE(Erro([&] { Valida(700); }).find("Compensação: not available yet"), std::string::npos);
+    EXPECT_NE(Erro([&] { Valida(700); }).find("Não existe Titulos a Pagar selecionados, verifique!"),
+              std::string::npos);
 
     // two drafts hold one title: the second is refused once the first ran, and writes nothing
     Gera(710, {39001}, 15);
@@ -459,6 +460,86 @@ TEST_F(TransacaoLiquidacaoTest, ValidationRefusesWhatCannotRun) {
               "P");
     EXPECT_NE(Erro([&] { Valida(710); }).find("Transação de liquidação inexistente ou já efetuada!"),
               std::string::npos);
+}
+
+// A CD line is received from the client and paid to it as supplier: the
+// receipt "LTR", a "LTP" payment per chosen payable, a link per pair.
+TEST_F(TransacaoLiquidacaoTest, OffsetLinePaysTheChosenPayables) {
+    Titulo(39004, "39004", 300, 31, 0, 0);
+    const auto pagar = [&](int chave, double valor, int emissao) {
+        Sql("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+            "NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) VALUES (:k, 1, 4, :n, :e, :v, :valor)",
+            {Variant(chave), Variant(std::to_string(chave)), Dia(emissao), Dia(31), Variant(valor)});
+    };
+    pagar(39501, 300, 1);
+    pagar(39502, 120, 2);
+    pagar(39503, 250, 3);
+    const auto escolhe = [&](std::vector<int> titulos) {
+        Sql("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 99");
+        for (int t : titulos) Sql("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, :t)", {Variant(t)});
+    };
+    const auto liquida = [&](int id) {
+        Sql("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO.LIQUIDACAO_TITULOS(:id, 1, 1, 'LTR'); END;", {Variant(id)});
+    };
+    const auto pago = [&](int t) {
+        return Num("SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = :t "
+                   "AND ORIGEM_LANCAMENTO = 'LTP'",
+                   {Variant(t)});
+    };
+    const auto baixado = [&](const char* tabela, const char* chave, int t) {
+        return !One(std::string("SELECT DATA_BAIXA FROM KORVA_FIN.") + tabela + " WHERE " + chave + " = :t",
+                    {Variant(t)})
+                    .IsNull();
+    };
+
+    // 300,00 over a payable of 300,00: both settled
+    Gera(800, {39004}, 15);
+    TipoBaixa(801, 800, 64, 300);
+    escolhe({39501});
+    liquida(800);
+    EXPECT_EQ(Conta("KORVA_FIN.RECEBIMENTO_FATURA",
+                    "SEQUENCIAL_TITULO_RECEBER = 39004 AND ORIGEM = 'LTR' AND VALOR_LIQUIDO = 300 AND "
+                    "ID_TRANSACAO_LIQUIDACAO = 800"),
+              1);
+    EXPECT_DOUBLE_EQ(pago(39501), 300);
+    EXPECT_TRUE(baixado("TITULO_RECEBER", "SEQUENCIAL_TITULO_RECEBER", 39004));
+    EXPECT_TRUE(baixado("TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", 39501));
+    EXPECT_EQ(Conta("KORVA_FIN.TRANSACAO_RECEBER_PAGAR R JOIN KORVA_FIN.RECEBIMENTO_FATURA F ON "
+                    "F.SEQUENCIAL_RECEBIMENTO_FATURA = R.SEQUENCIAL_RECEBIMENTO_FATURA JOIN KORVA_FIN.PAGAMENTO_FATURA P "
+                    "ON P.ID_PAGAMENTO_FATURA = R.ID_PAGAMENTO_FATURA",
+                    "R.ID_TRANSACAO_LIQUIDACAO = 800 AND F.SEQUENCIAL_TITULO_RECEBER = 39004 AND "
+                    "P.SEQUENCIAL_TITULO_PAGAR = 39501"),
+              1);
+
+    // payables that do not cover the line, or one settled meanwhile: refused, nothing written
+    Gera(810, {39001}, 15);
+    TipoBaixa(811, 810, 64, 200);
+    TipoBaixa(812, 810, 6, 400);
+    struct Caso {
+        const char* nome;
+        std::vector<int> titulos;
+        const char* erro;
+    } casos[] = {{"a payable of 120,00 for 200,00", {39502},
+                  "O total dos títulos a pagar selecionados é menor que o valor da compensação!"},
+                 {"the settled payable among them", {39502, 39501}, "O título 39501 já está liquidado!"}};
+    const int64_t pagamentos = Conta("KORVA_FIN.PAGAMENTO_FATURA");
+    const int64_t recebimentos = Conta("KORVA_FIN.RECEBIMENTO_FATURA") + Conta("KORVA_FIN.RECEBIMENTO_TITULO");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escolhe(c.titulos);
+        EXPECT_NE(Erro([&] { liquida(810); }).find(c.erro), std::string::npos);
+        EXPECT_EQ(Conta("KORVA_FIN.PAGAMENTO_FATURA"), pagamentos);
+        EXPECT_EQ(Conta("KORVA_FIN.RECEBIMENTO_FATURA") + Conta("KORVA_FIN.RECEBIMENTO_TITULO"), recebimentos);
+    }
+    // 200,00 over 120,00 and 250,00 in issue order: the first settled, the second paid in part
+    escolhe({39503, 39502});
+    liquida(810);
+    EXPECT_DOUBLE_EQ(pago(39502), 120);
+    EXPECT_DOUBLE_EQ(pago(39503), 80);
+    EXPECT_TRUE(baixado("TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", 39502));
+    EXPECT_FALSE(baixado("TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", 39503));
+    EXPECT_TRUE(baixado("TITULO_RECEBER", "SEQUENCIAL_TITULO_RECEBER", 39001));
+    EXPECT_EQ(Conta("KORVA_FIN.TRANSACAO_RECEBER_PAGAR", "ID_TRANSACAO_LIQUIDACAO = 810"), 2);
 }
 
 TEST_F(TransacaoLiquidacaoTest, ChequeValuesAndCurrencyRates) {

@@ -1,6 +1,8 @@
 #include "payments/credits/U_IdentificacaoCreditoPagar.h"
 
 #include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/RelatorioLista.h"
+#include "common/forms/U_Preview.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/credits/U_IdentificacaoCreditoPagarDetalhe.h"
@@ -50,6 +52,10 @@ TF_IdentificacaoCreditoPagar::TF_IdentificacaoCreditoPagar() {
     EdFornecedor->SetText("0");
     EdFornecedor->OnExit = [this](ui::TObject*) { EdFornecedorExit(); };
     b_fornecedor = &ui::CreateControl<ui::TSpeedButton>(*this, "b_fornecedor", this);
+    b_fornecedor->OnClick = [this](ui::TObject*) { b_fornecedorClick(); };
+    EdFornecedor->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
+        if (k == 114) b_fornecedor->Click();
+    };
     lbRazaoFornecedor = &ui::CreateControl<ui::TLabel>(*this, "lbRazaoFornecedor", this);
     lbRazaoFornecedor->SetCaption("< Todos >");
     RaruzoDateTimeEdit1 = &ui::CreateControl<ui::TDateEdit>(*this, "RaruzoDateTimeEdit1", this);
@@ -143,6 +149,16 @@ void TF_IdentificacaoCreditoPagar::EdFornecedorExit() {
     lbRazaoFornecedor->SetCaption(nome.IsNull() ? "" : nome.AsString());
 }
 
+void TF_IdentificacaoCreditoPagar::b_fornecedorClick() {
+    const rtl::Variant v = F_PesquisaGlobal2->Open(
+        "SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\",\n"
+        "       NOME_FANTASIA \"Fantasia\" FROM KORVA_MAT.FORNECEDOR",
+        2, 1, 1, pgWordSearch);
+    if (v.IsNull()) return;
+    EdFornecedor->SetText(rtl::FormatFloat("0", rtl::StrToFloatDef(v.AsString(), 0)));
+    EdFornecedorExit();
+}
+
 void TF_IdentificacaoCreditoPagar::B_AlteraClick(ui::TObject* Sender) {
     TF_EntryGrid2::B_AlteraClick(Sender);
     if (!Q_Credito->Active() || Q_Credito->IsEmpty()) return;
@@ -170,7 +186,77 @@ void TF_IdentificacaoCreditoPagar::AbreResumo() {
     r.Open();
 }
 
+print::TReport& TF_IdentificacaoCreditoPagar::Relatorio() {
+    using relatorio_lista::Campo;
+    using relatorio_lista::Rotulo;
+    using relatorio_lista::Soma;
+    const char* const formato = "#,0.00;-#,0.00";
+    ppDBPipeline1 = std::make_unique<print::TDBPipeline>(*Q_Credito);
+    ppDBPipeline2 = std::make_unique<print::TDBPipeline>(*Q_Resumo);
+    ppReport1 = std::make_unique<print::TReport>();
+    print::TReport& r = *ppReport1;
+    r.ReportTitle = "Identificação Crédito Fornecedor";
+    r.DataPipeline = ppDBPipeline1.get();
+    r.PageHeader.Height = 24;
+    print::TImage& logo = r.PageHeader.Add<print::TImage>("ppImage1");
+    logo.Width = 30;
+    logo.Height = 15;
+    Rotulo(r.PageHeader, "Titulo", r.ReportTitle, 40, 0, 120, true, 12);
+    print::TLabel& periodo = Rotulo(r.PageHeader, "pplbPeriodo", "", 40, 8, 150);
+    print::TLabel& situacao = Rotulo(r.PageHeader, "pplbSituacao", "", 40, 12, 150);
+    r.BeforePrint = [this, &logo, &periodo, &situacao](print::TReport&) {
+        relatorio_lista::CarregaLogo(&logo);
+        periodo.Caption = "Período: " + RaruzoDateTimeEdit1->Text() + " a " + RaruzoDateTimeEdit2->Text();
+        const bool pendentes = CheckBox1->Checked(), identificados = CheckBox2->Checked();
+        situacao.Caption = pendentes && !identificados   ? "Situação: Pendente"
+                           : identificados && !pendentes ? "Situação: Identificado"
+                                                         : "Situação: Pendente, Identificado";
+    };
+    const char* titulos[] = {"Data", "Documento", "Identificação", "Valor", "Pendente", "Situação"};
+    const char* campos[] = {"DATA", "DOCUMENTO", "DATA_USUARIO_IDENTIFICACAO", "VALOR", "VALOR_PENDENTE", "SITUACAO"};
+    const double x[] = {4, 24, 54, 120, 145, 172};
+    const double w[] = {18, 28, 64, 22, 22, 25};
+    print::TGroup& fornecedor = r.AddGroup("RAZAO_SOCIAL_FORNECEDOR");
+    fornecedor.Header.Height = 10;
+    Rotulo(fornecedor.Header, "LFornecedor", "Fornecedor:", 0, 0.5, 18, true);
+    Campo(fornecedor.Header, "CODIGO_FORNECEDOR", "CODIGO_FORNECEDOR", 19, 14, "0", false);
+    Campo(fornecedor.Header, "RAZAO_SOCIAL_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", 34, 120, "", false);
+    print::TGroup& moeda = r.AddGroup("CODIGO_INDICE");
+    moeda.Footer.Height = 6;
+    Campo(moeda.Footer, "CIFRA_INDICE", "CIFRA_INDICE", 100, 18, "", true);
+    r.Detail.Height = 5;
+    for (int i = 0; i < 6; ++i) {
+        Rotulo(fornecedor.Header, std::string("C") + std::to_string(i), titulos[i], x[i], 5.5, w[i], true);
+        const bool valor = i == 3 || i == 4;
+        Campo(r.Detail, campos[i], campos[i], x[i], w[i], i == 0 ? "dd/mm/yyyy" : (valor ? formato : ""), valor);
+        if (valor) Soma(moeda.Footer, std::string("S") + campos[i], campos[i], x[i], w[i]).DisplayFormat = formato;
+    }
+    // the summary: one line per currency of the list
+    r.Summary.Height = 12;
+    Rotulo(r.Summary, "Total", "Total", 100, 1, 18, true);
+    print::TSubReport& resumo = r.Summary.Add<print::TSubReport>("SubResumo");
+    resumo.Top = 6;
+    print::TReport& s = resumo.Report();
+    s.DataPipeline = ppDBPipeline2.get();
+    s.Detail.Height = 5;
+    Campo(s.Detail, "CIFRA_INDICE", "CIFRA_INDICE", 100, 18, "", true);
+    Campo(s.Detail, "VALOR", "VALOR", x[3], w[3], formato, true);
+    Campo(s.Detail, "VALOR_PENDENTE", "VALOR_PENDENTE", x[4], w[4], formato, true);
+    r.PageFooter.Height = 6;
+    Rotulo(r.PageFooter, "Rodape", "Identificação Crédito Fornecedor", 0, 1, 70);
+    Rotulo(r.PageFooter, "LEmissao", "Emissão:", 80, 1, 15);
+    relatorio_lista::Variavel(r.PageFooter, "Emissao", print::TSystemVariableType::DateTime, 95, 1, 35,
+                              "dd/mm/yyyy hh:nn");
+    Rotulo(r.PageFooter, "LPagina", "Pag.:", 175, 1, 10);
+    relatorio_lista::Variavel(r.PageFooter, "Pagina", print::TSystemVariableType::PageNumber, 185, 1, 12);
+    return r;
+}
+
 void TF_IdentificacaoCreditoPagar::B_PrintClick(ui::TObject* Sender) {
     TF_EntryGrid2::B_PrintClick(Sender);
     AbreResumo();
+    print::TReport& r = Relatorio();
+    r.DeviceType = "Screen";
+    auto preview = ui::MakeOwned<TF_Preview>("F_Preview");
+    preview->Execute(r);
 }

@@ -8,6 +8,8 @@
 
 #include "common/forms/C_EntryGrid2.h"
 #include "platform/db/Query.h"
+#include "platform/print/DBPipeline.h"
+#include "platform/print/Report.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/StdCtrls.h"
@@ -33,15 +35,21 @@ public:
     std::unique_ptr<db::TDataSource> DS_Credito;
 
     TF_IdentificacaoCreditoPagarDetalhe* Detalhe = nullptr;
+    std::unique_ptr<print::TDBPipeline> ppDBPipeline1, ppDBPipeline2;
+    std::unique_ptr<print::TReport> ppReport1;
 
     void FormShow(ui::TObject* Sender) override;
     void b_executaClick();
     void ClickCheck(ui::TCheckBox* Clicado);
     void EdFornecedorExit();
+    void b_fornecedorClick();
     void B_AlteraClick(ui::TObject* Sender) override;
     void B_PrintClick(ui::TObject* Sender) override;
     // The summary per currency of what the list shows, with the list's bound values.
     void AbreResumo();
+    // "Identificação Crédito Fornecedor": the credits by supplier and
+    // currency with their sums, and the summary per currency.
+    print::TReport& Relatorio();
     // Red for a pending credit, blue for an identified one, white when selected.
     ui::TColor CorLinha(bool selecionada) const;
 };

@@ -1,5 +1,6 @@
 #include "payments/credits/U_IdentificacaoCreditoPagarDetalhe.h"
 
+#include "common/forms/C_PesquisaGlobal2.h"
 #include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/routines/EncargosTitulo.h"
@@ -36,6 +37,10 @@ TF_IdentificacaoCreditoPagarDetalhe::TF_IdentificacaoCreditoPagarDetalhe() {
     edPesquisa->SetTabStop(true);
     edPesquisa->OnChange = [this](ui::TObject*) { edPesquisaChange(); };
     b_titulos = &ui::CreateControl<ui::TSpeedButton>(*this, "b_titulos", this);
+    b_titulos->OnClick = [this](ui::TObject*) { b_titulosClick(); };
+    edPesquisa->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
+        if (k == 114) b_titulos->Click();
+    };
     b_baixar = &ui::CreateControl<ui::TSpeedButton>(*this, "b_baixar", this);
     b_baixar->SetCaption("&Baixar");
     b_baixar->SetEnabled(false);
@@ -172,6 +177,31 @@ void TF_IdentificacaoCreditoPagarDetalhe::edPesquisaChange() {
     const bool texto = !rtl::Trim(edPesquisa->Text()).empty();
     b_baixar->SetEnabled(texto);
     b_baixardetalhe->SetEnabled(texto);
+}
+
+// The open titles of the credit's supplier, currency and local company; the
+// column returned follows the criterion (key, number or bank number).
+void TF_IdentificacaoCreditoPagarDetalhe::b_titulosClick() {
+    if (edPesquisa->CanFocus()) edPesquisa->SetFocus();
+    db::TQuery& c = Credito();
+    // the three codes are the credit's own numbers, written as numbers
+    const auto codigo = [&](const char* campo) {
+        const rtl::Variant v = c.FieldByName(campo).Value();
+        return v.IsNull() ? std::string("NULL") : rtl::FormatFloat("0", v.AsFloat());
+    };
+    const rtl::Variant v = F_PesquisaGlobal2->Open(
+        "SELECT T.SEQUENCIAL_TITULO_PAGAR \"Chave\", T.NUMERO_TITULO \"Número Título\",\n"
+        "       T.NUMERO_TITULO_BANCO \"Número Título Banco\", T.VALOR \"Valor\",\n"
+        "       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, SYSDATE) \"Valor Aberto\",\n"
+        "       T.DATA_EMISSAO \"Data Emissão\", T.DATA_VENCIMENTO \"Data Vencimento\",\n"
+        "       T.DATA_VENCIMENTO_ORIGINAL \"Vencimento Original\"\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        " WHERE T.DATA_BAIXA IS NULL\n"
+        "   AND T.CODIGO_FORNECEDOR = " + codigo("CODIGO_FORNECEDOR") + "\n"
+        "   AND T.CODIGO_INDICE = " + codigo("CODIGO_INDICE") + "\n"
+        "   AND T.CODIGO_EMPRESA_LOCAL = " + codigo("CODIGO_EMPRESA"),
+        ComboBox1->ItemIndex() + 1, 2, 1, pgWordSearch);
+    edPesquisa->SetText(v.IsNull() ? std::string() : v.AsString());
 }
 
 void TF_IdentificacaoCreditoPagarDetalhe::RecusaLinha(const std::string& texto) {

@@ -36,6 +36,7 @@ public:
     void FormShow(ui::TObject* Sender) override;
     void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
     void edPesquisaChange();
+    void b_titulosClick();
     void b_baixarClick();
     void b_baixardetalheClick();
     void b_modificaClick();
@@ -47,8 +48,9 @@ public:
     void AtualizaDataIdentificacao();
     double ValorTotal();
 
-private:
     db::TQuery& Credito() const;
+
+private:
     void AbreTitulos();
     [[noreturn]] void RecusaLinha(const std::string& texto);
 };

@@ -1,6 +1,7 @@
 #include "payments/credits/U_IdentificacaoCreditoPagarDetalheTitulo.h"
 
 #include "common/forms/FormHelpers.h"
+#include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
 #include "payments/credits/U_IdentificacaoCreditoPagar.h"
@@ -25,13 +26,56 @@ TF_IdentificacaoCreditoPagarDetalheTitulo::TF_IdentificacaoCreditoPagarDetalheTi
         e->OnExit = [this](ui::TObject*) { Atualiza_Valor(); };
     DBText_Liquido = &ui::CreateControl<ui::TDBText>(*this, "DBText_Liquido", this);
     DBText_Liquido->SetDataField("VALOR_LIQUIDO");
+    const std::tuple<ui::TDBEdit*, ui::TSpeedButton**, const char*, ui::TDBText**, const char*, const char*> contas[] = {
+        {DBEdit11, &b_ca1, "b_ca1", &DBText6, "DBText6", "DESCRICAO_CONTA_CA1"},
+        {DBEdit12, &b_ca2, "b_ca2", &DBText7, "DBText7", "DESCRICAO_CONTA_CA2"},
+        {DBEdit13, &b_cd1, "b_cd1", &DBText8, "DBText8", "DESCRICAO_CONTA_CD1"},
+        {DBEdit14, &b_cd2, "b_cd2", &DBText9, "DBText9", "DESCRICAO_CONTA_CD2"}};
+    for (const auto& [conta, botao, nomeBotao, descricao, nomeDescricao, campo] : contas) {
+        ui::TDBEdit* c = conta;
+        ui::TSpeedButton* b = *botao = &ui::CreateControl<ui::TSpeedButton>(*this, nomeBotao, this);
+        ui::TDBText* d = *descricao = &ui::CreateControl<ui::TDBText>(*this, nomeDescricao, this);
+        d->SetDataField(campo);
+        b->OnClick = [this, c](ui::TObject*) { ContaClick(*c); };
+        c->OnExit = [this, c, d](ui::TObject*) { ContaExit(*c, *d); };
+        // F3 in the first account searches only while its button is enabled
+        const bool sempre = c != DBEdit11;
+        c->OnKeyDown = [b, sempre](ui::TObject*, ui::Word& k, ui::TShiftState) {
+            if (k == 114 && (sempre || b->Enabled())) b->Click();
+        };
+    }
     FirstTabField = DBEdit1;
+}
+
+void TF_IdentificacaoCreditoPagarDetalheTitulo::ContaClick(ui::TDBEdit& Conta) {
+    if (Conta.CanFocus()) Conta.SetFocus();
+    const int empresa = pagamento::Inteiro(F_IdentificacaoCreditoPagarDetalhe->Credito().FieldByName("CODIGO_EMPRESA").Value());
+    const rtl::Variant v = pagamento::PesquisaContaContabil(empresa, false);
+    if (v.IsNull()) return;
+    db::TDataSet& l = *F_IdentificacaoCreditoPagarDetalhe->Q_Titulo;
+    forms::PoeEmEdicao(l);
+    l.FieldByName(Conta.DataField()).SetValue(v);
+    if (Conta.OnExit) Conta.OnExit(&Conta);
+}
+
+void TF_IdentificacaoCreditoPagarDetalheTitulo::ContaExit(ui::TDBEdit& Conta, ui::TDBText& Descricao) {
+    db::TDataSet& l = *F_IdentificacaoCreditoPagarDetalhe->Q_Titulo;
+    if (!l.Active() || l.IsEmpty()) return;
+    const db::TField& numero = l.FieldByName(Conta.DataField());
+    const int empresa = pagamento::Inteiro(F_IdentificacaoCreditoPagarDetalhe->Credito().FieldByName("CODIGO_EMPRESA").Value());
+    const rtl::Variant descricao =
+        numero.IsNull() || rtl::Trim(numero.AsString()).empty()
+            ? rtl::Variant::Null()
+            : pagamento::DescricaoContaContabil(empresa, rtl::Trim(numero.AsString()), false);
+    if (l.FieldByName(Descricao.DataField()).Value() == descricao) return;
+    forms::PoeEmEdicao(l);
+    l.FieldByName(Descricao.DataField()).SetValue(descricao.IsNull() ? rtl::Variant("") : descricao);
 }
 
 TF_IdentificacaoCreditoPagarDetalheTitulo::~TF_IdentificacaoCreditoPagarDetalheTitulo() {
     for (ui::TDataBinding* b : std::initializer_list<ui::TDataBinding*>{DBEdit1, DBEdit7, DBEdit8, DBEdit9, DBEdit10,
                                                                         DBEdit11, DBEdit12, DBEdit13, DBEdit14,
-                                                                        DBText_Liquido})
+                                                                        DBText_Liquido, DBText6, DBText7, DBText8, DBText9})
         b->SetDataSource(nullptr);
     if (F_IdentificacaoCreditoPagarDetalheTitulo == this) F_IdentificacaoCreditoPagarDetalheTitulo = nullptr;
 }
@@ -42,7 +86,7 @@ void TF_IdentificacaoCreditoPagarDetalheTitulo::FormShow(ui::TObject* Sender) {
     TF_IdentificacaoCreditoPagarDetalhe& d = *F_IdentificacaoCreditoPagarDetalhe;
     for (ui::TDataBinding* b : std::initializer_list<ui::TDataBinding*>{DBEdit1, DBEdit7, DBEdit8, DBEdit9, DBEdit10,
                                                                         DBEdit11, DBEdit12, DBEdit13, DBEdit14,
-                                                                        DBText_Liquido})
+                                                                        DBText_Liquido, DBText6, DBText7, DBText8, DBText9})
         b->SetDataSource(d.DS_Titulo.get());
     DBEdit1->SetEnabled(Tag() == 0);
     DBEdit1->SetColor(Tag() == 0 ? ui::clWindow : ui::clBtnFace);
@@ -52,18 +96,20 @@ void TF_IdentificacaoCreditoPagarDetalheTitulo::FormShow(ui::TObject* Sender) {
         v_conta_acrescimo2 = pagamento::Num(p.FieldByName("PAG_ACRESCIMO2"));
         v_conta_desconto1 = pagamento::Num(p.FieldByName("PAG_DESCONTO1"));
         v_conta_desconto2 = pagamento::Num(p.FieldByName("PAG_DESCONTO2"));
-        const std::tuple<const char*, ui::TDBEdit*, ui::TDBEdit*> regras[] = {
-            {"PAG_ACRESCIMO1", DBEdit7, DBEdit11}, {"PAG_ACRESCIMO2", DBEdit8, DBEdit12},
-            {"PAG_DESCONTO1", DBEdit9, DBEdit13}, {"PAG_DESCONTO2", DBEdit10, DBEdit14}};
-        for (auto [prefixo, valor, conta] : regras) {
+        const std::tuple<const char*, ui::TDBEdit*, ui::TDBEdit*, ui::TSpeedButton*> regras[] = {
+            {"PAG_ACRESCIMO1", DBEdit7, DBEdit11, b_ca1}, {"PAG_ACRESCIMO2", DBEdit8, DBEdit12, b_ca2},
+            {"PAG_DESCONTO1", DBEdit9, DBEdit13, b_cd1}, {"PAG_DESCONTO2", DBEdit10, DBEdit14, b_cd2}};
+        for (auto [prefixo, valor, conta, botao] : regras) {
             const bool permiteConta = pagamento::Inteiro(p.FieldByName(std::string(prefixo) + "_PERMITE_CONTA").Value()) == 1;
             const bool permiteValor = pagamento::Inteiro(p.FieldByName(std::string(prefixo) + "_PERMITE_VALOR").Value()) == 1;
             if (!permiteConta) {
                 conta->SetEnabled(false);
                 conta->SetColor(ui::clBtnFace);
+                botao->SetEnabled(false);
             } else if (Tag() == 0) {
                 conta->SetEnabled(true);
                 conta->SetColor(ui::clWindow);
+                botao->SetEnabled(true);
             }
             if (!permiteValor) valor->SetEnabled(false);
             else if (Tag() == 0) valor->SetEnabled(true);

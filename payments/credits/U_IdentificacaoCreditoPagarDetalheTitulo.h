@@ -22,6 +22,8 @@ public:
     ui::TDBEdit* DBEdit13 = nullptr;  // CONTA_CD1
     ui::TDBEdit* DBEdit14 = nullptr;  // CONTA_CD2
     ui::TDBText* DBText_Liquido = nullptr;
+    ui::TSpeedButton *b_ca1 = nullptr, *b_ca2 = nullptr, *b_cd1 = nullptr, *b_cd2 = nullptr;
+    ui::TDBText *DBText6 = nullptr, *DBText7 = nullptr, *DBText8 = nullptr, *DBText9 = nullptr;  // descriptions
     double v_conta_acrescimo1 = 0, v_conta_acrescimo2 = 0, v_conta_desconto1 = 0, v_conta_desconto2 = 0;
 
     void FormShow(ui::TObject* Sender) override;
@@ -29,6 +31,10 @@ public:
     // The net from the gross, additions and discounts; an amount of 0 loses
     // its account, an amount without one gets the company's default.
     void Atualiza_Valor();
+    // The account search of an account edit: any last-level account of the
+    // credit's company, taken as chosen; the exit then names it.
+    void ContaClick(ui::TDBEdit& Conta);
+    void ContaExit(ui::TDBEdit& Conta, ui::TDBText& Descricao);
 };
 
 extern TF_IdentificacaoCreditoPagarDetalheTitulo* F_IdentificacaoCreditoPagarDetalheTitulo;

@@ -174,6 +174,25 @@ TEST_F(FontesPagamento, AdvancesAndLinesAreComparedInCentsHalfToEven) {
     }
 }
 
+TEST_F(FontesPagamento, AnAdvanceUsedElsewhereMeanwhileRefusesThePayment) {
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = 500 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    Paga({46001}, 4502, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+        Sql("INSERT INTO KORVA_FIN.TEMP_PAG_ADIANTAMENTOS (ID_TEMP_PAG_ADIANTAMENTOS, VALOR, SEQUENCIAL_TITULO_PAGAR, "
+            "SEQUENCIAL_TITULO_ADIANTAMENTO, VALOR_ABERTO_ADIANTAMENTO) VALUES (1, 500, 46001, 46005, 1200)");
+        // another workstation's payment took 800 of the advance's 1.200,00
+        Sql("INSERT INTO KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_ADIANTAMENTO, "
+            "SEQUENCIAL_TITULO_ADIANTAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (8399, 46005, 46002, 800)");
+        MovimentoAdiantamento(d);
+        script_.Message("Confirma baixa do título!", ui::mrYes);
+        script_.Message("O valor do adiantamento ultrapassa o seu valor em aberto!");
+        d.Click("B_OK");
+        EXPECT_EQ(f.ModalResult(), ui::mrNone);
+        d.Click("B_Cancela");
+    });
+    EXPECT_EQ(Liquidados("46001"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 0);
+}
+
 // --------------------------------------------------------------- alerts
 
 TEST_F(FontesPagamento, TheAlertsListTheSuppliersSettledAdvancesAndCredits) {

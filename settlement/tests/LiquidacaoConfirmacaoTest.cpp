@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/routines/U_Arquivos.h"
+#include "common/routines/U_RotinasGlobais.h"
 
 #include "platform/rtl/DateTime.h"
 #include "settlement/Controles.h"
@@ -121,6 +122,41 @@ TEST_F(LiquidacaoConfirmacaoTest, ValidationRefusalOfAnOffsetLineRollsBack) {
     });
     script_.Verify();
     EXPECT_DOUBLE_EQ(Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(81121, SYSDATE) FROM DUAL").AsFloat(), 100);
+}
+
+// The client is also a supplier: a CD line of 300,00 over its payable of
+// 300,00 receives the title ("LTR") and pays the payable ("LTP").
+TEST_F(LiquidacaoConfirmacaoTest, OffsetLinePaysTheChosenPayable) {
+    NovoTitulo(81141, 40001, 300);
+    Executa("INSERT INTO KORVA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (81141, "
+            "'Compensação de devolução', 'CD', 1)");
+    Executa("UPDATE KORVA_VEN.PARAMETROS SET TIPO_BAIXA_COMPEN_DEV_RECEBER = 81141 WHERE CODIGO_EMPRESA = 1");
+    Executa("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+            "NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) VALUES (81141, 1, 40001, 'P81141', :e, :v, 300)",
+            {Variant::FromDate(rtl::EncodeDate(2026, 11, 1)), Variant::FromDate(rtl::EncodeDate(2099, 1, 1))});
+    double id = 0;
+    Liquida({81141}, [&](TFormDriver& d, Editor& e) {
+        id = e.v_id_transacao_liquidacao;
+        InsereClausulaIn(99, Variant(81141));
+        e.AtualizaCompensacao();
+        ASSERT_TRUE(e.B_OK->Enabled());
+        d.Click("B_OK");
+        EXPECT_EQ(e.v_id_transacao_liquidacao, 0);
+    });
+    script_.Verify();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE ID_TRANSACAO_LIQUIDACAO = :id AND "
+                    "SEQUENCIAL_TITULO_RECEBER = 81141 AND ORIGEM = 'LTR' AND VALOR_LIQUIDO = 300",
+                    Variant(id)),
+              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_FATURA P JOIN KORVA_FIN.TRANSACAO_RECEBER_PAGAR R ON "
+                    "R.ID_PAGAMENTO_FATURA = P.ID_PAGAMENTO_FATURA WHERE R.ID_TRANSACAO_LIQUIDACAO = :id AND "
+                    "P.SEQUENCIAL_TITULO_PAGAR = 81141 AND P.ORIGEM_LANCAMENTO = 'LTP' AND P.VALOR_LIQUIDO = 300",
+                    Variant(id)),
+              1);
+    EXPECT_FALSE(Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 81141")
+                     .IsNull());
+    EXPECT_FALSE(
+        Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 81141").IsNull());
 }
 
 TEST_F(LiquidacaoConfirmacaoTest, ApprovalRowsKeepTheReportAndNoFileIsLeft) {
