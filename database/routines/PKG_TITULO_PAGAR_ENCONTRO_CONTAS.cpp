@@ -6,6 +6,7 @@
 
 #include "database/Database.h"
 #include "database/routines/EncontroContas.h"
+#include "database/routines/RotinaServidor.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -17,16 +18,15 @@ namespace {
 using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
+using servidor::Centavos;
+using servidor::Recusa;
+using servidor::Valor;
 
 Variant Um(db::Connection& c, const std::string& sql, const std::vector<Variant>& params) {
     auto st = c.Prepare(sql);
     for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
     return st->Step() ? st->Column(0) : Variant::Null();
 }
-
-int64_t Centavos(const Variant& v) { return v.IsNullOrEmpty() ? 0 : rtl::AmountToCents(v.AsFloat()); }
-Variant Valor(int64_t centavos) { return Variant(static_cast<double>(centavos) / 100.0); }
-[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
 
 struct Parte {
     Variant titulo;

@@ -10,6 +10,7 @@
 
 #include "database/Database.h"
 #include "database/routines/EncontroContas.h"
+#include "database/routines/RotinaServidor.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -23,13 +24,11 @@ namespace {
 using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
+using servidor::Recusa;
 
 int64_t Centavos(const Variant& v) { return v.IsNull() ? 0 : rtl::AmountToCents(v.AsFloat()); }
 bool Zero(const Variant& v) { return v.IsNull() || v.AsFloat() == 0; }
 std::string Texto(const Variant& v) { return v.IsNull() ? std::string() : rtl::Trim(v.AsString()); }
-
-// A refusal the user reads, raised as the database raises application errors.
-[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
 
 Variant Um(db::Connection& c, const std::string& sql, const std::vector<Variant>& params = {}) {
     auto st = c.Prepare(sql);

@@ -5,6 +5,7 @@
 
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
+#include "database/routines/RotinaServidor.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Decimal.h"
 #include "platform/rtl/Strings.h"
@@ -17,12 +18,10 @@ namespace {
 using db::ParamMode;
 using db::RoutineCall;
 using rtl::Variant;
-
-Variant Primeiro(db::Connection& c, const std::string& sql, const std::vector<Variant>& params) {
-    auto st = c.Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
-    return st->Step() ? st->Column(0) : Variant::Null();
-}
+using servidor::Centavos;
+using servidor::Primeiro;
+using servidor::Recusa;
+using servidor::Valor;
 
 double Numero(const Variant& v) { return v.IsNullOrEmpty() ? 0.0 : v.AsFloat(); }
 
@@ -42,15 +41,9 @@ Variant GeraTransacaoPagamento(RoutineCall& c) {
     return Variant::Null();
 }
 
-int64_t Centavos(const Variant& v) { return v.IsNullOrEmpty() ? 0 : rtl::AmountToCents(v.AsFloat()); }
-Variant Valor(int64_t centavos) { return Variant(static_cast<double>(centavos) / 100.0); }
-
 Variant Proximo(db::Connection& c, const char* sequencia) {
     return Primeiro(c, std::string("SELECT ") + sequencia + ".NEXTVAL FROM DUAL", {});
 }
-
-// A refusal the user reads, raised as the database raises application errors.
-[[noreturn]] void Recusa(const std::string& mensagem) { throw rtl::EDatabaseError("ORA-20001: " + mensagem); }
 
 // Removes what a transaction left that was not paid: its work lines always;
 // its final lines and its header unless a payment was effected under it.
