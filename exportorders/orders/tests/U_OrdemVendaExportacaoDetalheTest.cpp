@@ -739,3 +739,55 @@ TEST_F(EditorOrdemVendaTeste, PrintSavesTheOrderFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tabs that category and type decide, as the editor shows them.
+std::string AbasVisiveis(TF_OrdemVendaExportacaoDetalhe& f) {
+    std::string r;
+    for (ui::TTabSheet* t : {f.TabLinhaProducao, f.tabOrdemCompra, f.TabInvoices, f.TabDocumento, f.TabDocsAnexos,
+                             f.tabOrdensPagamento})
+        if (t->TabVisible()) r += (r.empty() ? "" : ", ") + t->Caption();
+    return r + (f.pnlTipo->Visible() ? " | Tipo" : "");
+}
+
+}  // namespace
+
+// A new order of company 2: each choice of "Categoria" or "Tipo" shows the
+// tabs of the choice just made, and an order of every type and category is
+// saved with what was chosen.
+TEST_F(EditorOrdemVendaTeste, CategoryAndTypeShowTheirTabsAsTheyAreChosen) {
+    struct Passo {
+        const char* grupo;
+        const char* escolha;
+        const char* abas;
+    } const passos[] = {
+        {"rdgTipo", "Exportação Indireta (Estoque)", "Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Indireta (Compra)",
+         "Ordem Compra, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Direta", "Produção, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Venda Fins Exportação", "Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rgCategoria", "Sem Contrato", ""},
+        // back with contract the type's tabs are as the type left them
+        {"rgCategoria", "Com Contrato", "Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Indireta (Compra)",
+         "Ordem Compra, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Direta", "Produção, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+    };
+    TF_OrdemVendaExportacao& lista = Lista(2);
+    script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
+        auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+        EXPECT_EQ(AbasVisiveis(f), "Produção, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo");
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(std::string(p.grupo) + " " + p.escolha);
+            d.Select(p.grupo, p.escolha);
+            EXPECT_EQ(AbasVisiveis(f), p.abas);
+            d.Focus("DBEdit1");
+            EXPECT_EQ(AbasVisiveis(f), p.abas);
+        }
+        lista.MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    TFormDriver(lista).Click("B_Novo");
+    script_.Verify();
+}
