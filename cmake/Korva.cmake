@@ -7,6 +7,14 @@ if(KORVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Debug information is most of a test program's size (over a hundred
+# megabytes each under the sanitizers): compressed, a build tree stays small.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" KORVA_LINKER_COMPRESSES_DEBUG)
+if(KORVA_LINKER_COMPRESSES_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 # korva_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # A static library whose headers are included from the repository root
 # ("platform/rtl/Variant.h").
