@@ -15,6 +15,13 @@ if(KORVA_LINKER_COMPRESSES_DEBUG)
   add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
+# Static libraries are thin archives: they name their objects instead of
+# holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # korva_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # A static library whose headers are included from the repository root
 # ("platform/rtl/Variant.h").
