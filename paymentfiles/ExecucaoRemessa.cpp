@@ -134,17 +134,37 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
             return r;
         }
         PontoDeParada("reservado");
+        std::optional<double> dono;
         try {
-            const int64_t numero = ambiente.NumeroArquivoDoDia(pagamento.Data("DATA_PAGAMENTO"));
-            r.nomeArquivo = NomeArquivoRemessa(ambiente.Agora(), numero);
-            r.caminho = JuntaCaminho(diretorio, r.nomeArquivo + leiaute.Extensao);
+            // The number counts the files of the payment date while the name
+            // carries the run's date: batches of two payment dates sent on one
+            // day would get one name, so a name another batch holds is passed.
+            int64_t numero = ambiente.NumeroArquivoDoDia(pagamento.Data("DATA_PAGAMENTO"));
+            for (;;) {
+                r.nomeArquivo = NomeArquivoRemessa(ambiente.Agora(), numero);
+                r.caminho = JuntaCaminho(diretorio, r.nomeArquivo + leiaute.Extensao);
+                if (!ambiente.PagamentoDonoDoArquivo(r.caminho, sequencial)) break;
+                ++numero;
+            }
             if (escolhido) {
                 r.caminho = *escolhido;
                 r.nomeArquivo = NomeSemExtensao(*escolhido);
+                dono = ambiente.PagamentoDonoDoArquivo(r.caminho, sequencial);
             }
         } catch (...) {
             ambiente.DesfazRemessa();
             throw;
+        }
+        if (dono) {
+            // A sent batch's file is never replaced nor shared, whatever was answered.
+            ambiente.DesfazRemessa();
+            ambiente.Mensagem("O arquivo " + r.caminho + " pertence ao pagamento " +
+                                  rtl::IntToStr(static_cast<int64_t>(*dono)) +
+                                  " e não pode ser substituído! Por favor, digite outro nome!",
+                              TipoMensagem::Aviso);
+            escolhido.reset();
+            substituir = false;
+            continue;
         }
         if (substituir || !NomeTomado(ambiente, r.caminho)) break;
         // Nobody waits for the lock while a person answers.

@@ -89,6 +89,9 @@ public:
     virtual void DesfazRemessa() = 0;
     // Batches committed as sent whose file had its temporary name then.
     virtual std::vector<PublicacaoPendente> PublicacoesPendentes() = 0;
+    // The batch other than sequencialPagamento whose file was given caminho,
+    // read inside the claim's transaction; none when no batch holds it.
+    virtual std::optional<double> PagamentoDonoDoArquivo(const std::string& caminho, double sequencialPagamento) = 0;
     // The batch's file stands under its final name.
     virtual void PublicacaoConcluida(double sequencialPagamento) = 0;
 

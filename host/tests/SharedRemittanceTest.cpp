@@ -233,6 +233,43 @@ TEST_F(SharedRemittance, NamesTypedByHandStayInTheRemittanceFolder) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / proposed)));
 }
 
+TEST_F(SharedRemittance, BatchesOfOtherPaymentDatesSentOnOneDayNeverShareOrReplaceAFile) {
+    // Three payment dates: each date's counter starts at 0, and the name carries the run's date.
+    Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 1 WHERE SEQUENCIAL_PAGAMENTO = 7004");
+    Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 2 WHERE SEQUENCIAL_PAGAMENTO = 7205");
+    ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+    const fs::path first = out.substr(0, out.size() - 1);
+    const std::string firstBody = ReadFile(first);
+    ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
+    const fs::path second = out.substr(0, out.size() - 1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadFile(first), firstBody);
+
+    // --overwrite replaces no sent batch's file: the run takes the next free name.
+    const std::string secondBody = ReadFile(second);
+    ASSERT_EQ(Erphost({"remittance", "7205", "--overwrite"}), 0) << err;
+    const fs::path third = out.substr(0, out.size() - 1);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(ReadFile(first), firstBody);
+    EXPECT_EQ(ReadFile(second), secondBody);
+    EXPECT_EQ(Value("SELECT COUNT(DISTINCT CAMINHO_ARQUIVO) || '/' || COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
+                    "WHERE SEQUENCIAL_PAGAMENTO IN (7001, 7004, 7205)"),
+              "3/3");
+
+    // A sent batch's file given by name is refused, naming its batch.
+    Reset();
+    ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+    const fs::path owned = out.substr(0, out.size() - 1);
+    const std::string ownedBody = ReadFile(owned);
+    // 7004 (the next payment date) is proposed the name after 7001's; a loose file there makes the run ask.
+    std::ofstream(dir / ("PG" + rtl::FormatDateTime("ddmm", rtl::Now()) + "01.REM"), std::ios::binary) << "solto";
+    EXPECT_EQ(Erphost({"remittance", "7004", "--as", owned.filename().string()}), 1);
+    EXPECT_NE(err.find("pertence ao pagamento 7001"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(owned), ownedBody);
+    EXPECT_EQ(Situation("7004"), "A/-");
+}
+
 TEST_F(SharedRemittance, ALockHeldPastTheBusyTimeoutIsReportedNamingTheBatch) {
     auto holder = erphost::OpenDatabase(path);
     holder->StartTransaction();
