@@ -1,8 +1,5 @@
 #include "paymentfiles/ExecucaoRemessa.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -89,10 +86,10 @@ bool BancoOcupado(const std::exception& e) {
            m.find("database table is locked") != std::string::npos;
 }
 
-// Where a test stops the run as a crash would (KORVA_REMESSA_PARADA names the step).
+// Where a test stops the run as a crash would. Only the test program
+// defines the hook; in every other program it stays unresolved.
 void PontoDeParada(const char* passo) {
-    const char* parada = std::getenv("KORVA_REMESSA_PARADA");
-    if (parada && std::strcmp(parada, passo) == 0) std::raise(SIGKILL);
+    if (KorvaParadaRemessa) KorvaParadaRemessa(passo);
 }
 
 ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {
@@ -253,15 +250,9 @@ bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
 }
 
 void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente) {
-    for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes()) {
-        if (EntradaExiste(p.ArquivoTemporario)) {
-            if (EntradaExiste(p.CaminhoArquivo)) continue;  // someone else's file there: left for a person to look at
-            if (!PublicaArquivoRemessa(p.ArquivoTemporario, p.CaminhoArquivo)) continue;
-        } else if (!EntradaExiste(p.CaminhoArquivo)) {
-            continue;  // neither name holds it: kept on the list, for a person to look at
-        }
-        ambiente.PublicacaoConcluida(p.SequencialPagamento);
-    }
+    for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes())
+        if (ConcluiArquivoPendente(p.ArquivoTemporario, p.CaminhoArquivo) == ArquivoPendente::Publicado)
+            ambiente.PublicacaoConcluida(p.SequencialPagamento);
 }
 
 ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {

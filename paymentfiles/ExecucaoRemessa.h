@@ -16,6 +16,10 @@
 
 enum class TipoMensagem { Informacao, Aviso, Erro };
 
+// The test program's stop at a step of the run (named "reservado", "escrito",
+// "confirmado", "publicado"); not defined in any other program.
+extern "C" __attribute__((weak, visibility("default"))) void KorvaParadaRemessa(const char* passo);
+
 // The answer to a proposed file name that already exists.
 struct RespostaArquivoExistente {
     enum Acao { Cancelar, OutroCaminho, Substituir } acao = Cancelar;

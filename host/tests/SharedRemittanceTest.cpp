@@ -134,6 +134,9 @@ TEST_F(SharedRemittance, WorkstationsSendingAtOnceSendEachBatchOnceIntoItsOwnFil
     }
 }
 
+// The test program with the run's stop; the released one has none.
+const std::string kErphostParadas = KORVA_BINARY_DIR "/bin/erphost_paradas";
+
 TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWholeFile) {
     std::string whole;
     ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
@@ -144,28 +147,47 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
     } cases[] = {{"reservado", false}, {"escrito", false}, {"confirmado", true}, {"publicado", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        Reset();
-        ::setenv("KORVA_REMESSA_PARADA", c.step, 1);
-        const int status = Erphost({"remittance", "7001"});
-        ::unsetenv("KORVA_REMESSA_PARADA");
-        EXPECT_EQ(status, 128 + SIGKILL) << err;
-        // The next run of any batch finishes what a committed one left under its temporary name.
-        ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
-        const std::string situation = Situation("7001");
-        if (!c.sent) {
-            EXPECT_EQ(situation, "A/-");
-            EXPECT_EQ(Files(".REM").size(), 1u);  // 7004's
-            ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
-        } else {
-            ASSERT_EQ(situation.substr(0, 2), "E/");
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(again ? "the same batch run again" : "another batch run next");
+            Reset();
+            ::setenv("KORVA_REMESSA_PARADA", c.step, 1);
+            const int status = Erphost({"remittance", "7001"}, kErphostParadas);
+            ::unsetenv("KORVA_REMESSA_PARADA");
+            EXPECT_EQ(status, 128 + SIGKILL) << err;
+            if (again) {
+                // the killed batch's own next run finishes it, or sends it when the kill came before the commit
+                ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+                EXPECT_EQ(out, (dir / (Situation("7001").substr(2) + ".REM")).string() + "\n");
+            } else {
+                // the next run of any batch finishes what a committed one left under its temporary name
+                ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
+                const std::string situation = Situation("7001");
+                if (!c.sent) {
+                    EXPECT_EQ(situation, "A/-");
+                    EXPECT_EQ(Files(".REM").size(), 1u);  // 7004's
+                    ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+                } else {
+                    ASSERT_EQ(situation.substr(0, 2), "E/");
+                }
+            }
             EXPECT_EQ(Value("SELECT NVL(ARQUIVO_TEMPORARIO, '-') FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
                             "WHERE SEQUENCIAL_PAGAMENTO = 7001"),
                       "-");
+            EXPECT_EQ(Body(dir / (Situation("7001").substr(2) + ".REM")), whole);
+            // What a killed run wrote before its commit keeps a temporary name, never the sendable one.
+            for (const auto& name : Files(".tmp")) EXPECT_FALSE(c.sent) << name;
         }
-        EXPECT_EQ(Body(dir / (Situation("7001").substr(2) + ".REM")), whole);
-        // What a killed run wrote before its commit keeps a temporary name, never the sendable one.
-        for (const auto& name : Files(".tmp")) EXPECT_FALSE(c.sent) << name;
     }
+}
+
+// The released program has no test stop: the variable changes nothing.
+TEST_F(SharedRemittance, TheReleasedProgramHasNoTestStop) {
+    ::setenv("KORVA_REMESSA_PARADA", "confirmado", 1);
+    const int status = Erphost({"remittance", "7001"});
+    ::unsetenv("KORVA_REMESSA_PARADA");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(Situation("7001").substr(0, 2), "E/");
+    EXPECT_TRUE(Files(".tmp").empty());
 }
 
 TEST_F(SharedRemittance, NamesTypedByHandStayInTheRemittanceFolder) {
