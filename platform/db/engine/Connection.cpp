@@ -770,6 +770,7 @@ public:
     TranslatorCatalog Catalog() override {
         TranslatorCatalog c;
         c.isTable = [this](const std::string& name) { return IsTable(name); };
+        c.isView = [this](const std::string& name) { return IsTable(name, "'view'"); };
         c.isRoutine = [this](const std::string& name) { return IsRoutine(name); };
         c.resolveSynonym = [this](const std::string& name) { return ResolveSynonym(name); };
         c.isDateColumn = [this](const std::string& table, const std::string& column) {
@@ -801,10 +802,10 @@ private:
         return link_.empty() ? "(SELECT name, type FROM sqlite_master UNION ALL SELECT name, type FROM sqlite_temp_master)"
                              : "\"" + link_ + "\".sqlite_schema";
     }
-    bool IsTable(const std::string& name) {
+    bool IsTable(const std::string& name, const char* types = "'table','view'") {
         sqlite3_stmt* s = nullptr;
         const std::string sql =
-            "SELECT 1 FROM " + Catalogue() + " WHERE name = ?1 COLLATE NOCASE AND type IN ('table','view')";
+            "SELECT 1 FROM " + Catalogue() + " WHERE name = ?1 COLLATE NOCASE AND type IN (" + types + ")";
         Check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr));
         sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         const bool found = sqlite3_step(s) == SQLITE_ROW;

@@ -65,6 +65,8 @@ struct Translation {
 struct TranslatorCatalog {
     // "KORVA_FIN.TITULO_PAGAR" (upper case): a table or view in the main or temp schema.
     std::function<bool(const std::string&)> isTable;
+    // The same for a view only.
+    std::function<bool(const std::string&)> isView;
     // "KORVA.PKG_KORVA.GET_EMPRESA" (upper case): a routine registered on the connection.
     std::function<bool(const std::string&)> isRoutine;
     // An unqualified table name to the one owner's table of that name (Oracle's
