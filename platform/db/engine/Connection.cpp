@@ -303,6 +303,9 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
     const size_t dot = table.find('.');
     // one trigger per event for every NUMBER(p,s) column and one for every VARCHAR2(n)
     std::string fitColumns, fitWhen, fitSet, lengthColumns, lengthWhen, lengthName, lengthActual, lengthMax;
+    // and one for the text written into DATE and NUMBER columns: SQLite looks
+    // through every trigger of the handle's own for each table a statement names
+    std::string textColumns, textWhen, textSet;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -334,18 +337,21 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
         const ColumnKind kind = KindOfDeclared(type);
         if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
         const std::string fn = kind == ColumnKind::Date ? "ora_to_date" : "ora_to_number";
-        const std::string col = "\"" + column + "\"";
-        for (const char* event : {"INSERT", "UPDATE"}) {
-            out += std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table + "#" +
-                   column + "#" + event + "\" AFTER " + event + (std::string(event) == "UPDATE" ? " OF " + col : "") +
-                   " ON " + quotedTable + " FOR EACH ROW WHEN typeof(NEW." + col + ") = 'text' BEGIN UPDATE " +
-                   quotedTable + " SET " + col + " = " + fn + "(NEW." + col + ") WHERE rowid = NEW.rowid; END;\n";
-        }
+        const std::string isText = "typeof(NEW." + quotedColumn + ") = 'text'";
+        textColumns += (textColumns.empty() ? "" : ", ") + quotedColumn;
+        textWhen += std::string(textWhen.empty() ? "" : " OR ") + isText;
+        textSet += std::string(textSet.empty() ? "" : ", ") + quotedColumn + " = CASE WHEN " + isText + " THEN " + fn +
+                   "(NEW." + quotedColumn + ") ELSE " + quotedColumn + " END";
     }
     sqlite3_finalize(st);
     const std::string create = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table;
     for (const char* event : {"INSERT", "UPDATE"}) {
         const bool update = std::string(event) == "UPDATE";
+        // text in a DATE or NUMBER column is read the session's way
+        if (!textColumns.empty())
+            out += create + "#TXT#" + event + "\" AFTER " + event + (update ? " OF " + textColumns : "") + " ON " +
+                   quotedTable + " FOR EACH ROW WHEN " + textWhen + " BEGIN UPDATE " + quotedTable + " SET " + textSet +
+                   " WHERE rowid = NEW.rowid; END;\n";
         // a number written keeps its column's scale; past the precision it is refused (ORA-01438)
         if (!fitColumns.empty())
             out += create + "#FIT#" + event + "\" AFTER " + event + (update ? " OF " + fitColumns : "") + " ON " +
@@ -556,8 +562,12 @@ public:
         sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
-        for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER temp.\"" + name + "\"");
         typed_.erase(table);
+        if (names.empty()) return;
+        // what this connection knows of the other tables still holds
+        const bool current = TempSchemaVersion() == typedVersion_;
+        for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER temp.\"" + name + "\"");
+        if (current) typedVersion_ = TempSchemaVersion();
     }
 
     // Statement cache: a statement taken from the cache comes back on release.
