@@ -12,6 +12,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
+#include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -436,6 +437,49 @@ TEST_F(TelaRecebimentoTest, ConversionProposesTheMissingAmountAndChecksTheCommit
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE ORIGEM = 'D' AND CODIGO_CLIENTE = 4 AND VALOR = 500")
                   .AsInt64(),
               2);
+}
+
+// The promissory note of a new title prints to PDF from the conversion window
+// and, once the conversion is recorded, from its settled receipt on page 2.
+TEST_F(TelaRecebimentoTest, PromissoryNotePrintsFromTheConversionAndTheSettledReceipt) {
+    print::testing::TempDir pasta;
+    NovoTitulo(901, 4, 1000);
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    Junta(d, {901}, 3);
+    const auto imprime = [&](const std::string& pdf) {
+        script_.Modal("F_Preview", [](TFormDriver& p) {
+            p.Click("B_Imprime");
+            p.Close();
+        });
+        script_.Print(true, pdf);
+    };
+    const std::string janela = pasta.File("conversao.pdf"), liquidados = pasta.File("liquidados.pdf");
+    script_.Modal("F_Recebimento_Titulo_Conversao", [&](TFormDriver& w) {
+        w.Click("b_adiciona");
+        w.Click("B_Imprime");
+        w.Click("B_OK");
+    });
+    script_.Modal("F_Recebimento_Titulo_Conversao_Detalhe", [](TFormDriver& e) {
+        e.SetText("DBDateEdit2", "10/01/2099");
+        e.Click("B_Grava");
+    });
+    imprime(janela);
+    d.Click("b_baixar");
+    script_.Verify();
+    ASSERT_TRUE(Liquidado(901));
+    ListaLiquidados(d, 1);
+    ASSERT_EQ(t.Q_Baixa->RecordCount(), 1);
+    ASSERT_TRUE(t.B_Imprime->Visible());
+    imprime(liquidados);
+    d.Click("B_Imprime");
+    script_.Verify();
+    for (const std::string& pdf : {janela, liquidados}) {
+        SCOPED_TRACE(pdf);
+        const std::string texto = print::testing::RunCommand("pdftotext " + pdf + " -");
+        EXPECT_NE(texto.find("mil reais"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("dez dia(s) do mês de Janeiro do ano de dois mil e noventa e nove"), std::string::npos) << texto;
+    }
 }
 
 TEST_F(TelaRecebimentoTest, CancelledConversionDeletesItsNewTitlesAndNothingLeftIsRefused) {
