@@ -287,6 +287,36 @@ TEST_F(TituloReceberTest, ConvertedColumnsFollowTheTitlesCurrency) {
     }
 }
 
+// Beside every code of the header the editor shows the name its look-up found,
+// and the document tab the title's observation and bank numbers.
+TEST_F(TituloReceberTest, EditorShowsTheNamesBesideItsCodes) {
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET OBSERVACAO = 'Entrega de dezembro', "
+                          "NOSSO_NUMERO_BCOCORRESPONDENTE = '000123' WHERE SEQUENCIAL_TITULO_RECEBER = 1");
+    EditaTitulo(1, [&](ui::TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        struct Caso {
+            ui::TDBText* texto;
+            const char* esperado;
+        } casos[] = {
+            {ed.DBText33, "Supermercados Planalto Ltda"}, {ed.DBText3, "Venda de carne bovina"},
+            {ed.DBText35, "Itaú Unibanco S.A."},          {ed.DBText34, "Frigorífico Vale do Sertão Ltda"},
+            {ed.DBText10, "Duplicata"},                   {ed.DBText5, "Maria Aparecida Lima"},
+            {ed.DBText4, "Cobrança Itaú"},                {ed.DBText23, "Frigorífico Vale do Sertão Ltda"},
+            {ed.DBText11, "Real"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.texto->Name());
+            EXPECT_EQ(c.texto->Caption(), c.esperado);
+        }
+        EXPECT_EQ(ed.DBMemo1->Text(), "Entrega de dezembro");
+        EXPECT_EQ(ed.DBEdit10->Text(), ".");
+        EXPECT_FALSE(ed.DBEdit10->Enabled());
+        EXPECT_EQ(ed.DBEdit24->Text(), "000123");
+        EXPECT_FALSE(ed.Panel8->Visible());      // no correspondent account
+        EXPECT_FALSE(ed.pnNotaEntrada->Visible());  // no entry invoice
+        d.Close();
+    });
+}
+
 // The invoice a title came from: the output invoice's number, species and
 // series, and the entry invoice of the return it belongs to.
 TEST_F(TituloReceberTest, InvoiceColumnsOfTheList) {
