@@ -7,6 +7,21 @@ if(KORVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Debug information is most of a test program's size (over a hundred
+# megabytes each under the sanitizers): compressed, a build tree stays small.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" KORVA_LINKER_COMPRESSES_DEBUG)
+if(KORVA_LINKER_COMPRESSES_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
+# Static libraries are thin archives: they name their objects instead of
+# holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # korva_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # A static library whose headers are included from the repository root
 # ("platform/rtl/Variant.h").

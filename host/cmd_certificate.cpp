@@ -125,7 +125,6 @@ int RunCertificate(CommandContext& context) {
     const std::string orders = args.Value("--orders");
     const std::vector<std::string> sets = args.Values("--set");
     const std::vector<std::string> items = args.Values("--item");
-    const std::string company = args.Value("--company");
     const std::string pdf = args.Value("--pdf"), text = args.Value("--text"), escp = args.Value("--escp");
     if (context.args.empty() || context.args.front().rfind("--", 0) == 0) throw UsageError{"EXPORT is needed"};
     const std::string exportName = context.args.front();
@@ -135,7 +134,6 @@ int RunCertificate(CommandContext& context) {
         left.Value("--orders");
         left.Values("--set");
         left.Values("--item");
-        left.Value("--company");
         left.Value("--pdf");
         left.Value("--text");
         left.Value("--escp");
@@ -146,15 +144,11 @@ int RunCertificate(CommandContext& context) {
     if (!perfil) throw UsageError{"unknown certificate '" + exportName + "' (known: " + KnownProfiles() + ")"};
     std::vector<int64_t> pedidos;
     std::vector<hostscreens::TItemAvulso> itens;
-    int64_t empresa = 1;
     if (perfil->TelaAvulsa) {
         if (!orders.empty()) throw UsageError{perfil->Export + " prints typed items (--item), not orders"};
         for (const auto& i : items) itens.push_back(Item(i));
-        if (!company.empty() && (!rtl::TryStrToInt(company, empresa) || empresa <= 0))
-            throw UsageError{"--company takes a company code, got '" + company + "'"};
     } else {
-        if (!items.empty() || !company.empty())
-            throw UsageError{"--item and --company are for the stand-alone exports"};
+        if (!items.empty()) throw UsageError{"--item is for the stand-alone exports"};
         if (orders.empty()) throw UsageError{"--orders is needed"};
         pedidos = Orders(orders);
     }
@@ -185,7 +179,7 @@ int RunCertificate(CommandContext& context) {
         if (perfil->TelaAvulsa) {
             auto avulsa = ui::MakeOwned<hostscreens::TF_CertificadoInspecaoAvulsa>("F_CertificadoInspecaoAvulsa");
             for (const auto& s : sets) SetComponent(*avulsa, s);
-            hostscreens::PreparaCertificadoAvulso(*avulsa, itens, static_cast<int>(empresa));
+            hostscreens::PreparaCertificadoAvulso(*avulsa, itens, static_cast<int>(plugin.Session().company));
             print::TRDprint& rd = *avulsa->RDprint1;
             rd.TamanhoQteColunas = perfil->Pagina.Colunas;
             rd.TamanhoQteLinhas = perfil->Pagina.Linhas;

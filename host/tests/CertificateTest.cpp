@@ -169,7 +169,7 @@ TEST_F(Certificate, CommandLineErrors) {
          "no edit, check box or radio group 'edNada'"},
         {"items for an order export",
          {"certificate", "ex_impressao_certificado_sanitario_ostravel", "--orders", "5951", "--item", "5901:1:1:CX"}, 2,
-         "--item and --company are for the stand-alone exports"},
+         "--item is for the stand-alone exports"},
         {"orders for a stand-alone export", {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--orders", "5951"},
          2, "prints typed items (--item), not orders"},
         {"item without its kind of package",

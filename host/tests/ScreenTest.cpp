@@ -302,6 +302,21 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
 // on: a cheque printed through the driver's stand-in leaves nothing of the
 // plug-in to run at the program's exit (its driver tables once did, in the
 // unloaded code, and the host crashed as it ended).
+// The editor left on the page of the title's origin ("Nota Entrada" of an
+// entry note's title, "Compensação" of an advance): closing the list after it
+// ends the program normally, and the search between them lists its rows.
+TEST_F(ScreenTest, ClosingThePayableListAfterTheOriginsPagesEndsNormally) {
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/nota_entrada.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("DBGrid1 TDBGrid Rows=\"2\" Row=\"1\" Current=\"1 | 83501 | NF | NF-83501 | "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    EXPECT_EQ(err.find("closed dataset"), std::string::npos) << err;
+}
+
 TEST_F(ScreenTest, AChequePrintedInTheHostsProcessLeavesNothingToRunAtItsExit) {
     const std::string script =
         Script("select ComboBox1 Chave\nset Edit1 46002\nfocus edtIndice\nset Edit2 4501\nfocus edtIndice\n"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -23,14 +24,173 @@ void Check(sqlite3* db, int rc, const char* what) {
     throw rtl::EDatabaseError(msg);
 }
 
+void CheckStep(sqlite3_stmt* stmt, int rc) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    sqlite3* db = sqlite3_db_handle(stmt);
+    const char* sql = sqlite3_sql(stmt);
+    throw rtl::EDatabaseError(OracleMessage(db, sqlite3_errmsg(db), sql ? sql : ""));
+}
+
 void ExecDirect(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw rtl::EDatabaseError(msg);
+        throw rtl::EDatabaseError(OracleMessage(db, msg, sql));
     }
+}
+
+namespace {
+
+// "KORVA_FIN.TITULO.VALOR" as Oracle quotes a column: ("KORVA_FIN"."TITULO"."VALOR").
+std::string QuotedColumn(const std::string& flat) {
+    std::string out = "(\"";
+    for (char ch : flat) out += ch == '.' ? std::string("\".\"") : std::string(1, ch);
+    return out + "\")";
+}
+
+// The first word of the statement, upper case ("INSERT", "UPDATE", ...).
+std::string Verb(const std::string& sql) {
+    size_t at = 0;
+    while (at < sql.size() && !std::isalpha(static_cast<unsigned char>(sql[at]))) ++at;
+    std::string verb;
+    while (at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])))
+        verb += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at++])));
+    return verb;
+}
+
+// The table an INSERT, UPDATE or DELETE writes ("KORVA.PAI"), as the
+// translated text names it ("INSERT INTO \"KORVA.PAI\"" or bare).
+std::string WrittenTable(const std::string& sql) {
+    const std::string verb = Verb(sql);
+    size_t at = sql.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos) return "";
+    at += verb.size();
+    auto skipSpace = [&] {
+        while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at]))) ++at;
+    };
+    auto word = [&] {
+        skipSpace();
+        std::string w;
+        if (at < sql.size() && sql[at] == '"') {
+            const size_t end = sql.find('"', at + 1);
+            if (end == std::string::npos) return w;
+            w = sql.substr(at + 1, end - at - 1);
+            at = end + 1;
+        } else {
+            while (at < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[at])) || sql[at] == '_' ||
+                                       sql[at] == '.' || sql[at] == '$'))
+                w += sql[at++];
+        }
+        return w;
+    };
+    std::string w = word();
+    std::string upper = w;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper == "INTO" || upper == "FROM" || upper == "OR") {
+        if (upper == "OR") {  // INSERT OR REPLACE INTO
+            word();
+            word();
+        }
+        w = word();
+    }
+    return w;
+}
+
+// The unique index made by CREATE UNIQUE INDEX over exactly the columns of
+// "KORVA.T.A, KORVA.T.B", as SQLite names a failed key; "" when the key is
+// the table's own (PRIMARY KEY, UNIQUE).
+std::string UniqueIndexOn(sqlite3* db, const std::string& columns) {
+    if (!db) return "";
+    std::string table;
+    std::vector<std::string> wanted;
+    for (size_t from = 0; from < columns.size();) {
+        const size_t next = columns.find(", ", from);
+        const std::string col = columns.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        const size_t dot = col.rfind('.');
+        if (dot == std::string::npos) return "";
+        table = col.substr(0, dot);
+        wanted.push_back(col.substr(dot + 1));
+        from = next == std::string::npos ? columns.size() : next + 2;
+    }
+    std::sort(wanted.begin(), wanted.end());
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT il.name, group_concat(ii.name, ',') FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii "
+        "WHERE il.\"unique\" AND il.origin = 'c' AND il.partial = 0 GROUP BY il.name";
+    std::string found;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (found.empty() && sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> have;
+            const std::string list = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            for (size_t from = 0; from <= list.size();) {
+                const size_t next = list.find(',', from);
+                have.push_back(list.substr(from, next == std::string::npos ? std::string::npos : next - from));
+                if (next == std::string::npos) break;
+                from = next + 1;
+            }
+            std::sort(have.begin(), have.end());
+            if (have == wanted) found = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+}  // namespace
+
+std::string OracleMessage(sqlite3* db, const std::string& message, const std::string& sql) {
+    auto after = [&](const char* head) -> std::string {
+        const size_t n = std::strlen(head);
+        return message.compare(0, n, head) == 0 ? message.substr(n) : std::string();
+    };
+    const std::string verb = Verb(sql);
+    if (std::string cols = after("UNIQUE constraint failed: "); !cols.empty()) {
+        // a named unique index names the constraint; else the key's columns do
+        if (cols.rfind("index '", 0) == 0) cols = cols.substr(7, cols.size() - 8);
+        else if (std::string index = UniqueIndexOn(db, cols); !index.empty()) cols = index;
+        const size_t comma = cols.find(", ");
+        if (comma != std::string::npos) {
+            // "KORVA.T.A, KORVA.T.B": the table once, then the columns
+            const size_t dot = cols.rfind('.', comma);
+            std::string list = cols.substr(0, dot) + ".(" + cols.substr(dot + 1, comma - dot - 1);
+            for (size_t from = comma + 2; from < cols.size();) {
+                const size_t next = cols.find(", ", from);
+                const std::string col = cols.substr(from, next == std::string::npos ? std::string::npos : next - from);
+                list += ", " + col.substr(col.rfind('.') + 1);
+                from = next == std::string::npos ? cols.size() : next + 2;
+            }
+            cols = list + ")";
+        }
+        return "ORA-00001: unique constraint (" + cols + ") violated";
+    }
+    if (const std::string col = after("NOT NULL constraint failed: "); !col.empty()) {
+        if (verb == "UPDATE") return "ORA-01407: cannot update " + QuotedColumn(col) + " to NULL";
+        return "ORA-01400: cannot insert NULL into " + QuotedColumn(col);
+    }
+    if (message.rfind("FOREIGN KEY constraint failed", 0) == 0) {
+        const std::string table = WrittenTable(sql);
+        // a DELETE (or an UPDATE of a table that refers to none) leaves children
+        // without their parent; an INSERT or an UPDATE of a child names a missing parent
+        bool child = verb == "INSERT" || verb == "REPLACE";
+        if (verb == "UPDATE" && db && !table.empty()) {
+            sqlite3_stmt* st = nullptr;
+            const std::string pragma = "SELECT 1 FROM pragma_foreign_key_list(?1)";
+            if (sqlite3_prepare_v2(db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+                child = sqlite3_step(st) == SQLITE_ROW;
+            }
+            sqlite3_finalize(st);
+        }
+        const std::string name = table.empty() ? "" : " (" + table + ")";
+        return child ? "ORA-02291: integrity constraint" + name + " violated - parent key not found"
+                     : "ORA-02292: integrity constraint" + name + " violated - child record found";
+    }
+    if (const std::string name = after("CHECK constraint failed: "); !name.empty())
+        return "ORA-02290: check constraint (" + name + ") violated";
+    return message;
 }
 
 void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& v) {
@@ -860,7 +1020,7 @@ bool SqliteStatement::Step() {
         }
         done_ = true;
         if (rc != SQLITE_DONE) {
-            const std::string msg = sqlite3_errmsg(conn_.Handle());
+            const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
             sqlite3_reset(stmt_);
             if (drawsSequence_) conn_.EndSequenceDraw(false);
             throw rtl::EDatabaseError(msg);
