@@ -656,6 +656,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::TDataSet&) {
         else if (estado == "NNS") ativos.insert(ativos.end(), {"CRITERIO-A", "CRITERIO-C"});
     }
     AlternaBlocosSQL(q, ativos, true);
+    // a key names one title: the typed search is not its filter
+    if (!chave.IsNullOrEmpty() && chave.AsFloat() != 0) return;
 
     const std::string texto = rtl::Trim(Word_Search->Text());
     const int campo = ComboBox1->ItemIndex();

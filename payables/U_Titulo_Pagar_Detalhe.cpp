@@ -329,7 +329,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
     gravou_ = false;
     aplicado_devolucao_ = false;
     const std::string origem = d.FieldByName("ORIGEM").AsString();
-    TS_NotaEntrada->SetCaption(origem == "A" ? "Compensação" : "Nota Entrada");
+    MostraPainelAdiantamento(origem == "A");
     sql_baixa = Q_Baixa->SQL().Text();
     L_Emissao->SetCaption(Texto(ValorConfiguracao("CALCULO_FATURAMENTO")) == "METODO_C" ? "Movimento" : "Emissão");
     TF_DetailGrid2::FormShow(Sender);
@@ -964,6 +964,10 @@ int IndiceOrigem(const ui::TDBRadioGroup& g, const std::string& codigo) {
 void TF_Titulo_Pagar_Detalhe::RG_OrigemEnter(ui::TObject*) { oldOrigem = RG_Origem->ItemIndex(); }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(ui::TObject*) {
+    // The group follows the list: closing it (the list's destruction) leaves
+    // no row whose pages could show, and hiding the active page would open
+    // the next one on the closed list.
+    if (!MainTable || !MainTable->Active()) return;
     const std::string v = RG_Origem->Value();
     const bool nota = v == "M" || v == "T" || v == "A";
     L_Emissao->SetVisible(nota);

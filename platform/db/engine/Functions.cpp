@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,14 @@ std::string ConfiguredRolePassword() {
         throw rtl::EDatabaseError("The role password file cannot be read");
     }
     return "KORVA";
+}
+
+std::string RolePasswordForStatement() {
+    const std::string password = ConfiguredRolePassword();
+    bool valid = !password.empty();
+    for (unsigned char c : password) valid = valid && std::isalnum(c);
+    if (!valid) throw rtl::EDatabaseError("The configured role password is not valid (letters and digits only)");
+    return password;
 }
 
 void CheckRole(const std::string& role, const std::string& password) {

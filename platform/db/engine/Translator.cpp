@@ -2326,15 +2326,8 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         std::vector<size_t> sig;
         for (size_t i = FirstSig(tokens, s + 1); i < tokens.size(); i = FirstSig(tokens, i + 1)) sig.push_back(i);
         const size_t nameLen = sig.size() > 2 && tokens[sig[1]].Is(".") ? 3 : 1;
-        if (!sig.empty()) {
-            // only a plain column added leaves the table's triggers as they are
-            const bool columnAdded = sig.size() > nameLen + 1 && tokens[sig[nameLen]].Is("ADD") &&
-                                     !tokens[sig[nameLen + 1]].Is("CONSTRAINT") &&
-                                     !tokens[sig[nameLen + 1]].Is("PRIMARY") &&
-                                     !tokens[sig[nameLen + 1]].Is("UNIQUE") &&
-                                     !tokens[sig[nameLen + 1]].Is("FOREIGN") && !tokens[sig[nameLen + 1]].Is("CHECK");
-            if (!columnAdded) tr.alteredTable = TableNameAt(tokens, sig[0]);
-        }
+        // a column added needs its triggers too: the table's are made again
+        if (!sig.empty()) tr.alteredTable = TableNameAt(tokens, sig[0]);
         if (sig.size() > nameLen + 1 && tokens[sig[nameLen]].Is("DROP")) {
             size_t col = nameLen + 1;
             if (tokens[sig[col]].Is("COLUMN") && col + 1 < sig.size()) ++col;
