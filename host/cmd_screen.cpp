@@ -1,5 +1,5 @@
 // erphost screen: opens a screen export of a plug-in as the host does (load,
-// session rows, DBSync, the export with its modal flag, LibExit) and drives
+// HandOver, the export with its modal flag, LibExit) and drives
 // it with a script of user actions, printing what the user would see.
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,16 +11,14 @@
 
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "host/HostSession.h"
 #include "host/Plugins.h"
 #include "platform/rtl/SysUtils.h"
-
-struct sqlite3;
 
 namespace erphost {
 
 namespace {
 
-using DBSyncFn = void (*)(void*, sqlite3*, void*);
 using LibExitFn = void (*)();
 using ScreenFn = void (*)(void*, bool);
 
@@ -105,16 +103,15 @@ int RunScreen(CommandContext& context) {
     }
     if (path.empty()) throw rtl::Exception("no plug-in exports " + exportName);
 
-    SessionParameters params = BuildSessionParameters(context.options.db, db::OpenOptions{}.user, overrides);
+    CheckSessionOverrides(overrides);
     auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    const HostSession session = ResolveSession(*connection, context.options, overrides);
     TranscriptFile transcript;
     {
         PluginLibrary library(path);
-        auto dbSync = library.Entry<DBSyncFn>("DBSync");
         auto libExit = library.Entry<LibExitFn>("LibExit");
         auto screen = library.Entry<ScreenFn>(exportName);
-        WriteSessionRows(*connection, params);
-        dbSync(nullptr, connection->Handle(), nullptr);
+        HandOver(*connection, library, session);
         {
             EnvironmentScope scriptName("KORVA_SCREEN_SCRIPT", std::filesystem::absolute(script).string());
             EnvironmentScope transcriptName("KORVA_SCREEN_TRANSCRIPT", transcript.Path());

@@ -149,11 +149,12 @@ std::string RamoOrdemVenda(const std::string& n, const std::string& ligacaoNota)
            "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f);
 }
 
-// The latest approval row of a type: its user or its time.
+// The latest approval row of a type: its user or its time. ROWNUM cuts
+// before ORDER BY sorts, so the rows are sorted in an inner query first.
 std::string UltimaAprovacao(const std::string& tipo, const std::string& coluna) {
-    return "(SELECT " + coluna +
-           " FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
-           "A.TIPO = '" + tipo + "' AND ROWNUM <= 1 ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC)";
+    return "(SELECT VALOR FROM (SELECT " + coluna +
+           " VALOR FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
+           "A.TIPO = '" + tipo + "' ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC) WHERE ROWNUM <= 1)";
 }
 
 // A value of the title's payments: the single one, or "DIVERSOS"/"DIVERSAS".

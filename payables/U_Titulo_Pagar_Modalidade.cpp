@@ -218,8 +218,8 @@ void TPaginaModalidadeTitulo::Monta(ui::TCustomForm& EditorTitulo, ui::TTabSheet
     DBGrid3->OnDblClick = [this](ui::TObject*) {
         if (SpeedButton2->Enabled()) SpeedButton2->Click();
     };
-    CheckCGC1 = &ui::Create<TCheckCGC>(EditorTitulo, "CheckCGC1");
-    CheckCPF1 = &ui::Create<TCheckCPF>(EditorTitulo, "CheckCPF1");
+    CheckCGC1 = &ui::Create<ui::TCheckCGC>(EditorTitulo, "CheckCGC1");
+    CheckCPF1 = &ui::Create<ui::TCheckCPF>(EditorTitulo, "CheckCPF1");
     Editor = &ui::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(EditorTitulo, "F_Titulo_Pagar_Detalhe_Modalidade");
     Editor->Pagina = this;
     Editor->Liga(DS_Titulo_Modalidade.get());

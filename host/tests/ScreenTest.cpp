@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "database/testing/BancoModelo.h"
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
 
@@ -27,7 +29,21 @@ struct ScreenTest : testing::Test {
         // the demo's titles fall due around this day
         ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
         std::filesystem::create_directories(dir);
-        ASSERT_EQ(Erphost({"init", "--demo"}), 0) << err;
+        // "init --demo" once per build of this program; each test copies it
+        const std::string modelo = testes::ArquivoModelo(
+            "init-demo-18-12-2026", std::filesystem::read_symlink("/proc/self/exe"), [this](const std::string& novo) {
+                const std::string proprio = path;
+                path = novo;
+                const int rc = Erphost({"init", "--demo"});
+                path = proprio;
+                if (rc != 0) throw std::runtime_error("erphost init --demo: " + err);
+            });
+        std::filesystem::copy_file(modelo, path);
+        // the demo accounts' remittance files go beside this test's database
+        const std::string remessas = (dir / "remessas").string();
+        std::filesystem::create_directories(remessas);
+        OpenDatabase(path)->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" +
+                                    remessas + "/'");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
