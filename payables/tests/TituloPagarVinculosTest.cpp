@@ -27,6 +27,17 @@ protected:
         e.MainTable = Lista().Q_TituloPagar.get();
         return e;
     }
+    // Two enrolments of the academic register: 2026001 in a course of company 1, 2026002 of company 2.
+    void RegistroAcademico() {
+        Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'Zootecnia')");
+        Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (2, 2, 'Agronomia')");
+        Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (1, 1, '1º ano')");
+        Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (2, 2, '1º ano')");
+        Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (1, 501, 'Ana Souza')");
+        Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (2, 502, 'Bruno Lima')");
+        Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026001, 1, 1, 2026, 'Ativa')");
+        Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026002, 2, 2, 2026, 'Ativa')");
+    }
     std::string Texto(db::TQuery& q, const char* campo) {
         const db::TField& f = q.FieldByName(campo);
         return f.IsNull() ? std::string() : f.AsString();
@@ -176,14 +187,7 @@ TEST_F(VinculosTeste, RegistrationAndSalesOrderSearchesFillTheirFields) {
             F_PesquisaGlobal5 = nullptr;
         }
     } libera;
-    Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'Zootecnia')");
-    Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (2, 2, 'Agronomia')");
-    Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (1, 1, '1º ano')");
-    Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (2, 2, '1º ano')");
-    Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (1, 501, 'Ana Souza')");
-    Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (2, 502, 'Bruno Lima')");
-    Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026001, 1, 1, 2026, 'Ativa')");
-    Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026002, 2, 2, 2026, 'Ativa')");
+    RegistroAcademico();
     db::TQuery& q = EditaTitulo(80001);
     TF_Titulo_Pagar_Detalhe& f = Editor();
     // only the registrations of the title's company's courses
@@ -217,14 +221,7 @@ TEST_F(VinculosTeste, RegistrationAndSalesOrderSearchesFillTheirFields) {
 // is refused, and a document that is no whole number aborts the store.
 TEST_F(VinculosTeste, AnAcademicTitleNeedsAnEnrolmentOfItsCompany) {
     Sql("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_ACADEMICO = 1");
-    Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'Zootecnia')");
-    Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (2, 2, 'Agronomia')");
-    Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (1, 1, '1º ano')");
-    Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (2, 2, '1º ano')");
-    Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (1, 501, 'Ana Souza')");
-    Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (2, 502, 'Bruno Lima')");
-    Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026001, 1, 1, 2026, 'Ativa')");
-    Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026002, 2, 2, 2026, 'Ativa')");
+    RegistroAcademico();
     struct Caso {
         const char* documento;
         const char* mensagem;  // nullptr: stored
