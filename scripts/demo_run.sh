@@ -153,6 +153,12 @@ echo "  $out/ocorrencias_anexos.txt (a payable title's occurrences and attachmen
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/recibo_pagar.txt" > "$out/recibo_pagar.txt"
 echo "  $out/recibo_pagar.txt (a payment receipt and the list's print, scripted)"
+# The editor left on "Nota Entrada" and "Compensação", then the list closed;
+# instalments refused for a title without a value.
+for script in nota_entrada gerar_parcelas_sem_valor; do
+  "$host" --db "$out/erp.db" screen ex_titulo_pagar --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
+  echo "  $out/$script.txt (scripted)"
+done
 # An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
 # utility bill's bar code on a Santander "11" row of NF-9004 of company 2
 # (account 103), each approved, batched and sent: the J and O segments carry
