@@ -33,8 +33,8 @@ const std::vector<Command>& Commands() {
         {"screen", "EXPORT [--modal] --script FILE [--plugin NAME] [--param NAME=VALUE ...]",
          "open a screen export after the hand-over and drive it with a script of user actions", RunScreen},
         {"certificate",
-         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--pdf F] "
-         "[--text F] [--escp F]",
+         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--guide-model N] "
+         "[--pdf F] [--text F] [--escp F]",
          "print a sanitary certificate of orders of one load through salesplug: the pages, the stamped batches and "
          "the texts the job refused (exit 2)",
          RunCertificate},

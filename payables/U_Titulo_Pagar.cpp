@@ -149,11 +149,12 @@ std::string RamoOrdemVenda(const std::string& n, const std::string& ligacaoNota)
            "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f);
 }
 
-// The latest approval row of a type: its user or its time.
+// The latest approval row of a type: its user or its time. ROWNUM cuts
+// before ORDER BY sorts, so the rows are sorted in an inner query first.
 std::string UltimaAprovacao(const std::string& tipo, const std::string& coluna) {
-    return "(SELECT " + coluna +
-           " FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
-           "A.TIPO = '" + tipo + "' AND ROWNUM <= 1 ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC)";
+    return "(SELECT VALOR FROM (SELECT " + coluna +
+           " VALOR FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
+           "A.TIPO = '" + tipo + "' ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC) WHERE ROWNUM <= 1)";
 }
 
 // A value of the title's payments: the single one, or "DIVERSOS"/"DIVERSAS".
@@ -655,6 +656,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::TDataSet&) {
         else if (estado == "NNS") ativos.insert(ativos.end(), {"CRITERIO-A", "CRITERIO-C"});
     }
     AlternaBlocosSQL(q, ativos, true);
+    // a key names one title: the typed search is not its filter
+    if (!chave.IsNullOrEmpty() && chave.AsFloat() != 0) return;
 
     const std::string texto = rtl::Trim(Word_Search->Text());
     const int campo = ComboBox1->ItemIndex();

@@ -329,7 +329,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
     gravou_ = false;
     aplicado_devolucao_ = false;
     const std::string origem = d.FieldByName("ORIGEM").AsString();
-    TS_NotaEntrada->SetCaption(origem == "A" ? "Compensação" : "Nota Entrada");
+    MostraPainelAdiantamento(origem == "A");
     sql_baixa = Q_Baixa->SQL().Text();
     L_Emissao->SetCaption(Texto(ValorConfiguracao("CALCULO_FATURAMENTO")) == "METODO_C" ? "Movimento" : "Emissão");
     TF_DetailGrid2::FormShow(Sender);

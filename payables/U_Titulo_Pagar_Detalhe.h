@@ -265,6 +265,7 @@ public:
         DS_HistoricoCancelamentoPagFor, DS_HistoricoCancelamento, DS_HistoricoAprovacao, DS_Total;
     // Reopens the side pages' queries for the current title; the conversion page shows only in a conversion.
     void AbrePaginasLaterais();
+    void MostraPainelAdiantamento(bool adiantamento);
     // The title's entry notes (page "Nota Entrada").
     void AbreNotaEntrada();
 

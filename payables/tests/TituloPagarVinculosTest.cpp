@@ -359,6 +359,55 @@ TEST_F(VinculosTeste, SidePagesShowConversionApprovalsAndCancellations) {
     Lista().Q_TituloPagar->Cancel();
 }
 
+// The side pages show when they have something to show: a PagFor
+// cancellation, an advance that paid the title, approval in more than one
+// step for the title's company (company 2 of the demo takes two).
+TEST_F(VinculosTeste, SidePagesAreShownByWhatTheyHold) {
+    Sql("INSERT INTO KORVA_FIN.HISTORICO_CANCELAMENTO_PAGFOR (ID_HISTORICO_CANCELAMENTO, ID_TITULO_PAGAR_MODALIDADE, "
+        "RETORNO, USUARIO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (1, 90001, 'R', 'KORVA', "
+        "TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
+    Sql("INSERT INTO KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_ADIANTAMENTO, "
+        "SEQUENCIAL_TITULO_ADIANTAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_BAIXA, VALOR_PAGO) "
+        "VALUES (1, 46005, 80002, TO_DATE('15/12/2026', 'DD/MM/YYYY'), 200)");
+    struct Caso {
+        int titulo;
+        bool pagFor, adiantamento, aprovacao;
+    } casos[] = {
+        {80001, true, false, false},
+        {80002, false, true, false},
+        {80003, false, false, true},
+        {80005, false, false, false},
+    };
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        EditaTitulo(c.titulo);
+        f.AbrePaginasLaterais();
+        EXPECT_EQ(f.TS_HistoricoCancelamentoPagFor->TabVisible(), c.pagFor);
+        EXPECT_EQ(f.TS_TitulosAdiantamento->TabVisible(), c.adiantamento);
+        EXPECT_EQ(f.TS_HistoricoAprovacao->TabVisible(), c.aprovacao);
+        Lista().Q_TituloPagar->Cancel();
+    }
+}
+
+// The entry-note page of an advance is its "Compensação": the settlement
+// types and the totals under its notes; other titles show their notes alone.
+TEST_F(VinculosTeste, AnAdvanceShowsWhatOffsetItUnderItsNotes) {
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    auto visivel = [&](const char* nome) { return dynamic_cast<ui::TControl&>(*f.FindComponent(nome)).Visible(); };
+    f.MostraPainelAdiantamento(true);
+    EXPECT_EQ(f.TS_NotaEntrada->Caption(), "Compensação");
+    EXPECT_TRUE(visivel("dbg_TipoBaixa"));
+    EXPECT_TRUE(visivel("dbg_Total"));
+    EXPECT_EQ(f.DBGrid_NotaEntrada->Align(), ui::TAlign::alTop);
+    EXPECT_EQ(f.DBGrid_NotaEntrada->Height(), 132);
+    f.MostraPainelAdiantamento(false);
+    EXPECT_EQ(f.TS_NotaEntrada->Caption(), "Nota Entrada");
+    EXPECT_FALSE(visivel("dbg_TipoBaixa"));
+    EXPECT_FALSE(visivel("dbg_Total"));
+    EXPECT_EQ(f.DBGrid_NotaEntrada->Align(), ui::TAlign::alClient);
+}
+
 TEST_F(VinculosTeste, NotesOfAPaidCattleSettlementReplaceTheTitlesOwnNote) {
     Sql("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (CODIGO_CATEGORIA, DESCRICAO) VALUES (7, 'Gado')");
     Sql("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_NOTA, "

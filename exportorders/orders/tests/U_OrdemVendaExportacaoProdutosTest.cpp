@@ -53,8 +53,8 @@ protected:
         ASSERT_TRUE(lista_->MainTable->Locate("ID_ORDEM_VENDA", rtl::Variant(503)));
         script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
             auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
-            // the header is posted on the tab's first visit; its items are not distributed in production
-            script_.Message("ATENÇÃO: É necessário ajustar a distribuição de volume a produzir.");
+            // the header is posted on the tab's first visit; its distribution is checked only by a save,
+            // which writes it first (one production company), so no message here
             d.Select("PageControl1", "Produtos");
             drive(d, *f.AbaProduto);
             lista_->MainTable->Cancel();
