@@ -112,7 +112,7 @@ function newTab(title, kind) {
   tab.button = el('div', { class: 'tab', role: 'tab', 'data-key': key },
     el('span', { class: 'tab-title', text: title, onclick: () => activate(key) }),
     el('button', { type: 'button', class: 'tab-close', title: 'Fechar', text: '×', onclick: () => closeTab(key) }));
-  tab.panel = el('div', { class: 'panel', 'data-key': key });
+  tab.panel = el('div', { class: 'tabpanel', 'data-key': key });
   document.getElementById('tabs').append(tab.button);
   document.getElementById('panels').append(tab.panel);
   app.tabs.set(key, tab);

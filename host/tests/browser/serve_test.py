@@ -49,7 +49,8 @@ class Server:
         os.makedirs(WORK, exist_ok=True)
         os.makedirs(SHOTS, exist_ok=True)
         self.db = os.path.join(WORK, "erp.db")
-        model = os.path.join(WORK, "modelo.db")
+        # one demo model per build of erphost
+        model = os.path.join(WORK, "modelo-%d.db" % int(os.path.getmtime(ERPHOST)))
         if not os.path.exists(model):
             subprocess.run([ERPHOST, "--db", model + ".new", "init", "--demo", "--force"], check=True,
                            stdout=subprocess.DEVNULL, cwd=WORK)
@@ -121,7 +122,7 @@ class Page:
         self.driver.find_element(By.ID, "login-submit").click()
 
     def panel(self):
-        return self.driver.find_element(By.CSS_SELECTOR, ".panel:not([hidden])")
+        return self.driver.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden])")
 
     def settle(self):
         """Waits until the tab's queue of actions has drained."""
@@ -132,7 +133,7 @@ class Page:
 
     def open_screen(self, export, form):
         self.driver.find_element(By.CSS_SELECTOR, "[data-export='%s']" % export).click()
-        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, ".panel:not([hidden]) .form.active[data-form='%s']" % form))
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active[data-form='%s']" % form))
 
     def active_form(self):
         return self.panel().find_element(By.CSS_SELECTOR, ".form.active")
@@ -179,10 +180,10 @@ class Page:
         self.settle()
 
     def wait_form(self, form):
-        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, ".panel:not([hidden]) .form.active[data-form='%s']" % form))
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active[data-form='%s']" % form))
 
     def dialog(self):
-        return self.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".panel:not([hidden]) .dialog"))
+        return self.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .dialog"))
 
     def answer(self, result):
         self.dialog().find_element(By.CSS_SELECTOR, "[data-answer='%s']" % result).click()
@@ -299,7 +300,7 @@ class ServeTest(unittest.TestCase):
 
         def routine(action, fields):
             p.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='%s']" % action).click()
-            form = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".panel:not([hidden]) form[data-action='%s']" % action))
+            form = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) form[data-action='%s']" % action))
             for name, value in fields.items():
                 form.find_element(By.NAME, name).send_keys(value)
             form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
@@ -313,7 +314,7 @@ class ServeTest(unittest.TestCase):
         lote = out.strip().splitlines()[0]
         self.assertTrue(lote.isdigit(), out)
         out = routine("remittance", {"lote": lote})
-        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".panel:not([hidden]) .files a.file"))
+        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.file"))
         href = link.get_attribute("href")
         request = urllib.request.Request(href, headers={"Cookie": p.cookie()})
         with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
@@ -363,7 +364,7 @@ class ServeTest(unittest.TestCase):
         p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
         p.click("B_Print")
         p.wait_form("F_Preview")
-        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".panel:not([hidden]) .form.active a.pdf-link"))
+        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active a.pdf-link"))
         p.shot("previa")
         request = urllib.request.Request(link.get_attribute("href"), headers={"Cookie": p.cookie()})
         with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
@@ -385,7 +386,7 @@ class ServeTest(unittest.TestCase):
         os.kill(pids[-1], 9)
         p.driver.execute_script("activate(arguments[0])", first)
         p.click("B_Pesquisa")
-        message = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".panel:not([hidden]) .ended").text)
+        message = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .ended").text)
         self.assertIn("terminou de forma inesperada", message)
         p.shot("worker-morto")
         other = [k for k in p.driver.execute_script("return [...app.tabs.keys()]") if k != first][0]
