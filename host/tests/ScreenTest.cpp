@@ -149,7 +149,7 @@ TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
     for (const char* modal : {"modal: F_OrdemVendaExportacaoDetalheInvoice", "modal: F_OrdemVendaExportacaoDetalheContainer",
                               "modal: F_OrdemVendaExportacaoDetalheContainerProduto"})
         EXPECT_NE(out.find(modal), std::string::npos) << modal;
-    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0 | 650,00 | 0\" "
+    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0,00 | 650,00 | 0,00\" "
                        "Footer=\"VALOR_MOEDA_VENDA = 15.650,00\""),
               std::string::npos)
         << out;
