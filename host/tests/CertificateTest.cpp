@@ -145,7 +145,8 @@ TEST_F(Certificate, ARoutineThatFailsAfterStampingLeavesNoStampAndNoFile) {
     EXPECT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set",
                        "edCertificado=4471", "--text", text}),
               1);
-    EXPECT_NE(err.find("no such table"), std::string::npos) << err;  // the error form
+    // the error form, saying what is missing and what to do
+    EXPECT_NE(err.find("O banco de dados não tem KORVA_PCP.PARAMETRO_NUMERO_ETIQUETA"), std::string::npos) << err;
     EXPECT_NE(err.find("its batch stamps were undone"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(text));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
