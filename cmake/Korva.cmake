@@ -7,6 +7,21 @@ if(KORVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Debug information is most of a test program's size (over a hundred
+# megabytes each under the sanitizers): compressed, a build tree stays small.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" KORVA_LINKER_COMPRESSES_DEBUG)
+if(KORVA_LINKER_COMPRESSES_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
+# Static libraries are thin archives: they name their objects instead of
+# holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # korva_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # A static library whose headers are included from the repository root
 # ("platform/rtl/Variant.h").
@@ -59,7 +74,9 @@ function(korva_test name)
 endfunction()
 
 # korva_benchmark(NAME SOURCES ... DEPS ...)
-# A Google Benchmark executable; never part of the test run.
+# A Google Benchmark executable. Its figures are measured on a release build
+# by hand; in a tree with tests it also runs once, briefly, as the CTest entry
+# NAME.smoke (label "benchmark"), so that none stops building or running.
 function(korva_benchmark name)
   if(NOT KORVA_BENCHMARKS)
     return()
@@ -70,4 +87,8 @@ function(korva_benchmark name)
   target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  if(KORVA_TESTS)
+    add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.000001)
+    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800)
+  endif()
 endfunction()

@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "host/Plugins.h"
+#include "platform/db/engine/DatabaseTrouble.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
@@ -16,8 +18,8 @@ std::string Options::PluginDir() const {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"init", "[--demo] [--force]", "create the database with the KORVA schemas (and demo data)", RunInit},
-        {"exports", "[--plugin NAME]", "load each plug-in and list its entry points", RunExports},
+        {"init", "[--demo] [--force]", "create the database with the KORVA schemas (and demo data)", RunInit, false},
+        {"exports", "[--plugin NAME]", "load each plug-in and list its entry points", RunExports, false},
         {"sync", "[--plugin NAME] [--param NAME=VALUE ...]",
          "hand the session and the database over to the plug-ins (DBSync, then LibExit)", RunSync},
         {"tour", "[--out DIR]", "run what works today and show what it produced", RunTour},
@@ -38,8 +40,8 @@ const std::vector<Command>& Commands() {
          "screens of the plug-ins, one worker process per screen opened",
          RunServe},
         {"certificate",
-         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--company N] [--set NAME=VALUE ...] [--pdf F] "
-         "[--text F] [--escp F]",
+         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--guide-model N] "
+         "[--pdf F] [--text F] [--escp F]",
          "print a sanitary certificate of orders of one load through salesplug: the pages, the stamped batches and "
          "the texts the job refused (exit 2)",
          RunCertificate},
@@ -61,9 +63,28 @@ const std::vector<Command>& Commands() {
 
 namespace {
 
+std::string Usage(const Command& c) {
+    std::string usage = c.usage;
+    if (c.session) usage += std::string(usage.empty() ? "" : " ") + "[--company N]";
+    return usage;
+}
+
 void PrintUsage(std::ostream& os) {
     os << "usage: erphost [--db FILE] [--plugins DIR] [--busy-timeout MS] COMMAND ...\n\ncommands:\n";
-    for (const auto& c : Commands()) os << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    for (const auto& c : Commands()) os << "  " << c.name << " " << Usage(c) << "\n      " << c.summary << "\n";
+    os << "\nA command that opens the host's session works in company N of --company N, else in the user's\n"
+          "company (the lowest of KORVA.EMPRESA_USUARIO), else in company 1.\n";
+}
+
+// "--company N" of a command that opens the host's session.
+std::optional<int64_t> CompanyOption(Arguments& args) {
+    const std::string text = args.Value("--company");
+    if (text.empty()) return std::nullopt;
+    int64_t company = 0;
+    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+        !rtl::TryStrToInt(text, company) || company <= 0)
+        throw UsageError{"--company takes a company code, got '" + text + "'"};
+    return company;
 }
 
 }  // namespace
@@ -136,10 +157,15 @@ int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (args[i] != command.name) continue;
             CommandContext context{options, {args.begin() + static_cast<long>(i) + 1, args.end()}, out, err};
             try {
+                if (command.session) {
+                    Arguments rest(context.args);
+                    context.options.company = CompanyOption(rest);
+                    context.args = rest.Remaining();
+                }
                 return command.run(context);
             } catch (const UsageError& e) {
                 err << "erphost " << command.name << ": " << e.message << "\nusage: erphost " << command.name
-                    << " " << command.usage << "\n";
+                    << " " << Usage(command) << "\n";
                 return 2;
             }
         }
@@ -151,6 +177,22 @@ int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } catch (const std::exception& e) {
         out.flush();
         err << "erphost: " << e.what() << "\n";
+        switch (db::ClassifyDatabaseError(e.what()).kind) {
+        case db::DatabaseTrouble::Busy:
+            err << "erphost: another workstation kept the database locked past the busy timeout; nothing was "
+                   "written: wait a moment and run the command again (or give a longer --busy-timeout)\n";
+            break;
+        case db::DatabaseTrouble::Full:
+            err << "erphost: the disk of the database is full; nothing was written: free disk space and run the "
+                   "command again\n";
+            break;
+        case db::DatabaseTrouble::SchemaBehind:
+            err << "erphost: the database lacks what this program uses: it was made by an older version; run "
+                   "'erphost init' to upgrade it\n";
+            break;
+        case db::DatabaseTrouble::None:
+            break;
+        }
         return 1;
     }
 }

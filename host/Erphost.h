@@ -1,7 +1,9 @@
 #pragma once
 // erphost: the stand-in for the host ERP. It loads the plug-ins, hands them
 // the embedded database and calls their entry points, one command a file.
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ struct Options {
     std::string pluginDir;      // --plugins
     // --busy-timeout: how long a write waits for another workstation's lock.
     int busyTimeoutMs = 5000;
+    // --company of a command that opens the host's session; none: the
+    // user's company (HostSession.h).
+    std::optional<int64_t> company;
     // --plugins, else $KORVA_PLUGIN_DIR, else the executable's folder.
     std::string PluginDir() const;
 };
@@ -28,6 +33,8 @@ struct Command {
     const char* usage;  // arguments after the name
     const char* summary;
     int (*run)(CommandContext& context);
+    // Opens the host's session on the database: takes "--company N".
+    bool session = true;
 };
 
 const std::vector<Command>& Commands();
@@ -50,6 +57,7 @@ public:
     std::string Value(const std::string& name, const std::string& fallback = {});
     std::vector<std::string> Values(const std::string& name);  // every occurrence
     void ExpectNoMore() const;  // raises UsageError on an unknown argument
+    const std::vector<std::string>& Remaining() const { return args_; }
 
 private:
     std::vector<std::string> args_;

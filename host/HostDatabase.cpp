@@ -41,14 +41,25 @@ std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTi
     return db::Connection::Open(path, options);
 }
 
-SessionParameters BuildSessionParameters(const std::string& dbPath, const std::string& user,
-                                         const std::vector<std::string>& overrides) {
-    SessionParameters params = {
-        {"SERVER NAME", dbPath}, {"USER NAME", user}, {"DEFAULT COMPANY", "1"}, {"LANGUAGE", "1"}};
+void CheckSessionOverrides(const std::vector<std::string>& overrides) {
     for (const auto& item : overrides) {
-        size_t eq = item.find('=');
+        const size_t eq = item.find('=');
         if (eq == std::string::npos || rtl::Trim(item.substr(0, eq)).empty())
             throw UsageError{"--param wants NAME=VALUE, got '" + item + "'"};
+        if (rtl::SameText(rtl::Trim(item.substr(0, eq)), "DEFAULT COMPANY"))
+            throw UsageError{"the session's company is given with --company N, not --param"};
+    }
+}
+
+SessionParameters BuildSessionParameters(const std::string& dbPath, const std::string& user,
+                                         const std::vector<std::string>& overrides, int64_t company) {
+    SessionParameters params = {{"SERVER NAME", dbPath},
+                                {"USER NAME", user},
+                                {"DEFAULT COMPANY", std::to_string(company)},
+                                {"LANGUAGE", "1"}};
+    CheckSessionOverrides(overrides);
+    for (const auto& item : overrides) {
+        const size_t eq = item.find('=');
         std::string name = item.substr(0, eq), value = item.substr(eq + 1);
         bool replaced = false;
         for (auto& p : params)

@@ -21,12 +21,16 @@ std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path);
 
 using SessionParameters = std::vector<std::pair<std::string, std::string>>;
 
+// Raises UsageError on an override ("--param NAME=VALUE") without a name or
+// "=", and on one of DEFAULT COMPANY (the session's company is --company's).
+void CheckSessionOverrides(const std::vector<std::string>& overrides);
+
 // The parameters the host hands over: SERVER NAME (the database file),
-// USER NAME, DEFAULT COMPANY and LANGUAGE, then each "NAME=VALUE" override
-// in order (a name given again replaces the earlier value in place).
-// Raises UsageError on an override without a name or "=".
+// USER NAME, DEFAULT COMPANY (`company`) and LANGUAGE, then each
+// "NAME=VALUE" override in order (a name given again replaces the earlier
+// value in place). Raises UsageError as CheckSessionOverrides does.
 SessionParameters BuildSessionParameters(const std::string& dbPath, const std::string& user,
-                                         const std::vector<std::string>& overrides);
+                                         const std::vector<std::string>& overrides, int64_t company = 1);
 
 // Replaces the hand-over rows of KORVA.KORVA_SESSION by `params`
 // ("*BDE*" + name, value, order from 1), in one transaction. The rows live in
@@ -39,10 +43,10 @@ int64_t CountSessionRows(db::Connection& connection);
 // Deletes what a plug-in left unread, so that no parameter outlives the hand-over.
 void DeleteSessionRows(db::Connection& connection);
 
-// One plug-in's hand-over: load it, write the session rows, DBSync with the
-// native handle, LibExit, unload. Reports the steps on `out`.
-void SyncPlugin(db::Connection& connection, const std::string& path, const SessionParameters& params,
-                std::ostream& out);
+struct HostSession;
+// One plug-in's hand-over: load it, HandOver (HostSession.h), LibExit,
+// unload. Reports the steps on `out`.
+void SyncPlugin(db::Connection& connection, const std::string& path, const HostSession& session, std::ostream& out);
 
 // Tables and rows of the database, for the host's reports.
 struct DatabaseSummary {

@@ -2,20 +2,17 @@
 
 #include "host/HostDatabase.h"
 
-struct sqlite3;
-
 namespace erphost {
 
 HostedPlugin::HostedPlugin(const Options& options, const std::string& plugin) {
     connection_ = OpenDatabase(options.db, options.busyTimeoutMs);
+    session_ = ResolveSession(*connection_, options);
     dataBase_ = std::make_unique<db::TDatabase>();
     dataBase_->SetDatabaseName("Data_Base");
     dataBase_->AdoptHandle(connection_->Handle());
     library_ = std::make_unique<PluginLibrary>(PluginPath(options.PluginDir(), plugin));
-    auto dbSync = library_->Entry<void (*)(void*, sqlite3*, void*)>("DBSync");
     libExit_ = library_->Entry<void (*)()>("LibExit");
-    WriteSessionRows(*connection_, BuildSessionParameters(options.db, connection_->User(), {}));
-    dbSync(nullptr, connection_->Handle(), nullptr);
+    HandOver(*connection_, *library_, session_);
     // No parameter outlives the hand-over, whatever the plug-in read.
     if (CountSessionRows(*connection_) > 0) DeleteSessionRows(*connection_);
 }

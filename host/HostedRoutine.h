@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/Erphost.h"
+#include "host/HostSession.h"
 #include "host/Plugins.h"
 #include "platform/db/Database.h"
 
@@ -19,7 +20,7 @@ namespace erphost {
 class HostedPlugin {
 public:
     // Opens the database, registers the host's "Data_Base" on it, loads the
-    // plug-in and hands the session over (session rows, DBSync).
+    // plug-in and hands the session over (HandOver).
     HostedPlugin(const Options& options, const std::string& plugin);
     // LibExit, then unloads the plug-in. Every object the export worked on
     // must be gone by then: some of its parts may carry the plug-in's code.
@@ -29,11 +30,13 @@ public:
 
     db::Connection& Connection() { return *connection_; }
     db::TDatabase& DataBase() { return *dataBase_; }
+    const HostSession& Session() const { return session_; }
     // The entry point, or nullptr when the plug-in does not export it.
     void* Find(const std::string& name) const { return library_->Find(name); }
 
 private:
     std::unique_ptr<db::Connection> connection_;
+    HostSession session_;
     std::unique_ptr<db::TDatabase> dataBase_;
     std::unique_ptr<PluginLibrary> library_;
     void (*libExit_)() = nullptr;

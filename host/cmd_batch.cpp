@@ -9,6 +9,7 @@
 
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "host/HostSession.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
@@ -52,7 +53,7 @@ int RunApprove(CommandContext& context) {
             titles.push_back(Key(a, "TITLE"));
         }
     if (titles.empty()) throw UsageError{"no TITLE given"};
-    auto c = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    auto c = OpenSession(context.options);
     const std::string kind = visa ? "V" : "A";
     std::string refused;
     InTransaction(*c, [&] {
@@ -101,7 +102,7 @@ int RunBatch(CommandContext& context) {
     static const std::regex day("[0-9]{2}/[0-9]{2}/[0-9]{4}");
     if (!std::regex_match(date, day)) throw UsageError{"--date '" + date + "' is not DD/MM/YYYY"};
     if (titles.empty()) throw UsageError{"no TITLE given"};
-    auto c = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    auto c = OpenSession(context.options);
     std::string refused;
     rtl::Variant batch;
     InTransaction(*c, [&] {

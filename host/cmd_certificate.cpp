@@ -125,7 +125,8 @@ int RunCertificate(CommandContext& context) {
     const std::string orders = args.Value("--orders");
     const std::vector<std::string> sets = args.Values("--set");
     const std::vector<std::string> items = args.Values("--item");
-    const std::string company = args.Value("--company");
+    // the screen's guide model (the Hadrolin guide's long page when not 0)
+    const std::string guideModel = args.Value("--guide-model");
     const std::string pdf = args.Value("--pdf"), text = args.Value("--text"), escp = args.Value("--escp");
     if (context.args.empty() || context.args.front().rfind("--", 0) == 0) throw UsageError{"EXPORT is needed"};
     const std::string exportName = context.args.front();
@@ -135,7 +136,7 @@ int RunCertificate(CommandContext& context) {
         left.Value("--orders");
         left.Values("--set");
         left.Values("--item");
-        left.Value("--company");
+        left.Value("--guide-model");
         left.Value("--pdf");
         left.Value("--text");
         left.Value("--escp");
@@ -144,17 +145,16 @@ int RunCertificate(CommandContext& context) {
     }
     const certificados::TPerfilCertificado* perfil = certificados::PerfilDoExport(exportName);
     if (!perfil) throw UsageError{"unknown certificate '" + exportName + "' (known: " + KnownProfiles() + ")"};
+    int64_t modeloGuia = 0;
+    if (!guideModel.empty() && !rtl::TryStrToInt(guideModel, modeloGuia))
+        throw UsageError{"--guide-model takes a whole number, got '" + guideModel + "'"};
     std::vector<int64_t> pedidos;
     std::vector<hostscreens::TItemAvulso> itens;
-    int64_t empresa = 1;
     if (perfil->TelaAvulsa) {
         if (!orders.empty()) throw UsageError{perfil->Export + " prints typed items (--item), not orders"};
         for (const auto& i : items) itens.push_back(Item(i));
-        if (!company.empty() && (!rtl::TryStrToInt(company, empresa) || empresa <= 0))
-            throw UsageError{"--company takes a company code, got '" + company + "'"};
     } else {
-        if (!items.empty() || !company.empty())
-            throw UsageError{"--item and --company are for the stand-alone exports"};
+        if (!items.empty()) throw UsageError{"--item is for the stand-alone exports"};
         if (orders.empty()) throw UsageError{"--orders is needed"};
         pedidos = Orders(orders);
     }
@@ -185,7 +185,7 @@ int RunCertificate(CommandContext& context) {
         if (perfil->TelaAvulsa) {
             auto avulsa = ui::MakeOwned<hostscreens::TF_CertificadoInspecaoAvulsa>("F_CertificadoInspecaoAvulsa");
             for (const auto& s : sets) SetComponent(*avulsa, s);
-            hostscreens::PreparaCertificadoAvulso(*avulsa, itens, static_cast<int>(empresa));
+            hostscreens::PreparaCertificadoAvulso(*avulsa, itens, static_cast<int>(plugin.Session().company));
             print::TRDprint& rd = *avulsa->RDprint1;
             rd.TamanhoQteColunas = perfil->Pagina.Colunas;
             rd.TamanhoQteLinhas = perfil->Pagina.Linhas;
@@ -197,6 +197,7 @@ int RunCertificate(CommandContext& context) {
         auto tela = ui::MakeOwned<hostscreens::TF_CertificadoInspecao>("F_CertificadoInspecao");
         if (!perfil->TelaAvulsa) {
             for (const auto& s : sets) SetComponent(*tela, s);
+            tela->ModeloGuia = static_cast<int>(modeloGuia);
             hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
             certificados::PreparaPagina(*perfil, *tela);
             hostscreens::TF_CertificadoInspecao* variavel = tela.get();

@@ -7,6 +7,7 @@
 
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "host/HostSession.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -70,7 +71,7 @@ int RunMail(CommandContext& context) {
     args.ExpectNoMore();
     // Settings first: a wrong one stops the run before anything is read.
     net::TSmtpClient smtp(net::TSmtpSettings::FromSettings());
-    auto c = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    auto c = OpenSession(context.options);
     const std::vector<Queued> queue = ReadQueue(*c);
     int sent = 0, failed = 0;
     for (const Queued& q : queue) {

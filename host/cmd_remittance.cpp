@@ -3,10 +3,12 @@
 // validation log is emptied, and the bank's generator named in
 // KORVA_FIN.BANCO.REMESSA_PAGAMENTO_ELETRONICO runs over them in finplug.
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "host/Erphost.h"
 #include "host/HostedRoutine.h"
+#include "paymentfiles/ArquivoRemessa.h"
 #include "platform/db/Fields.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
@@ -91,6 +93,40 @@ std::string NotApproved(db::Connection& connection, const std::string& batch) {
            query->Column(0).AsString() + ", type " + query->Column(1).AsString() + "); only situation A is sent";
 }
 
+// A batch committed as sent by a run that stopped before its file got its
+// name: this run gives the file its name (the file was complete and checked
+// before the commit). Nothing when the batch has no file waiting; otherwise
+// the command's exit status.
+std::optional<int> FinishPendingFile(db::Connection& connection, const std::string& batch, std::ostream& out,
+                                     std::ostream& err) {
+    auto query = connection.Prepare(
+        "SELECT ARQUIVO_TEMPORARIO, CAMINHO_ARQUIVO FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
+        "WHERE SEQUENCIAL_PAGAMENTO = :SEQUENCIAL AND SITUACAO = 'E' AND ARQUIVO_TEMPORARIO IS NOT NULL");
+    query->Bind(0, rtl::Variant(std::stoll(batch)));
+    if (!query->Step()) return std::nullopt;
+    const std::string temporary = query->Column(0).AsString(), final = query->Column(1).AsString();
+    query.reset();
+    switch (ConcluiArquivoPendente(temporary, final)) {
+    case ArquivoPendente::Publicado:
+        connection.Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET ARQUIVO_TEMPORARIO = NULL "
+                           "WHERE SEQUENCIAL_PAGAMENTO = :1 AND ARQUIVO_TEMPORARIO = :2",
+                           {rtl::Variant(std::stoll(batch)), rtl::Variant(temporary)});
+        err << "erphost remittance: batch " << batch
+            << " was sent by a run that stopped before its file got its name; the file is now in place\n";
+        out << final << "\n";
+        return 0;
+    case ArquivoPendente::NomeOcupado:
+        err << "erphost remittance: batch " << batch << " is sent and its file waits as " << temporary
+            << ", but another file stands at " << final << "; move that file away and run the batch again\n";
+        return 1;
+    case ArquivoPendente::Sumiu:
+        break;
+    }
+    err << "erphost remittance: batch " << batch << " is sent, but its file is neither at " << final << " nor at "
+        << temporary << "; the batch has to be looked at by hand\n";
+    return 1;
+}
+
 // The batch's validation log as tab-separated text, header first; false when empty.
 bool WriteLogRows(db::Connection& connection, const std::string& batch, std::ostream& out) {
     auto query = connection.Prepare(
@@ -152,6 +188,7 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     auto tela = ui::MakeOwned<hostscreens::TF_Enviar_Pagamento_Banco>("F_Enviar_Pagamento_Banco");
     auto senha = ui::MakeOwned<hostscreens::TF_Enviar_Pagamento_Banco_Senha>("F_Enviar_Pagamento_Banco_Senha");
     if (!tela->PosicionaPagamento(sequencial)) {
+        if (auto status = FinishPendingFile(plugin.Connection(), batch, out, err)) return *status;
         err << "erphost remittance: " << NotApproved(plugin.Connection(), batch) << "\n";
         return 1;
     }

@@ -1,5 +1,5 @@
 // erphost screen: opens a screen export of a plug-in as the host does (load,
-// session rows, DBSync, the export with its modal flag, LibExit) and drives
+// HandOver, the export with its modal flag, LibExit) and drives
 // it with a script of user actions, printing what the user would see.
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,16 +11,14 @@
 
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "host/HostSession.h"
 #include "host/Plugins.h"
 #include "platform/rtl/SysUtils.h"
-
-struct sqlite3;
 
 namespace erphost {
 
 namespace {
 
-using DBSyncFn = void (*)(void*, sqlite3*, void*);
 using LibExitFn = void (*)();
 using ScreenFn = void (*)(void*, bool);
 
@@ -100,15 +98,15 @@ int RunScreen(CommandContext& context) {
     const bool modal = args.Flag("--modal");
     // --session: a person drives the screen (erphost serve's worker): command
     // lines on standard input, a JSON state a line on standard output.
-    const bool session = args.Flag("--session");
+    const bool sessionMode = args.Flag("--session");
     const std::string script = args.Value("--script");
     std::vector<std::string> plugins = SelectedPlugins(args);
     std::vector<std::string> overrides = args.Values("--param");
     args.ExpectNoMore();
-    if (script.empty() && !session) throw UsageError{"--script FILE is needed"};
-    if (!script.empty() && session) throw UsageError{"--script and --session do not go together"};
+    if (script.empty() && !sessionMode) throw UsageError{"--script FILE is needed"};
+    if (!script.empty() && sessionMode) throw UsageError{"--script and --session do not go together"};
     if (!IsScreenExport(exportName)) throw UsageError{"'" + exportName + "' is not a screen export"};
-    if (!session && !std::filesystem::is_regular_file(script))
+    if (!sessionMode && !std::filesystem::is_regular_file(script))
         throw rtl::Exception("script " + script + " does not exist");
 
     std::string path;
@@ -122,26 +120,25 @@ int RunScreen(CommandContext& context) {
     }
     if (path.empty()) throw rtl::Exception("no plug-in exports " + exportName);
 
-    SessionParameters params = BuildSessionParameters(context.options.db, db::OpenOptions{}.user, overrides);
-    if (session) {
+    if (sessionMode) {
         // The password the user logged in with (erphost serve), handed over as
         // the host's session does, never on the command line; gone from the
         // environment before any plug-in code runs.
         if (const char* password = std::getenv("KORVA_SESSION_PASSWORD")) {
-            params.emplace_back("PASSWORD", password);
+            overrides.push_back(std::string("PASSWORD=") + password);
             ::unsetenv("KORVA_SESSION_PASSWORD");
         }
     }
+    CheckSessionOverrides(overrides);
     auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    const HostSession session = ResolveSession(*connection, context.options, overrides);
     TranscriptFile transcript;
     {
         PluginLibrary library(path);
-        auto dbSync = library.Entry<DBSyncFn>("DBSync");
         auto libExit = library.Entry<LibExitFn>("LibExit");
         auto screen = library.Entry<ScreenFn>(exportName);
-        WriteSessionRows(*connection, params);
-        dbSync(nullptr, connection->Handle(), nullptr);
-        if (session) {
+        HandOver(*connection, library, session);
+        if (sessionMode) {
             // The states go on a copy of standard output; whatever else writes
             // there while the screen runs goes to standard error instead.
             const int in = ::dup(STDIN_FILENO), out = ::dup(STDOUT_FILENO);

@@ -92,10 +92,10 @@ int RunTour(CommandContext& context) {
 
     step("Session hand-over (DBSync, LibExit)");
     std::ostringstream syncLog;
-    SessionParameters params = BuildSessionParameters(context.options.db, connection->User(), {});
+    const HostSession session = ResolveSession(*connection, context.options);
     for (const auto& name : PluginNames()) {
         syncLog << name << ":\n";
-        SyncPlugin(*connection, PluginPath(context.options.PluginDir(), name), params, syncLog);
+        SyncPlugin(*connection, PluginPath(context.options.PluginDir(), name), session, syncLog);
     }
     context.out << syncLog.str();
     log << syncLog.str();
@@ -143,8 +143,10 @@ int RunTour(CommandContext& context) {
         WriteFile(script, kPagamentoCheque);
         std::filesystem::remove(chequeLog);
         // the demo's BEMATECH printer prints through the driver's stand-in, which logs there
-        const int status = RunAgain({"--db", context.options.db, "--plugins", context.options.PluginDir(), "screen",
-                                     "ex_pagamento_titulo", "--modal", "--script", script.string()},
+        std::vector<std::string> screenArgs = {"--db", context.options.db, "--plugins", context.options.PluginDir(),
+                                               "screen", "ex_pagamento_titulo", "--modal", "--script", script.string()};
+        if (context.options.company) screenArgs.insert(screenArgs.end(), {"--company", std::to_string(*context.options.company)});
+        const int status = RunAgain(screenArgs,
                                     transcript, {{"KORVA_CHEQUE_DRIVER_LOG", chequeLog.string()}});
         std::string summary;
         auto reading = OpenDatabase(context.options.db, context.options.busyTimeoutMs);

@@ -218,8 +218,8 @@ void TPaginaModalidadeTitulo::Monta(ui::TCustomForm& EditorTitulo, ui::TTabSheet
     DBGrid3->OnDblClick = [this](ui::TObject*) {
         if (SpeedButton2->Enabled()) SpeedButton2->Click();
     };
-    CheckCGC1 = &ui::Create<TCheckCGC>(EditorTitulo, "CheckCGC1");
-    CheckCPF1 = &ui::Create<TCheckCPF>(EditorTitulo, "CheckCPF1");
+    CheckCGC1 = &ui::Create<ui::TCheckCGC>(EditorTitulo, "CheckCGC1");
+    CheckCPF1 = &ui::Create<ui::TCheckCPF>(EditorTitulo, "CheckCPF1");
     Editor = &ui::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(EditorTitulo, "F_Titulo_Pagar_Detalhe_Modalidade");
     Editor->Pagina = this;
     Editor->Liga(DS_Titulo_Modalidade.get());
@@ -313,7 +313,7 @@ void TPaginaModalidadeTitulo::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& d) {
     if (!d.IsEmpty())
         lancado = d.FieldByName("VALOR_TOTAL_LANCADO").AsFloat() - d.FieldByName("VALOR_TOTAL_REJEITADO").AsFloat();
     const int64_t resto = rtl::AmountToCents(atualizado) - rtl::AmountToCents(baixado) - rtl::AmountToCents(lancado);
-    SpeedButton1->SetEnabled(resto > 0);
+    SpeedButton1->SetEnabled(resto > 0 && PermiteInclusao());
     if (T().FieldByName("DATA_BAIXA").IsNull()) {
         const bool inserindo = T().State() == db::dsInsert;
         auto carteira = [&](int64_t centavos) {

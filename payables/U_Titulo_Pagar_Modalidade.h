@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "common/routines/CheckCnpjCpf.h"
+#include "platform/ui/CheckCnpjCpf.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -45,6 +45,8 @@ public:
     std::function<void()> GravaTitulo = [] {};
     // The list's goods-return mode and its save without transaction.
     std::function<bool()> UtilizaDevolucao = [] { return false; };
+    // False while the title takes no new modality row (a tax title's rows are the taxation's).
+    std::function<bool()> PermiteInclusao = [] { return true; };
     std::function<void()> Gravar;
     // Set while the page stores the title to update the portfolio value.
     std::function<void(bool)> AtualizaModalidade = [](bool) {};
@@ -59,8 +61,8 @@ public:
     ui::TSpeedButton* SpeedButton1 = nullptr;  // "Ad&iciona"
     ui::TSpeedButton* SpeedButton2 = nullptr;  // "&Modifica"
     ui::TSpeedButton* SpeedButton3 = nullptr;  // "Excl&ui"
-    TCheckCGC* CheckCGC1 = nullptr;
-    TCheckCPF* CheckCPF1 = nullptr;
+    ui::TCheckCGC* CheckCGC1 = nullptr;
+    ui::TCheckCPF* CheckCPF1 = nullptr;
     TF_Titulo_Pagar_Detalhe_Modalidade* Editor = nullptr;
 
     void SpeedButton1Click(ui::TObject* Sender);

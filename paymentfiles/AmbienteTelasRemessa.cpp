@@ -282,6 +282,20 @@ std::vector<PublicacaoPendente> AmbienteTelasRemessa::PublicacoesPendentes() {
     return pendentes;
 }
 
+std::optional<double> AmbienteTelasRemessa::PagamentoDonoDoArquivo(const std::string& caminho,
+                                                                    double sequencialPagamento) {
+    auto q = Comando(programa_, "SELECT",
+                     " MIN(SEQUENCIAL_PAGAMENTO) AS DONO \n"
+                     "  FROM KORVA_FIN.PAGAMENTO_ELETRONICO \n"
+                     " WHERE CAMINHO_ARQUIVO = :caminho \n"
+                     "   AND SEQUENCIAL_PAGAMENTO <> :sequencial_pagamento");
+    q->ParamByName("caminho").SetAsString(caminho);
+    q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+    q->Open();
+    if (q->FieldByName("DONO").IsNull()) return std::nullopt;
+    return q->FieldByName("DONO").AsFloat();
+}
+
 void AmbienteTelasRemessa::PublicacaoConcluida(double sequencialPagamento) {
     auto q = Comando(programa_, "UPDATE",
                      " KORVA_FIN.PAGAMENTO_ELETRONICO SET ARQUIVO_TEMPORARIO = NULL \n"

@@ -40,6 +40,7 @@ public:
     void ConfirmaRemessa(const AtualizacaoRemessa& atualizacao) override;
     void DesfazRemessa() override;
     std::vector<PublicacaoPendente> PublicacoesPendentes() override;
+    std::optional<double> PagamentoDonoDoArquivo(const std::string& caminho, double sequencialPagamento) override;
     void PublicacaoConcluida(double sequencialPagamento) override;
     void Mensagem(const std::string& texto, TipoMensagem tipo) override;
     RespostaArquivoExistente ArquivoExistente(const std::string& caminho) override;

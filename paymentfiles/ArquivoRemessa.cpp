@@ -72,6 +72,14 @@ bool PublicaArquivoRemessa(const std::string& temporario, const std::string& fin
     return true;
 }
 
+ArquivoPendente ConcluiArquivoPendente(const std::string& temporario, const std::string& final) {
+    if (Existe(temporario)) {
+        if (Existe(final)) return ArquivoPendente::NomeOcupado;
+        return PublicaArquivoRemessa(temporario, final) ? ArquivoPendente::Publicado : ArquivoPendente::Sumiu;
+    }
+    return Existe(final) ? ArquivoPendente::Publicado : ArquivoPendente::Sumiu;
+}
+
 TArquivoRemessa::TArquivoRemessa(std::string caminhoFinal, int tamanhoRegistro)
     : final_(std::move(caminhoFinal)), tamanho_(tamanhoRegistro) {
     // A name of its own for each run, made here and nowhere else: a file or a

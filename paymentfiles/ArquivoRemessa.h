@@ -18,6 +18,15 @@ std::string JuntaCaminho(std::string_view diretorio, std::string_view nome);
 // temporary file is gone and nothing stands under the final name.
 bool PublicaArquivoRemessa(const std::string& temporario, const std::string& final);
 
+// What a committed file left under its temporary name (a run stopped between
+// the commit and the rename) became when a later run looked at it.
+enum class ArquivoPendente {
+    Publicado,    // the final name holds it now (or held it already)
+    NomeOcupado,  // another file stands at the final name: left for a person to look at
+    Sumiu,        // under neither name: left for a person to look at
+};
+ArquivoPendente ConcluiArquivoPendente(const std::string& temporario, const std::string& final);
+
 class TArquivoRemessa {
 public:
     // Creates a new temporary file beside caminhoFinal; records are expected

@@ -1,8 +1,5 @@
 #include "paymentfiles/ExecucaoRemessa.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -89,10 +86,10 @@ bool BancoOcupado(const std::exception& e) {
            m.find("database table is locked") != std::string::npos;
 }
 
-// Where a test stops the run as a crash would (KORVA_REMESSA_PARADA names the step).
+// Where a test stops the run as a crash would. Only the test program
+// defines the hook; in every other program it stays unresolved.
 void PontoDeParada(const char* passo) {
-    const char* parada = std::getenv("KORVA_REMESSA_PARADA");
-    if (parada && std::strcmp(parada, passo) == 0) std::raise(SIGKILL);
+    if (KorvaParadaRemessa) KorvaParadaRemessa(passo);
 }
 
 ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {
@@ -137,17 +134,37 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
             return r;
         }
         PontoDeParada("reservado");
+        std::optional<double> dono;
         try {
-            const int64_t numero = ambiente.NumeroArquivoDoDia(pagamento.Data("DATA_PAGAMENTO"));
-            r.nomeArquivo = NomeArquivoRemessa(ambiente.Agora(), numero);
-            r.caminho = JuntaCaminho(diretorio, r.nomeArquivo + leiaute.Extensao);
+            // The number counts the files of the payment date while the name
+            // carries the run's date: batches of two payment dates sent on one
+            // day would get one name, so a name another batch holds is passed.
+            int64_t numero = ambiente.NumeroArquivoDoDia(pagamento.Data("DATA_PAGAMENTO"));
+            for (;;) {
+                r.nomeArquivo = NomeArquivoRemessa(ambiente.Agora(), numero);
+                r.caminho = JuntaCaminho(diretorio, r.nomeArquivo + leiaute.Extensao);
+                if (!ambiente.PagamentoDonoDoArquivo(r.caminho, sequencial)) break;
+                ++numero;
+            }
             if (escolhido) {
                 r.caminho = *escolhido;
                 r.nomeArquivo = NomeSemExtensao(*escolhido);
+                dono = ambiente.PagamentoDonoDoArquivo(r.caminho, sequencial);
             }
         } catch (...) {
             ambiente.DesfazRemessa();
             throw;
+        }
+        if (dono) {
+            // A sent batch's file is never replaced nor shared, whatever was answered.
+            ambiente.DesfazRemessa();
+            ambiente.Mensagem("O arquivo " + r.caminho + " pertence ao pagamento " +
+                                  rtl::IntToStr(static_cast<int64_t>(*dono)) +
+                                  " e não pode ser substituído! Por favor, digite outro nome!",
+                              TipoMensagem::Aviso);
+            escolhido.reset();
+            substituir = false;
+            continue;
         }
         if (substituir || !NomeTomado(ambiente, r.caminho)) break;
         // Nobody waits for the lock while a person answers.
@@ -233,15 +250,9 @@ bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
 }
 
 void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente) {
-    for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes()) {
-        if (EntradaExiste(p.ArquivoTemporario)) {
-            if (EntradaExiste(p.CaminhoArquivo)) continue;  // someone else's file there: left for a person to look at
-            if (!PublicaArquivoRemessa(p.ArquivoTemporario, p.CaminhoArquivo)) continue;
-        } else if (!EntradaExiste(p.CaminhoArquivo)) {
-            continue;  // neither name holds it: kept on the list, for a person to look at
-        }
-        ambiente.PublicacaoConcluida(p.SequencialPagamento);
-    }
+    for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes())
+        if (ConcluiArquivoPendente(p.ArquivoTemporario, p.CaminhoArquivo) == ArquivoPendente::Publicado)
+            ambiente.PublicacaoConcluida(p.SequencialPagamento);
 }
 
 ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {

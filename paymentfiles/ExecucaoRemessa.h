@@ -16,6 +16,10 @@
 
 enum class TipoMensagem { Informacao, Aviso, Erro };
 
+// The test program's stop at a step of the run (named "reservado", "escrito",
+// "confirmado", "publicado"); not defined in any other program.
+extern "C" __attribute__((weak, visibility("default"))) void KorvaParadaRemessa(const char* passo);
+
 // The answer to a proposed file name that already exists.
 struct RespostaArquivoExistente {
     enum Acao { Cancelar, OutroCaminho, Substituir } acao = Cancelar;
@@ -85,6 +89,9 @@ public:
     virtual void DesfazRemessa() = 0;
     // Batches committed as sent whose file had its temporary name then.
     virtual std::vector<PublicacaoPendente> PublicacoesPendentes() = 0;
+    // The batch other than sequencialPagamento whose file was given caminho,
+    // read inside the claim's transaction; none when no batch holds it.
+    virtual std::optional<double> PagamentoDonoDoArquivo(const std::string& caminho, double sequencialPagamento) = 0;
     // The batch's file stands under its final name.
     virtual void PublicacaoConcluida(double sequencialPagamento) = 0;
 

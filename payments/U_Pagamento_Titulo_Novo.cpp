@@ -403,7 +403,7 @@ void TF_Pagamento_Titulo_Novo::CriaControles() {
     DateEdit3 = &Controle<ui::TDateEdit>(*this, Panel3, "DateEdit3");
     Controle<ui::TLabel>(*this, Panel3, "Label1", "Grupo Empenho");
     auto numero = [this](const char* nome, bool separador) {
-        TNumEdit& e = Controle<TNumEdit>(*this, Panel3, nome);
+        ui::TNumEdit& e = Controle<ui::TNumEdit>(*this, Panel3, nome);
         e.SetDecimals(0);
         e.SetShowSeparator(separador);
         e.SetTabStop(true);
@@ -428,7 +428,7 @@ void TF_Pagamento_Titulo_Novo::CriaControles() {
     Edit4->SetTabStop(true);
     Edit3 = numero("Edit3", false);
     edtRemessaPagto = numero("edtRemessaPagto", false);
-    for (TNumEdit* e : {Edit1, Edit3, edtRemessaPagto}) {
+    for (ui::TNumEdit* e : {Edit1, Edit3, edtRemessaPagto}) {
         e->SetHint("Tecle insert para inserir um título");
         e->SetPopupMenu(PopupMenu1);
     }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 #include "common/forms/C_Form.h"
 #include "common/routines/Rotinas.h"
 #include "database/routines/EncargosTitulo.h"
@@ -52,21 +52,21 @@ public:
     ui::TLabel* Label6 = nullptr;  // "Empresa"
     ui::TDBLookupComboBox* DBLookupComboBox2 = nullptr;
     ui::TDateEdit* DateEdit3 = nullptr;  // "&Data Base"
-    TNumEdit* EdtGrupoEmpenho = nullptr;
+    ui::TNumEdit* EdtGrupoEmpenho = nullptr;
     ui::TSpeedButton* SpdB_GrupoEmpenho = nullptr;
     ui::TLabel* Lbl_DescricaoGrupoEmpenho = nullptr;
     ui::TComboBox* ComboBox1 = nullptr;  // "&Critério"
-    TNumEdit* Edit1 = nullptr;      // title key
+    ui::TNumEdit* Edit1 = nullptr;      // title key
     ui::TEdit* Edit4 = nullptr;          // number, bank number or sales-order reference
-    TNumEdit* Edit3 = nullptr;      // supplier or withholding code
+    ui::TNumEdit* Edit3 = nullptr;      // supplier or withholding code
     ui::TSpeedButton* b_fornecedor = nullptr;
     ui::TLabel* Label2 = nullptr;
     ui::TDateEdit* DateEdit1 = nullptr;
     ui::TDateEdit* DateEdit2 = nullptr;
-    TNumEdit* edtRemessaPagto = nullptr;
+    ui::TNumEdit* edtRemessaPagto = nullptr;
     ui::TSpeedButton* B_RemessaPagto = nullptr;
     ui::TSpeedButton* b_executa = nullptr;
-    TNumEdit* edtIndice = nullptr;
+    ui::TNumEdit* edtIndice = nullptr;
     ui::TSpeedButton* btnInidce = nullptr;
     ui::TLabel* lblDescricaoIndice = nullptr;
     ui::TPopupMenu* PopupMenu1 = nullptr;

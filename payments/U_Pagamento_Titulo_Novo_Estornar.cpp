@@ -53,7 +53,7 @@ TF_Pagamento_Titulo_Novo_Estornar::TF_Pagamento_Titulo_Novo_Estornar() {
     cxDateEdit1->SetDate(rtl::Date());
     cxDateEdit1->SetTabStop(true);
     rotulo("Label5", "Histórico");
-    NumEdit1 = &ui::CreateControl<TNumEdit>(*this, "NumEdit1", this);
+    NumEdit1 = &ui::CreateControl<ui::TNumEdit>(*this, "NumEdit1", this);
     NumEdit1->SetDecimals(0);
     NumEdit1->SetTabStop(true);
     NumEdit1->OnExit = [this](ui::TObject*) { NumEdit1Exit(); };

@@ -2,7 +2,7 @@
 // "Estornar Pagamento": the reversal of the current title's payment by a
 // bank movement (every title of a cheque) on a date, with a bank history and
 // a movement species.
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 #include "common/forms/C_Filter.h"
 #include "platform/ui/ExtEdits.h"
 #include "platform/ui/StdCtrls.h"
@@ -14,7 +14,7 @@ public:
     ui::TLabel* lbChave = nullptr;
     ui::TLabel* lbValorLiquido = nullptr;
     ui::TDateEdit* cxDateEdit1 = nullptr;
-    TNumEdit* NumEdit1 = nullptr;
+    ui::TNumEdit* NumEdit1 = nullptr;
     ui::TSpeedButton* b_historico = nullptr;
     ui::TLabel* lbhistorico = nullptr;
     ui::TEdit* EdtEspecie = nullptr;

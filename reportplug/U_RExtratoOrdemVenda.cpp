@@ -388,7 +388,7 @@ TF_RExtratoOrdemVenda::TF_RExtratoOrdemVenda() {
     lblEmpresa->SetBounds(83, 76, 41, 13);
     lblEmpresa->SetCaption("Empresa");
     lblEmpresa->SetAlignment(ui::TAlignment::taRightJustify);
-    edtOrdemVenda = &ui::CreateControl<TNumEdit>(*this, "edtOrdemVenda", this);
+    edtOrdemVenda = &ui::CreateControl<ui::TNumEdit>(*this, "edtOrdemVenda", this);
     edtOrdemVenda->SetBounds(130, 98, 90, 21);
     edtOrdemVenda->SetDecimals(0);
     edtOrdemVenda->SetShowSeparator(false);

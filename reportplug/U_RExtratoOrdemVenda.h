@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 #include "common/forms/C_Print_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/print/DBPipeline.h"
@@ -22,7 +22,7 @@ public:
     ui::TLabel* lblEmpresa = nullptr;
     ui::TDBLookupComboBox* cmbEmpresa = nullptr;
     ui::TLabel* lblOrdemVenda = nullptr;
-    TNumEdit* edtOrdemVenda = nullptr;
+    ui::TNumEdit* edtOrdemVenda = nullptr;
     ui::TSpeedButton* btnOrdemVenda = nullptr;
     ui::TLabel* txtOrdemVenda = nullptr;
 

@@ -219,7 +219,7 @@ TF_Identificacao_Credito_Por_Titulo::TF_Identificacao_Credito_Por_Titulo() {
         if (k == 114) b_titulos->Click();
     };
     b_titulos->OnClick = [this](ui::TObject*) { b_titulosClick(); };
-    b_baixar->OnClick = [this](ui::TObject*) { ePesqChequeExit(); };
+    b_baixar->OnClick = [this](ui::TObject*) { b_baixarClick(); };
     b_baixardetalhe->OnClick = [this](ui::TObject*) { b_baixardetalheClick(); };
 
     ComboBox2 = &Controle<ui::TComboBox>(*this, TabSheet2, "ComboBox2");
@@ -259,7 +259,7 @@ TF_Identificacao_Credito_Por_Titulo::TF_Identificacao_Credito_Por_Titulo() {
     };
     ComboBox2->OnChange = [this](ui::TObject*) { ComboBox2Change(); };
     b_Cheque->OnClick = [this](ui::TObject*) { b_ChequeClick(); };
-    b_baixarCh->OnClick = [this](ui::TObject*) { ePesqChequeExit(); };
+    b_baixarCh->OnClick = [this](ui::TObject*) { b_baixarClick(); };
     b_baixardetalheCh->OnClick = [this](ui::TObject*) { b_baixardetalheChClick(); };
 
     // Credit half.
@@ -577,11 +577,22 @@ void TF_Identificacao_Credito_Por_Titulo::LimpaCampos() {
 // ---------------------------------------------------------------------------
 // The title page
 
+// Leaving a search box looks the title (cheque) up and leaves the focus where
+// the user sent it: moving it on from here would drop the click that left the
+// box, and a credit row chosen right after typing the key would be lost.
 void TF_Identificacao_Credito_Por_Titulo::edPesquisaExit() {
-    // an empty box moves nothing on, so a click on the other tab still takes
+    // an empty box looks nothing up, so a click on the other tab still takes
     if (rtl::Trim(edPesquisa->Text()).empty()) return;
     LocalizaTitulo();
     AtualizaDadosTitulo();
+}
+
+// "&Baixar" of either page: the look-up of the page's box, then the company box.
+void TF_Identificacao_Credito_Por_Titulo::b_baixarClick() {
+    if (PageControl1->ActivePage() == TabSheet2)
+        ePesqChequeExit();
+    else
+        edPesquisaExit();
     if (DBLookupComboBox2->CanFocus()) DBLookupComboBox2->SetFocus();
 }
 
@@ -710,7 +721,6 @@ void TF_Identificacao_Credito_Por_Titulo::ePesqChequeExit() {
     if (rtl::Trim(ePesqCheque->Text()).empty()) return;
     LocalizaCheque();
     AtualizaDadosCheque();
-    if (DBLookupComboBox2->CanFocus()) DBLookupComboBox2->SetFocus();
 }
 
 void TF_Identificacao_Credito_Por_Titulo::b_ChequeClick() {

@@ -109,6 +109,7 @@ public:
     void LimpaCampos();
 
     void edPesquisaExit();
+    void b_baixarClick();
     void b_titulosClick();
     void b_baixardetalheClick();
     void PageControl1Change();

@@ -58,6 +58,7 @@ std::string TitulosWF() {
            kConversaoTitulo +
            " EM_ABERTO,\n"
            "       TL.DATA_BAIXA, W.CODIGO_TIPO_BAIXA || ' - ' || TB.DESCRICAO TIPO_BAIXA,\n"
+           "       TL.CODIGO_INDICE || ' - ' || IB.DESCRICAO MOEDA_BAIXA,\n"
            "       W.USUARIO, W.DATA_CRIACAO, W.VALOR_BRUTO, NVL(W.ACRESCIMO1, 0) + NVL(W.ACRESCIMO2, 0) ACRESCIMOS,\n"
            "       NVL(W.DESCONTO1, 0) + NVL(W.DESCONTO2, 0) DESCONTOS, W.VALOR_LIQUIDO, W.OBSERVACAO\n"
            "  FROM KORVA_GER.RECEBIMENTO_FATURA_WF W\n"
@@ -70,6 +71,7 @@ std::string TitulosWF() {
            "  LEFT JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
            "  LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
            "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
+           "  LEFT JOIN KORVA_FIN.INDICE IB ON IB.CODIGO_INDICE = TL.CODIGO_INDICE\n"
            "  LEFT JOIN KORVA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
            "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
            "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
@@ -116,9 +118,11 @@ std::unique_ptr<print::TReport> RelatorioCancelamento(print::TDBPipeline& dados)
     d.Height = 36;
     CampoRotulado(d, "Data:", "DATA_BAIXA", 0, 0, "dd/mm/yyyy");
     CampoRotulado(d, "Tipo de Baixa:", "TIPO_BAIXA", 100, 0);
-    CampoRotulado(d, "Documento:", "NUMERO_TITULO", 0, 5);
-    CampoRotulado(d, "Usuário:", "USUARIO", 100, 5);
-    CampoRotulado(d, "Data:", "DATA_CRIACAO", 0, 10, "dd/mm/yyyy hh:nn:ss");
+    // the currency of the settlement, which may differ from the title's
+    CampoRotulado(d, "Moeda:", "MOEDA_BAIXA", 0, 5);
+    CampoRotulado(d, "Documento:", "NUMERO_TITULO", 100, 5);
+    CampoRotulado(d, "Usuário:", "USUARIO", 0, 10);
+    CampoRotulado(d, "Data:", "DATA_CRIACAO", 100, 10, "dd/mm/yyyy hh:nn:ss");
     CampoRotulado(d, "Valor Bruto:", "VALOR_BRUTO", 0, 15, ",0.00");
     CampoRotulado(d, "Acréscimos:", "ACRESCIMOS", 100, 15, ",0.00");
     CampoRotulado(d, "Descontos:", "DESCONTOS", 0, 20, ",0.00");

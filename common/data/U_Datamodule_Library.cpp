@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 
 #include "platform/db/Query.h"
@@ -13,13 +12,7 @@
 
 TDataModule_Library* DataModule_Library = nullptr;
 
-std::string SenhaPapel() {
-    const std::string senha = db::ConfiguredRolePassword();
-    bool valida = !senha.empty();
-    for (unsigned char c : senha) valida = valida && std::isalnum(c);
-    if (!valida) throw rtl::EDatabaseError("The configured role password is not valid (letters and digits only)");
-    return senha;
-}
+std::string SenhaPapel() { return db::RolePasswordForStatement(); }
 
 namespace {
 

@@ -60,7 +60,7 @@ TF_Preview::TF_Preview() {
     SpeedButton4 = botao(GroupPaginacao, "SpeedButton4", "", "Página anterior");
     SpeedButton5 = botao(GroupPaginacao, "SpeedButton5", "", "Próxima página");
     SpeedButton6 = botao(GroupPaginacao, "SpeedButton6", "", "Última página");
-    NumEdit1 = &ui::CreateControl<TNumEdit>(*this, "NumEdit1", GroupPaginacao);
+    NumEdit1 = &ui::CreateControl<ui::TNumEdit>(*this, "NumEdit1", GroupPaginacao);
     NumEdit1->SetDecimals(0);
     NumEdit1->SetHint("Ir para a página ...");
     NumEdit1->SetAlignment(ui::TAlignment::taCenter);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 #include "platform/print/Preview.h"
 #include "platform/print/Report.h"
 #include "platform/ui/ComCtrls.h"
@@ -27,7 +27,7 @@ public:
     ui::TSpeedButton* SpeedButton4 = nullptr;
     ui::TSpeedButton* SpeedButton5 = nullptr;
     ui::TSpeedButton* SpeedButton6 = nullptr;
-    TNumEdit* NumEdit1 = nullptr;
+    ui::TNumEdit* NumEdit1 = nullptr;
     ui::TGroupBox* GroupZoom = nullptr;
     ui::TComboBox* RaruzoComboBox1 = nullptr;
     ui::TPopupMenu* PopupMenu1 = nullptr;

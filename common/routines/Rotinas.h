@@ -7,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/CheckDigits.h"
 #include "platform/rtl/DateTime.h"
 
-// ---------------------------------------------------------------------------
-// Check-digit primitives. These are the system's only modulo-10 and modulo-11
-// sums: the slip engine, the bank files and the routines below all call them.
-// A character that is not a digit raises rtl::EConvertError.
-
-// Weights 2, 1, 2, 1, ... from the rightmost digit; a product of 10 or more
-// counts the sum of its two digits.
-int SomaModulo10(std::string_view digitos);
-// Weights 2, 3, ..., base from the rightmost digit, then 2 again.
-int SomaModulo11(std::string_view digitos, int base);
-// The modulo-10 digit of a sum: 10 - sum mod 10, and 0 when that is 10.
-int DigitoSomaModulo10(int soma);
+// The check-digit primitives live with the run-time library.
+using rtl::DigitoSomaModulo10;
+using rtl::SomaModulo10;
+using rtl::SomaModulo11;
 
 // ---------------------------------------------------------------------------
 // Text routines. A "blank" is the space character only.

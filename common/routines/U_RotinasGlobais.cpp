@@ -26,11 +26,7 @@ std::unique_ptr<db::TQuery> NovaQuery(const std::string& sql, const char* databa
 }
 
 // The maker of the shared routines' queries on the library's database.
-rotinas_globais::NovaQuery Sobre(const char* databaseName = "Data_Base") {
-    return [databaseName](const std::string& sql) -> std::unique_ptr<db::TCustomQuery> {
-        return NovaQuery(sql, databaseName);
-    };
-}
+rotinas_globais::NovaQuery Sobre(const char* databaseName = "Data_Base") { return db::QueriesOn(databaseName); }
 
 // The first column of the first row, Null when there is none.
 rtl::Variant PrimeiroValor(db::TCustomQuery& query) {
@@ -126,32 +122,6 @@ double ProximoSequencial(const NovaQuery& Nova, const std::string& NomeSequence)
     } catch (const std::exception&) {
         throw rtl::Exception("Sequence " + nome + " não existe!");
     }
-}
-
-void LimpaClausulaIn(const NovaQuery& Nova, int Chave) {
-    auto q = Nova("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave");
-    q->ParamByName("Chave").SetAsInteger(Chave);
-    q->ExecSQL();
-}
-
-void InsereClausulaIn(const NovaQuery& Nova, int Chave, const rtl::Variant& Valor, bool ComoTexto) {
-    std::string coluna;
-    switch (Valor.Type()) {
-    case rtl::VarType::SmallInt:
-    case rtl::VarType::Integer:
-    case rtl::VarType::Single:
-    case rtl::VarType::Double:
-    case rtl::VarType::Currency:
-    case rtl::VarType::Byte: coluna = "NUMERO ) "; break;
-    case rtl::VarType::Date: coluna = "DATA )"; break;
-    case rtl::VarType::String: coluna = "CARACTER ) "; break;
-    default: throw rtl::Exception("Tipo de dado inválido!");
-    }
-    auto q = Nova("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n" + coluna + "\nVALUES ( :CHAVE , :DADOS )");
-    q->ParamByName("CHAVE").SetAsInteger(Chave);
-    if (ComoTexto) q->ParamByName("DADOS").SetAsString(Valor.AsString());
-    else q->ParamByName("DADOS").SetValue(Valor);
-    q->ExecSQL();
 }
 
 }  // namespace rotinas_globais

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/ClausulaIn.h"
 #include "platform/db/Params.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
@@ -87,7 +88,7 @@ bool RegistroAlterado(const db::TDataSet* Query);
 namespace rotinas_globais {
 
 // A query without owner holding the text, on the connection the maker serves.
-using NovaQuery = std::function<std::unique_ptr<db::TCustomQuery>(const std::string& SQL)>;
+using db::NovaQuery;
 
 std::string UsuarioBanco(const NovaQuery& Nova);
 rtl::TDateTime DataHoraServidor(const NovaQuery& Nova);
@@ -103,9 +104,8 @@ std::unique_ptr<db::TParams> BuscaRegistroParams(const NovaQuery& Nova, const st
                                                  const std::string& Campos, const std::string& CampoChave,
                                                  const std::string& Condicao, const rtl::Variant& Valor);
 double ProximoSequencial(const NovaQuery& Nova, const std::string& NomeSequence);
-void LimpaClausulaIn(const NovaQuery& Nova, int Chave);
-// The column by the value's type; the value bound as text or with its own type.
-void InsereClausulaIn(const NovaQuery& Nova, int Chave, const rtl::Variant& Valor, bool ComoTexto);
+using db::InsereClausulaIn;
+using db::LimpaClausulaIn;
 
 }  // namespace rotinas_globais
 

@@ -5,6 +5,7 @@
 
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
+#include "database/routines/ValorTituloPagar.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 
@@ -28,14 +29,13 @@ std::optional<rtl::TDateTime> Dia(const Variant& v) {
     return rtl::DateOf(v.AsDateTime());
 }
 
-// Net settled up to the day: payments and invoice settlements.
-double Liquidado(db::Connection& c, const Variant& chave, const Variant& dia) {
-    return Num(First(c,
-                     "SELECT NVL((SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE "
-                     "SEQUENCIAL_TITULO_PAGAR = :1 AND TRUNC(DATA_PAGAMENTO) <= TRUNC(:2)), 0) + "
-                     "NVL((SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE "
-                     "SEQUENCIAL_TITULO_PAGAR = :3 AND TRUNC(DATA_PAGAMENTO) <= TRUNC(:4)), 0) FROM DUAL",
-                     {chave, dia, chave, dia}));
+// The day a value routine is asked for: its date argument, or today.
+std::optional<rtl::TDateTime> DiaPedido(const Variant& dia) {
+    return dia.IsNullOrEmpty() ? rtl::Date() : rtl::DateOf(dia.AsDateTime());
+}
+
+SaldoTituloPagar Saldo(db::Connection& c, const Variant& chave, const Variant& dia) {
+    return SaldoTituloPagarNaData(c, chave, DiaPedido(dia)).value_or(SaldoTituloPagar{});
 }
 
 struct Titulo {
@@ -105,13 +105,13 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                             "WHERE CODIGO_FORNECEDOR = :1",
                             {c.args[0]});
            }});
-    // Net settled up to the day (the currency argument names the unit the
-    // settlements are kept in: always the title's).
+    // Principal settled up to the day, in the title's currency (the currency
+    // argument names that unit: the callers pass the title's own).
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
-           [](RoutineCall& c) { return Variant(Liquidado(c.connection, c.args[0], c.args[1])); }});
-    // Net settled up to now.
+           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], c.args[1]).principal)); }});
+    // Principal settled up to today: what the lists show beside the open value.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
-               return Variant(Liquidado(c.connection, c.args[0], Variant(rtl::Now())));
+               return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], Variant::Null()).principal));
            }});
     // The net the title's terms give on its liquidation day (today while it
     // is open): what the receipts call the title's net value.
@@ -122,29 +122,31 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                t.termos.dataBaixa.reset();
                return Variant(CalculaEncargos(t.termos, dia));
            }});
-    // Face value less the settled net; 0 once the title is liquidated. A
-    // third argument of 1 gives it in the national currency, at the day's
-    // rate of the title's currency.
+    // Value less the principal settled up to the day, in the title's
+    // currency; 0 once the title is liquidated. A third argument of 1 gives
+    // it in the national currency, at the day's rate of the title's currency.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
            [](RoutineCall& c) {
                const Titulo t = LeTitulo(c.connection, c.args[0]);
                if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
-               const double aberto = t.termos.valor - Liquidado(c.connection, c.args[0], c.args[1]);
-               if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(aberto);
+               const int64_t aberto = Saldo(c.connection, c.args[0], c.args[1]).aberto;
+               if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(CentavosParaValor(aberto));
                const Variant taxa = First(c.connection,
                                           "SELECT CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = "
                                           "K.MOEDA_NACIONAL THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, "
                                           "NVL(:1, SYSDATE)) END FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN "
                                           "KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
                                           {c.args[1], c.args[0]});
-               return Variant(CentavosParaValor(rtl::AmountToCents(aberto * Num(taxa))));
+               return Variant(CentavosParaValor(rtl::AmountToCents(CentavosParaValor(aberto) * Num(taxa))));
            }});
-    // The net the title's terms give on the day, less the settled net.
+    // The net the title's terms give on the day, less the net settled (in
+    // the title's currency): the charges a part paid are not owed again.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                const Titulo t = LeTitulo(c.connection, c.args[0]);
                if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
                const double dia = c.args[1].IsNullOrEmpty() ? rtl::Date() : c.args[1].AsDateTime();
-               return Variant(CalculaEncargos(t.termos, dia) - Liquidado(c.connection, c.args[0], c.args[1]));
+               const int64_t devido = rtl::AmountToCents(CalculaEncargos(t.termos, dia));
+               return Variant(CentavosParaValor(devido - Saldo(c.connection, c.args[0], c.args[1]).liquido));
            }});
 }
 

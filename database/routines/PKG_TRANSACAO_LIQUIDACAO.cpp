@@ -622,7 +622,9 @@ Variant MovimentoBancario(RoutineCall& c, const LinhaTipo& tipo, const Cabecalho
     return movimento;
 }
 
-// The cheques of a cheque line, as the receipt writes them.
+// The cheques of a cheque line, as the receipt writes them. A cheque is
+// always collected on a day: the due date typed, else the one written on the
+// cheque, which the dialog proposes as the settlement's day.
 std::vector<Variant> Cheques(db::Connection& k, const LinhaTipo& tipo, const Cabecalho& h,
                              const Variant& cliente) {
     auto st = k.Prepare(
@@ -645,14 +647,15 @@ std::vector<Variant> Cheques(db::Connection& k, const LinhaTipo& tipo, const Cab
                 "CODIGO_INDICE, ID_TRANSACAO_LIQUIDACAO) "
                 "SELECT :cheque, NVL(R.CODIGO_CLIENTE_EMITENTE, :cliente), :tipo, R.CODIGO_BANCO, "
                 "R.CODIGO_AGENCIA, "
-                "R.NUMERO_CONTA, R.NUMERO_CHEQUE, R.VALOR, :data, NVL(R.DATA_VENCIMENTO_ORIGINAL, "
-                "R.DATA_VENCIMENTO), "
-                "R.DATA_VENCIMENTO, R.PORTADOR, R.SEQUENCIAL_ESPECIE_TITULO, R.CODIGO_BARRA, "
+                "R.NUMERO_CONTA, R.NUMERO_CHEQUE, R.VALOR, :data, "
+                "NVL(R.DATA_VENCIMENTO_ORIGINAL, NVL(R.DATA_VENCIMENTO, :dia_original)), "
+                "NVL(R.DATA_VENCIMENTO, NVL(R.DATA_VENCIMENTO_ORIGINAL, :dia_vencimento)), "
+                "R.PORTADOR, R.SEQUENCIAL_ESPECIE_TITULO, R.CODIGO_BARRA, "
                 "R.SEQUENCIAL_AGENCIA, "
                 ":empresa, :local, :indice, :id FROM KORVA_FIN.TRANSACAO_RECEBIMENTO R "
                 "WHERE R.ID_TRANSACAO_RECEBIMENTO = :detalhe",
-                {cheque, cliente, tipo.codigo, Variant::FromDate(h.dataBaixa), h.empresa, h.local, h.indice,
-                 h.id, d});
+                {cheque, cliente, tipo.codigo, Variant::FromDate(h.dataBaixa), Variant::FromDate(h.dataBaixa),
+                 Variant::FromDate(h.dataBaixa), h.empresa, h.local, h.indice, h.id, d});
         cheques.push_back(cheque);
     }
     return cheques;

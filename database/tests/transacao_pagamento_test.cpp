@@ -63,6 +63,88 @@ TEST_F(TransacaoPagamentoTest, OneMovementForTheNetAndARowPerLine) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = 7301"), 2);
 }
 
+// The open value after each part is the title's value less the principal
+// settled, in the title's currency: each part's gross converted at its own
+// rate, its charges and discounts apart. The last part settles the title.
+TEST_F(TransacaoPagamentoTest, OpenValueAfterEachPartIsTheValueLessThePrincipalSettled) {
+    struct Parte {
+        double bruto, acrescimos, descontos, aberto;  // aberto: the line's open value, payment currency
+        int moeda;
+        double cotacao;
+        // after the part, title's currency (the national value at 5,4321 for the dollar title)
+        double valorAberto, valorAbertoNacional, valorLiquidado, valorAtualizado;
+        bool liquidado;
+    };
+    struct Caso {
+        const char* nome;
+        int titulo;
+        std::vector<Parte> partes;
+    } casos[] = {
+        // NF-46001: 1.500,00 due 10/12/2026, fine 30,00 and 2,00 a day: 46,00 of charges on 18/12/2026
+        {"same currency, one part with its charges", 46001, {{1500, 46, 0, 1500, 1, 1, 0, 0, 0, 0, true}}},
+        {"same currency, two parts, the first with the charges",
+         46001,
+         {{1000, 46, 0, 1500, 1, 1, 500, 500, 1000, 500, false}, {500, 0, 0, 500, 1, 1, 0, 0, 0, 0, true}}},
+        // NF-46002: 2.000,00, rebate 40,00 and a 5% discount up to 20/12/2026: 140,00 of its terms' discounts,
+        // of which the first part takes 40,00; the updated value keeps the other 100,00
+        {"same currency, three parts, one with a discount",
+         46002,
+         {{800, 0, 40, 2000, 1, 1, 1200, 1200, 800, 1100, false},
+          {700, 0, 0, 1200, 1, 1, 500, 500, 1500, 400, false},
+          {500, 0, 0, 500, 1, 1, 0, 0, 0, 0, true}}},
+        // INV-46003: US$ 800,00 paid in reais, first at 5,0000 and then at the day's 5,4321
+        {"dollars paid in reais at two rates",
+         46003,
+         {{2000, 0, 0, 4345.68, 1, 5, 400, 2172.84, 400, 400, false},
+          {2172.84, 0, 0, 2172.84, 1, 5.4321, 0, 0, 0, 0, true}}},
+    };
+    int transacao = 7320;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :1", {Variant(c.titulo)});
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+            {Variant(c.titulo)});
+        int n = 0;
+        for (const Parte& p : c.partes) {
+            SCOPED_TRACE(++n);
+            ++transacao;
+            Transacao(transacao);
+            Sql("INSERT INTO KORVA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, "
+                "ID_TRANSACAO_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1, "
+                "VALOR_ABERTO, MOEDA_PAGAMENTO, VALOR_COTACAO, DATA) VALUES (:1, :2, :3, 4501, :4, :5, :6, :7, :8, :9, "
+                ":10, TO_DATE('18/12/2026', 'DD/MM/YYYY'))",
+                {Variant(transacao), Variant(c.titulo), Variant(transacao * 10), Variant(p.bruto),
+                 Variant(p.bruto + p.acrescimos - p.descontos), Variant(p.acrescimos), Variant(p.descontos),
+                 Variant(p.aberto), Variant(p.moeda), Variant(p.cotacao)});
+            Liquida(*c_, transacao);
+            const std::vector<Variant> t = {Variant(c.titulo)};
+            const std::string dia = "TO_DATE('18/12/2026', 'DD/MM/YYYY')";
+            EXPECT_DOUBLE_EQ(Um("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:1, " + dia + ") FROM DUAL", t).AsFloat(),
+                             p.valorAberto);
+            EXPECT_DOUBLE_EQ(
+                Um("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:1, " + dia + ", 1) FROM DUAL", t).AsFloat(),
+                p.valorAbertoNacional);
+            EXPECT_DOUBLE_EQ(Um("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(:1, " + dia + ") FROM DUAL", t)
+                                 .AsFloat(),
+                             p.valorAtualizado);
+            if (!p.liquidado) {
+                // what is settled and what is open make up the title
+                EXPECT_DOUBLE_EQ(Um("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(:1, " + dia +
+                                        ", T.CODIGO_INDICE) FROM KORVA_FIN.TITULO_PAGAR T WHERE "
+                                        "T.SEQUENCIAL_TITULO_PAGAR = :1",
+                                    t)
+                                     .AsFloat(),
+                                 p.valorLiquidado);
+                EXPECT_DOUBLE_EQ(Um("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(:1) FROM DUAL", t).AsFloat(),
+                                 p.valorLiquidado);
+            }
+            EXPECT_EQ(!Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", t).IsNull(),
+                      p.liquidado);
+        }
+    }
+}
+
 TEST_F(TransacaoPagamentoTest, CancellingAnUnpaidTransactionRemovesEverything) {
     Transacao(7302);
     Linha(7302, 73021, 46001, 1500, 1500, 1500);
@@ -110,6 +192,65 @@ TEST_F(TransacaoPagamentoTest, ConcurrentPaymentsOfATitleSettleItOnce) {
     EXPECT_EQ(resultados, (std::vector<std::string>{"pago", "recusado", "recusado", "recusado"}));
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), 1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 1);
+}
+
+// Two workstations confirm payments of one title (1.500,00) read as wholly
+// open by both: whatever the order, no more than its value is ever paid, and
+// the loser is told what was still open.
+TEST_F(TransacaoPagamentoTest, PaymentsConfirmedAtOnceNeverPayMoreThanIsOpen) {
+    const struct Caso {
+        const char* nome;
+        double primeiro, segundo;  // gross of each workstation's line
+        std::vector<std::string> resultados;
+        double pago;  // principal settled in the end
+    } casos[] = {
+        {"two parts of 1.000", 1000, 1000, {"pago", "recusado R$ 500,00"}, 1000},
+        {"the whole and a part", 1500, 1000, {"pago", "recusado"}, -1},
+        {"two parts that add up to the whole", 1000, 500, {"pago", "pago"}, 1500},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO IN (7320, 7321)");
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO IN (7320, 7321)");
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Transacao(7320);
+        Linha(7320, 73200, 46001, caso.primeiro, caso.primeiro, 1500);
+        Transacao(7321);
+        Linha(7321, 73210, 46001, caso.segundo, caso.segundo, 1500);
+        std::vector<std::string> resultados =
+            testes::EmVariosProcessos(caminho_, 2, [this](int processo, db::Connection& c, std::ostream& out) {
+                try {
+                    Liquida(c, 7320 + processo);
+                    out << "pago\n";
+                } catch (const std::exception& e) {
+                    const std::string m = e.what();
+                    if (m.find("já está liquidado") != std::string::npos) {
+                        out << "recusado\n";
+                        return;
+                    }
+                    const std::string texto = "O Valor da Baixa do Título NF-46001 ultrapassa o Valor Aberto! O Saldo disponível é ";
+                    const size_t em = m.find(texto);
+                    if (em == std::string::npos) throw;
+                    out << "recusado " << m.substr(em + texto.size()) << "\n";
+                }
+            });
+        std::sort(resultados.begin(), resultados.end());
+        // The whole racing a part: the part first leaves 500,00 for the whole to pass; the whole first settles it.
+        if (caso.pago < 0) {
+            ASSERT_EQ(resultados.size(), 2u);
+            EXPECT_EQ(resultados[0], "pago");
+            EXPECT_TRUE(resultados[1] == "recusado" || resultados[1] == "recusado R$ 500,00") << resultados[1];
+        } else {
+            EXPECT_EQ(resultados, caso.resultados);
+        }
+        const double pago = Um("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsFloat();
+        if (caso.pago >= 0) EXPECT_DOUBLE_EQ(pago, caso.pago);
+        EXPECT_LE(pago, 1500);
+        EXPECT_EQ(Um("SELECT NVL2(DATA_BAIXA, 'liquidado', 'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsString(),
+                  pago == 1500 ? "liquidado" : "aberto");
+    }
 }
 
 // Own cheques: a line with charges crossing into the next cheque keeps them

@@ -57,8 +57,8 @@ struct DemoHost : ::testing::Test {
 
     // Runs the erphost program of this build, as CI does: one process a
     // command, as the host runs a plug-in's routines once it is loaded.
-    int Erphost(std::vector<std::string> args) {
-        args.insert(args.begin(), {KORVA_BINARY_DIR "/bin/erphost", "--db", path});
+    int Erphost(std::vector<std::string> args, const std::string& program = KORVA_BINARY_DIR "/bin/erphost") {
+        args.insert(args.begin(), {program, "--db", path});
         const std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
         pid_t child = ::fork();
         if (child == 0) {

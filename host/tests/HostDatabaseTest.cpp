@@ -24,6 +24,10 @@ struct SessionDatabase : testing::Test {
         std::filesystem::create_directories(dir);
         auto connection = db::Connection::Open(path);
         connection->Execute("CREATE TABLE KORVA.KORVA_SESSION (NAME VARCHAR2(100), C_VALUE VARCHAR2(4000), N_VALUE NUMBER)");
+        // what the host's session reads of the company
+        connection->Execute("CREATE TABLE KORVA_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(5) PRIMARY KEY)");
+        connection->Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)");
+        connection->Execute("CREATE TABLE KORVA.EMPRESA_USUARIO (USUARIO VARCHAR2(30), CODIGO_EMPRESA NUMBER(5))");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -67,7 +71,7 @@ TEST_F(SessionDatabase, SyncHandsOverToEachPluginAndLeavesNoParameterBehind) {
     EXPECT_EQ(status, 0) << err.str();
     EXPECT_EQ(out.str(),
               "salesplug:\n"
-              "  DBSync: 5 session parameters handed over\n"
+              "  DBSync: 5 session parameters handed over (company 1)\n"
               "  LibExit: done\n");
     EXPECT_EQ(out.str().find("secret"), std::string::npos);
     auto connection = OpenDatabase(path);

@@ -134,6 +134,9 @@ TEST_F(SharedRemittance, WorkstationsSendingAtOnceSendEachBatchOnceIntoItsOwnFil
     }
 }
 
+// The test program with the run's stop; the released one has none.
+const std::string kErphostParadas = KORVA_BINARY_DIR "/bin/erphost_paradas";
+
 TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWholeFile) {
     std::string whole;
     ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
@@ -144,28 +147,47 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
     } cases[] = {{"reservado", false}, {"escrito", false}, {"confirmado", true}, {"publicado", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        Reset();
-        ::setenv("KORVA_REMESSA_PARADA", c.step, 1);
-        const int status = Erphost({"remittance", "7001"});
-        ::unsetenv("KORVA_REMESSA_PARADA");
-        EXPECT_EQ(status, 128 + SIGKILL) << err;
-        // The next run of any batch finishes what a committed one left under its temporary name.
-        ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
-        const std::string situation = Situation("7001");
-        if (!c.sent) {
-            EXPECT_EQ(situation, "A/-");
-            EXPECT_EQ(Files(".REM").size(), 1u);  // 7004's
-            ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
-        } else {
-            ASSERT_EQ(situation.substr(0, 2), "E/");
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(again ? "the same batch run again" : "another batch run next");
+            Reset();
+            ::setenv("KORVA_REMESSA_PARADA", c.step, 1);
+            const int status = Erphost({"remittance", "7001"}, kErphostParadas);
+            ::unsetenv("KORVA_REMESSA_PARADA");
+            EXPECT_EQ(status, 128 + SIGKILL) << err;
+            if (again) {
+                // the killed batch's own next run finishes it, or sends it when the kill came before the commit
+                ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+                EXPECT_EQ(out, (dir / (Situation("7001").substr(2) + ".REM")).string() + "\n");
+            } else {
+                // the next run of any batch finishes what a committed one left under its temporary name
+                ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
+                const std::string situation = Situation("7001");
+                if (!c.sent) {
+                    EXPECT_EQ(situation, "A/-");
+                    EXPECT_EQ(Files(".REM").size(), 1u);  // 7004's
+                    ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+                } else {
+                    ASSERT_EQ(situation.substr(0, 2), "E/");
+                }
+            }
             EXPECT_EQ(Value("SELECT NVL(ARQUIVO_TEMPORARIO, '-') FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
                             "WHERE SEQUENCIAL_PAGAMENTO = 7001"),
                       "-");
+            EXPECT_EQ(Body(dir / (Situation("7001").substr(2) + ".REM")), whole);
+            // What a killed run wrote before its commit keeps a temporary name, never the sendable one.
+            for (const auto& name : Files(".tmp")) EXPECT_FALSE(c.sent) << name;
         }
-        EXPECT_EQ(Body(dir / (Situation("7001").substr(2) + ".REM")), whole);
-        // What a killed run wrote before its commit keeps a temporary name, never the sendable one.
-        for (const auto& name : Files(".tmp")) EXPECT_FALSE(c.sent) << name;
     }
+}
+
+// The released program has no test stop: the variable changes nothing.
+TEST_F(SharedRemittance, TheReleasedProgramHasNoTestStop) {
+    ::setenv("KORVA_REMESSA_PARADA", "confirmado", 1);
+    const int status = Erphost({"remittance", "7001"});
+    ::unsetenv("KORVA_REMESSA_PARADA");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(Situation("7001").substr(0, 2), "E/");
+    EXPECT_TRUE(Files(".tmp").empty());
 }
 
 TEST_F(SharedRemittance, NamesTypedByHandStayInTheRemittanceFolder) {
@@ -209,6 +231,43 @@ TEST_F(SharedRemittance, NamesTypedByHandStayInTheRemittanceFolder) {
     EXPECT_EQ(Erphost({"remittance", "7004", "--overwrite"}), 0) << err;
     EXPECT_EQ(ReadFile(target), "alvo");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / proposed)));
+}
+
+TEST_F(SharedRemittance, BatchesOfOtherPaymentDatesSentOnOneDayNeverShareOrReplaceAFile) {
+    // Three payment dates: each date's counter starts at 0, and the name carries the run's date.
+    Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 1 WHERE SEQUENCIAL_PAGAMENTO = 7004");
+    Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 2 WHERE SEQUENCIAL_PAGAMENTO = 7205");
+    ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+    const fs::path first = out.substr(0, out.size() - 1);
+    const std::string firstBody = ReadFile(first);
+    ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
+    const fs::path second = out.substr(0, out.size() - 1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadFile(first), firstBody);
+
+    // --overwrite replaces no sent batch's file: the run takes the next free name.
+    const std::string secondBody = ReadFile(second);
+    ASSERT_EQ(Erphost({"remittance", "7205", "--overwrite"}), 0) << err;
+    const fs::path third = out.substr(0, out.size() - 1);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(ReadFile(first), firstBody);
+    EXPECT_EQ(ReadFile(second), secondBody);
+    EXPECT_EQ(Value("SELECT COUNT(DISTINCT CAMINHO_ARQUIVO) || '/' || COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
+                    "WHERE SEQUENCIAL_PAGAMENTO IN (7001, 7004, 7205)"),
+              "3/3");
+
+    // A sent batch's file given by name is refused, naming its batch.
+    Reset();
+    ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+    const fs::path owned = out.substr(0, out.size() - 1);
+    const std::string ownedBody = ReadFile(owned);
+    // 7004 (the next payment date) is proposed the name after 7001's; a loose file there makes the run ask.
+    std::ofstream(dir / ("PG" + rtl::FormatDateTime("ddmm", rtl::Now()) + "01.REM"), std::ios::binary) << "solto";
+    EXPECT_EQ(Erphost({"remittance", "7004", "--as", owned.filename().string()}), 1);
+    EXPECT_NE(err.find("pertence ao pagamento 7001"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(owned), ownedBody);
+    EXPECT_EQ(Situation("7004"), "A/-");
 }
 
 TEST_F(SharedRemittance, ALockHeldPastTheBusyTimeoutIsReportedNamingTheBatch) {

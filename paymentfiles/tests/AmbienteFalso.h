@@ -34,6 +34,7 @@ public:
     bool reservado = false;  // inside the claim's transaction
     bool enviado = false;    // another run claimed the batch first
     std::vector<PublicacaoPendente> pendentes;
+    std::vector<std::pair<double, std::string>> donos;  // other batches' files (batch, path)
     rtl::TDateTime agora = rtl::EncodeDate(2025, 3, 5) + rtl::EncodeTime(14, 30, 15);
 
     const LinhaDados& Pagamento() override { return pagamento; }
@@ -88,6 +89,11 @@ public:
     }
     void DesfazRemessa() override { reservado = false; }
     std::vector<PublicacaoPendente> PublicacoesPendentes() override { return pendentes; }
+    std::optional<double> PagamentoDonoDoArquivo(const std::string& caminho, double sequencial) override {
+        for (const auto& [dono, c] : donos)
+            if (c == caminho && dono != sequencial) return dono;
+        return std::nullopt;
+    }
     void PublicacaoConcluida(double sequencial) override {
         std::erase_if(pendentes, [&](const PublicacaoPendente& p) { return p.SequencialPagamento == sequencial; });
     }

@@ -357,6 +357,51 @@ TEST_F(Cnab240Test, ExistingFileIsAnsweredByTheCaller) {
     EXPECT_EQ(LeLinhasArquivo((dir_ / "PG050300.REM").string()).size(), 6u);
 }
 
+TEST_F(Cnab240Test, ANameAnotherBatchHoldsIsNeverGivenNorReplaced) {
+    // Batch 900 of another payment date was sent today as PG050300: this
+    // batch's counter starts at 0 again, and the run passes that name.
+    const std::string deOutro = (dir_ / "PG050300.REM").string();
+    const std::string solto = (dir_ / "PG050301.REM").string();
+    auto Prepara = [&](bool comArquivoSolto) {
+        SetUp();
+        std::ofstream(deOutro) << "lote 900";
+        if (comArquivoSolto) std::ofstream(solto) << "solto";
+        amb_.itens = {Item(1, 10)};
+        amb_.donos = {{900, deOutro}};
+    };
+    auto Conteudo = [](const std::string& caminho) {
+        std::ifstream in(caminho);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+
+    Prepara(false);
+    ResultadoRemessa r = Executa();
+    EXPECT_EQ(r.situacao, ResultadoRemessa::Enviada);
+    EXPECT_EQ(r.caminho, solto);
+    EXPECT_EQ(amb_.atualizacoes.at(0).NomeArquivo, "PG050301");
+    EXPECT_EQ(amb_.mensagens.size(), 1u);
+    EXPECT_EQ(Conteudo(deOutro), "lote 900");
+
+    // The other batch's file typed as the name: refused naming its batch, asked again.
+    Prepara(true);
+    amb_.respostas = {{RespostaArquivoExistente::OutroCaminho, deOutro}, {RespostaArquivoExistente::Cancelar, ""}};
+    EXPECT_EQ(Executa().situacao, ResultadoRemessa::Cancelada);
+    EXPECT_TRUE(amb_.atualizacoes.empty());
+    EXPECT_EQ(Conteudo(deOutro), "lote 900");
+    ASSERT_EQ(amb_.mensagens.size(), 3u);
+    EXPECT_EQ(amb_.mensagens.at(1).first,
+              "O arquivo " + deOutro + " pertence ao pagamento 900 e não pode ser substituído! Por favor, digite outro nome!");
+
+    // "Replace" replaces only a file no batch holds.
+    Prepara(true);
+    amb_.respostas = {{RespostaArquivoExistente::Substituir, ""}};
+    r = Executa();
+    EXPECT_EQ(r.situacao, ResultadoRemessa::Enviada);
+    EXPECT_EQ(r.caminho, solto);
+    EXPECT_EQ(LeLinhasArquivo(solto).size(), 6u);
+    EXPECT_EQ(Conteudo(deOutro), "lote 900");
+}
+
 TEST_F(Cnab240Test, NoDirectoryConfigured) {
     amb_.itens = {Item(1, 10)};
     amb_.parametro->Define("DIRETORIO_ARQUIVO_REMESSA", "   ");
@@ -570,7 +615,7 @@ namespace {
 // A lote's record sequence has five digits: a lote past 99,999 records is refused with a clear message.
 TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
     struct MuitosItens : AmbienteFalso {
-        void ParaCadaItemDoLote(const LinhaDados&, const VisitaItem& visita) override {
+        void ParaCadaItem(const VisitaItem& visita) override {
             for (int i = 0; i < 100000; ++i) visita(itens[0]);
         }
     } muitos;

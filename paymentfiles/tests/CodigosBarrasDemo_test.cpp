@@ -23,6 +23,7 @@ struct Boleto {
     std::string codigo, linha, digito, fator, campoLivre;
     double valorDocumento = 0;
     rtl::TDateTime vencimento = 0;
+    std::string banco;  // CODIGO_BANCO_FORNECEDOR: the segment J writes it as the code's bank
 };
 
 bool SoDigitos(const std::string& texto, size_t tamanho) {
@@ -44,6 +45,9 @@ std::vector<std::string> Falhas(const Boleto& b) {
                              std::to_string(digito));
         return falhas;
     }
+    if (!b.banco.empty() && SomenteNumeros(b.banco) == b.banco && b.banco.size() <= 3 &&
+        std::string(3 - b.banco.size(), '0') + b.banco != b.codigo.substr(0, 3))
+        falhas.push_back("CODIGO_BANCO_FORNECEDOR " + b.banco + " difere do banco do código " + b.codigo.substr(0, 3));
     if (!ValidaCodigoBarras(b.codigo))
         falhas.push_back("dígito geral " + b.codigo.substr(4, 1) + ", o certo é " +
                          std::to_string(DigitoCodigoBarras(b.codigo)));
@@ -92,6 +96,9 @@ TEST(CodigosBarrasDemo, TheCheckFindsEachFault) {
          {"10", "83690000018432701234567890123456789012345678", "", "", "", "", 0, 0}, 1},
         {"collection bill, modulo 11", {"11", "85840000018432701234567890123456789012345678", "", "", "", "", 0, 0}, 0},
         {"43 digits", {"12", bom.substr(1), "", "", "", "", 0, vencimento}, 1},
+        {"the row's bank is the code's", {"13", bom, "", "7", "1667", "", 250.0, vencimento, "237"}, 0},
+        {"the row's bank is not the code's (an Itaú code under HSBC)",
+         {"14", "34191166700000250001234567890123456789012345", "", "1", "1667", "", 250.0, vencimento, "399"}, 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -109,7 +116,7 @@ TEST_F(CodigosBarrasDemoBanco, EveryDemoBarCodeIsOneABankTakes) {
     q.SetDatabaseName("Data_Base");
     q.SQL().Add(
         "SELECT M.ID_TITULO_PAGAR_MODALIDADE, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, "
-        "       M.DIGITO_CODIGO_BARRA, M.FATOR_VENCIMENTO, M.CAMPO_LIVRE, M.VALOR_DOCUMENTO, "
+        "       M.DIGITO_CODIGO_BARRA, M.FATOR_VENCIMENTO, M.CAMPO_LIVRE, M.VALOR_DOCUMENTO, M.CODIGO_BANCO_FORNECEDOR, "
         "       NVL(M.DATA_VENCIMENTO_BOLETO, T.DATA_VENCIMENTO) VENCIMENTO "
         "  FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M "
         "  LEFT JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR "
@@ -128,6 +135,7 @@ TEST_F(CodigosBarrasDemoBanco, EveryDemoBarCodeIsOneABankTakes) {
         b.campoLivre = q.FieldByName("CAMPO_LIVRE").AsString();
         b.valorDocumento = q.FieldByName("VALOR_DOCUMENTO").AsFloat();
         b.vencimento = q.FieldByName("VENCIMENTO").AsDateTime();
+        b.banco = q.FieldByName("CODIGO_BANCO_FORNECEDOR").AsString();
         SCOPED_TRACE("ID_TITULO_PAGAR_MODALIDADE " + b.id);
         std::string texto;
         for (const auto& f : Falhas(b)) texto += f + "\n";

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/ClausulaIn.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -228,9 +228,9 @@ TF_CertificadoInspecao::TF_CertificadoInspecao() {
     edSerie = &Edit<ui::TEdit>(*this, "edSerie", "Série", "0");
     edGrau1 = &Edit<ui::TEdit>(*this, "edGrau1", "Graus", "0");
     edGrau2 = &Edit<ui::TEdit>(*this, "edGrau2", "Graus", "GRAUS");
-    edVias = &Edit<TNumEdit>(*this, "edVias", "Vias", "edVias");
+    edVias = &Edit<ui::TNumEdit>(*this, "edVias", "Vias", "edVias");
     edVias->SetDecimals(0);
-    edCertificado = &Edit<TNumEdit>(*this, "edCertificado", "Certificado", "edCertificado");
+    edCertificado = &Edit<ui::TNumEdit>(*this, "edCertificado", "Certificado", "edCertificado");
     edCertificado->SetDecimals(0);
     edit_notas = &Edit<ui::TEdit>(*this, "edit_notas", "Notas");
     edit_consignatario = &Edit<ui::TEdit>(*this, "edit_consignatario", "Consignatário");
@@ -295,11 +295,11 @@ void PreparaCertificado(TF_CertificadoInspecao& tela, const std::vector<int64_t>
                                  std::to_string(pedidos.front()));
         tela.DBGrid2->SelectedRows().SetCurrentRowSelected(true);
     }
-    LimpaClausulaIn(0);
+    db::LimpaClausulaIn(db::QueriesOn(), 0);
     tela.QuantidadePedidos = 0;
     for (q.First(); !q.Eof(); q.Next()) {
         if (!tela.DBGrid2->SelectedRows().CurrentRowSelected()) continue;
-        InsereClausulaIn(0, rtl::Variant(q.FieldByName("SEQUENCIAL_PEDIDO").AsFloat()));
+        db::InsereClausulaIn(db::QueriesOn(), 0, rtl::Variant(q.FieldByName("SEQUENCIAL_PEDIDO").AsFloat()), true);
         ++tela.QuantidadePedidos;
     }
     q.First();

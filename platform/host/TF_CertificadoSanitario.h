@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/print/RDprint.h"
@@ -63,8 +63,8 @@ public:
     ui::TEdit* edSerie = nullptr;
     ui::TEdit* edGrau1 = nullptr;
     ui::TEdit* edGrau2 = nullptr;
-    TNumEdit* edVias = nullptr;
-    TNumEdit* edCertificado = nullptr;
+    ui::TNumEdit* edVias = nullptr;
+    ui::TNumEdit* edCertificado = nullptr;
     ui::TEdit* edit_notas = nullptr;
     ui::TEdit* edit_consignatario = nullptr;
     ui::TEdit* edit_destino = nullptr;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/routines/CheckCnpjCpf.h"
+#include "platform/ui/CheckCnpjCpf.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -13,8 +13,8 @@
 namespace hostscreens {
 
 // The check-digit components are the shared ones.
-using ::TCheckCGC;
-using ::TCheckCPF;
+using ui::TCheckCGC;
+using ui::TCheckCPF;
 
 class TF_Enviar_Pagamento_Banco_Senha : public ui::TForm {
     // Declared first: Q_Banco is bound to it.

@@ -1,6 +1,6 @@
 #include "platform/host/TF_Nota_Faturada.h"
 
-#include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/ClausulaIn.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace hostscreens {
@@ -65,8 +65,8 @@ TF_Nota_Faturada::~TF_Nota_Faturada() = default;
 
 void PreparaNotaFaturada(TF_Nota_Faturada& tela, const std::vector<int64_t>& notas) {
     if (notas.empty()) throw rtl::Exception("Nenhuma nota selecionada");
-    LimpaClausulaIn(0);
-    LimpaClausulaIn(2);
+    db::LimpaClausulaIn(db::QueriesOn(), 0);
+    db::LimpaClausulaIn(db::QueriesOn(), 2);
     db::TQuery titulos("Q_TitulosNota");
     titulos.SetDatabaseName("Data_Base");
     titulos.SQL().SetText(
@@ -81,12 +81,13 @@ void PreparaNotaFaturada(TF_Nota_Faturada& tela, const std::vector<int64_t>& not
         atual.ParamByName("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(static_cast<double>(nota));
         atual.Open();
         if (atual.IsEmpty()) throw rtl::Exception("Nota " + std::to_string(nota) + " não encontrada");
-        InsereClausulaIn(0, rtl::Variant(static_cast<double>(nota)));
+        db::InsereClausulaIn(db::QueriesOn(), 0, rtl::Variant(static_cast<double>(nota)), true);
         titulos.Close();
         titulos.ParamByName("NOTA").SetAsFloat(static_cast<double>(nota));
         titulos.Open();
         for (; !titulos.Eof(); titulos.Next())
-            InsereClausulaIn(2, rtl::Variant(titulos.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()));
+            db::InsereClausulaIn(db::QueriesOn(), 2, rtl::Variant(titulos.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat()),
+                                 true);
     }
     // The first invoice chosen is the screen's current row.
     db::TQuery& atual = *tela.Q_Nota_Faturada;
@@ -97,7 +98,7 @@ void PreparaNotaFaturada(TF_Nota_Faturada& tela, const std::vector<int64_t>& not
 
 std::unique_ptr<db::TQuery> ConsultaTitulosBoleto(const std::vector<int64_t>& titulos, int64_t primeiro) {
     if (titulos.empty()) throw rtl::Exception("Nenhum título selecionado");
-    LimpaClausulaIn(3);
+    db::LimpaClausulaIn(db::QueriesOn(), 3);
     db::TQuery existe("Q_ExisteTitulo");
     existe.SetDatabaseName("Data_Base");
     existe.SQL().SetText("SELECT 1 FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T");
@@ -106,7 +107,7 @@ std::unique_ptr<db::TQuery> ConsultaTitulosBoleto(const std::vector<int64_t>& ti
         existe.ParamByName("T").SetAsFloat(static_cast<double>(t));
         existe.Open();
         if (existe.IsEmpty()) throw rtl::Exception("Título " + std::to_string(t) + " não encontrado");
-        InsereClausulaIn(3, rtl::Variant(static_cast<double>(t)));
+        db::InsereClausulaIn(db::QueriesOn(), 3, rtl::Variant(static_cast<double>(t)), true);
     }
     auto q = Consulta(
         "Q_Boletos",

@@ -3,10 +3,13 @@
 // qpdf 11: the smart-pointer transition is complete for our use
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFJob.hh>
+#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
+#include <sstream>
 
 namespace print {
 
@@ -23,6 +26,23 @@ void WriteMergedPdf(const std::vector<std::string>& inputs, const std::string& o
     }
     QPDFWriter writer(merged, out.c_str());
     writer.write();
+}
+
+std::string CheckPdf(const std::string& path) {
+    std::ostringstream out, err;
+    auto logger = QPDFLogger::create();
+    logger->setOutputStreams(&out, &err);
+    QPDFJob job;
+    job.setLogger(logger);
+    const char* argv[] = {"qpdf", "--check", path.c_str(), nullptr};
+    try {
+        job.initializeFromArgv(argv);
+        job.run();
+    } catch (const std::exception& e) {
+        return err.str() + e.what();
+    }
+    if (job.getExitCode() == 0 && !job.hasWarnings()) return "";
+    return err.str() + out.str();
 }
 
 }  // namespace print

@@ -11,4 +11,8 @@ namespace print {
 // std::exception with the library's text on failure.
 void WriteMergedPdf(const std::vector<std::string>& inputs, const std::string& out);
 
+// What "qpdf --check" reports against a PDF file: its warnings and errors as
+// the library words them, empty when the file is clean.
+std::string CheckPdf(const std::string& path);
+
 }  // namespace print

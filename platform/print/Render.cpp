@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 extern char** environ;
@@ -177,7 +178,33 @@ void FillBars(cairo_t* cr, const TBarcodeOp& op) {
     cairo_fill(cr);
 }
 
-void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups) {
+// The surfaces placed directly in one content stream (a page or a form). A
+// PDF names each placed object once in its stream's resources; cairo names it
+// again for every placement, and readers warn of the duplicated key. So a
+// surface goes in directly only the first time; later placements on the same
+// stream go through a group of their own, which still refers to the one copy.
+using Placed = std::set<cairo_surface_t*>;
+
+// Paints source at (x, y) over the rectangle w x h.
+void PlaceSurface(cairo_t* cr, cairo_surface_t* source, double x, double y, double w, double h, Placed& placed) {
+    const bool first = placed.insert(source).second;
+    cairo_save(cr);
+    if (!first) {
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_push_group(cr);
+    }
+    cairo_set_source_surface(cr, source, x, y);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    if (!first) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+}
+
+void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups, Placed& placed) {
     if (op.Pattern.empty()) return;
     if (!shareGroups) {
         FillBars(cr, op);
@@ -192,9 +219,18 @@ void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups) {
         std::string elements = op.Pattern.substr(pos, len);
         double width = 0;
         for (char e : elements) width += e == '1' ? op.Narrow * op.Ratio : op.Narrow;
-        cairo_set_source_surface(cr, BarGroup(elements, op), x, op.Top);
-        cairo_rectangle(cr, x, op.Top, width, op.Height);
-        cairo_fill(cr);
+        cairo_surface_t* group = BarGroup(elements, op);
+        if (placed.insert(group).second) {
+            cairo_set_source_surface(cr, group, x, op.Top);
+            cairo_rectangle(cr, x, op.Top, width, op.Height);
+            cairo_fill(cr);
+        } else {
+            // a group already on this page: its few bars cost less drawn again
+            TBarcodeOp piece = op;
+            piece.Left = x;
+            piece.Pattern = elements;
+            FillBars(cr, piece);
+        }
         x += width;
         pos += len;
     }
@@ -295,7 +331,7 @@ struct FormCache {
     std::map<std::vector<uint8_t>, cairo_surface_t*> images;
 };
 
-void DrawImage(cairo_t* cr, const TImageOp& op, FormCache& cache) {
+void DrawImage(cairo_t* cr, const TImageOp& op, FormCache& cache, Placed& placed) {
     if (op.Picture.empty() || op.Width <= 0 || op.Height <= 0) return;
     cairo_surface_t*& cached = cache.images[op.Picture];
     if (!cached) cached = DecodePicture(op.Picture);
@@ -304,8 +340,7 @@ void DrawImage(cairo_t* cr, const TImageOp& op, FormCache& cache) {
     cairo_save(cr);
     cairo_translate(cr, op.Left, op.Top);
     cairo_scale(cr, op.Width / w, op.Height / h);
-    cairo_set_source_surface(cr, img, 0, 0);
-    cairo_paint(cr);
+    PlaceSurface(cr, img, 0, 0, w, h, placed);
     cairo_restore(cr);
     cairo_surface_destroy(img);
 }
@@ -448,7 +483,7 @@ private:
 
 void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms);
 
-void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms) {
+void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms, Placed& placed) {
     if (!op.Form) return;
     cairo_surface_t*& recorded = forms.forms[op.Form.get()];
     if (!recorded) {
@@ -463,11 +498,7 @@ void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms) {
         }
         cairo_destroy(fcr);
     }
-    cairo_save(cr);
-    cairo_set_source_surface(cr, recorded, op.Left, op.Top);
-    cairo_rectangle(cr, op.Left, op.Top, op.Form->Width, op.Form->Height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    PlaceSurface(cr, recorded, op.Left, op.Top, op.Form->Width, op.Form->Height, placed);
 }
 
 struct FormCacheOwner {
@@ -480,6 +511,7 @@ struct FormCacheOwner {
 
 void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
     Batch batch(cr);
+    Placed placed;  // this page's or this form's own content stream
     for (const TDrawOp& any : page.Ops) {
         if (const auto* l = std::get_if<TLineOp>(&any)) {
             batch.Line(*l);
@@ -494,13 +526,13 @@ void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
             DrawShape(cr, *r);
         } else if (const auto* i = std::get_if<TImageOp>(&any)) {
             batch.Flush();
-            DrawImage(cr, *i, forms);
+            DrawImage(cr, *i, forms, placed);
         } else if (const auto* b = std::get_if<TBarcodeOp>(&any)) {
             batch.Flush();
-            DrawBarcode(cr, *b, forms.shareBarGroups);
+            DrawBarcode(cr, *b, forms.shareBarGroups, placed);
         } else if (const auto* f = std::get_if<TFormOp>(&any)) {
             batch.Flush();
-            DrawForm(cr, *f, forms);
+            DrawForm(cr, *f, forms, placed);
         }
     }
     batch.Flush();

@@ -1,6 +1,7 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -65,7 +66,24 @@ void TCustomForm::AfterConstruction() { RunFormEvent(this, OnCreate); }
 void TCustomForm::BeforeDestruction() {
     if (destroyFired_) return;
     destroyFired_ = true;
-    if (OnDestroy) OnDestroy(this);
+    // A form is freed from its owner's destructor: nothing may leave here. An
+    // error of OnDestroy (or of an event it sets off) goes to the
+    // application's handler and the freeing goes on; when the handler cannot
+    // show it either (the screens are going), the message goes to standard
+    // error. A script failure was recorded by the scripted interaction, whose
+    // Verify reports it.
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(this);
+    } catch (const EInteractionFailure&) {
+    } catch (const std::exception& e) {
+        try {
+            Application().HandleException(this, e);
+        } catch (...) {
+            std::fprintf(stderr, "%s: %s\n", Name().c_str(), e.what());
+            std::fflush(stderr);
+        }
+    }
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {

@@ -142,6 +142,38 @@ TEST_F(IdentificacaoPorTituloTest, ACreditWithARefundShowsWhatIsLeft) {
     });
 }
 
+// The key typed, then a credit row chosen at once (the click that leaves the
+// search box): the box's look-up runs and the row chosen is the row added.
+TEST_F(IdentificacaoPorTituloTest, ARowChosenRightAfterTypingTheKeyIsTheRowAdded) {
+    struct Caso {
+        const char* pagina;
+        const char* caixa;
+        const char* chave;
+        const char* baixar;  // "&Baixar" clicked first, or nothing
+        const char* resumo;  // the number the page's summary shows
+    } casos[] = {
+        {"Título", "edPesquisa", "72302", "b_baixar", "NF-7231"},
+        {"Título", "edPesquisa", "72302", "", "NF-7231"},
+        {"Cheque", "ePesqCheque", "72401", "b_baixarCh", "000321"},
+        {"Cheque", "ePesqCheque", "72401", "", "000321"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.caixa) + " " + c.baixar);
+        Abre([&](TFormDriver& d, TF_Identificacao_Credito_Por_Titulo& t) {
+            d.Select("PageControl1", c.pagina);
+            d.SetText(c.caixa, c.chave);
+            if (*c.baixar) d.Click(c.baixar);
+            d.ChooseRow("DBGrid1", 2);
+            EXPECT_EQ(t.DBGrid1->DataSource()->DataSet()->FieldByName("DOCUMENTO").AsString(), "DEP-0457");
+            d.Click("btnAdiciona");
+            EXPECT_EQ(Chaves(*t.qryCredito), "72002;");
+            const ui::TLabel* resumo = std::string(c.pagina) == "Cheque" ? t.lblNumeroCheque : t.lblTitulo;
+            EXPECT_EQ(resumo->Caption(), c.resumo);
+            d.Close();
+        });
+    }
+}
+
 TEST_F(IdentificacaoPorTituloTest, TitleSummaryAndTwoCreditsPayIt) {
     // a title of 150,00, 10 days late on the base date (the list's credit of 20/12),
     // fine in addition 1 and interest in addition 2

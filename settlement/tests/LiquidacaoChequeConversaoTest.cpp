@@ -116,6 +116,55 @@ TEST_F(LiquidacaoChequeTest, ProposedAmountsChangeAndEmptyCheque) {
     script_.Verify();
 }
 
+// A cheque taken in a settlement is stored with the day it is collected on:
+// the due date typed, else the date written on the cheque, which the dialog
+// proposes as the settlement's day.
+TEST_F(LiquidacaoChequeTest, TheStoredChequeAlwaysHasADueDate) {
+    struct Caso {
+        const char* numero;
+        const char* original;    // typed into DBDateEdit1 ("" keeps the proposal)
+        const char* vencimento;  // typed into DBDateEdit2
+        bool sai;                // the original date left by the keyboard (copied into the due date)
+        const char* vencimentoGravado;
+        const char* originalGravado;  // "" for the settlement's day
+    } casos[] = {
+        {"004101", "10/01/2099", "15/01/2099", true, "15/01/2099", "10/01/2099"},
+        {"004102", "10/01/2099", "", true, "10/01/2099", "10/01/2099"},
+        {"004103", "10/01/2099", "", false, "10/01/2099", "10/01/2099"},
+        {"004104", "", "", false, "", ""},
+    };
+    int titulo = 71301;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        NovoTitulo(titulo, 40001, 500);
+        std::string diaDaBaixa;
+        Liquida({titulo}, [&](TFormDriver& d, Editor& e) {
+            diaDaBaixa = rtl::FormatDateTime("dd/mm/yyyy", e.Q_Transacao_Liquidacao->FieldByName("DATA_BAIXA").AsDateTime());
+            d.SetText("DBEdit1", "56789");
+            d.Focus("DBGrid1");
+            Digita(d, e, 2, "500,00");
+            NovoCheque(e, [&](TFormDriver& ch, Cheque&) {
+                Preenche(ch, "237", "3184", "436240", c.numero, "500,00");
+                if (*c.original) ch.SetText("DBDateEdit1", c.original);
+                if (c.sai) ch.Focus("DBEdit5");
+                if (*c.vencimento) ch.SetText("DBDateEdit2", c.vencimento);
+                ch.Click("B_Grava");
+            });
+            d.Focus("DBGrid1");
+            d.Click("B_OK");
+            EXPECT_EQ(e.v_id_transacao_liquidacao, 0);
+        });
+        script_.Verify();
+        EXPECT_EQ(Valor("SELECT TO_CHAR(VENCIMENTO, 'DD/MM/YYYY') || ' ' || TO_CHAR(VENCIMENTO_ORIGINAL, 'DD/MM/YYYY') "
+                        "FROM KORVA_FIN.CHEQUE_PRE WHERE NUMERO_CHEQUE = :n",
+                        {Variant(c.numero)})
+                      .AsString(),
+                  std::string(*c.vencimentoGravado ? c.vencimentoGravado : diaDaBaixa.c_str()) + " " +
+                      (*c.originalGravado ? c.originalGravado : diaDaBaixa));
+        ++titulo;
+    }
+}
+
 TEST_F(LiquidacaoChequeTest, RefusalsDuplicatesAndUnknownAgency) {
     NovoTitulo(71211, 40001, 1000);
     Executa("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_EMPRESA, CODIGO_BANCO, CODIGO_AGENCIA, "

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 
+#include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/DateTime.h"
 #include "settlement/Controles.h"
 #include "settlement/tests/EditorLiquidacaoFixture.h"
@@ -181,6 +184,25 @@ TEST_F(LiquidacaoConfirmacaoTest, ApprovalRowsKeepTheReportAndNoFileIsLeft) {
         const rtl::Blob pdf = q->Fields()[0].Value().AsBlob();
         ASSERT_GT(pdf.size(), 4u);
         EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF");
+        // the title's currency in its heading, the settlement's in " Dados da Baixa "
+        const std::string arquivo = ArquivoTemporario("aprovacao-", ".pdf");
+        std::ofstream(arquivo, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
+                                                      static_cast<std::streamsize>(pdf.size()));
+        const std::string texto = print::testing::RunCommand("pdftotext -layout '" + arquivo + "' -");
+        std::filesystem::remove(arquivo);
+        std::string moedas;  // the lines that show a currency, their blanks run together
+        std::istringstream linhas(texto);
+        for (std::string l; std::getline(linhas, l);) {
+            if (l.find("Moeda:") == std::string::npos) continue;
+            std::istringstream palavras(l);
+            std::string linha;
+            for (std::string p; palavras >> p;) linha += (linha.empty() ? "" : " ") + p;
+            moedas += linha + "\n";
+        }
+        EXPECT_EQ(moedas,
+                  "Moeda: 1 - Real Espécie Cobrança:\nMoeda: 1 - Real Documento: T81131\n"
+                  "Moeda: 1 - Real Espécie Cobrança:\nMoeda: 1 - Real Documento: T81132\n")
+            << texto;
     }
     for (const auto& f : std::filesystem::directory_iterator(PastaTemporaria()))
         EXPECT_EQ(f.path().filename().string().find("RELATORIO_LIQUIDACAO"), std::string::npos) << f.path();

@@ -21,8 +21,11 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
     testes::BancoTeste banco("JOAO", true);
     rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
     banco.Host().Execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET FLAG_MENSAGEM = 0, NOSSO_NUMERO_FIM = NULL");
-    // Copies of the demo titles of every bank (the credit-bureau and not approved ones left out).
+    // Copies of the demo titles of every bank (the credit-bureau and not approved ones left out),
+    // under keys after every title the demo holds: the demo's keys are spread over the range.
     const double modelos[] = {33001, 33002, 33003, 33004, 33005, 33006, 33007, 33008};
+    const double primeira =
+        banco.Valor("SELECT NVL(MAX(SEQUENCIAL_TITULO_RECEBER), 0) + 1 FROM KORVA_FIN.TITULO_RECEBER").AsFloat();
     for (int i = 0; i < 1000; ++i)
         banco.Host().Execute(
             "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
@@ -33,14 +36,14 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
             "ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
             "DATA_VENCIMENTO, VALOR + :i, MULTA, MORA_DIARIA, 'A' FROM KORVA_FIN.TITULO_RECEBER "
             "WHERE SEQUENCIAL_TITULO_RECEBER = :m",
-            {rtl::Variant(40000.0 + i), rtl::Variant(std::to_string(i).insert(0, "B").append("/1")), rtl::Variant(i / 100.0),
+            {rtl::Variant(primeira + i), rtl::Variant(std::to_string(i).insert(0, "B").append("/1")), rtl::Variant(i / 100.0),
              rtl::Variant(modelos[i % 8])});
     for (auto _ : state) {
         SemDesktop f;
         f.ImpressaoBoletoPelaTelaTituloReceber = true;
         f.Imprimir = 0;
         LimpaClausulaIn(10);
-        for (int i = 0; i < 1000; ++i) InsereClausulaIn(10, rtl::Variant(40000.0 + i));
+        for (int i = 0; i < 1000; ++i) InsereClausulaIn(10, rtl::Variant(primeira + i));
         if (!f.GerarBoleto("M", "I", 0, rtl::EncodeDate(2026, 12, 18), "", true, false, false))
             state.SkipWithError("the run failed");
     }

@@ -163,9 +163,8 @@ TEST_F(DemoClienteTest, FailedSaveKeepsValuesAndCacheAndShowsTheTranslatedError)
                    d.Click("B_Grava");
                })
         .Modal("F_Erro", [](TFormDriver& d) {
-            const std::string texto = d.Component("Memo1").GetProperty("Text");
-            EXPECT_FALSE(texto.empty());
-            EXPECT_EQ(texto.find("ORA-"), std::string::npos) << texto;
+            // the server's message for the unique key, without its code
+            EXPECT_EQ(d.Component("Memo1").GetProperty("Text"), "unique constraint (KORVA.DEMO_CLIENTE.CODIGO) violated");
             d.Click("SpeedButton1");
         });
     TFormDriver(lista).Click("B_Novo");

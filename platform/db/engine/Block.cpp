@@ -526,7 +526,7 @@ private:
         const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params, &rownumCounts);
         sqlite3* db = r_.Db();
         sqlite3_stmt* st = nullptr;
-        const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        const int prc = r_.PrepareWriting(sql, 0, &st, nullptr);
         if (prc != SQLITE_OK) {
             sqlite3_finalize(st);
             Check(db, prc);
@@ -560,7 +560,7 @@ private:
             for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
                 rows.back().push_back(ValueToVariant(sqlite3_column_value(st.get(), c)));
         }
-        Check(r_.Db(), rc);
+        CheckStep(st.get(), rc);
     }
 
     // Local variables and loop record fields become parameters of the SQL text.
@@ -604,7 +604,7 @@ private:
         for (const auto& h : handlers)
             for (const auto& name : h.names) {
                 if (name == "OTHERS") return &h;
-                if (name == "DUP_VAL_ON_INDEX" && message.find("UNIQUE constraint failed") != std::string::npos)
+                if (name == "DUP_VAL_ON_INDEX" && message.find("ORA-00001") != std::string::npos)
                     return &h;
                 if (name == "NO_DATA_FOUND" && message.find("ORA-01403") != std::string::npos) return &h;
                 if (name == "ZERO_DIVIDE" && message.find("ORA-01476") != std::string::npos) return &h;
@@ -656,7 +656,7 @@ private:
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
-        Check(r_.Db(), rc);
+        CheckStep(st.get(), rc);
         lastRows_ = sqlite3_changes64(r_.Db());
         rows += lastRows_;
     }

@@ -14,8 +14,14 @@ namespace db {
 
 // Raises rtl::EDatabaseError with the handle's message when rc is an error.
 void Check(sqlite3* db, int rc, const char* what = nullptr);
+// The same after stepping `stmt`: a constraint it broke is raised as Oracle raises it.
+void CheckStep(sqlite3_stmt* stmt, int rc);
 // Runs SQLite text (one or more statements, no parameters).
 void ExecDirect(sqlite3* db, const std::string& sql);
+// The error Oracle raises for what SQLite reports of a constraint on running
+// `sql` (a unique key, a NOT NULL column, a parent or child row, a check);
+// any other message as it stands.
+std::string OracleMessage(sqlite3* db, const std::string& message, const std::string& sql);
 
 void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& value);
 rtl::Variant ValueToVariant(sqlite3_value* value);
@@ -59,6 +65,10 @@ public:
     virtual Connection& Conn() = 0;
     virtual bool IsRoutine(const std::string& name) = 0;
     virtual std::string RoutineModes(const std::string& name) = 0;  // "I", "O", "B" per parameter
+    // sqlite3_prepare_v3 of translated SQL; a statement that writes into a
+    // table of the file finds the table's column type triggers on the handle.
+    virtual int PrepareWriting(const std::string& sql, unsigned flags, sqlite3_stmt** statement, const char** tail,
+                               std::vector<std::string>* writes = nullptr) = 0;
 };
 void RunBlock(BlockRunner& runner, const std::vector<Token>& tokens, const std::vector<std::string>& paramNames,
               std::vector<rtl::Variant>& paramValues, int64_t& rowsAffected);

@@ -75,5 +75,9 @@ RoutineRegistry& Routines();
 // KORVA_ROLE_PASSWORD, else the first line of the file named by
 // KORVA_ROLE_PASSWORD_FILE, else the built-in default "KORVA".
 std::string ConfiguredRolePassword();
+// The configured role password as it may stand in "SET ROLE ... IDENTIFIED
+// BY": letters and digits only (it goes into the statement's text), else an
+// error that never shows it.
+std::string RolePasswordForStatement();
 
 }  // namespace db

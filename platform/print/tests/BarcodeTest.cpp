@@ -8,57 +8,23 @@
 
 #include "platform/print/Barcode.h"
 #include "platform/print/Render.h"
+#include "platform/print/tests/BarcodeReader.h"
 
 namespace print {
 namespace {
 
-// Reads a drawn bar code back from the page image: the widths of the dark
-// and light runs along a row through the bars, narrow or wide by a
-// threshold, then the digit pairs.
+// Reads a drawn bar code back from the page image, along a row through the bars.
 std::string DecodeInterleaved2of5(const TPage& page, double narrow) {
     const double zoom = 8;
     TRaster r = RenderPage(page, zoom);
-    const double pxPerMm = 96.0 / 25.4 * zoom;
-    int y = static_cast<int>(r.Height / 2);
-    auto dark = [&](int x) {
+    const int y = r.Height / 2;
+    std::vector<bool> dark(static_cast<size_t>(r.Width));
+    for (int x = 0; x < r.Width; ++x) {
         uint32_t px;
         std::memcpy(&px, &r.Pixels[static_cast<size_t>(y) * r.Stride + static_cast<size_t>(x) * 4], 4);
-        return (px & 0xFF) < 128;  // blue channel of an opaque grey
-    };
-    std::vector<double> elements;
-    int x = 0;
-    while (x < r.Width && !dark(x)) ++x;
-    while (x < r.Width) {
-        bool d = dark(x);
-        int start = x;
-        while (x < r.Width && dark(x) == d) ++x;
-        if (x >= r.Width && !d) break;  // the light margin after the stop bar
-        elements.push_back((x - start) / pxPerMm);
+        dark[static_cast<size_t>(x)] = (px & 0xFF) < 128;  // blue channel of an opaque grey
     }
-    std::string wide;
-    for (double w : elements) wide.push_back(w > 2 * narrow ? '1' : '0');
-    if (wide.size() < 7 || wide.substr(0, 4) != "0000" || wide.substr(wide.size() - 3) != "100")
-        return "bad start/stop";
-    std::string body = wide.substr(4, wide.size() - 7);
-    if (body.size() % 10 != 0) return "bad length";
-    static const char* const kDigit[10] = {"00110", "10001", "01001", "11000", "00101",
-                                           "10100", "01100", "00011", "10010", "01010"};
-    auto digitOf = [&](const std::string& five) -> char {
-        for (int d = 0; d < 10; ++d)
-            if (five == kDigit[d]) return static_cast<char>('0' + d);
-        return '?';
-    };
-    std::string out;
-    for (size_t i = 0; i < body.size(); i += 10) {
-        std::string bars, spaces;
-        for (int e = 0; e < 5; ++e) {
-            bars.push_back(body[i + 2 * e]);
-            spaces.push_back(body[i + 2 * e + 1]);
-        }
-        out.push_back(digitOf(bars));
-        out.push_back(digitOf(spaces));
-    }
-    return out;
+    return testing::DecodeInterleaved2of5Row(dark, 96.0 / 25.4 * zoom, narrow);
 }
 
 const TBarcodeOp& Code(const TPage& page) { return std::get<TBarcodeOp>(page.Ops.at(0)); }

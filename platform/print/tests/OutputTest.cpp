@@ -8,8 +8,10 @@
 
 #include "platform/print/Barcode.h"
 #include "platform/print/Preview.h"
+#include "platform/print/QpdfMerge.h"
 #include "platform/print/Render.h"
 #include "platform/print/Xlsx.h"
+#include "platform/print/tests/BarcodeReader.h"
 #include "platform/print/tests/TestFiles.h"
 
 namespace print {
@@ -113,6 +115,48 @@ TEST(Output, SharedFormStoredOnce) {
     uint32_t px;  // the frame's left edge, drawn from the form: 10 mm, 110 to 150 mm down
     std::memcpy(&px, &r.Pixels[static_cast<size_t>(130 * 96 / 25.4) * r.Stride + static_cast<size_t>(10 * 96 / 25.4) * 4], 4);
     EXPECT_LT(px & 0xFF, 200u);
+}
+
+// A picture, a form and the bar groups of a bar code placed several times on
+// one page: every resource is named once per page (readers warn of a
+// duplicated key otherwise), the picture is stored once, and the bars still
+// read back as the digits on every page.
+TEST(Output, RepeatedPlacementsNameEachResourceOnce) {
+    TRaster dot;
+    dot.Width = dot.Height = 4;
+    dot.Stride = 16;
+    for (int i = 0; i < 16; ++i) dot.Pixels.insert(dot.Pixels.end(), {0x80, 0x80, 0x80, 0xFF});  // opaque grey
+    const std::vector<uint8_t> picture = RasterToPng(dot);
+    auto form = std::make_shared<TPage>(TextPage("Recibo do Pagador"));
+    // repeated digit pairs: the same bar groups recur within the code
+    const std::string digits = "00000000001111111111000000000011111111110000";
+    TDocument doc;
+    for (const char* value : {"R$ 10,00", "R$ 20,00"}) {
+        TPage page = TextPage(value);
+        for (double left : {10.0, 60.0, 110.0}) page.Ops.emplace_back(TImageOp{left, 40, 20, 10, picture});
+        page.Ops.emplace_back(TFormOp{form, 0, 60});
+        page.Ops.emplace_back(TFormOp{form, 0, 120});
+        DrawInterleaved2of5(page, 10, 200, digits);
+        doc.Pages.push_back(std::move(page));
+    }
+    TempDir dir;
+    const std::string pdf = dir.File("repetidos.pdf");
+    SavePdf(doc, pdf);
+    EXPECT_EQ(CheckPdf(pdf), "");
+    std::ifstream in(pdf, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t images = 0;
+    for (size_t at = 0; (at = bytes.find("/Subtype /Image", at)) != std::string::npos; ++at) ++images;
+    EXPECT_EQ(images, 1u);
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(print::testing::DecodePdfBars(pdf, page, 5, 206.5, 113, kSlipNarrowModule), digits);
+        const std::string text = RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                            " " + pdf + " -");
+        size_t receipts = 0;
+        for (size_t at = 0; (at = text.find("Negrito Recibo do Pagador", at)) != std::string::npos; ++at) ++receipts;
+        EXPECT_EQ(receipts, 2u) << text;
+    }
 }
 
 TEST(Output, PageRangeAndFailuresLeaveNoFile) {

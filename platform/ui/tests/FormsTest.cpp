@@ -247,6 +247,34 @@ TEST_F(FormsTest, ErrorInHandlerGoesToApplicationHook) {
     EXPECT_EQ(seen, "");  // the silent abort shows nothing
 }
 
+// A form is freed from destructors: an error raised while it is destroyed
+// (its own OnDestroy, or an event that OnDestroy sets off) goes to the
+// application's handler and the freeing goes on, whoever frees it.
+TEST_F(FormsTest, ErrorWhileAFormIsDestroyedGoesToApplicationHook) {
+    std::vector<std::string> seen;
+    Application().OnException = [&](TObject*, const std::exception& e) { seen.push_back(e.what()); };
+    {
+        auto f = MakeOwned<TF_TresCampos>("F_TresCampos");
+        f->B_OK->OnClick = [](TObject*) { throw rtl::Exception("Q_Lista: Cannot perform this operation on a closed dataset"); };
+        f->OnDestroy = [&](TObject*) { f->B_OK->Click(); };
+        f->Show();
+    }
+    auto& g = Application().CreateForm<TF_TresCampos>("F_TresCampos2");
+    g.OnDestroy = [](TObject*) { throw rtl::Exception("ORA-01002: fetch out of sequence"); };
+    Application().FreeComponent(g);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Q_Lista: Cannot perform this operation on a closed dataset",
+                                              "ORA-01002: fetch out of sequence"}));
+    EXPECT_EQ(Application().FindComponent("F_TresCampos2"), nullptr);
+    // a handler that cannot show it either (the screens are going): the message still reaches standard error
+    Application().OnException = [](TObject*, const std::exception&) { throw rtl::Exception("F_Erro is gone"); };
+    auto& h = Application().CreateForm<TF_TresCampos>("F_TresCampos3");
+    h.OnDestroy = [](TObject*) { throw rtl::Exception("Q_Lista: Cannot perform this operation on a closed dataset"); };
+    ::testing::internal::CaptureStderr();
+    Application().FreeComponent(h);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "F_TresCampos3: Q_Lista: Cannot perform this operation on a closed dataset\n");
+}
+
 TEST_F(FormsTest, FreeingTheFocusedControlForgetsIt) {
     auto& f = Application().CreateForm<TF_TresCampos>("F_TresCampos");
     f.Show();

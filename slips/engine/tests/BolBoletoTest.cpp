@@ -21,6 +21,8 @@
 #include "common/routines/tests/PastaDoTeste.h"
 #include "platform/print/Barcode.h"
 #include "platform/print/Printers.h"
+#include "platform/print/QpdfMerge.h"
+#include "platform/print/tests/BarcodeReader.h"
 #include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
@@ -724,8 +726,14 @@ TEST_F(BolBoletoTest, ReadBackOfEveryLayout) {
                 barras = print::BarcodeBars(*b);
                 EXPECT_NEAR(print::Interleaved2of5Width(codigo.Codigo), 103.0, 0.01);
                 EXPECT_NEAR(b->Height, 13.0, 1e-9);
+                // and so do the bars of the PDF itself, drawn as a printer draws them
+                EXPECT_EQ(print::testing::DecodePdfBars(caminho, static_cast<int>(doc.Pages.size()), b->Left - 3,
+                                                        b->Top + b->Height / 2, 109, b->Narrow),
+                          codigo.Codigo);
             }
         EXPECT_EQ(DecodificarBarras(barras), codigo.Codigo);
+        // a reader of the file finds nothing to warn of (a merge reads every slip)
+        EXPECT_EQ(print::CheckPdf(caminho), "");
     }
 }
 

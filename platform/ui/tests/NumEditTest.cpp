@@ -1,4 +1,4 @@
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 
 #include <gtest/gtest.h>
 

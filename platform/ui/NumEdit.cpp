@@ -1,10 +1,12 @@
-#include "common/controls/NumEdit.h"
+#include "platform/ui/NumEdit.h"
 
 #include <algorithm>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Forms.h"
+
+namespace ui {
 
 namespace {
 
@@ -162,3 +164,5 @@ bool TNumEdit::SetProperty(std::string_view name, const std::string& value) {
     else return ui::TCustomEdit::SetProperty(name, value);
     return true;
 }
+
+}  // namespace ui

@@ -8,7 +8,9 @@
 
 #include "platform/ui/StdCtrls.h"
 
-class TNumEdit : public ui::TCustomEdit {
+namespace ui {
+
+class TNumEdit : public TCustomEdit {
 public:
     TNumEdit();
 
@@ -54,3 +56,5 @@ private:
     double maxValue_ = 0;
     bool showSeparator_ = true;
 };
+
+}  // namespace ui

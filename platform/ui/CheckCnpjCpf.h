@@ -9,14 +9,18 @@
 
 #include "platform/ui/Forms.h"
 
-class TCheckCGC : public ui::TComponent {
+namespace ui {
+
+class TCheckCGC : public TComponent {
 public:
     std::string Text;
     bool Valid() const;
 };
 
-class TCheckCPF : public ui::TComponent {
+class TCheckCPF : public TComponent {
 public:
     std::string Text;
     bool Valid() const;
 };
+
+}  // namespace ui

@@ -1,6 +1,8 @@
-#include "common/routines/CheckCnpjCpf.h"
+#include "platform/ui/CheckCnpjCpf.h"
 
-#include "common/routines/Rotinas.h"
+#include "platform/rtl/CheckDigits.h"
+
+namespace ui {
 
 namespace {
 
@@ -18,7 +20,7 @@ std::string Digitos(const std::string& texto, const std::string& separadores, bo
 
 // Modulo-11 check digit of a CNPJ or CPF body: 0 for a rest below 2.
 char DigitoVerificador(const std::string& corpo, int base) {
-    const int resto = SomaModulo11(corpo, base) % 11;
+    const int resto = rtl::SomaModulo11(corpo, base) % 11;
     return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
 }
 
@@ -46,3 +48,5 @@ bool TCheckCPF::Valid() const {
     // Weights 2 to 11 from the right: the base never wraps for a CPF.
     return d.empty() || DigitosConferem(d, 11, 11);
 }
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+// The one open-value rule of a payable title: its value less the principal
+// settled, in the title's currency. Each settlement's gross is converted at
+// its own rate; the charges and discounts it carried stay apart. The server
+// routines of KORVA_FIN.PKG_TITULO_PAGAR (VALOR_ABERTO, VALOR_LIQUIDADO,
+// VALOR_PAGO, VALOR_ATUALIZADO) answer with it; a set-wise query that needs
+// the open value of many titles feeds the same rows to SaldoTituloPagar.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+
+namespace db {
+class Connection;
+}
+
+namespace database {
+
+// One settlement as stored, in the currency it was paid in.
+struct BaixaTituloPagar {
+    int64_t bruto = 0;    // gross (the principal it settles), cents
+    int64_t liquido = 0;  // net (gross + additions - discounts), cents
+    double fator = 1;     // units of the payment currency per unit of the title's currency
+};
+
+struct SaldoTituloPagar {
+    int64_t principal = 0;  // gross settled, title's currency, cents
+    int64_t liquido = 0;    // net settled, title's currency, cents
+    int64_t aberto = 0;     // max(value - principal, 0), cents
+};
+
+// An amount of the payment currency in the title's currency (half away from zero).
+int64_t NaMoedaDoTitulo(int64_t centavos, double fator);
+
+// valor: the title's VALOR in cents.
+SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaTituloPagar>& baixas);
+
+// Database side: every settlement of the title dated on or before the day
+// (all of them without one). Payments (KORVA_FIN.PAGAMENTO_TITULO) carry
+// their currency and the factor from the title's currency; where the factor
+// is missing, or left at 1 between two currencies, the rates of both
+// currencies on the payment day give it. Invoice settlements
+// (KORVA_FIN.PAGAMENTO_FATURA) are kept in the national currency.
+std::vector<BaixaTituloPagar> LeBaixasTituloPagar(db::Connection& c, const rtl::Variant& titulo,
+                                                  std::optional<rtl::TDateTime> ate);
+
+// The title's balance up to the day; nothing when the title does not exist.
+std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const rtl::Variant& titulo,
+                                                       std::optional<rtl::TDateTime> ate);
+
+}  // namespace database

@@ -1,0 +1,51 @@
+#pragma once
+// The host's session on its own connection: what the host ERP has done on
+// it before any plug-in sees it (role, NLS settings, company), and the one
+// hand-over of that connection to a loaded plug-in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Erphost.h"
+#include "host/HostDatabase.h"
+#include "host/Plugins.h"
+#include "platform/db/engine/Connection.h"
+
+namespace erphost {
+
+struct HostSession {
+    std::string dbPath;                  // SERVER NAME
+    std::string user;                    // USER NAME
+    int64_t company = 1;                 // DEFAULT COMPANY, the session's company
+    std::vector<std::string> overrides;  // "--param NAME=VALUE", in order
+
+    // The session rows the plug-ins read (BuildSessionParameters).
+    SessionParameters Parameters() const;
+};
+
+// The session of `options` on the connection: the company given (--company),
+// else the user's company where the database says it (the lowest of the
+// user's companies in KORVA.EMPRESA_USUARIO), else 1. Raises rtl::Exception
+// naming a company that KORVA_FIS.EMPRESA does not hold, and UsageError on
+// overrides CheckSessionOverrides refuses.
+HostSession ResolveSession(db::Connection& connection, const Options& options,
+                           const std::vector<std::string>& overrides = {});
+
+// What the host's own session has done before any plug-in works on its
+// connection: "SET ROLE KORVA_USER IDENTIFIED BY" the configured role
+// password, KORVA.SET_NLS_PARAMETERS, and the session's company
+// (KORVA.PKG_KORVA.SET_EMPRESA). An error of any step raises, the password
+// never in its text.
+void PrepareSession(db::Connection& connection, const HostSession& session);
+
+// The host's connection handed over to a loaded plug-in: the session above,
+// the session rows, DBSync with the native handle. Every command that hands
+// the connection over goes through here.
+void HandOver(db::Connection& connection, const PluginLibrary& library, const HostSession& session);
+
+// The database of `options` opened as the host's session (resolved and
+// prepared), for the host's own work without a plug-in.
+std::unique_ptr<db::Connection> OpenSession(const Options& options);
+
+}  // namespace erphost
