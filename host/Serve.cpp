@@ -527,8 +527,7 @@ void Server::Open(Session& s, const json& body, httplib::Response& res) {
     fs::create_directories(folder);
     std::vector<std::string> args = {"--db", o_.db, "--busy-timeout", std::to_string(o_.busyTimeoutMs)};
     if (!o_.pluginDir.empty()) args.insert(args.end(), {"--plugins", o_.pluginDir});
-    args.insert(args.end(), {"screen", exportName, "--session", "--param", "USER NAME=" + s.user, "--param",
-                             "DEFAULT COMPANY=" + s.company});
+    args.insert(args.end(), {"screen", exportName, "--session", "--user", s.user, "--company", s.company});
     std::lock_guard lock(tab->mutex);
     try {
         std::vector<std::string> secret = {"KORVA_SESSION_PASSWORD=" + s.password};
