@@ -31,7 +31,7 @@ const std::vector<Command>& Commands() {
          "send an approved payment batch: print the file written, or the validation log rows", RunRemittance},
         {"return", "BANK FILE", "read a bank's return file and print the result table and the screen's state",
          RunReturn},
-        {"screen", "EXPORT [--modal] (--script FILE | --session) [--plugin NAME] [--param NAME=VALUE ...]",
+        {"screen", "EXPORT [--modal] (--script FILE | --session [--user NAME]) [--plugin NAME] [--param NAME=VALUE ...]",
          "open a screen export after the hand-over and drive it with a script of user actions (--session: "
          "command lines on standard input, the screen's state as a JSON line on standard output after each)",
          RunScreen},

@@ -31,13 +31,14 @@ std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path) {
     return db::Connection::Open(path);
 }
 
-std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTimeoutMs) {
+std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTimeoutMs, const std::string& user) {
     RegisterServerRoutines();
     if (!std::filesystem::exists(path))
         throw rtl::Exception("database " + path + " does not exist; create it with 'erphost --db " + path + " init'");
     db::OpenOptions options;
     options.create = false;
     options.busyTimeoutMs = busyTimeoutMs;
+    if (!user.empty()) options.user = rtl::UpperCase(user);
     return db::Connection::Open(path, options);
 }
 

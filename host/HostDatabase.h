@@ -14,7 +14,9 @@ namespace erphost {
 // Opens an existing database file; raises rtl::Exception saying how to create
 // it when the file is missing. A write waits busyTimeoutMs for another
 // connection's lock.
-std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTimeoutMs = 5000);
+// user: what USER answers on it (empty: the engine's default user).
+std::unique_ptr<db::Connection> OpenDatabase(const std::string& path, int busyTimeoutMs = 5000,
+                                             const std::string& user = {});
 
 // Creates a new, empty database file (the file must not exist).
 std::unique_ptr<db::Connection> OpenNewDatabase(const std::string& path);

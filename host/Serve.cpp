@@ -323,6 +323,13 @@ private:
     void Act(Session& s, const json& body, httplib::Response& res);
     void RunHost(Session& s, const httplib::Request& req, httplib::Response& res);
     std::string TabReply(Tab& tab, bool ok, const std::string& state);
+    // The files of the configured output folders (remittance files, exports).
+    json OutputsJson() const {
+        json outputs = json::array();
+        for (size_t i = 0; i < o_.outputs.size(); ++i)
+            outputs.push_back({{"index", i}, {"folder", o_.outputs[i]}, {"files", ListFiles(o_.outputs[i])}});
+        return outputs;
+    }
     void Log(const std::string& line) {
         std::lock_guard lock(logMutex_);
         log_ << line << std::endl;
@@ -520,8 +527,7 @@ void Server::Open(Session& s, const json& body, httplib::Response& res) {
     fs::create_directories(folder);
     std::vector<std::string> args = {"--db", o_.db, "--busy-timeout", std::to_string(o_.busyTimeoutMs)};
     if (!o_.pluginDir.empty()) args.insert(args.end(), {"--plugins", o_.pluginDir});
-    args.insert(args.end(), {"screen", exportName, "--session", "--param", "USER NAME=" + s.user, "--param",
-                             "DEFAULT COMPANY=" + s.company});
+    args.insert(args.end(), {"screen", exportName, "--session", "--user", s.user, "--company", s.company});
     std::lock_guard lock(tab->mutex);
     try {
         std::vector<std::string> secret = {"KORVA_SESSION_PASSWORD=" + s.password};
@@ -662,7 +668,8 @@ void Server::RunHost(Session& s, const httplib::Request& req, httplib::Response&
     res.set_content(json{{"action", action->name},
                          {"status", WIFEXITED(status) ? WEXITSTATUS(status) : -1},
                          {"output", outText},
-                         {"files", ListFiles(folder)}}
+                         {"files", ListFiles(folder)},
+                         {"outputs", OutputsJson()}}
                         .dump(-1, ' ', false, json::error_handler_t::replace),
                     "application/json");
 }
@@ -753,10 +760,7 @@ void Server::Install(httplib::Server& http) {
         if (!s) return Error(res, 401, "Sem sessão.");
         const std::string where = req.has_param("tab") ? "tela-" + req.get_param_value("tab") : "host";
         if (!IsPlainRelativePath(where)) return Error(res, 400, "Pasta inválida.");
-        json out = {{"files", ListFiles((fs::path(s->folder) / where).string())}};
-        json outputs = json::array();
-        for (size_t i = 0; i < o_.outputs.size(); ++i) outputs.push_back({{"index", i}, {"files", ListFiles(o_.outputs[i])}});
-        out["outputs"] = std::move(outputs);
+        json out = {{"files", ListFiles((fs::path(s->folder) / where).string())}, {"outputs", OutputsJson()}};
         res.set_content(out.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     });
     // A file of the session's folders or of a configured output folder;

@@ -99,12 +99,15 @@ int RunScreen(CommandContext& context) {
     // --session: a person drives the screen (erphost serve's worker): command
     // lines on standard input, a JSON state a line on standard output.
     const bool sessionMode = args.Flag("--session");
+    // The user the browser logged in (erphost serve checked the password).
+    const std::string user = args.Value("--user");
     const std::string script = args.Value("--script");
     std::vector<std::string> plugins = SelectedPlugins(args);
     std::vector<std::string> overrides = args.Values("--param");
     args.ExpectNoMore();
     if (script.empty() && !sessionMode) throw UsageError{"--script FILE is needed"};
     if (!script.empty() && sessionMode) throw UsageError{"--script and --session do not go together"};
+    if (!user.empty() && !sessionMode) throw UsageError{"--user goes with --session"};
     if (!IsScreenExport(exportName)) throw UsageError{"'" + exportName + "' is not a screen export"};
     if (!sessionMode && !std::filesystem::is_regular_file(script))
         throw rtl::Exception("script " + script + " does not exist");
@@ -130,7 +133,7 @@ int RunScreen(CommandContext& context) {
         }
     }
     CheckSessionOverrides(overrides);
-    auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
+    auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs, user);
     const HostSession session = ResolveSession(*connection, context.options, overrides);
     TranscriptFile transcript;
     {

@@ -423,3 +423,12 @@ XDG_CONFIG_HOME="$out/config" "$host" --db "$out/roads.db" screen Ex_F_OrdemVend
 echo "  $out/road_ordem_venda.txt (a new export order, its invoice and container)"
 unset KORVA_CLOCK
 rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm" "$out/demo_inicial.db"
+# The payable-title list as erphost serve's worker runs it for a browser tab
+# (user DEMO of company 1): a command a line in, the screen's whole state as a
+# JSON line out after each; the preview's PDF lands in the worker's folder.
+mkdir -p "$out/sessao"
+printf 'click B_Print\nclose OK\nclose OK\n' | (cd "$out/sessao" && "$host" --db "$out/erp.db" screen ex_titulo_pagar \
+    --session --user DEMO --company 1 > "$out/sessao/estados.jsonl" 2> "$out/sessao/erros.txt")
+test -s "$out/sessao/preview-1.pdf"
+echo "  $out/sessao/estados.jsonl and preview-1.pdf (the payable list driven as a browser tab: states and preview)"
+echo "  scripts/serve.sh serves every screen to a browser (log in as DEMO, password demo, company 1 or 2)"

@@ -12,6 +12,8 @@ mkdir -p "$data"
 if [[ ! -f "$data/erp.db" ]]; then
   "$build/bin/erphost" --db "$data/erp.db" init --demo
 fi
+# The demo's banks write their remittance files beside the database.
+mkdir -p "$data/remessas"
 echo "serve.sh: log in as DEMO, password demo, company 1 or 2"
 cd "$data"
-exec "$build/bin/erphost" --db "$data/erp.db" serve "$@"
+exec "$build/bin/erphost" --db "$data/erp.db" serve --output "$data/remessas" "$@"

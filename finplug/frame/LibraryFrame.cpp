@@ -274,11 +274,19 @@ void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
 void RunScreen(const std::function<void()>& run) {
     // A workstation's browser tab (erphost serve): "IN,OUT" descriptors of
     // its command lines and states, the worker's folder its working one.
-    if (const char* session = std::getenv("KORVA_SCREEN_SESSION"); session && *session) {
+    if (const char* channel = std::getenv("KORVA_SCREEN_SESSION"); channel && *channel) {
         int in = -1, out = -1;
-        if (std::sscanf(session, "%d,%d", &in, &out) != 2 || in < 0 || out < 0)
-            throw rtl::Exception(std::string("KORVA_SCREEN_SESSION wants IN,OUT descriptors, got ") + session);
-        ui::TScreenSession(in, out, ".").Run(run);
+        if (std::sscanf(channel, "%d,%d", &in, &out) != 2 || in < 0 || out < 0)
+            throw rtl::Exception(std::string("KORVA_SCREEN_SESSION wants IN,OUT descriptors, got ") + channel);
+        ui::TScreenSession session(in, out, ".");
+        // Another workstation's save waits on a write lock held while this
+        // user reads a question: say so wherever it happens.
+        session.CheckWhileAsking = [] {
+            return hostHandle && sqlite3_txn_state(hostHandle, nullptr) == SQLITE_TXN_WRITE
+                       ? std::string("a question asked inside a write transaction")
+                       : std::string();
+        };
+        session.Run(run);
         return;
     }
     const char* scriptPath = std::getenv("KORVA_SCREEN_SCRIPT");

@@ -23,8 +23,7 @@ const std::string& DemoDatabase() {
 }
 
 std::vector<std::string> WorkerArgs() {
-    return {"--db", DemoDatabase(), "screen", "ex_titulo_pagar", "--session", "--param", "USER NAME=DEMO",
-            "--param", "DEFAULT COMPANY=1"};
+    return {"--db", DemoDatabase(), "screen", "ex_titulo_pagar", "--session", "--user", "DEMO", "--company", "1"};
 }
 
 std::string Folder() {

@@ -170,6 +170,18 @@ function status(tab, text) {
   if (bar) bar.textContent = text;
 }
 
+// The files of the configured output folders, offered for download.
+function outputLinks(box, outputs) {
+  for (const o of outputs || []) {
+    for (const f of o.files) {
+      box.append(el('a', {
+        class: 'file output', href: '/api/file?output=' + o.index + '&path=' + encodeURIComponent(f.path),
+        download: f.path.split('/').pop(), text: o.folder + '/' + f.path + ' (' + f.size + ' bytes)',
+      }));
+    }
+  }
+}
+
 async function refreshFiles(tab) {
   try {
     const res = await fetch('/api/files?tab=' + tab.id, { credentials: 'same-origin' });
@@ -184,14 +196,7 @@ async function refreshFiles(tab) {
         download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)',
       }));
     }
-    for (const o of data.outputs || []) {
-      for (const f of o.files) {
-        box.append(el('a', {
-          class: 'file', href: '/api/file?output=' + o.index + '&path=' + encodeURIComponent(f.path),
-          download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)',
-        }));
-      }
-    }
+    outputLinks(box, data.outputs);
   } catch (e) { /* the list shows again after the next action */ }
 }
 
@@ -626,6 +631,7 @@ function openHostAction(a) {
         files.append(el('a', { class: 'file', href: '/api/file?path=' + encodeURIComponent(f.path),
           download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)' }));
       }
+      outputLinks(files, r.outputs);
     } catch (e) {
       out.textContent = e.message;
       out.classList.add('failed');

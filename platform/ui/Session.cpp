@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/db/DataSet.h"
@@ -402,7 +403,14 @@ bool TScreenSession::Next(TScriptCommand& command) {
     }
 }
 
-void TScreenSession::Asking(const TDialogRequest* request) { asking_ = request; }
+void TScreenSession::Asking(const TDialogRequest* request) {
+    asking_ = request;
+    if (!request || !CheckWhileAsking) return;
+    const std::string problem = CheckWhileAsking();
+    if (problem.empty()) return;
+    transcript_ << "warning: " << problem << ": " << request->Describe() << "\n";
+    std::cerr << "warning: " << problem << ": " << request->Describe() << std::endl;
+}
 
 void TScreenSession::Refused(const std::string& message) { refusal_ = message; }
 

@@ -51,6 +51,11 @@ public:
     // Rows a grid's window holds.
     static constexpr int kWindowRows = 60;
 
+    // Asked whenever a message or dialog shows; a text it returns (a write
+    // transaction held while the user is asked, say) goes to the transcript
+    // and to standard error.
+    std::function<std::string()> CheckWhileAsking;
+
     bool Next(TScriptCommand& command) override;
     void Asking(const TDialogRequest* request) override;
     void Refused(const std::string& message) override;

@@ -59,8 +59,13 @@ class Server:
         self.port = free_port()
         self.url = "http://127.0.0.1:%d/" % self.port
         self.log = open(os.path.join(WORK, "serve.log"), "w")
+        # the demo's banks write their remittance files there
+        # (numbered through the day: each run starts from an empty folder)
+        self.remessas = os.path.join(WORK, "remessas")
+        shutil.rmtree(self.remessas, ignore_errors=True)
+        os.makedirs(self.remessas)
         self.process = subprocess.Popen([ERPHOST, "--db", self.db, "serve", "--port", str(self.port),
-                                         "--worker-timeout", "60"],
+                                         "--worker-timeout", "60", "--output", self.remessas],
                                         stdout=subprocess.PIPE, stderr=self.log, cwd=WORK, text=True,
                                         env=dict(os.environ, KORVA_PLUGIN_DIR=BIN))
         line = self.process.stdout.readline()
@@ -314,7 +319,9 @@ class ServeTest(unittest.TestCase):
         lote = out.strip().splitlines()[0]
         self.assertTrue(lote.isdigit(), out)
         out = routine("remittance", {"lote": lote})
-        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.file"))
+        name = os.path.basename(out.strip().splitlines()[-1])
+        link = p.wait(lambda d: next((a for a in d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.output")
+                                      if name in a.text), None))
         href = link.get_attribute("href")
         request = urllib.request.Request(href, headers={"Cookie": p.cookie()})
         with urllib.request.urlopen(request, timeout=TIMEOUT) as r:

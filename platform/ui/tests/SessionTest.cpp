@@ -163,6 +163,18 @@ TEST_F(SessionTest, ALargeGridSendsAWindowOfRowsThatScrolls) {
     EXPECT_TRUE(states[3].contains("refused"));
 }
 
+TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
+    Files files("click B_Pergunta\nanswer No\n");
+    TScreenSession session(files.in, files.out, ".");
+    session.CheckWhileAsking = [] { return std::string("a question asked inside a write transaction"); };
+    session.Run([&] { Open(2)->Show(); });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[1]["log"][0], "message: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
+    EXPECT_EQ(states[1]["log"][1],
+              "warning: a question asked inside a write transaction: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
+}
+
 TEST(PasswordEditTest, TheScriptPrintShowsTheMaskOnly) {
     TForm form;
     form.SetName("F_Senha");
