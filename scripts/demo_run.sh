@@ -153,6 +153,12 @@ echo "  $out/ocorrencias_anexos.txt (a payable title's occurrences and attachmen
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/recibo_pagar.txt" > "$out/recibo_pagar.txt"
 echo "  $out/recibo_pagar.txt (a payment receipt and the list's print, scripted)"
+# The editor left on "Nota Entrada" and "Compensação", then the list closed;
+# instalments refused for a title without a value.
+for script in nota_entrada gerar_parcelas_sem_valor; do
+  "$host" --db "$out/erp.db" screen ex_titulo_pagar --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
+  echo "  $out/$script.txt (scripted)"
+done
 # An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
 # utility bill's bar code on a Santander "11" row of NF-9004 of company 2
 # (account 103), each approved, batched and sent: the J and O segments carry
@@ -192,6 +198,10 @@ echo "  $out/invoice_container.txt (an invoice, its container and the container'
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/products/demo/producao_ordem.txt" > "$out/producao_ordem_venda.txt"
 echo "  $out/producao_ordem_venda.txt (counter-marks, production release and label transfer, scripted)"
+# New export orders of every category and type, saved from the editor.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/novas_ordens.txt" > "$out/novas_ordens.txt"
+echo "  $out/novas_ordens.txt (new orders of each category and type: IE, IC, FE, without contract, ED from a proforma)"
 
 # Settlement types: a title paid by a cheque typed into the cheque dialog and
 # a bank credit that takes its type's default account and history.
