@@ -16,7 +16,6 @@ TEST_F(RoadDocuments, EveryCertificateAndGuidePrintsItsDemoOrders) {
         const char* exportName;
         const char* pedidos;  // nullptr: typed items
         int paginas;
-        bool saidaVerificada = true;
     } casos[] = {
         {"ex_impressao_certificado_sanitario_resquino", "5901,5902,5903", 2},
         {"ex_impressao_certificado_sanitario_vastrupe", "5901,5902,5903", 1},
@@ -55,9 +54,7 @@ TEST_F(RoadDocuments, EveryCertificateAndGuidePrintsItsDemoOrders) {
         {"ex_impressao_certificado_sanitario_antrevo", "5901,5902,5903", 2},
         {"ex_impressao_certificado_sanitario_antrevo_para", "5901,5902,5903", 1},
         {"ex_impressao_certificado_sanitario_pirendo", "5901,5902,5903", 2},
-        // Its observation does not fit the form's line and is cut (exit 2):
-        // the exit is checked with the certificates and guides.
-        {"ex_impressao_guia_transito_zefrano_alimentos", "5901,5902,5903", 1, false},
+        {"ex_impressao_guia_transito_zefrano_alimentos", "5901,5902,5903", 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.exportName);
@@ -66,8 +63,7 @@ TEST_F(RoadDocuments, EveryCertificateAndGuidePrintsItsDemoOrders) {
         std::vector<std::string> args = {"certificate", c.exportName};
         if (c.pedidos) args.insert(args.end(), {"--orders", c.pedidos});
         else args.insert(args.end(), {"--item", "5901:100.5:4:CAIXA", "--item", "5902:80:3:CAIXA"});
-        const int status = Erphost(args);
-        if (c.saidaVerificada) EXPECT_EQ(status, 0) << err;
+        EXPECT_EQ(Erphost(args), 0) << err;
         int paginas = 0;
         for (size_t at = out.find("---- page "); at != std::string::npos; at = out.find("---- page ", at + 1)) ++paginas;
         EXPECT_EQ(paginas, c.paginas) << out;

@@ -1,7 +1,8 @@
 // The export order road through erphost on a copy of the demo: the order
 // list opened as the host opens it (on the session's company), new orders of
 // each category and type, and a new order's invoice and container typed on
-// their editors; the stored rows are read afterwards.
+// their editors and the container released; the stored rows are read
+// afterwards.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -68,7 +69,7 @@ TEST_F(RoadExportOrder, ANewOrderOfEachCategoryAndType) {
     }
 }
 
-TEST_F(RoadExportOrder, ANewOrdersInvoiceAndContainer) {
+TEST_F(RoadExportOrder, ANewOrdersInvoiceContainerAndRelease) {
     ASSERT_EQ(Orders(KORVA_SOURCE_DIR "/host/roads/ordem_venda_nova.txt"), 0) << out << err;
     EXPECT_EQ(Value("SELECT O.CODIGO_EMPRESA || ' ' || O.CODIGO_AGENTE || ' ' || I.NUMERO_RESERVA || ' ' || "
                     "C.NUMERO_CONTAINER || ' ' || R.CODIGO_PRODUTO || ' ' || P.QUANTIDADE "
@@ -78,6 +79,14 @@ TEST_F(RoadExportOrder, ANewOrdersInvoiceAndContainer) {
                     "JOIN KORVA_VEN.PRODUTO R ON R.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
                     "WHERE O.DESCRICAO = 'Nova ordem'"),
               "1 5101 AWB-9 ABCU1234560 1002 100");
+    // released for shipping: the container's own sales order of the export order
+    EXPECT_EQ(Value("SELECT TO_CHAR(C.DATA_LIBERACAO_EXPEDICAO, 'DD/MM/YYYY') || ' ' || "
+                    "CASE WHEN P.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA THEN 'pedido da ordem' ELSE 'outro' END "
+                    "FROM KORVA_VEN.CONTAINER C JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = C.SEQUENCIAL_PEDIDO "
+                    "JOIN KORVA_VEN.INVOICE I ON I.ID_INVOICE = C.ID_INVOICE "
+                    "JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA "
+                    "WHERE C.NUMERO_CONTAINER = 'ABCU1234560'"),
+              "18/12/2026 pedido da ordem");
 }
 
 }  // namespace

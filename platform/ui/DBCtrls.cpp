@@ -28,6 +28,9 @@ bool InValues(const std::string& value, const std::string& list) {
 }  // namespace
 
 void StoreFieldText(db::TField& field, const std::string& text) {
+    // The text the field itself shows ("1.520,30" under its display format)
+    // is its value already: storing it back changes nothing.
+    if (!text.empty() && !field.IsNull() && text == field.DisplayText()) return;
     if (text.empty()) field.Clear();
     else field.SetAsString(text);
 }

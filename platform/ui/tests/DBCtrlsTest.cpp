@@ -340,6 +340,24 @@ TEST_F(DBCtrlsTest, TextSetInCodeIsWrittenWhileTheDatasetIsEdited) {
     EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
 }
 
+// A value typed and left shows under the field's display format; the edit
+// holding that text when the record is posted stores nothing back from it,
+// and the value stays as typed.
+TEST_F(DBCtrlsTest, AValueShownUnderItsDisplayFormatIsNotStoredBack) {
+    form->Q_Titulo.FieldByName("VALOR").SetDisplayFormat(",0.00");
+    auto& valor = CreateControl<TDBEdit>(*form, "E_ValorTexto", form);
+    valor.SetDataSource(&form->DS_Titulo);
+    valor.SetDataField("VALOR");
+    TFormDriver d(*form);
+    d.SetText("E_ValorTexto", "1520,30");
+    d.Focus("E_Nome");
+    const std::string mostrado = form->Q_Titulo.FieldByName("VALOR").DisplayText();
+    EXPECT_EQ(mostrado, "1.520,30");
+    valor.SetText(mostrado);  // what a reload of the unfocused edit shows
+    form->Q_Titulo.Post();
+    EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), 1520.30);
+}
+
 TEST_F(DBCtrlsTest, StringFieldSizeLimitsTheTyping) {
     EXPECT_EQ(form->E_Numero->MaxLength(), 20);
     EXPECT_EQ(form->E_Nome->MaxLength(), 40);
