@@ -500,6 +500,10 @@ TBookmark TDataSet::GetBookmark() const {
     return r ? r->id : 0;
 }
 
+TBookmark TDataSet::BookmarkAt(int row) const {
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row]->id : 0;
+}
+
 bool TDataSet::BookmarkValid(TBookmark bookmark) const {
     for (const auto& r : rows_)
         if (r->id == bookmark) return true;
