@@ -87,8 +87,77 @@ int LeHex2(const std::u32string& texto, size_t pos) {
 
 }  // namespace
 
+namespace {
+
+// The process's temporary folder. It goes when the process ends (or the
+// library is unloaded) with all it holds but the files a viewer was handed,
+// which the viewer may still be reading; a child process made by fork keeps
+// its parent's folder.
+struct PastaDoProcesso {
+    std::once_flag criada;
+    std::string caminho;
+    pid_t dono = 0;
+    std::mutex trava;
+    std::vector<std::string> entregues;
+
+    ~PastaDoProcesso() {
+        if (caminho.empty() || ::getpid() != dono) return;
+        std::error_code erro;
+        if (entregues.empty()) {
+            std::filesystem::remove_all(caminho, erro);
+            return;
+        }
+        RemoveMenosEntregues(caminho);
+        std::filesystem::remove(caminho, erro);  // only when nothing was kept
+    }
+
+    bool Entregue(const std::filesystem::path& p) const {
+        for (const std::string& e : entregues)
+            if (p == e) return true;
+        return false;
+    }
+
+    // Removes what the folder holds but the handed files; then the folders left empty.
+    void RemoveMenosEntregues(const std::filesystem::path& pasta) {
+        std::error_code erro;
+        std::vector<std::filesystem::path> itens;
+        for (auto it = std::filesystem::directory_iterator(pasta, erro); !erro && it != std::filesystem::directory_iterator();
+             it.increment(erro))
+            itens.push_back(it->path());
+        for (const auto& item : itens) {
+            if (std::filesystem::is_directory(std::filesystem::symlink_status(item, erro))) {
+                RemoveMenosEntregues(item);
+                std::filesystem::remove(item, erro);  // fails while a kept file is inside
+            } else if (!Entregue(item)) {
+                std::filesystem::remove(item, erro);
+            }
+        }
+    }
+};
+
+PastaDoProcesso& Pasta() {
+    static PastaDoProcesso pasta;
+    return pasta;
+}
+
+// A file of the temporary folder handed to a viewer stays when the process ends.
+void GuardaEntregue(const std::string& arquivo) {
+    PastaDoProcesso& pasta = Pasta();
+    if (pasta.caminho.empty()) return;
+    std::error_code erro;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(arquivo, erro);
+    if (erro) return;
+    const std::string dentro = pasta.caminho + "/";
+    if (p.string().compare(0, dentro.size(), dentro) != 0) return;
+    std::lock_guard<std::mutex> trava(pasta.trava);
+    pasta.entregues.push_back(p.string());
+}
+
+}  // namespace
+
 bool AbreArquivo(const std::string& Arquivo, void* /*Janela*/) {
     if (!ArquivoExiste(Arquivo)) return false;
+    GuardaEntregue(Arquivo);
     return Executa({"xdg-open", ComoArgumento(Arquivo)}) == 0;
 }
 
@@ -192,15 +261,17 @@ std::string AbreArquivoArmazenado(const rtl::Blob& Conteudo, const std::string& 
 }
 
 const std::string& PastaTemporaria() {
-    static std::once_flag criada;
-    static std::string pasta;
-    std::call_once(criada, [] {
+    PastaDoProcesso& pasta = Pasta();
+    std::call_once(pasta.criada, [&pasta] {
         std::string modelo = (std::filesystem::temp_directory_path() / "korva-XXXXXX").string();
         if (!::mkdtemp(modelo.data()))
             throw rtl::Exception("Não foi possível criar a pasta temporária: " + std::string(std::strerror(errno)));
-        pasta = modelo;
+        std::error_code erro;
+        const std::filesystem::path canonica = std::filesystem::weakly_canonical(modelo, erro);
+        pasta.caminho = erro ? modelo : canonica.string();
+        pasta.dono = ::getpid();
     });
-    return pasta;
+    return pasta.caminho;
 }
 
 std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Sufixo) {

@@ -36,6 +36,8 @@ void InstalaDLLsPDF(int Avisa);
 
 // The program's own folder for temporary files: created once per process
 // under the system's temporary folder, readable by its owner only (0700).
+// It is removed when the process ends, with everything in it but the files
+// handed to AbreArquivo (a viewer may still be reading them).
 const std::string& PastaTemporaria();
 // A new, empty file with a unique name in PastaTemporaria, ending in Sufixo.
 std::string ArquivoTemporario(const std::string& Prefixo, const std::string& Sufixo);

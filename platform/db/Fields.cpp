@@ -129,9 +129,8 @@ std::string TIntegerField::FormatValue(const rtl::Variant& v) const {
 
 std::string TIntegerField::EditText() const {
     const rtl::Variant& v = Ref();
-    const std::string& mask = EditFormat().empty() ? DisplayFormat() : EditFormat();
-    if (v.IsNullOrEmpty() || mask.empty()) return AsString();
-    return rtl::FormatFloat(mask, static_cast<double>(v.AsInt64()));
+    if (v.IsNullOrEmpty() || EditFormat().empty()) return AsString();
+    return rtl::FormatFloat(EditFormat(), static_cast<double>(v.AsInt64()));
 }
 
 rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
@@ -180,7 +179,7 @@ int TFloatField::AsInteger() const {
 }
 
 std::string TFloatField::Formatted(double d, bool display) const {
-    const std::string& mask = display || EditFormat().empty() ? DisplayFormat() : EditFormat();
+    const std::string& mask = display ? DisplayFormat() : EditFormat();
     if (!mask.empty()) return rtl::FormatFloat(mask, d);
     if (DataType() != ftCurrency) return rtl::FloatToStr(d);
     return display ? rtl::CurrToStrF(d) : rtl::FormatFloat("0.00", d);

@@ -71,7 +71,8 @@ public:
     // Number or date mask used by DisplayText (FormatFloat / FormatDateTime).
     const std::string& DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(std::string v) { displayFormat_ = std::move(v); }
-    // Number mask of the text an editor shows (Text); DisplayFormat when unset.
+    // Number mask of the text an editor shows (Text). Unset, an editor shows
+    // the plain number: the text it writes back must read as one.
     const std::string& EditFormat() const { return editFormat_; }
     void SetEditFormat(std::string v) { editFormat_ = std::move(v); }
     // Mask of the controls that edit the field ("99/99/0000;1;_"); the field
@@ -112,7 +113,7 @@ public:
     // Any value of this field (another row's, say) as DisplayText shows it.
     virtual std::string FormatValue(const rtl::Variant& v) const;
     // The active value as an editor shows it without OnGetText: AsString,
-    // or a number field's EditFormat (else DisplayFormat).
+    // or a number field's EditFormat.
     virtual std::string EditText() const { return AsString(); }
 
     // Setters need the dataset in edit, insert or calc state; they convert to

@@ -1,6 +1,8 @@
 #include "common/routines/U_Arquivos.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -378,6 +380,70 @@ TEST(ArquivoArmazenado, CopyKeepsTheLastNameComponentAndProgramsAreOnlySaved) {
     }
     EXPECT_NE(AbreArquivoArmazenado({}, "a.pdf"), AbreArquivoArmazenado({}, "a.pdf"));
     AbridorArquivoArmazenado = abridor;
+}
+
+// The temporary folder of a process that ends: this test program run again
+// as a child makes two files and one folder in it and hands one file to the
+// viewer (a stand-in opener), then writes what it made to the file named by
+// KORVA_PASTA_RELATORIO and ends.
+TEST(PastaTemporaria, GoesWithTheProcessButTheFilesAViewerWasHanded) {
+    if (const char* relatorio = std::getenv("KORVA_PASTA_RELATORIO")) {
+        const std::string entregue = ArquivoTemporario("visto", ".pdf");
+        const std::string outro = ArquivoTemporario("rascunho", ".txt");
+        const std::string sub = PastaTemporaria() + "/pdf-sub";
+        fs::create_directories(sub);
+        std::ofstream(sub + "/parte.pdf") << "%PDF";
+        const bool entrega = std::getenv("KORVA_PASTA_ENTREGA") != nullptr;
+        if (entrega) EXPECT_TRUE(AbreArquivo(entregue));
+        std::ofstream(relatorio) << PastaTemporaria() << "\n" << entregue << "\n" << outro << "\n" << sub << "\n";
+        // the process ends here, as a program does: before the test run's own clean-up
+        std::exit(0);
+    }
+    const fs::path area = fs::temp_directory_path() / ("korva_pasta_temporaria_" + std::to_string(::getpid()));
+    fs::remove_all(area);
+    fs::create_directories(area / "bin");
+    std::ofstream(area / "bin" / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(area / "bin" / "xdg-open", fs::perms::owner_all);
+    struct Caso {
+        bool entrega;
+        bool pastaFica;
+    } casos[] = {{false, false}, {true, true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.entrega ? "a file handed to the viewer" : "nothing handed");
+        const std::string relatorio = (area / "relatorio.txt").string();
+        fs::remove(relatorio);
+        Ambiente r("KORVA_PASTA_RELATORIO", relatorio.c_str());
+        Ambiente e("KORVA_PASTA_ENTREGA", caso.entrega ? "1" : nullptr);
+        Ambiente caminho("PATH", ((area / "bin").string() + ":/usr/bin:/bin").c_str());
+        std::string filtro = "--gtest_filter=PastaTemporaria.GoesWithTheProcessButTheFilesAViewerWasHanded";
+        char* argv[] = {const_cast<char*>("/proc/self/exe"), filtro.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::istringstream linhas(LeArquivo(relatorio));
+        std::string pasta, entregue, outro, sub;
+        std::getline(linhas, pasta);
+        std::getline(linhas, entregue);
+        std::getline(linhas, outro);
+        std::getline(linhas, sub);
+        ASSERT_FALSE(pasta.empty());
+        EXPECT_NE(pasta, PastaTemporaria());
+        EXPECT_EQ(fs::exists(pasta), caso.pastaFica);
+        EXPECT_EQ(fs::exists(entregue), caso.entrega);
+        EXPECT_FALSE(fs::exists(outro));
+        EXPECT_FALSE(fs::exists(sub));
+        fs::remove_all(pasta);
+    }
+    // a child made by fork keeps its parent's folder when it ends
+    const std::string pai = PastaTemporaria();
+    const pid_t filho = ::fork();
+    if (filho == 0) std::exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(filho, &status, 0), filho);
+    EXPECT_TRUE(fs::exists(pai));
+    fs::remove_all(area);
 }
 
 }  // namespace

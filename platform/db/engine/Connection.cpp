@@ -568,6 +568,7 @@ public:
     rtl::Variant OutParam(const std::string& name) const override;
     void Reset() override;
     bool ReadOnly() const { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
+    const std::string& TranslatedSql() const { return entry_->tr.sql; }
     // The connection ends the write transaction this statement took for its sequence draw.
     void LeaveSequenceDraw() {
         if (stmt_) sqlite3_reset(stmt_);
@@ -1296,7 +1297,31 @@ namespace db {
 bool SomenteLeitura(Connection& connection, const std::string& oracleSql) {
     std::unique_ptr<Statement> st = connection.Prepare(oracleSql);
     const auto* sqlite = dynamic_cast<const SqliteStatement*>(st.get());
-    return sqlite && sqlite->ReadOnly();
+    if (!sqlite || !sqlite->ReadOnly()) return false;
+    // SQLite sees a SELECT; but a sequence's NEXTVAL moves the sequence, and a
+    // server routine may write whatever it likes, which no text tells
+    const std::string sql = sqlite->TranslatedSql();
+    if (sql.find("ora_nextval(") != std::string::npos || sql.find("ora_link_call(") != std::string::npos) return false;
+    sqlite3* db = connection.Handle();
+    sqlite3_stmt* routine = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.korva_routine WHERE upper(name) = upper(?1)", -1, &routine, nullptr) !=
+        SQLITE_OK)
+        return false;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(routine, sqlite3_finalize);
+    for (size_t at = sql.find('"'); at != std::string::npos; at = sql.find('"', at + 1)) {
+        const size_t end = sql.find('"', at + 1);
+        if (end == std::string::npos) break;
+        size_t after = end + 1;
+        while (after < sql.size() && sql[after] == ' ') ++after;
+        if (after < sql.size() && sql[after] == '(') {
+            const std::string name = sql.substr(at + 1, end - at - 1);
+            sqlite3_reset(routine);
+            sqlite3_bind_text(routine, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(routine) == SQLITE_ROW) return false;
+        }
+        at = end;
+    }
+    return true;
 }
 
 }  // namespace db

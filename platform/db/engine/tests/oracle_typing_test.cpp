@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/engine/Connection.h"
+#include "platform/db/engine/Routines.h"
+#include "platform/db/engine/SomenteLeitura.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -164,6 +166,32 @@ TEST(OracleErrors, ConstraintsGiveTheirCodes) {
         {"BEGIN INSERT INTO KORVA.PAI (ID, NOME) VALUES (1, 'x'); END;", {}, "ORA-00001: unique constraint (KORVA.PAI.ID) violated"},
         {"DELETE KORVA.PAI WHERE ID = 2", {}, "<no row>"},
     });
+}
+
+// A text kept outside the program runs only when it can only read: a
+// sequence's NEXTVAL and a server routine (which may write) are refused.
+TEST(OracleReadOnly, SequenceDrawsAndRoutinesAreNoReading) {
+    db::Routines().Add({"KORVA.PKG_TESTE_LEITURA.CONTA", {db::ParamMode::In}, true,
+                        [](db::RoutineCall& call) { return call.args[0]; }});
+    auto c = Cinco();
+    c->Execute("CREATE SEQUENCE KORVA.SQ_MOVIMENTO_BANCARIO");
+    const struct {
+        const char* sql;
+        bool leitura;
+    } casos[] = {
+        {"SELECT ID, NOME FROM KORVA.T WHERE ID = :id", true},
+        {"SELECT KORVA.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL", false},
+        {"SELECT (SELECT KORVA.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL) X, ID FROM KORVA.T", false},
+        {"SELECT KORVA.PKG_TESTE_LEITURA.CONTA(ID) FROM KORVA.T", false},
+        {"SELECT \"KORVA.T\".ID FROM KORVA.T WHERE NOME = '\"x\"(1)'", true},
+        {"UPDATE KORVA.T SET NOME = 'x'", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        EXPECT_EQ(db::SomenteLeitura(*c, caso.sql), caso.leitura);
+    }
+    // asking moved no sequence
+    EXPECT_EQ(Resultado(*c, {"SELECT KORVA.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL", {}, ""}), "1");
 }
 
 }  // namespace
