@@ -31,8 +31,14 @@ const std::vector<Command>& Commands() {
          "send an approved payment batch: print the file written, or the validation log rows", RunRemittance},
         {"return", "BANK FILE", "read a bank's return file and print the result table and the screen's state",
          RunReturn},
-        {"screen", "EXPORT [--modal] --script FILE [--plugin NAME] [--param NAME=VALUE ...]",
-         "open a screen export after the hand-over and drive it with a script of user actions", RunScreen},
+        {"screen", "EXPORT [--modal] (--script FILE | --session) [--plugin NAME] [--param NAME=VALUE ...]",
+         "open a screen export after the hand-over and drive it with a script of user actions (--session: "
+         "command lines on standard input, the screen's state as a JSON line on standard output after each)",
+         RunScreen},
+        {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--idle-minutes N] [--output DIR ...]",
+         "serve every screen to web browsers: a log-in with the user's stored password and the company, the "
+         "screens of the plug-ins, one worker process per screen opened",
+         RunServe},
         {"certificate",
          "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--guide-model N] "
          "[--pdf F] [--text F] [--escp F]",

@@ -4,7 +4,7 @@ namespace db {
 
 namespace {
 
-// The name after "no such column: " or "no such table: ", up to the end of its word.
+// The name after "no such column: " and the like, up to the end of its word.
 std::string NameAfter(std::string_view message, size_t at) {
     size_t end = at;
     while (end < message.size() && message[end] != ' ' && message[end] != '\n' && message[end] != '\r' &&
@@ -19,7 +19,7 @@ DatabaseTrouble ClassifyDatabaseError(std::string_view message) {
     for (std::string_view busy : {"database is locked", "database is busy", "database table is locked"})
         if (message.find(busy) != std::string_view::npos) return {DatabaseTrouble::Busy, {}};
     if (message.find("database or disk is full") != std::string_view::npos) return {DatabaseTrouble::Full, {}};
-    for (std::string_view missing : {"no such column: ", "no such table: "}) {
+    for (std::string_view missing : {"no such column: ", "no such table: ", " has no column named "}) {
         const size_t at = message.find(missing);
         if (at != std::string_view::npos) return {DatabaseTrouble::SchemaBehind, NameAfter(message, at + missing.size())};
     }

@@ -18,6 +18,8 @@ TEST(DatabaseTrouble, RawFailuresOfTheFileGetTheirAdvice) {
          "O banco de dados não tem SEQUENCIAL_PAGAMENTO, que esta versão do sistema usa"},
         {"no such table: KORVA_FIN.CAIXA_FINANCEIRA (SELECT ...)", db::DatabaseTrouble::SchemaBehind,
          "KORVA_FIN.CAIXA_FINANCEIRA", "O banco de dados não tem KORVA_FIN.CAIXA_FINANCEIRA"},
+        {"table KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO has no column named VALOR_PAGAMENTO", db::DatabaseTrouble::SchemaBehind,
+         "VALOR_PAGAMENTO", "O banco de dados não tem VALOR_PAGAMENTO"},
         {"ORA-00001: unique constraint (KORVA.X) violated", db::DatabaseTrouble::None, "", ""},
         {"Título já está liquidado!", db::DatabaseTrouble::None, "", ""},
     };
