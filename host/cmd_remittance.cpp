@@ -93,10 +93,11 @@ std::string NotApproved(db::Connection& connection, const std::string& batch) {
            query->Column(0).AsString() + ", type " + query->Column(1).AsString() + "); only situation A is sent";
 }
 
-// A batch committed as sent by a run that stopped before its file got its
-// name: this run gives the file its name (the file was complete and checked
-// before the commit). Nothing when the batch has no file waiting; otherwise
-// the command's exit status.
+// A batch committed as sent whose file still waits under its temporary name
+// (its run stopped, or has not got to the rename yet): this run gives the
+// file its name, as that run would (the file was complete and checked before
+// the commit), and says so; it did not send the batch, so it ends with 1.
+// Nothing when the batch has no file waiting.
 std::optional<int> FinishPendingFile(db::Connection& connection, const std::string& batch, std::ostream& out,
                                      std::ostream& err) {
     auto query = connection.Prepare(
@@ -112,9 +113,9 @@ std::optional<int> FinishPendingFile(db::Connection& connection, const std::stri
                            "WHERE SEQUENCIAL_PAGAMENTO = :1 AND ARQUIVO_TEMPORARIO = :2",
                            {rtl::Variant(std::stoll(batch)), rtl::Variant(temporary)});
         err << "erphost remittance: batch " << batch
-            << " was sent by a run that stopped before its file got its name; the file is now in place\n";
+            << " was already sent by another run, which had not given its file its name; the file is now in place\n";
         out << final << "\n";
-        return 0;
+        return 1;
     case ArquivoPendente::NomeOcupado:
         err << "erphost remittance: batch " << batch << " is sent and its file waits as " << temporary
             << ", but another file stands at " << final << "; move that file away and run the batch again\n";

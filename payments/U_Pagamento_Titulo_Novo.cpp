@@ -181,6 +181,7 @@ std::string TextoTituloAberto() {
         "                       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE,\n"
         "                           CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END) VALOR_ABERTO_1,\n"
         "                       0 VALOR_ABERTO_2,\n"
+        "                       KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE) ENCARGOS_PAGOS,\n"
         "                       T.DESCONTO, T.TIPO_DESCONTO, T.DATA_DESCONTO, NVL(T.DESCONTO_DIARIO, 0) DESCONTO_DIARIO,\n"
         "                       NVL(T.ABATIMENTO, 0) ABATIMENTO, T.DESPESAS, NVL(T.VALOR_JUROS, 0) VALOR_JUROS, T.MULTA,\n"
         "                       NVL(T.MORA_DIARIA, 0) MORA_DIARIA_TITULO, T.ORIGEM, T.DATA_APROVACAO_PAGTO,\n"

@@ -321,6 +321,7 @@ database::AcrescimosDescontos TF_Pagamento_Titulo_Novo::Encargos(db::TDataSet& t
     e.desconto = Num(t.FieldByName("DESCONTO"));
     e.descontoPercentual = t.FieldByName("TIPO_DESCONTO").AsString() == "P";
     e.diasAtraso = t.FieldByName("DIAS_ATRASO").AsInteger();
+    e.encargosPagos = Num(t.FieldByName("ENCARGOS_PAGOS")) * fator;
     if (!t.FieldByName("DATA_DESCONTO").IsNull()) e.dataDesconto = t.FieldByName("DATA_DESCONTO").AsDateTime();
     if (!t.FieldByName("DATA_VENCIMENTO_ORIGINAL").IsNull())
         e.vencimentoOriginal = t.FieldByName("DATA_VENCIMENTO_ORIGINAL").AsDateTime();

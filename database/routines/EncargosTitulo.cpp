@@ -1,5 +1,7 @@
 #include "database/routines/EncargosTitulo.h"
 
+#include <algorithm>
+
 namespace database {
 
 double CalculaEncargos(const TermosTitulo& t, rtl::TDateTime hojeComHora) {
@@ -76,9 +78,17 @@ const std::vector<RegraEncargo>& RegrasLinhaPagamento() { return kRegrasLinha; }
 AcrescimosDescontos DistribuiEncargos(const EncargosLinha& linha, const DestinoEncargos& destino,
                                       rtl::TDateTime pagamento, const std::vector<RegraEncargo>& regras) {
     AcrescimosDescontos r;
+    double pago = linha.encargosPagos > 0 ? linha.encargosPagos : 0;
     for (const RegraEncargo& regra : regras) {
         if (!regra.aplica(linha, pagamento)) continue;
-        const double v = regra.valor(linha, pagamento);
+        double v = regra.valor(linha, pagamento);
+        // an addition sent to both buckets was paid twice over
+        const int baldes = (destino.*regra.destino)[0] + (destino.*regra.destino)[1];
+        if (regra.acrescimo && pago > 0 && baldes > 0 && v > 0) {
+            const double abate = std::min(pago, v * baldes);
+            v -= abate / baldes;
+            pago -= abate;
+        }
         double* balde = regra.acrescimo ? r.acrescimo : r.desconto;
         for (int i = 0; i < 2; ++i)
             if ((destino.*regra.destino)[i]) balde[i] += v;

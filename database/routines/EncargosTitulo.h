@@ -42,6 +42,7 @@ struct EncargosLinha {
     bool descontoPercentual = false;  // stored "P"
     int diasAtraso = 0;
     std::optional<rtl::TDateTime> dataDesconto, vencimentoOriginal;
+    double encargosPagos = 0;  // the charges earlier parts paid (ValorTituloPagar), payment currency
 };
 
 // The company's switches: which bucket (1, 2 or both) takes each charge.
@@ -67,7 +68,9 @@ struct RegraEncargo {
 // The rules of a payment line, in the order they add up.
 const std::vector<RegraEncargo>& RegrasLinhaPagamento();
 
-// Adds every rule that applies on the payment day to the buckets its switches name.
+// Adds every rule that applies on the payment day to the buckets its switches
+// name. The charges earlier parts paid are not owed again: they come off the
+// additions in the order the rules add up, each addition down to 0.
 AcrescimosDescontos DistribuiEncargos(const EncargosLinha& linha, const DestinoEncargos& destino,
                                       rtl::TDateTime pagamento,
                                       const std::vector<RegraEncargo>& regras = RegrasLinhaPagamento());

@@ -109,6 +109,10 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // argument names that unit: the callers pass the title's own).
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
            [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], c.args[1]).principal)); }});
+    // Charges settled up to the day (the net the parts paid above their
+    // principal), in the title's currency: what a further part no longer owes.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS", {ParamMode::In, ParamMode::In}, true,
+           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], c.args[1]).encargos)); }});
     // Principal settled up to today: what the lists show beside the open value.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
                return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], Variant::Null()).principal));

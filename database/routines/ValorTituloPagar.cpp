@@ -30,6 +30,7 @@ SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaT
         s.liquido += NaMoedaDoTitulo(b.liquido, b.fator);
     }
     s.aberto = valor > s.principal ? valor - s.principal : 0;
+    s.encargos = s.liquido > s.principal ? s.liquido - s.principal : 0;
     return s;
 }
 

@@ -29,6 +29,7 @@ struct SaldoTituloPagar {
     int64_t principal = 0;  // gross settled, title's currency, cents
     int64_t liquido = 0;    // net settled, title's currency, cents
     int64_t aberto = 0;     // max(value - principal, 0), cents
+    int64_t encargos = 0;   // max(net - principal, 0): the charges the parts already paid, cents
 };
 
 // An amount of the payment currency in the title's currency (half away from zero).

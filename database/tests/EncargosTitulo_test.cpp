@@ -118,6 +118,29 @@ TEST(EncargosTitulo, LineChargesGoToTheBucketsTheSwitchesName) {
          destino([](DestinoEncargos& d) { d.descontoDiario[0] = true; }), 0, 0, 0, 0},
         {"switches off: nothing", linha([](EncargosLinha& l) { l.multa = 20, l.diasAtraso = 5, l.juros = 3; }),
          DestinoEncargos{}, 0, 0, 0, 0},
+        // a further part: what earlier parts paid above their principal comes off the additions in order
+        {"charges paid in full: no addition, the discounts stay",
+         linha([&](EncargosLinha& l) {
+             l.multa = 30, l.mora = 16, l.diasAtraso = 8, l.abatimento = 40, l.encargosPagos = 46;
+         }),
+         destino([](DestinoEncargos& d) { d.mora[0] = true, d.multa[1] = true, d.abatimento[1] = true; }), 0, 0, 0, 40},
+        {"the fine paid: the arrears remain",
+         linha([](EncargosLinha& l) { l.multa = 30, l.mora = 16, l.diasAtraso = 8, l.encargosPagos = 30; }),
+         destino([](DestinoEncargos& d) { d.mora[0] = true, d.multa[1] = true; }), 16, 0, 0, 0},
+        {"expenses first, then part of the fine",
+         linha([](EncargosLinha& l) {
+             l.despesas = 7, l.taxaBoleto = 2.5, l.multa = 30, l.mora = 16, l.diasAtraso = 8, l.encargosPagos = 19.5;
+         }),
+         destino([](DestinoEncargos& d) { d.outros[0] = true, d.mora[0] = true, d.multa[1] = true; }), 16, 20, 0, 0},
+        {"a fine in both buckets was paid twice",
+         linha([](EncargosLinha& l) { l.multa = 20, l.mora = 4.5, l.diasAtraso = 3, l.encargosPagos = 30; }),
+         destino([](DestinoEncargos& d) { d.multa[0] = d.multa[1] = true, d.mora[1] = true; }), 5, 9.5, 0, 0},
+        {"an addition no bucket takes was never paid",
+         linha([](EncargosLinha& l) { l.despesas = 3, l.multa = 20, l.diasAtraso = 3, l.encargosPagos = 15; }),
+         destino([](DestinoEncargos& d) { d.multa[0] = true; }), 5, 0, 0, 0},
+        {"paid more than is owed now: nothing, never below 0",
+         linha([](EncargosLinha& l) { l.multa = 20, l.diasAtraso = 3, l.encargosPagos = 50; }),
+         destino([](DestinoEncargos& d) { d.multa[0] = true; }), 0, 0, 0, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

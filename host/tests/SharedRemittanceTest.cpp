@@ -155,9 +155,11 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
             ::unsetenv("KORVA_REMESSA_PARADA");
             EXPECT_EQ(status, 128 + SIGKILL) << err;
             if (again) {
-                // the killed batch's own next run finishes it, or sends it when the kill came before the commit
-                ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+                // the killed batch's own next run sends it when the kill came before the commit; after the
+                // commit it gives the sent file its name and says so, ending with 1: it sent nothing
+                ASSERT_EQ(Erphost({"remittance", "7001"}), c.sent ? 1 : 0) << err;
                 EXPECT_EQ(out, (dir / (Situation("7001").substr(2) + ".REM")).string() + "\n");
+                if (c.sent) EXPECT_NE(err.find("was already sent by another run"), std::string::npos) << err;
             } else {
                 // the next run of any batch finishes what a committed one left under its temporary name
                 ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;

@@ -203,6 +203,81 @@ TEST_F(DialogoPagamento, EachCheckStopsWithItsMessage) {
     }
 }
 
+// A title paid in part: the next "&Baixar" proposes what is left open and
+// only the charges the first part did not pay; paying that settles the title.
+TEST_F(DialogoPagamento, AFurtherPartProposesOnlyTheChargesNotYetPaid) {
+    struct Caso {
+        const char* nome;
+        double a1, a2;          // the first part's additions (arrears 8 x 2, the fine 30)
+        double b1, b2, liquido;  // the second part's proposal on the same day
+        const char* total;
+    } casos[] = {
+        {"paid 1.000,00 with its charges", 16, 30, 0, 0, 500, "500,00"},
+        {"paid 1.000,00 without charges", 0, 0, 16, 30, 546, "546,00"},
+        {"paid 1.000,00 with the fine only", 0, 30, 16, 0, 516, "516,00"},
+        // the parts keep no record of which charge they paid: it comes off the fine first
+        {"paid 1.000,00 with 10,00 of charges", 10, 0, 16, 20, 536, "536,00"},
+    };
+    int documento = 700;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        // NF-46001: 1.500,00 due 10/12/2026, fine 30,00 and 2,00 a day
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = 1500, MULTA = 30, MORA_DIARIA = 2, DATA_BAIXA = NULL, "
+            "VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        auto linha = [&](const char* coluna) {
+            return Valor(std::string("SELECT ") + coluna +
+                         " FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001")
+                .AsFloat();
+        };
+        auto confirma = [&](TFormDriver& d) {
+            Movimento(d, std::to_string(++documento));
+            script_.Message("Confirma baixa do título!", ui::mrYes);
+            script_.Message("Deseja imprimir o Cheque?", ui::mrNo);
+            d.Click("B_OK");
+        };
+        Paga({46001}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+            // the first part is proposed with the charges in full
+            EXPECT_DOUBLE_EQ(linha("VALOR_BRUTO"), 1500);
+            EXPECT_DOUBLE_EQ(linha("ACRESCIMO1"), 16);
+            EXPECT_DOUBLE_EQ(linha("ACRESCIMO2"), 30);
+            EXPECT_EQ(f.Label9->Caption(), "1.546,00");
+            MudaLinha(46001, "VALOR_BRUTO = 1000, ACRESCIMO1 = " + rtl::FloatToStr(c.a1) +
+                                 ", ACRESCIMO2 = " + rtl::FloatToStr(c.a2) +
+                                 ", VALOR_LIQUIDO = " + rtl::FloatToStr(1000 + c.a1 + c.a2));
+            confirma(d);
+        });
+        ASSERT_EQ(Valor("SELECT NVL2(DATA_BAIXA, 'liquidado', 'aberto') FROM KORVA_FIN.TITULO_PAGAR "
+                        "WHERE SEQUENCIAL_TITULO_PAGAR = 46001")
+                      .AsString(),
+                  "aberto");
+        EXPECT_DOUBLE_EQ(Valor("SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001")
+                             .AsFloat(),
+                         1000 + c.a1 + c.a2);
+        Paga({46001}, [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa& f) {
+            EXPECT_DOUBLE_EQ(linha("VALOR_BRUTO"), 500);
+            EXPECT_DOUBLE_EQ(linha("ACRESCIMO1"), c.b1);
+            EXPECT_DOUBLE_EQ(linha("ACRESCIMO2"), c.b2);
+            EXPECT_DOUBLE_EQ(linha("VALOR_LIQUIDO"), c.liquido);
+            EXPECT_EQ(f.Label9->Caption(), c.total);
+            confirma(d);
+        });
+        // the rest settles the title: 1.500,00 of principal and the 46,00 of charges once
+        EXPECT_EQ(Valor("SELECT NVL2(DATA_BAIXA, 'liquidado', 'aberto') FROM KORVA_FIN.TITULO_PAGAR "
+                        "WHERE SEQUENCIAL_TITULO_PAGAR = 46001")
+                      .AsString(),
+                  "liquidado");
+        EXPECT_DOUBLE_EQ(Valor("SELECT SUM(VALOR_BRUTO) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001")
+                             .AsFloat(),
+                         1500);
+        EXPECT_DOUBLE_EQ(Valor("SELECT SUM(VALOR_LIQUIDO) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001")
+                             .AsFloat(),
+                         1546);
+        EXPECT_EQ(LinhasTrabalho(), 0);
+    }
+}
+
 // A title settled meanwhile by another workstation: the server refuses, the
 // whole payment rolls back and the dialog stays open.
 TEST_F(DialogoPagamento, AFailedSettlementLeavesNothingAndKeepsTheDialog) {
