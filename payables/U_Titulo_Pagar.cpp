@@ -943,10 +943,25 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
         q->Open();
         campo("FAVORECIDO").SetValue(q->Fields()[0].Value());
     }
-    // Academic titles need the academic register, which this system does not
-    // carry: no enrolment can be found for the title's company.
-    if (campo("ORIGEM").AsString() == "C")
-        Recusa("A matrícula informada não pertence a mesma empresa do título!", ui::TMsgDlgType::mtError);
+    // An academic title's document is an enrolment in a course of the
+    // title's company (a document that is no whole number aborts the store).
+    if (campo("ORIGEM").AsString() == "C") {
+        const int64_t matricula = rtl::StrToInt(rtl::Trim(campo("DOCUMENTO").AsString()));
+        auto q = Consulta(
+            "SELECT P.ID_PESSOA\n"
+            "  FROM KORVA_ACAD.MATRICULA M\n"
+            "  JOIN KORVA_ACAD.PESSOA P ON P.ID_PESSOA = M.ID_PESSOA\n"
+            "  JOIN KORVA_ACAD.SERIE S ON S.ID_SERIE = M.ID_SERIE\n"
+            "  JOIN KORVA_ACAD.CURSO C ON C.ID_CURSO = S.ID_CURSO\n"
+            " WHERE 1 = 1\n"
+            "   AND C.Codigo_Empresa = :codigo_empresa\n"
+            "   AND M.NUMERO_MATRICULA = :id_matricula");
+        q->ParamByName("codigo_empresa").SetValue(campo("CODIGO_EMPRESA").Value());
+        q->ParamByName("id_matricula").SetValue(Variant(matricula));
+        q->Open();
+        if (q->IsEmpty())
+            Recusa("A matrícula informada não pertence a mesma empresa do título!", ui::TMsgDlgType::mtError);
+    }
     if (editor && editor->TemRateio()) {
         auto q = Consulta(
             "select dias_vencimento_futuro_pagar, (trunc(:data_vencimento) - trunc(:data_emissao)) dias\n"

@@ -1615,25 +1615,24 @@ void TF_OrdemVendaExportacaoDetalhe::b_modificaClick(ui::TObject*) {
     const bool osgt = ParametroLigado("UTILIZA_INTEGRACAO_OSGT");
     if (invoice) {
         auto& f = *F_OrdemVendaExportacaoDetalheInvoice;
-        if (osgt) {
-            f.Parametro_OSGT = 1;
-            f.HabilitaEdicaoOSGT(ParametroLigado("OSGT_PERMITE_EDITAR_INVOICE"),
-                                 ParametroLigado("OSGT_PERMITE_EDITAR_CONTRATO"));
-        }
+        // the editor serves every order of the list: an order of a company
+        // without the integration gets back what another order's lock took
+        f.Parametro_OSGT = osgt ? 1 : 0;
+        f.HabilitaEdicaoOSGT(!osgt || ParametroLigado("OSGT_PERMITE_EDITAR_INVOICE"),
+                             !osgt || ParametroLigado("OSGT_PERMITE_EDITAR_CONTRATO"));
         if (Editando()) GravaEmEdicao();
         if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
         f.AlteraRegistro(*Q_Invoice);
         return;
     }
     auto& c = *Containers->F_OrdemVendaExportacaoDetalheContainer;
-    if (osgt) {
-        const bool edita = ParametroLigado("OSGT_PERMITE_EDITAR_CONTAINER");
-        for (ui::TControl* x : std::initializer_list<ui::TControl*>{c.B_Novo, c.B_Grava, c.Panel1, c.b_adiciona, c.b_exclui,
-                                                                    c.TabSheet2, c.TabSheet3, c.TabSheet4, c.tabShiping})
-            x->SetEnabled(edita);
-        c.Novo1->SetEnabled(edita);
-        c.Grava1->SetEnabled(edita);
-    } else {
+    const bool editaContainer = !osgt || ParametroLigado("OSGT_PERMITE_EDITAR_CONTAINER");
+    for (ui::TControl* x : std::initializer_list<ui::TControl*>{c.B_Novo, c.B_Grava, c.Panel1, c.b_adiciona, c.b_exclui,
+                                                                c.TabSheet2, c.TabSheet3, c.TabSheet4, c.tabShiping})
+        x->SetEnabled(editaContainer);
+    c.Novo1->SetEnabled(editaContainer);
+    c.Grava1->SetEnabled(editaContainer);
+    if (!osgt) {
         if (Editando()) GravaEmEdicao();
         if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
     }

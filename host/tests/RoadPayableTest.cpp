@@ -18,9 +18,8 @@ struct RoadPayable : DemoHost {
 
     void SetUp() override {
         ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        ::setenv("KORVA_CHEQUE_DRIVER_LOG", (std::filesystem::temp_directory_path() / "erphost-road-cheque.log").c_str(),
-                 1);
         DemoHost::SetUp();
+        ::setenv("KORVA_CHEQUE_DRIVER_LOG", (dir / "cheque.log").c_str(), 1);
         ASSERT_EQ(Screen("ex_titulo_pagar", "titulo_pagar_modalidade.txt"), 0) << out << err;
         titulo = Value("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-9002'");
         ASSERT_FALSE(titulo.empty());

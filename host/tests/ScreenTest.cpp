@@ -149,7 +149,7 @@ TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
     for (const char* modal : {"modal: F_OrdemVendaExportacaoDetalheInvoice", "modal: F_OrdemVendaExportacaoDetalheContainer",
                               "modal: F_OrdemVendaExportacaoDetalheContainerProduto"})
         EXPECT_NE(out.find(modal), std::string::npos) << modal;
-    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0 | 650,00 | 0\" "
+    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0,00 | 650,00 | 0,00\" "
                        "Footer=\"VALOR_MOEDA_VENDA = 15.650,00\""),
               std::string::npos)
         << out;
@@ -162,6 +162,30 @@ TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
     ASSERT_TRUE(st->Step());
     EXPECT_EQ(st->Column(0).AsString(), "VS-5311/A/ABCU1234560/100/6,5");
     EXPECT_FALSE(st->Step());
+}
+
+// New export orders of every category and type through their demo script:
+// each saved with the category and type chosen on the editor.
+TEST_F(ScreenTest, ExportOrdersOfEveryCategoryAndTypeAreSaved) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/exportorders/orders/demo/novas_ordens.txt"}),
+              0)
+        << err << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    EXPECT_EQ(out.find("message: [Warning]"), std::string::npos) << out;
+    // the demo's order keys end below 10000, where the sequence starts
+    auto connection = OpenDatabase(path);
+    auto st = connection->Prepare(
+        "SELECT CODIGO_EMPRESA || '/' || CATEGORIA || '/' || TIPO || '/' || DESCRICAO FROM KORVA_VEN.ORDEM_VENDA "
+        "WHERE DESCRICAO LIKE '% para Xangai' AND ID_ORDEM_VENDA >= 10000 ORDER BY ID_ORDEM_VENDA");
+    std::string saved;
+    while (st->Step()) saved += st->Column(0).AsString() + "\n";
+    EXPECT_EQ(saved,
+              "2/C/IE/Cortes do estoque para Xangai\n"
+              "2/C/IC/Cortes comprados para Xangai\n"
+              "2/C/FE/Venda a trading para Xangai\n"
+              "2/S/IE/Amostras sem contrato para Xangai\n"
+              "1/C/ED/Cortes diretos para Xangai\n");
 }
 
 TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {

@@ -11,6 +11,7 @@
 #include "exportorders/orders/tests/FinanceiroOrdemVendaTeste.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Menus.h"
 
 namespace {
 
@@ -242,4 +243,17 @@ TEST_F(DespesasInvoiceTeste, UnderOsgtWithoutPermissionsNoWriteOfTheInvoiceGoesT
     });
     script_.Verify();
     EXPECT_EQ(Linhas(), antes);
+    // the same editor for an order whose company left the integration: every command is back
+    banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET UTILIZA_INTEGRACAO_OSGT = 0 WHERE CODIGO_EMPRESA = 2");
+    EditaInvoice(5550, [&](TFormDriver&, TF_OrdemVendaExportacaoDetalheInvoice& e) {
+        EXPECT_EQ(e.Parametro_OSGT, 0);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.comando);
+            ui::TComponent* x = e.FindComponent(c.comando);
+            ASSERT_NE(x, nullptr);
+            if (auto* item = dynamic_cast<ui::TMenuItem*>(x)) EXPECT_TRUE(item->Enabled());
+            else EXPECT_TRUE(static_cast<ui::TControl*>(x)->Enabled());
+        }
+    });
+    script_.Verify();
 }

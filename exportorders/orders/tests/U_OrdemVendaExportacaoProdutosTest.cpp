@@ -688,7 +688,8 @@ TEST_F(DocumentosTeste, DocumentIsStoredWithItsFileAndOnlyItsNoteChangesLater) {
         ASSERT_EQ(abertos_.size(), 1u);
         EXPECT_EQ(Conteudo(abertos_[0]), "%PDF laudo");
     });
-    EXPECT_EQ(Documentos503(), "contrato.pdf:Contrato assinado pelo importador:%PDF-1.4 demo laudo.pdf:Laudo revisado:%PDF laudo");
+    // in key order: the new document's key, from the sequence, is below the demo's
+    EXPECT_EQ(Documentos503(), "laudo.pdf:Laudo revisado:%PDF laudo contrato.pdf:Contrato assinado pelo importador:%PDF-1.4 demo");
 }
 
 TEST_F(DocumentosTeste, StoredProgramIsSavedNotOpened) {

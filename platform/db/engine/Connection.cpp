@@ -526,10 +526,11 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
     return {out};
 }
 
-// What a statement being prepared writes into: tables of the file (owner.name).
+// What a statement being prepared writes into: tables of the file and private
+// tables (owner.name).
 int RecordWrites(void* writes, int action, const char* table, const char*, const char* database, const char*) {
-    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE) && table && database && std::strcmp(database, "main") == 0 &&
-        std::strchr(table, '.')) {
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE) && table && database &&
+        (std::strcmp(database, "main") == 0 || std::strcmp(database, "temp") == 0) && std::strchr(table, '.')) {
         auto& list = *static_cast<std::vector<std::string>*>(writes);
         if (std::find(list.begin(), list.end(), table) == list.end()) list.emplace_back(table);
     }
@@ -665,10 +666,17 @@ public:
                                       -1, &st, nullptr));
         while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
-        if (names.empty()) return 0;
+        const char* recipes = "UPDATE korva_temp_table SET ddl = substr(ddl, 1, instr(ddl, ';' || char(10)) - 1)"
+                              " WHERE instr(ddl, ';' || char(10)) > 0";
+        if (names.empty()) {
+            ExecDirect(db_, recipes);
+            return 0;
+        }
         const bool own = sqlite3_get_autocommit(db_) != 0;
         if (own) ExecDirect(db_, "BEGIN IMMEDIATE");
         try {
+            // private tables' recipes made their triggers too
+            ExecDirect(db_, recipes);
             for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER main.\"" + name + "\"");
             if (own) ExecDirect(db_, "COMMIT");
         } catch (...) {
@@ -1114,10 +1122,9 @@ bool SqliteStatement::Step() {
             }
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
             if (tr.temporary) {
-                // the recipe every connection that opens the file runs for itself
-                const std::string recipe =
-                    tr.script.front() + ";\n" + ConversionTriggers(conn_.Handle(), tr.createdTable, true).create;
-                ExecDirect(conn_.Handle(), recipe);
+                // the recipe every connection that opens the file runs for itself (the
+                // table's type triggers come with its first write, as for the file's tables)
+                const std::string recipe = tr.script.front();
                 // a table declared again (after its DROP) replaces its old recipe
                 const std::string& ddl = tr.script.front();
                 const std::string prefixo = ddl.substr(0, ddl.find('('));

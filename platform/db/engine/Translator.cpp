@@ -1611,11 +1611,8 @@ ColumnType Translator::TypeOf(size_t s, size_t e) const {
         }
         return ColumnType{};
     };
-    if (w == "COUNT") {
-        ColumnType t = NumberType(ColumnKind::Integer, 0, 0);
-        t.name = "INTEGER";
-        return t;
-    }
+    // a count is a NUMBER without precision, as Oracle describes it
+    if (w == "COUNT") return NumberType(ColumnKind::Integer);
     if (w == "ROW_NUMBER" || w == "RANK" || w == "DENSE_RANK" || w == "LENGTH" || w == "INSTR" || w == "ASCII" ||
         w == "SIGN" || w == "EXTRACT")
         return NumberType(ColumnKind::Integer, 0, 0);

@@ -197,6 +197,16 @@ TEST(OracleMoney, ConversionsOutliveARollbackAndReachEveryConnection) {
     // a block's statements too
     d->Execute("BEGIN UPDATE KORVA.M SET VALOR = '0,005' WHERE ID = 1; END;");
     EXPECT_EQ(One(*c, "SELECT VALOR FROM KORVA.M WHERE ID = 1"), "0,01");
+    // and a private table, in each connection that opens the file
+    c->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.P (ID NUMBER(9), NOME VARCHAR2(2), VALOR NUMBER(15,2)) "
+               "ON COMMIT PRESERVE ROWS");
+    auto e = Connection::Open(path);
+    for (Connection* k : {c.get(), e.get()}) {
+        k->Execute("INSERT INTO KORVA.P (ID, VALOR) VALUES (1, '3,335')");
+        EXPECT_EQ(One(*k, "SELECT VALOR FROM KORVA.P WHERE ID = 1"), "3,34");
+        EXPECT_EQ(ErrorOf(*k, "INSERT INTO KORVA.P (ID, NOME) VALUES (2, 'ABC')").substr(0, 9), "ORA-12899");
+    }
+    e.reset();
     d.reset();
     c.reset();
     std::remove(path.c_str());
