@@ -198,10 +198,11 @@ echo "  $out/invoice_container.txt (an invoice, its container and the container'
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/products/demo/producao_ordem.txt" > "$out/producao_ordem_venda.txt"
 echo "  $out/producao_ordem_venda.txt (counter-marks, production release and label transfer, scripted)"
-# New export orders of every category and type, saved from the editor.
+# New export orders of the other types and one without contract (the direct
+# export from a proforma is nova_ordem.txt above), saved from the editor.
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/orders/demo/novas_ordens.txt" > "$out/novas_ordens.txt"
-echo "  $out/novas_ordens.txt (new orders of each category and type: IE, IC, FE, without contract, ED from a proforma)"
+echo "  $out/novas_ordens.txt (new orders of types IE, IC, FE and one without contract, scripted)"
 
 # Settlement types: a title paid by a cheque typed into the cheque dialog and
 # a bank credit that takes its type's default account and history.

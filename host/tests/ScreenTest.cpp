@@ -164,15 +164,19 @@ TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
     EXPECT_FALSE(st->Step());
 }
 
-// New export orders of every category and type through their demo script:
-// each saved with the category and type chosen on the editor.
+// New export orders of every category and type through their demo scripts
+// (a direct export from a proforma, then the other types and an order
+// without contract): each saved with the category and type chosen.
 TEST_F(ScreenTest, ExportOrdersOfEveryCategoryAndTypeAreSaved) {
-    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script",
-                       std::string(KORVA_SOURCE_DIR) + "/exportorders/orders/demo/novas_ordens.txt"}),
-              0)
-        << err << out;
-    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
-    EXPECT_EQ(out.find("message: [Warning]"), std::string::npos) << out;
+    for (const char* script : {"nova_ordem.txt", "novas_ordens.txt"}) {
+        SCOPED_TRACE(script);
+        ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script",
+                           std::string(KORVA_SOURCE_DIR) + "/exportorders/orders/demo/" + script}),
+                  0)
+            << err << out;
+        EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+        EXPECT_EQ(out.find("message: [Warning]"), std::string::npos) << out;
+    }
     // the demo's order keys end below 10000, where the sequence starts
     auto connection = OpenDatabase(path);
     auto st = connection->Prepare(
@@ -181,11 +185,11 @@ TEST_F(ScreenTest, ExportOrdersOfEveryCategoryAndTypeAreSaved) {
     std::string saved;
     while (st->Step()) saved += st->Column(0).AsString() + "\n";
     EXPECT_EQ(saved,
+              "1/C/ED/Cortes para Xangai\n"
               "2/C/IE/Cortes do estoque para Xangai\n"
               "2/C/IC/Cortes comprados para Xangai\n"
               "2/C/FE/Venda a trading para Xangai\n"
-              "2/S/IE/Amostras sem contrato para Xangai\n"
-              "1/C/ED/Cortes diretos para Xangai\n");
+              "2/S/IE/Amostras sem contrato para Xangai\n");
 }
 
 TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {

@@ -170,7 +170,7 @@ void TDBEdit::Load() {
 }
 
 void TDBEdit::DoEnter() {
-    if (!link_.IsModified()) Load();
+    if (!link_.IsModified()) LoadFromField();
     TDBEditOf<TCustomMaskEdit>::DoEnter();
 }
 

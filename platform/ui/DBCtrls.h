@@ -89,15 +89,7 @@ template <class Base>
 class TDBEditOf : public Base, public TDataBinding {
 public:
     TDBEditOf() {
-        link_.OnDataChange = [this] {
-            struct Loading {
-                bool& flag;
-                ~Loading() { flag = false; }
-            } loading{loading_};
-            loading_ = true;
-            TakeFieldSize();
-            Load();
-        };
+        link_.OnDataChange = [this] { LoadFromField(); };
         link_.OnUpdateData = [this] {
             this->ValidateEdit();
             Store();
@@ -120,6 +112,17 @@ public:
     }
 
 protected:
+    // The field's text put into the edit: not a change of the user's, so
+    // nothing to write back (a formatted text would not even read back).
+    void LoadFromField() {
+        struct Loading {
+            bool& flag;
+            ~Loading() { flag = false; }
+        } loading{loading_};
+        loading_ = true;
+        TakeFieldSize();
+        Load();
+    }
     bool EditCanModify() override { return !Base::ReadOnly() && link_.Edit(); }
     void UserEdited() override {
         Base::UserEdited();

@@ -583,3 +583,30 @@ TEST_F(DBCtrlsTest, GridEditorTakesTheFieldsEditMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// An amount typed plainly ("1200"), then entered again: the edit shows it
+// with its display format ("1.200,00") and, left unchanged, writes nothing
+// back, so no formatted text has to read back as a number.
+TEST_F(DBCtrlsTest, AFormattedAmountEnteredAndLeftUnchangedIsNotWrittenBack) {
+    TFormDriver d(*form);
+    auto& valor = form->Bind<TDBEdit>("E_ValorTexto", "VALOR");
+    form->Q_Titulo.FieldByName("VALOR").SetDisplayFormat("#,##0.00");
+    d.SetText("E_ValorTexto", "1200");
+    d.Focus("E_Nome");
+    ASSERT_EQ(form->Q_Titulo.State(), db::dsEdit);
+    EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), 1200);
+    d.Focus("E_ValorTexto");
+    EXPECT_EQ(valor.Text(), "1.200,00");
+    d.Focus("E_Nome");
+    form->Q_Titulo.Post();
+    EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), 1200);
+
+    d.SetText("E_ValorTexto", "1500,50");
+    d.Focus("E_Nome");
+    form->Q_Titulo.Post();
+    EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), 1500.5);
+}
+
+}  // namespace
