@@ -160,12 +160,7 @@ void TDBEdit::Load() {
     // The field's mask is the edit's; while focused the edit shows the value
     // to type over, otherwise the value as displayed.
     SetEditMask(f ? f->EditMask() : std::string());
-    // the field's own text is no typing: it is not written back on exit (an
-    // amount shown "1.000,00" would not read back as a number)
-    const bool carregando = loading_;
-    loading_ = true;
     SetText(!f ? std::string() : Focused() ? f->Text() : f->DisplayText());
-    loading_ = carregando;
     SetModified(false);
 }
 

@@ -149,6 +149,7 @@ protected:
         if (db::TField* f = link_.Field()) StoreFieldText(*f, this->FieldText());
     }
 
+private:
     bool loading_ = false;  // the text comes from the field
 };
 
