@@ -558,18 +558,14 @@ TEST_F(TelaRecebimentoTest, HistoryAndSummaryShowEachReceiptAsStored) {
 
 // The dates of the history ("Crédito Conta", NVL of the movement's date and
 // the receipt's) and of the settled receipts ("Data", TRUNC of the receipt's
-// date) are read under SELECT * FROM (... UNION ALL ...), whose items the
-// engine does not type yet: they come out as day numbers, and the summary's
-// CASE amounts as whole numbers without their format. Enabled once the
-// engine types those items.
-TEST_F(TelaRecebimentoTest, DISABLED_HistoryAndSettledReceiptsShowDatesAndFormattedAmounts) {
+// date), read under SELECT * FROM (... UNION ALL ...), show as dates, not as
+// day numbers.
+TEST_F(TelaRecebimentoTest, HistoryAndSettledReceiptsShowTheirDatesAsDates) {
     RecebeTresTitulos();
     const rtl::TDateTime hoje = rtl::Date();
     EditorDoTitulo(script_, 902, [&](TF_Titulo_Receber_Novo_Detalhe& ed) {
         EXPECT_EQ(ed.Q_Baixa->FieldByName("DATA").DisplayText(), rtl::DateToStr(hoje - 1));
         EXPECT_EQ(ed.Q_Baixa->FieldByName("DATA_LIQUIDACAO").DisplayText(), rtl::DateToStr(hoje - 1));
-        EXPECT_EQ(ed.txtOriginalNacional->Caption(), "500,00");
-        EXPECT_EQ(ed.txtLiquidadoNacional->Caption(), "500,00");
     });
     TF_Recebimento_Titulo& t = AbreTela();
     TFormDriver d(t);
@@ -579,6 +575,17 @@ TEST_F(TelaRecebimentoTest, DISABLED_HistoryAndSettledReceiptsShowDatesAndFormat
         const std::string data = t.Q_Baixa->FieldByName("DATA").DisplayText();
         EXPECT_TRUE(data == rtl::DateToStr(hoje) || data == rtl::DateToStr(hoje - 1)) << data;
     }
+}
+
+// The summary's amounts of a CASE over a server routine and of NVL(SUM(...), 0)
+// come to the dataset as whole-number fields, which do not apply a display
+// format yet. Enabled once every field class applies its DisplayFormat.
+TEST_F(TelaRecebimentoTest, DISABLED_SummaryAmountsTakeTheirDisplayFormat) {
+    RecebeTresTitulos();
+    EditorDoTitulo(script_, 902, [&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+        EXPECT_EQ(ed.txtOriginalNacional->Caption(), "500,00");
+        EXPECT_EQ(ed.txtLiquidadoNacional->Caption(), "500,00");
+    });
 }
 
 // The promissory note of a new title prints to PDF from the conversion window

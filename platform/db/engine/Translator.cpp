@@ -195,6 +195,9 @@ public:
 
     std::string Run();
     std::vector<ColumnKind> ItemKinds(std::vector<std::string>& quotedAliases, std::vector<ColumnType>& types) const;
+    // The items of the SELECT at token i.
+    std::vector<ColumnKind> ItemKindsOf(size_t i, std::vector<std::string>& quotedAliases,
+                                        std::vector<ColumnType>& types) const;
     // Per outer select item: the parameter it passes through as a date (":d",
     // "TRUNC(:d)", ":d + 1", "NVL(:d, ...)"), "" for none; set by ItemKinds.
     std::vector<int> ItemDateParams() const { return ParamIndexes(itemDateParams_); }
@@ -1687,7 +1690,6 @@ ColumnType Translator::TypeOf(size_t s, size_t e) const {
 
 std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAliases,
                                               std::vector<ColumnType>& types) const {
-    std::vector<ColumnKind> items;
     size_t i = 0;
     int depth = 0;
     for (; i < t_.size(); ++i) {
@@ -1695,7 +1697,20 @@ std::vector<ColumnKind> Translator::ItemKinds(std::vector<std::string>& quotedAl
         else if (t_[i].Is(")")) --depth;
         else if (depth == 0 && t_[i].Is("SELECT")) break;
     }
-    if (i >= t_.size()) return items;
+    if (i >= t_.size()) return {};
+    // SELECT * FROM (SELECT ...): the items are those of the inner query (of
+    // its first branch, as Oracle types a UNION)
+    for (size_t star = Next(i); SigIs(star, "*") && SigIs(Next(star), "FROM") && SigIs(Next(Next(star)), "(") &&
+                                SigIs(Next(Next(Next(star))), "SELECT");
+         star = Next(i))
+        i = Next(Next(Next(star)));
+    return ItemKindsOf(i, quotedAliases, types);
+}
+
+std::vector<ColumnKind> Translator::ItemKindsOf(size_t i, std::vector<std::string>& quotedAliases,
+                                                std::vector<ColumnType>& types) const {
+    std::vector<ColumnKind> items;
+    int depth = 0;
     i = Next(i);
     if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
     size_t itemStart = i;

@@ -125,6 +125,28 @@ TEST(ColumnTypes, ColumnsOfASubQueryInTheFromTakeTheTypesOfItsItems) {
     EXPECT_EQ(rtl::FormatDateTime("dd/mm/yyyy", st->Column(0).AsDateTime()), "21/12/2026");
 }
 
+// SELECT * over a sub-query (of a UNION, typed by its first branch, as Oracle
+// does): each column takes the type of the inner item, so a date computed
+// there reads back as a date, not as a day number.
+TEST(ColumnTypes, StarOverASubQueryTakesTheTypesOfItsItems) {
+    auto c = Titles();
+    c->Execute("INSERT INTO KORVA_FIN.TITULO (ID, VALOR, NOME, VENCIMENTO) "
+               "VALUES (1, 10.5, 'Um', TO_DATE('20/12/2026', 'DD/MM/YYYY'))");
+    for (const char* sql :
+         {"SELECT * FROM (SELECT NVL(T.VENCIMENTO, SYSDATE) VENC, TRUNC(T.VENCIMENTO) DIA, T.VALOR, T.NOME "
+          "FROM KORVA_FIN.TITULO T UNION ALL SELECT NULL, NULL, 0, 'x' FROM DUAL) ORDER BY VALOR DESC",
+          "SELECT * FROM (SELECT * FROM (SELECT NVL(T.VENCIMENTO, SYSDATE) VENC, TRUNC(T.VENCIMENTO) DIA, T.VALOR, "
+          "T.NOME FROM KORVA_FIN.TITULO T)) X"}) {
+        SCOPED_TRACE(sql);
+        auto st = c->Prepare(sql);
+        const ColumnKind kinds[] = {ColumnKind::Date, ColumnKind::Date, ColumnKind::Float, ColumnKind::String};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<int>(st->ColumnTypeOf(i).kind), static_cast<int>(kinds[i])) << i;
+        ASSERT_TRUE(st->Step());
+        EXPECT_TRUE(st->Column(0).IsDate());
+        EXPECT_EQ(rtl::FormatDateTime("dd/mm/yyyy", st->Column(1).AsDateTime()), "20/12/2026");
+    }
+}
+
 TEST(ColumnTypes, DeclarationsParseBothWays) {
     const struct {
         const char* declared;
