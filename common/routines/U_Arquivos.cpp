@@ -17,6 +17,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/print/Render.h"
+#include "platform/rtl/Settings.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -378,6 +379,7 @@ bool VerificaHomologacaoBoleto(const std::string& Conta, bool Avisa, double Sequ
 std::string ChaveCriptografia() {
     if (const char* valor = std::getenv("KORVA_CHAVE_TEXTO"); valor && *valor) return valor;
     if (const char* arquivo = std::getenv("KORVA_CHAVE_TEXTO_FILE"); arquivo && *arquivo) {
+        rtl::CheckPrivateFile("KORVA_CHAVE_TEXTO_FILE", arquivo);
         std::ifstream in(arquivo);
         std::string linha;
         if (in && std::getline(in, linha)) {

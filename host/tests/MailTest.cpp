@@ -24,6 +24,8 @@ struct Mail : DemoHost {
     void Configura(const TServidorSmtpTeste& servidor) {
         const std::string arquivoSenha = (dir / "senha").string();
         std::ofstream(arquivoSenha) << kSenha << "\n";
+        std::filesystem::permissions(arquivoSenha,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         Define("KORVA_SMTP_SERVIDOR", "127.0.0.1");
         Define("KORVA_SMTP_PORTA", std::to_string(servidor.Porta()));
         Define("KORVA_SMTP_SEGURANCA", "starttls");

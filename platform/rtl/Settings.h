@@ -12,4 +12,10 @@ namespace rtl {
 // value).
 std::optional<std::string> Setting(const std::string& name);
 
+// A secret's file (the file a NAME_FILE setting names) must be readable by its
+// owner alone: one that the group or others may read raises Exception naming
+// the setting and the file. A file that cannot be looked at passes, for the
+// read to report.
+void CheckPrivateFile(const std::string& variable, const std::string& path);
+
 }  // namespace rtl

@@ -266,6 +266,7 @@ TEST_F(PlugBoletoTest, MissingOrMalformedSettingsAreNamed) {
     // The token may come from a file only its owner reads.
     const std::string arquivo = (std::filesystem::temp_directory_path() / "korva_token_teste").string();
     std::ofstream(arquivo) << "ffeeddccbbaa99887766554433221100\n";
+    std::filesystem::permissions(arquivo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     Ambiente semValor("KORVA_PLUGBOLETO_TOKEN_SOFTWARE_HOUSE", std::nullopt);
     Ambiente comArquivo("KORVA_PLUGBOLETO_TOKEN_SOFTWARE_HOUSE_FILE", arquivo);
     EXPECT_EQ(ConfiguracaoPlugBoleto().TokenSoftwareHouse, "ffeeddccbbaa99887766554433221100");

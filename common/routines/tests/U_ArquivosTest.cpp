@@ -98,6 +98,7 @@ TEST(CriptografaTexto, TextsOfTheBuiltInKeyReadBackUnlessTheSettingChangesIt) {
 TEST(CriptografaTexto, KeyFromTheSettingFile) {
     const fs::path arquivo = fs::path(PastaTemporaria()) / "chave.txt";
     std::ofstream(arquivo) << "chave do arquivo\r\nsegunda linha\n";
+    fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write);
     Ambiente semAjuste("KORVA_CHAVE_TEXTO", nullptr);
     Ambiente comArquivo("KORVA_CHAVE_TEXTO_FILE", arquivo.c_str());
     EXPECT_EQ(ChaveCriptografia(), "chave do arquivo");

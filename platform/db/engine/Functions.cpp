@@ -12,6 +12,7 @@
 #include "platform/db/engine/Engine.h"
 #include "platform/db/engine/OracleFunctions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Settings.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -35,6 +36,7 @@ RoutineRegistry& Routines() {
 std::string ConfiguredRolePassword() {
     if (const char* env = std::getenv("KORVA_ROLE_PASSWORD")) return env;
     if (const char* file = std::getenv("KORVA_ROLE_PASSWORD_FILE")) {
+        rtl::CheckPrivateFile("KORVA_ROLE_PASSWORD_FILE", file);
         std::ifstream in(file);
         std::string line;
         if (in && std::getline(in, line)) {
