@@ -94,9 +94,21 @@ sqlite3* HostHandle() { return hostHandle; }
 
 void SetErrorHandler(ErrorHandler handler) { errorHandler = handler; }
 
+// Under `erphost screen` the host judges the run by its transcript: a failure
+// that left the export is an "error: " line there too, whoever else shows it.
+void NoteInTranscript(const char* message) noexcept {
+    const char* path = std::getenv("KORVA_SCREEN_TRANSCRIPT");
+    if (!path || !*path) return;
+    if (std::FILE* f = std::fopen(path, "ab")) {
+        std::fprintf(f, "error: %s\n", message);
+        std::fclose(f);
+    }
+}
+
 void ReportExportError(const std::exception& error) noexcept {
     // The silent abort ends an action without a message, by design.
     if (dynamic_cast<const rtl::EAbort*>(&error)) return;
+    NoteInTranscript(error.what());
     if (errorHandler) {
         try {
             errorHandler(error);
@@ -111,6 +123,7 @@ void ReportExportError(const std::exception& error) noexcept {
 }
 
 void ReportUnknownExportError(const char* exportName) noexcept {
+    NoteInTranscript("unknown error");
     std::fprintf(stderr, "%s: unknown error\n", exportName);
     std::fflush(stderr);
 }

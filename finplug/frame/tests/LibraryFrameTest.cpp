@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -75,6 +78,35 @@ TEST(FrameErrors, ExportFailuresStayInsideAndReachStandardError) {
         frame::RunExport("ex_x", r.body);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), r.stderrText);
     }
+}
+
+// A failure that left the export (memory exhausted, the error form itself
+// failing) is an "error: " line of the screen's transcript, which the host
+// judges the run by; the silent abort leaves none.
+TEST(FrameErrors, AFailureThatLeftTheExportIsWrittenToTheTranscript) {
+    const std::string transcript = testing::TempDir() + "transcricao_falha.txt";
+    const struct Caso {
+        const char* nome;
+        void (*corpo)();
+        const char* linhas;
+    } casos[] = {
+        {"memory", [] { throw std::bad_alloc(); }, "tela\nerror: std::bad_alloc\n"},
+        {"foreign exception", [] { throw 42; }, "tela\nerror: unknown error\n"},
+        {"silent abort", [] { rtl::Abort(); }, "tela\n"},
+        {"no failure", [] {}, "tela\n"},
+    };
+    ::setenv("KORVA_SCREEN_TRANSCRIPT", transcript.c_str(), 1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::ofstream(transcript, std::ios::binary) << "tela\n";
+        testing::internal::CaptureStderr();
+        frame::RunExport("ex_x", c.corpo);
+        testing::internal::GetCapturedStderr();
+        std::ifstream in(transcript, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), c.linhas);
+    }
+    ::unsetenv("KORVA_SCREEN_TRANSCRIPT");
+    std::remove(transcript.c_str());
 }
 
 TEST(FrameErrors, InstalledHandlerTakesTheErrorsUntilLibExit) {
