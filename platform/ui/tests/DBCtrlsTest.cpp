@@ -605,12 +605,13 @@ TEST_F(DBCtrlsTest, GridEditorTakesTheFieldsEditMask) {
 namespace {
 
 // An amount typed plainly ("1200"), then entered again: the edit shows it
-// with its display format ("1.200,00") and, left unchanged, writes nothing
+// with its edit format ("1.200,00") and, left unchanged, writes nothing
 // back, so no formatted text has to read back as a number.
 TEST_F(DBCtrlsTest, AFormattedAmountEnteredAndLeftUnchangedIsNotWrittenBack) {
     TFormDriver d(*form);
     auto& valor = form->Bind<TDBEdit>("E_ValorTexto", "VALOR");
     form->Q_Titulo.FieldByName("VALOR").SetDisplayFormat("#,##0.00");
+    form->Q_Titulo.FieldByName("VALOR").SetEditFormat("#,##0.00");
     d.SetText("E_ValorTexto", "1200");
     d.Focus("E_Nome");
     ASSERT_EQ(form->Q_Titulo.State(), db::dsEdit);
