@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/tests/DemoHost.h"
+#include "host/tests/RoadHost.h"
 
 using namespace erphost::testing_support;
 
 namespace {
 
-struct RoadReceiptHistory : DemoHost {
-    void SetUp() override {
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        DemoHost::SetUp();
-    }
-    void TearDown() override {
-        ::unsetenv("KORVA_CLOCK");
-        DemoHost::TearDown();
-    }
+struct RoadReceiptHistory : RoadHost {
     int Screen(const std::string& road) {
         return Erphost({"screen", "ex_titulo_receber", "--script", KORVA_SOURCE_DIR "/host/roads/" + road});
     }
