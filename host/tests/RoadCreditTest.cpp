@@ -5,21 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "host/tests/DemoHost.h"
+#include "host/tests/RoadHost.h"
 
 using namespace erphost::testing_support;
 
 namespace {
 
-struct RoadCredit : DemoHost {
-    void SetUp() override {
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        DemoHost::SetUp();
-    }
-    void TearDown() override {
-        ::unsetenv("KORVA_CLOCK");
-        DemoHost::TearDown();
-    }
+struct RoadCredit : RoadHost {
     int Identify(const std::string& demo) {
         return Erphost({"screen", "Ex_F_Identificacao_Credito", "--script",
                         std::string(KORVA_SOURCE_DIR) + "/settlement/demo/" + demo});

@@ -6,23 +6,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "host/tests/DemoHost.h"
+#include "host/tests/RoadHost.h"
 
 using namespace erphost::testing_support;
 
 namespace {
 
-struct RoadExportOrder : DemoHost {
+struct RoadExportOrder : RoadHost {
     void SetUp() override {
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        DemoHost::SetUp();
+        RoadHost::SetUp();
         // the order locator keeps its preference there
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     }
     void TearDown() override {
-        ::unsetenv("KORVA_CLOCK");
         ::unsetenv("XDG_CONFIG_HOME");
-        DemoHost::TearDown();
+        RoadHost::TearDown();
     }
     int Orders(const std::string& script) {
         return Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script", script});

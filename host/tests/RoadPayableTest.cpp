@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "host/tests/DemoHost.h"
+#include "host/tests/RoadHost.h"
 #include "platform/rtl/Strings.h"
 
 using namespace erphost::testing_support;
 
 namespace {
 
-struct RoadPayable : DemoHost {
+struct RoadPayable : RoadHost {
     std::string titulo;  // the key of the typed title
 
     void SetUp() override {
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        DemoHost::SetUp();
+        RoadHost::SetUp();
         ::setenv("KORVA_CHEQUE_DRIVER_LOG", (dir / "cheque.log").c_str(), 1);
         ASSERT_EQ(Screen("ex_titulo_pagar", "titulo_pagar_modalidade.txt"), 0) << out << err;
         titulo = Value("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-9002'");
@@ -26,9 +25,8 @@ struct RoadPayable : DemoHost {
         ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
     }
     void TearDown() override {
-        ::unsetenv("KORVA_CLOCK");
         ::unsetenv("KORVA_CHEQUE_DRIVER_LOG");
-        DemoHost::TearDown();
+        RoadHost::TearDown();
     }
     int Screen(const std::string& exportName, const std::string& road) {
         return Erphost({"screen", exportName, "--modal", "--script", KORVA_SOURCE_DIR "/host/roads/" + road});

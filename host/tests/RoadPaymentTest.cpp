@@ -7,22 +7,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "host/tests/DemoHost.h"
+#include "host/tests/RoadHost.h"
 
 using namespace erphost::testing_support;
 
 namespace {
 
-struct RoadPayment : DemoHost {
+struct RoadPayment : RoadHost {
     void SetUp() override {
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        DemoHost::SetUp();
+        RoadHost::SetUp();
         ::setenv("KORVA_CHEQUE_DRIVER_LOG", (dir / "cheque.log").c_str(), 1);
     }
     void TearDown() override {
-        ::unsetenv("KORVA_CLOCK");
         ::unsetenv("KORVA_CHEQUE_DRIVER_LOG");
-        DemoHost::TearDown();
+        RoadHost::TearDown();
     }
     int Pay(const std::string& script) {
         return Erphost({"screen", "ex_pagamento_titulo", "--modal", "--script", std::string(KORVA_SOURCE_DIR) + "/" + script});

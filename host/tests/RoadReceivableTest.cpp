@@ -8,22 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "host/tests/DemoHost.h"
+#include "host/tests/RoadHost.h"
 
 using namespace erphost::testing_support;
 
 namespace {
 
-struct RoadReceivable : DemoHost {
-    void SetUp() override {
-        // the demo's titles fall due around this day
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        DemoHost::SetUp();
-    }
-    void TearDown() override {
-        ::unsetenv("KORVA_CLOCK");
-        DemoHost::TearDown();
-    }
+struct RoadReceivable : RoadHost {
     int Screen(const std::string& exportName, const std::string& road) {
         return Erphost({"screen", exportName, "--script", KORVA_SOURCE_DIR "/host/roads/" + road});
     }
