@@ -10,6 +10,7 @@
 #include "host/HostedRoutine.h"
 #include "paymentfiles/ArquivoRemessa.h"
 #include "platform/db/Fields.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
 #include "platform/rtl/SysUtils.h"
@@ -172,9 +173,7 @@ int RunRemittance(CommandContext& context) {
         HostedPlugin plugin(context.options, "finplug");
         return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err);
     } catch (const rtl::EDatabaseError& e) {
-        const std::string message = e.what();
-        if (message.find("database is locked") == std::string::npos && message.find("database is busy") == std::string::npos)
-            throw;
+        if (db::ClassifyDatabaseError(e.what()).kind != db::DatabaseTrouble::Busy) throw;
         context.err << "erphost remittance: batch " << positional.front()
                     << " not sent: another workstation kept the database locked for more than "
                     << context.options.busyTimeoutMs << " ms; it stays approved, try again\n";

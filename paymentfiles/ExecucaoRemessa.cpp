@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "paymentfiles/CamposRemessa.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -79,11 +80,9 @@ bool NomeTomado(AmbienteRemessa& ambiente, const std::string& caminho) {
     return false;
 }
 
-// SQLite's words for a lock held by another connection.
+// A lock held by another connection past the busy timeout.
 bool BancoOcupado(const std::exception& e) {
-    const std::string m = e.what();
-    return m.find("database is locked") != std::string::npos || m.find("database is busy") != std::string::npos ||
-           m.find("database table is locked") != std::string::npos;
+    return db::ClassifyDatabaseError(e.what()).kind == db::DatabaseTrouble::Busy;
 }
 
 // Where a test stops the run as a crash would. Only the test program
