@@ -126,7 +126,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaEntradasBoleto() {
         p.lblCodBar = &ui::CreateControl<ui::TLabel>(*this, e.label, pai);
         p.lblCodBar->SetCaption("Código de Barra");
         p.CodBar = &ui::CreateControl<ui::TEdit>(*this, e.codBar, pai);
-        p.CodBar->SetMaxLength(47);
+        // 47 digits, or the typeable line as the slip prints it: 47 digits with
+        // the dots and blanks between its groups.
+        p.CodBar->SetMaxLength(54);
         p.TipoLayout = &ui::CreateControl<ui::TRadioGroup>(*this, e.tipoLayout, pai);
         p.TipoLayout->SetCaption(" Tipo Lay-Out ");
         p.TipoLayout->Items().Add("Código de Barra");
