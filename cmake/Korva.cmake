@@ -74,7 +74,9 @@ function(korva_test name)
 endfunction()
 
 # korva_benchmark(NAME SOURCES ... DEPS ...)
-# A Google Benchmark executable; never part of the test run.
+# A Google Benchmark executable. Its figures are measured on a release build
+# by hand; in a tree with tests it also runs once, briefly, as the CTest entry
+# NAME.smoke (label "benchmark"), so that none stops building or running.
 function(korva_benchmark name)
   if(NOT KORVA_BENCHMARKS)
     return()
@@ -85,4 +87,8 @@ function(korva_benchmark name)
   target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  if(KORVA_TESTS)
+    add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.000001)
+    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800)
+  endif()
 endfunction()

@@ -80,15 +80,14 @@ std::vector<std::string> CreateOrUpgrade(db::Connection& c) {
         auto st = c.Prepare("SELECT COUNT(*) FROM KORVA.VERSAO_SCRIPT");
         fresh = st->Step() && st->Column(0).AsInteger() == 0;
     }
+    // An older file's column type triggers go first: SQLite read them all
+    // again for every script's change to the schema.
+    if (!fresh && !c.InTransaction()) c.DropStoredTypeTriggers();
     if (!fresh || c.InTransaction()) return ApplyScripts(c, SchemaScripts(), "");
-    // A new database is made whole or not at all, in one transaction, with the
-    // column type triggers made last: every column a script adds makes SQLite
-    // read the whole schema again, and those triggers are most of it.
+    // A new database is made whole or not at all, in one transaction.
     c.StartTransaction();
     try {
-        c.DeferTypeTriggers(true);
         auto done = ApplyScripts(c, SchemaScripts(), "");
-        c.DeferTypeTriggers(false);
         c.Commit();
         return done;
     } catch (...) {

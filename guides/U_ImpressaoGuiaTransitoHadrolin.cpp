@@ -85,8 +85,9 @@ const TPerfilJunta& PerfilGuiaTransitoHadrolin() {
     static const TPerfilJunta perfil = [] {
         TPerfilJunta p = GuiaHadrolinZefrano();
         p.Export = "ex_impressao_guia_transito_hadrolin";
-        // the long page's date line stands on row 49
-        p.Pagina = {136, 50, print::S17cpp};
+        // the long page's date line stands on row 49; its consignee prints
+        // whole from column 103 (a client's name of 100 characters ends on column 202)
+        p.Pagina = {202, 50, print::S17cpp};
         p.Layouts = {Modelo(false), Modelo(true)};
         p.LayoutPorModeloGuia = true;
         return p;

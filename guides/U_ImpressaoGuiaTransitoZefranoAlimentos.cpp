@@ -13,6 +13,10 @@ const TPerfilJunta& PerfilGuiaTransitoZefranoAlimentos() {
     static const TPerfilJunta perfil = [] {
         TPerfilJunta p = GuiaHadrolinZefrano();
         p.Export = "ex_impressao_guia_transito_zefrano_alimentos";
+        // the 125-character observation and filler lines from column 13 end on
+        // column 137; the kept consignee prints whole from column 104 (a
+        // client's name of 100 characters ends on column 203)
+        p.Pagina = {203, 44, print::S17cpp};
         TLayoutJunta l;
         l.PrimeiraLinha = 12;
         l.LinhasPagina = 12;

@@ -15,6 +15,7 @@ const TPerfilCertificado& PerfilGuiaTransitoWelbrun() {
         // item or observation line runs over it.
         p.PrimeiraLinha = 15;
         p.LinhasPagina = 12;
+        p.BlocoComTotaisDaPagina = true;
         p.Itens = {{TColunaConteudo::Campo, "DESCRICAO", 7},
                    {TColunaConteudo::Peso, "PESO", 80, 15},
                    {TColunaConteudo::Quantidade, "QUANTIDADE", 101, 9},

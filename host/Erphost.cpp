@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/Plugins.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -30,11 +31,17 @@ const std::vector<Command>& Commands() {
          "send an approved payment batch: print the file written, or the validation log rows", RunRemittance},
         {"return", "BANK FILE", "read a bank's return file and print the result table and the screen's state",
          RunReturn},
-        {"screen", "EXPORT [--modal] --script FILE [--plugin NAME] [--param NAME=VALUE ...]",
-         "open a screen export after the hand-over and drive it with a script of user actions", RunScreen},
+        {"screen", "EXPORT [--modal] (--script FILE | --session) [--plugin NAME] [--param NAME=VALUE ...]",
+         "open a screen export after the hand-over and drive it with a script of user actions (--session: "
+         "command lines on standard input, the screen's state as a JSON line on standard output after each)",
+         RunScreen},
+        {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--idle-minutes N] [--output DIR ...]",
+         "serve every screen to web browsers: a log-in with the user's stored password and the company, the "
+         "screens of the plug-ins, one worker process per screen opened",
+         RunServe},
         {"certificate",
-         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--pdf F] "
-         "[--text F] [--escp F]",
+         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--guide-model N] "
+         "[--pdf F] [--text F] [--escp F]",
          "print a sanitary certificate of orders of one load through salesplug: the pages, the stamped batches and "
          "the texts the job refused (exit 2)",
          RunCertificate},
@@ -170,6 +177,22 @@ int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } catch (const std::exception& e) {
         out.flush();
         err << "erphost: " << e.what() << "\n";
+        switch (db::ClassifyDatabaseError(e.what()).kind) {
+        case db::DatabaseTrouble::Busy:
+            err << "erphost: another workstation kept the database locked past the busy timeout; nothing was "
+                   "written: wait a moment and run the command again (or give a longer --busy-timeout)\n";
+            break;
+        case db::DatabaseTrouble::Full:
+            err << "erphost: the disk of the database is full; nothing was written: free disk space and run the "
+                   "command again\n";
+            break;
+        case db::DatabaseTrouble::SchemaBehind:
+            err << "erphost: the database lacks what this program uses: it was made by an older version; run "
+                   "'erphost init' to upgrade it\n";
+            break;
+        case db::DatabaseTrouble::None:
+            break;
+        }
         return 1;
     }
 }

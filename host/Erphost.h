@@ -63,6 +63,15 @@ private:
     std::vector<std::string> args_;
 };
 
+// The screen exports a host may open (entry points taking (not used, modal)),
+// with the caption of the host's menu.
+struct ScreenExport {
+    const char* name;
+    const char* caption;
+};
+const std::vector<ScreenExport>& ScreenExports();
+bool IsScreenExport(const std::string& name);
+
 // The plug-ins named by "--plugin NAME", or all of them.
 std::vector<std::string> SelectedPlugins(Arguments& args);
 
@@ -79,5 +88,6 @@ int RunCertificate(CommandContext& context);
 int RunSlipPrint(CommandContext& context);
 int RunDuplicates(CommandContext& context);
 int RunMail(CommandContext& context);
+int RunServe(CommandContext& context);
 
 }  // namespace erphost

@@ -125,6 +125,8 @@ int RunCertificate(CommandContext& context) {
     const std::string orders = args.Value("--orders");
     const std::vector<std::string> sets = args.Values("--set");
     const std::vector<std::string> items = args.Values("--item");
+    // the screen's guide model (the Hadrolin guide's long page when not 0)
+    const std::string guideModel = args.Value("--guide-model");
     const std::string pdf = args.Value("--pdf"), text = args.Value("--text"), escp = args.Value("--escp");
     if (context.args.empty() || context.args.front().rfind("--", 0) == 0) throw UsageError{"EXPORT is needed"};
     const std::string exportName = context.args.front();
@@ -134,6 +136,7 @@ int RunCertificate(CommandContext& context) {
         left.Value("--orders");
         left.Values("--set");
         left.Values("--item");
+        left.Value("--guide-model");
         left.Value("--pdf");
         left.Value("--text");
         left.Value("--escp");
@@ -142,6 +145,9 @@ int RunCertificate(CommandContext& context) {
     }
     const certificados::TPerfilCertificado* perfil = certificados::PerfilDoExport(exportName);
     if (!perfil) throw UsageError{"unknown certificate '" + exportName + "' (known: " + KnownProfiles() + ")"};
+    int64_t modeloGuia = 0;
+    if (!guideModel.empty() && !rtl::TryStrToInt(guideModel, modeloGuia))
+        throw UsageError{"--guide-model takes a whole number, got '" + guideModel + "'"};
     std::vector<int64_t> pedidos;
     std::vector<hostscreens::TItemAvulso> itens;
     if (perfil->TelaAvulsa) {
@@ -191,6 +197,7 @@ int RunCertificate(CommandContext& context) {
         auto tela = ui::MakeOwned<hostscreens::TF_CertificadoInspecao>("F_CertificadoInspecao");
         if (!perfil->TelaAvulsa) {
             for (const auto& s : sets) SetComponent(*tela, s);
+            tela->ModeloGuia = static_cast<int>(modeloGuia);
             hostscreens::PreparaCertificado(*tela, pedidos, perfil->Desenho);
             certificados::PreparaPagina(*perfil, *tela);
             hostscreens::TF_CertificadoInspecao* variavel = tela.get();

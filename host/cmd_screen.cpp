@@ -22,19 +22,31 @@ namespace {
 using LibExitFn = void (*)();
 using ScreenFn = void (*)(void*, bool);
 
-// Entry points that open a screen and take (not used, modal): only these may
-// be called with that signature.
-const char* const kScreenExports[] = {
-    "ex_titulo_pagar",      "ex_titulo_receber",           "Ex_F_Liquidacao_Titulo",    "ex_pagamento_titulo",
-    "ex_impressao_cheque_tirvane", "Ex_F_OrdemVendaExportacao", "Ex_F_RExtratoOrdemVenda",
-    "Ex_F_Identificacao_Credito",
-};
+}  // namespace
+
+const std::vector<ScreenExport>& ScreenExports() {
+    // Entry points that open a screen and take (not used, modal): only these
+    // may be called with that signature. Captions in the host's menu words.
+    static const std::vector<ScreenExport> exports = {
+        {"ex_titulo_pagar", "Títulos a Pagar"},
+        {"ex_titulo_receber", "Títulos a Receber"},
+        {"Ex_F_Liquidacao_Titulo", "Liquidação de Títulos"},
+        {"ex_pagamento_titulo", "Pagamento de Títulos"},
+        {"ex_impressao_cheque_tirvane", "Impressão de Cheques"},
+        {"Ex_F_OrdemVendaExportacao", "Ordens de Venda de Exportação"},
+        {"Ex_F_RExtratoOrdemVenda", "Extrato da Ordem de Venda"},
+        {"Ex_F_Identificacao_Credito", "Identificação de Créditos"},
+    };
+    return exports;
+}
 
 bool IsScreenExport(const std::string& name) {
-    for (const char* known : kScreenExports)
-        if (name == known) return true;
+    for (const ScreenExport& known : ScreenExports())
+        if (name == known.name) return true;
     return false;
 }
+
+namespace {
 
 // Sets an environment variable for the life of the scope: the plug-in reads
 // the script's name from it while the export runs.
@@ -84,13 +96,18 @@ int RunScreen(CommandContext& context) {
     const std::string exportName = context.args.front();
     Arguments args({context.args.begin() + 1, context.args.end()});
     const bool modal = args.Flag("--modal");
+    // --session: a person drives the screen (erphost serve's worker): command
+    // lines on standard input, a JSON state a line on standard output.
+    const bool sessionMode = args.Flag("--session");
     const std::string script = args.Value("--script");
     std::vector<std::string> plugins = SelectedPlugins(args);
     std::vector<std::string> overrides = args.Values("--param");
     args.ExpectNoMore();
-    if (script.empty()) throw UsageError{"--script FILE is needed"};
+    if (script.empty() && !sessionMode) throw UsageError{"--script FILE is needed"};
+    if (!script.empty() && sessionMode) throw UsageError{"--script and --session do not go together"};
     if (!IsScreenExport(exportName)) throw UsageError{"'" + exportName + "' is not a screen export"};
-    if (!std::filesystem::is_regular_file(script)) throw rtl::Exception("script " + script + " does not exist");
+    if (!sessionMode && !std::filesystem::is_regular_file(script))
+        throw rtl::Exception("script " + script + " does not exist");
 
     std::string path;
     for (const auto& name : plugins) {
@@ -103,6 +120,15 @@ int RunScreen(CommandContext& context) {
     }
     if (path.empty()) throw rtl::Exception("no plug-in exports " + exportName);
 
+    if (sessionMode) {
+        // The password the user logged in with (erphost serve), handed over as
+        // the host's session does, never on the command line; gone from the
+        // environment before any plug-in code runs.
+        if (const char* password = std::getenv("KORVA_SESSION_PASSWORD")) {
+            overrides.push_back(std::string("PASSWORD=") + password);
+            ::unsetenv("KORVA_SESSION_PASSWORD");
+        }
+    }
     CheckSessionOverrides(overrides);
     auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs);
     const HostSession session = ResolveSession(*connection, context.options, overrides);
@@ -112,7 +138,17 @@ int RunScreen(CommandContext& context) {
         auto libExit = library.Entry<LibExitFn>("LibExit");
         auto screen = library.Entry<ScreenFn>(exportName);
         HandOver(*connection, library, session);
-        {
+        if (sessionMode) {
+            // The states go on a copy of standard output; whatever else writes
+            // there while the screen runs goes to standard error instead.
+            const int in = ::dup(STDIN_FILENO), out = ::dup(STDOUT_FILENO);
+            if (in < 0 || out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+                throw rtl::Exception("Cannot set up the session's descriptors");
+            EnvironmentScope channel("KORVA_SCREEN_SESSION", std::to_string(in) + "," + std::to_string(out));
+            screen(nullptr, modal);
+            ::close(in);
+            ::close(out);
+        } else {
             EnvironmentScope scriptName("KORVA_SCREEN_SCRIPT", std::filesystem::absolute(script).string());
             EnvironmentScope transcriptName("KORVA_SCREEN_TRANSCRIPT", transcript.Path());
             screen(nullptr, modal);

@@ -8,6 +8,8 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Apoio.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Distribuicao.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -382,7 +384,20 @@ void TF_Titulo_Pagar_Detalhe::CriaGeradorParcelas() {
 }
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
-    db::TDataSet& t = *MainTable;
+    db::TQuery& t = *MainTable;
+    // every instalment carries the title's value: without one (a new title
+    // starts at 0,00) nothing is generated
+    if (rtl::Trim(DBEdit7->Text()).empty() || t.FieldByName("VALOR").IsNull() ||
+        rtl::AmountToCents(t.FieldByName("VALOR").AsFloat()) == 0) {
+        ui::MessageDlg("Valor deve ser digitado !", ui::TMsgDlgType::mtError, ui::mbOK);
+        Foca(DBEdit7);
+        return;
+    }
+    GeraCustoTituloPagar();
+    if (AtivaOuDesativa && t.FieldByName("DATA_BAIXA").IsNull() && detalhe_pagar::Editando(&t)) {
+        if (Lista && Lista->utiliza_devolucao == 1) Gravar();
+        else Grava();
+    }
     TF_GerarParcelasContasPagar& g = *F_GerarParcelas;
     g.Edit1->SetText("1");
     g.Label7->SetCaption(rtl::FormatFloat("##,###,##0.00", t.FieldByName("VALOR").IsNull() ? 0.0 : t.FieldByName("VALOR").AsFloat()));
@@ -391,6 +406,23 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
     g.RaruzoRadioGroup1->SetItemIndex(2);
     g.RaruzoRadioGroup1Click(g.RaruzoRadioGroup1);
     g.ShowModal();
+    // The list reopens on the last instalment written (the title itself when
+    // none was), in edit, as the editor goes on with it.
+    const Variant chave = g.v_new_sequencial != 0 ? Variant(g.v_new_sequencial) : t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value();
+    if (Lista) {
+        db::TQuery& q = *Lista->Q_TituloPagar;
+        q.Close();
+        if (!Lista->GetSQLPrincipal().empty()) q.SQL().SetText(Lista->GetSQLPrincipal());
+        q.ParamByName("EMPRESA").SetValue(Variant(0));
+        q.ParamByName("USUARIO").SetValue(Variant(UsuarioBanco()));
+        q.ParamByName("CHAVE").SetValue(chave);
+        for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(p).SetValue(Variant(std::string("S")));
+        q.Open();
+        if (!q.IsEmpty()) q.Edit();
+    }
+    PaginaDistribuicao->Abre();
+    PageControl1->SetActivePage(TS_Documento);
+    if (DBDateEdit2->Enabled()) Foca(DBDateEdit2);
     // the list is searched again when the editor closes
-    if (g.v_new_sequencial != 0) gerou_parcela = 1;
+    gerou_parcela = 1;
 }

@@ -149,11 +149,12 @@ std::string RamoOrdemVenda(const std::string& n, const std::string& ligacaoNota)
            "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f);
 }
 
-// The latest approval row of a type: its user or its time.
+// The latest approval row of a type: its user or its time. ROWNUM cuts
+// before ORDER BY sorts, so the rows are sorted in an inner query first.
 std::string UltimaAprovacao(const std::string& tipo, const std::string& coluna) {
-    return "(SELECT " + coluna +
-           " FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
-           "A.TIPO = '" + tipo + "' AND ROWNUM <= 1 ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC)";
+    return "(SELECT VALOR FROM (SELECT " + coluna +
+           " VALOR FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
+           "A.TIPO = '" + tipo + "' ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC) WHERE ROWNUM <= 1)";
 }
 
 // A value of the title's payments: the single one, or "DIVERSOS"/"DIVERSAS".
@@ -655,6 +656,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::TDataSet&) {
         else if (estado == "NNS") ativos.insert(ativos.end(), {"CRITERIO-A", "CRITERIO-C"});
     }
     AlternaBlocosSQL(q, ativos, true);
+    // a key names one title: the typed search is not its filter
+    if (!chave.IsNullOrEmpty() && chave.AsFloat() != 0) return;
 
     const std::string texto = rtl::Trim(Word_Search->Text());
     const int campo = ComboBox1->ItemIndex();
@@ -940,10 +943,25 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
         q->Open();
         campo("FAVORECIDO").SetValue(q->Fields()[0].Value());
     }
-    // Academic titles need the academic register, which this system does not
-    // carry: no enrolment can be found for the title's company.
-    if (campo("ORIGEM").AsString() == "C")
-        Recusa("A matrícula informada não pertence a mesma empresa do título!", ui::TMsgDlgType::mtError);
+    // An academic title's document is an enrolment in a course of the
+    // title's company (a document that is no whole number aborts the store).
+    if (campo("ORIGEM").AsString() == "C") {
+        const int64_t matricula = rtl::StrToInt(rtl::Trim(campo("DOCUMENTO").AsString()));
+        auto q = Consulta(
+            "SELECT P.ID_PESSOA\n"
+            "  FROM KORVA_ACAD.MATRICULA M\n"
+            "  JOIN KORVA_ACAD.PESSOA P ON P.ID_PESSOA = M.ID_PESSOA\n"
+            "  JOIN KORVA_ACAD.SERIE S ON S.ID_SERIE = M.ID_SERIE\n"
+            "  JOIN KORVA_ACAD.CURSO C ON C.ID_CURSO = S.ID_CURSO\n"
+            " WHERE 1 = 1\n"
+            "   AND C.Codigo_Empresa = :codigo_empresa\n"
+            "   AND M.NUMERO_MATRICULA = :id_matricula");
+        q->ParamByName("codigo_empresa").SetValue(campo("CODIGO_EMPRESA").Value());
+        q->ParamByName("id_matricula").SetValue(Variant(matricula));
+        q->Open();
+        if (q->IsEmpty())
+            Recusa("A matrícula informada não pertence a mesma empresa do título!", ui::TMsgDlgType::mtError);
+    }
     if (editor && editor->TemRateio()) {
         auto q = Consulta(
             "select dias_vencimento_futuro_pagar, (trunc(:data_vencimento) - trunc(:data_emissao)) dias\n"

@@ -81,8 +81,6 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     auto& cabecalho = ui::CreateControl<ui::TPanel>(*this, "Panel_Cabecalho", this);
     RG_Origem = &CriaDB<ui::TDBRadioGroup>(*this, &cabecalho, "RG_Origem", "ORIGEM");
     RG_Origem->SetCaption("Origem");
-    for (const char* item : ItensOrigem) RG_Origem->Items().Add(item);
-    RG_Origem->Values.SetCommaText(CodigosOrigem);
     auto rotulo = [&](ui::TWinControl* pai, const std::string& nome, const std::string& caption) {
         ui::TLabel& l = ui::CreateControl<ui::TLabel>(*this, nome, pai);
         l.SetCaption(caption);
@@ -119,6 +117,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     PaginaModalidade->Monta(*this, *TS_Modalidade, [this] { return MainTable; });
     PaginaModalidade->GravaTitulo = [this] { Grava(); };
     PaginaModalidade->UtilizaDevolucao = [this] { return Lista && Lista->utiliza_devolucao == 1; };
+    PaginaModalidade->PermiteInclusao = [this] {
+        return !MainTable || !MainTable->Active() || MainTable->FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").IsNull();
+    };
     PaginaModalidade->AtualizaModalidade = [this](bool sim) { if (Lista) Lista->v_atualiza_modalidade = sim; };
     PaginaModalidade->CalculaEncargos = [this] { return CalculaEncargos(); };
     PaginaModalidade->TotalBaixadoSemModalidade = [this] { return TotalBaixadoSemModalidade(); };
@@ -234,6 +235,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
             if (Key == ui::VK_F3) botao->Click();
         };
     RG_Origem->OnEnter = [this](ui::TObject* s) { RG_OrigemEnter(s); };
+    RG_Origem->OnExit = [this](ui::TObject* s) { RG_OrigemExit(s); };
     // the group's value follows the row too: only a user's choice runs the click rules
     RG_Origem->OnClick = [this](ui::TObject* s) {
         RG_OrigemChange(s);
@@ -257,9 +259,36 @@ void TF_Titulo_Pagar_Detalhe::Liga(db::TDataSource* fonte) {
         if (auto* b = dynamic_cast<ui::TDataBinding*>(Components(i))) b->SetDataSource(fonte);
 }
 
+bool TF_Titulo_Pagar_Detalhe::UtilizaAcademico() {
+    const Variant v = ValorConfiguracao("utiliza_academico");
+    return !v.IsNullOrEmpty() && v.AsFloat() == 1;
+}
+
+void TF_Titulo_Pagar_Detalhe::MontaItensOrigem() {
+    // "Acadêmico" exists only where the academic register is in use
+    const bool academico = UtilizaAcademico();
+    RG_Origem->Items().Clear();
+    std::string codigos;
+    const std::string todos = CodigosOrigem;
+    for (size_t i = 0; i < std::size(ItensOrigem); ++i) {
+        const std::string codigo = todos.substr(i * 2, 1);
+        if (codigo == "C" && !academico) continue;
+        RG_Origem->Items().Add(ItensOrigem[i]);
+        codigos += (codigos.empty() ? "" : ",") + codigo;
+    }
+    RG_Origem->Values.SetCommaText(codigos);
+    HabilitaItemOrigem("A", false);
+}
+
+void TF_Titulo_Pagar_Detalhe::HabilitaItemOrigem(const std::string& codigo, bool habilita) {
+    for (int i = 0; i < RG_Origem->Values.Count(); ++i)
+        if (RG_Origem->Values[i] == codigo) RG_Origem->SetItemEnabled(i, habilita);
+}
+
 void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject* Sender) {
     TF_DetailGrid2::FormCreate(Sender);
     nao_gravou = false;
+    MontaItensOrigem();
     OnCommit = [this](int tipo) {
         if (tipo != 0) return;
         gravou_ = true;
@@ -271,8 +300,13 @@ void TF_Titulo_Pagar_Detalhe::OpcoesOrigem() {
     const db::TDataSet* d = MainTable;
     if (!d || !d->Active()) return;
     const std::string origem = d->FieldByName("ORIGEM").AsString();
+    const bool academico = UtilizaAcademico();
     // a conversion title keeps its origin
     RG_Origem->SetEnabled(origem != "O");
+    if (origem != "O") HabilitaItemOrigem(academico ? "O" : "C", false);
+    // conversion titles are made by the conversion only; payroll ones by the payroll
+    HabilitaItemOrigem(academico ? "L" : "O", false);
+    HabilitaItemOrigem("A", AdiantamentoFornecedorDetalhe);
     desabilita_origem_avulso();
 }
 
@@ -296,7 +330,11 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
         B_Novo->SetVisible(true);
         Novo1->SetEnabled(true);
         b_parcela->SetEnabled(true);
+        PaginaDistribuicao->HabilitaBotoes(true);
         for (ui::TControl* c : tarifas) Habilita(c, true);
+        for (ui::TControl* c : {static_cast<ui::TControl*>(b_add_ocorrencia), static_cast<ui::TControl*>(b_del_ocorrencia),
+                                static_cast<ui::TControl*>(b_Matricula), static_cast<ui::TControl*>(cxGridAnexos)})
+            if (c) c->SetEnabled(true);
         Habilita(DBEdit1, true);
         edmObservacao->SetReadOnly(false);
         edmObservacaoPagEletronico->SetReadOnly(false);
@@ -306,6 +344,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
     Habilita(B_Local, false);
     RG_Origem->SetReadOnly(true);
     b_parcela->SetEnabled(true);
+    PaginaDistribuicao->HabilitaBotoes(altera_distribuicao);
     Novo1->SetEnabled(false);
     B_Novo->SetEnabled(false);
     for (ui::TControl* c : tarifas) Habilita(c, false);
@@ -316,7 +355,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
                             static_cast<ui::TControl*>(DBDateEdit2), static_cast<ui::TControl*>(DBDateEdit3),
                             static_cast<ui::TControl*>(DBEdit7), static_cast<ui::TControl*>(RaruzoDBCalcEdit4),
                             static_cast<ui::TControl*>(DBComboBox1), static_cast<ui::TControl*>(DBDateEdit4),
-                            static_cast<ui::TControl*>(DBEdit1)})
+                            static_cast<ui::TControl*>(DBEdit1), static_cast<ui::TControl*>(b_Matricula)})
         Habilita(c, altera);
     if (!altera) Habilita(DBDateEdit1, false);
     DBComboBox1->SetColor(altera ? ui::clWindow : ui::clBtnFace);
@@ -329,7 +368,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
     gravou_ = false;
     aplicado_devolucao_ = false;
     const std::string origem = d.FieldByName("ORIGEM").AsString();
-    TS_NotaEntrada->SetCaption(origem == "A" ? "Compensação" : "Nota Entrada");
+    MostraPainelAdiantamento(origem == "A");
     sql_baixa = Q_Baixa->SQL().Text();
     L_Emissao->SetCaption(Texto(ValorConfiguracao("CALCULO_FATURAMENTO")) == "METODO_C" ? "Movimento" : "Emissão");
     TF_DetailGrid2::FormShow(Sender);
@@ -391,7 +430,10 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
     if (!insere && aprovacao && (situacao == "A" || situacao == "V")) {
         const Variant altera = BuscaValorCampo("KORVA_RH.FUNCIONARIO", "ALTERAR_DISTRIBUICAO", "USERNAME", "",
                                                Variant(UsuarioBanco()));
-        if (!altera.IsNull()) altera_distribuicao = !altera.IsNullOrEmpty() && altera.AsFloat() != 0;
+        if (!altera.IsNull()) {
+            altera_distribuicao = !altera.IsNullOrEmpty() && altera.AsFloat() != 0;
+            PaginaDistribuicao->HabilitaBotoes(altera_distribuicao);
+        }
     }
     if (!insere && aprovacao) RegraReplicacao();
     // A title of an outside accounting integration may change its origin.
@@ -428,10 +470,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
     }
     VerificaLocalCobranca();
     // Conversion and payroll items.
-    const int conversao = 6, folha = 7;
-    if (origem != "O") RG_Origem->SetItemEnabled(conversao, false);
+    if (origem != "O") HabilitaItemOrigem("O", false);
     else Habilita(RG_Origem, false);
-    if (Editando(&d)) RG_Origem->SetItemEnabled(folha, false);
+    if (Editando(&d)) HabilitaItemOrigem("L", false);
     // Payroll titles: only the electronic-payment memo.
     if (origem == "L") {
         for (ui::TControl* c : cabecalho) Habilita(c, false);
@@ -450,7 +491,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
         edmObservacaoPagEletronico->SetReadOnly(false);
     }
     MostraFechamentoCambio();
-    RG_Origem->SetItemEnabled(2, false);
+    HabilitaItemOrigem("A", false);
     if (origem == "A") {
         Habilita(RG_Origem, false);
         Habilita(DBEdit2, false);
@@ -467,13 +508,25 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
                                 static_cast<ui::TControl*>(RaruzoDBCalcEdit4), static_cast<ui::TControl*>(DBDateEdit4)})
             Habilita(c, false);
     }
-    // Tax titles: the header is the taxation's.
+    // Tax titles: the header and the rows are the taxation's; cost and
+    // modality rows may be changed, modality rows deleted, occurrences recorded.
     if (!d.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").IsNull()) {
         HabilitaControles(*TS_Documento, false);
         for (ui::TControl* c : cabecalho) Habilita(c, false);
+        PaginaDistribuicao->b_modifica->SetEnabled(true);
+        PaginaModalidade->SpeedButton2->SetEnabled(true);
+        PaginaDistribuicao->b_adiciona->SetEnabled(false);
+        PaginaDistribuicao->b_exclui->SetEnabled(false);
+        PaginaModalidade->SpeedButton1->SetEnabled(false);
         Habilita(b_parcela, false);
         Habilita(edmObservacao, true);
         Habilita(edmObservacaoPagEletronico, true);
+        edmObservacao->SetReadOnly(false);
+        edmObservacaoPagEletronico->SetReadOnly(false);
+        PaginaModalidade->SpeedButton3->SetEnabled(true);
+        TS_Ocorrencias->SetEnabled(true);
+        b_add_ocorrencia->SetEnabled(true);
+        b_del_ocorrencia->SetEnabled(true);
     }
     // Pending forecast: the header opens again, the origin only to "Outras Despesas".
     habilita_origem_previsao();
@@ -962,6 +1015,11 @@ int IndiceOrigem(const ui::TDBRadioGroup& g, const std::string& codigo) {
 }  // namespace
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemEnter(ui::TObject*) { oldOrigem = RG_Origem->ItemIndex(); }
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemExit(ui::TObject*) {
+    // a contract title without exchange contract goes on to its contract
+    if (RG_Origem->Value() == "T" && DBEdit18->Visible()) Foca(DBEdit18);
+}
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(ui::TObject*) {
     // The group follows the list: closing it (the list's destruction) leaves

@@ -117,6 +117,8 @@ public:
     std::unique_ptr<db::TQuery> Q_ValorAtualizado;
 
     bool AtivaOuDesativa = true;
+    // set by the supplier-advance screen that opens the editor: the origin "Adiantamento" may be chosen
+    bool AdiantamentoFornecedorDetalhe = false;
     int gerou_parcela = 0;
     int oldOrigem = -1;
     std::string sql_baixa;
@@ -153,6 +155,7 @@ public:
 
     // Origin group.
     void RG_OrigemEnter(ui::TObject* Sender);
+    void RG_OrigemExit(ui::TObject* Sender);
     void RG_OrigemClick(ui::TObject* Sender);
     void RG_OrigemChange(ui::TObject* Sender);
     void desabilita_origem_avulso();
@@ -192,6 +195,11 @@ public:
 
     // The editor's origin choices after a store or an edit (which items may be chosen).
     void OpcoesOrigem();
+    // The origin items of the configuration ("utiliza_academico"), and one
+    // item enabled or not by its code (nothing when the group lacks it).
+    static bool UtilizaAcademico();
+    void MontaItensOrigem();
+    void HabilitaItemOrigem(const std::string& codigo, bool habilita);
     // Applies the editing mode chosen by the opener.
     void AtivaDesativaControle();
     // Whether the title has stored cost rows.
@@ -265,6 +273,7 @@ public:
         DS_HistoricoCancelamentoPagFor, DS_HistoricoCancelamento, DS_HistoricoAprovacao, DS_Total;
     // Reopens the side pages' queries for the current title; the conversion page shows only in a conversion.
     void AbrePaginasLaterais();
+    void MostraPainelAdiantamento(bool adiantamento);
     // The title's entry notes (page "Nota Entrada").
     void AbreNotaEntrada();
 

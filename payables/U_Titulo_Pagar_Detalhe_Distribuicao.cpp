@@ -253,8 +253,12 @@ bool TPaginaDistribuicaoTitulo::VerificaPermissaoDistribuicao(int Acao) {
     return true;
 }
 
+void TPaginaDistribuicaoTitulo::HabilitaBotoes(bool Habilita) {
+    for (ui::TSpeedButton* b : {b_adiciona, b_modifica, b_exclui}) b->SetEnabled(Habilita);
+}
+
 void TPaginaDistribuicaoTitulo::b_adicionaClick(ui::TObject*) {
-    if (!VerificaPermissaoDistribuicao(0)) return;
+    if (!b_adiciona->Enabled() || !VerificaPermissaoDistribuicao(0)) return;
     db::TQuery& t = T();
     if (Editando(t) || ValorAlterado(t)) {
         Editor.Gravar();
@@ -288,7 +292,7 @@ void TPaginaDistribuicaoTitulo::b_modificaClick(ui::TObject*) {
 }
 
 void TPaginaDistribuicaoTitulo::b_excluiClick(ui::TObject*) {
-    if (Q_Custo_Titulo_Pagar->IsEmpty() || !VerificaPermissaoDistribuicao(2)) return;
+    if (!b_exclui->Enabled() || Q_Custo_Titulo_Pagar->IsEmpty() || !VerificaPermissaoDistribuicao(2)) return;
     if (Devolucao(Editor)) Q_Custo_Titulo_Pagar->Delete();
     else F_Custo->ExcluiRegistro(*Q_Custo_Titulo_Pagar);
     AbreTotal();

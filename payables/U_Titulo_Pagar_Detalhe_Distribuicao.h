@@ -28,6 +28,8 @@ public:
     ui::TSpeedButton* b_adiciona = nullptr;
     ui::TSpeedButton* b_modifica = nullptr;
     ui::TSpeedButton* b_exclui = nullptr;
+    // "A&diciona", "M&odifica" and "E&xclui" together, as the access rules set them.
+    void HabilitaBotoes(bool Habilita);
     ui::TLabel* L_Distribuido = nullptr;
     ui::TLabel* L_ADistribuir = nullptr;
     ui::TEdit* Edit2 = nullptr;  // apportionment table

@@ -175,8 +175,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TipoLayoutClick(PaginaBanco& p) {
         MontaCamposBoleto();
 }
 
+// The printed form of a typeable line or bar code ("34191.79001 01043...")
+// is its digits: dots and blanks between the groups go. Anything else is
+// kept, for the check to refuse.
+namespace {
+void TiraSeparadoresCodBar(ui::TEdit& codBar) {
+    std::string limpo;
+    for (char c : codBar.Text())
+        if (c != '.' && c != ' ') limpo += c;
+    if (limpo != codBar.Text() && !limpo.empty()) codBar.SetText(limpo);
+}
+}  // namespace
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit(PaginaBanco& p) {
     if (!MainTable) return;
+    TiraSeparadoresCodBar(*p.CodBar);
     const std::string entrada = p.CodBar->Text();
     const bool vazia = rtl::Trim(entrada).empty();
     if (!p.ListaModalidadesBoleto.empty() && rtl::Trim(p.BancoBoleto->Text()).empty() && !vazia) {
@@ -198,6 +211,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit(PaginaBanco& p) {
             Foca(*p.CodBar);
             rtl::Abort();
         };
+        if (SomenteNumeros(entrada) != entrada)
+            recusa(linha ? "Atenção! A Linha Digitável deve conter somente números!"
+                         : "Atenção! O Código de Barra deve conter somente números!");
         if (linha) {
             if (entrada.size() > 47) recusa("Atenção! Quantidade de dígitos da Linha Digitável Incorreta!");
             if (!ValidaLinhaDigitavel(entrada))
@@ -225,6 +241,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarKeyDown(PaginaBanco& p, ui::Word&
 void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto() {
     PaginaBanco* p = PaginaCodBar();
     if (!p) return;
+    TiraSeparadoresCodBar(*p->CodBar);
     std::string entrada = p->CodBar->Text();
     if (p->AparaCodBar) entrada = rtl::Trim(entrada);
     if (entrada.empty() || entrada == "!") return;

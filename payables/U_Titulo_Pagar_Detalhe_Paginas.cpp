@@ -412,12 +412,33 @@ void TF_Titulo_Pagar_Detalhe::AbrePaginasLaterais() {
 
     abre(*Q_TitulosAdiantamento, "CHAVE", chave);
     Formata(*Q_TitulosAdiantamento, {"VALOR", "VALOR_PAGO", "TOTAL_PAGO"}, ",0.00;-,0.00");
+    TS_TitulosAdiantamento->SetTabVisible(!Q_TitulosAdiantamento->IsEmpty());
     abre(*Q_TipoBaixa, "CHAVE", chave);
     Formata(*Q_TipoBaixa, {"Valor Pago"}, ",0.00");
     abre(*Q_HistoricoCancelamentoPagFor, "CHAVE", chave);
+    TS_HistoricoCancelamentoPagFor->SetTabVisible(!Q_HistoricoCancelamentoPagFor->IsEmpty());
     abre(*Q_HistoricoCancelamento, "CHAVE", chave);
     Formata(*Q_HistoricoCancelamento, {"VALOR"}, "##,###,##0.00");
     abre(*Q_HistoricoAprovacao, "CHAVE", chave);
     AbreTotal(chave);
+    // approval in more than one step, for the title's company (the largest of all without one)
     abre(*Q_Parametros, "CODIGO_EMPRESA", d.FieldByName("CODIGO_EMPRESA").Value());
+    const Variant etapas = Q_Parametros->FieldByName("QTDE_APROVACAO_FINANCEIRA").Value();
+    TS_HistoricoAprovacao->SetTabVisible(!etapas.IsNullOrEmpty() && etapas.AsFloat() > 1);
+}
+
+void TF_Titulo_Pagar_Detalhe::MostraPainelAdiantamento(bool adiantamento) {
+    // An advance shows what offset it (settlement types and totals) under
+    // its entry notes; any other title shows its notes alone.
+    TS_NotaEntrada->SetCaption(adiantamento ? "Compensação" : "Nota Entrada");
+    for (const char* nome : {"dbg_TipoBaixa", "dbg_Total"})
+        if (auto* c = dynamic_cast<ui::TControl*>(FindComponent(nome))) c->SetVisible(adiantamento);
+    auto* tipos = dynamic_cast<ui::TControl*>(FindComponent("dbg_TipoBaixa"));
+    if (adiantamento) {
+        DBGrid_NotaEntrada->SetAlign(ui::TAlign::alTop);
+        DBGrid_NotaEntrada->SetHeight(132);
+        if (tipos) tipos->SetAlign(ui::TAlign::alClient);
+    } else {
+        DBGrid_NotaEntrada->SetAlign(ui::TAlign::alClient);
+    }
 }

@@ -55,6 +55,8 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClick(ui::TObject* Sender) {
     if (Lista && Lista->utiliza_devolucao == 1) {
         ExecutaOnExit();
         Gravar();
+        // stored and committed: the editor closes on the stored row, with nothing left to ask about
+        if (d.State() == db::dsEdit) d.Cancel();
         Close();
         return;
     }

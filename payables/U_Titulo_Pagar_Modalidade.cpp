@@ -313,7 +313,7 @@ void TPaginaModalidadeTitulo::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& d) {
     if (!d.IsEmpty())
         lancado = d.FieldByName("VALOR_TOTAL_LANCADO").AsFloat() - d.FieldByName("VALOR_TOTAL_REJEITADO").AsFloat();
     const int64_t resto = rtl::AmountToCents(atualizado) - rtl::AmountToCents(baixado) - rtl::AmountToCents(lancado);
-    SpeedButton1->SetEnabled(resto > 0);
+    SpeedButton1->SetEnabled(resto > 0 && PermiteInclusao());
     if (T().FieldByName("DATA_BAIXA").IsNull()) {
         const bool inserindo = T().State() == db::dsInsert;
         auto carteira = [&](int64_t centavos) {

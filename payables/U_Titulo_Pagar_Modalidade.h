@@ -45,6 +45,8 @@ public:
     std::function<void()> GravaTitulo = [] {};
     // The list's goods-return mode and its save without transaction.
     std::function<bool()> UtilizaDevolucao = [] { return false; };
+    // False while the title takes no new modality row (a tax title's rows are the taxation's).
+    std::function<bool()> PermiteInclusao = [] { return true; };
     std::function<void()> Gravar;
     // Set while the page stores the title to update the portfolio value.
     std::function<void(bool)> AtualizaModalidade = [](bool) {};

@@ -21,11 +21,15 @@ int64_t DetalhesLote::Proxima() {
 }
 
 void RecusaLotesGrandesDemais(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes) {
-    for (const LinhaDados& lote : lotes) {
-        int64_t itens = 0;
-        ambiente.ParaCadaItemDoLote(lote, [&](const LinhaDados&) { ++itens; });
-        if (itens > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lote.Texto("NUMERO_LOTE"));
-    }
+    if (lotes.empty()) return;
+    // One walk counts every lote: a walk per lote read the whole batch again each time.
+    std::vector<int64_t> itens(lotes.size(), 0);
+    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+        for (size_t i = 0; i < lotes.size(); ++i)
+            if (ItemDoLote(lotes[i], item)) ++itens[i];
+    });
+    for (size_t i = 0; i < lotes.size(); ++i)
+        if (itens[i] > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lotes[i].Texto("NUMERO_LOTE"));
 }
 
 void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle,

@@ -5,6 +5,7 @@
 // (a report template of the print layer over the pipeline
 // "RBpp_Imprime_Comprovante_Retencao"), which marks it "I".
 #include "common/forms/U_Preview.h"
+#include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
@@ -193,6 +194,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::CancelaComprovanteRetencao(const rtl::Varia
 }
 
 void TF_Pagamento_Titulo_Novo_Baixa::ImprimeComprovanteRetencao(db::TQuery& Query) {
+    // the receipt's paper: the form "Custom" of 18 x 18 cm on the current printer
+    RegistraFormularioImpressora("Custom", 18, 18);
+    const print::TPaperForm papel = FormularioImpressoraSelecionado().value_or(print::TPaperForm{"Custom", 180, 180});
     const double chave = Q_ComprovanteRetencao->Active() && !Q_ComprovanteRetencao->IsEmpty()
                              ? Q_ComprovanteRetencao->FieldByName("ID_RELACIONAMENTO_RETENCAO_IVA").AsFloat()
                              : 0;
@@ -219,10 +223,9 @@ void TF_Pagamento_Titulo_Novo_Baixa::ImprimeComprovanteRetencao(db::TQuery& Quer
                              ui::TMsgDlgType::mtError);
         CurrentReport = print::LoadReportTemplate(r->FieldByName("LAYOUT").AsString(),
                                                   {{"RBpp_Imprime_Comprovante_Retencao", &pipeline}});
-        // the receipt's paper: 18 x 18 cm
         CurrentReport->PageSetup.PaperSize = print::TPaperSize::Custom;
-        CurrentReport->PageSetup.PaperWidth = 180;
-        CurrentReport->PageSetup.PaperLength = 180;
+        CurrentReport->PageSetup.PaperWidth = papel.Width;
+        CurrentReport->PageSetup.PaperLength = papel.Height;
         CurrentReport->ReportTitle = r->FieldByName("DESCRICAO").AsString();
         CurrentReport->AllowPrintToFile = true;
         CurrentReport->DeviceType = "Printer";

@@ -686,8 +686,19 @@ void TF_Pagamento_Titulo_Novo::SpeedButton3Click(ui::TObject* Sender) {
                                                                                         : estrangeira);
     Q_DescIndice->Open();
     const TEntregaPagamento entrega{rtl::FormatFloat("#,###,###,##0.00", total), "N"};
-    if (AbreDialogoPagamento) AbreDialogoPagamento(*this, entrega);
-    else AbreDialogoPagamentoPadrao(*this, entrega);
+    try {
+        if (AbreDialogoPagamento) AbreDialogoPagamento(*this, entrega);
+        else AbreDialogoPagamentoPadrao(*this, entrega);
+    } catch (...) {
+        // A dialog left without OK or Cancel (the workstation gone, the host
+        // unwinding) leaves no draft behind; a payment already effected keeps
+        // its rows. The first failure is the one reported.
+        try {
+            CancelaTransacao();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
     Q_Pagamento_Titulo->Close();
     Q_Pagamento_Titulo->SQL().SetText(sql_anterior);
     // 15.

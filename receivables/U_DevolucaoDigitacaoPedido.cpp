@@ -328,6 +328,25 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido() {
             d.FieldByName(c).SetDisplayFormat("#,###,###,##0.00");
     };
     DS_Credito_Cliente = std::make_unique<db::TDataSource>(Q_Credito_Cliente.get());
+    gbSituacaoCliente = &ui::CreateControl<ui::TGroupBox>(*this, "gbSituacaoCliente", this);
+    gbSituacaoCliente->SetCaption("Situação do Cliente ");
+    struct Situacao {
+        ui::TDBText*& texto;
+        const char *nome, *campo, *titulo;
+    } const situacao[] = {
+        {dbLimiteCredito, "dbLimiteCredito", "LIMITE_CREDITO", "Limite Crédito"},
+        {dbLimiteDebito, "dbLimiteDebito", "LIMITE_DEBITO", "Débitos"},
+        {dbLimitePedido, "dbLimitePedido", "LIMITE_PEDIDO", "Limite Pedido"},
+        {dbPedidosPendentes, "dbPedidosPendentes", "PEDIDOS_PENDENTES", "Pedidos Pendentes"},
+        {dbSaldo, "dbSaldo", "SALDO", "Saldo"},
+        {dbSituacaoCliente, "dbSituacaoCliente", "DESCRICAO", "Situação"},
+    };
+    for (const Situacao& s : situacao) {
+        ui::CreateControl<ui::TLabel>(*this, std::string("lb_") + s.nome, gbSituacaoCliente).SetCaption(s.titulo);
+        s.texto = &ui::CreateControl<ui::TDBText>(*this, s.nome, gbSituacaoCliente);
+        s.texto->SetDataField(s.campo);
+        s.texto->SetDataSource(DS_Credito_Cliente.get());
+    }
     Q_Cliente = NovaQuery("Q_Cliente",
                           "SELECT /*PRG #5122*/ E.ID_ENTIDADE, C.CGC_MATRIZ, C.CODIGO_CLIENTE,\n"
                           "       (SELECT COUNT(*) FROM KORVA_VEN.SECAO_COMERCIAL_CLIENTE S\n"

@@ -63,6 +63,11 @@ public:
         Q_TipoComissao, Q_Composicao, Q_PPL_TABELA_PRECO;
     std::unique_ptr<db::TUpdateSQL> UpdQ_Item_Pedido;
     std::unique_ptr<db::TDataSource> DS_Pedido, DS_Item_Pedido, DS_Peso, DS_Credito_Cliente;
+    // the client situation box "Situação do Cliente " and the order's totals below the items
+    ui::TGroupBox* gbSituacaoCliente = nullptr;
+    ui::TDBText *dbLimiteCredito = nullptr, *dbLimiteDebito = nullptr, *dbLimitePedido = nullptr,
+                *dbSituacaoCliente = nullptr, *dbPedidosPendentes = nullptr, *dbSaldo = nullptr;
+    ui::TDBText *dbValorTotalPedido = nullptr, *dbPesoTotalPedido = nullptr;
 
     std::string vFiltro_digitacao_pedido;
     int vFiltroCategoriaVenda = 0;

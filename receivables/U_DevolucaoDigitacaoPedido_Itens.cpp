@@ -97,6 +97,14 @@ void TF_DevolucaoDigitacaoPedido::CriaItens() {
     Q_Item_Pedido->AfterDelete = [this](db::TDataSet& d) { Q_Item_PedidoAfterDelete(d); };
     DS_Item_Pedido->SetDataSet(Q_Item_Pedido.get());
     DS_Peso = std::make_unique<db::TDataSource>(Q_Peso.get());
+    ui::CreateControl<ui::TLabel>(*this, "lbValorTotalPedido", tsProdutos).SetCaption("Valor Total Pedido");
+    dbValorTotalPedido = &ui::CreateControl<ui::TDBText>(*this, "dbValorTotalPedido", tsProdutos);
+    dbValorTotalPedido->SetDataField("VALOR_TOTAL_GERAL");
+    dbValorTotalPedido->SetDataSource(DS_Item_Pedido.get());
+    ui::CreateControl<ui::TLabel>(*this, "lbPesoTotalPedido", tsProdutos).SetCaption("Peso Total Pedido");
+    dbPesoTotalPedido = &ui::CreateControl<ui::TDBText>(*this, "dbPesoTotalPedido", tsProdutos);
+    dbPesoTotalPedido->SetDataField("PESO_BRUTO");
+    dbPesoTotalPedido->SetDataSource(DS_Peso.get());
     DBGrid1->SetDataSource(DS_Item_Pedido.get());
     struct Coluna {
         const char *campo, *titulo;

@@ -282,13 +282,17 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit() {
 }
 
 bool TF_ExportacaoProdutosExpedidos::TemComposto(double pedido, const std::string& link) {
+    // composite: shipped as a composition on the loading list, or made of components
     auto q = Query("Q_Verifica_Composto",
-                   "SELECT /*PRG #6174*/ MAX(KORVA_MAT.COMPOSICAO_VIRTUAL(I.SEQUENCIAL_PRODUTO)) COMPOSTO FROM " +
-                       T("KORVA_VEN.ITEM_PEDIDO", link) + " I WHERE I.SEQUENCIAL_PEDIDO = :pedido");
+                   "SELECT /*PRG #6174*/ COUNT(*) COMPOSTO FROM " + T("KORVA_VEN.ITEM_PEDIDO", link) + " I JOIN " +
+                       T("KORVA_VEN.PRODUTO", link) +
+                       " P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO WHERE I.SEQUENCIAL_PEDIDO = :pedido "
+                       "AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR KORVA_MAT.COMPOSICAO_VIRTUAL(I.SEQUENCIAL_PRODUTO) = 1)");
     if (link == kRemoto)  // the composition of the link's own products
         q->SQL().SetText("SELECT /*PRG #6174*/ COUNT(*) COMPOSTO FROM KORVA_VEN.ITEM_PEDIDO@MASTER I "
-                         "JOIN KORVA_VEN.COMPOSICAO@MASTER C ON C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
-                         "WHERE I.SEQUENCIAL_PEDIDO = :pedido");
+                         "JOIN KORVA_VEN.PRODUTO@MASTER P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                         "WHERE I.SEQUENCIAL_PEDIDO = :pedido AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR EXISTS "
+                         "(SELECT 1 FROM KORVA_VEN.COMPOSICAO@MASTER C WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO))");
     q->ParamByName("pedido").SetValue(Variant(pedido));
     q->Open();
     return !q->FieldByName("COMPOSTO").IsNull() && q->FieldByName("COMPOSTO").AsFloat() > 0;

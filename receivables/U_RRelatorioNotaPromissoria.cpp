@@ -87,6 +87,8 @@ TF_RRelatorioNotaPromissoria::TF_RRelatorioNotaPromissoria() {
     Report.PageSetup.PaperLength = 137.6;
     Report.PageSetup.MarginLeft = Report.PageSetup.MarginTop = Report.PageSetup.MarginRight =
         Report.PageSetup.MarginBottom = 10;
+    // the print dialog offers a PDF file, for notes signed away from the printer
+    Report.AllowPrintToFile = true;
     for (db::TQuery* q : {&Q_Relatorio, &Q_Relaorio_Parameter, &Q_Titulos}) q->SetDatabaseName("Data_Base");
     Q_Relatorio.SQL().SetText(kNotas);
     Q_Relaorio_Parameter.SQL().SetText(kNotasTransacao);

@@ -435,6 +435,13 @@ double ValorNovoTitulo(const std::vector<TLinhaRecebimento>& Linhas, const std::
     return falta > 0 ? Cents(falta) : 0;
 }
 
+TLinhaRecebimento LinhaDaConversao(TLinhaRecebimento Linha) {
+    Linha.Acrescimo1 = Linha.Acrescimo2 = Linha.Desconto1 = Linha.Desconto2 = 0;
+    Linha.ContaAcrescimo1 = Linha.ContaAcrescimo2 = Linha.ContaDesconto1 = Linha.ContaDesconto2 = Variant::Null();
+    Linha.Liquido = Linha.Bruto;
+    return Linha;
+}
+
 double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vector<double>& ValoresNovos,
                          double Cliente) {
     const std::vector<TLinhaRecebimento> linhas = LeLinhas();
@@ -460,8 +467,9 @@ double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vec
             Executa(item + "SEQUENCIAL_TITULO_ORIGEM, TIPO_BAIXA) VALUES (KORVA_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, "
                            ":conversao, :titulo, :tipo)",
                     {{"conversao", Variant(conversao)}, {"titulo", Variant(l.Titulo)}, {"tipo", Variant(l.TipoBaixa)}});
-            // the source title is settled by a direct receipt of the conversion's type
-            Parametros p = ColunasLinha(l);
+            // the source title is settled by a direct receipt of the conversion's type; the new
+            // titles carry the gross only, so the receipt books no charge nobody pays
+            Parametros p = ColunasLinha(LinhaDaConversao(l));
             Executa(std::string("INSERT INTO KORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, ") +
                         kColunasLinha + ") VALUES (KORVA_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, " + kValoresLinha + ")",
                     p);

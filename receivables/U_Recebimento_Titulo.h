@@ -112,6 +112,9 @@ void CancelaCheques(const std::vector<double>& Cheques);
 // (header, one item per source and per new title, a kind-V direct receipt per
 // source title); the conversion's key.
 double ValorNovoTitulo(const std::vector<TLinhaRecebimento>& Linhas, const std::vector<double>& ValoresNovos);
+// The receipt a conversion writes for a source line: the new titles add up to
+// the gross, so it is received at its gross with no additions or discounts.
+TLinhaRecebimento LinhaDaConversao(TLinhaRecebimento Linha);
 double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vector<double>& ValoresNovos,
                          double Cliente);
 // Deletes the new titles saved in a cancelled conversion window.

@@ -96,6 +96,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     RaruzoDBDateTimeEdit2->OnExit = [this](ui::TObject*) { RaruzoDBDateTimeEdit2Exit(); };
     DBEdit7->OnEnter = [this](ui::TObject*) { DBEdit7Enter(); };
     CriaPaginas();
+    CriaCamposDocumento();
+    CriaValoresResumo();
     GeraBoletoSerasa = [](TF_eDocImpressaoBoleto& impressao, rtl::TDateTime dataBase) {
         impressao.GerarBoleto("M", "N", 0, dataBase, "", true, true, false);
     };
@@ -156,6 +158,9 @@ void TF_Titulo_Receber_Novo_Detalhe::Liga(db::TDataSource* fonte) {
                           DBText24, DBText38, DBText16, DBText15})
         t->SetDataSource(fonte);
     for (ui::TDBEdit* e : {RaruzoDBDateTimeEdit4, DBEdit29}) e->SetDataSource(fonte);
+    for (ui::TDBText* t : TextosTitulo()) t->SetDataSource(fonte);
+    for (ui::TDBEdit* e : EditsTitulo()) e->SetDataSource(fonte);
+    DBMemo1->SetDataSource(fonte);
     DBLookupComboBox3->SetDataSource(fonte);
     for (db::TQuery* q : {Q_Comissao.get(), Q_HistCancelamentoBaixa.get()}) {
         if (!fonte) q->Close();
@@ -267,6 +272,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
                              Q_Parametros->FieldByName("CODIGO_ESPECIE_COBRANCA").AsFloat() == 0;
     Label5->SetCaption(especieZero ? "Movimento" : "Emissão");
     Panel8->SetVisible(!T().FieldByName("SEQ_CONTA_CORRESPONDENTE").IsNull());
+    if (db::TField* nota = T().FindField("NOTA_ENTRADA")) pnNotaEntrada->SetVisible(!nota->IsNull());
     Q_Baixa->Close();
     Q_Baixa->ParamByName("sequencial").SetValue(chave);
     Q_Baixa->Open();

@@ -3,6 +3,7 @@
 // may be changed follows the title's field profile.
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "common/forms/C_DetailGrid2.h"
@@ -70,6 +71,55 @@ public:
     ui::TLabel* Label5 = nullptr;   // "Emissão" or "Movimento"
     ui::TLabel* Label32 = nullptr;  // the client's CNPJ
     ui::TPanel* Panel8 = nullptr;   // the correspondent bank and account
+    ui::TDBEdit* DBEdit18 = nullptr;  // Banco Correspondente
+    ui::TDBEdit* DBEdit19 = nullptr;  // Conta Correspondente
+    ui::TDBText* DBText36 = nullptr;  // the correspondent bank's name
+    ui::TDBText* DBText37 = nullptr;  // the correspondent account's name
+    // The names the code fields' look-ups find, beside each code.
+    ui::TDBText* DBText33 = nullptr;  // client
+    ui::TDBText* DBText3 = nullptr;   // commitment or accounting account
+    ui::TDBText* DBText35 = nullptr;  // bank
+    ui::TDBText* DBText34 = nullptr;  // company
+    ui::TDBText* DBText10 = nullptr;  // title species
+    ui::TDBText* DBText5 = nullptr;   // agent
+    ui::TDBText* DBText4 = nullptr;   // collection species
+    ui::TDBText* DBText23 = nullptr;  // local company
+    ui::TDBText* DBText31 = nullptr;  // emitter
+    ui::TDBText* DBText25 = nullptr;  // cost object (hidden with its edit)
+    ui::TDBText* textCedente = nullptr;
+    ui::TDBText* DBText11 = nullptr;  // currency
+    // Tab "Documento"
+    ui::TDBEdit* DBEdit10 = nullptr;  // Nº Título Banco
+    ui::TDBMemo* DBMemo1 = nullptr;   // Observação
+    ui::TDBEdit* DBEdit24 = nullptr;  // Nº Título Banco Correspondente
+    ui::TPanel* pnNotaSaida = nullptr;
+    ui::TDBEdit* DBEdit21 = nullptr;  // Nota Saída
+    ui::TDBEdit* DBEdit22 = nullptr;  // its species
+    ui::TDBEdit* DBEdit23 = nullptr;  // its series
+    ui::TPanel* pnNotaEntrada = nullptr;
+    ui::TDBEdit* dbNotaEntrada = nullptr;
+    ui::TDBEdit* dbEspecie = nullptr;
+    ui::TDBEdit* dbSerie = nullptr;
+    ui::TPanel* pnDataBaixaPerda = nullptr;
+    ui::TDBText* txtDataBaixaPerda = nullptr;
+    ui::TPanel* pnlFechamentoCambio = nullptr;
+    ui::TDBEdit* cxDBDateEdit1 = nullptr;  // date of the exchange closing
+    ui::TDBEdit* DBEdit20 = nullptr;       // its rate
+    ui::TDBText* DBText28 = nullptr;       // Cotação Dia
+    ui::TPanel* pnCotacaoDiaEmissao = nullptr;
+    ui::TDBText* txtCotacao = nullptr;     // Cotação Dia Emissão
+    // The receipt summary's amounts: the title's columns and Q_Resumo's.
+    std::unique_ptr<db::TDataSource> DS_Resumo;
+    ui::TDBText *txtOriginalNacional = nullptr, *txtEmAbertoNacional = nullptr, *txtAtualizadoNacional = nullptr,
+                *txtLiquidadoNacional = nullptr, *txtLiquidado1 = nullptr, *txtLiquidado2 = nullptr;
+    ui::TDBText *txtOriginalEstrangeira = nullptr, *txtEmAbertoEstrangeira = nullptr,
+                *txtAtualizadoEstrangeira = nullptr, *txtLiquidadoEstrangeira = nullptr;
+    ui::TDBText *txtCotacaoHoje = nullptr, *txtValorCambio = nullptr;
+    void CriaCamposDocumento();
+    void CriaValoresResumo();
+    // Every control of the header, the document tab and the summary panel bound to the title.
+    std::vector<ui::TDBText*> TextosTitulo() const;
+    std::vector<ui::TDBEdit*> EditsTitulo() const;
     std::unique_ptr<db::TQuery> Q_Parametro;
     ui::TDBText* DBTextMoeda1 = nullptr;  // national symbol beside "Valor Atualizado"
     ui::TDBText* DBTextMoeda2 = nullptr;  // and beside "Abatimento"

@@ -236,39 +236,79 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "  LEFT JOIN KORVA_VEN.PARAMETROS_USUARIO_COBRANCA U ON U.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND UPPER(U.USUARIO) = UPPER(:usuario)\n"
         " WHERE P.CODIGO_EMPRESA = :codigo_empresa");
 
-    // Receipt history: receipt rows, invoice receipts (also those awaiting the
-    // workflow's approval), and the title's own settlement when no receipt row
-    // stands for it.
+    // Receipt history: receipt rows with their bank movement, cheque receipts
+    // with their cheques, invoice receipts (also those awaiting the workflow's
+    // approval), and the title's own settlement when no receipt row stands for it.
     Q_Baixa = Consulta("Q_Baixa",
         "SELECT /*PRG #4050*/ * FROM (\n"
-        "SELECT R.DATA, R.DATA DATA_LIQUIDACAO, R.CODIGO_TIPO_BAIXA TIPO_BAIXA, TB.DESCRICAO DESCRICAO_BAIXA,\n"
-        "       'REC' ESPECIE, '0' DOCUMENTO, 0 BANCO, NULL AGENCIA, 0 CONTA, 'Aprovação' SITUACAO,\n"
-        "       NULL ID_TRANSACAO_LIQUIDACAO,\n"
-        "       R.VALOR_BRUTO VALOR, NVL(R.ACRESCIMO1, 0) + NVL(R.ACRESCIMO2, 0) ACRESCIMOS,\n"
-        "       NVL(R.DESCONTO1, 0) + NVL(R.DESCONTO2, 0) DESCONTOS, R.VALOR_LIQUIDO, 'Receber' ORIGEM\n"
-        "  FROM KORVA_FIN.RECEBIMENTO_TITULO R LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA\n"
+        "SELECT R.DATA, NVL(M.DATA_MOVIMENTO, R.DATA) DATA_LIQUIDACAO, R.USUARIO, R.DATA_CRIACAO,\n"
+        "       R.CODIGO_TIPO_BAIXA TIPO_BAIXA, TB.DESCRICAO DESCRICAO_BAIXA,\n"
+        "       NVL(M.ESPECIE, 'REC') ESPECIE, NVL(M.DOCUMENTO, '0') DOCUMENTO, NVL(CC.CODIGO_BANCO, 0) BANCO,\n"
+        "       CC.AGENCIA, NVL(CC.NUMERO_CONTA, '0') CONTA, 'Aprovação' SITUACAO,\n"
+        "       KORVA_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO(R.SEQUENCIAL_TITULO_RECEBER, TB.TIPO) ID_TRANSACAO_LIQUIDACAO,\n"
+        "       IR.CIFRA, R.VALOR_BRUTO VALOR, NVL(R.ACRESCIMO1, 0) + NVL(R.ACRESCIMO2, 0) ACRESCIMOS,\n"
+        "       NVL(R.DESCONTO1, 0) + NVL(R.DESCONTO2, 0) DESCONTOS, R.VALOR_LIQUIDO, NVL(R.VALOR_COTACAO, 0) VALOR_COTACAO,\n"
+        "       NULL NUMERO_COMPROVANTE_RETENCAO, NULL DATA_PAGAMENTO, NULL NUMERO_FATURA, NULL OBSERVACAO, 'Receber' ORIGEM\n"
+        "  FROM KORVA_FIN.RECEBIMENTO_TITULO R\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER\n"
+        "  LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA\n"
+        "  LEFT JOIN KORVA_FIN.MOVIMENTO_BANCARIO M ON M.SEQUENCIAL_MOVIMENTO = R.SEQUENCIAL_MOVIMENTO_BANCARIO\n"
+        "  LEFT JOIN KORVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE\n"
+        "  LEFT JOIN KORVA_FIN.INDICE IR ON IR.CODIGO_INDICE = NVL(R.MOEDA_RECEBIMENTO, T.CODIGO_INDICE)\n"
         " WHERE R.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
         "UNION ALL\n"
-        "SELECT F.DATA_RECEBIMENTO, NULL, NULL, NULL, 'FAT', T.NUMERO_TITULO, 0, NULL, 0, 'Aprovação',\n"
-        "       KORVA_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO(T.SEQUENCIAL_TITULO_RECEBER, 'F'), F.VALOR, 0, 0, F.VALOR, 'Receber'\n"
+        "SELECT RC.DATA, NULL, NULL, NULL, RC.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'PRE', CH.NUMERO_CHEQUE, CH.CODIGO_BANCO,\n"
+        "       CH.CODIGO_AGENCIA, CH.NUMERO_CONTA, 'Aprovação', CH.ID_TRANSACAO_LIQUIDACAO, IC.CIFRA, RC.VALOR_BRUTO,\n"
+        "       NVL(RC.ACRESCIMO1, 0) + NVL(RC.ACRESCIMO2, 0), NVL(RC.DESCONTO1, 0) + NVL(RC.DESCONTO2, 0), RC.VALOR_LIQUIDO,\n"
+        "       0, NULL, NULL, NULL, NULL, 'Receber'\n"
+        "  FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE RC\n"
+        "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = RC.SEQUENCIAL_TITULO_RECEBER\n"
+        "  JOIN KORVA_FIN.LINK_RECEBIMENTO_CHEQUE L ON L.ID_RECEBIMENTO_TITULO_CHEQUE = RC.ID_RECEBIMENTO_TITULO_CHEQUE\n"
+        "  JOIN KORVA_FIN.CHEQUE_PRE CH ON CH.SEQUENCIAL_CHEQUE_PRE = L.SEQUENCIAL_CHEQUE_PRE\n"
+        "  LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = RC.CODIGO_TIPO_BAIXA\n"
+        "  LEFT JOIN KORVA_FIN.INDICE IC ON IC.CODIGO_INDICE = NVL(CH.CODIGO_INDICE, T.CODIGO_INDICE)\n"
+        " WHERE RC.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
+        "UNION ALL\n"
+        // rows written by the receipt screen and the settlement carry DATA and the
+        // gross and net; older ones only the receipt date and the amount
+        "SELECT NVL(F.DATA, F.DATA_RECEBIMENTO), NULL, NULL, NULL, F.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'FAT', T.NUMERO_TITULO,\n"
+        "       0, NULL, '0', 'Aprovação', KORVA_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO(T.SEQUENCIAL_TITULO_RECEBER, 'F'),\n"
+        "       (SELECT I.CIFRA FROM KORVA_FIN.INDICE I WHERE I.CODIGO_INDICE =\n"
+        "          CASE WHEN T.CODIGO_INDICE = CFG.MOEDA_ESTRANGEIRA2 THEN CFG.MOEDA_ESTRANGEIRA2\n"
+        "               WHEN T.CODIGO_INDICE = CFG.MOEDA_ESTRANGEIRA1 THEN CFG.MOEDA_ESTRANGEIRA1 ELSE CFG.MOEDA_NACIONAL END),\n"
+        "       CASE WHEN F.DATA IS NULL THEN F.VALOR ELSE F.VALOR_BRUTO END,\n"
+        "       NVL(F.ACRESCIMO1, 0) + NVL(F.ACRESCIMO2, 0), NVL(F.DESCONTO1, 0) + NVL(F.DESCONTO2, 0),\n"
+        "       CASE WHEN F.DATA IS NULL THEN F.VALOR ELSE F.VALOR_LIQUIDO END, 0, NULL, NULL, NULL,\n"
+        "       SUBSTR(F.OBSERVACAO, 1, 240), DECODE(NVL(F.ORIGEM, 'LTR'), 'LTR', 'Receber', 'Pagar')\n"
         "  FROM KORVA_FIN.RECEBIMENTO_FATURA F\n"
         "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = F.SEQUENCIAL_TITULO_RECEBER\n"
+        "  LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = F.CODIGO_TIPO_BAIXA\n"
+        "  LEFT JOIN KORVA.CONFIG_KORVA CFG ON 1 = 1\n"
         " WHERE F.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
         "UNION ALL\n"
-        "SELECT W.DATA_RECEBIMENTO, NULL, W.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'FAT', T.NUMERO_TITULO, 0, NULL, 0,\n"
-        "       'Aguardando Aprovação', NULL, W.VALOR, 0, 0, W.VALOR_LIQUIDO, 'Receber'\n"
+        "SELECT W.DATA_RECEBIMENTO, NULL, W.USUARIO, W.DATA_CRIACAO, W.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'FAT',\n"
+        "       T.NUMERO_TITULO, 0, NULL, '0', 'Aguardando Aprovação', NULL, I.CIFRA, W.VALOR,\n"
+        "       NVL(W.ACRESCIMO1, 0) + NVL(W.ACRESCIMO2, 0), NVL(W.DESCONTO1, 0) + NVL(W.DESCONTO2, 0), W.VALOR_LIQUIDO, 0,\n"
+        "       W.NUMERO_COMPROVANTE_RETENCAO, NULL, W.NUMERO_FATURA, SUBSTR(W.OBSERVACAO, 1, 240), 'Receber'\n"
         "  FROM KORVA_GER.RECEBIMENTO_FATURA_WF W\n"
         "  JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER\n"
         "  LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = W.CODIGO_TIPO_BAIXA\n"
+        "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
         " WHERE W.SEQUENCIAL_TITULO_RECEBER = :sequencial AND W.SITUACAO = 'P'\n"
         "UNION ALL\n"
-        "SELECT T.DATA_BAIXA, NULL, T.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'BAI', T.NUMERO_TITULO, 0, NULL, 0, 'Aprovação',\n"
-        "       NULL, T.VALOR, 0, 0, T.VALOR_RECEBIDO, 'Receber'\n"
+        "SELECT T.DATA_BAIXA, NULL, T.USUARIO_BAIXA, NULL, T.CODIGO_TIPO_BAIXA, TB.DESCRICAO, 'BAI', T.NUMERO_TITULO, 0,\n"
+        "       NULL, '0', 'Aprovação', NULL, I.CIFRA, T.VALOR, 0, 0, T.VALOR_RECEBIDO, 0, NULL, NULL, NULL, NULL, 'Receber'\n"
         "  FROM KORVA_FIN.TITULO_RECEBER T LEFT JOIN KORVA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = T.CODIGO_TIPO_BAIXA\n"
+        "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
         " WHERE T.SEQUENCIAL_TITULO_RECEBER = :sequencial AND T.DATA_BAIXA IS NOT NULL\n"
         "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)\n"
+        "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE R WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)\n"
         "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)\n"
         ") ORDER BY DATA, BANCO");
+    Q_Baixa->AfterOpen = [](db::TDataSet& d) {
+        for (const char* c : {"VALOR", "ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO"})
+            if (db::TField* f = d.FindField(c)) f->SetDisplayFormat("##,###,##0.00");
+    };
     DS_Baixa = std::make_unique<db::TDataSource>(Q_Baixa.get());
     DBGrid1 = Grade(*this, TabSheet2, "DBGrid1", DS_Baixa.get());
     DBGrid1->SetReadOnly(true);
@@ -276,8 +316,11 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
              {"DATA", "Recebimento"}, {"DATA_LIQUIDACAO", "Crédito Conta"}, {"TIPO_BAIXA", "Tipo Baixa"},
              {"DESCRICAO_BAIXA", "Descrição"}, {"ESPECIE", "Espécie"}, {"DOCUMENTO", "Documento"}, {"BANCO", "Banco"},
              {"AGENCIA", "Agência"}, {"CONTA", "Conta"}, {"SITUACAO", "Situação"},
-             {"ID_TRANSACAO_LIQUIDACAO", "Código Transação"}, {"VALOR", "Valor"}, {"ACRESCIMOS", "Acréscimos"},
-             {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Valor Líquido"}, {"ORIGEM", "Origem"}})
+             {"ID_TRANSACAO_LIQUIDACAO", "Código Transação"}, {"CIFRA", "Moeda"}, {"VALOR", "Valor"},
+             {"ACRESCIMOS", "Acréscimos"}, {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Valor Líquido"},
+             {"VALOR_COTACAO", "Cotação"}, {"USUARIO", "Usuário"}, {"DATA_CRIACAO", "Data Criação"},
+             {"NUMERO_COMPROVANTE_RETENCAO", "Comprov. Retenção"}, {"DATA_PAGAMENTO", "Data Pagto"},
+             {"NUMERO_FATURA", "Fatura"}, {"OBSERVACAO", "Observação"}, {"ORIGEM", "Origem"}})
         DBGrid1->AddColumn(c.campo, c.titulo, 80);
     // The bordero the title was negotiated in, with the title's current portfolio.
     Q_Bordero = Consulta("Q_Bordero",
@@ -354,11 +397,15 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
         "               NVL(SUM(CASE WHEN T.CODIGO_INDICE = :moeda_internacional2 THEN L.VALOR END), 0) I2,\n"
         "               NVL(SUM(L.VALOR), 0) DOLAR\n"
         "          FROM (SELECT R.SEQUENCIAL_TITULO_RECEBER, R.VALOR_LIQUIDO VALOR FROM KORVA_FIN.RECEBIMENTO_TITULO R\n"
+        "                 WHERE R.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
         "                UNION ALL\n"
-        "                SELECT F.SEQUENCIAL_TITULO_RECEBER, F.VALOR FROM KORVA_FIN.RECEBIMENTO_FATURA F) L\n"
+        "                SELECT C.SEQUENCIAL_TITULO_RECEBER, C.VALOR_LIQUIDO FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE C\n"
+        "                 WHERE C.SEQUENCIAL_TITULO_RECEBER = :sequencial\n"
+        "                UNION ALL\n"
+        "                SELECT F.SEQUENCIAL_TITULO_RECEBER, CASE WHEN F.DATA IS NULL THEN F.VALOR ELSE F.VALOR_LIQUIDO END\n"
+        "                  FROM KORVA_FIN.RECEBIMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_RECEBER = :sequencial) L\n"
         "          JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = L.SEQUENCIAL_TITULO_RECEBER\n"
-        "          CROSS JOIN KORVA.CONFIG_KORVA C\n"
-        "         WHERE L.SEQUENCIAL_TITULO_RECEBER = :sequencial)");
+        "          CROSS JOIN KORVA.CONFIG_KORVA C)");
     Panel4 = &ui::CreateControl<ui::TPanel>(*this, "Panel4", TabSheet2);
     pMoedaNacional = &ui::CreateControl<ui::TPanel>(*this, "pMoedaNacional", Panel4);
     pMoedaEstrangeira = &ui::CreateControl<ui::TPanel>(*this, "pMoedaEstrangeira", Panel4);

@@ -92,16 +92,20 @@ void ProcessarRetornoSafra(ReturnScreen& tela) {
             row.SetNumberText(RetCol::TIPO_DOCUMENTO, "00");
             row.SetNumberText(RetCol::FORMA_PAGAMENTO, "00");
 
-            // A rejection shows the codes the line carries, and only those;
-            // an accepted line shows "00".
+            // A rejection shows the codes the line carries; a code it does not
+            // carry, and every code of an accepted line, reads "00". The line
+            // is rejected by its occurrence, however short its code list: a
+            // refused payment never reads "OK".
             const bool rejected = IsRejection(occurrence);
             OccurrenceCodes occ;
+            occ.codes = {"00", "00", "00", "00", "00"};
             if (rejected) {
                 const std::string list = rtl::Trim(rec.Raw(169, 105));
-                occ.codes = {occurrence, rec.Field(166, 3), list.substr(0, 3),
-                             list.size() >= 6 ? list.substr(3, 3) : "", list.size() >= 9 ? list.substr(6, 3) : ""};
-            } else {
-                occ.codes = {"00", "00", "00", "00", "00"};
+                occ.codes[0] = occurrence;
+                occ.codes[1] = rec.Field(166, 3);
+                if (!list.empty()) occ.codes[2] = list.substr(0, 3);
+                if (list.size() >= 6) occ.codes[3] = list.substr(3, 3);
+                if (list.size() >= 9) occ.codes[4] = list.substr(6, 3);
             }
             for (auto& code : occ.codes) code = rtl::Trim(code);
             occ.WriteTo(row);

@@ -15,6 +15,8 @@ rm -rf "$out/remessas"
 cd "$out"
 host="$bin/erphost"
 "$host" --db "$out/erp.db" init --demo --force
+# The main roads (host/roads) each start from the demo as it was made.
+cp "$out/erp.db" "$out/demo_inicial.db"
 "$host" --db "$out/erp.db" tour --out "$out"
 # The bank register driven by a script of user actions (what the user sees
 # goes to banco.txt): cheque positions, bar-code types and a new field, the
@@ -151,6 +153,12 @@ echo "  $out/ocorrencias_anexos.txt (a payable title's occurrences and attachmen
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
     --script "$root/payables/demo/recibo_pagar.txt" > "$out/recibo_pagar.txt"
 echo "  $out/recibo_pagar.txt (a payment receipt and the list's print, scripted)"
+# The editor left on "Nota Entrada" and "Compensação", then the list closed;
+# instalments refused for a title without a value.
+for script in nota_entrada gerar_parcelas_sem_valor; do
+  "$host" --db "$out/erp.db" screen ex_titulo_pagar --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
+  echo "  $out/$script.txt (scripted)"
+done
 # An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
 # utility bill's bar code on a Santander "11" row of NF-9004 of company 2
 # (account 103), each approved, batched and sent: the J and O segments carry
@@ -190,6 +198,10 @@ echo "  $out/invoice_container.txt (an invoice, its container and the container'
 "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$root/exportorders/products/demo/producao_ordem.txt" > "$out/producao_ordem_venda.txt"
 echo "  $out/producao_ordem_venda.txt (counter-marks, production release and label transfer, scripted)"
+# New export orders of every category and type, saved from the editor.
+"$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$root/exportorders/orders/demo/novas_ordens.txt" > "$out/novas_ordens.txt"
+echo "  $out/novas_ordens.txt (new orders of each category and type: IE, IC, FE, without contract, ED from a proforma)"
 
 # Settlement types: a title paid by a cheque typed into the cheque dialog and
 # a bank credit that takes its type's default account and history.
@@ -389,3 +401,51 @@ test "$(sqlite3 "$out/erp.db" "SELECT COUNT(*) FROM \"KORVA_FIN.TRANSACAO_RECEBE
     JOIN \"KORVA_FIN.PAGAMENTO_FATURA\" P ON P.ID_PAGAMENTO_FATURA = L.ID_PAGAMENTO_FATURA
     WHERE R.SEQUENCIAL_TITULO_RECEBER = 83503 AND P.SEQUENCIAL_TITULO_PAGAR = 83502")" = 1
 echo "  $out/pagamento_encontro_contas.txt (a payment by an offset against the supplier's receivable, scripted)"
+
+# The main roads walked as a user walks them, each screen opened as the host
+# opens it (no company chosen by the scripts: erphost's session gives it),
+# each road on its own copy of the demo as it was made, on 18/12/2026.
+roads="$root/host/roads"
+road_db() { cp "$out/demo_inicial.db" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"; }
+export KORVA_CLOCK="18/12/2026 10:00:00"
+# Receivables: a title typed as the list opens; the late title 3990-2 settled
+# with its interest and discount changed, then (on a fresh copy) in part.
+road_db
+"$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_novo.txt" > "$out/road_titulo_receber.txt"
+"$host" --db "$out/roads.db" screen Ex_F_Liquidacao_Titulo --script "$roads/liquidacao_modifica.txt" \
+    > "$out/road_liquidacao_modifica.txt"
+road_db
+"$host" --db "$out/roads.db" screen Ex_F_Liquidacao_Titulo --script "$roads/liquidacao_parcial.txt" \
+    > "$out/road_liquidacao_parcial.txt"
+echo "  $out/road_titulo_receber.txt, road_liquidacao_modifica.txt, road_liquidacao_parcial.txt (the receivable road)"
+# Payables: NF-9002 typed with its Itaú modality, approved, batched and sent;
+# on a fresh copy the same title paid in part twice by cheque.
+road_db
+"$host" --db "$out/roads.db" screen ex_titulo_pagar --modal --script "$roads/titulo_pagar_modalidade.txt" \
+    > "$out/road_titulo_pagar.txt"
+titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/road_titulo_pagar.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
+cp "$out/roads.db" "$out/roads_pagar.db"
+"$host" --db "$out/roads.db" approve "$titulo" > /dev/null
+lote=$("$host" --db "$out/roads.db" batch --account 101 --date 21/12/2026 "$titulo")
+# (the demo's remittances of the day took the first names: this one goes as ROAD<batch>.REM)
+echo "  $("$host" --db "$out/roads.db" remittance "$lote" --as "ROAD$lote.REM") (the payable road: title $titulo typed, batch $lote sent)"
+mv "$out/roads_pagar.db" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"
+"$host" --db "$out/roads.db" approve "$titulo" > /dev/null
+for n in 1 2; do
+  KORVA_CHEQUE_DRIVER_LOG="$out/road_cheque.log" "$host" --db "$out/roads.db" screen ex_pagamento_titulo --modal \
+      --script "$roads/pagamento_parcial_$n.txt" > "$out/road_pagamento_parcial_$n.txt"
+done
+echo "  $out/road_pagamento_parcial_1.txt and _2.txt (title $titulo paid in part twice)"
+# Payments: NF-46001 paid by two own cheques of at most 1.000,00.
+road_db
+sqlite3 "$out/roads.db" ".dbconfig enable_trigger off" "UPDATE \"KORVA_FIN.PARAMETROS\" SET LIQUIDA_VARIOS_CHEQUES = 1" > /dev/null
+KORVA_CHEQUE_DRIVER_LOG="$out/road_cheque.log" "$host" --db "$out/roads.db" screen ex_pagamento_titulo --modal \
+    --script "$roads/pagamento_cheques.txt" > "$out/road_pagamento_cheques.txt"
+echo "  $out/road_pagamento_cheques.txt (a payment split into two own cheques)"
+# Export orders: a new order's invoice and container.
+road_db
+XDG_CONFIG_HOME="$out/config" "$host" --db "$out/roads.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
+    --script "$roads/ordem_venda_nova.txt" > "$out/road_ordem_venda.txt"
+echo "  $out/road_ordem_venda.txt (a new export order, its invoice and container)"
+unset KORVA_CLOCK
+rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm" "$out/demo_inicial.db"

@@ -46,7 +46,7 @@ std::string TextoConsultaNotas(TConsultaNotas consulta) {
         "       NS.DATA_EMISSAO,\n"
         "       " + sif + " SIF,\n"
         "       PROD.CODIGO_PRODUTO,\n" +
-        (porNota ? "       PED.SEQUENCIAL_PEDIDO" : "       MIN(PED.SEQUENCIAL_PEDIDO) SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO") +
+        (porNota ? "       PED.SEQUENCIAL_PEDIDO" : "       PED.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO") +
         (observacao ? ",\n       PED.OBSERVACAO_CERTIFICADO\n" : "\n") +
         "  FROM KORVA_MAT.NOTA_SAIDA NS\n"
         "  JOIN KORVA_VEN.PEDIDO PED ON PED.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO\n"
@@ -65,7 +65,8 @@ std::string TextoConsultaNotas(TConsultaNotas consulta) {
         "   AND NS.SITUACAO IN ('G', 'I')\n"
         " GROUP BY C.ID_COMPOSICAO_CERTIFICADO, C.DESCRICAO, C.QUANTIDADE, C.PERCENTUAL, PROD.DESCRICAO_CERTIFICADO,"
         " PROD.DESCRICAO, PROD.ESPECIE_VOLUME, PROD.CODIGO_PRODUTO, " +
-        (porNota ? "NS.NOTA_SAIDA, PED.SEQUENCIAL_PEDIDO, " : "PROD.SEQUENCIAL_PRODUTO, ") +
+        // the guide keeps each order's row of a product apart, so each keeps its own client
+        (porNota ? "NS.NOTA_SAIDA, PED.SEQUENCIAL_PEDIDO, " : "PROD.SEQUENCIAL_PRODUTO, PED.SEQUENCIAL_PEDIDO, ") +
         (observacao ? "PED.OBSERVACAO_CERTIFICADO, " : "") + sif +
         ", EMP.CODIGO_EMPRESA, EMP.CIDADE, EMP.UF, EMP.ENDERECO, EMP.NUMERO, EMP.RAZAO_SOCIAL,"
         " EMP.ESTABELECIMENTO_ORIGEM, ROM.NUMERO_LACRE, ROM.DATA_SAIDA, ROM.CODIGO_VEICULO, ROM.PLACA_VEICULO,"
@@ -81,7 +82,7 @@ std::string TextoConsultaNotas(TConsultaNotas consulta) {
            "       SUM(X.QUANTIDADE) OVER () QUANTIDADE_TOTAL,\n"
            "       SUM(X.PESO) OVER () PESO_TOTAL\n"
            "  FROM (" + interna + ") X\n"
-           " ORDER BY " + (porNota ? "X.NOTAS, " : "") + "X.CODIGO_PRODUTO";
+           " ORDER BY " + (porNota ? "X.NOTAS, " : "") + "X.CODIGO_PRODUTO, X.SEQUENCIAL_PEDIDO";
 }
 
 void AbreConsultaNotas(db::TQuery& query, TConsultaNotas consulta) {

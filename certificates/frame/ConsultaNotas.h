@@ -12,7 +12,7 @@ enum class TConsultaNotas {
     Host,                   // the host's query as it opened it
     Certificado,            // a row per product and invoice, ordered by invoice and product
     CertificadoObservacao,  // also the order's OBSERVACAO_CERTIFICADO and the invoice's row count QTDE_ITEM_NOTA
-    Guia,                   // a row per product; NOTAS "first a last" over all rows; ordered by product
+    Guia,                   // a row per product and order; NOTAS "first a last" over all rows; ordered by product
     GuiaPorNota             // a row per product and invoice; SIF of the product
 };
 

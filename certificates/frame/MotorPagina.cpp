@@ -150,6 +150,10 @@ private:
             return;
         }
         if (p_.Bloco.Metodo) {
+            if (p_.BlocoComTotaisDaPagina) {
+                tela_.TotalQuantidade = quantidade_;
+                tela_.TotalPeso = peso_;
+            }
             p_.Bloco.Metodo(tela_);
             return;
         }

@@ -161,6 +161,10 @@ struct TPerfilCertificado {
     bool ObservacaoComPedido = false;
     // The closing row also when fewer items than this were printed (0: when the page is not full).
     int SeparadorMenosDe = 0;
+    // A page break that the form itself does not have: the screen's lower
+    // block, which prints the screen's totals, is given the totals of the
+    // page it closes, so that no page shows figures of items it does not list.
+    bool BlocoComTotaisDaPagina = false;
     // How LinhaALinha prints a memo line: the label's font, the text in front
     // of the line, the line's column (0: the label's) and font.
     struct TLinhaMemo {

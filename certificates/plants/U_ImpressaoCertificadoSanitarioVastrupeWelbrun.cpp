@@ -7,7 +7,8 @@ const TPerfilFormularioGrande& PerfilCertificadoSanitarioVastrupeWelbrun() {
     static const TPerfilFormularioGrande perfil = [] {
         TPerfilFormularioGrande p;
         p.Export = "ex_ImpressaoCertificadoSanitarioVastrupeWelbrun";
-        p.Pagina = {156, 50, print::S17cpp};
+        // the consignee from column 106 prints whole: a client's name of 100 characters ends on column 205
+        p.Pagina = {205, 50, print::S17cpp};
         p.Desenho = hostscreens::TDesenhoRelatorio::PedidoProduto;
         p.Carimbo = {TFormaCarimbo::PorLinha, "/*PRG# 8274*/"};
         p.ComentarioNaAtualizacao = true;

@@ -104,8 +104,13 @@ TF_Preview::TF_Preview() {
     OnShow = [this](ui::TObject* s) { FormShow(s); };
 }
 
+void TF_Preview::SaveDocumentPdf(const std::string& path) const {
+    if (model_ && model_->PageCount() > 0) model_->SaveRange(path, 1, model_->PageCount());
+}
+
 void TF_Preview::Execute(print::TReport& Report) {
     model_ = std::make_unique<print::TPreviewModel>(Report.Generate());
+    ++version_;
     permiteArquivo_ = Report.AllowPrintToFile;
     arquivo_ = Report.TextFileName;
     page_ = model_->PageCount() > 0 ? 1 : 0;

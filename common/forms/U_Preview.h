@@ -10,9 +10,10 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/StdCtrls.h"
 
-class TF_Preview : public ui::TForm {
+class TF_Preview : public ui::TForm, public ui::TDocumentView {
 public:
     TF_Preview();
 
@@ -48,6 +49,9 @@ public:
     const print::TPreviewModel* Model() const { return model_.get(); }
     // The report was printed or saved to a file from this preview.
     bool Impresso() const { return impresso_; }
+    // A browser session shows the whole report as a PDF.
+    void SaveDocumentPdf(const std::string& path) const override;
+    int DocumentVersion() const override { return version_; }
 
     virtual void FormShow(ui::TObject* Sender);
     virtual void SpeedButton3Click(ui::TObject* Sender);
@@ -74,6 +78,7 @@ private:
     void Status(const std::string& text);
 
     std::unique_ptr<print::TPreviewModel> model_;
+    int version_ = 0;
     bool permiteArquivo_ = false;
     bool impresso_ = false;
     std::string arquivo_;

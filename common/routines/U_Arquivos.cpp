@@ -92,6 +92,19 @@ bool AbreArquivo(const std::string& Arquivo, void* /*Janela*/) {
     return Executa({"xdg-open", ComoArgumento(Arquivo)}) == 0;
 }
 
+void RegistraFormularioImpressora(const std::string& Nome, int Largura, int Altura) {
+    const std::string impressora = print::DefaultPrinter();
+    if (impressora.empty()) return;
+    // centimetres to the print layer's millimetres; the whole form is printable
+    print::AddPaperForm(impressora, {Nome, Largura * 10.0, Altura * 10.0});
+}
+
+std::optional<print::TPaperForm> FormularioImpressoraSelecionado() {
+    const std::string impressora = print::DefaultPrinter();
+    if (impressora.empty()) return std::nullopt;
+    return print::SelectedPaperForm(impressora);
+}
+
 bool ImprimeArquivo(const std::string& Arquivo, void* /*Janela*/) {
     if (!ArquivoExiste(Arquivo)) return false;
     try {

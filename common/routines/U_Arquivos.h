@@ -6,9 +6,11 @@
 // scrambler and splitting a text into pieces.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/print/Printers.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Variant.h"
 
@@ -90,6 +92,14 @@ std::string ChaveCriptografia();
 // character (codes 1 ... 255). "D" raises EConvertError for a pair that is
 // not hexadecimal, also when there is no pair after the start value.
 std::string CriptografaTexto(const std::string& Modo, const std::string& Texto, const std::string& Chave);
+
+// Registers on the current printer the paper form Nome of Largura x Altura
+// centimetres (in place of one of that name) and selects it; nothing when
+// the computer has no printer. The print layer's page size of the form is
+// FormularioImpressoraSelecionado.
+void RegistraFormularioImpressora(const std::string& Nome, int Largura, int Altura);
+// The form selected on the current printer; nothing without printer or form.
+std::optional<print::TPaperForm> FormularioImpressoraSelecionado();
 
 // The text without line breaks, split at every Separador.
 rtl::TStringList SeparaTexto(const std::string& Texto, const std::string& Separador);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "database/Database.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace database {
@@ -31,6 +32,9 @@ Variant Right(RoutineCall& call, const char* column) {
 
 // First line of a raw error without the drivers' and the server's prefixes.
 std::string UserMessage(const std::string& raw) {
+    // A failure of the database file itself says what happened and what to do.
+    if (const db::DatabaseTrouble trouble = db::ClassifyDatabaseError(raw); trouble.kind != db::DatabaseTrouble::None)
+        return db::DatabaseTroubleMessage(trouble);
     std::string text = raw;
     static const char* const prefixes[] = {"General SQL error.", "[FireDAC][Phys][Ora]", "[FireDAC]", "[Phys]", "[Ora]",
                                            nullptr};

@@ -2,12 +2,15 @@
 // header and its cancellation, the days a title is late, what an advance
 // has already covered or got back, and a title's IVA withholding.
 #include <algorithm>
+#include <cmath>
 
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
 #include "database/routines/RotinaServidor.h"
+#include "database/routines/ValorTituloPagar.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Decimal.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -118,6 +121,29 @@ Variant NovoMovimento(db::Connection& k, const std::vector<Variant>& cab, int64_
     return movimento;
 }
 
+std::string NumeroTitulo(db::Connection& k, const Variant& titulo) {
+    return Primeiro(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo})
+        .AsString();
+}
+
+// With the new settlement row written: the principal settled may not pass the
+// title's value, whatever other workstations paid meanwhile. Each conversion
+// between two currencies may round by up to half a unit of the payment
+// currency, which is let through. What stays open.
+int64_t RecusaAcimaDoAberto(db::Connection& k, const Variant& titulo, int64_t abertoAntes) {
+    const int64_t valor =
+        Centavos(Primeiro(k, "SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo}));
+    const std::vector<BaixaTituloPagar> baixas = LeBaixasTituloPagar(k, titulo, std::nullopt);
+    int64_t folga = 0;
+    for (const BaixaTituloPagar& b : baixas)
+        if (b.fator > 0 && b.fator != 1) folga += static_cast<int64_t>(std::ceil(0.5 / b.fator + 0.5));
+    const SaldoTituloPagar saldo = CalculaSaldoTituloPagar(valor, baixas);
+    if (saldo.principal <= valor + folga) return saldo.aberto;
+    Recusa("O Valor da Baixa do Título " + NumeroTitulo(k, titulo) +
+           " ultrapassa o Valor Aberto! O Saldo disponível é R$ " +
+           rtl::FormatFloat("##,###,##0.00", Valor(abertoAntes).AsFloat()));
+}
+
 // A line (or the piece of one) paid under a movement: its settlement row and
 // effected-payment row. `liquida` on the line's last piece: the title is
 // settled when the line's gross covers what is open.
@@ -125,12 +151,10 @@ void PagaLinha(db::Connection& k, const Variant& id, const Linha& x, const Varia
                const Variant& usuario, int64_t brutoLinha, bool liquida) {
     const Variant liquidado =
         Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
-    if (!liquidado.IsNull())
-        Recusa("O título " +
-               Primeiro(k, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1",
-                        {x.titulo})
-                   .AsString() +
-               " já está liquidado!");
+    if (!liquidado.IsNull()) Recusa("O título " + NumeroTitulo(k, x.titulo) + " já está liquidado!");
+    // Read again inside the write transaction: another workstation may have
+    // paid part of the title since this one's screen checked the line.
+    const std::optional<SaldoTituloPagar> antes = SaldoTituloPagarNaData(k, x.titulo, std::nullopt);
     const Variant pagamento = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_TITULO");
     k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
               "SEQUENCIAL_MOVIMENTO, DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, "
@@ -144,8 +168,10 @@ void PagaLinha(db::Connection& k, const Variant& id, const Linha& x, const Varia
               "SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_TITULO_PAGAR, "
               "ID_PAGAMENTO_TITULO) VALUES (KORVA_FIN.SQ_TRANSACAO_PAGAR_EFETUADA.NEXTVAL, :1, :2, :3, :4, :5)",
               {id, movimento, x.titulo, x.id, pagamento});
-    // what the line's gross leaves open, in the payment's currency
-    if (liquida && brutoLinha >= Centavos(x.aberto)) {
+    const int64_t resta = RecusaAcimaDoAberto(k, x.titulo, antes ? antes->aberto : 0);
+    // what the line's gross leaves open, in the payment's currency, or
+    // nothing left once other workstations' parts are counted
+    if (liquida && (brutoLinha >= Centavos(x.aberto) || resta == 0)) {
         const int64_t n = k.Execute(
             "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
             "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",

@@ -194,6 +194,65 @@ TEST_F(TransacaoPagamentoTest, ConcurrentPaymentsOfATitleSettleItOnce) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 1);
 }
 
+// Two workstations confirm payments of one title (1.500,00) read as wholly
+// open by both: whatever the order, no more than its value is ever paid, and
+// the loser is told what was still open.
+TEST_F(TransacaoPagamentoTest, PaymentsConfirmedAtOnceNeverPayMoreThanIsOpen) {
+    const struct Caso {
+        const char* nome;
+        double primeiro, segundo;  // gross of each workstation's line
+        std::vector<std::string> resultados;
+        double pago;  // principal settled in the end
+    } casos[] = {
+        {"two parts of 1.000", 1000, 1000, {"pago", "recusado R$ 500,00"}, 1000},
+        {"the whole and a part", 1500, 1000, {"pago", "recusado"}, -1},
+        {"two parts that add up to the whole", 1000, 500, {"pago", "pago"}, 1500},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO IN (7320, 7321)");
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO IN (7320, 7321)");
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Transacao(7320);
+        Linha(7320, 73200, 46001, caso.primeiro, caso.primeiro, 1500);
+        Transacao(7321);
+        Linha(7321, 73210, 46001, caso.segundo, caso.segundo, 1500);
+        std::vector<std::string> resultados =
+            testes::EmVariosProcessos(caminho_, 2, [this](int processo, db::Connection& c, std::ostream& out) {
+                try {
+                    Liquida(c, 7320 + processo);
+                    out << "pago\n";
+                } catch (const std::exception& e) {
+                    const std::string m = e.what();
+                    if (m.find("já está liquidado") != std::string::npos) {
+                        out << "recusado\n";
+                        return;
+                    }
+                    const std::string texto = "O Valor da Baixa do Título NF-46001 ultrapassa o Valor Aberto! O Saldo disponível é ";
+                    const size_t em = m.find(texto);
+                    if (em == std::string::npos) throw;
+                    out << "recusado " << m.substr(em + texto.size()) << "\n";
+                }
+            });
+        std::sort(resultados.begin(), resultados.end());
+        // The whole racing a part: the part first leaves 500,00 for the whole to pass; the whole first settles it.
+        if (caso.pago < 0) {
+            ASSERT_EQ(resultados.size(), 2u);
+            EXPECT_EQ(resultados[0], "pago");
+            EXPECT_TRUE(resultados[1] == "recusado" || resultados[1] == "recusado R$ 500,00") << resultados[1];
+        } else {
+            EXPECT_EQ(resultados, caso.resultados);
+        }
+        const double pago = Um("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsFloat();
+        if (caso.pago >= 0) EXPECT_DOUBLE_EQ(pago, caso.pago);
+        EXPECT_LE(pago, 1500);
+        EXPECT_EQ(Um("SELECT NVL2(DATA_BAIXA, 'liquidado', 'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsString(),
+                  pago == 1500 ? "liquidado" : "aberto");
+    }
+}
+
 // Own cheques: a line with charges crossing into the next cheque keeps them
 // on its first part; cheques that do not add up to the lines, or one of 0,
 // refuse the whole payment.

@@ -128,7 +128,7 @@ TF_OrdemVendaExportacaoDetalheContainer::TF_OrdemVendaExportacaoDetalheContainer
         return &e;
     };
     auto data = [&](ui::TWinControl* pai, const char* nome, const char* caption, const char* campo) {
-        rotulo(pai, std::string("lbl_") + nome, caption);
+        if (caption) rotulo(pai, std::string("lbl_") + nome, caption);
         auto& e = ui::CreateControl<ui::TDBDateEdit>(*this, nome, pai);
         e.SetDataSource(ds);
         e.SetDataField(campo);
@@ -224,11 +224,35 @@ TF_OrdemVendaExportacaoDetalheContainer::TF_OrdemVendaExportacaoDetalheContainer
     edtFreteCompanhia = edit(Panel1, "edtFreteCompanhia", nullptr, "FRETE_COMPANHIA", ds);
     edit(Panel1, "edtMarca", "Health Certificate", "MARCA", ds);
     ckDestacaValores = marca(Panel1, "ckDestacaValores", "Destaca Valores no DANFE", "DESTACA_FRETE_SEGURO_NOTA");
+    // the periods of the container's labels, shown and never typed
+    struct Periodo {
+        const char *nome, *caption, *inicio, *fim;
+    };
+    for (const Periodo& p : {Periodo{"DataAbate", "Data Abate", "DATA_ABATE", "DATA_ABATE_FINAL"},
+                             Periodo{"DataProducao", "Data Produção", "DATA_PRODUCAO", "DATA_PRODUCAO_FINAL"},
+                             Periodo{"DataValidade", "Data Validade", "DATA_VALIDADE", "DATA_VALIDADE_FINAL"}}) {
+        ui::TDBDateEdit* de = data(Panel1, (std::string("edt") + p.nome).c_str(), p.caption, p.inicio);
+        rotulo(Panel1, std::string("lbl_a_") + p.nome, "à");
+        ui::TDBDateEdit* ate = data(Panel1, (std::string("edt") + p.nome + "Final").c_str(), nullptr, p.fim);
+        for (ui::TDBDateEdit* e : {de, ate}) {
+            e->SetEnabled(false);
+            e->SetTabStop(false);
+            DatasEtiquetas.push_back(e);
+        }
+    }
     marca(Panel1, "ckFaturamentoAntecipado", "Faturamento Antecipado", "FATURAMENTO_ANTECIPADO");
-    for (const char* f : {"NUMERO_NOTA", "RAZAO_TRANSPORTADORA_CONTAINER", "MOTORISTA", "PLACA_VEICULO_CONTAINER", "PLACA_CARRETA"}) {
-        auto& t = ui::CreateControl<ui::TDBText>(*this, std::string("txt_") + f, Panel1);
+    gbFaturamento = &ui::CreateControl<ui::TGroupBox>(*this, "gbFaturamento", Panel1);
+    gbFaturamento->SetCaption("Faturamento");
+    struct Exibe {
+        const char *campo, *caption;
+    };
+    for (const Exibe& x : {Exibe{"NUMERO_NOTA", "No. NF"}, Exibe{"RAZAO_TRANSPORTADORA_CONTAINER", "Transportadora"},
+                           Exibe{"MOTORISTA", "Motorista"}, Exibe{"PLACA_VEICULO_CONTAINER", "Placa Veículo"},
+                           Exibe{"PLACA_CARRETA", "Placa Carreta"}}) {
+        rotulo(gbFaturamento, std::string("lbl_txt_") + x.campo, x.caption);
+        auto& t = ui::CreateControl<ui::TDBText>(*this, std::string("txt_") + x.campo, gbFaturamento);
         t.SetDataSource(ds);
-        t.SetDataField(f);
+        t.SetDataField(x.campo);
     }
 
     PageControl1 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl1", this);

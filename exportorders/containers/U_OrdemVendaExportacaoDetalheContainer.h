@@ -7,6 +7,7 @@
 // incoming invoices of an indirect export.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/forms/C_DetailGrid5.h"
 #include "platform/db/Query.h"
@@ -46,6 +47,10 @@ public:
     ui::TLabel *lblTituloPagar = nullptr, *lblVencimento = nullptr;
     ui::TDBText *txtTituloPagar = nullptr, *txtVencimento = nullptr;
     ui::TDBCheckBox* ckDestacaValores = nullptr;
+    // slaughter, production and validity periods (from, to), displays
+    std::vector<ui::TDBDateEdit*> DatasEtiquetas;
+    // the container's sales invoice and its load
+    ui::TGroupBox* gbFaturamento = nullptr;
     // pages
     ui::TPageControl* PageControl1 = nullptr;
     ui::TTabSheet *TabSheet1 = nullptr, *TabSheet5 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr,

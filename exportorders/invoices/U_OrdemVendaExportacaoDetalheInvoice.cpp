@@ -303,6 +303,23 @@ TF_OrdemVendaExportacaoDetalheInvoice::TF_OrdemVendaExportacaoDetalheInvoice(db:
 
 TF_OrdemVendaExportacaoDetalheInvoice::~TF_OrdemVendaExportacaoDetalheInvoice() = default;
 
+void TF_OrdemVendaExportacaoDetalheInvoice::HabilitaEdicaoOSGT(bool EditaInvoice, bool EditaContrato) {
+    TPaginaDespesasInvoice& d = *PaginaDespesas;
+    TPaginaHistoricoInvoice& h = *PaginaHistorico;
+    TPaginaContratoCambioInvoice& c = *PaginaContrato;
+    for (ui::TControl* x : std::initializer_list<ui::TControl*>{
+             B_Novo, B_Grava, TabSheet1, TabSheet2, d.btnInserirDespesasPrevisao, d.btnExcluirDespesasPrevisao,
+             h.b_adiciona, h.b_exclui, h.b_Add_Documento, h.b_exl_Documento})
+        x->SetEnabled(EditaInvoice);
+    Novo1->SetEnabled(EditaInvoice);
+    Grava1->SetEnabled(EditaInvoice);
+    for (ui::TPopupMenu* m : {PopupMenu2, c.PopupMenuAplicacao})
+        for (int i = 0; i < m->Items().Count(); ++i) m->Items().Items(i)->SetEnabled(EditaInvoice);
+    for (ui::TControl* x : std::initializer_list<ui::TControl*>{c.btnIncluirAdiantamentoContrato, c.btnExcluirAdiantamentoContrato,
+                                                                c.btnIncluirAplicacoesContrato, c.btnExcluirAplicacoesContrato})
+        x->SetEnabled(EditaContrato);
+}
+
 void TF_OrdemVendaExportacaoDetalheInvoice::GravaEmEdicao() {
     if (!Editando()) return;
     Grava();

@@ -72,6 +72,10 @@ public:
     void AbreMovimentoContratoCambio(int Modo, int Adiantamento, db::TQuery& Dataset);
     // Saves the invoice being edited or inserted and puts it back in edit.
     void GravaEmEdicao();
+    // Under the OSGT integration: every command that writes the invoice or its
+    // expense, dispatch and history rows follows EditaInvoice, the contract
+    // movements' commands follow EditaContrato.
+    void HabilitaEdicaoOSGT(bool EditaInvoice, bool EditaContrato);
 
     void AtualizaTotais();
     void AtualizaSituacaoInvoice();

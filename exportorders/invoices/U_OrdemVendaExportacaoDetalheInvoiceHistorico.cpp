@@ -52,8 +52,16 @@ void TF_OrdemVendaExportacaoDetalheInvoiceHistorico::FormCreate(ui::TObject* Sen
     // the invoice's status follows its history in the same transaction as the entry
     OnCommit = [this](int) { Pagina.GravaSituacaoInvoice(); };
     Pagina.Q_OrdemVendaHistorico->BeforePost = [this](db::TDataSet& d) {
-        if (!d.FieldByName("ID_SITUACAO_INVOICE").IsNull()) return;
-        ui::MessageBox("É obrigatório informar a situação da Invoice!", "", ui::MB_OK | ui::MB_ICONWARNING);
+        const rtl::Variant situacao = d.FieldByName("ID_SITUACAO_INVOICE").AsVariant();
+        // a typed key that names no status would leave the invoice without one
+        const bool existe = !situacao.IsNullOrEmpty() &&
+                            !BuscaValorCampo("KORVA_VEN.SITUACAO_INVOICE", "ID_SITUACAO_INVOICE", "ID_SITUACAO_INVOICE", "",
+                                             situacao)
+                                 .IsNullOrEmpty();
+        if (existe) return;
+        ui::MessageBox(situacao.IsNullOrEmpty() ? "É obrigatório informar a situação da Invoice!"
+                                                : "Situação da Invoice " + situacao.AsString() + " não cadastrada!",
+                       "", ui::MB_OK | ui::MB_ICONWARNING);
         if (Visible()) {
             try {
                 if (dbSituacao->CanFocus()) dbSituacao->SetFocus();

@@ -198,9 +198,15 @@ void TPaginaHistoricoInvoice::Monta(ui::TCustomForm& Editor, ui::TWinControl& En
     auto item = [&](const char* nome, const char* caption, ui::TShortCut atalho, std::function<void(ui::TObject*)> acao) {
         PopHistorico->AddItem(Editor, nome, caption, atalho).OnClick = std::move(acao);
     };
-    item("NovoHistorico", "&Novo", ui::ShortCut(ui::VK_INSERT, 0), [this](ui::TObject*) { b_HistoricoClick(b_Add_Documento); });
-    item("AlterarHistorico", "&Alterar", ui::scNone, [this](ui::TObject*) { b_HistoricoClick(b_mod_Documento); });
-    item("ExcluirHistorico", "&Excluir", ui::ShortCut('S', ui::ssCtrl), [this](ui::TObject*) { b_HistoricoClick(b_exl_Documento); });
+    // the menu does what its button does, and nothing while the button is disabled
+    auto como = [this](ui::TSpeedButton* b) {
+        return [this, b](ui::TObject*) {
+            if (b->Enabled()) b_HistoricoClick(b);
+        };
+    };
+    item("NovoHistorico", "&Novo", ui::ShortCut(ui::VK_INSERT, 0), como(b_Add_Documento));
+    item("AlterarHistorico", "&Alterar", ui::scNone, como(b_mod_Documento));
+    item("ExcluirHistorico", "&Excluir", ui::ShortCut('S', ui::ssCtrl), como(b_exl_Documento));
     item("SairHistorico", "&Sair", ui::ShortCut(ui::VK_ESCAPE, 0), [this](ui::TObject*) { FechaEditor(); });
     g.SetPopupMenu(PopHistorico);
 }

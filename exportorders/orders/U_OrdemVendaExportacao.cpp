@@ -571,11 +571,14 @@ void TF_OrdemVendaExportacao::MainTableBeforePost(db::TDataSet& d) {
             editor->PageControl1Change(editor->PageControl1);
             rtl::Abort();
         }
-        // the distribution is written only by a save, inside its transaction
-        if (gravando) AtualizaDistribuicao(d.FieldByName("ID_ORDEM_VENDA").AsVariant());
-        if (DiferencaDistribuicao(d.FieldByName("ID_ORDEM_VENDA").AsVariant()) != 0)
-            ui::MessageDlg("ATENÇÃO: É necessário ajustar a distribuição de volume a produzir.", ui::TMsgDlgType::mtInformation,
-                           ui::mbOK);
+        // the distribution is written only by a save, inside its transaction, and
+        // checked only then: before it the check would compare rows the save rewrites
+        if (gravando) {
+            AtualizaDistribuicao(d.FieldByName("ID_ORDEM_VENDA").AsVariant());
+            if (DiferencaDistribuicao(d.FieldByName("ID_ORDEM_VENDA").AsVariant()) != 0)
+                ui::MessageDlg("ATENÇÃO: É necessário ajustar a distribuição de volume a produzir.",
+                               ui::TMsgDlgType::mtInformation, ui::mbOK);
+        }
     }
     if (!Vazio(d, "CODIGO_AGENTE") && comissao != "S" && !AgentePossuiTipoComissao(d.FieldByName("CODIGO_AGENTE").AsVariant()))
         RecusaCaixa("Agente não possui \"Tipo de Comissão\" informada no seu cadastro.\rSomente agentes com Tipo de Comissão serão aceitos!",

@@ -220,10 +220,13 @@ void TF_OrdemVendaExportacaoDetalhe::CriaCabecalho() {
     rgCategoria->Values.SetText("C\nS");
     rgCategoria->SetDataSource(ds);
     rgCategoria->SetDataField("CATEGORIA");
+    // a change of the chosen button is the group's click; entering and leaving run the click handler again
     rgCategoria->OnClick = [this](ui::TObject* s) {
         rgCategoriaClick(s);
         rgCategoriaPropertiesChange(s);
     };
+    rgCategoria->OnEnter = [this](ui::TObject* s) { rgCategoriaClick(s); };
+    rgCategoria->OnExit = [this](ui::TObject* s) { rgCategoriaClick(s); };
     pnlTipo = &ui::CreateControl<ui::TPanel>(*this, "pnlTipo", &cab);
     rdgTipo = &ui::CreateControl<ui::TDBRadioGroup>(*this, "rdgTipo", pnlTipo);
     rdgTipo->SetCaption("Tipo");
@@ -237,6 +240,8 @@ void TF_OrdemVendaExportacaoDetalhe::CriaCabecalho() {
         rdgTipoClick(s);
         rgCategoriaPropertiesChange(s);
     };
+    rdgTipo->OnEnter = [this](ui::TObject* s) { rdgTipoClick(s); };
+    rdgTipo->OnExit = [this](ui::TObject* s) { rdgTipoClick(s); };
     rotulo(&cab, "lblIntegracao", "Integração");
     dbIntegracao = texto(&cab, "dbIntegracao", DS_Integracao_OSGT.get(), "STATUS_INTEGRACAO");
     rotulo(&cab, "lblOperacao", "Operação");
@@ -983,8 +988,15 @@ void TF_OrdemVendaExportacaoDetalhe::TabDadosShow(ui::TObject*) {
     ui::Application().ProcessMessages();
 }
 
+// The group's click runs before the chosen button reaches the field (that is
+// written when the group is left), so the tabs follow the button shown.
+std::string TF_OrdemVendaExportacaoDetalhe::Escolha(ui::TDBRadioGroup* grupo, const char* campo) {
+    if (grupo && grupo->ItemIndex() >= 0) return grupo->Value();
+    return Campo(campo).AsString();
+}
+
 void TF_OrdemVendaExportacaoDetalhe::TabVisibilidadeCategoria() {
-    const bool comContrato = Campo("CATEGORIA").AsString() == "C";
+    const bool comContrato = Escolha(rgCategoria, "CATEGORIA") == "C";
     for (ui::TTabSheet* t : {TabInvoices, TabDocumento, TabDocsAnexos, tabOrdensPagamento}) t->SetTabVisible(comContrato);
     TabFinanceiro->SetTabVisible(comContrato && vAtivaControleFinanceiroNaOrdemPagamento);
     buscaParametrosExp();
@@ -992,7 +1004,7 @@ void TF_OrdemVendaExportacaoDetalhe::TabVisibilidadeCategoria() {
 
 void TF_OrdemVendaExportacaoDetalhe::rgCategoriaClick(ui::TObject*) {
     if (!MainTable || !MainTable->Active()) return;
-    const bool comContrato = Campo("CATEGORIA").AsString() == "C";
+    const bool comContrato = Escolha(rgCategoria, "CATEGORIA") == "C";
     pnlTipo->SetVisible(comContrato);
     pnlTipo->SetEnabled(comContrato);
 }
@@ -1003,8 +1015,8 @@ void TF_OrdemVendaExportacaoDetalhe::rgCategoriaPropertiesChange(ui::TObject*) {
 }
 
 void TF_OrdemVendaExportacaoDetalhe::rdgTipoClick(ui::TObject*) {
-    if (!MainTable || !MainTable->Active() || Campo("CATEGORIA").AsString() == "S") return;
-    const std::string tipo = Campo("TIPO").AsString();
+    if (!MainTable || !MainTable->Active() || Escolha(rgCategoria, "CATEGORIA") == "S") return;
+    const std::string tipo = Escolha(rdgTipo, "TIPO");
     const bool informa = ParametroLigado("INFORMAR_ORDEM_COMPRA");
     TabLinhaProducao->SetTabVisible(tipo == "ED");
     if (PaginaOrdemCompra.BotaoAltera) PaginaOrdemCompra.BotaoAltera->SetVisible(!informa);
@@ -1603,28 +1615,24 @@ void TF_OrdemVendaExportacaoDetalhe::b_modificaClick(ui::TObject*) {
     const bool osgt = ParametroLigado("UTILIZA_INTEGRACAO_OSGT");
     if (invoice) {
         auto& f = *F_OrdemVendaExportacaoDetalheInvoice;
-        if (osgt) {
-            f.Parametro_OSGT = 1;
-            const bool edita = ParametroLigado("OSGT_PERMITE_EDITAR_INVOICE");
-            for (ui::TControl* c : std::initializer_list<ui::TControl*>{f.B_Novo, f.B_Grava, f.TabSheet1, f.TabSheet2})
-                c->SetEnabled(edita);
-            f.Novo1->SetEnabled(edita);
-            f.Grava1->SetEnabled(edita);
-        }
+        // the editor serves every order of the list: an order of a company
+        // without the integration gets back what another order's lock took
+        f.Parametro_OSGT = osgt ? 1 : 0;
+        f.HabilitaEdicaoOSGT(!osgt || ParametroLigado("OSGT_PERMITE_EDITAR_INVOICE"),
+                             !osgt || ParametroLigado("OSGT_PERMITE_EDITAR_CONTRATO"));
         if (Editando()) GravaEmEdicao();
         if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
         f.AlteraRegistro(*Q_Invoice);
         return;
     }
     auto& c = *Containers->F_OrdemVendaExportacaoDetalheContainer;
-    if (osgt) {
-        const bool edita = ParametroLigado("OSGT_PERMITE_EDITAR_CONTAINER");
-        for (ui::TControl* x : std::initializer_list<ui::TControl*>{c.B_Novo, c.B_Grava, c.Panel1, c.b_adiciona, c.b_exclui,
-                                                                    c.TabSheet2, c.TabSheet3, c.TabSheet4, c.tabShiping})
-            x->SetEnabled(edita);
-        c.Novo1->SetEnabled(edita);
-        c.Grava1->SetEnabled(edita);
-    } else {
+    const bool editaContainer = !osgt || ParametroLigado("OSGT_PERMITE_EDITAR_CONTAINER");
+    for (ui::TControl* x : std::initializer_list<ui::TControl*>{c.B_Novo, c.B_Grava, c.Panel1, c.b_adiciona, c.b_exclui,
+                                                                c.TabSheet2, c.TabSheet3, c.TabSheet4, c.tabShiping})
+        x->SetEnabled(editaContainer);
+    c.Novo1->SetEnabled(editaContainer);
+    c.Grava1->SetEnabled(editaContainer);
+    if (!osgt) {
         if (Editando()) GravaEmEdicao();
         if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
     }

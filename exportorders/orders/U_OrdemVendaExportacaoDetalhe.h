@@ -271,6 +271,8 @@ private:
     void LigaPesquisas();
     void LigaSaidas();
     void TabVisibilidadeCategoria();
+    // The stored value of the group's chosen button, else the field's.
+    std::string Escolha(ui::TDBRadioGroup* grupo, const char* campo);
     void ControlesOSGT();
     void AbreIntegracao();
     void AbreProforma(const std::string& Numero);

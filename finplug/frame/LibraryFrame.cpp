@@ -28,6 +28,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Script.h"
+#include "platform/ui/Session.h"
 
 namespace frame {
 
@@ -271,6 +272,15 @@ void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
 }
 
 void RunScreen(const std::function<void()>& run) {
+    // A workstation's browser tab (erphost serve): "IN,OUT" descriptors of
+    // its command lines and states, the worker's folder its working one.
+    if (const char* session = std::getenv("KORVA_SCREEN_SESSION"); session && *session) {
+        int in = -1, out = -1;
+        if (std::sscanf(session, "%d,%d", &in, &out) != 2 || in < 0 || out < 0)
+            throw rtl::Exception(std::string("KORVA_SCREEN_SESSION wants IN,OUT descriptors, got ") + session);
+        ui::TScreenSession(in, out, ".").Run(run);
+        return;
+    }
     const char* scriptPath = std::getenv("KORVA_SCREEN_SCRIPT");
     if (!scriptPath || !*scriptPath) {
         run();

@@ -112,3 +112,36 @@ TEST_F(Batch, TypedBarCodesReachTheirSegments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Failures of the database file itself tell the person what happened and
+// what to do, beside the engine's own words.
+TEST_F(Batch, ALockedOrOlderDatabaseSaysWhatToDo) {
+    const std::string situacao =
+        Value("SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
+    {
+        auto holder = erphost::OpenDatabase(path);
+        holder->StartTransaction();
+        holder->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = VALOR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
+        EXPECT_EQ(Erphost({"--busy-timeout", "200", "approve", "80001"}), 1);
+        holder->Rollback();
+    }
+    EXPECT_NE(err.find("another workstation kept the database locked past the busy timeout; nothing was written: "
+                       "wait a moment and run the command again"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Value("SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001"),
+              situacao);
+
+    // A file of an older version, which lacks a column the batch writes.
+    Execute("ALTER TABLE KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO RENAME COLUMN VALOR_PAGAMENTO TO VALOR_ANTIGO");
+    Execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 0");
+    Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, CODIGO_BANCO_MODALIDADE) VALUES (99002, 80001, 480, '01', 20, 341)");
+    EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", "80001"}), 1);
+    EXPECT_NE(err.find("VALOR_PAGAMENTO"), std::string::npos) << err;
+    EXPECT_NE(err.find("it was made by an older version; run 'erphost init' to upgrade it"), std::string::npos) << err;
+}
+
+}  // namespace

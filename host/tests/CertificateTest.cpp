@@ -212,4 +212,96 @@ TEST_F(Certificate, StandAloneGuideOfTypedItems) {
     EXPECT_NE(out.find("240,750"), std::string::npos);  // the page's weight
 }
 
+// Every certificate and guide export on the demo load 5951 (the stand-alone
+// ones on a typed item) with an observation of 250 characters: each prints,
+// nothing is refused or cut, and the Hadrolin guide's long page is reached
+// through --guide-model.
+TEST_F(Certificate, EveryExportPrintsALongObservationWithNothingCut) {
+    std::string memo;
+    while (memo.size() < 250) memo += "Carga lacrada na expedicao, manter congelada a -18 graus. ";
+    memo.resize(250);
+    ASSERT_EQ(Erphost({"certificate", "ex_nenhum", "--orders", "5951"}), 2);
+    std::vector<std::vector<std::string>> runs;
+    {
+        const size_t from = err.find("(known: ") + 8;
+        std::istringstream known(err.substr(from, err.find(')', from) - from));
+        for (std::string name; std::getline(known, name, ',');) {
+            name = name.substr(name.find_first_not_of(' '));
+            if (name.find("avulso") != std::string::npos) runs.push_back({name, "--item", "5901:10.5:2:CAIXA"});
+            else runs.push_back({name, "--orders", "5951,5952,5953"});
+        }
+    }
+    runs.push_back({"ex_impressao_guia_transito_hadrolin", "--orders", "5951,5952,5953", "--guide-model", "1"});
+    for (auto run : runs) {
+        SCOPED_TRACE(run[0] + (run.size() > 3 ? " " + run[3] : ""));
+        Execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL");
+        run.insert(run.begin(), "certificate");
+        run.insert(run.end(), {"--set", "Memo1=" + memo});
+        EXPECT_EQ(Erphost(run), 0) << err;
+        EXPECT_EQ(err.find("cortado"), std::string::npos) << err;
+    }
+    EXPECT_GE(runs.size(), 30u);
+}
+
+// The Hadrolin guide's page model by --guide-model: the short page's lower
+// block from row 25, the long page's date line on row 49.
+TEST_F(Certificate, HadrolinGuideTakesItsPageModelFromTheCommand) {
+    struct Case {
+        const char* model;
+        size_t lastRow;  // rows of page 1
+    } cases[] = {{"0", 35}, {"1", 49}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_hadrolin", "--orders", "5951,5952,5953",
+                           "--guide-model", c.model}),
+                  0)
+            << err;
+        const std::string page = out.substr(0, out.find("---- stamped batches"));
+        std::istringstream lines(page);
+        size_t row = 0, last = 0;
+        std::string l;
+        std::getline(lines, l);  // "---- page 1"
+        while (std::getline(lines, l) && l.rfind("---- page", 0) != 0)
+            if (++row, l.find("Dezembro") != std::string::npos || l.find("Janeiro") != std::string::npos) last = row;
+        EXPECT_EQ(last, c.lastRow);
+    }
+    EXPECT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_hadrolin", "--orders", "5951", "--guide-model", "x"}), 2);
+    EXPECT_NE(err.find("--guide-model takes a whole number"), std::string::npos) << err;
+}
+
+// The Ostravel guide keeps each order's row of a product: the two orders'
+// sirloin apart, each with its own client, no "DIVERSOS".
+TEST_F(Certificate, OstravelGuidePrintsARowPerProductAndOrder) {
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_ostravel", "--orders", "5951,5952,5953"}), 0) << err;
+    EXPECT_NE(out.find("CARNE BOVINA RESFRIADA - CONTRAFILE                                            512,400         20,00"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("CARNE BOVINA RESFRIADA - CONTRAFILE                                            256,200         10,00"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("768,600"), std::string::npos);
+    EXPECT_EQ(out.find("DIVERSOS"), std::string::npos);
+}
+
+// The Welbrun guide breaks its page after twelve items: each lower block
+// shows the totals of the items its page lists.
+TEST_F(Certificate, WelbrunGuidePagesShowTheirOwnTotals) {
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_welbrun", "--orders", "59101"}), 0) << err;
+    const size_t two = out.find("---- page 2\n");
+    ASSERT_NE(two, std::string::npos);
+    EXPECT_NE(out.substr(0, two).find("7.891,600         306,00"), std::string::npos) << out;
+}
+
+// The Welbrun certificate prints the consignee whole from column 106.
+TEST_F(Certificate, WelbrunCertificatePrintsALongConsigneeWhole) {
+    Execute("UPDATE KORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'Supermercados Planalto Comercio de Alimentos Congelados e Resfriados Ltda'"
+            " WHERE RAZAO_SOCIAL = 'Supermercados Planalto Ltda'");
+    ASSERT_EQ(Erphost({"certificate", "ex_ImpressaoCertificadoSanitarioVastrupeWelbrun", "--orders", "59101"}), 0) << err;
+    const std::string nome = "Supermercados Planalto Comercio de Alimentos Congelados e Resfriados Ltda\n";
+    const size_t em = out.find(nome);
+    ASSERT_NE(em, std::string::npos) << out;
+    EXPECT_EQ(em - out.rfind('\n', em), 106u);  // its column
+    EXPECT_EQ(err.find("cortado"), std::string::npos) << err;
+}
+
 }  // namespace

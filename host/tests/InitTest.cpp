@@ -69,6 +69,14 @@ TEST_F(InitTest, AFailedRebuildLeavesTheOldDatabaseAsItWas) {
 
 TEST_F(InitTest, SyncWorksOnANewDatabase) {
     ASSERT_EQ(Erphost({"init"}), 0) << err;
+    // Without a company there is no session to hand over.
+    EXPECT_EQ(Erphost({"sync"}), 1);
+    EXPECT_NE(err.find("company 1 does not exist"), std::string::npos) << err;
+    {
+        auto connection = OpenDatabase(path);
+        EXPECT_EQ(CountSessionRows(*connection), 0);
+        connection->Execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA NOVA')");
+    }
     ASSERT_EQ(Erphost({"sync"}), 0) << err;
     EXPECT_NE(out.find("finplug:\n"), std::string::npos);
     EXPECT_NE(out.find("salesplug:\n"), std::string::npos);

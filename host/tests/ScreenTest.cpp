@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "database/testing/BancoModelo.h"
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
 
@@ -27,7 +29,21 @@ struct ScreenTest : testing::Test {
         // the demo's titles fall due around this day
         ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
         std::filesystem::create_directories(dir);
-        ASSERT_EQ(Erphost({"init", "--demo"}), 0) << err;
+        // "init --demo" once per build of this program; each test copies it
+        const std::string modelo = testes::ArquivoModelo(
+            "init-demo-18-12-2026", std::filesystem::read_symlink("/proc/self/exe"), [this](const std::string& novo) {
+                const std::string proprio = path;
+                path = novo;
+                const int rc = Erphost({"init", "--demo"});
+                path = proprio;
+                if (rc != 0) throw std::runtime_error("erphost init --demo: " + err);
+            });
+        std::filesystem::copy_file(modelo, path);
+        // the demo accounts' remittance files go beside this test's database
+        const std::string remessas = (dir / "remessas").string();
+        std::filesystem::create_directories(remessas);
+        OpenDatabase(path)->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" +
+                                    remessas + "/'");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -133,7 +149,7 @@ TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
     for (const char* modal : {"modal: F_OrdemVendaExportacaoDetalheInvoice", "modal: F_OrdemVendaExportacaoDetalheContainer",
                               "modal: F_OrdemVendaExportacaoDetalheContainerProduto"})
         EXPECT_NE(out.find(modal), std::string::npos) << modal;
-    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0 | 650,00 | 0\" "
+    EXPECT_NE(out.find("Current=\"VS-5311 | AWB-1 | Aéreo |  |  |  |  |  |  | 0,00 | 650,00 | 0,00\" "
                        "Footer=\"VALOR_MOEDA_VENDA = 15.650,00\""),
               std::string::npos)
         << out;
@@ -146,6 +162,30 @@ TEST_F(ScreenTest, ExportOrderInvoiceContainerAndProductTypedOnTheirEditors) {
     ASSERT_TRUE(st->Step());
     EXPECT_EQ(st->Column(0).AsString(), "VS-5311/A/ABCU1234560/100/6,5");
     EXPECT_FALSE(st->Step());
+}
+
+// New export orders of every category and type through their demo script:
+// each saved with the category and type chosen on the editor.
+TEST_F(ScreenTest, ExportOrdersOfEveryCategoryAndTypeAreSaved) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/exportorders/orders/demo/novas_ordens.txt"}),
+              0)
+        << err << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    EXPECT_EQ(out.find("message: [Warning]"), std::string::npos) << out;
+    // the demo's order keys end below 10000, where the sequence starts
+    auto connection = OpenDatabase(path);
+    auto st = connection->Prepare(
+        "SELECT CODIGO_EMPRESA || '/' || CATEGORIA || '/' || TIPO || '/' || DESCRICAO FROM KORVA_VEN.ORDEM_VENDA "
+        "WHERE DESCRICAO LIKE '% para Xangai' AND ID_ORDEM_VENDA >= 10000 ORDER BY ID_ORDEM_VENDA");
+    std::string saved;
+    while (st->Step()) saved += st->Column(0).AsString() + "\n";
+    EXPECT_EQ(saved,
+              "2/C/IE/Cortes do estoque para Xangai\n"
+              "2/C/IC/Cortes comprados para Xangai\n"
+              "2/C/FE/Venda a trading para Xangai\n"
+              "2/S/IE/Amostras sem contrato para Xangai\n"
+              "1/C/ED/Cortes diretos para Xangai\n");
 }
 
 TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
@@ -296,12 +336,25 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
     EXPECT_EQ(p->Column(0).AsString(), "27/01/2027");
     EXPECT_DOUBLE_EQ(p->Column(1).AsFloat(), 480);
     EXPECT_DOUBLE_EQ(p->Column(2).AsFloat(), 480);
+    // after the generation the editor goes on with the new instalment, on "Documento"
+    const size_t depois = out.find("closed: F_GerarParcelasContasPagar");
+    ASSERT_NE(depois, std::string::npos) << out;
+    EXPECT_NE(out.find("DBEdit1 TDBEdit Text=\"AB-101\"", depois), std::string::npos) << out;
+    EXPECT_NE(out.find("PageControl1 TPageControl ActivePage=\"TS_Documento\"", depois), std::string::npos) << out;
+
+    // a title without a value generates nothing
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script",
+                       std::string(KORVA_SOURCE_DIR) + "/payables/demo/gerar_parcelas_sem_valor.txt"}),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("message: [Error] Error: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("F_GerarParcelasContasPagar"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Parcelas geradas com sucesso"), std::string::npos) << out;
+    auto n = connection->Prepare("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'NF-9002%'");
+    ASSERT_TRUE(n->Step());
+    EXPECT_EQ(n->Column(0).AsInt64(), 0);
 }
 
-// The host's own process loads and unloads the plug-ins several times and goes
-// on: a cheque printed through the driver's stand-in leaves nothing of the
-// plug-in to run at the program's exit (its driver tables once did, in the
-// unloaded code, and the host crashed as it ended).
 // The editor left on the page of the title's origin ("Nota Entrada" of an
 // entry note's title, "Compensação" of an advance): closing the list after it
 // ends the program normally, and the search between them lists its rows.
@@ -317,6 +370,10 @@ TEST_F(ScreenTest, ClosingThePayableListAfterTheOriginsPagesEndsNormally) {
     EXPECT_EQ(err.find("closed dataset"), std::string::npos) << err;
 }
 
+// The host's own process loads and unloads the plug-ins several times and goes
+// on: a cheque printed through the driver's stand-in leaves nothing of the
+// plug-in to run at the program's exit (its driver tables once did, in the
+// unloaded code, and the host crashed as it ended).
 TEST_F(ScreenTest, AChequePrintedInTheHostsProcessLeavesNothingToRunAtItsExit) {
     const std::string script =
         Script("select ComboBox1 Chave\nset Edit1 46002\nfocus edtIndice\nset Edit2 4501\nfocus edtIndice\n"

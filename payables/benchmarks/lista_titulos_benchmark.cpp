@@ -1,5 +1,8 @@
-// The payable-title list's first search over 10,000 titles (goal: under one second).
+// The payable-title list's first search over 10,000 and 100,000 titles
+// (goals: under half a second, under three seconds).
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "database/testing/BancoTeste.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -15,7 +18,7 @@ void PrimeiraPesquisa(benchmark::State& state) {
         "CODIGO_FORNECEDOR, NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
         "DATA_VENCIMENTO, VALOR, ORIGEM, SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, MODALIDADE_PAGAMENTO, "
         "NUMERO_TITULO_BANCO, TIPO_DESCONTO, MULTA, MORA_DIARIA)\n"
-        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 10000)\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < " + std::to_string(state.range(0)) + ")\n"
         "SELECT 200000 + I, 1 + MOD(I, 2), 1 + MOD(I, 2), 1 + MOD(I, 3), 'BM-' || I, 1 + MOD(I, 3),\n"
         "       TO_DATE('01/12/2026', 'DD/MM/YYYY'), TO_DATE('01/12/2026', 'DD/MM/YYYY') + MOD(I, 60),\n"
         "       TO_DATE('01/12/2026', 'DD/MM/YYYY') + MOD(I, 60), 100 + I, 'D', 'N', 1, 'KORVA', '00', '.', 'P', 2, 0.1\n"
@@ -25,9 +28,10 @@ void PrimeiraPesquisa(benchmark::State& state) {
         lista->Show();
         benchmark::DoNotOptimize(lista->Q_TituloPagar->RecordCount());
     }
+    state.SetLabel(state.range(0) >= 100000 ? "goal: < 3 s" : "goal: < 0.5 s");
     rtl::SetClock(nullptr);
 }
-BENCHMARK(PrimeiraPesquisa)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PrimeiraPesquisa)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -146,6 +146,12 @@ TEST_F(EntradaBoletoTeste, WrongEntriesAreRefusedAndLeaveTheRowAsItWas) {
          "Atenção! Quantidade de dígitos do Código de Barra Incorreta!"},
         {"bar code with a wrong general digit", 0, CodBar.substr(0, 4) + "3" + CodBar.substr(5), true,
          "Atenção! Código de Barra Incorreto!\r\nDígito verificador do Código de Barras não confere!"},
+        {"letters as a line", 1, "ABCDEFGHI", true, "Atenção! A Linha Digitável deve conter somente números!"},
+        {"letters as a bar code", 0, "3419X166700001520301091234567812345678901000", true,
+         "Atenção! O Código de Barra deve conter somente números!"},
+        {"48 digits printed with dots and blanks", 1,
+         "34191.09123 34567.812341 56789.010008 2 166700001520300", true,
+         "Atenção! Quantidade de dígitos da Linha Digitável Incorreta!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -175,6 +181,19 @@ TEST_F(EntradaBoletoTeste, WrongEntriesAreRefusedAndLeaveTheRowAsItWas) {
     Modalidade().CodBarExit(p);
     Enter(p);
     EXPECT_EQ(Coluna("DIGITO_CODIGO_BARRA"), "3");
+    script_.Verify();
+}
+
+// The line as the slip prints it, with dots and blanks between its groups.
+TEST_F(EntradaBoletoTeste, ThePrintedFormOfTheLineIsItsDigits) {
+    auto& p = Itau(TipoItau());
+    p.TipoLayout->SetItemIndex(1);
+    p.CodBar->SetText("34191.09123 34567.812341 56789.010008 2 16670000152030");
+    Modalidade().CodBarExit(p);
+    EsperaSlip();
+    EXPECT_EQ(p.CodBar->Text(), Linha);
+    EXPECT_EQ(Coluna("CAMPO_LIVRE"), "1091234567812345678901000");
+    EXPECT_EQ(Coluna("FATOR_VENCIMENTO"), "1667");
     script_.Verify();
 }
 

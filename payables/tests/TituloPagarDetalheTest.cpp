@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "payables/U_Titulo_Pagar_Detalhe_Distribuicao.h"
+#include "payables/U_Titulo_Pagar_Modalidade.h"
+
 #include <string>
 #include <vector>
 
@@ -140,13 +143,16 @@ TEST_F(TituloPagarDetalheTeste, ShowAppliesTheAccessRulesOfTheTitle) {
         const char* nome;
         const char* mensagem;  // shown on opening
         bool novo, valor, observacao, observacaoPagFor, parcelas;
+        const char* custo;  // cost "A&diciona", "M&odifica", "E&xclui" enabled (1) or not (0)
     } const casos[] = {
         {80001, "cheque requested: told on every opening", "Já foi efetuado um pedido de cheque", true, false, true,
-         true, true},
-        {80002, "contract title: no \"&Novo\"", nullptr, false, false, true, true, true},
-        {80005, "payroll title: only the electronic-payment memo", nullptr, true, false, false, true, true},
-        {80006, "tax title: memos, no instalments", nullptr, true, false, true, true, false},
-        {80003, "approved title, company without changes: browse", nullptr, false, false, false, false, true},
+         true, true, "111"},
+        {80002, "contract title: no \"&Novo\"", nullptr, false, false, true, true, true, "111"},
+        {80005, "payroll title: only the electronic-payment memo", nullptr, true, false, false, true, true, "111"},
+        {80006, "tax title: memos, cost rows changed only, no instalments", nullptr, true, false, true, true, false,
+         "010"},
+        // the demo's user may not change an approved title's distribution (ALTERAR_DISTRIBUICAO 0)
+        {80003, "approved title, company without changes: browse", nullptr, false, false, false, false, true, "000"},
     };
     TF_Titulo_Pagar& l = Lista();
     EditaTitulo(80001);
@@ -163,6 +169,18 @@ TEST_F(TituloPagarDetalheTeste, ShowAppliesTheAccessRulesOfTheTitle) {
             EXPECT_EQ(f.edmObservacaoPagEletronico->Enabled() && !f.edmObservacaoPagEletronico->ReadOnly(),
                       c.observacaoPagFor);
             EXPECT_EQ(f.b_parcela->Enabled(), c.parcelas);
+            const TPaginaDistribuicaoTitulo& custo = *f.PaginaDistribuicao;
+            std::string botoes;
+            for (const ui::TSpeedButton* b : {custo.b_adiciona, custo.b_modifica, custo.b_exclui})
+                botoes += b->Enabled() ? "1" : "0";
+            EXPECT_EQ(botoes, c.custo);
+            if (c.chave == 80006) {
+                // modality rows of a tax title: changed and deleted, none added; occurrences recorded
+                EXPECT_FALSE(f.PaginaModalidade->SpeedButton1->Enabled());
+                EXPECT_TRUE(f.PaginaModalidade->SpeedButton2->Enabled());
+                EXPECT_TRUE(f.PaginaModalidade->SpeedButton3->Enabled());
+                EXPECT_TRUE(f.b_add_ocorrencia->Enabled());
+            }
             if (c.chave == 80003) EXPECT_EQ(f.MainTable->State(), db::dsBrowse);
             // showing changes nothing: closing asks no question
             d.Click("B_Sair");

@@ -27,6 +27,17 @@ protected:
         e.MainTable = Lista().Q_TituloPagar.get();
         return e;
     }
+    // Two enrolments of the academic register: 2026001 in a course of company 1, 2026002 of company 2.
+    void RegistroAcademico() {
+        Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'Zootecnia')");
+        Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (2, 2, 'Agronomia')");
+        Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (1, 1, '1º ano')");
+        Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (2, 2, '1º ano')");
+        Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (1, 501, 'Ana Souza')");
+        Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (2, 502, 'Bruno Lima')");
+        Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026001, 1, 1, 2026, 'Ativa')");
+        Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026002, 2, 2, 2026, 'Ativa')");
+    }
     std::string Texto(db::TQuery& q, const char* campo) {
         const db::TField& f = q.FieldByName(campo);
         return f.IsNull() ? std::string() : f.AsString();
@@ -176,14 +187,7 @@ TEST_F(VinculosTeste, RegistrationAndSalesOrderSearchesFillTheirFields) {
             F_PesquisaGlobal5 = nullptr;
         }
     } libera;
-    Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'Zootecnia')");
-    Sql("INSERT INTO KORVA_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (2, 2, 'Agronomia')");
-    Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (1, 1, '1º ano')");
-    Sql("INSERT INTO KORVA_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (2, 2, '1º ano')");
-    Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (1, 501, 'Ana Souza')");
-    Sql("INSERT INTO KORVA_ACAD.PESSOA (ID_PESSOA, CODIGO, NOME) VALUES (2, 502, 'Bruno Lima')");
-    Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026001, 1, 1, 2026, 'Ativa')");
-    Sql("INSERT INTO KORVA_ACAD.MATRICULA (NUMERO_MATRICULA, ID_PESSOA, ID_SERIE, ANO, SITUACAO) VALUES (2026002, 2, 2, 2026, 'Ativa')");
+    RegistroAcademico();
     db::TQuery& q = EditaTitulo(80001);
     TF_Titulo_Pagar_Detalhe& f = Editor();
     // only the registrations of the title's company's courses
@@ -210,6 +214,76 @@ TEST_F(VinculosTeste, RegistrationAndSalesOrderSearchesFillTheirFields) {
     EXPECT_EQ(f.L_OrdemVenda->Caption(), "");
     q.Cancel();
     script_.Verify();
+}
+
+// An academic title's document is an enrolment in a course of the title's
+// company: one of company 1 stores title 80001 (company 1), one of company 2
+// is refused, and a document that is no whole number aborts the store.
+TEST_F(VinculosTeste, AnAcademicTitleNeedsAnEnrolmentOfItsCompany) {
+    Sql("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_ACADEMICO = 1");
+    RegistroAcademico();
+    struct Caso {
+        const char* documento;
+        const char* mensagem;  // nullptr: stored
+        bool conversao;        // the document is no number
+    } const casos[] = {
+        {"2026002", "A matrícula informada não pertence a mesma empresa do título!", false},
+        {"2026-1", nullptr, true},
+        {"2026001", nullptr, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.documento);
+        db::TQuery& q = EditaTitulo(80001);
+        q.FieldByName("ORIGEM").SetValue(Variant(std::string("C")));
+        q.FieldByName("DOCUMENTO").SetValue(Variant(std::string(c.documento)));
+        if (c.mensagem) {
+            script_.Message(c.mensagem);
+            EXPECT_THROW(Editor().B_GravaClick(nullptr), rtl::EAbort);
+        } else if (c.conversao) {
+            EXPECT_THROW(Editor().B_GravaClick(nullptr), rtl::EConvertError);
+        } else {
+            Editor().B_GravaClick(nullptr);
+        }
+        script_.Verify();
+        const bool gravado = !c.mensagem && !c.conversao;
+        EXPECT_EQ(Valor("SELECT NVL(ORIGEM, '-') || '/' || NVL(DOCUMENTO, '-') FROM KORVA_FIN.TITULO_PAGAR "
+                        "WHERE SEQUENCIAL_TITULO_PAGAR = 80001")
+                      .AsString(),
+                  gravado ? "C/2026001" : "D/-");
+        if (q.State() != db::dsBrowse) q.Cancel();
+    }
+}
+
+// The origin items follow "utiliza_academico": "Acadêmico" only with it; with
+// it "Folha Pagamento" is closed, without it "Conversão"; "Adiantamento" only
+// for the advance screen.
+TEST_F(VinculosTeste, OriginItemsFollowTheAcademicSetting) {
+    struct Caso {
+        int academico;
+        const char* codigos;
+        const char* fechados;
+    } const casos[] = {
+        {0, "M,T,A,D,P,O,L", "A,O"},
+        {1, "M,T,A,D,P,C,O,L", "A,O,L"},
+    };
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.academico);
+        Sql("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_ACADEMICO = " + std::to_string(c.academico));
+        f.MontaItensOrigem();
+        for (int i = 0; i < f.RG_Origem->Items().Count(); ++i) f.RG_Origem->SetItemEnabled(i, true);
+        EditaTitulo(80002);  // an entry note's title (of other expenses only that item stays open)
+        f.OpcoesOrigem();
+        std::string codigos, fechados;
+        for (int i = 0; i < f.RG_Origem->Values.Count(); ++i) {
+            codigos += (i ? "," : "") + f.RG_Origem->Values[i];
+            if (!f.RG_Origem->ItemEnabled(i)) fechados += (fechados.empty() ? "" : ",") + f.RG_Origem->Values[i];
+        }
+        EXPECT_EQ(codigos, c.codigos);
+        EXPECT_EQ(fechados, c.fechados);
+        EXPECT_EQ(f.RG_Origem->Items().Count(), f.RG_Origem->Values.Count());
+        Lista().Q_TituloPagar->Cancel();
+    }
 }
 
 TEST_F(VinculosTeste, PrintedHistoryClosesTheGapOfAnAbsentCurrency) {
@@ -357,6 +431,55 @@ TEST_F(VinculosTeste, SidePagesShowConversionApprovalsAndCancellations) {
     f.AbrePaginasLaterais();
     EXPECT_FALSE(f.TS_Conversao->TabVisible());
     Lista().Q_TituloPagar->Cancel();
+}
+
+// The side pages show when they have something to show: a PagFor
+// cancellation, an advance that paid the title, approval in more than one
+// step for the title's company (company 2 of the demo takes two).
+TEST_F(VinculosTeste, SidePagesAreShownByWhatTheyHold) {
+    Sql("INSERT INTO KORVA_FIN.HISTORICO_CANCELAMENTO_PAGFOR (ID_HISTORICO_CANCELAMENTO, ID_TITULO_PAGAR_MODALIDADE, "
+        "RETORNO, USUARIO_CANCELAMENTO, DATA_CANCELAMENTO) VALUES (1, 90001, 'R', 'KORVA', "
+        "TO_DATE('12/12/2026', 'DD/MM/YYYY'))");
+    Sql("INSERT INTO KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_ADIANTAMENTO, "
+        "SEQUENCIAL_TITULO_ADIANTAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_BAIXA, VALOR_PAGO) "
+        "VALUES (1, 46005, 80002, TO_DATE('15/12/2026', 'DD/MM/YYYY'), 200)");
+    struct Caso {
+        int titulo;
+        bool pagFor, adiantamento, aprovacao;
+    } casos[] = {
+        {80001, true, false, false},
+        {80002, false, true, false},
+        {80003, false, false, true},
+        {80005, false, false, false},
+    };
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        EditaTitulo(c.titulo);
+        f.AbrePaginasLaterais();
+        EXPECT_EQ(f.TS_HistoricoCancelamentoPagFor->TabVisible(), c.pagFor);
+        EXPECT_EQ(f.TS_TitulosAdiantamento->TabVisible(), c.adiantamento);
+        EXPECT_EQ(f.TS_HistoricoAprovacao->TabVisible(), c.aprovacao);
+        Lista().Q_TituloPagar->Cancel();
+    }
+}
+
+// The entry-note page of an advance is its "Compensação": the settlement
+// types and the totals under its notes; other titles show their notes alone.
+TEST_F(VinculosTeste, AnAdvanceShowsWhatOffsetItUnderItsNotes) {
+    TF_Titulo_Pagar_Detalhe& f = Editor();
+    auto visivel = [&](const char* nome) { return dynamic_cast<ui::TControl&>(*f.FindComponent(nome)).Visible(); };
+    f.MostraPainelAdiantamento(true);
+    EXPECT_EQ(f.TS_NotaEntrada->Caption(), "Compensação");
+    EXPECT_TRUE(visivel("dbg_TipoBaixa"));
+    EXPECT_TRUE(visivel("dbg_Total"));
+    EXPECT_EQ(f.DBGrid_NotaEntrada->Align(), ui::TAlign::alTop);
+    EXPECT_EQ(f.DBGrid_NotaEntrada->Height(), 132);
+    f.MostraPainelAdiantamento(false);
+    EXPECT_EQ(f.TS_NotaEntrada->Caption(), "Nota Entrada");
+    EXPECT_FALSE(visivel("dbg_TipoBaixa"));
+    EXPECT_FALSE(visivel("dbg_Total"));
+    EXPECT_EQ(f.DBGrid_NotaEntrada->Align(), ui::TAlign::alClient);
 }
 
 TEST_F(VinculosTeste, NotesOfAPaidCattleSettlementReplaceTheTitlesOwnNote) {

@@ -115,6 +115,7 @@ void RemessaCnab240(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
     state.counters["pico_bytes"] = acima;
     state.counters["pico_bytes_por_item"] = acima / itens;
+    state.SetLabel(itens >= 100000 ? "goal: < 5 s, memory flat" : itens >= 10000 ? "goal: < 0.5 s, memory flat" : "");
     fs::remove_all(dir);
 }
 

@@ -615,7 +615,7 @@ namespace {
 // A lote's record sequence has five digits: a lote past 99,999 records is refused with a clear message.
 TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
     struct MuitosItens : AmbienteFalso {
-        void ParaCadaItemDoLote(const LinhaDados&, const VisitaItem& visita) override {
+        void ParaCadaItem(const VisitaItem& visita) override {
             for (int i = 0; i < 100000; ++i) visita(itens[0]);
         }
     } muitos;

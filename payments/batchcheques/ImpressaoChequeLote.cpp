@@ -411,8 +411,11 @@ int ImprimeFrentes(print::TRDprint& rd, const TLeiauteCheque& l, const std::vect
         uso->Open();
         if (Inteiro(*uso, "QTDE") > 0)
             throw EChequeLote("O cheque número " + documento + " já existe nesta conta ! Nenhum cheque foi numerado.");
+        // The work table holds the payee's first 40 characters: an unchanged
+        // one leaves the movement's whole payee as it was.
         const int64_t linhas = Executa(
-            "UPDATE KORVA_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = :documento, NOMINAL = :nominal "
+            "UPDATE KORVA_FIN.MOVIMENTO_BANCARIO SET DOCUMENTO = :documento, "
+            "NOMINAL = CASE WHEN SUBSTR(NOMINAL, 1, 40) = :nominal THEN NOMINAL ELSE :nominal END "
             "WHERE SEQUENCIAL_MOVIMENTO = :movimento AND DOCUMENTO = :anterior",
             {{"documento", Variant(documento)},
              {"nominal", Variant(c.Nominal)},

@@ -1,5 +1,8 @@
-// The payment screen's period search over 5,000 open titles (goal: under one second).
+// The payment screen's period search over 5,000 and 100,000 open titles
+// (goals: under one second, under two seconds).
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "database/testing/BancoTeste.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
@@ -17,7 +20,7 @@ void PesquisaPorPeriodo(benchmark::State& state) {
         "CODIGO_FORNECEDOR, NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
         "DATA_VENCIMENTO, VALOR, ORIGEM, SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, TIPO_DESCONTO, MULTA, "
         "MORA_DIARIA)\n"
-        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 5000)\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < " + std::to_string(state.range(0)) + ")\n"
         "SELECT 460000 + I, 1, 1, 1 + MOD(I, 3), 'PG-' || I, 3, TO_DATE('01/12/2026', 'DD/MM/YYYY'),\n"
         "       TO_DATE('01/12/2026', 'DD/MM/YYYY') + MOD(I, 30), TO_DATE('01/12/2026', 'DD/MM/YYYY') + MOD(I, 30),\n"
         "       100 + I, 'D', 'A', 1 + MOD(I, 2), 'KORVA', 'V', 2, 0.1\n"
@@ -33,9 +36,10 @@ void PesquisaPorPeriodo(benchmark::State& state) {
         benchmark::DoNotOptimize(tela->Q_Titulo_Aberto->RecordCount());
     }
     tela.reset();
+    state.SetLabel(state.range(0) >= 100000 ? "goal: < 2 s" : "goal: < 1 s");
     rtl::SetClock(nullptr);
 }
-BENCHMARK(PesquisaPorPeriodo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PesquisaPorPeriodo)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

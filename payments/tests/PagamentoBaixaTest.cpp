@@ -130,6 +130,25 @@ TEST_F(DialogoPagamento, CancelAndTheCloseBoxCancelTheTransaction) {
     EXPECT_EQ(LinhasTrabalho(), 0);
 }
 
+// A dialog left without OK or Cancel (the script or the workstation gone
+// while it is open, here after a refused payment) leaves no draft behind.
+TEST_F(DialogoPagamento, ADialogAbandonedLeavesNoDraft) {
+    EXPECT_THROW(Paga({46001, 46002},
+                      [&](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa&) {
+                          Movimento(d, "127");
+                          Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TO_DATE('17/12/2026', 'DD/MM/YYYY') "
+                              "WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+                          script_.Message("Confirma baixa do título!", ui::mrYes);
+                          script_.Message("NF-46002 já está liquidado!");
+                          d.Click("B_OK");
+                          throw ui::EInteractionFailure("the script ended while the form was open");
+                      }),
+                 ui::EInteractionFailure);
+    EXPECT_EQ(Transacoes(), 0);
+    EXPECT_EQ(LinhasTrabalho(), 0);
+    EXPECT_EQ(Movimentos(), 0);
+}
+
 // Each check of "&OK": its message, the dialog open, nothing paid.
 TEST_F(DialogoPagamento, EachCheckStopsWithItsMessage) {
     struct Caso {

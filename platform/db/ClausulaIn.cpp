@@ -15,6 +15,7 @@ void InsereClausulaIn(const NovaQuery& Nova, int Chave, const rtl::Variant& Valo
     switch (Valor.Type()) {
     case rtl::VarType::SmallInt:
     case rtl::VarType::Integer:
+    case rtl::VarType::Int64:
     case rtl::VarType::Single:
     case rtl::VarType::Double:
     case rtl::VarType::Currency:

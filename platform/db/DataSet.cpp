@@ -395,11 +395,12 @@ void TDataSet::Next() {
         Fire(AfterScroll);
         return;
     }
+    // BeforeScroll runs even where there is no record to move to; AfterScroll only after a move
+    Fire(BeforeScroll);
     if (cur_ + 1 >= static_cast<int>(rows_.size())) {
         eof_ = true;
         return;
     }
-    Fire(BeforeScroll);
     ++cur_;
     bof_ = eof_ = false;
     Notify(deDataSetScroll);
@@ -410,11 +411,11 @@ void TDataSet::Prior() {
     CheckActive();
     CheckBidirectional();
     CheckBrowseMode();
+    Fire(BeforeScroll);
     if (cur_ <= 0) {
         bof_ = true;
         return;
     }
-    Fire(BeforeScroll);
     --cur_;
     bof_ = eof_ = false;
     Notify(deDataSetScroll);
@@ -450,6 +451,8 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Varia
                       TLocateOptions options) {
     CheckActive();
     CheckBidirectional();
+    // as the platform does: BeforeScroll first, found or not, then the edit is posted
+    Fire(BeforeScroll);
     CheckBrowseMode();
     std::vector<TField*> keys;
     for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
@@ -459,7 +462,9 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Varia
         bool ok = true;
         for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(rows_[i]->values[keys[k]->slot_], values[k], options);
         if (ok) {
-            ScrollTo(static_cast<int>(i));
+            Position(static_cast<int>(i));
+            Notify(deDataSetScroll);
+            Fire(AfterScroll);
             return true;
         }
     }
@@ -469,6 +474,8 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Varia
 rtl::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<rtl::Variant>& values,
                               const std::string& resultField) {
     CheckActive();
+    // a record being edited is posted first, as the platform's Lookup does
+    CheckBrowseMode();
     std::vector<TField*> keys;
     for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
     TField& result = FieldByName(resultField);
@@ -491,6 +498,10 @@ const rtl::Variant& TDataSet::ValueAt(int row, const TField& field) const {
 TBookmark TDataSet::GetBookmark() const {
     TRecord* r = ActiveRecord();
     return r ? r->id : 0;
+}
+
+TBookmark TDataSet::BookmarkAt(int row) const {
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row]->id : 0;
 }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const {
@@ -608,7 +619,8 @@ void TDataSet::Post() {
     Fire(BeforePost);
     for (const auto& f : fields_)
         if (f->Required() && !f->ReadOnly() && !f->Calculated() && editBuffer_[f->slot_].IsNullOrEmpty())
-            Error("Field '" + f->DisplayLabel() + "' must have a value");
+            // the platform's own text, without the dataset's name
+            throw rtl::EDatabaseError("Field '" + f->DisplayLabel() + "' must have a value");
     TRecord& rec = *rows_[cur_];
     TUpdateKind kind = state_ == dsInsert ? ukInsert : ukModify;
     if (!cachedUpdates_) {

@@ -142,6 +142,8 @@ public:
     // for grids; the current row shows what is being edited.
     const rtl::Variant& ValueAt(int row, const TField& field) const;
     TBookmark GetBookmark() const;
+    // The bookmark of any row (0-based); 0 out of range.
+    TBookmark BookmarkAt(int row) const;
     void GotoBookmark(TBookmark bookmark);  // raises when the record is gone
     bool BookmarkValid(TBookmark bookmark) const;
     void FreeBookmark(TBookmark) {}

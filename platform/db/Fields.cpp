@@ -82,7 +82,7 @@ std::string TField::DisplayText() const {
 }
 
 std::string TField::Text() const {
-    if (!OnGetText) return AsString();
+    if (!OnGetText) return EditText();
     std::string text;
     OnGetText(const_cast<TField&>(*this), text, false);
     return text;
@@ -122,8 +122,25 @@ int TStringField::AsInteger() const {
     return static_cast<int>(n);
 }
 
+std::string TIntegerField::FormatValue(const rtl::Variant& v) const {
+    if (v.IsNullOrEmpty() || DisplayFormat().empty()) return TField::FormatValue(v);
+    return rtl::FormatFloat(DisplayFormat(), static_cast<double>(v.AsInt64()));
+}
+
+std::string TIntegerField::EditText() const {
+    const rtl::Variant& v = Ref();
+    const std::string& mask = EditFormat().empty() ? DisplayFormat() : EditFormat();
+    if (v.IsNullOrEmpty() || mask.empty()) return AsString();
+    return rtl::FormatFloat(mask, static_cast<double>(v.AsInt64()));
+}
+
 rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
     if (v.IsOrdinal()) return v;
+    if (v.Type() == rtl::VarType::Double || v.Type() == rtl::VarType::Single) {
+        const double d = v.AsFloat();
+        if (!(std::fabs(d) <= 9.2e18)) BadValue(*this, v.AsString(), "integer value");
+        return rtl::Variant(static_cast<int64_t>(std::nearbyint(d)));  // the default rounding mode: half to even
+    }
     if (v.IsString()) {
         int64_t n;
         if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(*this, v.AsString(), "integer value");
@@ -162,10 +179,22 @@ int TFloatField::AsInteger() const {
     return static_cast<int>(n);
 }
 
+std::string TFloatField::Formatted(double d, bool display) const {
+    const std::string& mask = display || EditFormat().empty() ? DisplayFormat() : EditFormat();
+    if (!mask.empty()) return rtl::FormatFloat(mask, d);
+    if (DataType() != ftCurrency) return rtl::FloatToStr(d);
+    return display ? rtl::CurrToStrF(d) : rtl::FormatFloat("0.00", d);
+}
+
 std::string TFloatField::FormatValue(const rtl::Variant& v) const {
     if (v.IsNullOrEmpty()) return "";
-    double d = v.AsFloat();
-    return DisplayFormat().empty() ? rtl::FloatToStr(d) : rtl::FormatFloat(DisplayFormat(), d);
+    return Formatted(v.AsFloat(), true);
+}
+
+std::string TFloatField::EditText() const {
+    const rtl::Variant& v = Ref();
+    if (v.IsNullOrEmpty()) return "";
+    return Formatted(v.AsFloat(), false);
 }
 
 rtl::Variant TBooleanField::Coerce(const rtl::Variant& v) const {

@@ -71,6 +71,9 @@ public:
     // Number or date mask used by DisplayText (FormatFloat / FormatDateTime).
     const std::string& DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(std::string v) { displayFormat_ = std::move(v); }
+    // Number mask of the text an editor shows (Text); DisplayFormat when unset.
+    const std::string& EditFormat() const { return editFormat_; }
+    void SetEditFormat(std::string v) { editFormat_ = std::move(v); }
     // Mask of the controls that edit the field ("99/99/0000;1;_"); the field
     // itself stores what they write.
     const std::string& EditMask() const { return editMask_; }
@@ -103,11 +106,14 @@ public:
     rtl::Variant AsVariant() const { return Value(); }
     // The value as shown in a grid: OnGetText when set, else DisplayFormat applied.
     std::string DisplayText() const;
-    // The value as an editor shows it: OnGetText when set, else AsString.
+    // The value as an editor shows it: OnGetText when set, else EditText.
     std::string Text() const;
     TFieldGetTextEvent OnGetText;
     // Any value of this field (another row's, say) as DisplayText shows it.
     virtual std::string FormatValue(const rtl::Variant& v) const;
+    // The active value as an editor shows it without OnGetText: AsString,
+    // or a number field's EditFormat (else DisplayFormat).
+    virtual std::string EditText() const { return AsString(); }
 
     // Setters need the dataset in edit, insert or calc state; they convert to
     // the field's type and raise EConvertError naming the value.
@@ -147,6 +153,7 @@ private:
     bool persistent_ = false;  // defined in code; survives Close
     std::string displayLabel_;
     std::string displayFormat_;
+    std::string editFormat_;
     std::string editMask_;
     int displayWidth_ = 0;
     bool visible_ = true;
@@ -165,9 +172,14 @@ public:
     rtl::Variant Coerce(const rtl::Variant& v) const override;
 };
 
+// Whole numbers. A value with a fraction is rounded as the platform's Round
+// does (half to even: 2.5 -> 2, 3.5 -> 4); DisplayFormat and EditFormat are
+// FormatFloat masks ("#,##0" shows 1234567 as "1.234.567").
 class TIntegerField : public TField {
 public:
     explicit TIntegerField(std::string name, TFieldType type = ftInteger) : TField(std::move(name), type) {}
+    std::string FormatValue(const rtl::Variant& v) const override;
+    std::string EditText() const override;
     rtl::Variant Coerce(const rtl::Variant& v) const override;
 };
 using TSmallintField = TIntegerField;
@@ -183,8 +195,14 @@ public:
     // Rounded half to even, as the platform's Round (2.5 -> 2, 3.5 -> 4).
     int AsInteger() const override;
     int64_t AsLargeInt() const override;
+    // Without a mask: the shortest text, or for a currency field the amount
+    // in the settings' currency ("R$ 1.234,50"; "1234,50" to edit).
     std::string FormatValue(const rtl::Variant& v) const override;
+    std::string EditText() const override;
     rtl::Variant Coerce(const rtl::Variant& v) const override;
+
+private:
+    std::string Formatted(double d, bool display) const;
 };
 
 class TCurrencyField : public TFloatField {

@@ -17,9 +17,10 @@ TFieldType FieldTypeOf(ColumnKind kind);
 
 // The field class of a result column comes from its declared or computed
 // type, as the server describes it: only a column declared NUMBER(p,0) or
-// INTEGER, or a count, is whole; other numbers (NVL, ROUND, arithmetic over
+// INTEGER is whole; other numbers (a count, NVL, ROUND, arithmetic over
 // NUMBER) are floating. A type the engine cannot tell falls back to the kind
-// of the values read.
+// of the values read, a number of any kind being a NUMBER: floating, so that
+// the class never changes with the first row's value.
 TFieldType FieldTypeOf(const ColumnType& type) {
     if (type.name == "INTEGER") return ftInteger;
     if (type.name == "NUMBER") return type.scale == 0 && type.precision > 0 ? ftInteger : ftFloat;
@@ -27,6 +28,7 @@ TFieldType FieldTypeOf(const ColumnType& type) {
     if (type.name == "VARCHAR2" || type.name == "CHAR") return ftString;
     if (type.name == "CLOB") return ftMemo;
     if (type.name == "BLOB") return ftBlob;
+    if (type.kind == ColumnKind::Integer) return ftFloat;
     return FieldTypeOf(type.kind);
 }
 

@@ -2,7 +2,10 @@
 
 #include <cups/cups.h>
 
+#include <map>
 #include <mutex>
+
+#include "platform/print/Page.h"
 
 namespace print {
 
@@ -23,7 +26,42 @@ std::optional<std::string>& TestDefault() {
     return printer;
 }
 
+struct FormulariosImpressora {
+    std::vector<TPaperForm> formularios;
+    std::optional<TPaperForm> selecionado;
+};
+
+// The forms of each printer, for the life of the process.
+std::map<std::string, FormulariosImpressora>& Formularios() {
+    static std::map<std::string, FormulariosImpressora> f;
+    return f;
+}
+
 }  // namespace
+
+int AddPaperForm(const std::string& printer, const TPaperForm& form) {
+    if (form.Name.empty() || !(form.Width > 0) || !(form.Height > 0))
+        throw EPrintError("Formulário de papel inválido: " + form.Name);
+    std::lock_guard lock(Guard());
+    FormulariosImpressora& f = Formularios()[printer];
+    std::erase_if(f.formularios, [&](const TPaperForm& x) { return x.Name == form.Name; });
+    const int numero = static_cast<int>(f.formularios.size()) + 1;
+    f.formularios.push_back(form);
+    f.selecionado = form;
+    return numero;
+}
+
+std::optional<TPaperForm> SelectedPaperForm(const std::string& printer) {
+    std::lock_guard lock(Guard());
+    auto it = Formularios().find(printer);
+    return it == Formularios().end() ? std::nullopt : it->second.selecionado;
+}
+
+std::vector<TPaperForm> PaperForms(const std::string& printer) {
+    std::lock_guard lock(Guard());
+    auto it = Formularios().find(printer);
+    return it == Formularios().end() ? std::vector<TPaperForm>{} : it->second.formularios;
+}
 
 std::vector<std::string> InstalledPrinters() {
     {

@@ -166,6 +166,17 @@ std::string FormatFloat(const std::string& mask, double value, const TFormatSett
 
 std::string FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
 
+std::string CurrToStrF(double value) { return CurrToStrF(value, FormatSettings()); }
+
+std::string CurrToStrF(double value, const TFormatSettings& fs) {
+    const std::string mask = "#,##0" + (fs.CurrencyDecimals > 0 ? "." + std::string(static_cast<size_t>(fs.CurrencyDecimals), '0') : "");
+    std::string amount = FormatFloat(mask, value, fs);
+    // the sign goes before the currency symbol, as the Brazilian settings write it
+    const bool negative = !amount.empty() && amount[0] == '-';
+    if (negative) amount.erase(0, 1);
+    return (negative ? "-" : "") + fs.CurrencyString + " " + amount;
+}
+
 std::string FloatToStr(double value, const TFormatSettings& fs) {
     if (!std::isfinite(value)) throw EConvertError("Invalid floating point value");
     // Fifteen significant digits, as the original run-time writes them.

@@ -12,6 +12,8 @@ struct TFormatSettings {
     std::string LongTimeFormat = "hh:nn:ss";
     char DateSeparator = '/';
     char TimeSeparator = ':';
+    std::string CurrencyString = "R$";
+    int CurrencyDecimals = 2;
 };
 
 // The module's settings; Brazilian defaults.
@@ -23,6 +25,9 @@ std::string FormatFloat(const std::string& mask, double value);
 std::string FormatFloat(const std::string& mask, double value, const TFormatSettings& fs);
 std::string FloatToStr(double value);
 std::string FloatToStr(double value, const TFormatSettings& fs);
+// An amount as the settings write money: "R$ 1.234,50", "-R$ 0,50".
+std::string CurrToStrF(double value);
+std::string CurrToStrF(double value, const TFormatSettings& fs);
 // Accepts the settings' decimal separator; raises EConvertError naming the text.
 double StrToFloat(const std::string& text);
 double StrToFloat(const std::string& text, const TFormatSettings& fs);

@@ -224,25 +224,50 @@ void TCustomDBGrid::CellClick(int column) {
     if (OnCellClick) OnCellClick(c);
 }
 
+namespace {
+
+// A cell's text from its value: check columns as "[X]"/"[ ]", look-up
+// columns by their item, the column's own number mask, else the field's text.
+std::string ColumnValueText(const TColumn& c, const db::TField& f, const rtl::Variant& v, const std::string& fieldText) {
+    if (c.Kind == TColumnKind::ckCheck) {
+        bool on = !v.IsNullOrEmpty() && (f.DataType() == db::TFieldType::ftBoolean ? v.AsBoolean()
+                                                                                  : rtl::SameText(v.AsString(), c.ValueChecked));
+        return on ? "[X]" : "[ ]";
+    }
+    if (c.Kind == TColumnKind::ckLookup) {
+        const std::string key = v.IsNullOrEmpty() ? std::string() : v.AsString();
+        for (const auto& [k, text] : c.LookupItems)
+            if (k == key) return text;
+        return {};
+    }
+    if (c.Kind == TColumnKind::ckMemo) return v.IsNullOrEmpty() ? std::string() : v.AsString();
+    if (!c.DisplayFormat.empty() && !v.IsNullOrEmpty()) return rtl::FormatFloat(c.DisplayFormat, v.AsFloat());
+    return fieldText;
+}
+
+}  // namespace
+
 std::string TCustomDBGrid::CellText(int column) const {
     const TColumn& c = Columns(column);
     db::TField* f = c.Field();
     if (!f) return {};
     if (column == selected_ && editorMode_) return editorText_;
-    if (c.Kind == TColumnKind::ckCheck) {
-        bool on = !f->IsNull() && (f->DataType() == db::TFieldType::ftBoolean ? f->AsBoolean()
-                                                                               : rtl::SameText(f->AsString(), c.ValueChecked));
-        return on ? "[X]" : "[ ]";
-    }
-    if (c.Kind == TColumnKind::ckLookup) {
-        const std::string key = f->AsString();
-        for (const auto& [k, text] : c.LookupItems)
-            if (k == key) return text;
-        return {};
-    }
-    if (c.Kind == TColumnKind::ckMemo) return f->AsString();
-    if (!c.DisplayFormat.empty() && !f->IsNull()) return rtl::FormatFloat(c.DisplayFormat, f->AsFloat());
-    return f->DisplayText();
+    return ColumnValueText(c, *f, f->Value(), f->DisplayText());
+}
+
+std::string TCustomDBGrid::CellTextAt(int row, int column) const {
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->Active() && row == ds->RecNo() - 1) return CellText(column);
+    const TColumn& c = Columns(column);
+    db::TField* f = c.Field();
+    if (!f || !ds || !ds->Active()) return {};
+    const rtl::Variant& v = ds->ValueAt(row, *f);
+    return ColumnValueText(c, *f, v, f->FormatValue(v));
+}
+
+bool TCustomDBGrid::RowSelected(int row) const {
+    db::TDataSet* ds = DataSet();
+    return ds && ds->Active() && rows_.IndexOf(ds->BookmarkAt(row)) >= 0;
 }
 
 TCellStyle TCustomDBGrid::CellStyle(int column) const {

@@ -227,6 +227,11 @@ public:
 
     // The text of a cell of the current row as shown ("[X]"/"[ ]" for check columns).
     std::string CellText(int column) const;
+    // The text of a cell of any row (0-based, of the dataset) as the grid
+    // draws it, without moving the current row.
+    std::string CellTextAt(int row, int column) const;
+    // Whether a row (0-based, of the dataset) is among the chosen rows.
+    bool RowSelected(int row) const;
     // The pending text of the in-place editor ("" when not editing a cell);
     // a field's edit mask applies to it and an incomplete value is not written.
     const std::string& EditorText() const { return editorText_; }

@@ -208,6 +208,8 @@ public:
     TCustomForm* ActiveForm() const;
     TWinControl* ActiveControl() const;
     TCustomForm* FindForm(std::string_view name) const;
+    // Forms shown, in order of activation (the active one last, modal forms above).
+    const std::vector<TCustomForm*>& ShownForms() const { return shown_; }
     // Whether the form still exists.
     bool IsAlive(const TCustomForm* form) const;
 

@@ -216,9 +216,14 @@ bool TScriptRunner::Run(const std::function<void()>& openScreen) {
         Application().Guard(nullptr, openScreen);
         Application().ProcessMessages();
         TScriptCommand command;
-        while (source_.Next(command)) {
-            if (command.Verb == "answer") Fail(&command, "no message is shown to answer");
-            Apply(command, Screen().ActiveForm());
+        while ((!keepGoing_ || Screen().ActiveForm()) && source_.Next(command)) {
+            if (command.Verb == "answer") {
+                if (!keepGoing_) Fail(&command, "no message is shown to answer");
+                source_.Refused("no message is shown to answer");
+                continue;
+            }
+            Attempt(command, Screen().ActiveForm());
+            if (keepGoing_) Application().ProcessMessages();  // a closed screen is gone before the next look
         }
         return true;
     } catch (const EInteractionFailure& e) {
@@ -230,8 +235,15 @@ bool TScriptRunner::Run(const std::function<void()>& openScreen) {
 TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
     out_ << DialogKindToText(request.Kind) << ": " << request.Describe() << "\n";
     TScriptCommand command;
-    if (!source_.Next(command)) Fail(nullptr, "the script ended before answering " + request.Describe());
-    if (command.Verb != "answer") Fail(&command, command.Verb + " given where an answer to " + request.Describe() + " was due");
+    source_.Asking(&request);
+    for (;;) {
+        if (!source_.Next(command)) Fail(nullptr, "the script ended before answering " + request.Describe());
+        if (command.Verb == "answer") break;
+        const std::string refusal = command.Verb + " given where an answer to " + request.Describe() + " was due";
+        if (!keepGoing_) Fail(&command, refusal);
+        source_.Refused(refusal);
+    }
+    source_.Asking(nullptr);
     TDialogAnswer answer{TextToModalResult(command.Target), command.Text};
     out_ << "answer: " << ModalResultToText(answer.Result);
     if (!answer.Value.empty()) out_ << " " << answer.Value;
@@ -244,10 +256,26 @@ void TScriptRunner::RunModal(TCustomForm& form) {
     TScriptCommand command;
     while (form.ModalResult() == mrNone) {
         if (!source_.Next(command)) Fail(nullptr, "the script ended while the form " + form.Name() + " was open");
-        if (command.Verb == "answer") Fail(&command, "no message is shown to answer");
-        Apply(command, &form);
+        if (command.Verb == "answer") {
+            if (!keepGoing_) Fail(&command, "no message is shown to answer");
+            source_.Refused("no message is shown to answer");
+            continue;
+        }
+        Attempt(command, &form);
     }
     out_ << "closed: " << form.Name() << " " << ModalResultToText(form.ModalResult()) << "\n";
+}
+
+void TScriptRunner::Attempt(const TScriptCommand& c, TCustomForm* form) {
+    if (!keepGoing_) {
+        Apply(c, form);
+        return;
+    }
+    try {
+        Apply(c, form);
+    } catch (const EInteractionFailure& e) {
+        source_.Refused(e.what());
+    }
 }
 
 void TScriptRunner::Apply(const TScriptCommand& c, TCustomForm* form) {

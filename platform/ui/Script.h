@@ -64,6 +64,11 @@ class TCommandSource {
 public:
     virtual ~TCommandSource() = default;
     virtual bool Next(TScriptCommand& command) = 0;
+    // What the user faces while the runner waits: the message or dialog now
+    // shown (null once answered), and a command that did not fit the screen
+    // when the runner keeps going.
+    virtual void Asking(const TDialogRequest* /*request*/) {}
+    virtual void Refused(const std::string& /*message*/) {}
 };
 
 class TListCommandSource : public TCommandSource {
@@ -96,6 +101,11 @@ public:
     // remaining commands to the active form. True when the whole script ran;
     // on a failure the reason is printed as "error: ..." and false returned.
     bool Run(const std::function<void()>& openScreen);
+    // A person at the keyboard rather than a script: a command that does not
+    // fit the screen is handed to the source's Refused and the runner waits
+    // for the next one; the run ends when the source ends or the last form
+    // closed.
+    void SetKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
 
     TDialogAnswer Ask(const TDialogRequest& request) override;
     void RunModal(TCustomForm& form) override;
@@ -103,8 +113,11 @@ public:
 private:
     void Apply(const TScriptCommand& command, TCustomForm* form);
     [[noreturn]] void Fail(const TScriptCommand* command, const std::string& message);
+    // Applies a command; in keep-going mode a refusal goes to the source.
+    void Attempt(const TScriptCommand& command, TCustomForm* form);
     TCommandSource& source_;
     std::ostream& out_;
+    bool keepGoing_ = false;
 };
 
 // Runs a screen under the script in fileName ("-" reads standard input);

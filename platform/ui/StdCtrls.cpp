@@ -139,7 +139,15 @@ bool ApplyTypedChar(std::string& text, int& selStart, int& selLength, char32_t c
 
 void TCustomEdit::GetProperties(TPropertyList& list) const {
     TWinControl::GetProperties(list);
-    list.push_back({"Text", Text()});
+    // A password edit shows its mask characters, never the text: whatever
+    // describes a control (a script's print, a session's state) reads this.
+    const std::string shown = passwordChar_ ? std::string(rtl::ToUtf32(Text()).size(), passwordChar_) : Text();
+    if (passwordChar_) {
+        for (auto& p : list)
+            if (p.Name == "Caption") p.Value = shown;
+        list.push_back({"PasswordChar", std::string(1, passwordChar_)});
+    }
+    list.push_back({"Text", shown});
     list.push_back({"ReadOnly", BoolText(readOnly_)});
     list.push_back({"MaxLength", std::to_string(maxLength_)});
 }

@@ -291,7 +291,14 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
         EXPECT_DOUBLE_EQ(f.Q_Credito_Cliente->FieldByName("LIMITE_CREDITO").AsFloat(), 50000);
         EXPECT_DOUBLE_EQ(f.Q_Credito_Cliente->FieldByName("PEDIDOS_PENDENTES").AsFloat(), 876);
         EXPECT_EQ(f.Q_Credito_Cliente->FieldByName("DESCRICAO").AsString(), "Normal");
+        EXPECT_EQ(f.dbLimiteCredito->Caption(), "50.000,00");
+        EXPECT_EQ(f.dbSituacaoCliente->Caption(), "Normal");
+        EXPECT_EQ(f.dbPedidosPendentes->Caption(), "876");
+        EXPECT_EQ(f.dbLimiteDebito->Caption(), "32.920,00");
+        EXPECT_EQ(f.dbSaldo->Caption(), "16.204,00");  // 50.000,00 less the open debt and the pending order
         d.Click("b_adiciona");
+        EXPECT_EQ(f.dbValorTotalPedido->Caption(), "219,00");  // 10 kg at 21,90; the other one unpriced
+        EXPECT_EQ(f.dbPesoTotalPedido->Caption(), "15");
         EXPECT_FALSE(f.b_adiciona->Enabled());
         EXPECT_TRUE(f.b_Composicao->Enabled());
         ASSERT_EQ(f.Q_Item_Pedido->RecordCount(), 2);
@@ -303,6 +310,8 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
         Linha(f, 5102);
         d.TypeInCell("DBGrid1", "Unitário", "31,20");
         f.Q_Item_Pedido->Post();
+        EXPECT_EQ(f.dbValorTotalPedido->Caption(), "375,00");  // and 5 kg at 31,20
+        EXPECT_EQ(f.dbPesoTotalPedido->Caption(), "15");
         d.Click("B_Grava");
     });
     const Variant pedido(assistente_->pedido);

@@ -377,6 +377,34 @@ TEST_F(DevolucaoAssistenteTest, RoutesThroughTheOrderTheRefundAndTheReceivableTi
     EXPECT_TRUE(devolucao_.concluido);
 }
 
+// The refund's payable title saved with "&Grava": one save, and the editor
+// closes without asking again; the title is linked to the return.
+TEST_F(DevolucaoAssistenteTest, RefundSavedWithGravaClosesWithoutAsking) {
+    devolucao_.fornecedor_devolucao = 1;
+    devolucao_.valor_devolucao = 300;
+    TF_DevolucaoMercadoriaAssistente& c = Abre(7);
+    TFormDriver f(c);
+    Motivo(f);
+    f.Click("SpeedButton14");
+    Atualiza(f);
+    script_.Modal("F_Titulo_Pagar_Detalhe", [](TFormDriver& t) {
+        t.SetText("DBEdit1", "DEV-41");
+        t.SetText("DBEdit13", "1");
+        t.SetText("DBDateEdit2", "21/12/2026");
+        t.SetText("DBDateEdit3", "21/12/2026");
+        t.Click("B_Grava");
+    });
+    f.Click("SpeedButton2");
+    script_.Verify();
+    const Variant titulo = Valor("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'DEV-41'");
+    ASSERT_FALSE(titulo.IsNull());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'DEV-41'"), 1);
+    EXPECT_DOUBLE_EQ(c.gerou_titulo, titulo.AsFloat());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " +
+                    std::to_string(titulo.AsInt64())),
+              1);
+}
+
 // Page 7's receivable title: its editor works inside the return, so it
 // saves with a plain post and apply on "&Grava" and closes without asking.
 TEST_F(DevolucaoAssistenteTest, TheReceivableTitleOfPageSevenIsEditedInsideTheReturn) {

@@ -170,6 +170,16 @@ TEST_F(ExportacaoCaixasTest, OrderAndItemChecks) {
     script_.Message("O Pedido Origem possui itens com produto composto! É necessário transferir item a item!");
     d.Focus("Edt_ItemDestino");
     script_.Verify();
+    // so does one whose product is shipped as a composition on the loading list
+    Executa("DELETE FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 401014");
+    d.SetText("Edt_ItemOrigem", "0");
+    d.Focus("Edt_ItemDestino");
+    EXPECT_EQ(tela_->lb_ItemOrigem->Caption(), "<Todos>");
+    Executa("UPDATE KORVA_VEN.PRODUTO SET ROMANEIO_COMPOSICAO = 1 WHERE SEQUENCIAL_PRODUTO = 40105");
+    d.SetText("Edt_ItemOrigem", "0");
+    script_.Message("O Pedido Origem possui itens com produto composto! É necessário transferir item a item!");
+    d.Focus("Edt_ItemDestino");
+    script_.Verify();
     // with an origin item a destination item is needed
     d.SetText("Edt_ItemOrigem", "401");
     d.Focus("Edt_ItemDestino");

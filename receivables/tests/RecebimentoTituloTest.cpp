@@ -422,6 +422,36 @@ TEST_F(RecebimentoTituloTest, ConversionIntoNewTitles) {
     }
 }
 
+// A late title whose line carries fine and interest, converted into new
+// titles of its gross: the receipt books no charge the new titles do not carry.
+TEST_F(RecebimentoTituloTest, ConversionReceiptCarriesNoChargeTheNewTitlesDoNot) {
+    NovoTitulo(901, 4, 2000);
+    NovoTitulo(911, 4, 1200);
+    NovoTitulo(912, 4, 800);
+    LimpaLinhas();
+    TLinhaRecebimento l = Linha(901, 2000, 3);
+    l.Acrescimo1 = 80;
+    l.Acrescimo2 = 33.72;
+    l.Desconto1 = 0.5;
+    l.ContaAcrescimo1 = Variant(6402);
+    l.Liquido = 2113.22;
+    GravaLinha(l);
+    ConfirmaConversao({911, 912}, {1200, 800}, 4);
+    EXPECT_TRUE(Liquidado(901));
+    const std::string recebimento = " FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 901";
+    EXPECT_EQ(Valor("SELECT COUNT(*)" + recebimento).AsInt64(), 1);
+    struct Caso {
+        const char* coluna;
+        double esperado;
+    } casos[] = {{"VALOR_BRUTO", 2000}, {"ACRESCIMO1", 0}, {"ACRESCIMO2", 0},
+                 {"DESCONTO1", 0},      {"DESCONTO2", 0},  {"VALOR_LIQUIDO", 2000}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        EXPECT_DOUBLE_EQ(Valor(std::string("SELECT ") + c.coluna + recebimento).AsFloat(), c.esperado);
+    }
+    EXPECT_TRUE(Valor("SELECT CONTA_ACRESCIMO1" + recebimento).IsNull());
+}
+
 }  // namespace
 
 namespace {

@@ -8,10 +8,12 @@
 #include "common/errors/U_Erro.h"
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
+#include "common/forms/C_PesquisaGlobal5.h"
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
+#include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -22,6 +24,7 @@
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
 #include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
 #include "receivables/U_Recebimento_Titulo_Conversao.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 namespace {
@@ -93,6 +96,7 @@ protected:
         l.Data = rtl::Date();
         GravaRecebimentoFatura(l);
     }
+    void RecebeTresTitulos();
     // Page 2 listing the receipts of the days around today.
     void ListaLiquidados(TFormDriver& d, int dias) {
         d.Click("TabSheet2");
@@ -436,6 +440,188 @@ TEST_F(TelaRecebimentoTest, ConversionProposesTheMissingAmountAndChecksTheCommit
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE ORIGEM = 'D' AND CODIGO_CLIENTE = 4 AND VALOR = 500")
                   .AsInt64(),
               2);
+}
+
+// The title editor opened from the receivable list on one title, as the
+// settlement screens open it; drive runs inside it.
+void EditorDoTitulo(ui::TScriptedInteraction& script, double chave,
+                    const std::function<void(TF_Titulo_Receber_Novo_Detalhe&)>& drive) {
+    const bool criaPesquisa = F_PesquisaGlobal5 == nullptr;
+    if (criaPesquisa) F_PesquisaGlobal5 = &ui::Application().CreateForm<TF_PesquisaGlobal5>("F_PesquisaGlobal5");
+    {
+        auto lista = ui::MakeOwned<TF_Titulo_Receber_Novo>("F_Titulo_Receber_Novo");
+        lista->Show();
+        db::TQuery& q = *lista->Q_Titulo_Receber;
+        q.Close();
+        q.ParamByName("CHAVE").SetAsFloat(chave);
+        q.ParamByName("EMPRESA").SetAsFloat(0);
+        for (const char* n : {"ABERTO", "LIQUIDADO", "VENCIDO"}) q.ParamByName(n).SetAsString("S");
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), 1);
+        script.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+            drive(*lista->F_Titulo_Receber_Novo_Detalhe);
+            d.Close();
+        });
+        TFormDriver(*lista).Click("B_Altera");
+        script.Verify();
+    }
+    if (criaPesquisa) {
+        ui::Application().FreeComponent(*F_PesquisaGlobal5);
+        F_PesquisaGlobal5 = nullptr;
+    }
+}
+
+// Titles received in cash, by bank credit and by cheque: the editor's history
+// shows each receipt with its amounts, dates, type and bank data as stored,
+// and the summary shows the title's amounts and what was received.
+// Title 901 received in cash (1.000,00 and 113,72 of interest) today, 902 by a
+// bank credit of 500,00 yesterday into the Itaú account, 903 by a cheque of 300,00.
+void TelaRecebimentoTest::RecebeTresTitulos() {
+    NovoTitulo(901, 4, 1000);
+    RecebeDireto(1000, 113.72);
+    NovoTitulo(902, 4, 500);
+    LimpaLinhas();
+    TLinhaRecebimento banco;
+    banco.Titulo = 902;
+    banco.TipoBaixa = 1;
+    banco.Bruto = banco.Liquido = 500;
+    banco.Data = rtl::Date();
+    GravaLinha(banco);
+    TCreditoBancario credito;
+    credito.ContaCorrente = 101;
+    credito.Historico = 1;
+    credito.Especie = "DEP";
+    credito.Documento = "DOC77";
+    credito.Data = rtl::Date() - 1;
+    ConfirmaCreditoBancario(credito);
+    NovoTitulo(903, 4, 300);
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_BANCO, CODIGO_AGENCIA, NUMERO_CONTA, "
+                          "NUMERO_CHEQUE, VALOR, DATA) VALUES (77, 341, '0123', '45678', '000451', 300, :d)",
+                          {Variant::FromDate(rtl::Date())});
+    LimpaLinhas();
+    TLinhaRecebimento cheque = banco;
+    cheque.Titulo = 903;
+    cheque.TipoBaixa = 2;
+    cheque.Bruto = cheque.Liquido = 300;
+    GravaLinha(cheque);
+    ConfirmaCheques({77});
+}
+
+TEST_F(TelaRecebimentoTest, HistoryAndSummaryShowEachReceiptAsStored) {
+    RecebeTresTitulos();
+    const rtl::TDateTime hoje = rtl::Date();
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 1 WHERE SEQUENCIAL_TITULO_RECEBER IN (901, 902, 903)");
+    struct Caso {
+        double titulo;
+        const char* tabela;  // where the receipt is stored
+        rtl::TDateTime data, credito;  // credito 0: none
+        const char *tipo, *especie, *documento, *banco, *agencia, *conta, *valor, *acrescimos, *liquido;
+        double original, liquidado;
+    } casos[] = {
+        {901, "KORVA_FIN.RECEBIMENTO_FATURA", hoje, 0, "5", "FAT", "T901", "0", "", "0", "1.000,00", "113,72", "1.113,72",
+         1000, 1113.72},
+        {902, "KORVA_FIN.RECEBIMENTO_TITULO", hoje - 1, hoje - 1, "1", "DEP", "DOC77", "341", "0912", "12345", "500,00",
+         "0,00", "500,00", 500, 500},
+        {903, "KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE", hoje, 0, "2", "PRE", "000451", "341", "0123", "45678", "300,00",
+         "0,00", "300,00", 300, 300},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        EXPECT_EQ(Valor(std::string("SELECT COUNT(*) FROM ") + c.tabela + " WHERE SEQUENCIAL_TITULO_RECEBER = :t",
+                        {Variant(c.titulo)})
+                      .AsInt64(),
+                  1);
+        EditorDoTitulo(script_, c.titulo, [&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+            db::TQuery& h = *ed.Q_Baixa;
+            ASSERT_EQ(h.RecordCount(), 1);
+            EXPECT_EQ(h.FieldByName("DATA").AsDateTime(), c.data);
+            if (c.credito == 0) EXPECT_TRUE(h.FieldByName("DATA_LIQUIDACAO").IsNull());
+            else EXPECT_EQ(h.FieldByName("DATA_LIQUIDACAO").AsDateTime(), c.credito);
+            EXPECT_EQ(h.FieldByName("TIPO_BAIXA").AsString(), c.tipo);
+            EXPECT_FALSE(h.FieldByName("DESCRICAO_BAIXA").AsString().empty());
+            EXPECT_EQ(h.FieldByName("ESPECIE").AsString(), c.especie);
+            EXPECT_EQ(h.FieldByName("DOCUMENTO").AsString(), c.documento);
+            EXPECT_EQ(h.FieldByName("BANCO").AsString(), c.banco);
+            EXPECT_EQ(h.FieldByName("AGENCIA").AsString(), c.agencia);
+            EXPECT_EQ(h.FieldByName("CONTA").AsString(), c.conta);
+            EXPECT_EQ(h.FieldByName("VALOR").DisplayText(), c.valor);
+            EXPECT_EQ(h.FieldByName("ACRESCIMOS").DisplayText(), c.acrescimos);
+            EXPECT_EQ(h.FieldByName("VALOR_LIQUIDO").DisplayText(), c.liquido);
+            EXPECT_EQ(h.FieldByName("CIFRA").AsString(), "R$");
+            // the summary: original, open and what was received, in reais
+            EXPECT_DOUBLE_EQ(ed.txtOriginalNacional->Field()->AsFloat(), c.original);
+            EXPECT_DOUBLE_EQ(ed.txtEmAbertoNacional->Field()->AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(ed.txtLiquidadoNacional->Field()->AsFloat(), c.liquidado);
+        });
+    }
+}
+
+// The dates of the history ("Crédito Conta", NVL of the movement's date and
+// the receipt's) and of the settled receipts ("Data", TRUNC of the receipt's
+// date) are read under SELECT * FROM (... UNION ALL ...), whose items the
+// engine does not type yet: they come out as day numbers, and the summary's
+// CASE amounts as whole numbers without their format. Enabled once the
+// engine types those items.
+TEST_F(TelaRecebimentoTest, DISABLED_HistoryAndSettledReceiptsShowDatesAndFormattedAmounts) {
+    RecebeTresTitulos();
+    const rtl::TDateTime hoje = rtl::Date();
+    EditorDoTitulo(script_, 902, [&](TF_Titulo_Receber_Novo_Detalhe& ed) {
+        EXPECT_EQ(ed.Q_Baixa->FieldByName("DATA").DisplayText(), rtl::DateToStr(hoje - 1));
+        EXPECT_EQ(ed.Q_Baixa->FieldByName("DATA_LIQUIDACAO").DisplayText(), rtl::DateToStr(hoje - 1));
+        EXPECT_EQ(ed.txtOriginalNacional->Caption(), "500,00");
+        EXPECT_EQ(ed.txtLiquidadoNacional->Caption(), "500,00");
+    });
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    ListaLiquidados(d, 2);
+    ASSERT_EQ(t.Q_Baixa->RecordCount(), 3);
+    for (t.Q_Baixa->First(); !t.Q_Baixa->Eof(); t.Q_Baixa->Next()) {
+        const std::string data = t.Q_Baixa->FieldByName("DATA").DisplayText();
+        EXPECT_TRUE(data == rtl::DateToStr(hoje) || data == rtl::DateToStr(hoje - 1)) << data;
+    }
+}
+
+// The promissory note of a new title prints to PDF from the conversion window
+// and, once the conversion is recorded, from its settled receipt on page 2.
+TEST_F(TelaRecebimentoTest, PromissoryNotePrintsFromTheConversionAndTheSettledReceipt) {
+    print::testing::TempDir pasta;
+    NovoTitulo(901, 4, 1000);
+    TF_Recebimento_Titulo& t = AbreTela();
+    TFormDriver d(t);
+    Junta(d, {901}, 3);
+    const auto imprime = [&](const std::string& pdf) {
+        script_.Modal("F_Preview", [](TFormDriver& p) {
+            p.Click("B_Imprime");
+            p.Close();
+        });
+        script_.Print(true, pdf);
+    };
+    const std::string janela = pasta.File("conversao.pdf"), liquidados = pasta.File("liquidados.pdf");
+    script_.Modal("F_Recebimento_Titulo_Conversao", [&](TFormDriver& w) {
+        w.Click("b_adiciona");
+        w.Click("B_Imprime");
+        w.Click("B_OK");
+    });
+    script_.Modal("F_Recebimento_Titulo_Conversao_Detalhe", [](TFormDriver& e) {
+        e.SetText("DBDateEdit2", "10/01/2099");
+        e.Click("B_Grava");
+    });
+    imprime(janela);
+    d.Click("b_baixar");
+    script_.Verify();
+    ASSERT_TRUE(Liquidado(901));
+    ListaLiquidados(d, 1);
+    ASSERT_EQ(t.Q_Baixa->RecordCount(), 1);
+    ASSERT_TRUE(t.B_Imprime->Visible());
+    imprime(liquidados);
+    d.Click("B_Imprime");
+    script_.Verify();
+    for (const std::string& pdf : {janela, liquidados}) {
+        SCOPED_TRACE(pdf);
+        const std::string texto = print::testing::RunCommand("pdftotext " + pdf + " -");
+        EXPECT_NE(texto.find("mil reais"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("dez dia(s) do mês de Janeiro do ano de dois mil e noventa e nove"), std::string::npos) << texto;
+    }
 }
 
 TEST_F(TelaRecebimentoTest, CancelledConversionDeletesItsNewTitlesAndNothingLeftIsRefused) {

@@ -230,6 +230,112 @@ TEST_F(TituloReceberTest, BandedGridColoursRowsFilterSwitchAndF9) {
     rtl::SetClock({});
 }
 
+// The converted, updated and open columns of a title of 1.000,00 issued on
+// 01/12/2026, by its currency: the real (national), the dollar (foreign
+// currency 1, 5,4321 that day), the euro (6,20) as foreign currency 2 and as
+// a currency outside the configuration, an invoiced title with its own rate,
+// and a title with a gain of 50,00 booked in reais.
+TEST_F(TituloReceberTest, ConvertedColumnsFollowTheTitlesCurrency) {
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.VALOR_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (3, :d, 6.2)",
+                          {rtl::Variant::FromDate(rtl::EncodeDate(2026, 12, 1))});
+    struct Caso {
+        const char* nome;
+        int indice;
+        const char* origem;
+        double cambioFaturamento, lucroPerda;
+        bool euroConfigurado;
+        const char* cambio;
+        double convertido, totalConvertido, atualizado, atualizadoDolar, aberto, abertoDolar;
+        const char* cotacaoEmissao;
+    } casos[] = {
+        {"real", 1, "D", 0, 0, true, "1,0000", 1000.00, 1000.00, 1000.00, 1000.00, 1000.00, 1000.00, "01/12/2026 - 1,00000"},
+        {"dollar", 2, "D", 0, 0, true, "5,4321", 5432.10, 1000.00, 1000.00, 184.09, 1000.00, 184.09, "01/12/2026 - 5,43210"},
+        {"euro, foreign currency 2", 3, "D", 0, 0, true, "6,2000", 6200.00, 1000.00, 1000.00, 161.29,
+         1000.00, 161.29, "01/12/2026 - 6,20000"},
+        {"euro outside the configuration", 3, "D", 0, 0, false, "6,2000", 6200.00, 1000.00, 6200.00,
+         1000.00, 6200.00, 1000.00, "01/12/2026 - 6,20000"},
+        {"invoiced dollar at its own rate", 2, "F", 5, 0, true, "5,0000", 5000.00, 1000.00, 1000.00,
+         184.09, 1000.00, 184.09, "01/12/2026 - 5,43210"},
+        {"dollar with a gain in reais", 2, "D", 0, 50, true, "5,4321", 1050.00, 1050.00, 1000.00, 184.09,
+         1000.00, 184.09, "01/12/2026 - 5,43210"},
+    };
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    int chave = 9900;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco_.Host().Execute(std::string("UPDATE KORVA.CONFIG_KORVA SET MOEDA_ESTRANGEIRA2 = ") +
+                              (c.euroConfigurado ? "3" : "NULL"));
+        banco_.Host().Execute(
+            "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+            "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, CODIGO_INDICE, ORIGEM, "
+            "VALOR_CAMBIO_FATURAMENTO, VALOR_LUCRO_PERDA, CODIGO_INDICE_LUCRO_PERDA, CODIGO_EMPENHO, "
+            "SEQUENCIAL_ESPECIE_TITULO) VALUES (:c, 1, 1, :n, 4, :e, :v, 1000, :i, :o, :cf, :lp, 1, 3101, 1)",
+            {rtl::Variant(++chave), rtl::Variant("CV" + std::to_string(chave)),
+             rtl::Variant::FromDate(rtl::EncodeDate(2026, 12, 1)), rtl::Variant::FromDate(rtl::EncodeDate(2099, 2, 1)),
+             rtl::Variant(c.indice), rtl::Variant(c.origem),
+             c.cambioFaturamento ? rtl::Variant(c.cambioFaturamento) : rtl::Variant::Null(), rtl::Variant(c.lucroPerda)});
+        PoeNoTitulo(l, chave);
+        db::TQuery& q = *l.Q_Titulo_Receber;
+        EXPECT_EQ(q.FieldByName("VALOR_CAMBIO").DisplayText(), c.cambio);
+        EXPECT_NEAR(q.FieldByName("VALOR_CONVERTIDO").AsFloat(), c.convertido, 0.005);
+        EXPECT_NEAR(q.FieldByName("VALOR_TOTAL_CONVERTIDO").AsFloat(), c.totalConvertido, 0.005);
+        EXPECT_NEAR(q.FieldByName("VALOR_ATUALIZADO").AsFloat(), c.atualizado, 0.005);
+        EXPECT_NEAR(q.FieldByName("VALOR_ATUALIZADO_DOLAR").AsFloat(), c.atualizadoDolar, 0.005);
+        EXPECT_NEAR(q.FieldByName("VALOR_ABERTO").AsFloat(), c.aberto, 0.005);
+        EXPECT_NEAR(q.FieldByName("VALOR_ABERTO_DOLAR").AsFloat(), c.abertoDolar, 0.005);
+        EXPECT_EQ(q.FieldByName("COTACAO_EMISSAO").AsString(), c.cotacaoEmissao);
+    }
+}
+
+// Beside every code of the header the editor shows the name its look-up found,
+// and the document tab the title's observation and bank numbers.
+TEST_F(TituloReceberTest, EditorShowsTheNamesBesideItsCodes) {
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET OBSERVACAO = 'Entrega de dezembro', "
+                          "NOSSO_NUMERO_BCOCORRESPONDENTE = '000123' WHERE SEQUENCIAL_TITULO_RECEBER = 1");
+    EditaTitulo(1, [&](ui::TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        struct Caso {
+            ui::TDBText* texto;
+            const char* esperado;
+        } casos[] = {
+            {ed.DBText33, "Supermercados Planalto Ltda"}, {ed.DBText3, "Venda de carne bovina"},
+            {ed.DBText35, "Itaú Unibanco S.A."},          {ed.DBText34, "Frigorífico Vale do Sertão Ltda"},
+            {ed.DBText10, "Duplicata"},                   {ed.DBText5, "Maria Aparecida Lima"},
+            {ed.DBText4, "Cobrança Itaú"},                {ed.DBText23, "Frigorífico Vale do Sertão Ltda"},
+            {ed.DBText11, "Real"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.texto->Name());
+            EXPECT_EQ(c.texto->Caption(), c.esperado);
+        }
+        EXPECT_EQ(ed.DBMemo1->Text(), "Entrega de dezembro");
+        EXPECT_EQ(ed.DBEdit10->Text(), ".");
+        EXPECT_FALSE(ed.DBEdit10->Enabled());
+        EXPECT_EQ(ed.DBEdit24->Text(), "000123");
+        EXPECT_FALSE(ed.Panel8->Visible());      // no correspondent account
+        EXPECT_FALSE(ed.pnNotaEntrada->Visible());  // no entry invoice
+        d.Close();
+    });
+}
+
+// The invoice a title came from: the output invoice's number, species and
+// series, and the entry invoice of the return it belongs to.
+TEST_F(TituloReceberTest, InvoiceColumnsOfTheList) {
+    banco_.Host().Execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE) "
+                          "VALUES (77001, 1, 4521, 'NFE', '1')");
+    banco_.Host().Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_NOTA_SAIDA = 77001 WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NOTA_ENTRADA, ESPECIE, "
+                          "SERIE) VALUES (2, 880, 'NFE', '2')");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    PoeNoTitulo(l, 2);
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    EXPECT_EQ(q.FieldByName("NOTA_SAIDA").AsString(), "4521");
+    EXPECT_EQ(q.FieldByName("ESPECIE_NOTA").AsString(), "NFE");
+    EXPECT_EQ(q.FieldByName("SERIE_NOTA").AsString(), "1");
+    EXPECT_EQ(q.FieldByName("NOTA_ENTRADA").AsString(), "880");
+    EXPECT_EQ(q.FieldByName("ESPECIE").AsString(), "NFE");
+    EXPECT_EQ(q.FieldByName("SERIE").AsString(), "2");
+}
+
 }  // namespace
 
 namespace {

@@ -186,7 +186,8 @@ TEST(SafraReturn, KindsDatesAndCodes) {
         {0, RetCol::CAMPO_TOTAL, "422/0001234/54321"}, {0, RetCol::VALOR_PAGAMENTO, "120"}, {0, RetCol::TIPO, "D"},
         {0, RetCol::IR5, "00"}, {0, RetCol::NUMERO_PAGAMENTO, "42"}, {0, RetCol::NUMERO_TITULO, "0000000555"},
         {1, RetCol::SITUACAO, "REJEITADO"}, {1, RetCol::IR1, "12"}, {1, RetCol::IR2, "AB"}, {1, RetCol::IR3, "XY1"},
-        {1, RetCol::IR4, ""}, {1, RetCol::IR5, ""}, {1, RetCol::DATA_PAGAMENTO, ""},
+        // occurrence 12 with a short code list: rejected all the same, the codes it lacks read "00"
+        {1, RetCol::IR4, "00"}, {1, RetCol::IR5, "00"}, {1, RetCol::DATA_PAGAMENTO, ""},
         {2, RetCol::CAMPO_TOTAL, "/FORN SAFRA"}, {2, RetCol::DATA_PAGAMENTO, "30/12/2024"}, {2, RetCol::VALOR_DOCUMENTO, "70"},
         {3, RetCol::SITUACAO, ""}, {3, RetCol::CAMPO_TOTAL, "1/0004321/12345"},
         {4, RetCol::TIPO, "X"}, {4, RetCol::ID_TITULO_PAGAR_MODALIDADE, "0"}, {4, RetCol::ID, "5"},

@@ -87,7 +87,7 @@ TEST_F(EditorXETeste, AFailedSaveRollsBackAndKeepsTheUsersValues) {
         tabela_.FieldByName("ID").SetAsInteger(4);
         d.Click("B_Grava");
     });
-    script.Message("UNIQUE", ui::mrOk);
+    script.Message("ORA-00001: unique constraint", ui::mrOk);
     editor_->NovoRegistro(tabela_);
     script.Verify();
     EXPECT_EQ(NoBanco(), "1=A,2=B2,4=X");

@@ -483,9 +483,13 @@ TEST_F(NotasTest, ConsultasDasNotas) {
     db::TQuery& q = *tela_->Q_Relatorio;
     AbreConsultaNotas(q, TConsultaNotas::Guia);
     EXPECT_EQ(q.FieldByName("NOTAS").AsString(), "101 a 102");
-    ASSERT_TRUE(q.Locate("CODIGO_PRODUTO", rtl::Variant(std::string("R001"))));
-    EXPECT_EQ(q.FieldByName("CONSIGNATARIO").AsString(), "DIVERSOS");  // invoices to clients 4 and 5
-    EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE").AsFloat(), 30);
+    // invoices of two orders to clients 4 and 5: a row for each order, each with its own client
+    std::string r001;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("CODIGO_PRODUTO").AsString() == "R001")
+            r001 += q.FieldByName("SEQUENCIAL_PEDIDO").AsString() + " " + q.FieldByName("CONSIGNATARIO").AsString() + " " +
+                    q.FieldByName("QUANTIDADE").AsString() + "; ";
+    EXPECT_EQ(r001, "5951 Supermercados Planalto Ltda 20; 5952 Distribuidora de Carnes Litoral S.A. 10; ");
     ASSERT_TRUE(q.Locate("CODIGO_PRODUTO", rtl::Variant(std::string("R009"))));
     EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "LINGUA BOVINA CONGELADA - PORCIONADA");
     EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE").AsFloat(), 24);  // 12 boxes, twice

@@ -159,6 +159,23 @@ TEST(Limpeza, FileNamesAndChequeReaderLines) {
     for (const Caso& c : linhas) EXPECT_EQ(LimpaCMC7(c.texto), c.esperado) << c.texto;
 }
 
+// The paper form goes to the current printer in millimetres and is
+// selected there; without a printer nothing is registered.
+TEST(RegistraFormularioImpressora, TheFormOfTheCurrentPrinterInMillimetres) {
+    print::SetDefaultPrinterForTesting(std::string());
+    RegistraFormularioImpressora("Custom", 18, 18);
+    EXPECT_EQ(FormularioImpressoraSelecionado(), std::nullopt);
+    print::SetDefaultPrinterForTesting(std::string("Epson LX-300"));
+    EXPECT_EQ(FormularioImpressoraSelecionado(), std::nullopt);
+    RegistraFormularioImpressora("Custom", 18, 18);
+    EXPECT_EQ(FormularioImpressoraSelecionado(), (print::TPaperForm{"Custom", 180, 180}));
+    RegistraFormularioImpressora("Cheque", 17, 8);
+    RegistraFormularioImpressora("Custom", 18, 18);
+    EXPECT_EQ(print::PaperForms("Epson LX-300"),
+              (std::vector<print::TPaperForm>{{"Cheque", 170, 80}, {"Custom", 180, 180}}));
+    print::SetDefaultPrinterForTesting(std::nullopt);
+}
+
 TEST(SeparaTexto, LineBreaksGoThenTheTextSplits) {
     struct Caso {
         std::string texto, separador;

@@ -156,7 +156,8 @@ TEST(RotinasGlobais, InsereClausulaInByValueType) {
         {"text", Variant("SP-01"), "CARACTER", "SP-01"},
         {"date", Variant::FromDate(rtl::EncodeDate(2024, 3, 15)), "DATA", nullptr},
         {"boolean", Variant(true), nullptr, nullptr},
-        {"64-bit integer", Variant(int64_t{5}), nullptr, nullptr},
+        {"64-bit integer", Variant(int64_t{5}), "NUMERO", "5"},
+        {"64-bit key past 32 bits", Variant(int64_t{4294967301}), "NUMERO", "4294967301"},
         {"null", Variant::Null(), nullptr, nullptr},
     };
     for (const Row& r : rows) {

@@ -739,3 +739,113 @@ TEST_F(EditorOrdemVendaTeste, PrintSavesTheOrderFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tabs that category and type decide, as the editor shows them.
+std::string AbasVisiveis(TF_OrdemVendaExportacaoDetalhe& f) {
+    std::string r;
+    for (ui::TTabSheet* t : {f.TabLinhaProducao, f.tabOrdemCompra, f.TabInvoices, f.TabDocumento, f.TabDocsAnexos,
+                             f.tabOrdensPagamento})
+        if (t->TabVisible()) r += (r.empty() ? "" : ", ") + t->Caption();
+    return r + (f.pnlTipo->Visible() ? " | Tipo" : "");
+}
+
+}  // namespace
+
+// A new order of company 2: each choice of "Categoria" or "Tipo" shows the
+// tabs of the choice just made, and an order of every type and category is
+// saved with what was chosen.
+TEST_F(EditorOrdemVendaTeste, CategoryAndTypeShowTheirTabsAsTheyAreChosen) {
+    struct Passo {
+        const char* grupo;
+        const char* escolha;
+        const char* abas;
+    } const passos[] = {
+        {"rdgTipo", "Exportação Indireta (Estoque)", "Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Indireta (Compra)",
+         "Ordem Compra, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Direta", "Produção, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Venda Fins Exportação", "Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rgCategoria", "Sem Contrato", ""},
+        // back with contract the type's tabs are as the type left them
+        {"rgCategoria", "Com Contrato", "Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Indireta (Compra)",
+         "Ordem Compra, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+        {"rdgTipo", "Exportação Direta", "Produção, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo"},
+    };
+    TF_OrdemVendaExportacao& lista = Lista(2);
+    script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
+        auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
+        EXPECT_EQ(AbasVisiveis(f), "Produção, Invoices, Documentos, Documentos Anexos, Ordens Pagamento | Tipo");
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(std::string(p.grupo) + " " + p.escolha);
+            d.Select(p.grupo, p.escolha);
+            EXPECT_EQ(AbasVisiveis(f), p.abas);
+            d.Focus("DBEdit1");
+            EXPECT_EQ(AbasVisiveis(f), p.abas);
+        }
+        lista.MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    TFormDriver(lista).Click("B_Novo");
+    script_.Verify();
+}
+
+// The container editor's header shows the labels' periods in six date
+// displays the user cannot type into, and the container's billing under
+// "Faturamento": the invoiced container 5313 of order 5311.
+TEST_F(EditorOrdemVendaTeste, ContainerHeaderShowsTheLabelPeriodsAndItsBilling) {
+    banco_.Host().Execute(
+        "UPDATE KORVA_VEN.CONTAINER SET DATA_ABATE = TO_DATE('01/12/2026', 'DD/MM/YYYY'),"
+        " DATA_ABATE_FINAL = TO_DATE('03/12/2026', 'DD/MM/YYYY'), DATA_PRODUCAO = TO_DATE('02/12/2026', 'DD/MM/YYYY'),"
+        " DATA_PRODUCAO_FINAL = TO_DATE('04/12/2026', 'DD/MM/YYYY'), DATA_VALIDADE = TO_DATE('02/12/2027', 'DD/MM/YYYY'),"
+        " DATA_VALIDADE_FINAL = TO_DATE('04/12/2027', 'DD/MM/YYYY') WHERE ID_CONTAINER = 5313");
+    Altera(2, 5311, [&](TFormDriver& d, TF_OrdemVendaExportacaoDetalhe& f) {
+        d.Select("PageControl1", "Invoices");
+        d.ExpandRow("DTVInvoice", Linha(*f.DTVInvoice, "ID_INVOICE", 5311));
+        d.Focus("DTVContainer");
+        d.ChooseRow("DTVContainer", Linha(*f.Containers->DTVContainer, "ID_CONTAINER", 5313));
+        script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
+            auto& e = static_cast<TF_OrdemVendaExportacaoDetalheContainer&>(c.Form());
+            struct Caso {
+                const char* edit;
+                const char* texto;
+            } const casos[] = {
+                {"edtDataAbate", "01/12/2026"},    {"edtDataAbateFinal", "03/12/2026"},
+                {"edtDataProducao", "02/12/2026"}, {"edtDataProducaoFinal", "04/12/2026"},
+                {"edtDataValidade", "02/12/2027"}, {"edtDataValidadeFinal", "04/12/2027"},
+            };
+            for (const Caso& k : casos) {
+                SCOPED_TRACE(k.edit);
+                auto* de = dynamic_cast<ui::TDBDateEdit*>(e.FindComponent(k.edit));
+                ASSERT_NE(de, nullptr);
+                EXPECT_EQ(de->Text(), k.texto);
+                EXPECT_FALSE(de->Enabled());
+            }
+            for (const char* l : {"lbl_edtDataAbate", "lbl_edtDataProducao", "lbl_edtDataValidade", "lbl_a_DataAbate"})
+                EXPECT_NE(e.FindComponent(l), nullptr) << l;
+            EXPECT_EQ(static_cast<ui::TLabel*>(e.FindComponent("lbl_edtDataProducao"))->Caption(), "Data Produção");
+            EXPECT_EQ(static_cast<ui::TLabel*>(e.FindComponent("lbl_a_DataValidade"))->Caption(), "à");
+            EXPECT_EQ(e.gbFaturamento->Caption(), "Faturamento");
+            std::string faturamento;
+            for (const char* l : {"NUMERO_NOTA", "RAZAO_TRANSPORTADORA_CONTAINER", "MOTORISTA", "PLACA_VEICULO_CONTAINER",
+                                  "PLACA_CARRETA"}) {
+                auto* rotulo = static_cast<ui::TLabel*>(e.FindComponent(std::string("lbl_txt_") + l));
+                ASSERT_NE(rotulo, nullptr) << l;
+                EXPECT_EQ(rotulo->Parent(), e.gbFaturamento);
+                faturamento += rotulo->Caption() + ";";
+            }
+            EXPECT_EQ(faturamento, "No. NF;Transportadora;Motorista;Placa Veículo;Placa Carreta;");
+            EXPECT_EQ(static_cast<ui::TDBText*>(e.FindComponent("txt_NUMERO_NOTA"))->Caption(), "9313");
+            // typing is refused: the period stays as stored
+            c.Click("edtDataAbate");
+            EXPECT_NE(c.Form().ActiveControl(), e.FindComponent("edtDataAbate"));
+            c.Click("B_Sair");
+        });
+        d.Click("b_modifica");
+        lista_->MainTable->Cancel();
+        d.Click("B_Sair");
+    });
+    script_.Verify();
+}

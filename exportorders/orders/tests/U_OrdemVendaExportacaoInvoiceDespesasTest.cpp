@@ -10,6 +10,8 @@
 #include "exportorders/invoices/U_OrdemVendaExportacaoInvoiceHistorico.h"
 #include "exportorders/orders/tests/FinanceiroOrdemVendaTeste.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Menus.h"
 
 namespace {
 
@@ -153,3 +155,105 @@ TEST_F(DespesasInvoiceTeste, GeneratedOrdersOfTheInvoicesContainers) {
 }
 
 }  // namespace
+
+// A history entry whose typed status names no status is refused with the key
+// in the message, and nothing is written.
+TEST_F(DespesasInvoiceTeste, HistoryEntryWithAnUnknownStatusIsRefused) {
+    EditaInvoice(5550, [&](TFormDriver& i, TF_OrdemVendaExportacaoDetalheInvoice& e) {
+        i.Select("PageControl1", "Histórico");
+        script_.Modal("F_OrdemVendaExportacaoDetalheInvoiceHistorico", [&](TFormDriver& f) {
+            auto& ed = static_cast<TF_OrdemVendaExportacaoDetalheInvoiceHistorico&>(f.Form());
+            f.SetText("edtData", "17/12/2026");
+            f.SetText("dbSituacao", "999");
+            f.Focus("edtData");
+            script_.Message("Situação da Invoice 999 não cadastrada!");
+            f.Click("B_Grava");
+            EXPECT_TRUE(ed.Visible());
+            EXPECT_EQ(f.Form().ActiveControl()->Name(), "dbSituacao");
+            script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+            f.Click("B_Sair");
+        });
+        i.Click("b_Add_Documento");
+        EXPECT_EQ(e.PaginaHistorico->Q_OrdemVendaHistorico->RecordCount(), 1);
+    });
+    script_.Verify();
+    EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_HISTORICO WHERE ID_INVOICE = 5550"), 1);
+    EXPECT_EQ(Numero("SELECT ID_SITUACAO_INVOICE FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = 5550"), 2);
+}
+
+// Company 2 under the OSGT integration with neither invoice nor contract
+// editing allowed: every command that writes the invoice's rows is refused,
+// by button, by popup menu and by shortcut, and no row changes.
+TEST_F(DespesasInvoiceTeste, UnderOsgtWithoutPermissionsNoWriteOfTheInvoiceGoesThrough) {
+    banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET UTILIZA_INTEGRACAO_OSGT = 1, OSGT_PERMITE_EDITAR_INVOICE = 0,"
+                          " OSGT_PERMITE_EDITAR_CONTRATO = 0 WHERE CODIGO_EMPRESA = 2");
+    // the invoice's movements, history entries, dispatches, forecasts and status
+    auto Linhas = [&] {
+        std::string r;
+        for (const char* t : {"KORVA_FIN.MOVIMENTO_CONTRATO_CAMBIO", "KORVA_VEN.ORDEM_VENDA_HISTORICO",
+                              "KORVA_VEN.INVOICE_ENVIO_BANCO", "KORVA_VEN.INVOICE_DESPESA_PREVISAO"})
+            r += Texto(std::string("SELECT COUNT(*) FROM ") + t + " WHERE ID_INVOICE = 5550") + "/";
+        return r + Texto("SELECT ID_SITUACAO_INVOICE FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = 5550");
+    };
+    const std::string antes = Linhas();
+    EXPECT_EQ(antes, "2/1/1/1/2");
+    struct Caso {
+        const char* pagina;
+        const char* comando;  // a button or a menu item
+    } casos[] = {
+        {"Contrato de Câmbio", "btnExcluirAdiantamentoContrato"},
+        {"Contrato de Câmbio", "btnIncluirAdiantamentoContrato"},
+        {"Contrato de Câmbio", "btnIncluirAplicacoesContrato"},
+        {"Contrato de Câmbio", "btnExcluirAplicacoesContrato"},
+        {"Contrato de Câmbio", "AdicionaAplicacao"},
+        {"Contrato de Câmbio", "ExcluiAplicacao"},
+        {"Histórico", "b_Add_Documento"},
+        {"Histórico", "b_exl_Documento"},
+        {"Histórico", "NovoHistorico"},
+        {"Histórico", "ExcluirHistorico"},
+        {"Envio de Documentos", "b_adiciona"},
+        {"Envio de Documentos", "b_exclui"},
+        {"Envio de Documentos", "Adiciona1"},
+        {"Envio de Documentos", "Exclui1"},
+        {"Despesas", "btnInserirDespesasPrevisao"},
+        {"Despesas", "btnExcluirDespesasPrevisao"},
+        {"Despesas", "B_Grava"},
+        {"Despesas", "Grava1"},
+    };
+    EditaInvoice(5550, [&](TFormDriver& i, TF_OrdemVendaExportacaoDetalheInvoice& e) {
+        EXPECT_EQ(e.Parametro_OSGT, 1);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.comando);
+            i.Select("PageControl1", c.pagina);
+            i.Click(c.comando);
+            EXPECT_EQ(Linhas(), antes);
+            // nor a row begun on the page's grids
+            for (db::TDataSet* q : std::initializer_list<db::TDataSet*>{
+                     e.PaginaHistorico->Q_InvoiceEnvioBanco.get(), e.PaginaHistorico->Q_OrdemVendaHistorico.get()})
+                EXPECT_NE(q->State(), db::dsInsert);
+        }
+        // the history's Insert key and the dispatch grid's menu keys do nothing either
+        i.Select("PageControl1", "Histórico");
+        i.Focus("DBTVHistoricoInvoice");
+        i.Key(ui::VK_INSERT, 0);
+        i.Key('S', ui::ssCtrl);
+        EXPECT_EQ(Linhas(), antes);
+        // leaving writes nothing under the integration: the editor asks, and No drops the edit
+        script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    });
+    script_.Verify();
+    EXPECT_EQ(Linhas(), antes);
+    // the same editor for an order whose company left the integration: every command is back
+    banco_.Host().Execute("UPDATE KORVA_VEN.PARAMETRO_EXPORTACAO SET UTILIZA_INTEGRACAO_OSGT = 0 WHERE CODIGO_EMPRESA = 2");
+    EditaInvoice(5550, [&](TFormDriver&, TF_OrdemVendaExportacaoDetalheInvoice& e) {
+        EXPECT_EQ(e.Parametro_OSGT, 0);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.comando);
+            ui::TComponent* x = e.FindComponent(c.comando);
+            ASSERT_NE(x, nullptr);
+            if (auto* item = dynamic_cast<ui::TMenuItem*>(x)) EXPECT_TRUE(item->Enabled());
+            else EXPECT_TRUE(static_cast<ui::TControl*>(x)->Enabled());
+        }
+    });
+    script_.Verify();
+}

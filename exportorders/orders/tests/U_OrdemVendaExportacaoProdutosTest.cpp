@@ -53,8 +53,8 @@ protected:
         ASSERT_TRUE(lista_->MainTable->Locate("ID_ORDEM_VENDA", rtl::Variant(503)));
         script_.Modal("F_OrdemVendaExportacaoDetalhe", [&](TFormDriver& d) {
             auto& f = static_cast<TF_OrdemVendaExportacaoDetalhe&>(d.Form());
-            // the header is posted on the tab's first visit; its items are not distributed in production
-            script_.Message("ATENÇÃO: É necessário ajustar a distribuição de volume a produzir.");
+            // the header is posted on the tab's first visit; its distribution is checked only by a save,
+            // which writes it first (one production company), so no message here
             d.Select("PageControl1", "Produtos");
             drive(d, *f.AbaProduto);
             lista_->MainTable->Cancel();
@@ -688,7 +688,8 @@ TEST_F(DocumentosTeste, DocumentIsStoredWithItsFileAndOnlyItsNoteChangesLater) {
         ASSERT_EQ(abertos_.size(), 1u);
         EXPECT_EQ(Conteudo(abertos_[0]), "%PDF laudo");
     });
-    EXPECT_EQ(Documentos503(), "contrato.pdf:Contrato assinado pelo importador:%PDF-1.4 demo laudo.pdf:Laudo revisado:%PDF laudo");
+    // in key order: the new document's key, from the sequence, is below the demo's
+    EXPECT_EQ(Documentos503(), "laudo.pdf:Laudo revisado:%PDF laudo contrato.pdf:Contrato assinado pelo importador:%PDF-1.4 demo");
 }
 
 TEST_F(DocumentosTeste, StoredProgramIsSavedNotOpened) {

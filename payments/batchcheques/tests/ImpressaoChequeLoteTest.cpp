@@ -233,6 +233,29 @@ TEST_F(ImpressaoChequeLoteTest, FrontsThreePerSheetNumberTheMovements) {
     EXPECT_NE(rd2.TextoPaginas().at(0).find("(1.234,56)(MIL DUZENTOS"), std::string::npos);
 }
 
+// The work table holds 40 characters of the payee: printing the fronts
+// writes back only a payee typed in the batch, never the cut one.
+TEST_F(ImpressaoChequeLoteTest, AnUnchangedPayeeIsNotWrittenBackCut) {
+    const std::string longo = "Embalagens Cerrado Indústria e Comércio Ltda";
+    ASSERT_GT(rtl::Length(longo), 40);
+    Sql("UPDATE KORVA_FIN.MOVIMENTO_BANCARIO SET NOMINAL = :1 WHERE SEQUENCIAL_MOVIMENTO IN (79001, 79002)",
+        {Variant(longo)});
+    CarregaLote();
+    AlteraNominal(79002, "Embalagens Cerrado Ltda");
+    ImprimeFrentes(rd_, LeiauteBanco(756), Lote(kConta, 5), 1001, "Araguaína");
+    struct Caso {
+        double movimento;
+        const char* nominal;
+    } casos[] = {{79001, "Embalagens Cerrado Indústria e Comércio Ltda"}, {79002, "Embalagens Cerrado Ltda"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.movimento);
+        EXPECT_EQ(Valor("SELECT NOMINAL FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = " +
+                        std::to_string(static_cast<int64_t>(c.movimento)))
+                      .AsString(),
+                  c.nominal);
+    }
+}
+
 TEST_F(ImpressaoChequeLoteTest, AFailedFrontJobNumbersNothing) {
     CarregaLote();
     print::TRDprint rd;

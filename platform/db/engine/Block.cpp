@@ -526,7 +526,7 @@ private:
         const std::string sql = TranslateTokens(Locals(CursorAttributes(tokens)), catalog_, params, &rownumCounts);
         sqlite3* db = r_.Db();
         sqlite3_stmt* st = nullptr;
-        const int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        const int prc = r_.PrepareWriting(sql, 0, &st, nullptr);
         if (prc != SQLITE_OK) {
             sqlite3_finalize(st);
             Check(db, prc);

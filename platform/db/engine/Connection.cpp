@@ -444,11 +444,14 @@ namespace {
 ColumnKind KindOfDeclared(const char* decl) { return ParseDeclaredType(decl ? decl : "").kind; }
 
 // Oracle converts text written into a DATE or NUMBER column with the session's
-// NLS settings ('31/01/2024', '1234,5'); triggers do the same here. `repair`
-// makes rows written before the triggers what the triggers would have made them.
+// NLS settings ('31/01/2024', '1234,5'), rounds a number to its column's scale
+// and refuses what the column cannot hold; triggers do the same here. They are
+// the handle's own (TEMP), made the first time the handle writes into the
+// table: kept in the file, SQLite would read them all again on every
+// connection opened and every schema change, and they were nine tenths of
+// the schema.
 struct TypeTriggers {
     std::string create;
-    std::string repair;
 };
 
 TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temporary) {
@@ -460,11 +463,9 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
     const size_t dot = table.find('.');
     // one trigger per event for every NUMBER(p,s) column and one for every VARCHAR2(n)
     std::string fitColumns, fitWhen, fitSet, lengthColumns, lengthWhen, lengthName, lengthActual, lengthMax;
-    std::string touched, needsRepair;  // every column a trigger watches, and when a row needs one
-    auto watch = [&](const std::string& quotedColumn, const std::string& when) {
-        touched += (touched.empty() ? "" : ", ") + quotedColumn + " = " + quotedColumn;
-        needsRepair += (needsRepair.empty() ? "" : " OR ") + when;
-    };
+    // and one for the text written into DATE and NUMBER columns: SQLite looks
+    // through every trigger of the handle's own for each table a statement names
+    std::string textColumns, textWhen, textSet;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -483,7 +484,6 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
             fitWhen += std::string(fitWhen.empty() ? "" : " OR ") + misfit("NEW.");
             fitSet += std::string(fitSet.empty() ? "" : ", ") + quotedColumn + " = CASE WHEN typeof(NEW." +
                       quotedColumn + ") IN ('integer', 'real') THEN " + fit("NEW.") + " ELSE " + quotedColumn + " END";
-            watch(quotedColumn, misfit(""));
         } else if (declared.kind == ColumnKind::String && declared.length > 0) {
             const std::string oracleName = "\"" + table.substr(0, dot) + "\".\"" +
                                            (dot == std::string::npos ? "" : table.substr(dot + 1)) + "\".\"" + column + "\"";
@@ -493,24 +493,25 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
             lengthName += " WHEN " + tooLong + " THEN " + QuoteString(oracleName);
             lengthActual += " WHEN " + tooLong + " THEN length(NEW." + quotedColumn + ")";
             lengthMax += " WHEN " + tooLong + " THEN " + std::to_string(declared.length);
-            watch(quotedColumn, "length(" + quotedColumn + ") > " + std::to_string(declared.length));
         }
         const ColumnKind kind = KindOfDeclared(type);
         if (kind != ColumnKind::Date && kind != ColumnKind::Integer && kind != ColumnKind::Float) continue;
         const std::string fn = kind == ColumnKind::Date ? "ora_to_date" : "ora_to_number";
-        const std::string col = "\"" + column + "\"";
-        for (const char* event : {"INSERT", "UPDATE"}) {
-            out += std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table + "#" +
-                   column + "#" + event + "\" AFTER " + event + (std::string(event) == "UPDATE" ? " OF " + col : "") +
-                   " ON " + quotedTable + " FOR EACH ROW WHEN typeof(NEW." + col + ") = 'text' BEGIN UPDATE " +
-                   quotedTable + " SET " + col + " = " + fn + "(NEW." + col + ") WHERE rowid = NEW.rowid; END;\n";
-        }
-        watch(col, "typeof(" + col + ") = 'text'");
+        const std::string isText = "typeof(NEW." + quotedColumn + ") = 'text'";
+        textColumns += (textColumns.empty() ? "" : ", ") + quotedColumn;
+        textWhen += std::string(textWhen.empty() ? "" : " OR ") + isText;
+        textSet += std::string(textSet.empty() ? "" : ", ") + quotedColumn + " = CASE WHEN " + isText + " THEN " + fn +
+                   "(NEW." + quotedColumn + ") ELSE " + quotedColumn + " END";
     }
     sqlite3_finalize(st);
     const std::string create = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS \"" + table;
     for (const char* event : {"INSERT", "UPDATE"}) {
         const bool update = std::string(event) == "UPDATE";
+        // text in a DATE or NUMBER column is read the session's way
+        if (!textColumns.empty())
+            out += create + "#TXT#" + event + "\" AFTER " + event + (update ? " OF " + textColumns : "") + " ON " +
+                   quotedTable + " FOR EACH ROW WHEN " + textWhen + " BEGIN UPDATE " + quotedTable + " SET " + textSet +
+                   " WHERE rowid = NEW.rowid; END;\n";
         // a number written keeps its column's scale; past the precision it is refused (ORA-01438)
         if (!fitColumns.empty())
             out += create + "#FIT#" + event + "\" AFTER " + event + (update ? " OF " + fitColumns : "") + " ON " +
@@ -522,11 +523,18 @@ TypeTriggers ConversionTriggers(sqlite3* db, const std::string& table, bool temp
                    quotedTable + " FOR EACH ROW WHEN " + lengthWhen + " BEGIN SELECT ora_too_large(CASE" + lengthName +
                    " END, CASE" + lengthActual + " END, CASE" + lengthMax + " END); END;\n";
     }
-    // writing a row's values again fires the triggers on it
-    std::string repair;
-    if (!touched.empty())
-        repair = "UPDATE " + quotedTable + " SET " + touched + " WHERE " + needsRepair + ";\n";
-    return {out, repair};
+    return {out};
+}
+
+// What a statement being prepared writes into: tables of the file and private
+// tables (owner.name).
+int RecordWrites(void* writes, int action, const char* table, const char*, const char* database, const char*) {
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE) && table && database &&
+        (std::strcmp(database, "main") == 0 || std::strcmp(database, "temp") == 0) && std::strchr(table, '.')) {
+        auto& list = *static_cast<std::vector<std::string>*>(writes);
+        if (std::find(list.begin(), list.end(), table) == list.end()) list.emplace_back(table);
+    }
+    return SQLITE_OK;
 }
 
 struct CacheEntry {
@@ -534,6 +542,7 @@ struct CacheEntry {
     sqlite3_stmt* idle = nullptr;   // a prepared statement ready for reuse
     std::vector<ColumnKind> kinds;  // known column kinds (Unknown until a row tells)
     std::vector<ColumnType> types;  // Oracle types known from the text and the declarations
+    std::vector<std::string> writes;  // tables of the file the statement writes into
     bool cached = true;             // false once dropped from the cache
 };
 
@@ -590,6 +599,7 @@ public:
         // the routines' connection holds statements: it goes before the handle
         if (session_) session_->routineConnection.reset();
         ForgetTranslations();
+        sqlite3_finalize(versionStatement_);
         if (owned_) sqlite3_close_v2(db_);
     }
 
@@ -621,12 +631,10 @@ public:
     }
     void Commit() override {
         if (EndSequenceDraw(true)) return;
-        EndingTransaction("COMMIT");
         if (InTransaction()) ExecDirect(db_, "COMMIT");
     }
     void Rollback() override {
         if (EndSequenceDraw(true)) return;
-        EndingTransaction("ROLLBACK");
         if (InTransaction()) ExecDirect(db_, "ROLLBACK");
     }
     bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0 && !sequenceDraw_; }
@@ -649,41 +657,85 @@ public:
         return true;
     }
 
-    void DeferTypeTriggers(bool on) override {
-        if (on && !InTransaction())
-            throw rtl::EDatabaseError("Column type triggers wait only inside a transaction");
-        if (!on) MakeWaitingTypeTriggers("");
-        deferTypeTriggers_ = on;
-    }
-    // The column type triggers of a table just made (or changed), or their
-    // place in the queue while they wait.
-    void MakeTypeTriggers(const std::string& table) {
-        TypeTriggers t = ConversionTriggers(db_, table, false);
-        if (deferTypeTriggers_) {
-            waitingTypeTriggers_[table] = std::move(t);
-            return;
+    int DropStoredTypeTriggers() override {
+        std::vector<std::string> names;
+        sqlite3_stmt* st = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_,
+                                      "SELECT name FROM main.sqlite_schema WHERE type = 'trigger' AND instr(tbl_name, '.') > 0"
+                                      " AND (name GLOB (tbl_name || '#*#INSERT') OR name GLOB (tbl_name || '#*#UPDATE'))",
+                                      -1, &st, nullptr));
+        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        const char* recipes = "UPDATE korva_temp_table SET ddl = substr(ddl, 1, instr(ddl, ';' || char(10)) - 1)"
+                              " WHERE instr(ddl, ';' || char(10)) > 0";
+        if (names.empty()) {
+            ExecDirect(db_, recipes);
+            return 0;
         }
-        ExecDirect(db_, t.create);
+        const bool own = sqlite3_get_autocommit(db_) != 0;
+        if (own) ExecDirect(db_, "BEGIN IMMEDIATE");
+        try {
+            // private tables' recipes made their triggers too
+            ExecDirect(db_, recipes);
+            for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER main.\"" + name + "\"");
+            if (own) ExecDirect(db_, "COMMIT");
+        } catch (...) {
+            if (own) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        ForgetTranslations();
+        return static_cast<int>(names.size());
     }
-    // Makes the waiting triggers of one table (all when table is empty) and
-    // brings the rows written meanwhile to what the triggers make of them.
-    void MakeWaitingTypeTriggers(const std::string& table) {
-        for (auto it = waitingTypeTriggers_.begin(); it != waitingTypeTriggers_.end();) {
-            if (!table.empty() && it->first != table) {
-                ++it;
-                continue;
+
+    // BlockRunner, and the statement cache's own preparation.
+    int PrepareWriting(const std::string& sql, unsigned flags, sqlite3_stmt** statement, const char** tail,
+                       std::vector<std::string>* writes) override {
+        std::vector<std::string> tables;
+        sqlite3_set_authorizer(db_, RecordWrites, &tables);
+        const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), flags, statement, tail);
+        // never left on the handle: another module's connection works on it too
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        // made now, the triggers expire the statement: SQLite prepares it again with them at its first step
+        if (!tables.empty()) EnsureTypeTriggers(tables);
+        if (writes) *writes = std::move(tables);
+        return rc;
+    }
+    // The column type triggers of the tables a statement writes into, made on
+    // this handle where missing. A rollback takes back triggers made inside
+    // its transaction (and the temp schema's version with them), so what this
+    // connection knows holds only while that version stays as it saw it.
+    void EnsureTypeTriggers(const std::vector<std::string>& tables) {
+        int version = TempSchemaVersion();
+        if (version != typedVersion_) typed_.clear();
+        for (const auto& table : tables) {
+            if (typed_.count(table)) continue;
+            if (!HasTypeTriggers(table)) {
+                const std::string create = ConversionTriggers(db_, table, true).create;
+                if (!create.empty()) ExecDirect(db_, create);
             }
-            ExecDirect(db_, it->second.create);
-            if (!it->second.repair.empty()) ExecDirect(db_, it->second.repair);
-            it = waitingTypeTriggers_.erase(it);
+            typed_.insert(table);
         }
+        typedVersion_ = TempSchemaVersion();
     }
-    void EndingTransaction(const std::string& how) {
-        if (waitingTypeTriggers_.empty() && !deferTypeTriggers_) return;
-        // committed tables never stay without their triggers; rolled back ones are gone
-        if (sqlite3_strnicmp(how.c_str(), "COMMIT", 6) == 0) MakeWaitingTypeTriggers("");
-        else waitingTypeTriggers_.clear();
-        deferTypeTriggers_ = false;
+    // The handle's triggers of a table about to change or go: made again,
+    // with the table's new columns, when it is next written.
+    void DropTypeTriggers(const std::string& table) {
+        std::vector<std::string> names;
+        sqlite3_stmt* st = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_,
+                                      "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1"
+                                      " AND substr(name, 1, length(?1) + 1) = ?1 || '#'",
+                                      -1, &st, nullptr));
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        typed_.erase(table);
+        if (names.empty()) return;
+        // what this connection knows of the other tables still holds
+        const bool current = TempSchemaVersion() == typedVersion_;
+        for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER temp.\"" + name + "\"");
+        if (current) typedVersion_ = TempSchemaVersion();
     }
 
     // Statement cache: a statement taken from the cache comes back on release.
@@ -713,12 +765,12 @@ public:
         if (entry.idle) {
             sqlite3_stmt* s = entry.idle;
             entry.idle = nullptr;
+            if (!entry.writes.empty()) EnsureTypeTriggers(entry.writes);
             return s;
         }
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v3(db_, entry.tr.sql.c_str(), static_cast<int>(entry.tr.sql.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &s, &tail);
+        const int rc = PrepareWriting(entry.tr.sql, SQLITE_PREPARE_PERSISTENT, &s, &tail, &entry.writes);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
             Check(db_, rc);
@@ -770,6 +822,7 @@ public:
     TranslatorCatalog Catalog() override {
         TranslatorCatalog c;
         c.isTable = [this](const std::string& name) { return IsTable(name); };
+        c.isView = [this](const std::string& name) { return IsTable(name, "'view'"); };
         c.isRoutine = [this](const std::string& name) { return IsRoutine(name); };
         c.resolveSynonym = [this](const std::string& name) { return ResolveSynonym(name); };
         c.isDateColumn = [this](const std::string& table, const std::string& column) {
@@ -801,10 +854,31 @@ private:
         return link_.empty() ? "(SELECT name, type FROM sqlite_master UNION ALL SELECT name, type FROM sqlite_temp_master)"
                              : "\"" + link_ + "\".sqlite_schema";
     }
-    bool IsTable(const std::string& name) {
+    int TempSchemaVersion() {
+        if (!versionStatement_)
+            Check(db_, sqlite3_prepare_v3(db_, "PRAGMA temp.schema_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                          &versionStatement_, nullptr));
+        const int version = sqlite3_step(versionStatement_) == SQLITE_ROW ? sqlite3_column_int(versionStatement_, 0) : -1;
+        sqlite3_reset(versionStatement_);
+        return version;
+    }
+    // The handle's own triggers, or those an older file keeps for the table.
+    bool HasTypeTriggers(const std::string& table) {
+        sqlite3_stmt* st = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_,
+                                      "SELECT 1 FROM temp.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 UNION ALL "
+                                      "SELECT 1 FROM main.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 AND "
+                                      "substr(name, 1, length(?1) + 1) = ?1 || '#' LIMIT 1",
+                                      -1, &st, nullptr));
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        return found;
+    }
+    bool IsTable(const std::string& name, const char* types = "'table','view'") {
         sqlite3_stmt* s = nullptr;
         const std::string sql =
-            "SELECT 1 FROM " + Catalogue() + " WHERE name = ?1 COLLATE NOCASE AND type IN ('table','view')";
+            "SELECT 1 FROM " + Catalogue() + " WHERE name = ?1 COLLATE NOCASE AND type IN (" + types + ")";
         Check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr));
         sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         const bool found = sqlite3_step(s) == SQLITE_ROW;
@@ -893,9 +967,10 @@ private:
     sqlite3* db_;
     bool owned_;
     std::string user_;
-    bool deferTypeTriggers_ = false;
     SqliteStatement* sequenceDraw_ = nullptr;  // the query whose sequence draw holds the write transaction
-    std::map<std::string, TypeTriggers> waitingTypeTriggers_;  // by table
+    std::set<std::string> typed_;  // tables whose type triggers the handle has, as of typedVersion_
+    int typedVersion_ = -1;
+    sqlite3_stmt* versionStatement_ = nullptr;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
@@ -991,7 +1066,7 @@ void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) {
 
 bool SqliteStatement::Step() {
     const Translation& tr = entry_->tr;
-    if (!started_ && !done_ && !tr.alteredTable.empty()) conn_.MakeWaitingTypeTriggers(tr.alteredTable);
+    if (!started_ && !done_ && !tr.alteredTable.empty()) conn_.DropTypeTriggers(tr.alteredTable);
     switch (tr.kind) {
     case Translation::Kind::Query: {
         if (done_) return false;
@@ -1027,7 +1102,6 @@ bool SqliteStatement::Step() {
         }
         if (drawsSequence_) conn_.EndSequenceDraw(true);
         rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
-        if (!tr.createdTable.empty()) conn_.MakeTypeTriggers(tr.createdTable);
         if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
         const char* head = tr.sql.c_str();
         while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
@@ -1042,18 +1116,15 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Script:
         if (!done_) {
             if (tr.endsTransaction) {
-                conn_.EndingTransaction(tr.script.front());
                 if (sqlite3_get_autocommit(conn_.Handle()) == 0) ExecDirect(conn_.Handle(), tr.script.front());
                 done_ = true;
                 return false;
             }
             for (const auto& s : tr.script) ExecDirect(conn_.Handle(), s);
-            if (!tr.temporary && !tr.createdTable.empty()) conn_.MakeTypeTriggers(tr.createdTable);
             if (tr.temporary) {
-                // the recipe every connection that opens the file runs for itself
-                const std::string recipe =
-                    tr.script.front() + ";\n" + ConversionTriggers(conn_.Handle(), tr.createdTable, true).create;
-                ExecDirect(conn_.Handle(), recipe);
+                // the recipe every connection that opens the file runs for itself (the
+                // table's type triggers come with its first write, as for the file's tables)
+                const std::string recipe = tr.script.front();
                 // a table declared again (after its DROP) replaces its old recipe
                 const std::string& ddl = tr.script.front();
                 const std::string prefixo = ddl.substr(0, ddl.find('('));

@@ -81,12 +81,10 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
-    // Making a new database: inside a transaction, the triggers that give the
-    // columns of each table made their Oracle types wait until this is turned
-    // off or the transaction commits (a rollback drops them with the tables).
-    // SQLite re-reads the whole schema on every column added, and those
-    // triggers are most of it.
-    virtual void DeferTypeTriggers(bool on) = 0;
+    // The column type triggers that older files keep for their tables go
+    // (each connection makes its own when it first writes into a table);
+    // the number of triggers dropped.
+    virtual int DropStoredTypeTriggers() = 0;
 };
 
 class Statement {

@@ -65,6 +65,10 @@ public:
     virtual Connection& Conn() = 0;
     virtual bool IsRoutine(const std::string& name) = 0;
     virtual std::string RoutineModes(const std::string& name) = 0;  // "I", "O", "B" per parameter
+    // sqlite3_prepare_v3 of translated SQL; a statement that writes into a
+    // table of the file finds the table's column type triggers on the handle.
+    virtual int PrepareWriting(const std::string& sql, unsigned flags, sqlite3_stmt** statement, const char** tail,
+                               std::vector<std::string>* writes = nullptr) = 0;
 };
 void RunBlock(BlockRunner& runner, const std::vector<Token>& tokens, const std::vector<std::string>& paramNames,
               std::vector<rtl::Variant>& paramValues, int64_t& rowsAffected);

@@ -262,13 +262,26 @@ bool SameValue(sqlite3_value* a, sqlite3_value* b) {
     return Text(a) == Text(b);
 }
 
+std::string NumberText(sqlite3_context* ctx, sqlite3_value* v);
+
+// The result takes the first result's type, as in Oracle: DECODE(2, 1, 'a',
+// 2, 5) is the text '5'; a text result where the first is a number is
+// converted (ORA-01722 when it is none).
 void FnDecode(sqlite3_context* ctx, int n, sqlite3_value** a) {
     if (n < 3) return sqlite3_result_error(ctx, "DECODE needs at least three arguments", -1);
     int i = 1;
-    for (; i + 1 < n; i += 2)
-        if (SameValue(a[0], a[i])) return sqlite3_result_value(ctx, a[i + 1]);
-    if (i < n) return sqlite3_result_value(ctx, a[i]);
-    sqlite3_result_null(ctx);
+    sqlite3_value* chosen = nullptr;
+    for (; i + 1 < n && !chosen; i += 2)
+        if (SameValue(a[0], a[i])) chosen = a[i + 1];
+    if (!chosen && i < n) chosen = a[i];
+    if (!chosen || IsNull(chosen)) return sqlite3_result_null(ctx);
+    const int first = sqlite3_value_type(a[2]);
+    Guard(ctx, [&] {
+        if (first == SQLITE_TEXT && IsNumber(chosen)) return ResultText(ctx, NumberText(ctx, chosen));
+        if ((first == SQLITE_INTEGER || first == SQLITE_FLOAT) && sqlite3_value_type(chosen) == SQLITE_TEXT)
+            return ResultNumber(ctx, NumberArg(ctx, chosen));
+        sqlite3_result_value(ctx, chosen);
+    });
 }
 
 double CanonicalNumber(double x);
@@ -400,6 +413,19 @@ void FnFitNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
     });
 }
 
+// ora_cast_text(x, length, literal): CAST(x AS VARCHAR2(length)); a literal
+// too long is ORA-25137, any other value is cut to its first characters.
+void FnCastText(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0])) return sqlite3_result_null(ctx);
+        const std::string text = IsNumber(a[0]) ? NumberText(ctx, a[0]) : Text(a[0]);
+        const int length = static_cast<int>(std::max<sqlite3_int64>(sqlite3_value_int64(a[1]), 0));
+        if (rtl::Length(text) <= length) return ResultText(ctx, text);
+        if (sqlite3_value_int(a[2]) != 0) throw rtl::EDatabaseError("ORA-25137: Data value out of range");
+        ResultText(ctx, rtl::Copy(text, 1, length));
+    });
+}
+
 // ora_decimal(x): a number on its decimal value (15 significant digits).
 void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, a[0]);
@@ -469,6 +495,60 @@ void SumValue(sqlite3_context* ctx) {
     ResultNumber(ctx, CanonicalNumber(Average ? total / static_cast<double>(s->count) : total));
 }
 
+// ora_listagg(x, separator, key1, desc1, key2, desc2, ...): LISTAGG ... WITHIN
+// GROUP (ORDER BY key1 [DESC], ...). Null values are left out; a null key
+// sorts above every value, as Oracle's default NULLS LAST / NULLS FIRST do.
+struct ListAgg {
+    struct Item {
+        std::string text;
+        std::vector<rtl::Variant> keys;
+    };
+    std::vector<Item> items;
+    std::vector<bool> descending;
+    std::string separator;
+};
+void ListAggStep(sqlite3_context* ctx, int n, sqlite3_value** a) {
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, sizeof(ListAgg*)));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new ListAgg;
+        if (n > 1 && !IsNull(a[1])) (*slot)->separator = reinterpret_cast<const char*>(sqlite3_value_text(a[1]));
+        for (int k = 3; k < n; k += 2) (*slot)->descending.push_back(sqlite3_value_int(a[k]) != 0);
+    }
+    if (IsNull(a[0])) return;
+    ListAgg::Item item{reinterpret_cast<const char*>(sqlite3_value_text(a[0])), {}};
+    for (int k = 2; k < n; k += 2) item.keys.push_back(ValueToVariant(a[k]));
+    (*slot)->items.push_back(std::move(item));
+}
+// -1, 0 or 1 as a sorts before, with or after b; a null sorts last.
+int CompareKeys(const rtl::Variant& a, const rtl::Variant& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : a.IsNull() ? 1 : -1;
+    const bool texts = a.Type() == rtl::VarType::String || b.Type() == rtl::VarType::String;
+    if (texts) {
+        const std::string x = a.AsString(), y = b.AsString();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const double x = a.AsFloat(), y = b.AsFloat();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+void ListAggFinal(sqlite3_context* ctx) {
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) return sqlite3_result_null(ctx);
+    std::unique_ptr<ListAgg> agg(*slot);
+    *slot = nullptr;
+    if (agg->items.empty()) return sqlite3_result_null(ctx);
+    std::stable_sort(agg->items.begin(), agg->items.end(), [&](const ListAgg::Item& x, const ListAgg::Item& y) {
+        for (size_t k = 0; k < x.keys.size() && k < agg->descending.size(); ++k) {
+            const int c = CompareKeys(x.keys[k], y.keys[k]);
+            if (c != 0) return agg->descending[k] ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::string out;
+    for (size_t k = 0; k < agg->items.size(); ++k) out += (k ? agg->separator : "") + agg->items[k].text;
+    sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 void FnMod(sqlite3_context* ctx, int, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
@@ -483,8 +563,21 @@ void FnMod(sqlite3_context* ctx, int, sqlite3_value** a) {
 
 std::string NumberText(double d, char decimalSep) {
     char buf[64];
-    if (std::fabs(d) < 9e15 && d == std::floor(d)) std::snprintf(buf, sizeof buf, "%.0f", d);
-    else std::snprintf(buf, sizeof buf, "%.15g", d);
+    if (std::fabs(d) < 9e15 && d == std::floor(d)) {
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+    } else if (std::fabs(d) < 1e38 && d == std::floor(d)) {
+        // a whole number past 15 digits in all its digits, as Oracle writes
+        // it: its 15 significant digits, then zeros (10^20 is 1 and 20 zeros)
+        std::snprintf(buf, sizeof buf, "%.14e", std::fabs(d));
+        const std::string e = buf;
+        const size_t x = e.find('e');
+        std::string digits = e.substr(0, 1) + e.substr(2, x - 2);
+        const int exponent = std::atoi(e.c_str() + x + 1);
+        digits.resize(static_cast<size_t>(exponent) + 1, '0');
+        return (d < 0 ? "-" : "") + digits;
+    } else {
+        std::snprintf(buf, sizeof buf, "%.15g", d);
+    }
     std::string s = buf;
     for (char& c : s)
         if (c == '.') c = decimalSep;
@@ -877,20 +970,34 @@ void FnTranslate(sqlite3_context* ctx, int, sqlite3_value** a) {
     });
 }
 
+// GREATEST and LEAST: the first argument's type decides, as in Oracle; the
+// others are converted to it (a text that is no number is ORA-01722) and
+// the result has that type: GREATEST(2, '10') is 10, GREATEST('2', 10) is '2'.
 void Extreme(sqlite3_context* ctx, int n, sqlite3_value** a, bool greatest) {
-    bool numeric = true;
-    for (int i = 0; i < n; ++i) {
-        if (IsNull(a[i])) return sqlite3_result_null(ctx);
-        numeric = numeric && IsNumber(a[i]);
-    }
-    int best = 0;
-    for (int i = 1; i < n; ++i) {
-        const bool better = numeric ? (greatest ? sqlite3_value_double(a[i]) > sqlite3_value_double(a[best])
-                                                : sqlite3_value_double(a[i]) < sqlite3_value_double(a[best]))
-                                    : (greatest ? Text(a[i]) > Text(a[best]) : Text(a[i]) < Text(a[best]));
-        if (better) best = i;
-    }
-    sqlite3_result_value(ctx, a[best]);
+    Guard(ctx, [&] {
+        for (int i = 0; i < n; ++i)
+            if (IsNull(a[i])) return sqlite3_result_null(ctx);
+        if (IsNumber(a[0])) {
+            int best = 0;
+            double value = sqlite3_value_double(a[0]);
+            for (int i = 1; i < n; ++i) {
+                const double x = NumberArg(ctx, a[i]);
+                if (greatest ? x > value : x < value) {
+                    best = i;
+                    value = x;
+                }
+            }
+            if (IsNumber(a[best])) return sqlite3_result_value(ctx, a[best]);
+            return ResultNumber(ctx, value);
+        }
+        auto text = [&](sqlite3_value* v) { return IsNumber(v) ? NumberText(ctx, v) : Text(v); };
+        std::string value = text(a[0]);
+        for (int i = 1; i < n; ++i) {
+            const std::string x = text(a[i]);
+            if (greatest ? x > value : x < value) value = x;
+        }
+        ResultText(ctx, value);
+    });
 }
 void FnGreatest(sqlite3_context* ctx, int n, sqlite3_value** a) { Extreme(ctx, n, a, true); }
 void FnLeast(sqlite3_context* ctx, int n, sqlite3_value** a) { Extreme(ctx, n, a, false); }
@@ -1310,7 +1417,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_sequence_name_free", 1, FnSequenceNameFree, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
         {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
-        {"ora_decimal", 1, FnDecimal, true},  {"ora_rownum_next", 1, FnRownumNext, false},
+        {"ora_decimal", 1, FnDecimal, true},  {"ora_cast_text", 3, FnCastText, true},  {"ora_rownum_next", 1, FnRownumNext, false},
         {"ora_rownum_pass", 2, FnRownumPass, false},
     };
     for (const Def& d : defs)
@@ -1321,6 +1428,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         Check(db, sqlite3_create_window_function(db, name, 1, det, session, SumStep, avg ? SumValue<true> : SumValue<false>,
                                                  avg ? SumValue<true> : SumValue<false>, SumInverse, nullptr));
     }
+    Check(db, sqlite3_create_function_v2(db, "ora_listagg", -1, det, session, nullptr, ListAggStep, ListAggFinal, nullptr));
     Check(db, sqlite3_create_function_v2(db, "korva_call", -1, flags, new CallBinding{session, &registry}, FnCall,
                                          nullptr, nullptr, DeleteBinding<CallBinding>));
     Check(db, sqlite3_create_function_v2(db, "ora_link_call", -1, flags, new CallBinding{session, &registry},

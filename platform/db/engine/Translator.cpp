@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -48,6 +49,77 @@ void CheckNumberLiteral(const std::string& text) {
     } else if (digits.size() > 18) {
         Unsupported("number " + text + " (a whole number of more than 18 digits)");
     }
+}
+
+// An exact decimal: mantissa * 10^-scale. Literal arithmetic is worked out on
+// these, as Oracle's NUMBER does (0.1 + 0.2 - 0.3 is 0, not 5.55e-17).
+struct ExactDecimal {
+    __int128 mantissa = 0;
+    int scale = 0;
+};
+constexpr __int128 kExactLimit = static_cast<__int128>(1000000000000000000LL) * 1000000000000000000LL;  // 10^36
+
+bool ParseExact(const std::string& text, ExactDecimal& out) {
+    if (text.find_first_of("eE") != std::string::npos) return false;
+    out = {};
+    bool point = false;
+    for (char c : text) {
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            out.mantissa = out.mantissa * 10 + (c - '0');
+            if (point) ++out.scale;
+            if (out.mantissa >= kExactLimit || out.scale > 30) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Rescale(ExactDecimal& d, int scale) {
+    for (; d.scale < scale; ++d.scale) {
+        d.mantissa *= 10;
+        if (d.mantissa >= kExactLimit || d.mantissa <= -kExactLimit) return false;
+    }
+    return true;
+}
+
+bool ApplyExact(ExactDecimal& a, ExactDecimal b, char op) {
+    if (op == '*') {
+        if (a.scale + b.scale > 30) return false;
+        const __int128 limit = kExactLimit;
+        const __int128 x = a.mantissa < 0 ? -a.mantissa : a.mantissa, y = b.mantissa < 0 ? -b.mantissa : b.mantissa;
+        if (x != 0 && y > limit / x) return false;
+        a.mantissa *= b.mantissa;
+        a.scale += b.scale;
+        return true;
+    }
+    const int scale = std::max(a.scale, b.scale);
+    if (!Rescale(a, scale) || !Rescale(b, scale)) return false;
+    a.mantissa = op == '+' ? a.mantissa + b.mantissa : a.mantissa - b.mantissa;
+    return a.mantissa < kExactLimit && a.mantissa > -kExactLimit;
+}
+
+// The literal SQLite reads back as the nearest double ("0.3", "-2", "0").
+std::string ExactText(ExactDecimal d) {
+    while (d.scale > 0 && d.mantissa % 10 == 0) {
+        d.mantissa /= 10;
+        --d.scale;
+    }
+    const bool negative = d.mantissa < 0;
+    __int128 m = negative ? -d.mantissa : d.mantissa;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+        m /= 10;
+    } while (m > 0);
+    if (d.scale > 0) {
+        if (static_cast<int>(digits.size()) <= d.scale) digits.insert(0, static_cast<size_t>(d.scale) - digits.size() + 1, '0');
+        digits.insert(digits.size() - static_cast<size_t>(d.scale), ".");
+    }
+    return (negative && digits != "0" ? "(-" : "") + digits + (negative && digits != "0" ? ")" : "");
 }
 
 // Words that start a construct the engine does not emulate, when followed by `next`.
@@ -154,6 +226,19 @@ private:
     void MarkTableFunctions();
     void MarkDateArithmetic();
     void MarkUpdateAlias();
+    void MarkListAgg();
+    // Runs of number literals joined by +, - and * that nothing else binds
+    // into: worked out exactly, emitted as one literal.
+    void MarkLiteralArithmetic();
+    struct LiteralRun {
+        size_t last;
+        std::string text;
+    };
+    std::map<size_t, LiteralRun> literalRuns_;
+    // CAST(x AS VARCHAR2(n)) and CAST(x AS NUMBER(p,s)): the function that
+    // stands for CAST, its type written as arguments.
+    void MarkCasts();
+    std::map<size_t, std::string> casts_;
     void MarkOrderBy();
     void MarkRownum();
     void MarkComparisons();
@@ -179,6 +264,15 @@ private:
     bool DerivedColumnType(size_t last, ColumnType& type) const;
     bool ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const;
     std::vector<std::string> TablesOfColumn(size_t last) const;
+    // Whether no marker wrapped anything inside the tokens (first, last].
+    bool PlainRun(size_t first, size_t last) const {
+        if (!suffix_[first].empty()) return false;
+        for (size_t k = first + 1; k <= last; ++k)
+            if (!prefix_[k].empty() || (k < last && !suffix_[k].empty())) return false;
+        return true;
+    }
+    // Whether the token is inside a parenthesis (a sub-query's SELECT).
+    bool InsideParentheses(size_t at) const;
     bool EveryFromItemNamed(size_t from, size_t where, size_t end) const;
     ColumnType FirstItemType(size_t selectAt) const;
 
@@ -189,7 +283,6 @@ private:
     std::vector<std::string>& params_;
     std::vector<long> match_;  // matching paren / CASE-END of significant tokens
     std::vector<std::string> prefix_, suffix_;
-    std::vector<std::pair<int, std::string>> limits_;  // ROWNUM limit per paren depth
     std::vector<std::pair<size_t, size_t>> skip_;  // token ranges dropped from the output
     std::vector<std::string> tables_;              // owners' tables the statement names
     // An owner's table named in a FROM: its alias (or its own name) and the
@@ -202,9 +295,9 @@ private:
     struct RownumCut {
         size_t last;             // last token of the comparison
         std::string param;       // the parameter compared with, to register in order
-        std::string blockLimit;  // the block's LIMIT, on the block's first comparison
     };
     std::map<size_t, RownumCut> rownum_;
+    std::set<size_t> listAgg_;  // LISTAGG calls with their WITHIN GROUP order
     bool bindConverts_ = false;
     bool countsRownum_ = false;
     std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
@@ -221,7 +314,6 @@ private:
     mutable std::vector<std::string> itemDateParams_;
     // Sequences the statement takes NEXTVAL of, and whether it was emitted yet
     std::map<std::string, bool> nextval_;           // ROWNUM comparisons of WHERE clauses, by first token
-    int depth_ = 0;
 };
 
 void Translator::Index() {
@@ -275,11 +367,14 @@ void Translator::Index() {
             refs_.push_back(ref);
         }
     }
+    MarkLiteralArithmetic();
+    MarkCasts();
     MarkTableFunctions();
     MarkDivision();
     MarkDateArithmetic();
     MarkConcat();
     MarkUpdateAlias();
+    MarkListAgg();
     MarkOrderBy();
     MarkRownum();
     MarkComparisons();
@@ -370,12 +465,13 @@ void Translator::MarkRownum() {
             compound = true;
         const size_t first = Next(sel);
         if (SigIs(first, "DISTINCT") || SigIs(first, "UNIQUE")) aggregate = true;
-        size_t k = first;
+        size_t k = first, blockLast = sel;  // blockLast: the block's last token, its ORDER BY included
         for (; k < t_.size(); k = Next(k)) {
             const Token& tok = t_[k];
             if (tok.Is(")")) break;
             if (tok.Is("(") && match_[k] >= 0) {
                 const size_t close = static_cast<size_t>(match_[k]);
+                blockLast = close;
                 // aggregates of the select list, not analytic ones
                 const long fn = Prev(static_cast<long>(k));
                 if (from == t_.size() && fn >= 0 && !SigIs(Next(close), "OVER") &&
@@ -390,6 +486,7 @@ void Translator::MarkRownum() {
                 compound = true;
                 break;
             }
+            blockLast = k;
             if (tok.Is("FROM") && from == t_.size()) from = k;
             else if (tok.Is("WHERE") && where == t_.size() && from != t_.size()) where = k;
             else if (from != t_.size() && tail == t_.size() &&
@@ -484,22 +581,25 @@ void Translator::MarkRownum() {
                 none = true;  // ROWNUM <> n: the first row never passes, nor any after it
             }
             if (!limit.empty()) limits.push_back(limit);
-            rownum_[start] = {last, number ? "" : UpperAscii(v.text), ""};
+            rownum_[start] = {last, number ? "" : UpperAscii(v.text)};
             if (firstStart == t_.size()) firstStart = start;
             r = last;
         }
         if (write && !rownums.empty() && counted.empty()) counted = "ROWNUM in an UPDATE or DELETE";
         if (counted.empty() && aggregate && join && (!limits.empty() || none))
             counted = "ROWNUM with an aggregate, GROUP BY or DISTINCT over a join";
+        // Oracle numbers the rows as the WHERE passes them, before its ORDER BY
+        // sorts them: the cut comes first, then the sort
+        const bool ordered = !aggregate && tail < t_.size() && t_[tail].Is("ORDER") && (!limits.empty() || none);
+        if (counted.empty() && ordered && join && countsRownum_ && !SigIs(head, "CREATE") && !InsideParentheses(sel) &&
+            EveryFromItemNamed(from, where, end))
+            counted = "ROWNUM with an ORDER BY over a join";
         if (!counted.empty()) {
             // counted row by row on the statement's own count: only where the
             // WHERE runs once per row (joined row) in one run of the statement
             if (!countsRownum_) Unsupported(counted + " here");
             if (SigIs(head, "CREATE")) Unsupported(counted + " in a view or a table made from a query");
-            for (long q = Prev(static_cast<long>(sel)); q >= 0; q = Prev(q)) {
-                if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
-                else if (t_[q].Is("(")) Unsupported(counted + " of a sub-query");
-            }
+            if (InsideParentheses(sel)) Unsupported(counted + " of a sub-query");
             // over a join the WHERE must name every table, or SQLite tests it
             // once per row of the tables it names, not once per joined row
             if (join && !EveryFromItemNamed(from, where, end))
@@ -522,7 +622,7 @@ void Translator::MarkRownum() {
             for (size_t i = 0; i < limits.size(); ++i) limit += (i ? ", " : "") + limits[i];
             limit += ")";
         }
-        if (aggregate) {
+        if (aggregate || (ordered && !join)) {
             // FROM owner.table [alias] WHERE ... -> FROM (SELECT * FROM ... LIMIT n) alias
             const size_t table = Next(from);
             size_t name = table;
@@ -535,15 +635,29 @@ void Translator::MarkRownum() {
             else if (t_[name].Is(")")) alias = "";
             else if (name != table) alias = "\"" + FlatName(UpperAscii(t_[table].text), NameOf(name)) + "\"";
             else alias = t_[name].text;
+            // before a sort the rows cut are the first the table holds, as a
+            // full scan reads them; SQLite would read them in the sort's order
+            std::string scan;
+            if (!aggregate && name != table && catalog_.isView &&
+                !catalog_.isView(FlatName(UpperAscii(t_[table].text), NameOf(name))))
+                scan = " ORDER BY rowid";
             prefix_[table] = "(SELECT * FROM " + prefix_[table];
-            suffix_[end] += " LIMIT " + limit + ")" + (alias.empty() ? "" : " AS " + alias);
+            suffix_[end] += scan + " LIMIT " + limit + ")" + (alias.empty() ? "" : " AS " + alias);
         } else if (compound) {
             prefix_[sel] = "SELECT * FROM (" + prefix_[sel];
             suffix_[end] += " LIMIT " + limit + ")";
         } else {
-            rownum_[firstStart].blockLimit = limit;
+            suffix_[blockLast] += " LIMIT " + limit;
         }
     }
+}
+
+bool Translator::InsideParentheses(size_t at) const {
+    for (long q = Prev(static_cast<long>(at)); q >= 0; q = Prev(q)) {
+        if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
+        else if (t_[q].Is("(")) return true;
+    }
+    return false;
 }
 
 // Whether every item of a FROM list (up to `where`) has an alias that the
@@ -677,7 +791,9 @@ void Translator::MarkDecimalComparisons() {
             if (t_[k].Is(words[w])) return true;
         return false;
     };
-    auto wrapIfArithmetic = [&](size_t s, size_t e) {
+    // a side compared with a date (:d + 1/24 = TO_DATE(...)) is a date: its
+    // whole seconds, as date arithmetic keeps them, instead of a decimal
+    auto wrapIfArithmetic = [&](size_t s, size_t e, bool withDate) {
         bool arithmetic = false;
         for (size_t k = s; k <= e && k < t_.size(); k = Next(k)) {
             if ((t_[k].Is("(") || t_[k].Is("CASE")) && match_[k] >= 0) {
@@ -689,7 +805,7 @@ void Translator::MarkDecimalComparisons() {
                 arithmetic = true;
         }
         if (!arithmetic || DateValued(s, e) || IsDateStart(s)) return;
-        prefix_[s] = "ora_decimal(" + prefix_[s];
+        prefix_[s] = (withDate ? "ora_whole_seconds(" : "ora_decimal(") + prefix_[s];
         suffix_[e] += ")";
     };
     for (size_t i = 0; i < t_.size(); ++i) {
@@ -701,22 +817,26 @@ void Translator::MarkDecimalComparisons() {
         const size_t r = Next(i);
         if (l < 0 || r >= t_.size() || t_[l].Is("ROWNUM") || t_[r].Is("ROWNUM")) continue;
         // the whole sides: back and forth to the nearest boundary at this depth
+        // (a parenthesis inside a side, TRUNC(d) + 1/24, belongs to it)
         size_t ls = static_cast<size_t>(l);
         for (;;) {
             if ((t_[ls].Is(")") || t_[ls].Is("END")) && match_[ls] >= 0) ls = static_cast<size_t>(match_[ls]);
             const long p = Prev(static_cast<long>(ls));
-            if (p < 0 || boundary(static_cast<size_t>(p))) break;
+            const bool group = p >= 0 && t_[p].Is(")") && match_[p] >= 0;
+            if (p < 0 || (boundary(static_cast<size_t>(p)) && !group)) break;
             ls = static_cast<size_t>(p);
         }
         size_t re = r;
         for (;;) {
             if ((t_[re].Is("(") || t_[re].Is("CASE")) && match_[re] >= 0) re = static_cast<size_t>(match_[re]);
             const size_t n = Next(re);
-            if (n >= t_.size() || boundary(n)) break;
+            const bool group = n < t_.size() && t_[n].Is("(") && match_[n] >= 0;
+            if (n >= t_.size() || (boundary(n) && !group)) break;
             re = n;
         }
-        wrapIfArithmetic(ls, static_cast<size_t>(l));
-        wrapIfArithmetic(r, re);
+        const bool leftDate = DateValued(ls, static_cast<size_t>(l)), rightDate = DateValued(r, re);
+        wrapIfArithmetic(ls, static_cast<size_t>(l), rightDate);
+        wrapIfArithmetic(r, re, leftDate);
     }
 }
 
@@ -784,9 +904,142 @@ void Translator::MarkNumberWrites() {
 
 // Oracle sorts NULL after every value (before them when descending); SQLite
 // the other way round.
+// A text longer than the type raises ORA-25137 when it is a literal, and is
+// cut otherwise, as Oracle does; a number keeps the type's scale and
+// precision (ORA-01438).
+void Translator::MarkCasts() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("CAST") || !SigIs(Next(i), "(") || match_[Next(i)] < 0) continue;
+        const size_t open = Next(i), close = static_cast<size_t>(match_[open]);
+        size_t as = t_.size();
+        for (size_t k = Next(open); k < close; k = Next(k)) {
+            if (t_[k].Is("(") && match_[k] >= 0) k = static_cast<size_t>(match_[k]);
+            else if (t_[k].Is("AS")) as = k;
+        }
+        if (as == t_.size()) continue;
+        const size_t type = Next(as);
+        if (type >= close || t_[type].kind != TokenKind::Word) continue;
+        std::vector<std::string> sizes;
+        const size_t sizeOpen = Next(type);
+        if (SigIs(sizeOpen, "(") && match_[sizeOpen] >= 0) {
+            for (size_t k = Next(sizeOpen); k < static_cast<size_t>(match_[sizeOpen]); k = Next(k))
+                if (t_[k].kind == TokenKind::Number) sizes.push_back(t_[k].text);
+        }
+        const std::string name = UpperAscii(t_[type].text);
+        const size_t value = Next(open), valueEnd = static_cast<size_t>(Prev(static_cast<long>(as)));
+        std::string arguments;
+        if ((name == "VARCHAR2" || name == "VARCHAR" || name == "CHAR" || name == "NVARCHAR2") && sizes.size() == 1) {
+            const bool literal = value == valueEnd && t_[value].kind == TokenKind::String;
+            casts_[i] = "ora_cast_text";
+            arguments = ", " + sizes[0] + (literal ? ", 1" : ", 0");
+        } else if ((name == "NUMBER" || name == "NUMERIC" || name == "DECIMAL") && !sizes.empty()) {
+            casts_[i] = "ora_fit_number";
+            arguments = ", " + sizes[0] + ", " + (sizes.size() > 1 ? sizes[1] : "0");
+        } else {
+            continue;
+        }
+        suffix_[valueEnd] += arguments;
+        skip_.push_back({as, static_cast<size_t>(Prev(static_cast<long>(close)))});
+    }
+}
+
+void Translator::MarkLiteralArithmetic() {
+    auto isOp = [&](size_t k) {
+        return k < t_.size() && t_[k].kind == TokenKind::Symbol && (t_[k].Is("+") || t_[k].Is("-") || t_[k].Is("*"));
+    };
+    auto bindsTighter = [&](size_t k) {
+        return k < t_.size() && t_[k].kind == TokenKind::Symbol &&
+               (t_[k].Is("*") || t_[k].Is("/") || t_[k].Is("||") || t_[k].Is("+") || t_[k].Is("-"));
+    };
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].kind != TokenKind::Number) continue;
+        const long before = Prev(static_cast<long>(i));
+        // an operator before the run takes its first literal (x - 0.1 + 0.2)
+        if (before >= 0 && (bindsTighter(static_cast<size_t>(before)) || t_[before].Is("."))) continue;
+        ExactDecimal value;
+        if (!ParseExact(t_[i].text, value)) continue;
+        size_t last = i;
+        bool folded = false, plusMinus = false;
+        for (size_t op = Next(last); isOp(op); op = Next(last)) {
+            const size_t rhs = Next(op);
+            ExactDecimal operand;
+            if (rhs >= t_.size() || t_[rhs].kind != TokenKind::Number || !ParseExact(t_[rhs].text, operand)) break;
+            // after a sum, a product would bind tighter than the sum made so far
+            const char o = t_[op].text[0];
+            if (o == '*' && plusMinus) break;
+            const size_t after = Next(rhs);
+            if (o != '*' && after < t_.size() && (t_[after].Is("*") || t_[after].Is("/"))) break;
+            if (after < t_.size() && (t_[after].Is("/") || t_[after].Is("||"))) break;
+            ExactDecimal next = value;
+            if (!ApplyExact(next, operand, o)) break;
+            value = next;
+            plusMinus = plusMinus || o != '*';
+            last = rhs;
+            folded = true;
+        }
+        if (!folded) continue;
+        literalRuns_[i] = {last, ExactText(value)};
+        i = last;
+    }
+}
+
+// LISTAGG(x[, sep]) WITHIN GROUP (ORDER BY k1 [ASC|DESC], ...) becomes
+// ora_listagg(x, sep, k1, 0|1, ...): the arguments' closing parenthesis and
+// "WITHIN GROUP (ORDER BY" are left out, the keys follow the separator and the
+// group's closing parenthesis ends the call. As an analytic function (OVER)
+// it stays group_concat, whose order is the rows'.
+void Translator::MarkListAgg() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+        if (!t_[i].Is("LISTAGG") || !SigIs(Next(i), "(") || match_[Next(i)] < 0) continue;
+        const size_t open = Next(i), close = static_cast<size_t>(match_[open]);
+        const size_t within = Next(close), group = Next(within), paren = Next(group);
+        if (!SigIs(within, "WITHIN") || !SigIs(group, "GROUP") || !SigIs(paren, "(") || match_[paren] < 0) continue;
+        const size_t end = static_cast<size_t>(match_[paren]);
+        if (SigIs(Next(end), "OVER")) {
+            skip_.push_back({within, end});
+            continue;
+        }
+        if (!SigIs(Next(paren), "ORDER") || !SigIs(Next(Next(paren)), "BY")) Unsupported("LISTAGG without ORDER BY in WITHIN GROUP");
+        listAgg_.insert(i);
+        const size_t separator = Args(open).size() < 2 ? close : t_.size();
+        skip_.push_back({close, Next(Next(paren))});
+        // the keys: a direction after each
+        int depth = 0;
+        long last = -1;
+        std::string keys = separator == close ? ", NULL" : "";
+        size_t k = Next(Next(Next(paren)));
+        prefix_[k] = keys + ", " + prefix_[k];
+        auto closeKey = [&](const char* direction) {
+            if (last >= 0) suffix_[static_cast<size_t>(last)] += direction;
+            last = -1;
+        };
+        for (; k < end; k = Next(k)) {
+            const Token& tok = t_[k];
+            if (tok.Is("(")) ++depth;
+            else if (tok.Is(")")) --depth;
+            if (depth == 0 && tok.Is(",")) {
+                if (last >= 0) closeKey(", 0");
+                continue;
+            }
+            if (depth == 0 && (tok.Is("NULLS"))) Unsupported("NULLS FIRST or LAST in LISTAGG's ORDER BY");
+            if (depth == 0 && (tok.Is("ASC") || tok.Is("DESC"))) {
+                skip_.push_back({k, k});
+                closeKey(tok.Is("DESC") ? ", 1" : ", 0");
+                continue;
+            }
+            last = static_cast<long>(k);
+        }
+        closeKey(", 0");
+    }
+}
+
 void Translator::MarkOrderBy() {
     for (size_t i = 0; i < t_.size(); ++i) {
         if (!t_[i].Is("ORDER") || !SigIs(Next(i), "BY")) continue;
+        // LISTAGG's own order is laid out by MarkListAgg
+        if (const long p = Prev(static_cast<long>(i)); p >= 0 && t_[p].Is("(") && SigIs(static_cast<size_t>(Prev(p)), "GROUP") &&
+                                                      SigIs(static_cast<size_t>(Prev(Prev(p))), "WITHIN"))
+            continue;
         int depth = 0;
         long last = -1;
         bool hasNulls = false;
@@ -848,7 +1101,19 @@ size_t Translator::OperandEnd(size_t start) const {
             break;
         }
         const size_t p = Next(i);
-        if (p < t_.size() && t_[p].Is("(")) return static_cast<size_t>(match_[p]);
+        if (p < t_.size() && t_[p].Is("(") && match_[p] >= 0) {
+            // a call takes its WITHIN GROUP (...) and OVER (...) along
+            size_t close = static_cast<size_t>(match_[p]);
+            for (;;) {
+                size_t open = Next(close);
+                if (SigIs(open, "WITHIN") && SigIs(Next(open), "GROUP")) open = Next(Next(open));
+                else if (SigIs(open, "OVER")) open = Next(open);
+                else break;
+                if (!SigIs(open, "(") || match_[open] < 0) break;
+                close = static_cast<size_t>(match_[open]);
+            }
+            return close;
+        }
     }
     return i;
 }
@@ -1016,7 +1281,8 @@ bool Translator::IsDateStart(size_t i) const {
 
 // A date-valued start, unless a date is taken from it (date - date is a number of days).
 bool Translator::DateValued(size_t start, size_t last) const {
-    if (!IsDateStart(start)) return false;
+    // DECODE, CASE and scalar sub-queries of dates are dates too
+    if (!IsDateStart(start)) return TypeOf(start, last).kind == ColumnKind::Date;
     int depth = 0;
     for (size_t k = start; k <= last && k < t_.size(); k = Next(k)) {
         if (t_[k].Is("(")) ++depth;
@@ -1342,11 +1608,8 @@ ColumnType Translator::TypeOf(size_t s, size_t e) const {
         }
         return ColumnType{};
     };
-    if (w == "COUNT") {
-        ColumnType t = NumberType(ColumnKind::Integer, 0, 0);
-        t.name = "INTEGER";
-        return t;
-    }
+    // a count is a NUMBER without precision, as Oracle describes it
+    if (w == "COUNT") return NumberType(ColumnKind::Integer);
     if (w == "ROW_NUMBER" || w == "RANK" || w == "DENSE_RANK" || w == "LENGTH" || w == "INSTR" || w == "ASCII" ||
         w == "SIGN" || w == "EXTRACT")
         return NumberType(ColumnKind::Integer, 0, 0);
@@ -1658,14 +1921,14 @@ size_t Translator::EmitWord(size_t i, std::string& out) {
         return j;
     }
     if (beforeParen) {
+        if (auto cast = casts_.find(i); cast != casts_.end()) {
+            out += cast->second;
+            return i;
+        }
         if (w == "LISTAGG") {
-            // LISTAGG(x, sep) WITHIN GROUP (ORDER BY ...): the order of the list is not kept.
-            const long close = match_[n1];
-            size_t after = Next(static_cast<size_t>(close));
-            out += "group_concat";
-            if (SigIs(after, "WITHIN") && SigIs(Next(after), "GROUP") && SigIs(Next(Next(after)), "(")) {
-                skip_.push_back({after, static_cast<size_t>(match_[Next(Next(after))])});
-            }
+            // LISTAGG(x, sep) WITHIN GROUP (ORDER BY ...): MarkListAgg has laid
+            // the order's keys into the call of ora_listagg
+            out += listAgg_.count(i) ? "ora_listagg" : "group_concat";
             return i;
         }
         if (w == "TO_CHAR" && DateValued(Next(n1), static_cast<size_t>(match_[n1]))) {
@@ -1708,7 +1971,6 @@ std::string Translator::Run() {
             out += prefix_[i];
             if (!cut->second.param.empty()) Param(cut->second.param);
             out += "1 = 1";
-            if (!cut->second.blockLimit.empty()) limits_.push_back({depth_, cut->second.blockLimit});
             out += suffix_[cut->second.last];
             i = cut->second.last;
             continue;
@@ -1718,6 +1980,11 @@ std::string Translator::Run() {
         size_t last = i;
         switch (tok.kind) {
         case TokenKind::Number:
+            if (auto run = literalRuns_.find(i); run != literalRuns_.end() && PlainRun(i, run->second.last)) {
+                out += run->second.text;
+                last = run->second.last;
+                break;
+            }
             CheckNumberLiteral(tok.text);
             out += tok.text;
             break;
@@ -1741,15 +2008,7 @@ std::string Translator::Run() {
             last = EmitWord(i, out);
             break;
         case TokenKind::Symbol:
-            if (tok.Is("(")) {
-                ++depth_;
-                out += tok.text;
-            } else if (tok.Is(")")) {
-                if (!limits_.empty() && limits_.back().first == depth_) {
-                    out += " LIMIT " + limits_.back().second;
-                    limits_.pop_back();
-                }
-                --depth_;
+            if (tok.Is("(") || tok.Is(")")) {
                 out += tok.text;
             } else {
                 if (tok.text == "+" && i > 0 && t_[i - 1].Is("(") && i + 1 < t_.size() && t_[i + 1].Is(")"))
@@ -1762,7 +2021,6 @@ std::string Translator::Run() {
         out += suffix_[last];
         i = last;
     }
-    if (!limits_.empty()) out += " LIMIT " + limits_.back().second;
     if (!links_.empty())
         Unsupported("database link (" + t_[links_.begin()->first].text + "@" + links_.begin()->second +
                     ") on anything but a table, view, sequence or function of an owner");
@@ -2068,15 +2326,8 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         std::vector<size_t> sig;
         for (size_t i = FirstSig(tokens, s + 1); i < tokens.size(); i = FirstSig(tokens, i + 1)) sig.push_back(i);
         const size_t nameLen = sig.size() > 2 && tokens[sig[1]].Is(".") ? 3 : 1;
-        if (!sig.empty()) {
-            // only a plain column added leaves the table's triggers as they are
-            const bool columnAdded = sig.size() > nameLen + 1 && tokens[sig[nameLen]].Is("ADD") &&
-                                     !tokens[sig[nameLen + 1]].Is("CONSTRAINT") &&
-                                     !tokens[sig[nameLen + 1]].Is("PRIMARY") &&
-                                     !tokens[sig[nameLen + 1]].Is("UNIQUE") &&
-                                     !tokens[sig[nameLen + 1]].Is("FOREIGN") && !tokens[sig[nameLen + 1]].Is("CHECK");
-            if (!columnAdded) tr.alteredTable = TableNameAt(tokens, sig[0]);
-        }
+        // a column added needs its triggers too: the table's are made again
+        if (!sig.empty()) tr.alteredTable = TableNameAt(tokens, sig[0]);
         if (sig.size() > nameLen + 1 && tokens[sig[nameLen]].Is("DROP")) {
             size_t col = nameLen + 1;
             if (tokens[sig[col]].Is("COLUMN") && col + 1 < sig.size()) ++col;

@@ -52,8 +52,8 @@ struct Translation {
     // CREATE TABLE: the table made (flat name) and whether it is private to the connection.
     std::string createdTable;
     std::string createdView;  // CREATE [OR REPLACE] VIEW: the view made (flat name)
-    // ALTER TABLE other than a column added, DROP TABLE: the table (flat name)
-    // whose column type triggers must exist before the statement runs.
+    // ALTER TABLE, DROP TABLE: the table (flat name) whose column type
+    // triggers on the handle go before the statement runs.
     std::string alteredTable;
     bool temporary = false;
     bool endsTransaction = false;  // a plain COMMIT or ROLLBACK
@@ -65,6 +65,8 @@ struct Translation {
 struct TranslatorCatalog {
     // "KORVA_FIN.TITULO_PAGAR" (upper case): a table or view in the main or temp schema.
     std::function<bool(const std::string&)> isTable;
+    // The same for a view only.
+    std::function<bool(const std::string&)> isView;
     // "KORVA.PKG_KORVA.GET_EMPRESA" (upper case): a routine registered on the connection.
     std::function<bool(const std::string&)> isRoutine;
     // An unqualified table name to the one owner's table of that name (Oracle's

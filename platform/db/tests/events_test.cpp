@@ -75,6 +75,31 @@ TEST_F(Events, ScrollEventsAndWhereTheySeeTheCursor) {
          },
          {"BeforeScroll", "AfterScroll", "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll",
           "BeforeScroll", "AfterScroll"}},
+        // BeforeScroll runs where there is nowhere to move; AfterScroll does not
+        {"Next at the end",
+         [](TDataSet& d) {
+             d.Last();
+             d.Next();
+         },
+         {"BeforeScroll", "AfterScroll eof", "BeforeScroll"}},
+        {"Prior at the start", [](TDataSet& d) { d.Prior(); }, {"BeforeScroll"}},
+        {"Locate found", [](TDataSet& d) { d.Locate("CODIGO", {rtl::Variant(2)}); }, {"BeforeScroll", "AfterScroll"}},
+        {"Locate not found", [](TDataSet& d) { d.Locate("CODIGO", {rtl::Variant(9)}); }, {"BeforeScroll"}},
+        {"Locate while editing scrolls first, then posts",
+         [](TDataSet& d) {
+             d.Edit();
+             d.FieldByName("VALOR").SetAsFloat(5);
+             d.Locate("CODIGO", {rtl::Variant(3)});
+         },
+         {"BeforeScroll", "BeforePost", "AfterScroll"}},
+        {"Lookup while editing posts and stays",
+         [](TDataSet& d) {
+             d.Edit();
+             d.FieldByName("VALOR").SetAsFloat(6);
+             EXPECT_EQ(d.Lookup("CODIGO", {rtl::Variant(2)}, "NOME").AsString(), "Beta");
+             EXPECT_EQ(d.FieldByName("CODIGO").AsInteger(), 1);
+         },
+         {"BeforePost"}},
     };
     cds.OnNewRecord = [](TDataSet& d) { d.FieldByName("VALOR").SetAsFloat(10); };
     for (const auto& c : cases) {
@@ -124,9 +149,9 @@ TEST_F(Events, RequiredFieldsNameTheirLabelAndSkipReadOnlyOnes) {
         bool readOnly;
         const char* message;  // empty: posts
     } cases[] = {
-        {"NOME", false, "cdsTitulos: Field 'Nome do titulo' must have a value"},
+        {"NOME", false, "Field 'Nome do titulo' must have a value"},
         {"NOME", true, ""},
-        {"VALOR", false, "cdsTitulos: Field 'VALOR' must have a value"},
+        {"VALOR", false, "Field 'VALOR' must have a value"},
     };
     cds.FieldByName("NOME").SetDisplayLabel("Nome do titulo");
     for (const auto& c : cases) {

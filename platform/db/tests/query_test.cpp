@@ -886,7 +886,7 @@ TEST_F(MasterDetail, ADetailThatCannotPostKeepsTheMasterWhereItIs) {
         master->Next();
         FAIL() << "the master moved";
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()), "Q_Parcela: Field 'PARCELA' must have a value");
+        EXPECT_EQ(std::string(e.what()), "Field 'PARCELA' must have a value");
     }
     EXPECT_EQ(master->FieldByName("CHAVE").AsInteger(), 10);
     EXPECT_EQ(detail.State(), dsInsert);
@@ -966,7 +966,7 @@ TEST_F(Db, FieldClassesComeFromTheColumnsTypeNotTheFirstValue) {
         {"(SELECT V.VALOR_VISTA FROM KORVA_FIN.V_TITULO V WHERE V.CHAVE = 30)", ftFloat, 0, "300,00"},
         {"NVL(VENCIMENTO, TO_DATE('29/02/2024', 'DD/MM/YYYY'))", ftDateTime, 0, "29/02/2024"},
         {"(SELECT V.DATA_VISTA FROM KORVA_FIN.V_TITULO V WHERE V.CHAVE = 20)", ftDateTime, 0, "29/02/2024"},
-        {"(SELECT COUNT(*) FROM KORVA_FIN.PARCELA)", ftInteger, 0, "3"},
+        {"(SELECT COUNT(*) FROM KORVA_FIN.PARCELA)", ftFloat, 0, "3,00"},  // a NUMBER, as BDE describes it
         {"SUBSTR(NOME, 1, 2)", ftString, 2, "Ga"},
     };
     for (const auto& c : cases) {

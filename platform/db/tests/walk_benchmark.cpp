@@ -88,6 +88,7 @@ void BM_QueryOpenAndWalk(benchmark::State& state) {
         benchmark::DoNotOptimize(chars);
     }
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("goal: within x1.5 of BM_BareSqliteLoop");
 }
 BENCHMARK(BM_QueryOpenAndWalk)->Unit(benchmark::kMillisecond);
 

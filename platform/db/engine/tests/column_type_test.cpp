@@ -34,7 +34,7 @@ TEST(ColumnTypes, TableColumnsAndExpressionsAnswerTheirOracleTypes) {
         {"NOME", "VARCHAR2(40)", ColumnKind::String},
         {"UF", "CHAR(2)", ColumnKind::String},
         {"VENCIMENTO", "DATE", ColumnKind::Date},
-        {"COUNT(*) QTDE", "INTEGER", ColumnKind::Integer},
+        {"COUNT(*) QTDE", "NUMBER", ColumnKind::Integer},
         {"SUM(VALOR) AS TOTAL", "NUMBER(*,2)", ColumnKind::Float},
         {"MAX(VENCIMENTO)", "DATE", ColumnKind::Date},
         {"NVL(VALOR, 0) V", "NUMBER(15,2)", ColumnKind::Float},
@@ -59,7 +59,7 @@ TEST(ColumnTypes, TableColumnsAndExpressionsAnswerTheirOracleTypes) {
         {"TO_CHAR(VENCIMENTO, 'DD/MM/YYYY')", "VARCHAR2(10)", ColumnKind::String},
         {"LENGTH(NOME)", "NUMBER(*,0)", ColumnKind::Integer},
         {"(SELECT MAX(VALOR) FROM KORVA_FIN.TITULO X WHERE X.ID < T.ID) ANTERIOR", "NUMBER(15,2)", ColumnKind::Float},
-        {"(SELECT COUNT(*) FROM KORVA.DUAL)", "INTEGER", ColumnKind::Integer},
+        {"(SELECT COUNT(*) FROM KORVA.DUAL)", "NUMBER", ColumnKind::Integer},
         {"TO_DATE('01/02/2024', 'DD/MM/YYYY')", "DATE", ColumnKind::Date},
         {"ADD_MONTHS(VENCIMENTO, 1)", "DATE", ColumnKind::Date},
         {"2.5", "NUMBER", ColumnKind::Float},
@@ -80,7 +80,7 @@ TEST(ColumnTypes, TableColumnsAndExpressionsAnswerTheirOracleTypes) {
 TEST(ColumnTypes, ViewColumnsKeepTheTypesOfTheirExpressions) {
     auto c = Titles();
     auto st = c->Prepare("SELECT V.ID, V.NOME, V.VALOR_LIQ, V.LIMITE, V.QTDE, V.VENC_TXT FROM KORVA_FIN.V_TITULO V");
-    const char* expected[] = {"NUMBER(9,0)", "VARCHAR2(40)", "NUMBER(15,2)", "DATE", "INTEGER", "VARCHAR2(10)"};
+    const char* expected[] = {"NUMBER(9,0)", "VARCHAR2(40)", "NUMBER(15,2)", "DATE", "NUMBER", "VARCHAR2(10)"};
     for (int i = 0; i < st->ColumnCount(); ++i) {
         SCOPED_TRACE(st->ColumnName(i));
         EXPECT_EQ(db::DeclaredTypeText(st->ColumnTypeOf(i)), expected[i]);

@@ -2,6 +2,10 @@
 // result Oracle gives.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <random>
 
 #include "platform/db/engine/Connection.h"
@@ -107,71 +111,126 @@ TEST(OracleMoney, ValuesPastTheColumnAreRefused) {
     EXPECT_EQ(One(*c, "SELECT PEQUENO FROM KORVA.M WHERE ID = 6"), "999,99");
 }
 
-// A new database makes the column type triggers of its tables last: rows
-// written before them end up as the triggers would have made them, a table
-// changed meanwhile gets its triggers first, and nothing waits past the
-// transaction.
-std::string Triggers(Connection& c, const std::string& table) {
-    auto st = c.Prepare("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = :t ORDER BY name");
+// The column type conversions are triggers of each handle, made the first
+// time it writes into a table: the file keeps none (SQLite would read them
+// again on every connection opened), a table changed meanwhile gets them
+// made again with its new columns, and a rollback that took back triggers
+// made inside it does not leave the handle without them.
+std::string Triggers(Connection& c, const std::string& table, const char* schema = "sqlite_schema") {
+    auto st = c.Prepare(std::string("SELECT name FROM ") + schema + " WHERE type = 'trigger' AND tbl_name = :t ORDER BY name");
     st->Bind(0, table);
     std::string out;
-    while (st->Step()) out += st->Column(0).AsString() + ": " + st->Column(1).AsString() + "\n";
+    while (st->Step()) out += st->Column(0).AsString() + "\n";
     return out;
 }
 
-TEST(OracleMoney, TriggersMadeLastGiveTheSameTablesAndRows) {
-    const char* script[] = {
-        "CREATE TABLE KORVA.M (ID NUMBER(9) PRIMARY KEY, VALOR NUMBER(15,2), NOME VARCHAR2(5), VENC DATE)",
-        "INSERT INTO KORVA.M (ID, VALOR, NOME, VENC) VALUES (1, 2.675, 'AB', '31/01/2024')",
-        "INSERT INTO KORVA.M (ID, VALOR) VALUES (2, '1234,565')",
-        "ALTER TABLE KORVA.M ADD OBS VARCHAR2(2)",
-        "INSERT INTO KORVA.M (ID, OBS) VALUES (3, 'LONGO')",
-        "CREATE TABLE KORVA.N (ID NUMBER(9), VELHO NUMBER(5,1), TAXA NUMBER(7,4))",
-        "INSERT INTO KORVA.N (ID, VELHO, TAXA) VALUES (1, 1.25, 0.123456)",
-        "ALTER TABLE KORVA.N DROP COLUMN VELHO",
-        "ALTER TABLE KORVA.N RENAME COLUMN TAXA TO PERCENTUAL",
-        "INSERT INTO KORVA.N (ID, PERCENTUAL) VALUES (2, 1.000049)",
+TEST(OracleMoney, ConversionsHoldThroughChangesToTheTable) {
+    struct Passo {
+        const char* sql;
+        const char* erro;  // the start of the error, "" when it runs
+    } passos[] = {
+        {"CREATE TABLE KORVA.M (ID NUMBER(9) PRIMARY KEY, VALOR NUMBER(15,2), NOME VARCHAR2(5), VENC DATE)", ""},
+        {"INSERT INTO KORVA.M (ID, VALOR, NOME, VENC) VALUES (1, 2.675, 'AB', '31/01/2024')", ""},
+        {"INSERT INTO KORVA.M (ID, VALOR) VALUES (2, '1234,565')", ""},
+        {"ALTER TABLE KORVA.M ADD OBS VARCHAR2(2)", ""},
+        // a column added holds to its length like the others
+        {"INSERT INTO KORVA.M (ID, OBS) VALUES (3, 'LONGO')", "ORA-12899"},
+        {"INSERT INTO KORVA.M (ID, OBS, VALOR) VALUES (4, 'OK', '7,005')", ""},
+        {"CREATE TABLE KORVA.N (ID NUMBER(9), VELHO NUMBER(5,1), TAXA NUMBER(7,4))", ""},
+        {"INSERT INTO KORVA.N (ID, VELHO, TAXA) VALUES (1, 1.25, 0.123456)", ""},
+        {"ALTER TABLE KORVA.N DROP COLUMN VELHO", ""},
+        {"ALTER TABLE KORVA.N RENAME COLUMN TAXA TO PERCENTUAL", ""},
+        {"INSERT INTO KORVA.N (ID, PERCENTUAL) VALUES (2, 1.000049)", ""},
+        {"UPDATE KORVA.N SET PERCENTUAL = '2,00005' WHERE ID = 2", ""},
+        {"INSERT INTO KORVA.N (ID, PERCENTUAL) VALUES (3, 1000)", "ORA-01438"},
     };
-    auto direct = Connection::Open(":memory:");
-    for (const char* sql : script) direct->Execute(sql);
-    auto waiting = Connection::Open(":memory:");
-    waiting->StartTransaction();
-    waiting->DeferTypeTriggers(true);
-    for (const char* sql : script) waiting->Execute(sql);
-    EXPECT_EQ(Triggers(*waiting, "KORVA.M"), "") << "still waiting";
-    waiting->DeferTypeTriggers(false);
-    waiting->Commit();
-    for (const char* table : {"KORVA.M", "KORVA.N"}) {
-        SCOPED_TRACE(table);
-        EXPECT_NE(Triggers(*direct, table), "");
-        EXPECT_EQ(Triggers(*waiting, table), Triggers(*direct, table));
+    for (bool transacao : {false, true}) {
+        SCOPED_TRACE(transacao ? "in one transaction, as a new database is made" : "each statement on its own");
+        auto c = Connection::Open(":memory:");
+        if (transacao) c->StartTransaction();
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(p.sql);
+            const std::string erro = ErrorOf(*c, p.sql);
+            EXPECT_EQ(erro.substr(0, std::string(p.erro).size()), p.erro) << erro;
+        }
+        if (transacao) c->Commit();
+        RunCases(*c, {
+            {"SELECT VALOR || '|' || NOME || '|' || TO_CHAR(VENC, 'DD/MM/YYYY') FROM KORVA.M WHERE ID = 1",
+             "2,68|AB|31/01/2024"},
+            {"SELECT VALOR FROM KORVA.M WHERE ID = 2", "1234,57"},
+            {"SELECT COUNT(*) FROM KORVA.M WHERE ID = 3", "0"},
+            {"SELECT OBS || '|' || VALOR FROM KORVA.M WHERE ID = 4", "OK|7,01"},
+            {"SELECT PERCENTUAL FROM KORVA.N WHERE ID = 1", "0,1235"},
+            {"SELECT PERCENTUAL FROM KORVA.N WHERE ID = 2", "2,0001"},
+        });
+        for (const char* table : {"KORVA.M", "KORVA.N"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(Triggers(*c, table), "") << "the file keeps no type trigger";
+            EXPECT_NE(Triggers(*c, table, "temp.sqlite_schema"), "");
+        }
     }
-    for (const char* sql : {"SELECT VALOR || '|' || NOME || '|' || TO_CHAR(VENC, 'DD/MM/YYYY') FROM KORVA.M WHERE ID = 1",
-                            "SELECT VALOR FROM KORVA.M WHERE ID = 2", "SELECT OBS FROM KORVA.M WHERE ID = 3",
-                            "SELECT PERCENTUAL FROM KORVA.N WHERE ID = 1", "SELECT PERCENTUAL FROM KORVA.N WHERE ID = 2"}) {
-        SCOPED_TRACE(sql);
-        EXPECT_EQ(One(*waiting, sql), One(*direct, sql));
-    }
-    EXPECT_EQ(One(*waiting, "SELECT VALOR FROM KORVA.M WHERE ID = 2"), "1234,57");
 }
 
-TEST(OracleMoney, TriggersMadeLastStillRefuseWhatTheColumnCannotHold) {
-    auto c = Connection::Open(":memory:");
+TEST(OracleMoney, ConversionsOutliveARollbackAndReachEveryConnection) {
+    const std::string path = testing::TempDir() + "conversoes-" + std::to_string(::getpid()) + ".db";
+    std::remove(path.c_str());
+    auto c = Connection::Open(path);
+    c->Execute("CREATE TABLE KORVA.M (ID NUMBER(9), NOME VARCHAR2(3), VALOR NUMBER(15,2))");
+    // the triggers made by the first write go with the rollback of its transaction
     c->StartTransaction();
-    c->DeferTypeTriggers(true);
-    c->Execute("CREATE TABLE KORVA.M (ID NUMBER(9), NOME VARCHAR2(3))");
-    c->Execute("INSERT INTO KORVA.M (ID, NOME) VALUES (1, 'ABCD')");
-    EXPECT_NE(ErrorOf(*c, "COMMIT").find("ORA-12899"), std::string::npos);
+    c->Execute("INSERT INTO KORVA.M (ID, NOME, VALOR) VALUES (1, 'AB', 1)");
     c->Rollback();
+    EXPECT_EQ(Triggers(*c, "KORVA.M", "temp.sqlite_schema"), "");
+    EXPECT_NE(ErrorOf(*c, "INSERT INTO KORVA.M (ID, NOME, VALOR) VALUES (1, 'AB', 1)"), "ORA-12899") << "the same text again";
+    EXPECT_EQ(ErrorOf(*c, "INSERT INTO KORVA.M (ID, NOME, VALOR) VALUES (2, 'ABCD', 1)").substr(0, 9), "ORA-12899");
+    c->StartTransaction();
+    c->Execute("INSERT INTO KORVA.M (ID, NOME, VALOR) VALUES (3, 'C', '2,345')");
+    c->Rollback();
+    c->Execute("INSERT INTO KORVA.M (ID, NOME, VALOR) VALUES (3, 'C', '2,345')");
+    EXPECT_EQ(One(*c, "SELECT VALOR FROM KORVA.M WHERE ID = 3"), "2,35");
 
-    auto d = Connection::Open(":memory:");
-    EXPECT_THROW(d->DeferTypeTriggers(true), rtl::EDatabaseError) << "only inside a transaction";
-    d->StartTransaction();
-    d->DeferTypeTriggers(true);
-    d->Execute("CREATE TABLE KORVA.M (ID NUMBER(9))");
-    d->Rollback();
-    d->Execute("CREATE TABLE KORVA.M (ID NUMBER(9), VALOR NUMBER(5,2))");
-    EXPECT_NE(Triggers(*d, "KORVA.M"), "") << "the rollback ends the wait";
+    // another connection on the file makes its own
+    auto d = Connection::Open(path);
+    EXPECT_EQ(ErrorOf(*d, "UPDATE KORVA.M SET NOME = 'LONGO' WHERE ID = 3").substr(0, 9), "ORA-12899");
+    d->Execute("UPDATE KORVA.M SET VALOR = '10,125' WHERE ID = 3");
+    EXPECT_EQ(One(*c, "SELECT VALOR FROM KORVA.M WHERE ID = 3"), "10,13");
+    // a block's statements too
+    d->Execute("BEGIN UPDATE KORVA.M SET VALOR = '0,005' WHERE ID = 1; END;");
+    EXPECT_EQ(One(*c, "SELECT VALOR FROM KORVA.M WHERE ID = 1"), "0,01");
+    // and a private table, in each connection that opens the file
+    c->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.P (ID NUMBER(9), NOME VARCHAR2(2), VALOR NUMBER(15,2)) "
+               "ON COMMIT PRESERVE ROWS");
+    auto e = Connection::Open(path);
+    for (Connection* k : {c.get(), e.get()}) {
+        k->Execute("INSERT INTO KORVA.P (ID, VALOR) VALUES (1, '3,335')");
+        EXPECT_EQ(One(*k, "SELECT VALOR FROM KORVA.P WHERE ID = 1"), "3,34");
+        EXPECT_EQ(ErrorOf(*k, "INSERT INTO KORVA.P (ID, NOME) VALUES (2, 'ABC')").substr(0, 9), "ORA-12899");
+    }
+    e.reset();
+    d.reset();
+    c.reset();
+    std::remove(path.c_str());
+}
+
+TEST(OracleMoney, AnOlderFilesStoredTriggersGo) {
+    const std::string path = testing::TempDir() + "gatilhos-" + std::to_string(::getpid()) + ".db";
+    std::remove(path.c_str());
+    auto c = Connection::Open(path);
+    c->Execute("CREATE TABLE KORVA.M (ID NUMBER(9), VALOR NUMBER(15,2))");
+    // as older engines kept them in the file
+    for (const char* sql :
+         {"CREATE TRIGGER \"KORVA.M#VALOR#INSERT\" AFTER INSERT ON \"KORVA.M\" FOR EACH ROW WHEN typeof(NEW.\"VALOR\") = "
+          "'text' BEGIN UPDATE \"KORVA.M\" SET \"VALOR\" = ora_to_number(NEW.\"VALOR\") WHERE rowid = NEW.rowid; END",
+          "CREATE TRIGGER \"KORVA.M#FIT#UPDATE\" AFTER UPDATE ON \"KORVA.M\" BEGIN SELECT 1; END",
+          "CREATE TRIGGER \"KORVA.M_PROPRIO\" AFTER UPDATE ON \"KORVA.M\" BEGIN SELECT 1; END"})
+        ASSERT_EQ(sqlite3_exec(c->Handle(), sql, nullptr, nullptr, nullptr), 0) << sql;
+    EXPECT_EQ(c->DropStoredTypeTriggers(), 2);
+    EXPECT_EQ(Triggers(*c, "KORVA.M"), "KORVA.M_PROPRIO\n") << "a trigger of the system's own stays";
+    c->Execute("INSERT INTO KORVA.M (ID, VALOR) VALUES (1, '2,675')");
+    EXPECT_EQ(One(*c, "SELECT VALOR FROM KORVA.M WHERE ID = 1"), "2,68");
+    EXPECT_EQ(c->DropStoredTypeTriggers(), 0);
+    c.reset();
+    std::remove(path.c_str());
 }
 
 // Whole numbers keep every digit up to 18, past a double's 15.

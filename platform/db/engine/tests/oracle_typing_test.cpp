@@ -42,6 +42,104 @@ void Confere(Connection& c, const std::vector<Caso>& casos) {
     }
 }
 
+std::unique_ptr<Connection> Cinco() {
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, GRUPO NUMBER(5), NOME VARCHAR2(20), DATA DATE)");
+    for (int i = 1; i <= 5; ++i)
+        c->Execute("INSERT INTO KORVA.T (ID, GRUPO, NOME, DATA) VALUES (:1, :2, :3, TO_DATE('0' || :4 || '/01/2027', 'DD/MM/YYYY'))",
+                   {i, i % 2, "n" + std::to_string(i), i});
+    return c;
+}
+
+TEST(OracleNumbers, LiteralsAreExact) {
+    auto c = Cinco();
+    Confere(*c, {
+        {"SELECT 0.1 + 0.2 - 0.3 FROM DUAL", {}, "0"},
+        {"SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'T' ELSE 'F' END FROM DUAL", {}, "T"},
+        {"SELECT 'v=' || POWER(10, 20) FROM DUAL", {}, "v=100000000000000000000"},
+        {"SELECT 'v=' || 123456789012345678 FROM DUAL", {}, "v=123456789012345678"},
+        {"SELECT 1.1 * 3 FROM DUAL", {}, "3,3"},
+        {"SELECT 0.1 * 3 - 0.3 FROM DUAL", {}, "0"},
+        {"SELECT 1 - 0.9 - 0.1 FROM DUAL", {}, "0"},
+        {"SELECT 0.7 + 0.1 FROM DUAL", {}, "0,8"},
+        {"SELECT 0.1 - 0.3 FROM DUAL", {}, "-0,2"},
+        {"SELECT 2 + 3 * 0.1 FROM DUAL", {}, "2,3"},
+        {"SELECT 10 - 2 - 3 FROM DUAL", {}, "5"},
+        {"SELECT ID - 0.1 + 0.2 FROM KORVA.T WHERE ID = 1", {}, "1,1"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE ID + 0.1 + 0.2 = 1.3", {}, "1"},
+        {"SELECT 'v=' || -POWER(10, 18) FROM DUAL", {}, "v=-1000000000000000000"},
+        {"SELECT 'v=' || 0.1 * 3 FROM DUAL", {}, "v=,3"},
+    });
+}
+
+TEST(OracleDates, FractionsOfADay) {
+    auto c = Cinco();
+    const rtl::Variant dia = rtl::Variant::FromDate(rtl::EncodeDate(2027, 1, 1));
+    Confere(*c, {
+        {"SELECT CASE WHEN :d + 1/24 = TO_DATE('01/01/2027 01:00', 'DD/MM/YYYY HH24:MI') THEN 'T' ELSE 'F' END FROM DUAL",
+         {dia}, "T"},
+        {"SELECT TO_CHAR(:d + 30/1440, 'DD/MM/YYYY HH24:MI') FROM DUAL", {dia}, "01/01/2027 00:30"},
+        {"SELECT TO_CHAR(SYSDATE + 30/1440, 'YYYY') FROM DUAL WHERE 1 = 0", {}, "<no row>"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE DATA + 1/24 = TO_DATE('01/01/2027 01:00', 'DD/MM/YYYY HH24:MI')", {}, "1"},
+        {"SELECT ID FROM KORVA.T WHERE (ID > 2 AND ROWNUM = 1)", {}, "3"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE TRUNC(DATA) + 1/24 = DATA + 1/24", {}, "5"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE NVL(DATA, SYSDATE) + 30/1440 = :d + 30/1440", {dia}, "1"},
+        {"SELECT COUNT(*) FROM KORVA.T WHERE :d + 1 = TRUNC(DATA)", {dia}, "1"},
+    });
+}
+
+TEST(OracleDates, DatesThroughDecodeAndSubQueriesStayDates) {
+    auto c = Cinco();
+    Confere(*c, {
+        {"SELECT 'd=' || DECODE(ID, 1, DATA, NULL) FROM KORVA.T WHERE ID = 1", {}, "d=01/01/2027"},
+        {"SELECT 'd=' || (SELECT MAX(DATA) FROM KORVA.T) FROM DUAL", {}, "d=05/01/2027"},
+        {"SELECT 'd=' || NVL(DATA, SYSDATE) FROM KORVA.T WHERE ID = 2", {}, "d=02/01/2027"},
+        {"SELECT 'd=' || CASE WHEN ID = 3 THEN DATA END FROM KORVA.T WHERE ID = 3", {}, "d=03/01/2027"},
+        {"SELECT 'd=' || (SELECT MAX(DATA) FROM KORVA.T WHERE ID < 3) || '.' FROM DUAL", {}, "d=02/01/2027."},
+        {"SELECT TO_CHAR(DECODE(ID, 4, DATA)) FROM KORVA.T WHERE ID = 4", {}, "04/01/2027"},
+    });
+}
+
+TEST(OracleRownum, NumbersBeforeTheOrderBy) {
+    auto c = Cinco();
+    Confere(*c, {
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM <= 2 ORDER BY ID DESC", {}, "2,1"},
+        {"SELECT ID FROM (SELECT ID FROM KORVA.T ORDER BY ID DESC) WHERE ROWNUM <= 2", {}, "5,4"},
+        {"SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID DESC) FROM KORVA.T", {}, "5,4,3,2,1"},
+        {"SELECT LISTAGG(NOME, ';') WITHIN GROUP (ORDER BY GRUPO, ID DESC) FROM KORVA.T", {}, "n4;n2;n5;n3;n1"},
+        {"SELECT ID FROM KORVA.T T WHERE T.GRUPO = 1 AND ROWNUM <= 2 ORDER BY T.ID DESC", {}, "3,1"},
+        {"SELECT ID FROM KORVA.T WHERE ROWNUM <= :n ORDER BY NOME DESC", {2}, "2,1"},
+        {"SELECT GRUPO || ':' || LISTAGG(ID, '-') WITHIN GROUP (ORDER BY ID DESC) FROM KORVA.T GROUP BY GRUPO ORDER BY GRUPO",
+         {}, "0:4-2,1:5-3-1"},
+        {"SELECT LISTAGG(NOME) WITHIN GROUP (ORDER BY ID DESC) FROM KORVA.T WHERE ID < 3", {}, "n2n1"},
+        {"SELECT LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY CASE WHEN ID = :p THEN 0 ELSE ID END) FROM KORVA.T", {4},
+         "n4,n1,n2,n3,n5"},
+        {"SELECT LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY ID) FROM KORVA.T WHERE ID > 9", {}, "<null>"},
+    });
+}
+
+TEST(OracleTyping, FirstArgumentGivesTheType) {
+    auto c = Cinco();
+    Confere(*c, {
+        {"SELECT CAST('abcdef' AS VARCHAR2(3)) FROM DUAL", {}, "ORA-25137"},
+        {"SELECT CAST('abc' AS VARCHAR2(3)) FROM DUAL", {}, "abc"},
+        {"SELECT GREATEST(2, '10') FROM DUAL", {}, "10"},
+        {"SELECT GREATEST('2', 10) FROM DUAL", {}, "2"},
+        {"SELECT LEAST(10, '9') FROM DUAL", {}, "9"},
+        {"SELECT DECODE(2, 1, 'a', 2, 5) || 'x' FROM DUAL", {}, "5x"},
+        {"SELECT LENGTH(DECODE(2, 1, 'a', 2, 2.5)) FROM DUAL", {}, "3"},
+        {"SELECT DECODE(2, 1, 10, 2, '7') + 1 FROM DUAL", {}, "8"},
+        {"SELECT DECODE(2, 1, 10, 2, 'x') FROM DUAL", {}, "ORA-01722"},
+        {"SELECT GREATEST(ID, '3') FROM KORVA.T WHERE ID IN (2, 4) ORDER BY ID", {}, "3,4"},
+        {"SELECT GREATEST(1, 'x') FROM DUAL", {}, "ORA-01722"},
+        {"SELECT GREATEST('a', 'b', NULL) FROM DUAL", {}, "<null>"},
+        {"SELECT CAST(NOME AS VARCHAR2(1)) FROM KORVA.T WHERE ID = 1", {}, "n"},
+        {"SELECT CAST(2.555 AS NUMBER(5,2)) FROM DUAL", {}, "2,56"},
+        {"SELECT CAST(12345 AS NUMBER(3)) FROM DUAL", {}, "ORA-01438"},
+        {"SELECT CAST(ID AS VARCHAR2(5)) || 'x' FROM KORVA.T WHERE ID = 5", {}, "5x"},
+    });
+}
+
 TEST(OracleErrors, ConstraintsGiveTheirCodes) {
     auto c = Connection::Open(":memory:");
     c->Execute("CREATE TABLE KORVA.PAI (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(10) NOT NULL, A NUMBER(5), B NUMBER(5), "

@@ -275,7 +275,8 @@ TEST(Translation, TextsTheTranslatorWrites) {
         {"SELECT a FROM KORVA.T ORDER BY a, b DESC /* ORDER DESC */, NVL(c, 0) ASC /* ORDER ASC */",
          "SELECT a FROM \"KORVA.T\" ORDER BY a NULLS LAST, b DESC NULLS FIRST /* ORDER DESC */, ifnull(c, 0) ASC NULLS LAST"},
         {"SELECT SUM(v) OVER (PARTITION BY k ORDER BY d) FROM KORVA.T WHERE ROWNUM = 1 ORDER BY 1",
-         "SELECT ora_sum(v) OVER (PARTITION BY k ORDER BY d NULLS LAST) FROM \"KORVA.T\" WHERE 1 = 1 ORDER BY 1 NULLS LAST LIMIT 1"},
+         "SELECT ora_sum(v) OVER (PARTITION BY k ORDER BY d NULLS LAST) FROM (SELECT * FROM \"KORVA.T\" WHERE 1 = 1 LIMIT 1) "
+         "AS \"KORVA.T\" ORDER BY 1 NULLS LAST"},
         {"SELECT a FROM KORVA.T -- ::x\nWHERE a = '/*2(R)'", "SELECT a FROM \"KORVA.T\" -- ::x\nWHERE a = '/*2(R)'"},
     };
     for (const auto& [oracle, expected] : cases) {

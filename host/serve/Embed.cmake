@@ -1,0 +1,16 @@
+# Writes the web page's files into one C++ source as raw strings:
+#   cmake -DDIR=host/serve -DOUT=ServePage.cpp -P Embed.cmake
+set(text "// Generated from host/serve by Embed.cmake: the page erphost serve sends.\nnamespace erphost {\n")
+foreach(pair "index.html;kServePageHtml" "app.js;kServePageJs" "app.css;kServePageCss")
+  list(GET pair 0 file)
+  list(GET pair 1 symbol)
+  file(READ ${DIR}/${file} content)
+  string(FIND "${content}" ")KORVA_PAGE" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw string's end mark")
+  endif()
+  string(APPEND text "extern const char* const ${symbol};\nconst char* const ${symbol} = R\"KORVA_PAGE(${content})KORVA_PAGE\";\n")
+endforeach()
+string(APPEND text "}  // namespace erphost\n")
+file(WRITE ${OUT}.tmp "${text}")
+file(RENAME ${OUT}.tmp ${OUT})

@@ -1,0 +1,657 @@
+// The page of erphost serve: logs in, lists the screens and draws each
+// screen's state (JSON from its worker), turning what the user does into the
+// screen script's verbs (set, key, click, select, row, mark, cell, answer...).
+'use strict';
+
+const app = { csrf: '', tabs: new Map(), active: 0, host: [] };
+
+function el(tag, attrs, ...children) {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(attrs || {})) {
+    if (v === undefined || v === null || v === false) continue;
+    if (k === 'class') e.className = v;
+    else if (k === 'text') e.textContent = v;
+    else if (k.startsWith('on')) e.addEventListener(k.slice(2), v);
+    else if (k === 'value') e.value = v;
+    else e.setAttribute(k, v === true ? '' : v);
+  }
+  for (const c of children) if (c) e.append(c);
+  return e;
+}
+
+// "&Novo" shows as "Novo" with N underlined; "&&" is a plain "&".
+function caption(text) {
+  const span = el('span');
+  const s = String(text || '');
+  for (let i = 0; i < s.length; i++) {
+    if (s[i] === '&' && i + 1 < s.length) {
+      if (s[i + 1] === '&') { span.append('&'); i++; continue; }
+      span.append(el('u', { text: s[i + 1] }));
+      i++;
+      continue;
+    }
+    span.append(s[i]);
+  }
+  return span;
+}
+
+function quote(text) {
+  return '"' + String(text).replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/\r?\n/g, '\\n') + '"';
+}
+
+async function api(path, body, isForm) {
+  const headers = { 'X-CSRF-Token': app.csrf };
+  if (!isForm) headers['Content-Type'] = 'application/json';
+  const res = await fetch(path, {
+    method: 'POST', headers, credentials: 'same-origin',
+    body: isForm ? body : JSON.stringify(body || {}),
+  });
+  const data = await res.json().catch(() => ({ error: 'Resposta inválida do servidor.' }));
+  if (res.status === 401 && path !== '/api/login') showLogin();
+  if (!res.ok) throw new Error(data.error || ('Erro ' + res.status));
+  return data;
+}
+
+// ---- log-in ----
+
+function showLogin(message) {
+  document.getElementById('main').hidden = true;
+  document.getElementById('login').hidden = false;
+  document.getElementById('login-error').textContent = message || '';
+}
+
+function showMain(info) {
+  app.csrf = info.csrf;
+  app.host = info.host || [];
+  document.getElementById('login').hidden = true;
+  document.getElementById('main').hidden = false;
+  document.getElementById('who').textContent = 'Usuário ' + info.user + ' · Empresa ' + info.company;
+  const list = document.getElementById('screens');
+  list.replaceChildren();
+  for (const s of info.screens) {
+    list.append(el('li', {}, el('button', {
+      type: 'button', class: 'screen-link', 'data-export': s.export, text: s.caption,
+      onclick: () => openScreen(s.export, s.caption),
+    })));
+  }
+  const host = document.getElementById('host-actions');
+  host.replaceChildren();
+  for (const a of app.host) {
+    host.append(el('li', {}, el('button', {
+      type: 'button', class: 'screen-link', 'data-action': a.name, text: a.caption,
+      onclick: () => openHostAction(a),
+    })));
+  }
+}
+
+async function login(ev) {
+  ev.preventDefault();
+  const button = document.getElementById('login-submit');
+  button.disabled = true;
+  document.getElementById('login-error').textContent = '';
+  try {
+    const info = await api('/api/login', {
+      user: document.getElementById('login-user').value,
+      password: document.getElementById('login-password').value,
+      company: document.getElementById('login-company').value,
+    });
+    document.getElementById('login-password').value = '';
+    showMain(info);
+  } catch (e) {
+    document.getElementById('login-error').textContent = e.message;
+  } finally {
+    button.disabled = false;
+  }
+}
+
+// ---- tabs ----
+
+function newTab(title, kind) {
+  const key = 'k' + Math.random().toString(36).slice(2);
+  const tab = { key, id: 0, title, kind, queue: Promise.resolve(), state: null, files: [] };
+  tab.button = el('div', { class: 'tab', role: 'tab', 'data-key': key },
+    el('span', { class: 'tab-title', text: title, onclick: () => activate(key) }),
+    el('button', { type: 'button', class: 'tab-close', title: 'Fechar', text: '×', onclick: () => closeTab(key) }));
+  tab.panel = el('div', { class: 'tabpanel', 'data-key': key });
+  document.getElementById('tabs').append(tab.button);
+  document.getElementById('panels').append(tab.panel);
+  app.tabs.set(key, tab);
+  activate(key);
+  return tab;
+}
+
+function activate(key) {
+  app.active = key;
+  for (const [k, t] of app.tabs) {
+    t.button.classList.toggle('active', k === key);
+    t.panel.hidden = k !== key;
+  }
+}
+
+async function closeTab(key) {
+  const tab = app.tabs.get(key);
+  if (!tab) return;
+  app.tabs.delete(key);
+  tab.button.remove();
+  tab.panel.remove();
+  if (tab.id && !tab.ended) api('/api/close', { tab: tab.id }).catch(() => {});
+  const rest = [...app.tabs.keys()];
+  if (rest.length) activate(rest[rest.length - 1]);
+}
+
+async function openScreen(exportName, title) {
+  const tab = newTab(title, 'screen');
+  tab.panel.append(el('div', { class: 'loading', text: 'Abrindo ' + title + '…' }));
+  try {
+    const reply = await api('/api/open', { export: exportName });
+    tab.id = reply.tab;
+    tab.panel.setAttribute('data-tab', reply.tab);
+    show(tab, reply);
+  } catch (e) {
+    tab.panel.replaceChildren(el('div', { class: 'ended', text: e.message }));
+  }
+}
+
+// Actions of a tab run one after the other, in the order the user gave them.
+function send(tab, line) {
+  tab.queue = tab.queue.then(async () => {
+    if (tab.ended) return;
+    try {
+      show(tab, await api('/api/act', { tab: tab.id, line }));
+    } catch (e) {
+      status(tab, e.message);
+    }
+  });
+  return tab.queue;
+}
+
+function status(tab, text) {
+  const bar = tab.panel.querySelector('.refused');
+  if (bar) bar.textContent = text;
+}
+
+async function refreshFiles(tab) {
+  try {
+    const res = await fetch('/api/files?tab=' + tab.id, { credentials: 'same-origin' });
+    if (!res.ok) return;
+    const data = await res.json();
+    const box = tab.panel.querySelector('.files');
+    if (!box) return;
+    box.replaceChildren(el('h3', { text: 'Arquivos da tela' }));
+    for (const f of data.files) {
+      box.append(el('a', {
+        class: 'file', href: '/api/file?tab=' + tab.id + '&path=' + encodeURIComponent(f.path),
+        download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)',
+      }));
+    }
+    for (const o of data.outputs || []) {
+      for (const f of o.files) {
+        box.append(el('a', {
+          class: 'file', href: '/api/file?output=' + o.index + '&path=' + encodeURIComponent(f.path),
+          download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)',
+        }));
+      }
+    }
+  } catch (e) { /* the list shows again after the next action */ }
+}
+
+function show(tab, reply) {
+  if (reply.ended) {
+    tab.ended = true;
+    tab.panel.replaceChildren(el('div', { class: 'ended', role: 'alert', text: reply.message || 'A tela foi encerrada.' }));
+    tab.button.classList.add('ended');
+    return;
+  }
+  tab.state = reply.state;
+  render(tab);
+  refreshFiles(tab);
+}
+
+// ---- drawing a state ----
+
+function render(tab) {
+  const state = tab.state;
+  const oldScroll = new Map();
+  for (const box of tab.panel.querySelectorAll('[data-scroll]')) oldScroll.set(box.getAttribute('data-scroll'), box.scrollTop);
+  const view = el('div', { class: 'screen' });
+  const forms = state.forms || [];
+  forms.forEach((form, i) => {
+    const isActive = form.name === state.active;
+    const f = drawForm(tab, form, isActive);
+    if (form.modal && i > 0) view.append(el('div', { class: 'backdrop' }, f));
+    else view.append(f);
+  });
+  if (state.dialog) view.append(el('div', { class: 'backdrop' }, drawDialog(tab, state.dialog)));
+  const log = el('div', { class: 'log' });
+  for (const line of state.log || []) log.append(el('div', { text: line }));
+  tab.log = tab.log || [];
+  tab.log.push(...(state.log || []));
+  tab.log = tab.log.slice(-200);
+  const history = el('details', { class: 'history' }, el('summary', { text: 'Mensagens' }));
+  for (const line of tab.log) history.append(el('div', { text: line }));
+  tab.panel.replaceChildren(view,
+    el('div', { class: 'refused', role: 'status', text: state.refused || '' }),
+    history, el('div', { class: 'files' }));
+  for (const box of tab.panel.querySelectorAll('[data-scroll]')) {
+    const v = oldScroll.get(box.getAttribute('data-scroll'));
+    if (v) box.scrollTop = v;
+  }
+  if (!state.dialog) {
+    const focused = tab.panel.querySelector('.form.active [data-focused] input, .form.active [data-focused] textarea, ' +
+      '.form.active [data-focused] select, .form.active input[data-focused], .form.active textarea[data-focused], ' +
+      '.form.active select[data-focused], .form.active button[data-focused], .form.active table[data-focused]');
+    if (focused) focused.focus({ preventScroll: true });
+  } else {
+    const first = tab.panel.querySelector('.dialog input, .dialog button.default, .dialog button');
+    if (first) first.focus();
+  }
+}
+
+function drawForm(tab, form, isActive) {
+  const box = el('div', {
+    class: 'form' + (form.modal ? ' modal' : '') + (isActive ? ' active' : ' inactive'),
+    'data-form': form.name, 'data-class': form.class,
+  });
+  box.append(el('div', { class: 'caption', text: form.caption || form.name }));
+  const body = el('div', { class: 'client' });
+  drawChildren(tab, form, form.controls || [], body);
+  box.append(body);
+  if (form.document) {
+    const href = '/api/file?tab=' + tab.id + '&path=' + encodeURIComponent(form.document);
+    box.append(el('div', { class: 'document' },
+      el('a', { class: 'pdf-link', href, download: form.document, text: 'Baixar o PDF' }),
+      el('iframe', { class: 'pdf', src: href + '&view=1', title: 'Relatório' })));
+  }
+  if (isActive) box.addEventListener('keydown', (ev) => formKey(tab, ev));
+  return box;
+}
+
+// Controls aligned to the edges stack around the ones that fill or flow.
+function drawChildren(tab, form, controls, into) {
+  const flow = el('div', { class: 'flow' });
+  const bottom = [];
+  // A label goes right before the control it names.
+  const ordered = controls.filter((c) => !(c.kind === 'label' && c.for && controls.some((o) => o.name === c.for)));
+  for (const label of controls.filter((c) => !ordered.includes(c))) {
+    ordered.splice(ordered.findIndex((o) => o.name === label.for), 0, label);
+  }
+  for (const c of ordered) {
+    const node = drawControl(tab, form, c);
+    if (!node) continue;
+    if (c.align === 'top') into.append(node);
+    else if (c.align === 'bottom') bottom.push(node);
+    else if (c.align === 'client') { node.classList.add('fill'); flow.append(node); }
+    else flow.append(node);
+  }
+  into.append(flow);
+  for (const b of bottom) into.append(b);
+}
+
+function common(node, c) {
+  node.setAttribute('data-name', c.name);
+  node.setAttribute('data-kind', c.kind);
+  node.setAttribute('data-class', c.class);
+  if (c.focused) node.setAttribute('data-focused', '');
+  if (c.hint) node.title = c.hint;
+  if (!c.enabled) node.classList.add('disabled');
+  return node;
+}
+
+function drawControl(tab, form, c) {
+  const kind = c.kind;
+  const disabled = !c.enabled;
+  let node;
+  const commit = (value) => send(tab, 'set ' + c.name + ' ' + quote(value));
+  if (kind === 'label') {
+    node = el('span', { class: 'label' }, caption(c.caption || c.text || ''));
+  } else if (kind === 'edit' || kind === 'date' || kind === 'number') {
+    const input = el('input', {
+      type: c.password ? 'password' : 'text', class: 'edit ' + kind, disabled,
+      readonly: c.readOnly, placeholder: c.mask ? c.mask.split(';')[0] : (c.password ? (c.text || '') : null),
+      value: c.password ? '' : (c.text || ''), 'aria-label': c.name,
+    });
+    input.dataset.original = input.value;
+    input.addEventListener('change', () => { if (input.value !== input.dataset.original) commit(input.value); });
+    node = input;
+  } else if (kind === 'memo') {
+    const area = el('textarea', { class: 'memo', disabled, readonly: c.readOnly, 'aria-label': c.name });
+    area.value = c.text || '';
+    area.addEventListener('change', () => commit(area.value));
+    node = area;
+  } else if (kind === 'button') {
+    node = el('button', { type: 'button', class: 'button', disabled, onclick: () => send(tab, 'click ' + c.name) },
+      caption(c.caption || c.hint || '…'));
+  } else if (kind === 'check' || kind === 'radio') {
+    const input = el('input', { type: kind === 'check' ? 'checkbox' : 'radio', disabled });
+    input.checked = !!c.checked;
+    input.addEventListener('click', (ev) => { ev.preventDefault(); send(tab, 'click ' + c.name); });
+    node = el('label', { class: 'check' }, input, caption(c.caption || ''));
+  } else if (kind === 'radiogroup') {
+    node = el('fieldset', { class: 'group radiogroup' }, el('legend', {}, caption(c.caption || '')));
+    (c.items || []).forEach((item, i) => {
+      const input = el('input', { type: 'radio', name: tab.key + form.name + c.name, disabled });
+      input.checked = i === c.itemIndex;
+      input.addEventListener('click', (ev) => { ev.preventDefault(); send(tab, 'select ' + c.name + ' ' + quote(item)); });
+      node.append(el('label', { class: 'check' }, input, caption(item)));
+    });
+  } else if (kind === 'combo' || kind === 'list') {
+    const select = el('select', { class: kind, disabled, size: kind === 'list' ? 6 : null, 'aria-label': c.name });
+    if (c.itemIndex < 0 || c.itemIndex === undefined) select.append(el('option', { value: '', text: c.text || '' }));
+    (c.items || []).forEach((item, i) => {
+      const o = el('option', { value: String(i), text: item });
+      if (i === c.itemIndex) o.selected = true;
+      select.append(o);
+    });
+    select.addEventListener('change', () => {
+      const i = Number(select.value);
+      if (select.value !== '') send(tab, 'select ' + c.name + ' ' + quote(c.items[i]));
+    });
+    node = select;
+  } else if (kind === 'lookup') {
+    const select = el('select', { class: 'lookup', disabled, 'aria-label': c.name });
+    select.append(el('option', { value: '', text: c.text || c.caption || '' }));
+    (c.items || []).forEach((item, i) => select.append(el('option', { value: String(i + 1), text: item })));
+    select.addEventListener('change', () => { if (select.value) send(tab, 'row ' + c.name + ' ' + select.value); });
+    node = select;
+  } else if (kind === 'listview') {
+    const table = el('table', { class: 'grid' });
+    table.append(el('tr', {}, ...(c.columns || []).map((t) => el('th', { text: t }))));
+    (c.items || []).forEach((item, i) => {
+      const tr = el('tr', { class: i === c.itemIndex ? 'current' : '', onclick: () => send(tab, 'row ' + c.name + ' ' + (i + 1)) },
+        ...item.cells.map((t) => el('td', { text: t })));
+      table.append(tr);
+    });
+    node = el('div', { class: 'gridbox', 'data-scroll': form.name + '.' + c.name }, table);
+  } else if (kind === 'grid') {
+    node = drawGrid(tab, form, c);
+  } else if (kind === 'pages') {
+    node = el('div', { class: 'pages' });
+    const bar = el('div', { class: 'page-tabs', role: 'tablist' });
+    for (const t of c.tabs || []) {
+      bar.append(el('button', {
+        type: 'button', class: 'page-tab' + (t.name === c.activePage ? ' active' : ''), role: 'tab',
+        'data-page': t.name, disabled: !t.enabled || disabled,
+        onclick: () => send(tab, 'select ' + c.name + ' ' + quote(t.caption || t.name)),
+      }, caption(t.caption || t.name)));
+    }
+    node.append(bar);
+    const page = el('div', { class: 'page-body' });
+    drawChildren(tab, form, c.children || [], page);
+    node.append(page);
+    return common(node, c);
+  } else if (kind === 'toolbar') {
+    node = el('div', { class: 'toolbar', role: 'toolbar' });
+    for (const child of c.children || []) {
+      const b = drawControl(tab, form, child);
+      if (b) node.append(b);
+    }
+    return common(node, c);
+  } else if (kind === 'group') {
+    node = el('fieldset', { class: 'group' }, el('legend', {}, caption(c.caption || '')));
+    drawChildren(tab, form, c.children || [], node);
+    return common(node, c);
+  } else if (kind === 'status') {
+    node = el('div', { class: 'statusbar', text: c.text || c.caption || '' });
+  } else if (kind === 'progress') {
+    node = el('progress', { max: 100, value: c.text || 0 });
+  } else if (kind === 'separator') {
+    node = el('span', { class: 'separator' });
+  } else if (kind === 'bevel' || kind === 'image') {
+    return null;
+  } else {
+    // panels, pages, the grid suite and whatever holds other controls
+    node = el('div', { class: kind === 'page' ? 'page' : 'panel' });
+    if (c.caption && kind === 'panel' && !(c.children || []).length) node.append(el('span', { class: 'label' }, caption(c.caption)));
+    drawChildren(tab, form, c.children || [], node);
+    return common(node, c);
+  }
+  if (c.popup && form.menus && form.menus[c.popup]) {
+    node.addEventListener('contextmenu', (ev) => { ev.preventDefault(); popupMenu(tab, form.menus[c.popup], ev); });
+  }
+  return common(node, c);
+}
+
+function popupMenu(tab, items, ev) {
+  document.querySelectorAll('.popup').forEach((p) => p.remove());
+  const menu = el('div', { class: 'popup', role: 'menu' });
+  const add = (list, into) => {
+    for (const m of list) {
+      if (m.caption === '-') { into.append(el('hr')); continue; }
+      into.append(el('button', {
+        type: 'button', role: 'menuitem', 'data-menu': m.name, disabled: !m.enabled,
+        onclick: () => { menu.remove(); send(tab, 'menu ' + m.name); },
+      }, caption(m.caption), m.shortcut ? el('span', { class: 'shortcut', text: m.shortcut }) : null));
+      if (m.items) add(m.items, into);
+    }
+  };
+  add(items, menu);
+  menu.style.left = ev.pageX + 'px';
+  menu.style.top = ev.pageY + 'px';
+  document.body.append(menu);
+  setTimeout(() => document.addEventListener('click', () => menu.remove(), { once: true }), 0);
+}
+
+function drawGrid(tab, form, c) {
+  const g = c.grid;
+  const table = el('table', { class: 'grid', tabindex: 0 });
+  const head = el('tr');
+  if (g.master) head.append(el('th', { class: 'expander' }));
+  for (const col of g.columns) {
+    head.append(el('th', {
+      text: col.title, 'data-field': col.field,
+      onclick: () => send(tab, 'title ' + c.name + ' ' + quote(col.field || col.title)),
+    }));
+  }
+  if (g.titles !== false) table.append(head);
+  if (g.newItemRow) {
+    table.append(el('tr', { class: 'new-item-row' },
+      el('td', { colspan: g.columns.length + (g.master ? 1 : 0), text: g.newItemRow, onclick: () => send(tab, 'newrow ' + c.name) })));
+  }
+  const columnRef = (col) => quote(col.field || col.title);
+  for (const row of g.rows) {
+    const tr = el('tr', { 'data-row': row.n, class: (row.current ? 'current' : '') + (row.marked ? ' marked' : '') });
+    if (g.master) {
+      tr.append(el('td', { class: 'expander' }, el('button', {
+        type: 'button', text: row.current && g.expanded ? '−' : '+',
+        onclick: (ev) => { ev.stopPropagation(); send(tab, (row.current && g.expanded ? 'collapse ' : 'expand ') + c.name + ' ' + row.n); },
+      })));
+    }
+    g.columns.forEach((col, i) => {
+      const td = el('td', { class: 'cell ' + col.kind + ' ' + col.align, 'data-field': col.field, text: row.cells[i] });
+      if (row.current && !col.readOnly && c.enabled) {
+        if (col.kind === 'check') {
+          td.addEventListener('click', (ev) => { ev.stopPropagation(); send(tab, 'cellclick ' + c.name + ' ' + columnRef(col)); });
+        } else if (col.kind === 'button') {
+          td.append(el('button', { type: 'button', class: 'cell-button', text: '…',
+            onclick: (ev) => { ev.stopPropagation(); send(tab, 'cellbutton ' + c.name + ' ' + columnRef(col)); } }));
+        }
+        if (col.kind !== 'check') td.addEventListener('dblclick', (ev) => { ev.stopPropagation(); editCell(tab, c, col, td, row.cells[i]); });
+      }
+      tr.append(td);
+    });
+    tr.addEventListener('click', (ev) => {
+      if (ev.ctrlKey && g.multiSelect) send(tab, 'mark ' + c.name + ' ' + row.n);
+      else if (!row.current) send(tab, 'row ' + c.name + ' ' + row.n);
+    });
+    tr.addEventListener('dblclick', () => { if (row.current) send(tab, 'dblclick ' + c.name); });
+    table.append(tr);
+  }
+  const box = el('div', { class: 'gridbox' }, table);
+  const pager = el('div', { class: 'pager' });
+  const last = g.first + g.rows.length - 1;
+  pager.append(el('span', { text: g.rowCount ? 'Linhas ' + g.first + '–' + last + ' de ' + g.rowCount : 'Nenhuma linha' }));
+  if (g.rowCount > g.rows.length) {
+    const go = (first) => send(tab, 'window ' + c.name + ' ' + Math.max(1, Math.min(first, g.rowCount)));
+    pager.append(el('button', { type: 'button', class: 'page-up', text: '▲', onclick: () => go(g.first - g.rows.length) }));
+    pager.append(el('button', { type: 'button', class: 'page-down', text: '▼', onclick: () => go(g.first + g.rows.length) }));
+    box.addEventListener('wheel', (ev) => {
+      if (box.scrollTop + box.clientHeight >= box.scrollHeight - 2 && ev.deltaY > 0 && last < g.rowCount) go(g.first + 20);
+      else if (box.scrollTop === 0 && ev.deltaY < 0 && g.first > 1) go(g.first - 20);
+    }, { passive: true });
+  }
+  if (g.footer) pager.append(el('span', { class: 'footer', text: g.footer }));
+  if (c.focused) table.setAttribute('data-focused', '');
+  table.addEventListener('keydown', (ev) => {
+    if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'PageDown' || ev.key === 'PageUp' ||
+        ev.key === 'Home' || ev.key === 'End' || ev.key === 'Insert' || ev.key === 'Delete' || ev.key === ' ') {
+      ev.preventDefault();
+      ev.stopPropagation();
+      send(tab, 'key ' + keyName(ev));
+    }
+  });
+  return el('div', { class: 'gridwrap' }, box, pager);
+}
+
+function editCell(tab, c, col, td, text) {
+  let input;
+  if (col.items && col.items.length) {
+    input = el('select', {}, ...col.items.map((i) => el('option', { value: i, text: i })));
+    input.value = text;
+  } else {
+    input = el('input', { class: 'cell-editor', value: text });
+  }
+  td.replaceChildren(input);
+  input.focus();
+  const done = () => send(tab, 'cell ' + c.name + ' ' + quote(col.field || col.title) + ' ' + quote(input.value));
+  input.addEventListener('keydown', (ev) => {
+    ev.stopPropagation();
+    if (ev.key === 'Enter') { ev.preventDefault(); done(); }
+    if (ev.key === 'Escape') { ev.preventDefault(); render(tab); }
+  });
+  input.addEventListener('change', () => { if (input.tagName === 'SELECT') done(); });
+}
+
+// The key as the script names it: Tab, Shift+Tab, Enter, Esc, F3, Ctrl+S...
+function keyName(ev) {
+  const names = { Escape: 'Esc', ArrowDown: 'Down', ArrowUp: 'Up', ArrowLeft: 'Left', ArrowRight: 'Right',
+    PageDown: 'PgDn', PageUp: 'PgUp', Delete: 'Del', Insert: 'Ins', ' ': 'Space', Backspace: 'BkSp' };
+  let key = names[ev.key] || ev.key;
+  if (key.length === 1) key = key.toUpperCase();
+  let name = '';
+  if (ev.shiftKey && key.length > 1) name += 'Shift+';
+  if (ev.ctrlKey) name += 'Ctrl+';
+  if (ev.altKey) name += 'Alt+';
+  return name + key;
+}
+
+// Keys the desktop gives the form: Tab, Enter, Esc, F-keys and shortcuts.
+function formKey(tab, ev) {
+  const fkey = /^F([1-9]|1[0-2])$/.test(ev.key);
+  const nav = ev.key === 'Tab' || ev.key === 'Enter' || ev.key === 'Escape';
+  // Ctrl or Alt with a key is the form's shortcut, except the editing keys
+  // of a text box (select all, copy, cut, paste, undo).
+  const editing = (ev.target.tagName === 'INPUT' || ev.target.tagName === 'TEXTAREA') && ev.ctrlKey && !ev.altKey &&
+    'acvxyz'.includes(ev.key.toLowerCase());
+  const shortcut = (ev.ctrlKey || ev.altKey) && ev.key.length === 1 && !editing;
+  if (!fkey && !nav && !shortcut) return;
+  if (ev.target.tagName === 'TEXTAREA' && ev.key === 'Enter' && !ev.ctrlKey) return;
+  ev.preventDefault();
+  const target = ev.target;
+  const control = target.closest('[data-name]');
+  const name = control && control.getAttribute('data-name');
+  // A value typed and not yet sent goes first, as the desktop's edit holds it.
+  if (name && target.tagName === 'INPUT' && target.type !== 'checkbox' && target.type !== 'radio' &&
+      target.value !== target.dataset.original) {
+    target.dataset.original = target.value;
+    send(tab, 'set ' + name + ' ' + quote(target.value));
+  } else if (name && target.tagName === 'TEXTAREA') {
+    send(tab, 'set ' + name + ' ' + quote(target.value));
+  }
+  send(tab, 'key ' + keyName(ev));
+}
+
+function drawDialog(tab, d) {
+  const box = el('div', { class: 'dialog ' + (d.icon || '').toLowerCase(), role: 'alertdialog', 'data-dialog': d.kind });
+  box.append(el('div', { class: 'caption', text: d.caption || 'Korva' }));
+  box.append(el('div', { class: 'dialog-text', text: d.text || '' }));
+  const buttons = el('div', { class: 'dialog-buttons' });
+  if (d.kind === 'message') {
+    for (const b of d.buttons) {
+      buttons.append(el('button', {
+        type: 'button', class: b === d.default ? 'default' : '', 'data-answer': b,
+        onclick: () => send(tab, 'answer ' + b),
+      }, b === 'Yes' ? 'Sim' : b === 'No' ? 'Não' : b === 'Cancel' ? 'Cancelar' : b));
+    }
+  } else if (d.kind === 'input' || d.kind === 'save-file' || d.kind === 'print') {
+    const value = d.kind === 'input' ? d.value : (d.value || (d.kind === 'print' ? 'relatorio.pdf' : '')).split(/[\\/]/).pop();
+    const input = el('input', { class: 'dialog-input', value, 'aria-label': d.text || d.kind });
+    box.append(input);
+    const ok = () => send(tab, 'answer OK ' + quote(input.value));
+    input.addEventListener('keydown', (ev) => { if (ev.key === 'Enter') { ev.preventDefault(); ok(); } });
+    buttons.append(el('button', { type: 'button', class: 'default', 'data-answer': 'OK', text: 'OK', onclick: ok }));
+    buttons.append(el('button', { type: 'button', 'data-answer': 'Cancel', text: 'Cancelar', onclick: () => send(tab, 'answer Cancel') }));
+  } else if (d.kind === 'open-file') {
+    const input = el('input', { type: 'file', class: 'dialog-file', 'aria-label': 'Arquivo' });
+    box.append(input);
+    buttons.append(el('button', {
+      type: 'button', class: 'default', 'data-answer': 'OK', text: 'Abrir',
+      onclick: async () => {
+        if (!input.files.length) return;
+        const form = new FormData();
+        form.append('file', input.files[0]);
+        try {
+          const up = await api('/api/upload?tab=' + tab.id, form, true);
+          send(tab, 'answer OK ' + quote(up.path));
+        } catch (e) { status(tab, e.message); }
+      },
+    }));
+    buttons.append(el('button', { type: 'button', 'data-answer': 'Cancel', text: 'Cancelar', onclick: () => send(tab, 'answer Cancel') }));
+  }
+  box.append(buttons);
+  return box;
+}
+
+// ---- the host's routine screens ----
+
+function openHostAction(a) {
+  const tab = newTab(a.caption, 'host');
+  const form = el('form', { class: 'form active host-form', 'data-action': a.name });
+  form.append(el('div', { class: 'caption', text: a.caption }));
+  for (const f of a.fields) {
+    form.append(el('label', { class: 'host-field' }, f.label + ' ',
+      f.file ? el('input', { type: 'file', name: f.name }) : el('input', { name: f.name })));
+  }
+  const out = el('pre', { class: 'host-output' });
+  const files = el('div', { class: 'files' });
+  form.append(el('button', { type: 'submit', class: 'button', text: 'Executar' }));
+  form.addEventListener('submit', async (ev) => {
+    ev.preventDefault();
+    out.textContent = 'Executando…';
+    try {
+      const r = await api('/api/host?action=' + encodeURIComponent(a.name), new FormData(form), true);
+      out.textContent = r.output;
+      out.classList.toggle('failed', r.status !== 0);
+      files.replaceChildren(el('h3', { text: 'Arquivos' }));
+      for (const f of r.files) {
+        files.append(el('a', { class: 'file', href: '/api/file?path=' + encodeURIComponent(f.path),
+          download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)' }));
+      }
+    } catch (e) {
+      out.textContent = e.message;
+      out.classList.add('failed');
+    }
+  });
+  tab.panel.append(form, out, files);
+}
+
+// ---- start ----
+
+window.addEventListener('DOMContentLoaded', async () => {
+  document.getElementById('login-form').addEventListener('submit', login);
+  document.getElementById('logout').addEventListener('click', async () => {
+    try { await api('/api/logout', {}); } catch (e) { /* already gone */ }
+    for (const key of [...app.tabs.keys()]) closeTab(key);
+    showLogin();
+  });
+  window.addEventListener('pagehide', () => {
+    for (const t of app.tabs.values()) {
+      if (t.id && !t.ended) {
+        fetch('/api/close', { method: 'POST', keepalive: true, credentials: 'same-origin',
+          headers: { 'Content-Type': 'application/json', 'X-CSRF-Token': app.csrf }, body: JSON.stringify({ tab: t.id }) });
+      }
+    }
+  });
+  const res = await fetch('/api/session', { credentials: 'same-origin' });
+  if (res.ok) showMain(await res.json());
+  else showLogin();
+});

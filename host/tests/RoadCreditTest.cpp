@@ -1,0 +1,63 @@
+// The credit identification road through erphost on a copy of the demo: the
+// credit list opened as the host opens it (on the session's company, no
+// company chosen by the script) identifies bank credits against a title, a
+// refund and a received cheque; the stored rows are read afterwards.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "host/tests/DemoHost.h"
+
+using namespace erphost::testing_support;
+
+namespace {
+
+struct RoadCredit : DemoHost {
+    void SetUp() override {
+        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
+        DemoHost::SetUp();
+    }
+    void TearDown() override {
+        ::unsetenv("KORVA_CLOCK");
+        DemoHost::TearDown();
+    }
+    int Identify(const std::string& demo) {
+        return Erphost({"screen", "Ex_F_Identificacao_Credito", "--script",
+                        std::string(KORVA_SOURCE_DIR) + "/settlement/demo/" + demo});
+    }
+};
+
+// The credit TED-8812 (72001) identified by title 72304 and a refund; the
+// deposit DEP-0470 (72005) by the client's cheque 72401 with its interest.
+TEST_F(RoadCredit, ACreditIdentifiedAgainstATitleAndAnotherAgainstACheque) {
+    ASSERT_EQ(Identify("identificacao_credito.txt"), 0) << out << err;
+    EXPECT_EQ(Value("SELECT R.SEQUENCIAL_TITULO_RECEBER || ' ' || TO_CHAR(R.VALOR_LIQUIDO, 'FM9990.00') || ' ' || "
+                    "TO_CHAR(T.DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.CREDITO_IDENTIFICADO I "
+                    "JOIN KORVA_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_RECEBIMENTO = I.ID_RECEBIMENTO_TITULO "
+                    "JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER "
+                    "WHERE I.ID_CREDITO_INDEFINIDO = 72001"),
+              "72304 1000.00 18/12/2026");
+    EXPECT_EQ(Value("SELECT NOMINAL FROM KORVA_FIN.CREDITO_IDENTIFICADO_DEVOLUCAO WHERE ID_CREDITO_INDEFINIDO = 72001"),
+              "SUPERMERCADOS PLANALTO");
+    EXPECT_EQ(Value("SELECT I.SEQUENCIAL_CHEQUE_PRE || ' ' || TO_CHAR(M.VALOR_BRUTO, 'FM9990.00') || ' ' || "
+                    "TO_CHAR(M.ACRESCIMO1, 'FM9990.00') || ' ' || TO_CHAR(M.VALOR_LIQUIDO, 'FM9990.00') "
+                    "FROM KORVA_FIN.CREDITO_IDENTIFICADO_CHEQUE I JOIN KORVA_FIN.MOVIMENTO_CHEQUE_PRE M "
+                    "ON M.SEQUENCIAL_CHEQUE_PRE = I.SEQUENCIAL_CHEQUE_PRE "
+                    "AND M.SEQUENCIAL_MOVIMENTO_BANCARIO = I.SEQUENCIAL_MOVIMENTO_BANCARIO "
+                    "WHERE I.ID_CREDITO_INDEFINIDO = 72005"),
+              "72401 1000.00 65.00 1065.00");
+    // The cheque's own settlement and due date after its identification are
+    // checked with the identification's cheque rules.
+}
+
+// Title NF-7231 (400,00) paid by 400,00 of the deposit DEP-0457 (72002).
+TEST_F(RoadCredit, ATitlePaidByPartOfADeposit) {
+    ASSERT_EQ(Identify("identificacao_por_titulo.txt"), 0) << out << err;
+    EXPECT_EQ(Value("SELECT T.NUMERO_TITULO || ' ' || TO_CHAR(R.VALOR_LIQUIDO, 'FM9990.00') || ' ' || "
+                    "TO_CHAR(T.DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.CREDITO_IDENTIFICADO I "
+                    "JOIN KORVA_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_RECEBIMENTO = I.ID_RECEBIMENTO_TITULO "
+                    "JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER "
+                    "WHERE I.ID_CREDITO_INDEFINIDO = 72002"),
+              "NF-7231 400.00 11/12/2026");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The export order road through erphost on a copy of the demo: the order
+// list opened as the host opens it (on the session's company), new orders of
+// each category and type, and a new order's invoice and container typed on
+// their editors; the stored rows are read afterwards.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "host/tests/DemoHost.h"
+
+using namespace erphost::testing_support;
+
+namespace {
+
+struct RoadExportOrder : DemoHost {
+    void SetUp() override {
+        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
+        DemoHost::SetUp();
+        // the order locator keeps its preference there
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("KORVA_CLOCK");
+        ::unsetenv("XDG_CONFIG_HOME");
+        DemoHost::TearDown();
+    }
+    int Orders(const std::string& script) {
+        return Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--script", script});
+    }
+};
+
+TEST_F(RoadExportOrder, ANewOrderOfEachCategoryAndType) {
+    struct Caso {
+        const char* categoria;
+        const char* tipo;
+        const char* gravada;  // "company category type", nullptr: checked elsewhere
+    } casos[] = {
+        {"Com Contrato", "Exportação Direta", "1 C ED"},
+        {"Com Contrato", "Exportação Indireta (Estoque)", "1 C IE"},
+        {"Com Contrato", "Exportação Indireta (Compra)", "1 C IC"},
+        {"Com Contrato", "Venda Fins Exportação", "1 C FE"},
+        {"Sem Contrato", "Exportação Direta", "1 S ED"},
+        // Without contract the indirect and for-export orders stop at the
+        // save on the Incoterms the proforma gives: their save is checked
+        // with the export orders.
+        {"Sem Contrato", "Exportação Indireta (Estoque)", nullptr},
+        {"Sem Contrato", "Exportação Indireta (Compra)", nullptr},
+        {"Sem Contrato", "Venda Fins Exportação", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.categoria) + " " + c.tipo);
+        Execute("DELETE FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA IN "
+                "(SELECT ID_ORDEM_VENDA FROM KORVA_VEN.ORDEM_VENDA WHERE DESCRICAO = 'Nova ordem')");
+        Execute("DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE DESCRICAO = 'Nova ordem'");
+        const std::string script = (dir / "ordem.txt").string();
+        std::ofstream(script) << "click B_Localiza\nclick B_Novo\nselect rgCategoria \"" << c.categoria
+                              << "\"\nselect rdgTipo \"" << c.tipo
+                              << "\"\nset DBEdit1 \"Nova ordem\"\nset edtProforma PF-2026-001\nfocus DBEdit2\n"
+                                 "click B_Grava\nanswer Yes\nclose OK\n";
+        const int status = Orders(script);
+        if (!c.gravada) continue;
+        EXPECT_EQ(status, 0) << out << err;
+        EXPECT_EQ(Value("SELECT CODIGO_EMPRESA || ' ' || CATEGORIA || ' ' || TIPO FROM KORVA_VEN.ORDEM_VENDA "
+                        "WHERE DESCRICAO = 'Nova ordem'"),
+                  c.gravada);
+        EXPECT_NE(Value("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_ITEM I JOIN KORVA_VEN.ORDEM_VENDA O "
+                        "ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA WHERE O.DESCRICAO = 'Nova ordem'"),
+                  "0");
+    }
+}
+
+TEST_F(RoadExportOrder, ANewOrdersInvoiceAndContainer) {
+    ASSERT_EQ(Orders(KORVA_SOURCE_DIR "/host/roads/ordem_venda_nova.txt"), 0) << out << err;
+    EXPECT_EQ(Value("SELECT O.CODIGO_EMPRESA || ' ' || O.CODIGO_AGENTE || ' ' || I.NUMERO_RESERVA || ' ' || "
+                    "C.NUMERO_CONTAINER || ' ' || R.CODIGO_PRODUTO || ' ' || P.QUANTIDADE "
+                    "FROM KORVA_VEN.ORDEM_VENDA O JOIN KORVA_VEN.INVOICE I ON I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA "
+                    "JOIN KORVA_VEN.CONTAINER C ON C.ID_INVOICE = I.ID_INVOICE "
+                    "JOIN KORVA_VEN.CONTAINER_PRODUTO P ON P.ID_CONTAINER = C.ID_CONTAINER "
+                    "JOIN KORVA_VEN.PRODUTO R ON R.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
+                    "WHERE O.DESCRICAO = 'Nova ordem'"),
+              "1 5101 AWB-9 ABCU1234560 1002 100");
+}
+
+}  // namespace

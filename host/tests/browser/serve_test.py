@@ -1,0 +1,430 @@
+#!/usr/bin/python3
+"""The screens in a real browser: erphost serve on a copy of the demo, headless
+Chromium through chromedriver, walked as a user walks them.
+
+    serve_test.py BIN_DIR WORK_DIR
+
+Screenshots of what each step saw go to WORK_DIR/screenshots. Run with
+Debian's /usr/bin/python3 (python3-selenium)."""
+
+import http.cookiejar
+import json
+import os
+import shutil
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/check/bin"
+WORK = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build/check/tmp/serve_test"
+SHOTS = os.path.join(WORK, "screenshots")
+ERPHOST = os.path.join(BIN, "erphost")
+TIMEOUT = 90  # seconds a step may take under the sanitizers
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """erphost serve on a fresh copy of the demo database."""
+
+    def __init__(self):
+        os.makedirs(WORK, exist_ok=True)
+        os.makedirs(SHOTS, exist_ok=True)
+        self.db = os.path.join(WORK, "erp.db")
+        # one demo model per build of erphost
+        model = os.path.join(WORK, "modelo-%d.db" % int(os.path.getmtime(ERPHOST)))
+        if not os.path.exists(model):
+            subprocess.run([ERPHOST, "--db", model + ".new", "init", "--demo", "--force"], check=True,
+                           stdout=subprocess.DEVNULL, cwd=WORK)
+            os.replace(model + ".new", model)
+        shutil.copyfile(model, self.db)
+        self.port = free_port()
+        self.url = "http://127.0.0.1:%d/" % self.port
+        self.log = open(os.path.join(WORK, "serve.log"), "w")
+        self.process = subprocess.Popen([ERPHOST, "--db", self.db, "serve", "--port", str(self.port),
+                                         "--worker-timeout", "60"],
+                                        stdout=subprocess.PIPE, stderr=self.log, cwd=WORK, text=True,
+                                        env=dict(os.environ, KORVA_PLUGIN_DIR=BIN))
+        line = self.process.stdout.readline()
+        if "http://" not in line:
+            raise RuntimeError("erphost serve did not start: " + line)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=60)
+        self.log.close()
+
+    def log_text(self):
+        with open(os.path.join(WORK, "serve.log")) as f:
+            return f.read()
+
+    def query(self, sql, *params):
+        with sqlite3.connect(self.db, timeout=30) as c:
+            return c.execute(sql, params).fetchall()
+
+
+def browser():
+    options = webdriver.ChromeOptions()
+    for a in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage", "--window-size=1400,1000",
+              "--user-data-dir=" + tempfile.mkdtemp(prefix="chromium-", dir=WORK)]:
+        options.add_argument(a)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {"download.default_directory": os.path.join(WORK, "downloads")})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class Page:
+    """One browser at the server, with the steps a user takes."""
+
+    def __init__(self, server, name):
+        self.server = server
+        self.name = name
+        self.driver = browser()
+        self.shot_no = 0
+        self.driver.get(server.url)
+        self.wait(lambda d: d.find_element(By.ID, "login-user").is_displayed())
+
+    def quit(self):
+        self.driver.quit()
+
+    def wait(self, condition, timeout=TIMEOUT):
+        return WebDriverWait(self.driver, timeout, poll_frequency=0.1).until(condition)
+
+    def shot(self, what):
+        self.shot_no += 1
+        self.driver.save_screenshot(os.path.join(SHOTS, "%s-%02d-%s.png" % (self.name, self.shot_no, what)))
+
+    def login(self, user, password, company):
+        for field, value in (("login-user", user), ("login-password", password), ("login-company", company)):
+            e = self.driver.find_element(By.ID, field)
+            e.clear()
+            e.send_keys(value)
+        self.driver.find_element(By.ID, "login-submit").click()
+
+    def panel(self):
+        return self.driver.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden])")
+
+    def settle(self):
+        """Waits until the tab's queue of actions has drained."""
+        self.driver.execute_script(
+            "const t = app.tabs.get(app.active); window.__done = false;"
+            "t.queue.then(() => { window.__done = true; });")
+        self.wait(lambda d: d.execute_script("return window.__done"))
+
+    def open_screen(self, export, form):
+        self.driver.find_element(By.CSS_SELECTOR, "[data-export='%s']" % export).click()
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active[data-form='%s']" % form))
+
+    def active_form(self):
+        return self.panel().find_element(By.CSS_SELECTOR, ".form.active")
+
+    def control(self, name):
+        return self.active_form().find_element(By.CSS_SELECTOR, "[data-name='%s']" % name)
+
+    def fresh(self, step):
+        """Runs a step again when the page redrew what it held meanwhile."""
+        for _ in range(50):
+            try:
+                return step()
+            except StaleElementReferenceException:
+                time.sleep(0.1)
+        return step()
+
+    def click(self, name):
+        self.fresh(lambda: self.control(name).click())
+        self.settle()
+
+    def type(self, name, text):
+        """Types into an edit and leaves it with Tab, as a user does."""
+        def step():
+            e = self.control(name)
+            e.click()
+            e.send_keys(Keys.CONTROL, "a")
+            e.send_keys(text)
+            e.send_keys(Keys.TAB)
+        self.fresh(step)
+        self.settle()
+
+    def select(self, name, item):
+        def step():
+            for option in self.control(name).find_elements(By.TAG_NAME, "option"):
+                if option.text == item:
+                    option.click()
+                    return
+            raise AssertionError("%s has no item %s" % (name, item))
+        self.fresh(step)
+        self.settle()
+
+    def page_tab(self, pages, caption):
+        self.control(pages).find_element(By.XPATH, ".//button[@data-page][normalize-space(.)='%s']" % caption).click()
+        self.settle()
+
+    def wait_form(self, form):
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active[data-form='%s']" % form))
+
+    def dialog(self):
+        return self.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .dialog"))
+
+    def answer(self, result):
+        self.dialog().find_element(By.CSS_SELECTOR, "[data-answer='%s']" % result).click()
+        self.settle()
+
+    def grid_texts(self, name):
+        return [r.text for r in self.control(name).find_elements(By.CSS_SELECTOR, "tr[data-row]")]
+
+    def csrf(self):
+        return self.driver.execute_script("return app.csrf")
+
+    def cookie(self):
+        return "; ".join("%s=%s" % (c["name"], c["value"]) for c in self.driver.get_cookies())
+
+
+def post(server, path, body, cookie, csrf=None):
+    request = urllib.request.Request(server.url.rstrip("/") + path, data=json.dumps(body).encode(), method="POST",
+                                     headers={"Content-Type": "application/json", "Cookie": cookie})
+    if csrf:
+        request.add_header("X-CSRF-Token", csrf)
+    try:
+        with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
+            return r.status, json.loads(r.read())
+    except urllib.error.HTTPError as e:
+        return e.code, json.loads(e.read() or b"{}")
+
+
+def new_title(page, number, value):
+    """A title of company 2 typed in the payable editor, saved."""
+    page.click("B_Novo")
+    page.wait_form("F_Titulo_Pagar_Detalhe")
+    for name, text in (("DBEdit20", "2"), ("DBEdit13", "2"), ("DBEdit1", number), ("DBEdit2", "1"),
+                       ("DBDateEdit2", "21/12/2026"), ("DBDateEdit3", "21/12/2026"), ("DBEdit4", "1"),
+                       ("DBEdit7", value)):
+        page.type(name, text)
+
+
+class ServeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def setUp(self):
+        self.pages = []
+
+    def tearDown(self):
+        for p in self.pages:
+            p.shot("fim")
+            p.quit()
+
+    def page(self, name):
+        p = Page(self.server, name)
+        self.pages.append(p)
+        return p
+
+    def logged_in(self, name, company="2"):
+        p = self.page(name)
+        p.login("DEMO", "demo", company)
+        p.wait(lambda d: d.find_element(By.ID, "main").is_displayed())
+        return p
+
+    def test_1_login_refuses_a_wrong_password_then_lists_the_screens(self):
+        p = self.page("login")
+        p.login("DEMO", "errada", "2")
+        error = p.wait(lambda d: d.find_element(By.ID, "login-error").text)
+        self.assertIn("inválidos", error)
+        p.shot("senha-errada")
+        self.assertFalse(p.driver.find_element(By.ID, "main").is_displayed())
+        p.login("DEMO", "demo", "2")
+        p.wait(lambda d: d.find_element(By.ID, "main").is_displayed())
+        screens = [e.text for e in p.driver.find_elements(By.CSS_SELECTOR, "#screens button")]
+        self.assertIn("Títulos a Pagar", screens)
+        self.assertIn("Ordens de Venda de Exportação", screens)
+        routines = [e.text for e in p.driver.find_elements(By.CSS_SELECTOR, "#host-actions button")]
+        self.assertIn("Remessa de Pagamento Eletrônico", routines)
+        cookie = [c for c in p.driver.get_cookies() if c["name"] == "korva_session"][0]
+        self.assertTrue(cookie["httpOnly"])
+        self.assertEqual(cookie.get("sameSite"), "Strict")
+        self.assertGreaterEqual(len(cookie["value"]), 32)
+        p.shot("telas")
+        self.assertNotIn("demo", self.server.log_text().replace("DEMO", ""))
+
+    def test_2_payable_main_road_title_modality_approve_batch_remittance(self):
+        p = self.logged_in("pagar")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.shot("lista")
+        new_title(p, "NF-9301", "123,45")
+        p.page_tab("PageControl1", "Modalidade Pagamento")
+        p.click("SpeedButton1")
+        p.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
+        p.type("DBEdit2", "33")
+        p.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+        p.type("edtCodBarraSantanderCtaTriComCodigoBarra", "82870000001234500012027011512345678901234567")
+        p.shot("modalidade")
+        p.click("B_Grava")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.shot("titulo")
+        p.click("B_Grava")
+        p.wait_form("F_Titulo_Pagar")
+        p.type("Word_Search", "NF-9301")
+        p.click("B_Pesquisa")
+        rows = p.grid_texts("DBGrid1")
+        self.assertTrue(any("NF-9301" in r for r in rows), rows)
+        p.shot("titulo-listado")
+        stored = self.server.query("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, ROUND(VALOR * 100) FROM "
+                                   "\"KORVA_FIN.TITULO_PAGAR\" WHERE NUMERO_TITULO = 'NF-9301'")
+        self.assertEqual(len(stored), 1, stored)
+        titulo = str(stored[0][0])
+        self.assertEqual(stored[0][1:], (2, 12345))
+
+        def routine(action, fields):
+            p.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='%s']" % action).click()
+            form = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) form[data-action='%s']" % action))
+            for name, value in fields.items():
+                form.find_element(By.NAME, name).send_keys(value)
+            form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+            out = p.wait(lambda d: (lambda t: t if t and t != "Executando…" else None)(
+                p.panel().find_element(By.CSS_SELECTOR, ".host-output").text))
+            p.shot(action)
+            return out
+
+        routine("approve", {"titulos": titulo})
+        out = routine("batch", {"--account": "103", "--date": "21/12/2026", "titulos": titulo})
+        lote = out.strip().splitlines()[0]
+        self.assertTrue(lote.isdigit(), out)
+        out = routine("remittance", {"lote": lote})
+        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.file"))
+        href = link.get_attribute("href")
+        request = urllib.request.Request(href, headers={"Cookie": p.cookie()})
+        with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
+            content = r.read().decode("cp1252")
+        lines = content.splitlines()
+        self.assertTrue(all(len(l) == 240 for l in lines), out)
+        segment = [l for l in lines if l[7] == "3" and l[13] == "O"]
+        self.assertEqual(segment[0][17:61], "82870000001234500012027011512345678901234567")
+
+    def test_3_message_box_and_modal_form(self):
+        p = self.logged_in("mensagem")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.shot("modal-aberto")
+        p.click("B_Grava")
+        text = p.dialog().text
+        self.assertIn("Numero do Titulo Precisa Ser Preenchido", text)
+        p.shot("mensagem")
+        p.answer("OK")
+        p.click("B_Sair")
+        self.assertIn("Deseja gravar o registro?", p.dialog().text)
+        p.answer("No")
+        p.wait_form("F_Titulo_Pagar")
+        self.assertEqual(len(p.panel().find_elements(By.CSS_SELECTOR, ".form")), 1)
+        p.shot("modal-fechado")
+
+    def test_4_grid_cell_of_the_payment_screen(self):
+        p = self.logged_in("grade", company="1")
+        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
+        p.select("ComboBox1", "Fornecedor")
+        p.type("Edit3", "3")
+        p.type("Edit2", "4501")
+        grid = "cxGridTitulosAbertosDBTV"
+        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if "NF-46001" in e.text][0].click())
+        p.settle()
+        selected = "tr.current td[data-field='SELECIONADO']"
+        self.assertEqual(p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).text), "[ ]")
+        p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).click())
+        p.settle()
+        self.assertEqual(p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).text), "[X]")
+        p.shot("celula")
+
+    def test_5_report_preview_shows_its_pdf(self):
+        p = self.logged_in("relatorio")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Print")
+        p.wait_form("F_Preview")
+        link = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active a.pdf-link"))
+        p.shot("previa")
+        request = urllib.request.Request(link.get_attribute("href"), headers={"Cookie": p.cookie()})
+        with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
+            self.assertEqual(r.headers["Content-Type"], "application/pdf")
+            self.assertTrue(r.read().startswith(b"%PDF-"))
+        # nothing outside the worker's folder is served
+        bad = link.get_attribute("href").split("path=")[0] + "path=..%2F..%2Ferp.db"
+        with self.assertRaises(urllib.error.HTTPError) as e:
+            urllib.request.urlopen(urllib.request.Request(bad, headers={"Cookie": p.cookie()}), timeout=TIMEOUT)
+        self.assertEqual(e.exception.code, 404)
+
+    def test_6_a_killed_worker_shows_its_message_while_another_tab_goes_on(self):
+        p = self.logged_in("worker")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        first = p.driver.execute_script("return app.active")
+        pids = [int(l.split("worker ")[1].rstrip(")"))
+                for l in self.server.log_text().splitlines() if "opened ex_titulo_pagar" in l and "worker " in l]
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        os.kill(pids[-1], 9)
+        p.driver.execute_script("activate(arguments[0])", first)
+        p.click("B_Pesquisa")
+        message = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .ended").text)
+        self.assertIn("terminou de forma inesperada", message)
+        p.shot("worker-morto")
+        other = [k for k in p.driver.execute_script("return [...app.tabs.keys()]") if k != first][0]
+        p.driver.execute_script("activate(arguments[0])", other)
+        p.click("B_Pesquisa")
+        self.assertTrue(p.grid_texts("DBGrid1"))
+        p.shot("outra-aba")
+
+    def test_7_two_sessions_save_at_once(self):
+        a = self.logged_in("sessao-a")
+        b = self.logged_in("sessao-b")
+        for page, number in ((a, "NF-9401"), (b, "NF-9402")):
+            page.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+            new_title(page, number, "10,00")
+        # both clicks leave before either answer comes back
+        a.control("B_Grava").click()
+        b.control("B_Grava").click()
+        a.settle()
+        b.settle()
+        for page in (a, b):
+            page.wait_form("F_Titulo_Pagar")
+            page.shot("gravado")
+        rows = self.server.query("SELECT NUMERO_TITULO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE NUMERO_TITULO IN "
+                                 "('NF-9401', 'NF-9402') ORDER BY 1")
+        self.assertEqual(rows, [("NF-9401",), ("NF-9402",)])
+
+    def test_8_a_request_without_the_csrf_token_is_refused(self):
+        p = self.logged_in("csrf")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        tab = p.driver.execute_script("return app.tabs.get(app.active).id")
+        status, body = post(self.server, "/api/act", {"tab": tab, "line": "click B_Novo"}, p.cookie())
+        self.assertEqual(status, 403, body)
+        status, body = post(self.server, "/api/act", {"tab": tab, "line": "click B_Novo"}, p.cookie(), "0" * 64)
+        self.assertEqual(status, 403, body)
+        status, body = post(self.server, "/api/act", {"tab": tab, "line": "state"}, p.cookie(), p.csrf())
+        self.assertEqual(status, 200, body)
+        self.assertEqual([f["name"] for f in body["state"]["forms"]], ["F_Titulo_Pagar"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])

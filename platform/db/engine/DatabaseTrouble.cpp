@@ -1,0 +1,47 @@
+#include "platform/db/engine/DatabaseTrouble.h"
+
+namespace db {
+
+namespace {
+
+// The name after "no such column: " and the like, up to the end of its word.
+std::string NameAfter(std::string_view message, size_t at) {
+    size_t end = at;
+    while (end < message.size() && message[end] != ' ' && message[end] != '\n' && message[end] != '\r' &&
+           message[end] != ')' && message[end] != ',')
+        ++end;
+    return std::string(message.substr(at, end - at));
+}
+
+}  // namespace
+
+DatabaseTrouble ClassifyDatabaseError(std::string_view message) {
+    for (std::string_view busy : {"database is locked", "database is busy", "database table is locked"})
+        if (message.find(busy) != std::string_view::npos) return {DatabaseTrouble::Busy, {}};
+    if (message.find("database or disk is full") != std::string_view::npos) return {DatabaseTrouble::Full, {}};
+    for (std::string_view missing : {"no such column: ", "no such table: ", " has no column named "}) {
+        const size_t at = message.find(missing);
+        if (at != std::string_view::npos) return {DatabaseTrouble::SchemaBehind, NameAfter(message, at + missing.size())};
+    }
+    return {};
+}
+
+std::string DatabaseTroubleMessage(const DatabaseTrouble& trouble) {
+    switch (trouble.kind) {
+    case DatabaseTrouble::Busy:
+        return "O banco de dados está sendo gravado por outra estação e não foi liberado a tempo. Nada foi gravado: "
+               "aguarde alguns instantes e tente novamente.";
+    case DatabaseTrouble::Full:
+        return "Não há espaço em disco para gravar no banco de dados. Nada foi gravado: libere espaço no disco do "
+               "banco de dados e tente novamente.";
+    case DatabaseTrouble::SchemaBehind:
+        return "O banco de dados não tem " + trouble.missing +
+               ", que esta versão do sistema usa: ele é de uma versão anterior. Atualize-o com \"erphost init\" e "
+               "tente novamente.";
+    case DatabaseTrouble::None:
+        break;
+    }
+    return {};
+}
+
+}  // namespace db
