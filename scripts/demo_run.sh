@@ -232,6 +232,33 @@ PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
 PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
     --script "$root/receivables/demo/boleto_serasa.txt" > "$out/boleto_serasa.txt"
 echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips_abertos/ (slips from the list and the bureau)"
+# One slip of every bank the slip engine knows, each made from the demo title
+# of its bank by the list's "&Boleto" and opened by the desktop: slips_bancos/
+# keeps them by bank and title. Title 33005's account is near the end of its
+# our-number range: the run's warning is closed first.
+mkdir -p "$out/slips_bancos"
+cat > "$out/desktop/xdg-open" <<EOF
+#!/bin/sh
+cp -- "\$1" "$out/slips_bancos/aberto.pdf"
+EOF
+chmod 700 "$out/desktop/xdg-open"
+for par in 001:33001 033:33002 104:33003 237:33004 341:33005 399:33006 741:33007 756:33008 \
+           004:9401 021:9402 094:9403 212:9404 224:9405 246:9406 275:9407 329:9408 347:9409 356:9410 \
+           409:9411 422:9412 453:9413 457:9414 479:9415 604:9416 643:9417 653:9418 707:9419 745:9420 748:9421; do
+    banco=${par%%:*} titulo=${par##*:}
+    if [ "$titulo" = 33005 ]; then
+        sed "s/TITULO/$titulo/; s/^click B_Visualiza$/click B_Visualiza\nclose OK/" "$root/slips/scripts/boleto_banco.txt"
+    else
+        sed "s/TITULO/$titulo/" "$root/slips/scripts/boleto_banco.txt"
+    fi > "$out/slips_bancos/script.txt"
+    rm -f "$out/slips_bancos/aberto.pdf"
+    PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
+        --script "$out/slips_bancos/script.txt" > "$out/slips_bancos/${banco}_${titulo}.txt"
+    mv "$out/slips_bancos/aberto.pdf" "$out/slips_bancos/${banco}_${titulo}.pdf"
+done
+rm -f "$out/slips_bancos/script.txt"
+echo "  $out/slips_bancos/ (one slip of every bank, from its demo title):"
+ls "$out/slips_bancos" | grep '\.pdf$' | sed 's/^/    /'
 # Credit identification: the December credits of the BB account; the
 # statement's credit identified by a title and a refund, the client's advance
 # by a cheque with its interest.

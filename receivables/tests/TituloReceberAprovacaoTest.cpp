@@ -282,7 +282,7 @@ TEST_F(TituloReceberAprovacaoTest, ListingPreviewsTheTitlesFound) {
         EXPECT_EQ(m.FindPage("[ ] Vencidos"), 1);
         EXPECT_EQ(m.FindPage("Distribuidora de Carnes Litoral"), 1);
         EXPECT_EQ(m.FindPage("2.500,50"), 1);
-        EXPECT_EQ(m.FindPage("Total"), 1);
+        EXPECT_EQ(m.FindPage("Total"), m.PageCount());  // the totals close the listing
         EXPECT_EQ(m.FindPage("MARIA"), 1);
         p.Click("B_Sair");
     });

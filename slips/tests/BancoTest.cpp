@@ -145,9 +145,10 @@ TEST_F(BancoTest, SlipHomologationLocksCodeNameAndCorrespondentBox) {
         int banco;
         bool travado;
     } casos[] = {
-        // the demo's homologation row is on the Itau account
+        // the demo's slip banks have homologation rows; Banrisul has none
         {"", 341, true},
-        {"", 237, false},
+        {"", 237, true},
+        {"", 41, false},
         // a homologation on the Banco do Brasil account served by the Itau account
         {"DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO", 341, false},
         {"UPDATE KORVA_FIN.CONTA_CORRENTE SET SEQ_CONTA_CORRESPONDENTE = 101 WHERE SEQUENCIAL_CONTA_CORRENTE = 100", 341,

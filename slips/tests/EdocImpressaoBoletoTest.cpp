@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/db/engine/Connection.h"
+#include "platform/print/QpdfMerge.h"
+#include "platform/print/tests/BarcodeReader.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
@@ -153,6 +156,63 @@ TEST_F(EdocImpressaoBoletoTest, SlipsOfEveryDemoBankAreStoredWithALineTheBankAcc
         ASSERT_EQ(f->abertos.size(), 1u);
         EXPECT_EQ(std::filesystem::path(f->abertos[0]).filename(), "Merge.pdf");
     }
+}
+
+// Every bank the engine knows has a demo title on its collection account,
+// with a homologation row: its slip, made by the run on the demo database as
+// it stands, carries a typeable line a bank's cashier accepts, and the bars
+// drawn in the stored PDF read back as the bar code that line stands for.
+TEST_F(EdocImpressaoBoletoTest, TheDemoSlipOfEveryBankReadsBackFromItsPdf) {
+    struct Caso {
+        double titulo;
+        const char* banco;  // the bank on the slip (741 is printed through 237's rules)
+    } casos[] = {
+        {33001, "001"}, {33002, "033"}, {33003, "104"}, {33004, "237"}, {33005, "341"}, {33006, "399"},
+        {33007, "237"}, {33008, "756"}, {9401, "004"},  {9402, "021"},  {9403, "094"},  {9404, "212"},
+        {9405, "224"},  {9406, "246"},  {9407, "275"},  {9408, "329"},  {9409, "347"},  {9410, "356"},
+        {9411, "409"},  {9412, "422"},  {9413, "453"},  {9414, "457"},  {9415, "479"},  {9416, "604"},
+        {9417, "643"},  {9418, "653"},  {9419, "707"},  {9420, "745"},  {9421, "748"},
+    };
+    std::set<std::string> bancos;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        // the account and species the list's "&Boleto" asks a homologation row for
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T JOIN KORVA_FIN.HOMOLOGACAO_BOLETO H "
+                        "ON H.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE "
+                        "AND H.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA WHERE T.SEQUENCIAL_TITULO_RECEBER = :s",
+                        {rtl::Variant(c.titulo)}),
+                  1);
+        auto f = Novo();
+        ASSERT_TRUE(Gera(*f, {c.titulo}));
+        const std::string linha = Digitos(f->LinhaDigitavelBoleto);
+        ConfereLinha(linha);
+        EXPECT_EQ(linha.substr(0, 3), c.banco);
+        bancos.insert(c.banco);
+        const std::string barras = linha.substr(0, 4) + linha.substr(32, 1) + linha.substr(33, 14) +
+                                   linha.substr(4, 5) + linha.substr(10, 10) + linha.substr(21, 10);
+        const rtl::Variant pdf = Valor("SELECT BOLETO_IMPRESSO FROM KORVA_FIN.TITULO_RECEBER_BOLETO "
+                                       "WHERE SEQUENCIAL_TITULO_RECEBER = :s", {rtl::Variant(c.titulo)});
+        ASSERT_FALSE(pdf.IsNull());
+        const std::string arquivo = ArquivoTemporario("boleto-demo-", ".pdf");
+        std::ofstream(arquivo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pdf.AsBlob().data()), static_cast<std::streamsize>(pdf.AsBlob().size()));
+        EXPECT_EQ(print::CheckPdf(arquivo), "");
+        EXPECT_NE(print::testing::RunCommand("pdftotext -layout '" + arquivo + "' -").find(f->LinhaDigitavelBoleto),
+                  std::string::npos);
+        // the bars where the slip's layout draws them, on the compensation slip's page
+        const print::TDocument doc = f->bolBoleto->DocumentoBoleto();
+        int lidas = 0;
+        for (const auto& op : doc.Pages.back().Ops)
+            if (const auto* b = std::get_if<print::TBarcodeOp>(&op)) {
+                EXPECT_EQ(print::testing::DecodePdfBars(arquivo, static_cast<int>(doc.Pages.size()), b->Left - 3,
+                                                        b->Top + b->Height / 2, 109, b->Narrow),
+                          barras);
+                ++lidas;
+            }
+        EXPECT_EQ(lidas, 1);
+        std::filesystem::remove(arquivo);
+    }
+    EXPECT_EQ(bancos.size(), 28u);  // every bank the engine registers
 }
 
 TEST_F(EdocImpressaoBoletoTest, EmptySelectionAndUnapprovedTitleStopTheRun) {
