@@ -658,6 +658,12 @@ public:
         return true;
     }
 
+    uint64_t DataVersion() const override {
+        unsigned int version = 0;
+        Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version));
+        return version;
+    }
+
     int DropStoredTypeTriggers() override {
         std::vector<std::string> names;
         sqlite3_stmt* st = nullptr;
