@@ -55,12 +55,10 @@ std::vector<std::string> ApplyScripts(db::Connection& c, const std::vector<Scrip
         const bool own = !c.InTransaction();
         if (own) c.StartTransaction();
         try {
-            for (const auto& stmt : SplitStatements(s->text)) {
-                try {
-                    c.Execute(stmt);
-                } catch (const rtl::EDatabaseError& e) {
-                    throw rtl::EDatabaseError(std::string(s->name) + ": " + e.what());
-                }
+            try {
+                c.ExecuteScript(SplitStatements(s->text));
+            } catch (const rtl::EDatabaseError& e) {
+                throw rtl::EDatabaseError(std::string(s->name) + ": " + e.what());
             }
             c.Execute("INSERT INTO KORVA.VERSAO_SCRIPT (SCRIPT, APLICADO_EM) VALUES (:script, SYSDATE)", {key});
             if (own) c.Commit();
