@@ -94,6 +94,18 @@ std::vector<std::string> CreateOrUpgrade(db::Connection& c) {
     }
 }
 
-std::vector<std::string> LoadDemo(db::Connection& c) { return ApplyScripts(c, DemoScripts(), "demo/"); }
+std::vector<std::string> LoadDemo(db::Connection& c) {
+    if (c.InTransaction()) return ApplyScripts(c, DemoScripts(), "demo/");
+    // The demo's rows come whole or not at all, and in one commit.
+    c.StartTransaction();
+    try {
+        auto done = ApplyScripts(c, DemoScripts(), "demo/");
+        c.Commit();
+        return done;
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
 
 }  // namespace database
