@@ -2,6 +2,7 @@
 
 #include "platform/print/Pictures.h"
 #include "platform/print/QpdfMerge.h"
+#include "platform/print/SharedParts.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -137,6 +138,33 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The bars of op as two stroked paths, one of the narrow and one of the wide
+// bars: a vertical segment as wide as its bar with butt ends covers exactly
+// the bar's rectangle, in half the numbers a filled rectangle takes (a slip's
+// page is mostly numbers, and writing them is most of its cost).
+void StrokeBars(cairo_t* cr, const TBarcodeOp& op) {
+    SetColor(cr, op.Color);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const double wide = op.Narrow * op.Ratio;
+    for (const char kind : {'0', '1'}) {
+        const double w = kind == '1' ? wide : op.Narrow;
+        bool any = false;
+        double x = op.Left;
+        for (size_t j = 0; j < op.Pattern.size(); ++j) {
+            const double width = op.Pattern[j] == '1' ? wide : op.Narrow;
+            if (j % 2 == 0 && op.Pattern[j] == kind) {
+                cairo_move_to(cr, x + width / 2, op.Top);
+                cairo_line_to(cr, x + width / 2, op.Top + op.Height);
+                any = true;
+            }
+            x += width;
+        }
+        if (!any) continue;
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    }
+}
+
 // The bars of one group of elements (start, a digit pair, stop) drawn once
 // and reused: a PDF holds each group once and places it by reference, so a
 // bar code costs a few placements instead of a hundred rectangles per page.
@@ -152,30 +180,14 @@ cairo_surface_t* BarGroup(const std::string& elements, const TBarcodeOp& op) {
     cairo_rectangle_t extents{0, 0, width, op.Height};
     cairo_surface_t* group = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     cairo_t* cr = cairo_create(group);
-    SetColor(cr, op.Color);
-    double x = 0;
-    for (size_t j = 0; j < elements.size(); ++j) {
-        double w = elements[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
-        if (j % 2 == 0) cairo_rectangle(cr, x, 0, w, op.Height);
-        x += w;
-    }
-    cairo_fill(cr);
+    TBarcodeOp bars = op;
+    bars.Left = 0;
+    bars.Top = 0;
+    bars.Pattern = elements;
+    StrokeBars(cr, bars);
     cairo_destroy(cr);
     cache.barGroups.emplace(key, group);
     return group;
-}
-
-// Bars drawn as one filled path: cheaper than shared groups when the bar
-// code's groups are not placed again on other pages.
-void FillBars(cairo_t* cr, const TBarcodeOp& op) {
-    SetColor(cr, op.Color);
-    double x = op.Left;
-    for (size_t j = 0; j < op.Pattern.size(); ++j) {
-        double w = op.Pattern[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
-        if (j % 2 == 0) cairo_rectangle(cr, x, op.Top, w, op.Height);
-        x += w;
-    }
-    cairo_fill(cr);
 }
 
 // The surfaces placed directly in one content stream (a page or a form). A
@@ -206,8 +218,10 @@ void PlaceSurface(cairo_t* cr, cairo_surface_t* source, double x, double y, doub
 
 void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups, Placed& placed) {
     if (op.Pattern.empty()) return;
+    // drawn directly: cheaper than shared groups when the bar code's groups
+    // are not placed again on other pages
     if (!shareGroups) {
-        FillBars(cr, op);
+        StrokeBars(cr, op);
         return;
     }
     // groups of even length, so each starts on a bar: the 4 start elements,
@@ -229,7 +243,7 @@ void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups, Placed& pl
             TBarcodeOp piece = op;
             piece.Left = x;
             piece.Pattern = elements;
-            FillBars(cr, piece);
+            StrokeBars(cr, piece);
         }
         x += width;
         pos += len;
@@ -321,6 +335,51 @@ cairo_surface_t* DecodePicture(const std::vector<uint8_t>& bytes) {
     return img;
 }
 
+// The pixels of the pictures decoded lately, for every document of the
+// process: a run of slips shows the same few bank logos on every file. Each
+// document still gets a surface of its own (cairo writes into the surfaces it
+// draws, so one is never shared between documents or threads).
+struct DecodedPixels {
+    cairo_format_t format;
+    int width, height, stride;
+    std::vector<unsigned char> data;
+};
+
+cairo_surface_t* DecodedPicture(const std::vector<uint8_t>& bytes) {
+    static std::mutex mutex;
+    static std::map<std::vector<uint8_t>, std::shared_ptr<const DecodedPixels>> decoded;
+    constexpr size_t kKept = 64;
+    std::shared_ptr<const DecodedPixels> pixels;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = decoded.find(bytes); it != decoded.end()) pixels = it->second;
+    }
+    if (!pixels) {
+        cairo_surface_t* img = DecodePicture(bytes);
+        cairo_surface_flush(img);
+        auto made = std::make_shared<DecodedPixels>();
+        made->format = cairo_image_surface_get_format(img);
+        made->width = cairo_image_surface_get_width(img);
+        made->height = cairo_image_surface_get_height(img);
+        made->stride = cairo_image_surface_get_stride(img);
+        const unsigned char* data = cairo_image_surface_get_data(img);
+        made->data.assign(data, data + static_cast<size_t>(made->stride) * made->height);
+        cairo_surface_destroy(img);
+        pixels = made;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (decoded.size() >= kKept) decoded.clear();
+        decoded.emplace(bytes, pixels);
+    }
+    cairo_surface_t* img = cairo_image_surface_create(pixels->format, pixels->width, pixels->height);
+    if (cairo_image_surface_get_stride(img) != pixels->stride) {
+        cairo_surface_destroy(img);
+        throw EPrintError("Imagem inválida: formato de pixels inesperado");
+    }
+    std::memcpy(cairo_image_surface_get_data(img), pixels->data.data(), pixels->data.size());
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
 // The pictures and forms of one document, each decoded or recorded once: a
 // PDF then holds one copy of a picture however many pages or boxes show it.
 struct FormCache {
@@ -334,7 +393,7 @@ struct FormCache {
 void DrawImage(cairo_t* cr, const TImageOp& op, FormCache& cache, Placed& placed) {
     if (op.Picture.empty() || op.Width <= 0 || op.Height <= 0) return;
     cairo_surface_t*& cached = cache.images[op.Picture];
-    if (!cached) cached = DecodePicture(op.Picture);
+    if (!cached) cached = DecodedPicture(op.Picture);
     cairo_surface_t* img = cairo_surface_reference(cached);
     int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
     cairo_save(cr);
@@ -625,13 +684,17 @@ std::string DrawPdf(const TDocument& doc, int first, int last,
                     const std::function<cairo_surface_t*(double, double)>& surfaceOf) {
     FormCacheOwner forms;  // outlives the surface that refers to the forms
     forms.forms.shareBarGroups = last > first;
+    // a page that repeats what other pages draw refers to one stored copy
+    std::vector<const TPage*> given;
+    for (int i = first; i <= last; ++i) given.push_back(&doc.Pages[i]);
+    const std::vector<TPage> pages = last > first ? WithSharedParts(given) : std::vector<TPage>();
     const TPage& p0 = doc.Pages[first];
     cairo_surface_t* surface = surfaceOf(p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
     cairo_t* cr = cairo_create(surface);
     std::string failure;
     try {
         for (int i = first; i <= last; ++i) {
-            const TPage& page = doc.Pages[i];
+            const TPage& page = pages.empty() ? doc.Pages[i] : pages[i - first];
             cairo_pdf_surface_set_size(surface, page.Width * kPointsPerMm, page.Height * kPointsPerMm);
             cairo_save(cr);
             cairo_scale(cr, kPointsPerMm, kPointsPerMm);
