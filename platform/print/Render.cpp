@@ -25,6 +25,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -540,7 +541,8 @@ private:
 };
 
 
-void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms);
+void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms, const TFormOp* lead = nullptr,
+              const std::vector<bool>* stays = nullptr);
 
 void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms, Placed& placed) {
     if (!op.Form) return;
@@ -568,10 +570,15 @@ struct FormCacheOwner {
     }
 };
 
-void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
+// The page's operations, or those of stays only, after the lead form.
+void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms, const TFormOp* lead,
+              const std::vector<bool>* stays) {
     Batch batch(cr);
     Placed placed;  // this page's or this form's own content stream
-    for (const TDrawOp& any : page.Ops) {
+    if (lead) DrawForm(cr, *lead, forms, placed);
+    for (size_t at = 0; at < page.Ops.size(); ++at) {
+        if (stays && !(*stays)[at]) continue;
+        const TDrawOp& any = page.Ops[at];
         if (const auto* l = std::get_if<TLineOp>(&any)) {
             batch.Line(*l);
             continue;
@@ -653,10 +660,27 @@ std::string PageText(const TPage& page) {
 }
 
 double TextWidth(const std::string& text, const TFont& font) {
+    // Word wrap measures the same lines again and again (every slip of a
+    // run wraps the same instructions): widths measured lately are kept.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, double> measured;
+    constexpr size_t kKept = 8192;
+    std::string key = font.Name;
+    key.push_back('\0');
+    for (double v : {font.Size, font.Stretch}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key.push_back(static_cast<char>(font.Bold << 1 | font.Italic));
+    key.append(text);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = measured.find(key); it != measured.end()) return it->second;
+    }
     cairo_t* cr = MeasureContext();
     SelectFont(cr, font);
     cairo_text_extents_t te;
     cairo_text_extents(cr, text.c_str(), &te);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (measured.size() >= kKept) measured.clear();
+    measured.emplace(std::move(key), te.x_advance);
     return te.x_advance;
 }
 
@@ -687,18 +711,24 @@ std::string DrawPdf(const TDocument& doc, int first, int last,
     // a page that repeats what other pages draw refers to one stored copy
     std::vector<const TPage*> given;
     for (int i = first; i <= last; ++i) given.push_back(&doc.Pages[i]);
-    const std::vector<TPage> pages = last > first ? WithSharedParts(given) : std::vector<TPage>();
+    const TSharedParts shared = last > first ? PlanSharedParts(given) : TSharedParts();
     const TPage& p0 = doc.Pages[first];
     cairo_surface_t* surface = surfaceOf(p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
     cairo_t* cr = cairo_create(surface);
     std::string failure;
     try {
         for (int i = first; i <= last; ++i) {
-            const TPage& page = pages.empty() ? doc.Pages[i] : pages[i - first];
+            const TPage& page = doc.Pages[i];
             cairo_pdf_surface_set_size(surface, page.Width * kPointsPerMm, page.Height * kPointsPerMm);
             cairo_save(cr);
             cairo_scale(cr, kPointsPerMm, kPointsPerMm);
-            DrawPage(cr, page, forms.forms);
+            const size_t at = static_cast<size_t>(i - first);
+            if (!shared.Form.empty() && shared.Form[at]) {
+                const TFormOp lead{shared.Form[at], 0, 0};
+                DrawPage(cr, page, forms.forms, &lead, &shared.Stays[at]);
+            } else {
+                DrawPage(cr, page, forms.forms);
+            }
             cairo_restore(cr);
             cairo_show_page(cr);
         }

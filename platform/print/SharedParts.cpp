@@ -46,8 +46,27 @@ private:
     std::string out_;
 };
 
+// The same number for pictures of the same bytes: the pages of a run carry
+// copies of the same logos, compared once each rather than kept in every key.
+class Pictures {
+public:
+    size_t Id(const std::vector<uint8_t>& bytes) {
+        const size_t hash = std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::vector<std::pair<const std::vector<uint8_t>*, size_t>>& same = byHash_[hash];
+        for (const auto& [known, id] : same)
+            if (*known == bytes) return id;
+        same.emplace_back(&bytes, next_);
+        return next_++;
+    }
+
+private:
+    std::unordered_map<size_t, std::vector<std::pair<const std::vector<uint8_t>*, size_t>>> byHash_;
+    size_t next_ = 0;
+};
+
 // Every field of the operation: two operations of the same key draw the same.
-std::string KeyOf(const TDrawOp& any) {
+std::string KeyOf(const TDrawOp& any, Pictures& pictures) {
     Key k;
     k.Put(static_cast<char>('a' + any.index()));
     if (const auto* t = std::get_if<TTextOp>(&any)) {
@@ -60,8 +79,8 @@ std::string KeyOf(const TDrawOp& any) {
         k.Put(r->PenWidth), k.Put(r->PenColor), k.Put(r->Radius);
     } else if (const auto* i = std::get_if<TImageOp>(&any)) {
         k.Put(i->Left), k.Put(i->Top), k.Put(i->Width), k.Put(i->Height);
-        k.Put(static_cast<double>(i->Picture.size()));
-        k.Bytes(i->Picture.data(), i->Picture.size());
+        const double picture = static_cast<double>(pictures.Id(i->Picture));
+        k.Put(picture);
     } else if (const auto* b = std::get_if<TBarcodeOp>(&any)) {
         k.Put(b->Left), k.Put(b->Top), k.Put(b->Height), k.Put(b->Narrow), k.Put(b->Ratio), k.Put(b->Pattern);
         k.Put(b->Color);
@@ -120,14 +139,15 @@ bool MeetsAny(const Box& box, const std::vector<Box>& others) {
 
 }  // namespace
 
-std::vector<TPage> WithSharedParts(const std::vector<const TPage*>& pages) {
+TSharedParts PlanSharedParts(const std::vector<const TPage*>& pages) {
     // the keys of each page, and on how many pages each key is found
     std::vector<std::vector<std::string>> keys(pages.size());
     std::unordered_map<std::string_view, size_t> pagesWith;
     std::unordered_map<std::string_view, size_t> lastPage;
+    Pictures pictures;
     for (size_t p = 0; p < pages.size(); ++p) {
         keys[p].reserve(pages[p]->Ops.size());
-        for (const TDrawOp& op : pages[p]->Ops) keys[p].push_back(KeyOf(op));
+        for (const TDrawOp& op : pages[p]->Ops) keys[p].push_back(KeyOf(op, pictures));
     }
     for (size_t p = 0; p < pages.size(); ++p)
         for (const std::string& key : keys[p]) {
@@ -186,21 +206,28 @@ std::vector<TPage> WithSharedParts(const std::vector<const TPage*>& pages) {
         for (size_t p : group) formOf[p] = form;
     }
 
+    TSharedParts plan;
+    plan.Form = std::move(formOf);
+    plan.Stays.resize(pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        plan.Stays[p].resize(moves[p].size());
+        for (size_t i = 0; i < moves[p].size(); ++i) plan.Stays[p][i] = !plan.Form[p] || !moves[p][i];
+    }
+    return plan;
+}
+
+std::vector<TPage> WithSharedParts(const std::vector<const TPage*>& pages) {
+    const TSharedParts plan = PlanSharedParts(pages);
     std::vector<TPage> out;
     out.reserve(pages.size());
     for (size_t p = 0; p < pages.size(); ++p) {
         const TPage& page = *pages[p];
-        if (!formOf[p]) {
-            out.push_back(page);
-            continue;
-        }
         TPage drawn;
         drawn.Width = page.Width;
         drawn.Height = page.Height;
-        drawn.Ops.reserve(page.Ops.size());
-        drawn.Ops.emplace_back(TFormOp{formOf[p], 0, 0});
+        if (plan.Form[p]) drawn.Ops.emplace_back(TFormOp{plan.Form[p], 0, 0});
         for (size_t i = 0; i < page.Ops.size(); ++i)
-            if (!moves[p][i]) drawn.Ops.push_back(page.Ops[i]);
+            if (plan.Stays[p][i]) drawn.Ops.push_back(page.Ops[i]);
         out.push_back(std::move(drawn));
     }
     return out;

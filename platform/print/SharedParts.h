@@ -2,6 +2,7 @@
 // The parts that pages of one document repeat (a slip layout's frames,
 // captions and logo on every slip of a run) moved into a shared form, so
 // that a PDF stores them once and places them by reference on each page.
+#include <memory>
 #include <vector>
 
 #include "platform/print/Page.h"
@@ -17,5 +18,14 @@ namespace print {
 // filled shape, picture or form would go under what stayed before it, so an
 // operation whose box meets such a one stays as well.
 std::vector<TPage> WithSharedParts(const std::vector<const TPage*>& pages);
+
+// The same as a plan over the pages given, without copying them: for each
+// page the form it starts with (none: the page is drawn as it is) and which
+// of its operations stay on it.
+struct TSharedParts {
+    std::vector<std::shared_ptr<const TPage>> Form;
+    std::vector<std::vector<bool>> Stays;
+};
+TSharedParts PlanSharedParts(const std::vector<const TPage*>& pages);
 
 }  // namespace print
