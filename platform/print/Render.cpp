@@ -1,12 +1,17 @@
 #include "platform/print/Render.h"
 
+#include "platform/print/FontFiles.h"
 #include "platform/print/Pictures.h"
 #include "platform/print/QpdfMerge.h"
 #include "platform/print/SharedParts.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,12 +25,27 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
 #include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVA_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVA_LEAK_CHECKS 1
+#endif
+#endif
+#ifndef KORVA_LEAK_CHECKS
+#define KORVA_LEAK_CHECKS 0
+#endif
+#if KORVA_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -50,25 +70,99 @@ cairo_font_face_t* ModuleCountFace() {
     return cairo_toy_font_face_create(kModuleCountFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 }
 
+// A font file loaded by this module: its bytes without hinting, and the
+// FreeType face over them that cairo draws and embeds.
+struct MemoryFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string bytes;
+    ~MemoryFace() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
 struct FontFaces {
     std::mutex mutex;
     std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
     std::map<std::tuple<std::string, double, double, double, uint32_t>, cairo_surface_t*> barGroups;
+    std::vector<std::unique_ptr<MemoryFace>> memoryFaces;
     cairo_font_face_t* moduleCount = ModuleCountFace();
     ~FontFaces() {
         for (auto& [key, face] : faces) cairo_font_face_destroy(face);
         for (auto& [key, group] : barGroups) cairo_surface_destroy(group);
         const bool lastModule = cairo_font_face_get_reference_count(moduleCount) == 1;
         cairo_font_face_destroy(moduleCount);
-        if (!lastModule) return;
+        if (!lastModule) {
+            // cairo's caches may still hold this module's faces, and other
+            // modules go on drawing: the faces stay for the process's life.
+            for (auto& kept : memoryFaces) KeepForever(kept.release());
+            return;
+        }
         cairo_debug_reset_static_data();
+        memoryFaces.clear();
         FcFini();
+    }
+    static void KeepForever(MemoryFace* face) {
+#if KORVA_LEAK_CHECKS
+        __lsan_ignore_object(face);
+#else
+        (void)face;
+#endif
     }
 };
 
 FontFaces& Cache() {
     static FontFaces cache;
     return cache;
+}
+
+const cairo_font_options_t* UnhintedMetrics();
+
+// The face of the font file fontconfig picks for the family and style, as
+// cairo's toy face would pick it, loaded without its hinting: the output never
+// hints, and a PDF embeds every byte of what it uses (half of a slip's file
+// was hinting). nullptr when the file is not one plain TrueType font.
+cairo_font_face_t* UnhintedFace(const TFont& font, FontFaces& cache) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Name.c_str()));
+    FcPatternAddInteger(pattern, FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    cairo_ft_font_options_substitute(UnhintedMetrics(), pattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* resolved = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!resolved) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(resolved, FC_EMBOLDEN, 0, &embolden);
+    std::string bytes;
+    if (FcPatternGetString(resolved, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetInteger(resolved, FC_INDEX, 0, &index) == FcResultMatch && index == 0 && !embolden) {
+        std::ifstream in(reinterpret_cast<const char*>(file), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        bytes = WithoutHinting(bytes);
+    }
+    auto loaded = std::make_unique<MemoryFace>();
+    loaded->bytes = std::move(bytes);
+    if (loaded->bytes.empty() || FT_Init_FreeType(&loaded->library) != 0 ||
+        FT_New_Memory_Face(loaded->library, reinterpret_cast<const FT_Byte*>(loaded->bytes.data()),
+                           static_cast<FT_Long>(loaded->bytes.size()), 0, &loaded->face) != 0) {
+        FcPatternDestroy(resolved);
+        return nullptr;
+    }
+    FcPatternAddFTFace(resolved, FC_FT_FACE, loaded->face);
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(resolved);
+    FcPatternDestroy(resolved);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        return nullptr;
+    }
+    cache.memoryFaces.push_back(std::move(loaded));
+    return face;
 }
 
 cairo_font_face_t* FontFace(const TFont& font) {
@@ -78,9 +172,11 @@ cairo_font_face_t* FontFace(const TFont& font) {
     auto key = std::make_tuple(font.Name, font.Bold, font.Italic);
     auto it = faces.find(key);
     if (it != faces.end()) return it->second;
-    cairo_font_face_t* face = cairo_toy_font_face_create(
-        font.Name.c_str(), font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        font.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face = UnhintedFace(font, cache);
+    if (!face)
+        face = cairo_toy_font_face_create(font.Name.c_str(),
+                                          font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                          font.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     faces.emplace(key, face);
     return face;
 }
