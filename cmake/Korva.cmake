@@ -76,7 +76,10 @@ endfunction()
 # korva_benchmark(NAME SOURCES ... DEPS ...)
 # A Google Benchmark executable. Its figures are measured on a release build
 # by hand; in a tree with tests it also runs once, briefly, as the CTest entry
-# NAME.smoke (label "benchmark"), so that none stops building or running.
+# NAME.smoke (label "benchmark"), so that none stops building or running:
+# one iteration each, with KORVA_BENCH_SMOKE=1, where the sizes a benchmark
+# gives as benchmarks::Size(full, smoke) (platform/testing/Benchmarks.h) are
+# the small ones. A benchmark that stops with an error (SkipWithError) fails it.
 function(korva_benchmark name)
   if(NOT KORVA_BENCHMARKS)
     return()
@@ -86,9 +89,13 @@ function(korva_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # Database models are the tests' own (database/testing/BancoModelo.h): built once per build.
+  target_compile_definitions(${name} PRIVATE KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    "KORVA_MODEL_INPUTS=\"$<TARGET_FILE:korva_database>|$<TARGET_FILE:korva_db_engine>|$<TARGET_FILE:korva_rtl>\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
   if(KORVA_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.000001)
-    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800)
+    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800 ENVIRONMENT KORVA_BENCH_SMOKE=1
+                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endfunction()
