@@ -49,6 +49,9 @@ public:
     bool NO_Delete = false;
     // Called inside the save (0) and delete (1) transaction after the apply.
     std::function<void(int)> OnCommit;
+    // Called by a save before its transaction: what the save asks the user
+    // goes here, so that no write lock waits on the answer.
+    std::function<void()> OnBeforeSave;
     // Called when the cached updates are discarded.
     std::function<void()> OnCancel;
 
