@@ -851,8 +851,10 @@ public:
 
     uint64_t DataVersion() const override {
         unsigned int version = 0;
-        Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version));
-        return version;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK) return version;
+        // A file that cannot tell: never the same number twice, so nothing read before counts as current.
+        static std::atomic<uint64_t> unknown{0};
+        return (uint64_t{1} << 63) | ++unknown;
     }
 
     int DropStoredTypeTriggers() override {

@@ -88,9 +88,10 @@ public:
     virtual bool InTransaction() const = 0;
 
     // A number that changes with every change committed to the database
-    // file, by this connection or another. It is current while a statement
-    // reads or a transaction is open: equal within one transaction to what it
-    // was while an earlier read ran, nothing was committed in between.
+    // file, by this connection or another (a new number at each call where
+    // the file cannot tell). It is current while a statement reads or a
+    // transaction is open: equal within one transaction to what it was while
+    // an earlier read ran, nothing was committed in between.
     virtual uint64_t DataVersion() const = 0;
 
     // The column type triggers that older files keep for their tables go
