@@ -20,8 +20,8 @@ std::string UpperAscii(std::string s) {
 
 bool Token::Is(const char* word) const {
     if (kind != TokenKind::Word && kind != TokenKind::Symbol) return false;
-    // ASCII case only, as UpperAscii: the translator asks this of every token many times
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    // Asked for every keyword at every token: ASCII folding, no locale.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     size_t i = 0;
     for (; word[i]; ++i) {
         if (i >= text.size()) return false;
