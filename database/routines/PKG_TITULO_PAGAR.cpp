@@ -3,9 +3,9 @@
 // settled, open and updated values of a title.
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "database/Database.h"
@@ -13,6 +13,7 @@
 #include "database/routines/ValorTituloPagar.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Strings.h"
 
 namespace database {
 
@@ -79,8 +80,9 @@ Titulo LeTitulo(db::Connection& c, const Variant& chave) {
 std::optional<int64_t> ChaveNumerica(const Variant& v) {
     if (v.IsNullOrEmpty()) return std::nullopt;
     if (v.Type() == rtl::VarType::String) {
-        const std::string s = v.AsString();
-        size_t i = s[0] == '-' ? 1 : 0;
+        // as the database reads a text compared with a number: blanks around it do not count
+        const std::string s = rtl::Trim(v.AsString());
+        const size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
         if (i >= s.size() || s.size() > 18) return std::nullopt;
         for (size_t k = i; k < s.size(); ++k)
             if (s[k] < '0' || s[k] > '9') return std::nullopt;
