@@ -1822,7 +1822,9 @@ bool Translator::InTableList(size_t i) const {
     if (!p.Is(",")) return false;
     int depth = 0;
     for (long k = Prev(prev); k >= 0; k = Prev(k)) {
-        if (t_[k].Is(")")) ++depth;
+        // nothing inside a parenthesis ends the list: step over it whole
+        if (t_[k].Is(")") && match_[k] >= 0) k = match_[k];
+        else if (t_[k].Is(")")) ++depth;
         else if (t_[k].Is("(")) {
             if (depth == 0) return false;
             --depth;
