@@ -1092,7 +1092,7 @@ private:
                     table.sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
                 }
                 sqlite3_finalize(st);
-                if (table.sql.empty()) break;  // a private table
+                if (table.sql.empty() || IsPrivateTable(added.table)) break;  // a private table answers to the name first
                 table.at = AddedColumnOffset(table.sql);
                 if (table.at == std::string::npos) break;
                 tables.push_back(std::move(table));
@@ -1135,12 +1135,13 @@ private:
             // read now, so that nothing prepared meanwhile sees the old tables
             ExecDirect(db_, "SELECT 1 FROM main.sqlite_schema LIMIT 1");
             ExecDirect(db_, "RELEASE korva_added_columns");
-        } catch (...) {
+        } catch (const rtl::EDatabaseError&) {
+            // a handle that refuses to write its schema (defensive mode) adds them one at a time
             sqlite3_exec(db_, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "ROLLBACK TO korva_added_columns", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "RELEASE korva_added_columns", nullptr, nullptr, nullptr);
             ForgetTranslations();
-            throw;
+            return 0;
         }
         ForgetTranslations();
         return accepted;
@@ -1171,6 +1172,15 @@ private:
         sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
         const bool found = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
+        return found;
+    }
+    bool IsPrivateTable(const std::string& name) {
+        sqlite3_stmt* s = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_, "SELECT 1 FROM temp.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                                      -1, &s, nullptr));
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
         return found;
     }
     bool IsTable(const std::string& name, const char* types = "'table','view'") {
