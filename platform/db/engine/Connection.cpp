@@ -680,7 +680,54 @@ struct CacheEntry {
     std::vector<ColumnType> types;  // Oracle types known from the text and the declarations
     std::vector<std::string> writes;  // tables of the file the statement writes into
     bool cached = true;             // false once dropped from the cache
+    // An INSERT ... VALUES of literals only: the text with its literals as
+    // parameters, which texts of the same shape share prepared ("" when none).
+    std::string shape;
+    std::string literals;  // "SELECT <the literals>": SQLite reads them as it would in place
 };
+
+// The text of an INSERT ... VALUES whose values hold literals and no
+// parameter, with each literal as ?1, ?2...; the literals, in order, go to
+// `literals`. Empty for any other statement.
+std::string LiteralShape(const std::string& sql, std::string& literals) {
+    std::vector<Token> tokens;
+    try {
+        tokens = Tokenize(sql);
+    } catch (const rtl::EDatabaseError&) {
+        return {};
+    }
+    std::string shape, list;
+    bool first = true, values = false;
+    int depth = 0, count = 0;
+    for (const Token& t : tokens) {
+        if (t.IsSignificant()) {
+            if (first && !t.Is("INSERT")) return {};
+            first = false;
+            if (t.kind == TokenKind::Param || t.Is("SELECT") || t.Is("?")) return {};
+            if (t.Is("(")) ++depth;
+            if (t.Is(")")) --depth;
+            if (depth == 0 && t.Is("VALUES")) values = true;
+            if (values && (t.kind == TokenKind::Number || t.kind == TokenKind::String)) {
+                shape += "?" + std::to_string(++count);
+                list += (list.empty() ? "" : ", ") + t.text;
+                continue;
+            }
+        }
+        // blanks and comments make no other statement: texts that differ only there share it
+        if (!t.IsSignificant()) {
+            if (!shape.empty() && shape.back() != ' ') shape += ' ';
+            continue;
+        }
+        shape += t.text;
+    }
+    // the tokens must give the text back whole, or the shape is not the statement
+    std::string again;
+    for (const Token& t : tokens) again += t.text;
+    if (!values || count == 0 || again != sql) return {};
+    literals = "SELECT " + list;
+    return shape;
+}
+
 
 class SqliteConnection;
 
@@ -935,10 +982,14 @@ public:
                     if (!seen) entry->tr.params.push_back(n);
                 }
         }
+        if (entry->tr.kind == Translation::Kind::Query && entry->tr.params.empty() && entry->tr.extraSlots.empty())
+            entry->shape = LiteralShape(entry->tr.sql, entry->literals);
         cache_.emplace(text, entry);
         return entry;
     }
     sqlite3_stmt* Take(CacheEntry& entry) {
+        if (!entry.shape.empty())
+            if (sqlite3_stmt* s = TakeShaped(entry)) return s;
         if (entry.idle) {
             sqlite3_stmt* s = entry.idle;
             entry.idle = nullptr;
@@ -978,8 +1029,48 @@ public:
     void Give(CacheEntry& entry, sqlite3_stmt* s) {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
+        if (!entry.shape.empty()) {
+            auto it = shapes_.find(entry.shape);
+            if (entry.cached && it != shapes_.end() && !it->second.idle) it->second.idle = s;
+            else sqlite3_finalize(s);
+            return;
+        }
         if (!entry.idle && entry.cached) entry.idle = s;
         else sqlite3_finalize(s);
+    }
+    // A statement of the entry's shape, prepared once for every text of that
+    // shape (SQLite compiles the table's triggers into each statement), with
+    // the entry's literals bound; null when the shape does not prepare.
+    sqlite3_stmt* TakeShaped(CacheEntry& entry) {
+        Shape& shape = shapes_[entry.shape];
+        sqlite3_stmt* s = shape.idle;
+        shape.idle = nullptr;
+        if (s) {
+            if (!shape.writes.empty()) EnsureTypeTriggers(shape.writes);
+        } else {
+            const char* tail = nullptr;
+            if (PrepareWriting(entry.shape, SQLITE_PREPARE_PERSISTENT, &s, &tail, &shape.writes) != SQLITE_OK || !s) {
+                sqlite3_finalize(s);
+                shapes_.erase(entry.shape);
+                entry.shape.clear();
+                return nullptr;
+            }
+        }
+        sqlite3_stmt* values = nullptr;
+        bool bound = sqlite3_prepare_v2(db_, entry.literals.c_str(), -1, &values, nullptr) == SQLITE_OK && values &&
+                     sqlite3_step(values) == SQLITE_ROW && sqlite3_column_count(values) == sqlite3_bind_parameter_count(s);
+        for (int i = 0; bound && i < sqlite3_column_count(values); ++i)
+            bound = sqlite3_bind_value(s, i + 1, sqlite3_column_value(values, i)) == SQLITE_OK;
+        sqlite3_finalize(values);
+        if (!bound) {
+            sqlite3_finalize(s);
+            entry.shape.clear();
+            return nullptr;
+        }
+        entry.writes = shape.writes;
+        entry.kinds.clear();
+        entry.types.clear();
+        return s;
     }
     void ForgetColumnTypes() { columns_.clear(); }
     // After DDL the owners' names may resolve differently: translate again.
@@ -993,6 +1084,8 @@ public:
             }
         }
         cache_.clear();
+        for (auto& [text, shape] : shapes_) sqlite3_finalize(shape.idle);
+        shapes_.clear();
         routines_.reset();
         columns_.clear();
     }
@@ -1320,6 +1413,11 @@ private:
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
+    struct Shape {
+        sqlite3_stmt* idle = nullptr;
+        std::vector<std::string> writes;
+    };
+    std::unordered_map<std::string, Shape> shapes_;  // statements shared by texts of one shape
     std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
 };
 
