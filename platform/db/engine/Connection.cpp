@@ -789,6 +789,7 @@ public:
     }
 
     sqlite3* Handle() const override { return db_; }
+    bool shareInsertShapes = true;
     std::string Path() const override {
         const char* f = sqlite3_db_filename(db_, link_.empty() ? "main" : link_.c_str());
         return f && *f ? f : ":memory:";
@@ -982,7 +983,8 @@ public:
                     if (!seen) entry->tr.params.push_back(n);
                 }
         }
-        if (entry->tr.kind == Translation::Kind::Query && entry->tr.params.empty() && entry->tr.extraSlots.empty())
+        if (shareInsertShapes && entry->tr.kind == Translation::Kind::Query && entry->tr.params.empty() &&
+            entry->tr.extraSlots.empty())
             entry->shape = LiteralShape(entry->tr.sql, entry->literals);
         cache_.emplace(text, entry);
         return entry;
@@ -1709,6 +1711,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         throw;
     }
     auto conexao = std::make_unique<SqliteConnection>(db, true, options.user, "", session);
+    conexao->shareInsertShapes = options.shareInsertShapes;
     if (options.password) VerificaSenha(*conexao, options.user, *options.password);
     return conexao;
 }
