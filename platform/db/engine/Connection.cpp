@@ -775,6 +775,38 @@ private:
     std::vector<char> dateItems_;        // result columns a bound date makes dates
 };
 
+// The catalogue's answers kept for one translation, which asks about the
+// same tables and columns at many of its tokens (nothing changes the schema
+// meanwhile; a block's catalogue, which outlives its DDL, is not wrapped).
+TranslatorCatalog RememberingLookups(TranslatorCatalog c) {
+    struct Answers {
+        std::map<std::string, bool> tables, views;
+        std::map<std::pair<std::string, std::string>, bool> dates;
+        std::map<std::pair<std::string, std::string>, std::string> types;
+    };
+    auto answers = std::make_shared<Answers>();
+    auto remember = [](auto& map, const auto& key, const auto& ask) {
+        auto it = map.find(key);
+        if (it == map.end()) it = map.emplace(key, ask()).first;
+        return it->second;
+    };
+    c.isTable = [answers, remember, ask = std::move(c.isTable)](const std::string& name) {
+        return remember(answers->tables, name, [&] { return ask(name); });
+    };
+    c.isView = [answers, remember, ask = std::move(c.isView)](const std::string& name) {
+        return remember(answers->views, name, [&] { return ask(name); });
+    };
+    c.isDateColumn = [answers, remember, ask = std::move(c.isDateColumn)](const std::string& table,
+                                                                          const std::string& column) {
+        return remember(answers->dates, std::make_pair(table, column), [&] { return ask(table, column); });
+    };
+    c.declaredType = [answers, remember, ask = std::move(c.declaredType)](const std::string& table,
+                                                                          const std::string& column) {
+        return remember(answers->types, std::make_pair(table, column), [&] { return ask(table, column); });
+    };
+    return c;
+}
+
 class SqliteConnection : public Connection, public BlockRunner {
 public:
     SqliteConnection(sqlite3* db, bool owned, std::string user, std::string link = "", Session* session = nullptr)
@@ -863,6 +895,12 @@ public:
         s->LeaveSequenceDraw();
         if (sqlite3_get_autocommit(db_) == 0) ExecDirect(db_, commit ? "COMMIT" : "ROLLBACK");
         return true;
+    }
+
+    uint64_t DataVersion() const override {
+        unsigned int version = 0;
+        Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version));
+        return version;
     }
 
     int DropStoredTypeTriggers() override {
@@ -968,7 +1006,7 @@ public:
         auto it = cache_.find(text);
         if (it != cache_.end()) return it->second;
         auto entry = std::make_shared<CacheEntry>();
-        entry->tr = Translate(text, Catalog());
+        entry->tr = Translate(text, RememberingLookups(Catalog()));
         if (entry->tr.kind == Translation::Kind::SetRole) {
             // the text holds the role password: not kept once run
             entry->cached = false;

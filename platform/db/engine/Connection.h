@@ -91,6 +91,12 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
+    // A number that changes with every change committed to the database
+    // file, by this connection or another. It is current while a statement
+    // reads or a transaction is open: equal within one transaction to what it
+    // was while an earlier read ran, nothing was committed in between.
+    virtual uint64_t DataVersion() const = 0;
+
     // The column type triggers that older files keep for their tables go
     // (each connection makes its own when it first writes into a table);
     // the number of triggers dropped.
