@@ -48,6 +48,10 @@ struct OpenOptions {
     // A database file the new connection starts as a copy of (tests open an
     // in-memory copy of a prepared database instead of building it again).
     std::string copyOf;
+    // INSERT ... VALUES texts that differ only in their literals share one
+    // prepared statement; off, each text is compiled on its own (tests hold
+    // the two ways to the same rows).
+    bool shareInsertShapes = true;
     // A login's password: when set, checked against the user's stored
     // credential (a user without one is not checked). Never kept.
     std::optional<std::string> password;
