@@ -19,9 +19,9 @@
 namespace {
 
 // gerar-boletos (npm) made 1,000 slips into one PDF at 1/1.67-1/1.55 of the
-// pages per second of this run before its slips were drawn lighter (732
-// pages/s then, on the machine of the comparison), at 2,626 bytes a page.
-const char* const kGoalOnePdf = "goal: >= 3x gerar-boletos' pages/s (>= 1,420 pages/s), < 2,500 B/page";
+// pages per second of this run as first measured here (a median of 674
+// pages/s on the shared machine of the comparison), at 2,626 bytes a page.
+const char* const kGoalOnePdf = "goal: >= 3x gerar-boletos' pages/s (>= 1,305 pages/s), < 2,500 B/page";
 
 std::vector<std::unique_ptr<TBolTitulo>> Titulos() {
     struct Conta {
