@@ -311,9 +311,11 @@ std::string ExpandReportFileName(const std::string& name) {
 // ---- bands ----
 
 void TBand::Remove(const TReportComponent& component) {
+    // asked before the erase: the component dies with its entry
+    const bool region = dynamic_cast<const TRegion*>(&component) != nullptr;
     const size_t before = components_.size();
     std::erase_if(components_, [&](const auto& c) { return c.get() == &component; });
-    if (components_.size() != before && dynamic_cast<const TRegion*>(&component)) --regions_;
+    if (components_.size() != before && region) --regions_;
 }
 
 void TBand::BringToFront(const TReportComponent& component) {

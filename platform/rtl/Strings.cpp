@@ -200,7 +200,23 @@ std::string TrimRight(std::string_view s) {
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
-bool SameText(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+bool SameText(std::string_view a, std::string_view b) {
+    // Names and keywords are ASCII: compared in place; any other character
+    // takes the full case mapping.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    auto ascii = [](std::string_view s) {
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    };
+    if (a.size() != b.size()) return !(ascii(a) && ascii(b)) && UpperCase(a) == UpperCase(b);
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (static_cast<unsigned char>(a[i]) >= 0x80 || static_cast<unsigned char>(b[i]) >= 0x80)
+            return UpperCase(a) == UpperCase(b);
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
 
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool replaceAll,
                           bool ignoreCase) {
