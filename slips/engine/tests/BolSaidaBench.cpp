@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/print/Render.h"
+#include "platform/testing/Benchmarks.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
@@ -83,7 +84,11 @@ void GerarPDFMilBoletos(benchmark::State& state) {
     state.counters["bytes_per_file"] = static_cast<double>(bytes) / static_cast<double>(arquivos ? arquivos : 1);
     state.SetLabel("goal: >= 250 files/s, < 40 KB each");
 }
-BENCHMARK(GerarPDFMilBoletos)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GerarPDFMilBoletos)
+    ->Arg(benchmarks::Size(1000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The slips' pages laid out and written into one PDF, as a batch of slips is
 // printed or sent at once.
@@ -117,6 +122,10 @@ void MilBoletosEmUmPDF(benchmark::State& state) {
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / static_cast<double>(paginas ? paginas : 1);
     state.SetLabel(kGoalOnePdf);
 }
-BENCHMARK(MilBoletosEmUmPDF)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(MilBoletosEmUmPDF)
+    ->Arg(benchmarks::Size(1000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
