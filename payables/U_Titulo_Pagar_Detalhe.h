@@ -296,6 +296,8 @@ public:
     void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+    // Why the occurrence at the cursor may not be deleted; empty when it may.
+    std::string RecusaExclusaoOcorrencia(db::TDataSet& DataSet);
 
     // "Anexos": files attached to the title, typed in the attachment entry form.
     ui::TTabSheet* tabAnexos = nullptr;

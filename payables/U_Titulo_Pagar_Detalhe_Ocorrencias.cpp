@@ -107,6 +107,13 @@ void TF_Titulo_Pagar_Detalhe::CriaOcorrencias() {
 
     F_Ocorrencia = &ui::Create<TF_Titulo_Pagar_Detalhe_Ocorrencia>(*this, "F_Titulo_Pagar_Detalhe_Ocorrencia");
     F_Ocorrencia->Editor = this;
+    // the delete's refusals are told before its transaction
+    F_Ocorrencia->OnBeforeDelete = [this] {
+        const std::string recusa = RecusaExclusaoOcorrencia(*Q_HistoricoOcorrencia);
+        if (recusa.empty()) return;
+        ui::MessageDlg(recusa, ui::TMsgDlgType::mtError, ui::mbOK);
+        rtl::Abort();
+    };
     F_Ocorrencia->Liga(DS_HistoricoOcorrencia.get());
 }
 
@@ -208,18 +215,26 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost(db::TDataSet& d) {
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& d) {
+    const std::string recusa = RecusaExclusaoOcorrencia(d);
+    if (recusa.empty()) return;
+    // inside the delete's transaction (told before it, changed since by
+    // another workstation): refused without a question holding the lock
+    if (db::TDatabase* banco = static_cast<db::TQuery&>(d).Database(); banco && banco->InTransaction())
+        throw rtl::Exception(recusa);
+    ui::MessageDlg(recusa, ui::TMsgDlgType::mtError, ui::mbOK);
+    rtl::Abort();
+}
+
+std::string TF_Titulo_Pagar_Detalhe::RecusaExclusaoOcorrencia(db::TDataSet& d) {
     if (!d.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull() && Texto(d.FieldByName("ORIGEM")) == "A" &&
-        Texto(d.FieldByName("OBSERVACAO")).starts_with("(CVF)")) {
-        ui::MessageDlg("Operação não Permitida. A Ocorrência foi gerada automaticamente conforme Regra de Vencimento "
-                       "em dias Fixo. Por favor verifique.",
-                       ui::TMsgDlgType::mtError, ui::mbOK);
-        rtl::Abort();
-    }
+        Texto(d.FieldByName("OBSERVACAO")).starts_with("(CVF)"))
+        return "Operação não Permitida. A Ocorrência foi gerada automaticamente conforme Regra de Vencimento "
+               "em dias Fixo. Por favor verifique.";
     auto tipo = NovaQuery("SELECT NVL(ATUALIZA_TITULO, 0) ATUALIZA FROM KORVA_FIN.OCORRENCIA_PAGAR\n"
                           " WHERE ID_OCORRENCIA_PAGAR = :CODIGO");
     Poe(*tipo, "CODIGO", d.FieldByName("ID_OCORRENCIA_PAGAR").Value());
     tipo->Open();
-    if (tipo->IsEmpty() || tipo->FieldByName("ATUALIZA").AsInteger() != 1) return;
+    if (tipo->IsEmpty() || tipo->FieldByName("ATUALIZA").AsInteger() != 1) return {};
     // last in, first out: a newer title-changing occurrence (the key orders two of the same moment)
     auto q = NovaQuery(
         "SELECT 1 FROM KORVA_FIN.HISTORICO_OCORRENCIA H\n"
@@ -230,13 +245,11 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& d)
     Poe(*q, "CRIACAO", d.FieldByName("DATA_CRIACAO").Value(), db::ftDateTime);
     Poe(*q, "ID", d.FieldByName("ID_HISTORICO_OCORRENCIA").Value());
     q->Open();
-    if (!q->IsEmpty()) {
-        ui::MessageDlg("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo "
-                       "devem ser excluídas de acordo com a ordem de criação das mesmas, a última criada deverá ser a "
-                       "primeira a ser excluída.",
-                       ui::TMsgDlgType::mtError, ui::mbOK);
-        rtl::Abort();
-    }
+    if (!q->IsEmpty())
+        return "Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo "
+               "devem ser excluídas de acordo com a ordem de criação das mesmas, a última criada deverá ser a "
+               "primeira a ser excluída.";
+    return {};
 }
 
 void TF_Titulo_Pagar_Detalhe::DBGrid4CellClick(ui::TColumn& Column) {

@@ -286,10 +286,11 @@ private:
     void CriaControlesPagos();
     void AtualizaBotoesPagos(bool pesquisa);
     void VerificaCancelamento();
-    void CancelaLinha(double& tituloCancelado);
+    // justificativa: the cancelled cheque's, asked before the transaction (empty: none).
+    void CancelaLinha(double& tituloCancelado, const std::string& justificativa);
     // The compensation of payment transaction `transacao` undone whole.
     void CancelaCompensacao(double transacao);
-    void CancelaTituloDetalhe(double& tituloCancelado);
+    void CancelaTituloDetalhe(double& tituloCancelado, const std::string& justificativa);
     void LimpaTransacaoTitulo(double titulo);
     Caminho ultimo_ = Caminho::Entrada;
     bool fechando_ = false;

@@ -38,10 +38,7 @@ void TF_Pagamento_Titulo_Novo_Cancelar_Cheque::SpeedButton2Click(ui::TObject*) {
         if (Memo1->CanFocus()) Memo1->SetFocus();
         return;
     }
-    db::TQuery& c = *F_Pagamento_Titulo_Novo->Q_Cheque;
-    pagamento::GravaChequeCancelado(c.FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value(),
-                                    c.FieldByName("DOCUMENTO").Value(), c.FieldByName("VALOR").Value(), justificativa,
-                                    "/*PRG #8149*/");
+    Justificativa = justificativa;
     SetActiveControl(nullptr);
     SetModalResult(ui::mrOk);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "Justificativa": why the cheque of the payment being cancelled is
-// withdrawn; OK records the cancelled cheque in the caller's transaction.
+// withdrawn; OK keeps the text for the caller, who records the cancelled
+// cheque in its transaction (asked before it, so no write lock waits on the
+// user).
 #include "common/forms/C_Filter5.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -8,6 +10,7 @@ class TF_Pagamento_Titulo_Novo_Cancelar_Cheque : public TFilter5 {
 public:
     TF_Pagamento_Titulo_Novo_Cancelar_Cheque();
     ui::TMemo* Memo1 = nullptr;
+    std::string Justificativa;  // trimmed, set by OK
     void SpeedButton2Click(ui::TObject* Sender) override;
 };
 

@@ -557,13 +557,60 @@ void TF_Pagamento_Titulo_Novo::VerificaCancelamento() {
 
 namespace {
 
-// A numbered cheque is withdrawn only with a justification (recorded by the dialog).
-void JustificaCheque(db::TQuery& c) {
+// A numbered cheque is withdrawn only with a justification: asked before the
+// cancellation's transaction, recorded inside it (GravaJustificativa); empty
+// when the row is no numbered cheque.
+std::string JustificaCheque(db::TQuery& c) {
     if (rtl::Trim(c.FieldByName("CODIGO_ESPECIE").AsString()) != "CHE" ||
         rtl::Trim(c.FieldByName("DOCUMENTO").AsString()) == "-")
-        return;
+        return {};
     auto dialogo = ui::MakeOwned<TF_Pagamento_Titulo_Novo_Cancelar_Cheque>("F_Pagamento_Titulo_Novo_Cancelar_Cheque");
     if (dialogo->ShowModal() != ui::mrOk) throw rtl::Exception("Justificativa não informada.");
+    return dialogo->Justificativa;
+}
+
+void GravaJustificativa(db::TQuery& c, const std::string& justificativa) {
+    if (justificativa.empty()) return;
+    pagamento::GravaChequeCancelado(c.FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value(), c.FieldByName("DOCUMENTO").Value(),
+                                    c.FieldByName("VALOR").Value(), justificativa, "/*PRG #8149*/");
+}
+
+// Whether an electronic payment not refused by the bank still holds the
+// titles of the row at the cursor (a movement's, a payment's or a received
+// cheque transaction's).
+bool LinhaComPagamentoEletronico(db::TQuery& c) {
+    const double movimento = Num(c.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO"));
+    if (movimento != 0) {
+        auto pendente = Comando(
+            "SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IE JOIN KORVA_FIN.PAGAMENTO_TITULO PT\n"
+            "    ON PT.SEQUENCIAL_TITULO_PAGAR = IE.SEQUENCIAL_TITULO_PAGAR\n"
+            " WHERE PT.SEQUENCIAL_MOVIMENTO = :movimento AND IE.RETORNO <> 'R'");
+        pendente->ParamByName("movimento").SetAsFloat(movimento);
+        pendente->Open();
+        return !pendente->IsEmpty();
+    }
+    if (c.FieldByName("TIPO").AsString() != "T") return ItemEletronicoPendente(Num(c.FieldByName("SEQUENCIAL_TITULO_PAGAR")), true);
+    auto titulos = Comando("SELECT DISTINCT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA "
+                           "WHERE ID_TRANSACAO_PAGAMENTO = :id");
+    titulos->ParamByName("id").SetAsFloat(Num(c.FieldByName("ID_PAGAMENTO_FATURA")));
+    titulos->Open();
+    for (titulos->First(); !titulos->Eof(); titulos->Next())
+        if (ItemEletronicoPendente(titulos->Fields()[0].AsFloat(), true)) return true;
+    return false;
+}
+
+// What a cancellation refuses or asks, shown before its transaction: a user
+// reading a message holds no write lock that another workstation's save
+// waits on. The refusals are checked again inside the transaction.
+template <typename Pergunta>
+auto PerguntaAntes(Pergunta pergunta) {
+    try {
+        return pergunta();
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw rtl::Exception(std::string(e.what()) + kOperacaoCancelada);
+    }
 }
 
 }  // namespace
@@ -580,7 +627,6 @@ void TF_Pagamento_Titulo_Novo::SpeedButton2Click() {
     if (MovimentoConciliado(Num(c.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO"))))
         Aviso(kConciliado, ui::TMsgDlgType::mtError);
     db::TDatabase& banco = *c.Database();
-    if (!banco.InTransaction()) banco.StartTransaction();
     double titulo = 0;
     auto fim = [&] {
         if (banco.InTransaction()) banco.Commit();
@@ -588,7 +634,20 @@ void TF_Pagamento_Titulo_Novo::SpeedButton2Click() {
         Reativa_Sql(nullptr);
     };
     try {
-        CancelaLinha(titulo);
+        const std::string justificativa = PerguntaAntes([&] {
+            if (Num(c.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO")) == 0) {
+                if (LinhaComPagamentoEletronico(c)) RecusaCancelamento(kPagamentoEletronico);
+                return std::string();
+            }
+            if (Q_Titulo->Active() && Q_Titulo->RecordCount() > 1)
+                Aviso("ATENÇÃO: Para o cancelamento deste movimento é necessário cancelar todos os títulos que estão "
+                      "nos detalhes abaixo!",
+                      ui::TMsgDlgType::mtError);
+            if (LinhaComPagamentoEletronico(c)) RecusaCancelamento(kPagamentoEletronico);
+            return JustificaCheque(c);
+        });
+        if (!banco.InTransaction()) banco.StartTransaction();
+        CancelaLinha(titulo, justificativa);
     } catch (...) {
         fim();
         throw;
@@ -597,7 +656,7 @@ void TF_Pagamento_Titulo_Novo::SpeedButton2Click() {
     LimpaTransacaoTitulo(titulo);
 }
 
-void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
+void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo, const std::string& justificativa) {
     db::TQuery& c = *Q_Cheque;
     db::TDatabase& banco = *c.Database();
     const double movimento = Num(c.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO"));
@@ -605,10 +664,6 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
     const std::string tipo = c.FieldByName("TIPO").AsString();
     const bool comMovimento = movimento != 0;
     if (comMovimento) {
-        if (Q_Titulo->Active() && Q_Titulo->RecordCount() > 1)
-            Aviso("ATENÇÃO: Para o cancelamento deste movimento é necessário cancelar todos os títulos que estão nos "
-                  "detalhes abaixo!",
-                  ui::TMsgDlgType::mtError);
         titulo = Q_Titulo->Active() && !Q_Titulo->IsEmpty() ? Num(Q_Titulo->FieldByName("SEQUENCIAL_TITULO_PAGAR")) : 0;
     } else {
         titulo = Q_Pagamento_Fatura->Active() && !Q_Pagamento_Fatura->IsEmpty()
@@ -621,15 +676,10 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
             Executa("BEGIN KORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.CANCELA_COMPROVANTE_RETENCAO(:p_sequencial_titulo_pagar); "
                     "END;",
                     {{"p_sequencial_titulo_pagar", Q_Titulo->FieldByName("SEQUENCIAL_TITULO_PAGAR").Value()}});
+        // asked before, checked again under the write lock
+        if (LinhaComPagamentoEletronico(c)) throw rtl::Exception(kPagamentoEletronico);
         if (comMovimento) {
-            auto pendente = Comando(
-                "SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IE JOIN KORVA_FIN.PAGAMENTO_TITULO PT\n"
-                "    ON PT.SEQUENCIAL_TITULO_PAGAR = IE.SEQUENCIAL_TITULO_PAGAR\n"
-                " WHERE PT.SEQUENCIAL_MOVIMENTO = :movimento AND IE.RETORNO <> 'R'");
-            pendente->ParamByName("movimento").SetAsFloat(movimento);
-            pendente->Open();
-            if (!pendente->IsEmpty()) RecusaCancelamento(kPagamentoEletronico);
-            JustificaCheque(c);
+            GravaJustificativa(c, justificativa);
             if (detalhe) {
                 ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_TITULO "
                               "WHERE SEQUENCIAL_MOVIMENTO = :movimento",
@@ -652,8 +702,6 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
                             {{"movimento", rtl::Variant(movimento)}});
             }
         } else if (tipo != "T") {
-            const double tituloLinha = Num(c.FieldByName("SEQUENCIAL_TITULO_PAGAR"));
-            if (ItemEletronicoPendente(tituloLinha, true)) RecusaCancelamento(kPagamentoEletronico);
             if (rtl::Trim(c.FieldByName("ORIGEM_LANCAMENTO").AsString()) == "LTP") {
                 CancelaCompensacao(TransacaoCompensacao(c));
             } else {
@@ -664,12 +712,6 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo) {
                         {{"id", rtl::Variant(idPagamento)}});
             }
         } else {
-            auto titulos = Comando("SELECT DISTINCT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA "
-                                   "WHERE ID_TRANSACAO_PAGAMENTO = :id");
-            titulos->ParamByName("id").SetAsFloat(idPagamento);
-            titulos->Open();
-            for (titulos->First(); !titulos->Eof(); titulos->Next())
-                if (ItemEletronicoPendente(titulos->Fields()[0].AsFloat(), true)) RecusaCancelamento(kPagamentoEletronico);
             // the cheque settlement of the payment; its cancel gives the cheques back and
             // takes from the titles what it paid (they are not opened a second time here)
             const rtl::Variant liquidacao =
@@ -784,10 +826,18 @@ void TF_Pagamento_Titulo_Novo::SpeedButton4Click() {
         Aviso("ATENÇÃO: Os títulos deste pagamento são cancelados pelo cancelamento do movimento.",
               ui::TMsgDlgType::mtError);
     db::TDatabase& banco = *c.Database();
+    db::TQuery& d = DetalheAtual();
+    if (!d.Active() || d.IsEmpty()) rtl::Abort();
+    const std::string justificativa = PerguntaAntes([&] {
+        const double tituloPendente =
+            Num((movimento != 0 ? d : c).FieldByName("SEQUENCIAL_TITULO_PAGAR"));
+        if (ItemEletronicoPendente(tituloPendente, true)) RecusaCancelamento(kPagamentoEletronico);
+        return movimento != 0 ? JustificaCheque(c) : std::string();
+    });
     if (!banco.InTransaction()) banco.StartTransaction();
     double titulo = 0;
     try {
-        CancelaTituloDetalhe(titulo);
+        CancelaTituloDetalhe(titulo, justificativa);
     } catch (...) {
         if (banco.InTransaction()) banco.Commit();
         throw;
@@ -802,7 +852,7 @@ void TF_Pagamento_Titulo_Novo::SpeedButton4Click() {
     LimpaTransacaoTitulo(titulo);
 }
 
-void TF_Pagamento_Titulo_Novo::CancelaTituloDetalhe(double& titulo) {
+void TF_Pagamento_Titulo_Novo::CancelaTituloDetalhe(double& titulo, const std::string& justificativa) {
     db::TQuery& c = *Q_Cheque;
     db::TDatabase& banco = *c.Database();
     const double movimento = Num(c.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO"));
@@ -810,9 +860,10 @@ void TF_Pagamento_Titulo_Novo::CancelaTituloDetalhe(double& titulo) {
     if (!d.Active() || d.IsEmpty()) rtl::Abort();
     titulo = Num(d.FieldByName("SEQUENCIAL_TITULO_PAGAR"));
     try {
+        // asked before, checked again under the write lock
         if (movimento != 0) {
-            if (ItemEletronicoPendente(titulo, true)) RecusaCancelamento(kPagamentoEletronico);
-            JustificaCheque(c);
+            if (ItemEletronicoPendente(titulo, true)) throw rtl::Exception(kPagamentoEletronico);
+            GravaJustificativa(c, justificativa);
             const rtl::Variant pagamento = d.FieldByName("ID_PAGAMENTO_TITULO").Value();
             ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_TITULO "
                           "WHERE SEQUENCIAL_PAGAMENTO_TITULO = :id",
@@ -827,7 +878,7 @@ void TF_Pagamento_Titulo_Novo::CancelaTituloDetalhe(double& titulo) {
                         {{"valor", rtl::Variant(valor)}, {"movimento", rtl::Variant(movimento)}});
         } else {
             if (ItemEletronicoPendente(Num(c.FieldByName("SEQUENCIAL_TITULO_PAGAR")), true))
-                RecusaCancelamento(kPagamentoEletronico);
+                throw rtl::Exception(kPagamentoEletronico);
             const rtl::Variant id = c.FieldByName("ID_PAGAMENTO_FATURA").Value();
             ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
                           "WHERE ID_PAGAMENTO_FATURA = :id",

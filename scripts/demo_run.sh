@@ -489,6 +489,16 @@ road_db
 "$host" --db "$out/roads.db" screen Ex_F_Liquidacao_Titulo --script "$roads/liquidacao_parcial.txt" \
     > "$out/road_liquidacao_parcial.txt"
 echo "  $out/road_titulo_receber.txt, road_liquidacao_modifica.txt, road_liquidacao_parcial.txt (the receivable road)"
+# Receipts: title 9101 typed as the list opens, received on the receipt screen
+# in cash, by bank credit and by cheque; its history then shows each receipt.
+road_db
+"$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico_novo.txt" > /dev/null
+for forma in dinheiro banco cheque; do
+    "$host" --db "$out/roads.db" receipt --script "$roads/recebimento_$forma.txt" > "$out/road_recebimento_$forma.txt"
+done
+"$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico.txt" \
+    > "$out/road_recebimento_historico.txt"
+echo "  $out/road_recebimento_dinheiro.txt, _banco.txt, _cheque.txt, _historico.txt (the receipt screen road)"
 # Payables: NF-9002 typed with its Itaú modality, approved, batched and sent;
 # on a fresh copy the same title paid in part twice by cheque.
 road_db

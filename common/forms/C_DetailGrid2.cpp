@@ -29,6 +29,7 @@ void TF_DetailGrid2::Novo() { MainTable->Insert(); }
 
 void TF_DetailGrid2::Grava() {
     ExecutaOnExit();
+    if (OnBeforeSave) OnBeforeSave();
     forms::GravaEmTransacao(*MainTable, OnCommit);
 }
 

@@ -34,7 +34,10 @@ void TF_DetailGrid5::ConsultaRegistro(db::TQuery& MTable) {
 
 void TF_DetailGrid5::Novo() { MainTable->Insert(); }
 
-void TF_DetailGrid5::Grava() { forms::GravaEmTransacao(*MainTable, OnCommit); }
+void TF_DetailGrid5::Grava() {
+    if (OnBeforeSave) OnBeforeSave();
+    forms::GravaEmTransacao(*MainTable, OnCommit);
+}
 
 void TF_DetailGrid5::ExecutaOnExit() { forms::ExecutaSaida(*this, false); }
 

@@ -49,6 +49,11 @@ public:
     bool NO_Delete = false;
     // Called inside the save (0) and delete (1) transaction after the apply.
     std::function<void(int)> OnCommit;
+    // Called by a save before its transaction: what the save asks the user
+    // goes here, so that no write lock waits on the answer.
+    std::function<void()> OnBeforeSave;
+    // The same for a delete, called once the user said Yes.
+    std::function<void()> OnBeforeDelete;
     // Called when the cached updates are discarded.
     std::function<void()> OnCancel;
 
@@ -153,6 +158,7 @@ protected:
     void Exclui(db::TQuery& MTable, int resposta) {
         if (resposta != ui::mrYes) return;
         MainTable = &MTable;
+        if (OnBeforeDelete) OnBeforeDelete();
         ExcluiEmTransacao(MTable, OnCommit);
     }
     std::string PerguntaExcluir() const {

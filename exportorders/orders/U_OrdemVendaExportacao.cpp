@@ -660,14 +660,35 @@ void TF_OrdemVendaExportacao::MainTableBeforePost(db::TDataSet& d) {
     }
 }
 
-void TF_OrdemVendaExportacao::MainTableAfterPost(db::TDataSet& d) {
-    Ativa_Desativa_Botoes();
+void TF_OrdemVendaExportacao::PerguntaProforma(db::TDataSet& d) {
+    proformaAceita_ = false;
+    if (d.State() != db::dsEdit && d.State() != db::dsInsert) return;
+    const std::string antigo = d.State() == db::dsInsert ? std::string() : d.FieldByName("NUMERO_PROFORMA").OldValue().AsString();
     const std::string numero = rtl::Trim(d.FieldByName("NUMERO_PROFORMA").AsString());
-    // the items follow a changed proforma only inside a save, in its transaction
-    if (numero == vNumeroProformaOld || numero.empty() || !BancoEmTransacao(*MainTable)) return;
+    if (numero == antigo || numero.empty()) return;
+    // a change the order may not take is refused by the save itself
+    if (Detalhe && Detalhe->MainTable == MainTable.get() && !Detalhe->permiteAlterarProforma()) return;
     if (ui::MessageDlg("O número do proforma foi alterado, essa alteração irá alterar os produtos conforme a nova Proforma, "
                        "deseja continuar? ",
                        ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
+        proformaAceita_ = true;
+        return;
+    }
+    d.FieldByName("NUMERO_PROFORMA").SetValue(antigo.empty() ? rtl::Variant::Null() : rtl::Variant(antigo));
+    rtl::Abort();
+}
+
+void TF_OrdemVendaExportacao::MainTableAfterPost(db::TDataSet& d) {
+    Ativa_Desativa_Botoes();
+    const std::string numero = rtl::Trim(d.FieldByName("NUMERO_PROFORMA").AsString());
+    const bool aceita = proformaAceita_;
+    proformaAceita_ = false;
+    // the items follow a changed proforma only inside a save, in its transaction
+    if (numero == vNumeroProformaOld || numero.empty() || !BancoEmTransacao(*MainTable)) return;
+    // asked before the transaction when the editor saved; another save asks here
+    if (aceita || ui::MessageDlg("O número do proforma foi alterado, essa alteração irá alterar os produtos conforme a nova "
+                                 "Proforma, deseja continuar? ",
+                                 ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
         InsereProdutosProforma(d.FieldByName("CODIGO_EMPRESA").AsVariant(), vNumeroProformaOld, numero,
                                d.FieldByName("ID_ORDEM_VENDA").AsVariant());
         return;

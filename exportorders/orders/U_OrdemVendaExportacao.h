@@ -32,6 +32,11 @@ public:
 
     // Proforma number the order had before the edit being saved.
     std::string vNumeroProformaOld;
+    // Asked before the save's transaction whether a changed proforma takes
+    // the order's products with it; No leaves the order in edit with the
+    // number it had and stops the save.
+    void PerguntaProforma(db::TDataSet& d);
+    bool proformaAceita_ = false;  // the answer, for the save's AfterPost
 
     // The order editor, created once with the list.
     TF_OrdemVendaExportacaoDetalhe* Detalhe = nullptr;

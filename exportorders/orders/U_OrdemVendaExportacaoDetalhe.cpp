@@ -791,6 +791,7 @@ void TF_OrdemVendaExportacaoDetalhe::FormCreate(ui::TObject* Sender) {
         filaPendente_ = 0;
         if (tipo == 0 && operacao) EnfileiraOSGT(operacao);
     };
+    OnBeforeSave = [this] { Lista.PerguntaProforma(*MainTable); };
 }
 
 void TF_OrdemVendaExportacaoDetalhe::EnfileiraOSGT(char operacao) {

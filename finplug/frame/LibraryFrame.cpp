@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/routines/U_Arquivos.h"
 #include "common/data/U_Datamodule_Library.h"
@@ -284,6 +285,40 @@ void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
     Form.ShowModal();
 }
 
+namespace {
+
+// Another workstation's save waits on a write lock held while this user
+// reads a question or fills a modal form.
+std::string WriteTransactionWhileAsking() {
+    return hostHandle && sqlite3_txn_state(hostHandle, nullptr) == SQLITE_TXN_WRITE
+               ? std::string("a question asked inside a write transaction")
+               : std::string();
+}
+
+// A script's commands, watching every question the screen asks: one asked
+// inside a write transaction is named on standard error and, with
+// KORVA_SCREEN_STRICT set (the tests' walks), fails the run.
+class WatchedScript : public ui::TListCommandSource {
+public:
+    using ui::TListCommandSource::TListCommandSource;
+    void Asking(const ui::TDialogRequest* request) override {
+        if (request) Check(request->Describe());
+    }
+    void ShowingModal(const ui::TCustomForm& form) override { Check("the form " + form.Name()); }
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+private:
+    void Check(const std::string& what) {
+        const std::string problem = WriteTransactionWhileAsking();
+        if (problem.empty()) return;
+        problems_.push_back(problem + ": " + what);
+        std::cerr << "warning: " << problems_.back() << std::endl;
+    }
+    std::vector<std::string> problems_;
+};
+
+}  // namespace
+
 void RunScreen(const std::function<void()>& run) {
     // A workstation's browser tab (erphost serve): "IN,OUT" descriptors of
     // its command lines and states, the worker's folder its working one.
@@ -292,13 +327,7 @@ void RunScreen(const std::function<void()>& run) {
         if (std::sscanf(channel, "%d,%d", &in, &out) != 2 || in < 0 || out < 0)
             throw rtl::Exception(std::string("KORVA_SCREEN_SESSION wants IN,OUT descriptors, got ") + channel);
         ui::TScreenSession session(in, out, ".");
-        // Another workstation's save waits on a write lock held while this
-        // user reads a question: say so wherever it happens.
-        session.CheckWhileAsking = [] {
-            return hostHandle && sqlite3_txn_state(hostHandle, nullptr) == SQLITE_TXN_WRITE
-                       ? std::string("a question asked inside a write transaction")
-                       : std::string();
-        };
+        session.CheckWhileAsking = WriteTransactionWhileAsking;
         session.Run(run);
         return;
     }
@@ -328,9 +357,11 @@ void RunScreen(const std::function<void()>& run) {
         out << "error: " << e.what() << "\n";
         return;
     }
-    ui::TListCommandSource source(std::move(commands));
+    WatchedScript source(std::move(commands));
     ui::TScriptRunner runner(source, out);
     runner.Run(run);
+    if (const char* strict = std::getenv("KORVA_SCREEN_STRICT"); strict && *strict)
+        for (const std::string& problem : source.Problems()) out << "error: " << problem << "\n";
     out.flush();
 }
 

@@ -42,8 +42,10 @@ std::string Folder() {
 
 void BM_OpenPayableList(benchmark::State& state) {
     const std::string folder = Folder();
+    // the demo is made before the clock runs
+    const std::vector<std::string> args = WorkerArgs();
     for (auto _ : state) {
-        erphost::Worker worker(KORVA_BIN_DIR "/erphost", WorkerArgs(), folder, folder + ".log");
+        erphost::Worker worker(KORVA_BIN_DIR "/erphost", args, folder, folder + ".log");
         std::string first;
         if (!worker.Exchange("", 60000, first)) state.SkipWithError("the screen did not open");
         state.PauseTiming();

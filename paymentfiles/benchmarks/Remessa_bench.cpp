@@ -2,7 +2,8 @@
 // database file, end to end: item query, validation, lotes, writing, file
 // check, batch update. Besides the time it reports the run's peak memory
 // above what the process held before it ("pico_bytes_por_item"): items are
-// read forward once, so it should stay flat as the batch grows.
+// read forward and wait in temporary files, so it should stay flat as the
+// batch grows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -201,21 +201,21 @@ std::string TrimRight(std::string_view s) {
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
 bool SameText(std::string_view a, std::string_view b) {
-    // Names (components, fields, parameters) are compared by the thousand and
-    // are ASCII: compared in place, without the two upper-case copies. ASCII
-    // maps to ASCII one byte for one, so the first ASCII difference decides;
-    // past the first other byte the full case mapping does.
-    const auto AsciiUpper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if ((x | y) & 0x80) return UpperCase(a) == UpperCase(b);
-        if (x != y && AsciiUpper(x) != AsciiUpper(y)) return false;
+    // Names and keywords are ASCII: compared in place; any other character
+    // takes the full case mapping.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    auto ascii = [](std::string_view s) {
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    };
+    if (a.size() != b.size()) return !(ascii(a) && ascii(b)) && UpperCase(a) == UpperCase(b);
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (static_cast<unsigned char>(a[i]) >= 0x80 || static_cast<unsigned char>(b[i]) >= 0x80)
+            return UpperCase(a) == UpperCase(b);
+        if (upper(a[i]) != upper(b[i])) return false;
     }
-    for (const std::string_view rest : {a.substr(n), b.substr(n)})
-        for (const char c : rest)
-            if (static_cast<unsigned char>(c) & 0x80) return UpperCase(a) == UpperCase(b);
-    return a.size() == b.size();
+    return true;
 }
 
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool replaceAll,

@@ -253,6 +253,7 @@ TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
 
 void TScriptRunner::RunModal(TCustomForm& form) {
     out_ << "modal: " << form.Name() << "\n";
+    source_.ShowingModal(form);
     TScriptCommand command;
     while (form.ModalResult() == mrNone) {
         if (!source_.Next(command)) Fail(nullptr, "the script ended while the form " + form.Name() + " was open");

@@ -69,6 +69,8 @@ public:
     // when the runner keeps going.
     virtual void Asking(const TDialogRequest* /*request*/) {}
     virtual void Refused(const std::string& /*message*/) {}
+    // A modal form now waits for the user, as a question does.
+    virtual void ShowingModal(const TCustomForm& /*form*/) {}
 };
 
 class TListCommandSource : public TCommandSource {

@@ -403,14 +403,20 @@ bool TScreenSession::Next(TScriptCommand& command) {
     }
 }
 
-void TScreenSession::Asking(const TDialogRequest* request) {
-    asking_ = request;
-    if (!request || !CheckWhileAsking) return;
+void TScreenSession::Warn(const std::string& what) {
+    if (!CheckWhileAsking) return;
     const std::string problem = CheckWhileAsking();
     if (problem.empty()) return;
-    transcript_ << "warning: " << problem << ": " << request->Describe() << "\n";
-    std::cerr << "warning: " << problem << ": " << request->Describe() << std::endl;
+    transcript_ << "warning: " << problem << ": " << what << "\n";
+    std::cerr << "warning: " << problem << ": " << what << std::endl;
 }
+
+void TScreenSession::Asking(const TDialogRequest* request) {
+    asking_ = request;
+    if (request) Warn(request->Describe());
+}
+
+void TScreenSession::ShowingModal(const TCustomForm& form) { Warn("the form " + form.Name()); }
 
 void TScreenSession::Refused(const std::string& message) { refusal_ = message; }
 

@@ -51,17 +51,19 @@ public:
     // Rows a grid's window holds.
     static constexpr int kWindowRows = 60;
 
-    // Asked whenever a message or dialog shows; a text it returns (a write
-    // transaction held while the user is asked, say) goes to the transcript
-    // and to standard error.
+    // Asked whenever a message, dialog or modal form shows; a text it returns
+    // (a write transaction held while the user is asked, say) goes to the
+    // transcript and to standard error.
     std::function<std::string()> CheckWhileAsking;
 
     bool Next(TScriptCommand& command) override;
     void Asking(const TDialogRequest* request) override;
+    void ShowingModal(const TCustomForm& form) override;
     void Refused(const std::string& message) override;
 
 private:
     bool ReadLine(std::string& line);
+    void Warn(const std::string& what);
     void Send(const std::string& text);
     friend struct TStateWriter;
     int in_;

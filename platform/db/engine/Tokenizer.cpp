@@ -20,11 +20,12 @@ std::string UpperAscii(std::string s) {
 
 bool Token::Is(const char* word) const {
     if (kind != TokenKind::Word && kind != TokenKind::Symbol) return false;
+    // Asked for every keyword at every token: ASCII folding, no locale.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     size_t i = 0;
     for (; word[i]; ++i) {
         if (i >= text.size()) return false;
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(word[i])))
-            return false;
+        if (upper(text[i]) != upper(word[i])) return false;
     }
     return i == text.size();
 }

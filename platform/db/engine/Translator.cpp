@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/rtl/SysUtils.h"
@@ -300,6 +301,18 @@ private:
     // yet): column types ask it of every item of a long select list, and each
     // answer walks back to the list's clause.
     mutable std::vector<signed char> commaOfFromList_;
+    // The "(" of each sub-query read as a table, found once: every column
+    // whose type is asked for looks through them.
+    const std::vector<size_t>& SubqueriesReadAsTables() const {
+        if (!subqueryTables_) {
+            subqueryTables_.emplace();
+            for (size_t o = 0; o < t_.size(); ++o)
+                if (t_[o].Is("(") && match_[o] >= 0 && SigIs(Next(o), "SELECT") && InTableList(o))
+                    subqueryTables_->push_back(o);
+        }
+        return *subqueryTables_;
+    }
+    mutable std::optional<std::vector<size_t>> subqueryTables_;
     struct RownumCut {
         size_t last;             // last token of the comparison
         std::string param;       // the parameter compared with, to register in order
@@ -1457,8 +1470,7 @@ bool Translator::DerivedColumnType(size_t last, ColumnType& type) const {
     if (dot >= 1 && t_[dot].Is(".") && SigIsName(static_cast<size_t>(Prev(dot)))) qualifier = NameOf(Prev(dot));
     const std::string column = NameOf(last);
     const long block = qualifier.empty() ? QueryBlockOf(last) : -2;
-    for (size_t o = 0; o < t_.size(); ++o) {
-        if (!t_[o].Is("(") || match_[o] < 0 || !SigIs(Next(o), "SELECT") || !InTableList(o)) continue;
+    for (const size_t o : SubqueriesReadAsTables()) {
         const size_t close = static_cast<size_t>(match_[o]);
         if (o < last && last < close) continue;  // the column is inside this sub-query
         size_t alias = Next(close);
