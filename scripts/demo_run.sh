@@ -472,12 +472,13 @@ test "$(sqlite3 "$out/erp.db" "SELECT COUNT(*) FROM \"KORVA_FIN.TRANSACAO_RECEBE
 echo "  $out/pagamento_encontro_contas.txt (a payment by an offset against the supplier's receivable, scripted)"
 
 fi
-if part roads; then
 # The main roads walked as a user walks them, each screen opened as the host
 # opens it (no company chosen by the scripts: erphost's session gives it),
-# each road on its own copy of the demo as it was made, on 18/12/2026.
+# each road on its own copy of the demo as it was made, on 18/12/2026 (two
+# parts, side by side in the test run).
 roads="$root/host/roads"
 road_db() { cp "$model" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"; }
+if part roads; then
 export KORVA_CLOCK="18/12/2026 10:00:00"
 # Receivables: a title typed as the list opens; the late title 3990-2 settled
 # with its interest and discount changed, then (on a fresh copy) in part.
@@ -499,6 +500,11 @@ done
 "$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico.txt" \
     > "$out/road_recebimento_historico.txt"
 echo "  $out/road_recebimento_dinheiro.txt, _banco.txt, _cheque.txt, _historico.txt (the receipt screen road)"
+unset KORVA_CLOCK
+rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm"
+fi
+if part roads_pagar; then
+export KORVA_CLOCK="18/12/2026 10:00:00"
 # Payables: NF-9002 typed with its Itaú modality, approved, batched and sent;
 # on a fresh copy the same title paid in part twice by cheque.
 road_db
