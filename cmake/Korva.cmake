@@ -51,6 +51,15 @@ function(korva_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
+# The test programs whose tests run longest (each runs erphost or screens on
+# copies of the demo, tens of seconds a test under the sanitizers): their
+# tests start before the others, so that none of them is left to run alone
+# at the end. Without timings of an earlier run (a fresh clone) CTest starts
+# tests in this order of COST, then in the order they were added.
+set(KORVA_LONG_TEST_PROGRAMS korva_host_tests korva_host_routine_tests korva_host_road_tests korva_slips_tests
+    korva_database_tests korva_common_routines_tests korva_payables_tests korva_paymentfiles_tests
+    korva_returnfiles_tests korva_returnfiles_loop_tests korva_common_forms_tests)
+
 # korva_test(NAME SOURCES ... DEPS ...)
 # A GoogleTest executable registered with CTest, one CTest entry per test.
 function(korva_test name)
@@ -68,15 +77,22 @@ function(korva_test name)
   target_compile_definitions(${name} PRIVATE
     "KORVA_MODEL_INPUTS=\"$<TARGET_FILE:korva_database>|$<TARGET_FILE:korva_db_engine>|$<TARGET_FILE:korva_rtl>\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  set(cost 0)
+  if(name IN_LIST KORVA_LONG_TEST_PROGRAMS)
+    set(cost 1000)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "KORVA_PLUGIN_DIR=${PROJECT_BINARY_DIR}/bin")
+    PROPERTIES ENVIRONMENT "KORVA_PLUGIN_DIR=${PROJECT_BINARY_DIR}/bin" COST ${cost})
 endfunction()
 
 # korva_benchmark(NAME SOURCES ... DEPS ...)
 # A Google Benchmark executable. Its figures are measured on a release build
 # by hand; in a tree with tests it also runs once, briefly, as the CTest entry
-# NAME.smoke (label "benchmark"), so that none stops building or running.
+# NAME.smoke (label "benchmark"), so that none stops building or running:
+# one iteration each, with KORVA_BENCH_SMOKE=1, where the sizes a benchmark
+# gives as benchmarks::Size(full, smoke) (platform/testing/Benchmarks.h) are
+# the small ones. A benchmark that stops with an error (SkipWithError) fails it.
 function(korva_benchmark name)
   if(NOT KORVA_BENCHMARKS)
     return()
@@ -86,9 +102,13 @@ function(korva_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # Database models are the tests' own (database/testing/BancoModelo.h): built once per build.
+  target_compile_definitions(${name} PRIVATE KORVA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    "KORVA_MODEL_INPUTS=\"$<TARGET_FILE:korva_database>|$<TARGET_FILE:korva_db_engine>|$<TARGET_FILE:korva_rtl>\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
   if(KORVA_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.000001)
-    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800)
+    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800 ENVIRONMENT KORVA_BENCH_SMOKE=1
+                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endfunction()

@@ -55,12 +55,10 @@ std::vector<std::string> ApplyScripts(db::Connection& c, const std::vector<Scrip
         const bool own = !c.InTransaction();
         if (own) c.StartTransaction();
         try {
-            for (const auto& stmt : SplitStatements(s->text)) {
-                try {
-                    c.Execute(stmt);
-                } catch (const rtl::EDatabaseError& e) {
-                    throw rtl::EDatabaseError(std::string(s->name) + ": " + e.what());
-                }
+            try {
+                c.ExecuteScript(SplitStatements(s->text));
+            } catch (const rtl::EDatabaseError& e) {
+                throw rtl::EDatabaseError(std::string(s->name) + ": " + e.what());
             }
             c.Execute("INSERT INTO KORVA.VERSAO_SCRIPT (SCRIPT, APLICADO_EM) VALUES (:script, SYSDATE)", {key});
             if (own) c.Commit();
@@ -96,6 +94,18 @@ std::vector<std::string> CreateOrUpgrade(db::Connection& c) {
     }
 }
 
-std::vector<std::string> LoadDemo(db::Connection& c) { return ApplyScripts(c, DemoScripts(), "demo/"); }
+std::vector<std::string> LoadDemo(db::Connection& c) {
+    if (c.InTransaction()) return ApplyScripts(c, DemoScripts(), "demo/");
+    // The demo's rows come whole or not at all, and in one commit.
+    c.StartTransaction();
+    try {
+        auto done = ApplyScripts(c, DemoScripts(), "demo/");
+        c.Commit();
+        return done;
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
 
 }  // namespace database

@@ -23,7 +23,7 @@ void RegisterEstornoPagamentoRoutines(db::RoutineRegistry& registry);
 std::vector<std::string> CreateOrUpgrade(db::Connection& connection);
 
 // Loads the demo data scripts not loaded before (companies, banks, accounts,
-// suppliers, clients). Needs the schema.
+// suppliers, clients), all in one transaction. Needs the schema.
 std::vector<std::string> LoadDemo(db::Connection& connection);
 
 struct Script;

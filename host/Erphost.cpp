@@ -35,6 +35,11 @@ const std::vector<Command>& Commands() {
          "open a screen export after the hand-over and drive it with a script of user actions (--session: "
          "command lines on standard input, the screen's state as a JSON line on standard output after each)",
          RunScreen},
+        {"receipt", "[--modal] (--script FILE | --session [--user NAME]) [--param NAME=VALUE ...]",
+         "open the receipt screen of receivable titles (bank credit, cheques, conversion, direct receipts, the "
+         "settled receipts; no plug-in export shows it: the host's own code does) after the same hand-over, and "
+         "drive it as screen does",
+         RunReceipt},
         {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--idle-minutes N] [--output DIR ...]",
          "serve every screen to web browsers: a log-in with the user's stored password and the company, the "
          "screens of the plug-ins, one worker process per screen opened",

@@ -84,6 +84,7 @@ int RunApprove(CommandContext& context);
 int RunBatch(CommandContext& context);
 int RunReturn(CommandContext& context);
 int RunScreen(CommandContext& context);
+int RunReceipt(CommandContext& context);
 int RunCertificate(CommandContext& context);
 int RunSlipPrint(CommandContext& context);
 int RunDuplicates(CommandContext& context);

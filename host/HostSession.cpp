@@ -9,8 +9,6 @@ namespace erphost {
 
 namespace {
 
-using DBSyncFn = void (*)(void*, sqlite3*, void*);
-
 rtl::Variant First(db::Connection& connection, const std::string& sql, const std::vector<rtl::Variant>& params) {
     auto query = connection.Prepare(sql);
     for (size_t i = 0; i < params.size(); ++i) query->Bind(static_cast<int>(i), params[i]);
@@ -59,7 +57,10 @@ void PrepareSession(db::Connection& connection, const HostSession& session) {
 }
 
 void HandOver(db::Connection& connection, const PluginLibrary& library, const HostSession& session) {
-    auto dbSync = library.Entry<DBSyncFn>("DBSync");
+    HandOver(connection, library.Entry<DBSyncFn>("DBSync"), session);
+}
+
+void HandOver(db::Connection& connection, DBSyncFn dbSync, const HostSession& session) {
     PrepareSession(connection, session);
     WriteSessionRows(connection, session.Parameters());
     dbSync(nullptr, connection.Handle(), nullptr);

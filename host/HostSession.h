@@ -12,6 +12,8 @@
 #include "host/Plugins.h"
 #include "platform/db/engine/Connection.h"
 
+struct sqlite3;
+
 namespace erphost {
 
 struct HostSession {
@@ -43,6 +45,10 @@ void PrepareSession(db::Connection& connection, const HostSession& session);
 // the session rows, DBSync with the native handle. Every command that hands
 // the connection over goes through here.
 void HandOver(db::Connection& connection, const PluginLibrary& library, const HostSession& session);
+// The same hand-over to a frame the host carries itself (erphost receipt):
+// its DBSync called with the native handle.
+using DBSyncFn = void (*)(void*, sqlite3*, void*);
+void HandOver(db::Connection& connection, DBSyncFn dbSync, const HostSession& session);
 
 // The database of `options` opened as the host's session (resolved and
 // prepared), for the host's own work without a plug-in.

@@ -90,21 +90,47 @@ void AmbienteTelasRemessa::AbreItens() {
     q.Open();
 }
 
+std::optional<uint64_t> AmbienteTelasRemessa::VersaoDosDados() const {
+    // Outside a transaction the version may lag behind what others committed.
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    if (!base || !base->Connected() || !base->InTransaction()) return std::nullopt;
+    return base->Engine().DataVersion();
+}
+
 void AmbienteTelasRemessa::ParaCadaItem(const VisitaItem& visita) {
+    if (percorrendo_) throw rtl::Exception("Os itens do pagamento já estão sendo lidos.");
+    struct Percorrendo {
+        bool& percorrendo;
+        ~Percorrendo() { percorrendo = false; }
+    };
+    // Nothing committed since the items were read: the same query would give the same rows.
+    if (guardados_ && VersaoDosDados() == versaoGuardados_) {
+        Percorrendo marca{percorrendo_ = true};
+        guardados_->ParaCada(visita);
+        return;
+    }
+    guardados_.reset();
     AbreItens();
     db::TQuery& q = tela_.Q_Arquivo;
     // Closed however the walk ends, so that no read outlives it.
     struct Fecha {
         db::TQuery& q;
-        bool& percorrendo;
-        ~Fecha() {
-            percorrendo = false;
-            q.Close();
-        }
-    } fecha{q, percorrendo_};
-    percorrendo_ = true;
+        ~Fecha() { q.Close(); }
+    } fecha{q};
+    Percorrendo marca{percorrendo_ = true};
+    // Read while the query's read is open, when it is current.
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    const uint64_t versao = base ? base->Engine().DataVersion() : 0;
+    auto guardados = std::make_unique<ItensGuardados>();
     const auto colunas = ColunasDe(q);
-    for (; !q.Eof(); q.Next()) visita(Linha(q, colunas));
+    for (; !q.Eof(); q.Next()) {
+        const LinhaDados item = Linha(q, colunas);
+        guardados->Guarda(item);
+        visita(item);
+    }
+    // Only a whole walk is kept.
+    guardados_ = std::move(guardados);
+    versaoGuardados_ = versao;
 }
 
 std::optional<LinhaDados> AmbienteTelasRemessa::PrimeiroItem() {

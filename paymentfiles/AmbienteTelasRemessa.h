@@ -7,6 +7,7 @@
 #include <string>
 
 #include "paymentfiles/ExecucaoRemessa.h"
+#include "paymentfiles/ItensDosLotes.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
 
@@ -54,6 +55,8 @@ public:
 private:
     // Opens Q_Arquivo to be read forward only.
     void AbreItens();
+    // The database's data version, when it can be compared (see guardados_).
+    std::optional<uint64_t> VersaoDosDados() const;
 
     hostscreens::TF_Enviar_Pagamento_Banco& tela_;
     hostscreens::TF_Enviar_Pagamento_Banco_Senha* senha_;
@@ -61,6 +64,11 @@ private:
     std::optional<LinhaDados> pagamento_;
     std::optional<std::optional<LinhaDados>> parametro_;
     bool percorrendo_ = false;  // a walk over Q_Arquivo is under way
+    // The items of the last whole walk and the data version they were read
+    // at: a walk inside the run's transaction while the version is still the
+    // same gets them from here instead of building every row again.
+    std::unique_ptr<ItensGuardados> guardados_;
+    uint64_t versaoGuardados_ = 0;
     std::unique_ptr<db::TQuery> liquidado_;
 };
 

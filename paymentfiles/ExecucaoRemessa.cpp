@@ -235,12 +235,6 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
 
 }  // namespace
 
-void AmbienteRemessa::ParaCadaItemDoLote(const LinhaDados& lote, const VisitaItem& visita) {
-    ParaCadaItem([&](const LinhaDados& item) {
-        if (ItemDoLote(lote, item)) visita(item);
-    });
-}
-
 bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
     const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
     return !modalidade.empty() && !item.Nulo("MODALIDADE_PAGAMENTO") &&

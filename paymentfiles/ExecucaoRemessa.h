@@ -57,9 +57,8 @@ public:
     virtual void ParaCadaItem(const VisitaItem& visita) = 0;
     // The first item without reading the others; nullopt for a batch without items.
     virtual std::optional<LinhaDados> PrimeiroItem() = 0;
-    // Lotes (Q_Lote), and the items of one lote in the items' order.
+    // Lotes (Q_Lote); ItensDosLotes sorts the items into them.
     virtual std::vector<LinhaDados> Lotes() = 0;
-    virtual void ParaCadaItemDoLote(const LinhaDados& lote, const VisitaItem& visita);
 
     // The settled title's key and supplier when the title has DATA_BAIXA.
     struct TituloLiquidado {

@@ -71,6 +71,11 @@ rtl::TDateTime LinhaDados::Data(std::string_view coluna) const {
     return v.IsNullOrEmpty() ? 0 : v.AsDateTime();
 }
 
+const std::vector<rtl::Variant>& LinhaDados::Valores() const {
+    static const std::vector<rtl::Variant> nenhum;
+    return valores_ ? *valores_ : nenhum;
+}
+
 std::string NumeroItemRetorno(const LinhaDados& item) {
     const std::string numero = rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"));
     return rtl::Trim(item.Texto("TIPO")) == "T" ? "T" + numero : numero;

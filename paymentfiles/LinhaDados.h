@@ -46,6 +46,11 @@ public:
     // A date column; 0 for null.
     rtl::TDateTime Data(std::string_view coluna) const;
 
+    // The row's column table and its values in the table's positions, for a
+    // copy kept outside memory; a row without columns has neither.
+    const std::shared_ptr<const Colunas>& TabelaColunas() const { return colunas_; }
+    const std::vector<rtl::Variant>& Valores() const;
+
 private:
     // Copies of a row share its values until one of them is changed.
     std::shared_ptr<const Colunas> colunas_;

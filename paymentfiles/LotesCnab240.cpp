@@ -20,16 +20,9 @@ int64_t DetalhesLote::Proxima() {
     return ++sequencia_;
 }
 
-void RecusaLotesGrandesDemais(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes) {
-    if (lotes.empty()) return;
-    // One walk counts every lote: a walk per lote read the whole batch again each time.
-    std::vector<int64_t> itens(lotes.size(), 0);
-    ambiente.ParaCadaItem([&](const LinhaDados& item) {
-        for (size_t i = 0; i < lotes.size(); ++i)
-            if (ItemDoLote(lotes[i], item)) ++itens[i];
-    });
+void RecusaLotesGrandesDemais(const ItensDosLotes& itens, const std::vector<LinhaDados>& lotes) {
     for (size_t i = 0; i < lotes.size(); ++i)
-        if (itens[i] > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lotes[i].Texto("NUMERO_LOTE"));
+        if (itens.Quantidade(i) > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lotes[i].Texto("NUMERO_LOTE"));
 }
 
 void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle,
@@ -42,7 +35,9 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
     };
 
     const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    RecusaLotesGrandesDemais(ambiente, lotes);
+    // One walk of the batch sorts every item into its lote.
+    const ItensDosLotes itens(ambiente, lotes);
+    RecusaLotesGrandesDemais(itens, lotes);
     if (lotes.empty() && leiaute.HeaderSemLotes) {
         arquivo.Grava("Header de Arquivo", leiaute.HeaderArquivo());
         controleRegistro();
@@ -74,7 +69,7 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
         });
         const auto& temRegistros = leiaute.ModalidadeTemRegistros;
         if (!temRegistros || temRegistros(lote.Texto("MODALIDADE_PAGAMENTO"))) {
-            ambiente.ParaCadaItemDoLote(lote, [&](const LinhaDados& item) {
+            itens.ParaCada(i, [&](const LinhaDados& item) {
                 totalLote += leiaute.Item(lote, item, detalhes);
                 somaPagamento += rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
             });

@@ -10,6 +10,7 @@
 
 #include "paymentfiles/ArquivoRemessa.h"
 #include "paymentfiles/ExecucaoRemessa.h"
+#include "paymentfiles/ItensDosLotes.h"
 #include "paymentfiles/LinhaDados.h"
 
 namespace cnab240 {
@@ -53,7 +54,7 @@ struct LeiauteLotes {
 
 // Refuses, before anything is written, a lote with more items than its
 // record sequence can number.
-void RecusaLotesGrandesDemais(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes);
+void RecusaLotesGrandesDemais(const ItensDosLotes& itens, const std::vector<LinhaDados>& lotes);
 
 // Writes the lotes of the batch. SomaValorPagamento is the sum of VALOR_BRUTO
 // of the items written; the lotes of the file trailer are those written.

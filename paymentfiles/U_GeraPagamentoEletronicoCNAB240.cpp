@@ -503,7 +503,9 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
     };
 
     const std::vector<LinhaDados> lotes = ambiente.Lotes();
-    RecusaLotesGrandesDemais(ambiente, lotes);
+    // One walk of the batch sorts every item into its lote.
+    const ItensDosLotes itens(ambiente, lotes);
+    RecusaLotesGrandesDemais(itens, lotes);
     for (size_t i = 0; i < lotes.size(); ++i) {
         const LinhaDados& lote = lotes[i];
         const std::string numeroLote = lote.Texto("NUMERO_LOTE");
@@ -527,7 +529,7 @@ void GeradorCNAB240::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo
             ++controle.QtdeTitulos;
         };
         if (ModalidadeTemRegistros(m)) {
-            ambiente.ParaCadaItemDoLote(lote, [&](const LinhaDados& item) {
+            itens.ParaCada(i, [&](const LinhaDados& item) {
                 const ValoresItem valores = CalculaValoresItem(item, dataPagamento, rtl::DateOf(agora));
                 sequencia = numeracao.Proxima();
                 if (ModalidadeAB(m)) {

@@ -1,23 +1,56 @@
 #!/usr/bin/env bash
 # Runs the demo on a fresh demo database with the programs of a build:
-#   scripts/demo_run.sh BIN_DIR OUT_DIR
+#   scripts/demo_run.sh BIN_DIR OUT_DIR [PART...]
 # scripts/demo.sh calls it after a release build; the test run calls it with
 # the sanitized build, so a demo step that stops failing is a failing test.
+# The steps come in parts ("if part NAME; then ... fi"), each on its own copy
+# of the demo database as init made it, so no part leans on what another one
+# did. Without PARTs, init makes the demo database in OUT_DIR and every part
+# runs in order; with them, only the parts named run, on copies of
+# KORVA_DEMO_MODEL (made by init in OUT_DIR when unset): the test run runs
+# each part as a test of its own, side by side. "--init" alone only makes
+# the demo database; "--parts" lists the parts.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [[ "${3:-}" == --parts ]]; then
+  sed -n 's/^if part \([a-z_]*\); then$/\1/p' "${BASH_SOURCE[0]}"
+  exit 0
+fi
 bin="$(cd "$1" && pwd)"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
+shift 2
 trap 'echo "demo_run.sh: the step at line $LINENO failed" >&2' ERR
-# The tour numbers its remittance files through the day: a second run on the
-# same day starts from an empty folder, as the fresh database does.
-rm -rf "$out/remessas"
 cd "$out"
 host="$bin/erphost"
-"$host" --db "$out/erp.db" init --demo --force
-# The main roads (host/roads) each start from the demo as it was made.
-cp "$out/erp.db" "$out/demo_inicial.db"
+asked=("$@")
+model="${KORVA_DEMO_MODEL:-}"
+if [[ -z "$model" || "${asked[*]}" == --init ]]; then
+  "$host" --db "$out/erp.db" init --demo --force
+  # Each part (and each of the main roads of host/roads) starts from the demo as it was made.
+  model="$out/demo_inicial.db"
+  cp "$out/erp.db" "$model"
+  [[ "${asked[*]}" == --init ]] && exit 0
+fi
+# Whether the part NAME runs; when it does, $out/erp.db becomes a new copy of
+# the demo database, its remittance files going to $out/remessas. The tour
+# numbers its remittance files through the day: a part starts from an empty
+# folder, as the fresh database does.
+part() {
+  if ((${#asked[@]})) && [[ " ${asked[*]} " != *" $1 "* ]]; then
+    return 1
+  fi
+  echo "== $1"
+  rm -f "$out/erp.db" "$out/erp.db-wal" "$out/erp.db-shm" "$out/erp.db-journal"
+  cp "$model" "$out/erp.db"
+  rm -rf "$out/remessas"
+  mkdir -p "$out/remessas"
+  sqlite3 "$out/erp.db" "UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = '$out/remessas/'" > /dev/null
+}
+if part tour; then
 "$host" --db "$out/erp.db" tour --out "$out"
+fi
+if part banco_receber; then
 # The bank register driven by a script of user actions (what the user sees
 # goes to banco.txt): cheque positions, bar-code types and a new field, the
 # homologation lock of Itau and a new bank.
@@ -57,6 +90,8 @@ echo "  $out/liquidacao_titulos.txt (the settlement screen and editor, scripted)
 "$host" --db "$out/erp.db" screen ex_titulo_receber --script "$root/receivables/demo/aprovacao.txt" \
     > "$out/titulo_receber_aprovacao.txt"
 echo "  $out/titulo_receber_aprovacao.txt (a manual receivable title sent for approval, scripted)"
+fi
+if part exportacao; then
 # The export order list driven by a script of user actions.
 # The locator keeps its preference in the demo's own folder.
 XDG_CONFIG_HOME="$out/config" "$host" --db "$out/erp.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
@@ -96,6 +131,8 @@ echo "  $out/impressao_ordem_venda.txt (the order print and technical sheets, sc
 "$host" --db "$out/erp.db" screen Ex_F_RExtratoOrdemVenda --plugin reportplug --modal \
     --script "$root/reportplug/demo/extrato_1001.txt" > "$out/extrato_ordem_venda.txt"
 echo "  $out/extrato_ordem_venda_1001.pdf (the sales-order statement, scripted)"
+fi
+if part pagar; then
 # The payable-title list driven by a script of user actions: a new title typed
 # in the editor, stored and found again.
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
@@ -108,6 +145,10 @@ rm -f "$out/cheque_demo.log"
 KORVA_CHEQUE_DRIVER_LOG="$out/cheque_demo.log" "$host" --db "$out/erp.db" screen ex_pagamento_titulo --modal \
     --script "$root/payments/demo/pagamento_titulo.txt" > "$out/pagamento_titulo.txt"
 echo "  $out/pagamento_titulo.txt (the payment screen, scripted)"
+# The payment dialog of the demo: the cheque the BEMATECH driver was given.
+echo "  $out/cheque_demo.log (the cheque of the demo payment):"
+# (the driver takes the workstation's ANSI text)
+grep -ah "Bematech_DP_ImprimeCheque" "$out/cheque_demo.log" | iconv -f CP1252 -t UTF-8 | sed 's/^/    /'
 # The main road: a title with its Itaú modality row typed on the screens,
 # approved, gathered into a batch of the Itaú account 101 and sent.
 "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
@@ -120,6 +161,8 @@ if [[ -n "$titulo" ]]; then
   "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
   echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
 fi
+fi
+if part documentos; then
 # The Resquino sanitary certificate of the demo load again (the tour printed
 # it first), with the document kind "Guia de Trânsito": the batches take "G"
 # and document 4472; also the ESC/P stream the printer would get.
@@ -142,6 +185,8 @@ echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 an
     --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
 
+fi
+if part titulos_pagar; then
 # Payable titles: occurrences, attachments, receipts and a slip typed as its line.
 # AB-100's occurrences (a number change, a bank-number change taken back, a
 # supplier contact) and a note file attached and opened again.
@@ -175,6 +220,8 @@ for entrada in "boleto_itau NF-9003 101 J" "conta_santander NF-9004 103 O"; do
   echo "  $out/$script.txt and $arquivo ($segmento segment of title $titulo: $codigo)"
 done
 
+fi
+if part certificados; then
 # Sanitary certificates and transit guides of the observation pieces, on the
 # large-form demo loads: Antrevo and Antrevo Para (shipper split onto the
 # second printer), Pirendo (billing date of company 2) and the Antrevo guides.
@@ -210,10 +257,8 @@ echo "  $out/novas_ordens.txt (new orders of types IE, IC, FE and one without co
     > "$out/liquidacao_tipos_baixa.txt"
 echo "  $out/liquidacao_tipos_baixa.txt (the settlement editor's cheque and bank credit lines, scripted)"
 
-# The payment dialog of the demo: the cheque the BEMATECH driver was given.
-echo "  $out/cheque_demo.log (the cheque of the demo payment):"
-# (the driver takes the workstation's ANSI text)
-grep -ah "Bematech_DP_ImprimeCheque" "$out/cheque_demo.log" | iconv -f CP1252 -t UTF-8 | sed 's/^/    /'
+fi
+if part boletos; then
 # Slips from the receivable list and the credit bureau. The screens open PDFs
 # with the desktop's opener: a stand-in of it keeps each one in slips_abertos/.
 # The list's "&Boleto" logs a title whose account is not homologated (the
@@ -232,11 +277,13 @@ PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
 PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
     --script "$root/receivables/demo/boleto_serasa.txt" > "$out/boleto_serasa.txt"
 echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips_abertos/ (slips from the list and the bureau)"
+fi
+if part bancos; then
 # One slip of every bank the slip engine knows, each made from the demo title
 # of its bank by the list's "&Boleto" and opened by the desktop: slips_bancos/
 # keeps them by bank and title. Title 33005's account is near the end of its
 # our-number range: the run's warning is closed first.
-mkdir -p "$out/slips_bancos"
+mkdir -p "$out/desktop" "$out/slips_bancos"
 cat > "$out/desktop/xdg-open" <<EOF
 #!/bin/sh
 cp -- "\$1" "$out/slips_bancos/aberto.pdf"
@@ -259,6 +306,8 @@ done
 rm -f "$out/slips_bancos/script.txt"
 echo "  $out/slips_bancos/ (one slip of every bank, from its demo title):"
 ls "$out/slips_bancos" | grep '\.pdf$' | sed 's/^/    /'
+fi
+if part identificacao; then
 # Credit identification: the December credits of the BB account; the
 # statement's credit identified by a title and a refund, the client's advance
 # by a cheque with its interest.
@@ -292,6 +341,8 @@ echo "  $out/adiantamento_compensacao.txt (advance credits and payables to offse
     --script "$root/payments/demo/pagamento_alertas.txt" > "$out/pagamento_alertas.txt"
 echo "  $out/pagamento_alertas.txt (the payment dialog's credits alert and list, scripted)"
 
+fi
+if part cheques; then
 # Payment with cheques of third persons: title NF-84101 paid with the
 # client's cheques 84001 (found by key) and 84002 (by its bank data); both
 # cheques and the title settled, no bank movement.
@@ -319,14 +370,6 @@ echo "  $out/cancelamento_titulo.txt, $out/pedido_cancelamento.pdf (a write-off 
     --script "$root/payments/demo/pagamentos_efetuados.txt" > "$out/pagamentos_efetuados.txt"
 echo "  $out/pagamentos_efetuados.txt (payments made: cancellation, cancelled cheque, reversal and its undo, scripted)"
 
-# The goods-return wizard, opened as the host's goods-return form opens it
-# (korva_devolucao_screen stands in for that form): two boxes of order 40901
-# come back, the return is recorded, the order updated and the rebate given
-# on the order's open title.
-"$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
-    --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
-echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"
-
 # Payments made by received cheques and by compensation: NF-84101 (paid above
 # with cheques 84001 and 84002) is listed with its cheques and cancelled, the
 # cheques open again; João Batista Ferreira's new invoice NF-8650 (400,00) is
@@ -338,13 +381,24 @@ echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial re
 grep -q "Detalhes da Liquidação por Compensação Financeira" "$out/pagos_cheques_compensacao.txt"
 echo "  $out/pagos_cheques_compensacao.txt (payments made: received cheques cancelled, a compensation and its detail, scripted)"
 
-# The MASTER database: a second file made the same way (a copy of the demo
-# data, order 40901 included), attached to the engine as the link MASTER by
+fi
+if part devolucao; then
+# The goods-return wizard, opened as the host's goods-return form opens it
+# (korva_devolucao_screen stands in for that form): two boxes of order 40901
+# come back, the return is recorded, the order updated and the rebate given
+# on the order's open title.
+"$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 --tipo 0 --item 5101:40,2:2 \
+    --script "$root/receivables/demo/devolucao_assistente.txt" > "$out/devolucao_assistente.txt"
+echo "  $out/devolucao_assistente.txt (the goods-return wizard over a partial return, scripted)"
+
+# The MASTER database: a second copy of the demo database as init made it
+# (order 40901 included), attached to the engine as the link MASTER by
 # KORVA_DBLINK_MASTER. Order 87501 is written there over the link; the
 # shipped-box transfer, opened as the goods-return wizard opens it, moves the
 # first box of the returned order 40901 into it: the box gets a new id in
 # MASTER and leaves erp.db.
-"$host" --db "$out/master.db" init --demo --force > /dev/null
+rm -f "$out/master.db" "$out/master.db-wal" "$out/master.db-shm"
+cp "$model" "$out/master.db"
 KORVA_DBLINK_MASTER="$out/master.db" "$bin/korva_devolucao_screen" --db "$out/erp.db" --pedido 40901 \
     --transferencia 87501 --prepara "$root/receivables/demo/master_pedido.sql" \
     --script "$root/receivables/demo/transferencia_caixas.txt" > "$out/transferencia_caixas.txt"
@@ -361,6 +415,8 @@ grep -q "|0000409010001|20.4|87501" "$out/caixa_master.txt"
 cat "$out/caixa_master.txt"
 echo "  $out/transferencia_caixas.txt, $out/caixa_master.txt (a box of the returned order moved into the MASTER file, scripted)"
 
+fi
+if part caixa; then
 # The cashier's day with the cash register, document authentication and
 # receipts on. Those settings would change what every other settlement step
 # meets, so they are switched on in a copy of the demo database only (the
@@ -388,6 +444,8 @@ sqlite3 "$out/caixa.db" "SELECT TIPO || ' ' || VALOR FROM \"KORVA_FIN.CAIXA_FINA
 [ "$(tr '\n' ' ' < "$out/caixa_eventos.txt")" = "A 0 F 0 A 0 C 0 + 850 - 300 F 550 " ]
 echo "  $out/caixa_autenticacao.txt, $out/caixa_autenticacao.prn, $out/caixa_eventos.txt (the cashier opened, an authenticated settlement and its receipt, a transfer, the closing, scripted)"
 
+fi
+if part adiantamento; then
 # Payment sources of supplier 8350 (also client 8350): NF-83501 paid by the
 # supplier's advance AD-83500, NF-83502 offset against its receivable R-83503;
 # no bank movement, both titles settled and the offset's receipt and payment
@@ -403,11 +461,13 @@ test "$(sqlite3 "$out/erp.db" "SELECT COUNT(*) FROM \"KORVA_FIN.TRANSACAO_RECEBE
     WHERE R.SEQUENCIAL_TITULO_RECEBER = 83503 AND P.SEQUENCIAL_TITULO_PAGAR = 83502")" = 1
 echo "  $out/pagamento_encontro_contas.txt (a payment by an offset against the supplier's receivable, scripted)"
 
+fi
+if part roads; then
 # The main roads walked as a user walks them, each screen opened as the host
 # opens it (no company chosen by the scripts: erphost's session gives it),
 # each road on its own copy of the demo as it was made, on 18/12/2026.
 roads="$root/host/roads"
-road_db() { cp "$out/demo_inicial.db" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"; }
+road_db() { cp "$model" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"; }
 export KORVA_CLOCK="18/12/2026 10:00:00"
 # Receivables: a title typed as the list opens; the late title 3990-2 settled
 # with its interest and discount changed, then (on a fresh copy) in part.
@@ -419,6 +479,16 @@ road_db
 "$host" --db "$out/roads.db" screen Ex_F_Liquidacao_Titulo --script "$roads/liquidacao_parcial.txt" \
     > "$out/road_liquidacao_parcial.txt"
 echo "  $out/road_titulo_receber.txt, road_liquidacao_modifica.txt, road_liquidacao_parcial.txt (the receivable road)"
+# Receipts: title 9101 typed as the list opens, received on the receipt screen
+# in cash, by bank credit and by cheque; its history then shows each receipt.
+road_db
+"$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico_novo.txt" > /dev/null
+for forma in dinheiro banco cheque; do
+    "$host" --db "$out/roads.db" receipt --script "$roads/recebimento_$forma.txt" > "$out/road_recebimento_$forma.txt"
+done
+"$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico.txt" \
+    > "$out/road_recebimento_historico.txt"
+echo "  $out/road_recebimento_dinheiro.txt, _banco.txt, _cheque.txt, _historico.txt (the receipt screen road)"
 # Payables: NF-9002 typed with its Itaú modality, approved, batched and sent;
 # on a fresh copy the same title paid in part twice by cheque.
 road_db
@@ -449,7 +519,9 @@ XDG_CONFIG_HOME="$out/config" "$host" --db "$out/roads.db" screen Ex_F_OrdemVend
     --script "$roads/ordem_venda_nova.txt" > "$out/road_ordem_venda.txt"
 echo "  $out/road_ordem_venda.txt (a new export order, its invoice and container)"
 unset KORVA_CLOCK
-rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm" "$out/demo_inicial.db"
+rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm"
+fi
+if part sessao; then
 # The payable-title list as erphost serve's worker runs it for a browser tab
 # (user DEMO of company 1): a command a line in, the screen's whole state as a
 # JSON line out after each; the preview's PDF lands in the worker's folder.
@@ -459,3 +531,4 @@ printf 'click B_Print\nclose OK\nclose OK\n' | (cd "$out/sessao" && "$host" --db
 test -s "$out/sessao/preview-1.pdf"
 echo "  $out/sessao/estados.jsonl and preview-1.pdf (the payable list driven as a browser tab: states and preview)"
 echo "  scripts/serve.sh serves every screen to a browser (log in as DEMO, password demo, company 1 or 2)"
+fi

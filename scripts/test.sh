@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds with the address and undefined-behaviour sanitizers and runs
-# every test.  Exits non-zero on any failure.
+# every test, and each benchmark once, briefly, at its smoke size (NAME.smoke),
+# so that none stops building or running.  Exits non-zero on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/check"
-"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON -DKORVA_BENCHMARKS=OFF
+"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON -DKORVA_BENCHMARKS=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"

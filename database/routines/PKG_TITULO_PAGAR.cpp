@@ -1,7 +1,10 @@
 // Server routines of payable titles: the company rights of the session user,
 // currency values, the title's description, the supplier's situation and the
 // settled, open and updated values of a title.
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "database/Database.h"
 #include "database/routines/EncargosTitulo.h"
@@ -34,10 +37,6 @@ std::optional<rtl::TDateTime> DiaPedido(const Variant& dia) {
     return dia.IsNullOrEmpty() ? rtl::Date() : rtl::DateOf(dia.AsDateTime());
 }
 
-SaldoTituloPagar Saldo(db::Connection& c, const Variant& chave, const Variant& dia) {
-    return SaldoTituloPagarNaData(c, chave, DiaPedido(dia)).value_or(SaldoTituloPagar{});
-}
-
 struct Titulo {
     bool existe = false;
     TermosTitulo termos;
@@ -68,6 +67,41 @@ Titulo LeTitulo(db::Connection& c, const Variant& chave) {
     return t;
 }
 
+// What the value routines of one statement share: each title read once, its
+// balance once a day and each currency's value once a day, however many
+// columns and rows ask (a list asks for several values of every title).
+struct LidosNaConsulta {
+    std::map<std::string, Titulo> titulos;
+    std::map<std::pair<std::string, double>, SaldoTituloPagar> saldos;
+    std::map<std::pair<std::string, std::string>, Variant> indices;
+};
+
+LidosNaConsulta& Lidos(RoutineCall& c) { return c.memo->Item<LidosNaConsulta>("KORVA_FIN.PKG_TITULO_PAGAR"); }
+
+std::string Chave(const Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
+
+const Titulo& TituloDaConsulta(RoutineCall& c, const Variant& chave) {
+    auto& titulos = Lidos(c).titulos;
+    const std::string k = Chave(chave);
+    auto it = titulos.find(k);
+    if (it == titulos.end()) it = titulos.emplace(k, LeTitulo(c.connection, chave)).first;
+    return it->second;
+}
+
+// The title's balance up to the day asked for (today without one).
+SaldoTituloPagar Saldo(RoutineCall& c, const Variant& chave, const Variant& dia) {
+    const std::optional<rtl::TDateTime> ate = DiaPedido(dia);
+    auto& saldos = Lidos(c).saldos;
+    const auto k = std::make_pair(Chave(chave), *ate);
+    if (auto it = saldos.find(k); it != saldos.end()) return it->second;
+    const Titulo& t = TituloDaConsulta(c, chave);
+    const SaldoTituloPagar s =
+        t.existe ? CalculaSaldoTituloPagar(rtl::AmountToCents(t.termos.valor), LeBaixasTituloPagar(c.connection, chave, ate))
+                 : SaldoTituloPagar{};
+    saldos.emplace(k, s);
+    return s;
+}
+
 }  // namespace
 
 void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
@@ -83,11 +117,14 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // the national currency or none recorded.
     r.Add({"KORVA_FIN.VALOR_INDICE", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNull()) return Variant(1.0);
+               auto& indices = Lidos(c).indices;
+               const auto k = std::make_pair(Chave(c.args[0]), Chave(c.args[1]));
+               if (auto it = indices.find(k); it != indices.end()) return it->second;
                const Variant v = First(c.connection,
                                        "SELECT VALOR FROM KORVA_FIN.VALOR_INDICE WHERE CODIGO_INDICE = :1 "
                                        "AND DATA <= TRUNC(:2) ORDER BY DATA DESC",
                                        {c.args[0], c.args[1]});
-               return v.IsNull() ? Variant(1.0) : v;
+               return indices.emplace(k, v.IsNull() ? Variant(1.0) : v).first->second;
            }});
     // Who the title is owed to: its client's or its supplier's name.
     r.Add({"KORVA_FIN.DESCRICAO_TITULO", {ParamMode::In}, true, [](RoutineCall& c) {
@@ -108,14 +145,14 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // Principal settled up to the day, in the title's currency (the currency
     // argument names that unit: the callers pass the title's own).
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
-           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], c.args[1]).principal)); }});
+           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c, c.args[0], c.args[1]).principal)); }});
     // Charges settled up to the day (the net the parts paid above their
     // principal), in the title's currency: what a further part no longer owes.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS", {ParamMode::In, ParamMode::In}, true,
-           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], c.args[1]).encargos)); }});
+           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c, c.args[0], c.args[1]).encargos)); }});
     // Principal settled up to today: what the lists show beside the open value.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
-               return Variant(CentavosParaValor(Saldo(c.connection, c.args[0], Variant::Null()).principal));
+               return Variant(CentavosParaValor(Saldo(c, c.args[0], Variant::Null()).principal));
            }});
     // The net the title's terms give on its liquidation day (today while it
     // is open): what the receipts call the title's net value.
@@ -131,9 +168,9 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // it in the national currency, at the day's rate of the title's currency.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
            [](RoutineCall& c) {
-               const Titulo t = LeTitulo(c.connection, c.args[0]);
+               const Titulo& t = TituloDaConsulta(c, c.args[0]);
                if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
-               const int64_t aberto = Saldo(c.connection, c.args[0], c.args[1]).aberto;
+               const int64_t aberto = Saldo(c, c.args[0], c.args[1]).aberto;
                if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(CentavosParaValor(aberto));
                const Variant taxa = First(c.connection,
                                           "SELECT CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = "
@@ -146,11 +183,11 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // The net the title's terms give on the day, less the net settled (in
     // the title's currency): the charges a part paid are not owed again.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
-               const Titulo t = LeTitulo(c.connection, c.args[0]);
+               const Titulo& t = TituloDaConsulta(c, c.args[0]);
                if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
                const double dia = c.args[1].IsNullOrEmpty() ? rtl::Date() : c.args[1].AsDateTime();
                const int64_t devido = rtl::AmountToCents(CalculaEncargos(t.termos, dia));
-               return Variant(CentavosParaValor(devido - Saldo(c.connection, c.args[0], c.args[1]).liquido));
+               return Variant(CentavosParaValor(devido - Saldo(c, c.args[0], c.args[1]).liquido));
            }});
 }
 

@@ -12,6 +12,7 @@
 #include "database/Database.h"
 #include "database/Scripts.h"
 #include "database/testing/BancoModelo.h"
+#include "platform/testing/Benchmarks.h"
 
 namespace {
 
@@ -55,15 +56,17 @@ void BM_BancoDemoNovo(benchmark::State& state) {
 }
 BENCHMARK(BM_BancoDemoNovo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// A file the schema scripts below 2400 made, brought to the last script.
+// A file the schema scripts below 2400 made, brought to the last script (in
+// the smoke run, a file of the scripts below 8000: the same road, fewer scripts).
 void BM_AtualizacaoDesde2400(benchmark::State& state) {
+    const char* desde = benchmarks::Smoke() ? "8000" : "2400";
     database::RegisterRoutines();
     const fs::path pasta = Pasta("atualizacao");
     const fs::path antigo = pasta / "antigo.db";
     {
         std::vector<database::Script> ate2400;
         for (const auto& s : database::SchemaScripts())
-            if (std::strcmp(s.name, "2400") < 0) ate2400.push_back(s);
+            if (std::strcmp(s.name, desde) < 0) ate2400.push_back(s);
         auto c = db::Connection::Open(antigo.string());
         database::ApplyScripts(*c, ate2400, "");
     }

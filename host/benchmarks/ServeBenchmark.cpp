@@ -6,13 +6,21 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/Serve.h"
+#include "platform/testing/Benchmarks.h"
 
 namespace {
 
+// A folder of this process's own: two runs at once (two build trees) never share a database.
+std::filesystem::path BenchFolder() {
+    return std::filesystem::temp_directory_path() / ("korva_serve_bench-" + std::to_string(::getpid()));
+}
+
 const std::string& DemoDatabase() {
     static const std::string path = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korva_serve_bench";
+        const std::filesystem::path dir = BenchFolder();
         std::filesystem::create_directories(dir);
         const std::string db = (dir / "erp.db").string();
         const std::string command = std::string(KORVA_BIN_DIR) + "/erphost --db " + db + " init --demo --force > /dev/null";
@@ -27,7 +35,7 @@ std::vector<std::string> WorkerArgs() {
 }
 
 std::string Folder() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korva_serve_bench" / "tela";
+    const std::filesystem::path dir = BenchFolder() / "tela";
     std::filesystem::create_directories(dir);
     return dir.string();
 }
@@ -45,7 +53,7 @@ void BM_OpenPayableList(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenPayableList)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenPayableList)->Unit(benchmark::kMillisecond)->Iterations(benchmarks::Size(10, 2));
 
 void BM_PayableListSearchRoundTrip(benchmark::State& state) {
     const std::string folder = Folder();

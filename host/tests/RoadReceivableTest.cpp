@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/tests/RoadHost.h"
+#include "platform/print/tests/TestFiles.h"
 
 using namespace erphost::testing_support;
 
@@ -18,6 +21,8 @@ struct RoadReceivable : RoadHost {
     int Screen(const std::string& exportName, const std::string& road) {
         return Erphost({"screen", exportName, "--script", KORVA_SOURCE_DIR "/host/roads/" + road});
     }
+    // The receipt screen, opened by the host's own code (erphost receipt).
+    int Receipt(const std::string& script) { return Erphost({"receipt", "--script", script}); }
 };
 
 TEST_F(RoadReceivable, ATitleTypedAsTheListOpensIsStoredInTheSessionsCompany) {
@@ -155,6 +160,111 @@ TEST_F(RoadReceivable, TheHistoryShowsEachReceiptWithItsDatesAndAmounts) {
     // the summary: 250,00 still open of 1.000,00; 763,72 received, charges included
     EXPECT_NE(out.find("txtEmAbertoNacional TDBText Caption=\"250,00\""), std::string::npos) << out;
     EXPECT_NE(out.find("txtLiquidadoNacional TDBText Caption=\"763,72\""), std::string::npos) << out;
+}
+
+// A title typed on the list as it opens, then received on the receipt
+// screen in cash, by bank credit, by cheque and, for what was left, by
+// conversion into a new title, whose promissory note prints from the
+// conversion window and from its settled receipt. Opened again, the title's
+// history shows each receipt with its dates and amounts as stored, and the
+// summary what was received.
+TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt) {
+    ASSERT_EQ(Screen("ex_titulo_receber", "titulo_receber_historico_novo.txt"), 0) << out << err;
+    const std::string titulo =
+        Value("SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9101'");
+    ASSERT_FALSE(titulo.empty()) << out << err;
+    for (const char* road : {"recebimento_dinheiro.txt", "recebimento_banco.txt", "recebimento_cheque.txt"}) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(Receipt(KORVA_SOURCE_DIR "/host/roads/" + std::string(road)), 0) << out << err;
+        EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    }
+    // what is left (250,00) converted into one new title due 10/01/2027, its
+    // promissory note printed from the conversion window before confirming
+    const std::string janela = (dir / "nota_conversao.pdf").string(), liquidados = (dir / "nota_liquidados.pdf").string();
+    const std::string conversao = (dir / "conversao.txt").string(), pagina = (dir / "liquidados.txt").string();
+    std::ofstream(conversao) << "select ComboBox1 \"Número Título\"\nset Edit4 9101\nfocus Edit3\nset Edit3 3\n"
+                                "focus DBGrid3\nclick b_baixar\nclick b_adiciona\nset DBDateEdit2 10/01/2027\n"
+                                "click B_Grava\nclick B_Imprime\nclick B_Imprime\nanswer OK "
+                             << janela << "\nclose OK\nclick B_OK\nclose OK\n";
+    ASSERT_EQ(Receipt(conversao), 0) << out << err;
+    EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    // the settled receipts of page 2: the conversion's receipt prints the note again
+    std::ofstream(pagina) << "click TabSheet2\nset RaruzoDateTimeEdit1 17/12/2026\nset RaruzoDateTimeEdit2 18/12/2026\n"
+                             "click SpeedButton1\nfind DBGrid1 CODIGO_TIPO_BAIXA 3\nprint\nclick B_Imprime\nclick B_Imprime\n"
+                             "answer OK "
+                          << liquidados << "\nclose OK\nclose OK\n";
+    ASSERT_EQ(Receipt(pagina), 0) << out << err;
+    EXPECT_NE(out.find("Current=\"18/12/2026 | 3 | CONV. | "), std::string::npos) << out;
+    for (const std::string& pdf : {janela, liquidados}) {
+        SCOPED_TRACE(pdf);
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        const std::string texto = print::testing::RunCommand("pdftotext " + pdf + " -");
+        EXPECT_NE(texto.find("duzentos e cinquenta reais"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("dez dia(s) do mês de Janeiro do ano de dois mil e vinte e sete"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Frigomar Distribuidora de Alimentos S.A."), std::string::npos) << texto;
+    }
+
+    // the rows stored, one per way of receiving
+    struct Linha {
+        const char* sql;
+        const char* esperado;
+    } linhas[] = {
+        {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY') || ' ' || CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(VALOR_BRUTO, 'FM9990.00') || ' ' || "
+         "TO_CHAR(ACRESCIMO1, 'FM9990.00') || ' ' || TO_CHAR(VALOR_LIQUIDO, 'FM9990.00') FROM KORVA_FIN.RECEBIMENTO_FATURA "
+         "WHERE CODIGO_TIPO_BAIXA = 5 AND SEQUENCIAL_TITULO_RECEBER = ",
+         "18/12/2026 5 200.00 13.72 213.72"},
+        {"SELECT TO_CHAR(R.DATA, 'DD/MM/YYYY') || ' ' || R.CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(R.VALOR_BRUTO, 'FM9990.00') || "
+         "' ' || TO_CHAR(R.VALOR_LIQUIDO, 'FM9990.00') || ' ' || TO_CHAR(M.DATA_MOVIMENTO, 'DD/MM/YYYY') || ' ' || "
+         "M.DOCUMENTO || ' ' || TO_CHAR(M.VALOR, 'FM9990.00') || ' ' || C.NUMERO_CONTA FROM KORVA_FIN.RECEBIMENTO_TITULO R "
+         "JOIN KORVA_FIN.MOVIMENTO_BANCARIO M ON M.SEQUENCIAL_MOVIMENTO = R.SEQUENCIAL_MOVIMENTO_BANCARIO "
+         "JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE "
+         "WHERE R.SEQUENCIAL_TITULO_RECEBER = ",
+         "17/12/2026 1 300.00 300.00 17/12/2026 DOC77 300.00 12345"},
+        {"SELECT TO_CHAR(R.DATA, 'DD/MM/YYYY') || ' ' || R.CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(R.VALOR_BRUTO, 'FM9990.00') || "
+         "' ' || C.CODIGO_BANCO || ' ' || C.NUMERO_CHEQUE || ' ' || TO_CHAR(C.VALOR, 'FM9990.00') || ' ' || "
+         "TO_CHAR(C.VENCIMENTO, 'DD/MM/YYYY') FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE R "
+         "JOIN KORVA_FIN.LINK_RECEBIMENTO_CHEQUE L ON L.ID_RECEBIMENTO_TITULO_CHEQUE = R.ID_RECEBIMENTO_TITULO_CHEQUE "
+         "JOIN KORVA_FIN.CHEQUE_PRE C ON C.SEQUENCIAL_CHEQUE_PRE = L.SEQUENCIAL_CHEQUE_PRE "
+         "WHERE R.SEQUENCIAL_TITULO_RECEBER = ",
+         "18/12/2026 2 250.00 237 000451 250.00 10/01/2027"},
+        {"SELECT TO_CHAR(F.DATA, 'DD/MM/YYYY') || ' ' || F.CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(F.VALOR_LIQUIDO, 'FM9990.00') || "
+         "' ' || D.ORIGEM || ' ' || TO_CHAR(D.VALOR, 'FM9990.00') || ' ' || TO_CHAR(D.DATA_VENCIMENTO, 'DD/MM/YYYY') "
+         "FROM KORVA_FIN.RECEBIMENTO_FATURA F JOIN KORVA_FIN.ITEM_CONVERSAO_RECEBER O "
+         "ON O.SEQUENCIAL_TITULO_ORIGEM = F.SEQUENCIAL_TITULO_RECEBER JOIN KORVA_FIN.ITEM_CONVERSAO_RECEBER N "
+         "ON N.SEQUENCIAL_CONVERSAO = O.SEQUENCIAL_CONVERSAO AND N.SEQUENCIAL_TITULO_DESTINO IS NOT NULL "
+         "JOIN KORVA_FIN.TITULO_RECEBER D ON D.SEQUENCIAL_TITULO_RECEBER = N.SEQUENCIAL_TITULO_DESTINO "
+         "WHERE F.CODIGO_TIPO_BAIXA = 3 AND F.SEQUENCIAL_TITULO_RECEBER = ",
+         "18/12/2026 3 250.00 D 250.00 10/01/2027"},
+        {"SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = ",
+         "18/12/2026"},
+    };
+    for (const Linha& l : linhas) {
+        SCOPED_TRACE(l.sql);
+        EXPECT_EQ(Value(l.sql + titulo), l.esperado);
+    }
+
+    ASSERT_EQ(Screen("ex_titulo_receber", "titulo_receber_historico_quatro.txt"), 0) << out << err;
+    std::vector<std::string> historico;
+    for (size_t at = out.find("DBGrid1 TDBGrid"); at != std::string::npos; at = out.find("DBGrid1 TDBGrid", at + 1)) {
+        const size_t inicio = out.find("Current=\"", at) + 9;
+        historico.push_back(out.substr(inicio, out.find('"', inicio) - inicio));
+    }
+    ASSERT_EQ(historico.size(), 4u) << out;
+    // in date order: the bank credit of the day before, then the day's receipts
+    const char* esperado[][2] = {
+        {"17/12/2026 | 17/12/2026 | 1 | Crédito em conta | 1 | DOC77 | 341 | 0912 | 12345 | Aprovação |", "| R$ | 300,00 | 0,00 | 0,00 | 300,00 |"},
+        {"18/12/2026 |  | 5 | À vista | FAT | 9101 | 0 |", "| R$ | 200,00 | 13,72 | 0,00 | 213,72 |"},
+        {"18/12/2026 |  | 3 | Conversão | FAT | 9101 | 0 |", "| R$ | 250,00 | 0,00 | 0,00 | 250,00 |"},
+        {"18/12/2026 |  | 2 | Cheque pré-datado | PRE | 000451 | 237 | 3456 | 0098765 | Aprovação |", "| R$ | 250,00 | 0,00 | 0,00 | 250,00 |"},
+    };
+    for (size_t i = 0; i < historico.size(); ++i) {
+        SCOPED_TRACE(historico[i]);
+        for (const char* parte : esperado[i]) EXPECT_NE(historico[i].find(parte), std::string::npos) << parte;
+    }
+    // the summary: nothing open of 1.000,00; 1.013,72 received, interest included
+    EXPECT_NE(out.find("txtOriginalNacional TDBText Caption=\"1.000,00\""), std::string::npos) << out;
+    EXPECT_NE(out.find("txtEmAbertoNacional TDBText Caption=\"0,00\""), std::string::npos) << out;
+    EXPECT_NE(out.find("txtLiquidadoNacional TDBText Caption=\"1.013,72\""), std::string::npos) << out;
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ TEST_F(ScreenTest, RefusesWhatIsNoScreen) {
         {{"screen", "ex_titulo_pagar"}, 2, "--script FILE is needed"},
         {{"screen", "--modal"}, 2, "no export given"},
         {{"screen", "ex_titulo_pagar", "--script", "/nonexistent/script"}, 1, "script /nonexistent/script does not exist"},
+        // the host's own receipt screen takes no export name, and the same script options
+        {{"receipt"}, 2, "--script FILE is needed"},
+        {{"receipt", "ex_titulo_receber", "--script", "x"}, 2, "unexpected argument 'ex_titulo_receber'"},
+        {{"receipt", "--user", "MARIA", "--script", "x"}, 2, "--user goes with --session"},
+        {{"receipt", "--script", "/nonexistent/script"}, 1, "script /nonexistent/script does not exist"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.err);

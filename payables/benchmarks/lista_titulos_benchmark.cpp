@@ -6,6 +6,7 @@
 
 #include "database/testing/BancoTeste.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "platform/testing/Benchmarks.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -31,7 +32,9 @@ void PrimeiraPesquisa(benchmark::State& state) {
     state.SetLabel(state.range(0) >= 100000 ? "goal: < 3 s" : "goal: < 0.5 s");
     rtl::SetClock(nullptr);
 }
-BENCHMARK(PrimeiraPesquisa)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PrimeiraPesquisa)
+    ->Arg(benchmarks::Size(10000, 100))
+    ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

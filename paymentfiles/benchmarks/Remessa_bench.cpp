@@ -2,7 +2,8 @@
 // database file, end to end: item query, validation, lotes, writing, file
 // check, batch update. Besides the time it reports the run's peak memory
 // above what the process held before it ("pico_bytes_por_item"): items are
-// read forward once, so it should stay flat as the batch grows.
+// read forward and wait in temporary files, so it should stay flat as the
+// batch grows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,11 +14,13 @@
 #include <string>
 
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoCNAB240.h"
 #include "platform/db/Database.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco.h"
 #include "platform/host/TF_Enviar_Pagamento_Banco_Senha.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/Benchmarks.h"
 #include "platform/ui/Dialogs.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +52,9 @@ void RemessaCnab240(benchmark::State& state) {
     const fs::path remessas = dir / "remessas";
     fs::remove_all(dir);
     fs::create_directories(remessas);
+    // the schemas as the tests' model holds them, built once per build
+    fs::copy_file(testes::BancoModelo(false, "KORVA"), dir / "erp.db");
     std::unique_ptr<db::Connection> conn = db::Connection::Open((dir / "erp.db").string());
-    database::CreateOrUpgrade(*conn);
     const rtl::Variant dia = rtl::Variant::FromDate(rtl::EncodeDate(2025, 3, 10));
     conn->Execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, VERSAO_LEIAUTE_ARQUIVO_PAGFOR, "
                   "DENSIDADE_GRAVACAO_PAGFOR) VALUES (756, 'Banco Cooperativo', 'CNAB 240', '089', '01600')");
@@ -121,4 +125,7 @@ void RemessaCnab240(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RemessaCnab240)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RemessaCnab240)
+    ->Arg(benchmarks::Size(1000, 20))
+    ->Arg(benchmarks::Size(10000, 50))
+    ->Arg(benchmarks::Size(100000, 100))->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,9 +2,12 @@
 // second); the typing in the dialog is timed with them.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "database/testing/BancoTeste.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/Benchmarks.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScriptedInteraction.h"
 
@@ -19,6 +22,7 @@ void BaixaQuinhentosTitulos(benchmark::State& state) {
     tela->Show();
     ui::TFormDriver d(*tela);
     int lote = 0;
+    const std::string titulos = std::to_string(benchmarks::Size(500, 50));
     for (auto _ : state) {
         state.PauseTiming();
         // 500 open titles of a supplier of its own, due today, without charges
@@ -27,7 +31,7 @@ void BaixaQuinhentosTitulos(benchmark::State& state) {
             "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
             "CODIGO_FORNECEDOR, NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
             "DATA_VENCIMENTO, VALOR, ORIGEM, SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, TIPO_DESCONTO)\n"
-            "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 500)\n"
+            "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < " + titulos + ")\n"
             "SELECT 730000 + :lote * 1000 + I, 1, 1, 2, 'PB-' || :lote || '-' || I, 3, TO_DATE('01/12/2026', "
             "'DD/MM/YYYY'), TO_DATE('18/12/2026', 'DD/MM/YYYY'), TO_DATE('18/12/2026', 'DD/MM/YYYY'), 100 + I, 'D', "
             "'A', 1, 'KORVA', 'V'\n"

@@ -6,6 +6,7 @@
 
 #include "database/testing/BancoTeste.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
+#include "platform/testing/Benchmarks.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Driver.h"
 
@@ -39,7 +40,9 @@ void PesquisaPorPeriodo(benchmark::State& state) {
     state.SetLabel(state.range(0) >= 100000 ? "goal: < 2 s" : "goal: < 1 s");
     rtl::SetClock(nullptr);
 }
-BENCHMARK(PesquisaPorPeriodo)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PesquisaPorPeriodo)
+    ->Arg(benchmarks::Size(5000, 100))
+    ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

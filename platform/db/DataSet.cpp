@@ -999,6 +999,10 @@ void TDataSet::Notify(TDataEvent event, TField* field) {
     for (TDataSource* s : copy) s->DataEvent(event, field);
 }
 
+void TDataSet::FieldFormatChanged(TField& field) {
+    if (Active()) Notify(deFieldFormatChange, &field);
+}
+
 void TDataSet::AttachDataSource(TDataSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }
@@ -1065,7 +1069,8 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
         case deUpdateRecord:
             if (OnUpdateData) OnUpdateData(*this);
             break;
-        case deCheckBrowseMode: break;
+        case deCheckBrowseMode:
+        case deFieldFormatChange: break;
         case deFieldChange:
             if (OnDataChange) OnDataChange(*this, field);
             break;

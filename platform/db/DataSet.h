@@ -40,6 +40,7 @@ enum class TDataEvent {
     deUpdateState,     // the state changed (browse, edit, insert, inactive)
     deUpdateRecord,    // about to post: controls write their pending text
     deCheckBrowseMode, // about to scroll, post, cancel or close: details post their pending edits
+    deFieldFormatChange, // a field's display or edit format changed (field given): show its text again
 };
 using enum TDataEvent;
 
@@ -220,6 +221,10 @@ public:
     void SetBlobModified(const TField& field, bool v);
     void AttachDataSource(TDataSource* source);
     void DetachDataSource(TDataSource* source);
+    // A field's display or edit format changed: the controls of an open
+    // dataset that show the field show its text again. Nothing else follows
+    // (no data change of the sources, no detail reopened).
+    void FieldFormatChanged(TField& field);
     // The connection under the dataset is closing or going away: close and
     // drop everything that points into it.
     virtual void ConnectionClosing() { CloseLeavingDetails(); }
@@ -331,6 +336,8 @@ private:
 //   deDataSetChange open, close, insert, delete, refresh, EnableControls
 //   deUpdateState   the state changed (read DataSet()->State())
 //   deUpdateRecord  before a post: write pending typed text into the field
+//   deFieldFormatChange the field's display or edit format changed: show its
+//                   text again (what the user typed and did not post stays)
 // DisableControls holds back all but deUpdateState; EnableControls then sends
 // one deDataSetChange. A grid reads other rows with TDataSet::ValueAt and
 // TField::FormatValue.

@@ -100,6 +100,22 @@ void TField::SetAsString(const std::string& v) {
 
 rtl::Variant TField::Coerce(const rtl::Variant& v) const { return v; }
 
+void TField::SetDisplayFormat(std::string v) {
+    if (v == displayFormat_) return;
+    displayFormat_ = std::move(v);
+    PropertyChanged();
+}
+
+void TField::SetEditFormat(std::string v) {
+    if (v == editFormat_) return;
+    editFormat_ = std::move(v);
+    PropertyChanged();
+}
+
+void TField::PropertyChanged() {
+    if (dataSet_) dataSet_->FieldFormatChanged(*this);
+}
+
 rtl::Variant TStringField::Coerce(const rtl::Variant& v) const {
     std::string text = v.AsString();
     // The field keeps at most Size characters, as the column does; the rest is cut.

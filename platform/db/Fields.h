@@ -69,12 +69,14 @@ public:
     std::string DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
     void SetDisplayLabel(std::string v) { displayLabel_ = std::move(v); }
     // Number or date mask used by DisplayText (FormatFloat / FormatDateTime).
+    // Changed while the dataset is open (an AfterOpen handler, say), the
+    // controls showing the field take the new text at once.
     const std::string& DisplayFormat() const { return displayFormat_; }
-    void SetDisplayFormat(std::string v) { displayFormat_ = std::move(v); }
+    void SetDisplayFormat(std::string v);
     // Number mask of the text an editor shows (Text). Unset, an editor shows
     // the plain number: the text it writes back must read as one.
     const std::string& EditFormat() const { return editFormat_; }
-    void SetEditFormat(std::string v) { editFormat_ = std::move(v); }
+    void SetEditFormat(std::string v);
     // Mask of the controls that edit the field ("99/99/0000;1;_"); the field
     // itself stores what they write.
     const std::string& EditMask() const { return editMask_; }
@@ -140,6 +142,8 @@ public:
 protected:
     // The active record's value without a copy.
     const rtl::Variant& Ref() const;
+    // A property that changes the text shown: the open dataset's controls redraw.
+    void PropertyChanged();
 
 private:
     friend class TDataSet;

@@ -74,11 +74,34 @@ const std::string& SQLArquivoPagamentoEletronico() {
 #define KORVA_CPF_13(x)                                                                     \
     "RPAD(SUBSTR(" KORVA_CGC(x) ", 1, LENGTH(" KORVA_CGC(x) ") - 2), 13, '0') || SUBSTR(" \
     KORVA_CGC(x) ", LENGTH(" KORVA_CGC(x) ") - 1, 2)"
+    // The rows of each kind, shared by the rows and by the batch's count and total.
+#define KORVA_TITULOS                                                                                          \
+    "  FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I\n"                                                            \
+    "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR\n"               \
+    "  JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE\n" \
+    "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"                         \
+    "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE\n"                                       \
+    "  LEFT JOIN KORVA_FIN.BANCO BF ON BF.CODIGO_BANCO = M.CODIGO_BANCO_FORNECEDOR\n"                           \
+    "  LEFT JOIN KORVA_RH.PARAMETRO_PAGAMENTO_INSS PI ON PI.ID_PARAMETRO_PAGAMENTO_INSS = M.ID_PARAMETRO_PAGAMENTO_INSS\n" \
+    " WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+#define KORVA_TRANSFERENCIAS                                                                              \
+    "  FROM KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"                                                    \
+    "  JOIN KORVA_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = X.SEQUENCIAL_PAGAMENTO\n"         \
+    "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"                                   \
+    "  JOIN KORVA_FIN.CONTA_CORRENTE CD ON CD.SEQUENCIAL_CONTA_CORRENTE = X.SEQUENCIAL_CONTA_CORRENTE\n"     \
+    "  JOIN KORVA_FIS.EMPRESA ED ON ED.CODIGO_EMPRESA = CD.CODIGO_EMPRESA\n"                                \
+    "  LEFT JOIN KORVA_FIN.BANCO BD ON BD.CODIGO_BANCO = CD.CODIGO_BANCO\n"                                 \
+    " WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+    // The count and the total are sub-queries of their own: over the rows
+    // (an analytic COUNT and SUM) they made the database build every row
+    // before handing out the first, once more at each reading.
     static const std::string sql =
         "SELECT /*PRG# 3613*/ V.*,\n"
         "       CASE WHEN V.DIAS_ATRASO > 0 THEN V.DIAS_ATRASO * V.MORA_DIARIA ELSE 0 END VALOR_MORA,\n"
-        "       COUNT(*) OVER () QTD_PAGAMENTOS,\n"
-        "       SUM(V.VALOR_BRUTO) OVER () VALOR_TOTAL\n"
+        "       (SELECT COUNT(*) FROM (SELECT 1 N\n" KORVA_TITULOS "UNION ALL\nSELECT 1\n" KORVA_TRANSFERENCIAS
+        "       )) QTD_PAGAMENTOS,\n"
+        "       (SELECT SUM(S.VALOR) FROM (SELECT M.VALOR\n" KORVA_TITULOS "UNION ALL\nSELECT X.VALOR\n"
+        KORVA_TRANSFERENCIAS "       ) S) VALOR_TOTAL\n"
         "  FROM (\n"
         // Title items: the chosen payment modality of each title of the batch.
         "SELECT 'D' TIPO, I.SEQUENCIAL_ITEM_PAGAMENTO, T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR,\n"
@@ -142,14 +165,7 @@ const std::string& SQLArquivoPagamentoEletronico() {
         "       M.INSTRUCAO, M.NOVO_RENAVAM, M.RENAVAM, M.PLACA, M.NUMERO_PARCELA_NOTIFICACAO,\n"
         "       M.RECONHECIMENTO_DIVIDA, M.UNIDADE_FEDERATIVA, NULL CNPJ_CPF_PAGADOR_EMPRESA,\n"
         "       TRUNC(:DATA_PAGAMENTO) DATA_PAGAMENTO_SEM_FORMATO\n"
-        "  FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I\n"
-        "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR\n"
-        "  JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE\n"
-        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-        "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE\n"
-        "  LEFT JOIN KORVA_FIN.BANCO BF ON BF.CODIGO_BANCO = M.CODIGO_BANCO_FORNECEDOR\n"
-        "  LEFT JOIN KORVA_RH.PARAMETRO_PAGAMENTO_INSS PI ON PI.ID_PARAMETRO_PAGAMENTO_INSS = M.ID_PARAMETRO_PAGAMENTO_INSS\n"
-        " WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+        KORVA_TITULOS
         "UNION ALL\n"
         // Transfers between the company's own accounts: the company holding
         // the destination account stands as supplier and payee.
@@ -186,14 +202,10 @@ const std::string& SQLArquivoPagamentoEletronico() {
         "       NULL, NULL, NULL, NULL, NULL,\n"
         "       NULL, NULL, NULL,\n"
         "       TRUNC(:DATA_PAGAMENTO)\n"
-        "  FROM KORVA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"
-        "  JOIN KORVA_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = X.SEQUENCIAL_PAGAMENTO\n"
-        "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
-        "  JOIN KORVA_FIN.CONTA_CORRENTE CD ON CD.SEQUENCIAL_CONTA_CORRENTE = X.SEQUENCIAL_CONTA_CORRENTE\n"
-        "  JOIN KORVA_FIS.EMPRESA ED ON ED.CODIGO_EMPRESA = CD.CODIGO_EMPRESA\n"
-        "  LEFT JOIN KORVA_FIN.BANCO BD ON BD.CODIGO_BANCO = CD.CODIGO_BANCO\n"
-        " WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+        KORVA_TRANSFERENCIAS
         "       ) V\n";
+#undef KORVA_TRANSFERENCIAS
+#undef KORVA_TITULOS
 #undef KORVA_CPF_13
 #undef KORVA_CGC
     return sql;

@@ -1,11 +1,17 @@
 #include "platform/print/Render.h"
 
+#include "platform/print/FontFiles.h"
 #include "platform/print/Pictures.h"
 #include "platform/print/QpdfMerge.h"
+#include "platform/print/SharedParts.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,11 +25,27 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVA_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVA_LEAK_CHECKS 1
+#endif
+#endif
+#ifndef KORVA_LEAK_CHECKS
+#define KORVA_LEAK_CHECKS 0
+#endif
+#if KORVA_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -48,25 +70,99 @@ cairo_font_face_t* ModuleCountFace() {
     return cairo_toy_font_face_create(kModuleCountFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 }
 
+// A font file loaded by this module: its bytes without hinting, and the
+// FreeType face over them that cairo draws and embeds.
+struct MemoryFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string bytes;
+    ~MemoryFace() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
 struct FontFaces {
     std::mutex mutex;
     std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
     std::map<std::tuple<std::string, double, double, double, uint32_t>, cairo_surface_t*> barGroups;
+    std::vector<std::unique_ptr<MemoryFace>> memoryFaces;
     cairo_font_face_t* moduleCount = ModuleCountFace();
     ~FontFaces() {
         for (auto& [key, face] : faces) cairo_font_face_destroy(face);
         for (auto& [key, group] : barGroups) cairo_surface_destroy(group);
         const bool lastModule = cairo_font_face_get_reference_count(moduleCount) == 1;
         cairo_font_face_destroy(moduleCount);
-        if (!lastModule) return;
+        if (!lastModule) {
+            // cairo's caches may still hold this module's faces, and other
+            // modules go on drawing: the faces stay for the process's life.
+            for (auto& kept : memoryFaces) KeepForever(kept.release());
+            return;
+        }
         cairo_debug_reset_static_data();
+        memoryFaces.clear();
         FcFini();
+    }
+    static void KeepForever(MemoryFace* face) {
+#if KORVA_LEAK_CHECKS
+        __lsan_ignore_object(face);
+#else
+        (void)face;
+#endif
     }
 };
 
 FontFaces& Cache() {
     static FontFaces cache;
     return cache;
+}
+
+const cairo_font_options_t* UnhintedMetrics();
+
+// The face of the font file fontconfig picks for the family and style, as
+// cairo's toy face would pick it, loaded without its hinting: the output never
+// hints, and a PDF embeds every byte of what it uses (half of a slip's file
+// was hinting). nullptr when the file is not one plain TrueType font.
+cairo_font_face_t* UnhintedFace(const TFont& font, FontFaces& cache) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Name.c_str()));
+    FcPatternAddInteger(pattern, FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    cairo_ft_font_options_substitute(UnhintedMetrics(), pattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* resolved = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!resolved) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(resolved, FC_EMBOLDEN, 0, &embolden);
+    std::string bytes;
+    if (FcPatternGetString(resolved, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetInteger(resolved, FC_INDEX, 0, &index) == FcResultMatch && index == 0 && !embolden) {
+        std::ifstream in(reinterpret_cast<const char*>(file), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        bytes = WithoutHinting(bytes);
+    }
+    auto loaded = std::make_unique<MemoryFace>();
+    loaded->bytes = std::move(bytes);
+    if (loaded->bytes.empty() || FT_Init_FreeType(&loaded->library) != 0 ||
+        FT_New_Memory_Face(loaded->library, reinterpret_cast<const FT_Byte*>(loaded->bytes.data()),
+                           static_cast<FT_Long>(loaded->bytes.size()), 0, &loaded->face) != 0) {
+        FcPatternDestroy(resolved);
+        return nullptr;
+    }
+    FcPatternAddFTFace(resolved, FC_FT_FACE, loaded->face);
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(resolved);
+    FcPatternDestroy(resolved);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        return nullptr;
+    }
+    cache.memoryFaces.push_back(std::move(loaded));
+    return face;
 }
 
 cairo_font_face_t* FontFace(const TFont& font) {
@@ -76,9 +172,11 @@ cairo_font_face_t* FontFace(const TFont& font) {
     auto key = std::make_tuple(font.Name, font.Bold, font.Italic);
     auto it = faces.find(key);
     if (it != faces.end()) return it->second;
-    cairo_font_face_t* face = cairo_toy_font_face_create(
-        font.Name.c_str(), font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        font.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face = UnhintedFace(font, cache);
+    if (!face)
+        face = cairo_toy_font_face_create(font.Name.c_str(),
+                                          font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                          font.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     faces.emplace(key, face);
     return face;
 }
@@ -137,6 +235,33 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The bars of op as two stroked paths, one of the narrow and one of the wide
+// bars: a vertical segment as wide as its bar with butt ends covers exactly
+// the bar's rectangle, in half the numbers a filled rectangle takes (a slip's
+// page is mostly numbers, and writing them is most of its cost).
+void StrokeBars(cairo_t* cr, const TBarcodeOp& op) {
+    SetColor(cr, op.Color);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const double wide = op.Narrow * op.Ratio;
+    for (const char kind : {'0', '1'}) {
+        const double w = kind == '1' ? wide : op.Narrow;
+        bool any = false;
+        double x = op.Left;
+        for (size_t j = 0; j < op.Pattern.size(); ++j) {
+            const double width = op.Pattern[j] == '1' ? wide : op.Narrow;
+            if (j % 2 == 0 && op.Pattern[j] == kind) {
+                cairo_move_to(cr, x + width / 2, op.Top);
+                cairo_line_to(cr, x + width / 2, op.Top + op.Height);
+                any = true;
+            }
+            x += width;
+        }
+        if (!any) continue;
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    }
+}
+
 // The bars of one group of elements (start, a digit pair, stop) drawn once
 // and reused: a PDF holds each group once and places it by reference, so a
 // bar code costs a few placements instead of a hundred rectangles per page.
@@ -152,30 +277,14 @@ cairo_surface_t* BarGroup(const std::string& elements, const TBarcodeOp& op) {
     cairo_rectangle_t extents{0, 0, width, op.Height};
     cairo_surface_t* group = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     cairo_t* cr = cairo_create(group);
-    SetColor(cr, op.Color);
-    double x = 0;
-    for (size_t j = 0; j < elements.size(); ++j) {
-        double w = elements[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
-        if (j % 2 == 0) cairo_rectangle(cr, x, 0, w, op.Height);
-        x += w;
-    }
-    cairo_fill(cr);
+    TBarcodeOp bars = op;
+    bars.Left = 0;
+    bars.Top = 0;
+    bars.Pattern = elements;
+    StrokeBars(cr, bars);
     cairo_destroy(cr);
     cache.barGroups.emplace(key, group);
     return group;
-}
-
-// Bars drawn as one filled path: cheaper than shared groups when the bar
-// code's groups are not placed again on other pages.
-void FillBars(cairo_t* cr, const TBarcodeOp& op) {
-    SetColor(cr, op.Color);
-    double x = op.Left;
-    for (size_t j = 0; j < op.Pattern.size(); ++j) {
-        double w = op.Pattern[j] == '1' ? op.Narrow * op.Ratio : op.Narrow;
-        if (j % 2 == 0) cairo_rectangle(cr, x, op.Top, w, op.Height);
-        x += w;
-    }
-    cairo_fill(cr);
 }
 
 // The surfaces placed directly in one content stream (a page or a form). A
@@ -206,8 +315,10 @@ void PlaceSurface(cairo_t* cr, cairo_surface_t* source, double x, double y, doub
 
 void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups, Placed& placed) {
     if (op.Pattern.empty()) return;
+    // drawn directly: cheaper than shared groups when the bar code's groups
+    // are not placed again on other pages
     if (!shareGroups) {
-        FillBars(cr, op);
+        StrokeBars(cr, op);
         return;
     }
     // groups of even length, so each starts on a bar: the 4 start elements,
@@ -229,7 +340,7 @@ void DrawBarcode(cairo_t* cr, const TBarcodeOp& op, bool shareGroups, Placed& pl
             TBarcodeOp piece = op;
             piece.Left = x;
             piece.Pattern = elements;
-            FillBars(cr, piece);
+            StrokeBars(cr, piece);
         }
         x += width;
         pos += len;
@@ -321,6 +432,51 @@ cairo_surface_t* DecodePicture(const std::vector<uint8_t>& bytes) {
     return img;
 }
 
+// The pixels of the pictures decoded lately, for every document of the
+// process: a run of slips shows the same few bank logos on every file. Each
+// document still gets a surface of its own (cairo writes into the surfaces it
+// draws, so one is never shared between documents or threads).
+struct DecodedPixels {
+    cairo_format_t format;
+    int width, height, stride;
+    std::vector<unsigned char> data;
+};
+
+cairo_surface_t* DecodedPicture(const std::vector<uint8_t>& bytes) {
+    static std::mutex mutex;
+    static std::map<std::vector<uint8_t>, std::shared_ptr<const DecodedPixels>> decoded;
+    constexpr size_t kKept = 64;
+    std::shared_ptr<const DecodedPixels> pixels;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = decoded.find(bytes); it != decoded.end()) pixels = it->second;
+    }
+    if (!pixels) {
+        cairo_surface_t* img = DecodePicture(bytes);
+        cairo_surface_flush(img);
+        auto made = std::make_shared<DecodedPixels>();
+        made->format = cairo_image_surface_get_format(img);
+        made->width = cairo_image_surface_get_width(img);
+        made->height = cairo_image_surface_get_height(img);
+        made->stride = cairo_image_surface_get_stride(img);
+        const unsigned char* data = cairo_image_surface_get_data(img);
+        made->data.assign(data, data + static_cast<size_t>(made->stride) * made->height);
+        cairo_surface_destroy(img);
+        pixels = made;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (decoded.size() >= kKept) decoded.clear();
+        decoded.emplace(bytes, pixels);
+    }
+    cairo_surface_t* img = cairo_image_surface_create(pixels->format, pixels->width, pixels->height);
+    if (cairo_image_surface_get_stride(img) != pixels->stride) {
+        cairo_surface_destroy(img);
+        throw EPrintError("Imagem inválida: formato de pixels inesperado");
+    }
+    std::memcpy(cairo_image_surface_get_data(img), pixels->data.data(), pixels->data.size());
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
 // The pictures and forms of one document, each decoded or recorded once: a
 // PDF then holds one copy of a picture however many pages or boxes show it.
 struct FormCache {
@@ -334,7 +490,7 @@ struct FormCache {
 void DrawImage(cairo_t* cr, const TImageOp& op, FormCache& cache, Placed& placed) {
     if (op.Picture.empty() || op.Width <= 0 || op.Height <= 0) return;
     cairo_surface_t*& cached = cache.images[op.Picture];
-    if (!cached) cached = DecodePicture(op.Picture);
+    if (!cached) cached = DecodedPicture(op.Picture);
     cairo_surface_t* img = cairo_surface_reference(cached);
     int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
     cairo_save(cr);
@@ -481,7 +637,8 @@ private:
 };
 
 
-void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms);
+void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms, const TFormOp* lead = nullptr,
+              const std::vector<bool>* stays = nullptr);
 
 void DrawForm(cairo_t* cr, const TFormOp& op, FormCache& forms, Placed& placed) {
     if (!op.Form) return;
@@ -509,10 +666,15 @@ struct FormCacheOwner {
     }
 };
 
-void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms) {
+// The page's operations, or those of stays only, after the lead form.
+void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms, const TFormOp* lead,
+              const std::vector<bool>* stays) {
     Batch batch(cr);
     Placed placed;  // this page's or this form's own content stream
-    for (const TDrawOp& any : page.Ops) {
+    if (lead) DrawForm(cr, *lead, forms, placed);
+    for (size_t at = 0; at < page.Ops.size(); ++at) {
+        if (stays && !(*stays)[at]) continue;
+        const TDrawOp& any = page.Ops[at];
         if (const auto* l = std::get_if<TLineOp>(&any)) {
             batch.Line(*l);
             continue;
@@ -594,10 +756,27 @@ std::string PageText(const TPage& page) {
 }
 
 double TextWidth(const std::string& text, const TFont& font) {
+    // Word wrap measures the same lines again and again (every slip of a
+    // run wraps the same instructions): widths measured lately are kept.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, double> measured;
+    constexpr size_t kKept = 8192;
+    std::string key = font.Name;
+    key.push_back('\0');
+    for (double v : {font.Size, font.Stretch}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key.push_back(static_cast<char>(font.Bold << 1 | font.Italic));
+    key.append(text);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = measured.find(key); it != measured.end()) return it->second;
+    }
     cairo_t* cr = MeasureContext();
     SelectFont(cr, font);
     cairo_text_extents_t te;
     cairo_text_extents(cr, text.c_str(), &te);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (measured.size() >= kKept) measured.clear();
+    measured.emplace(std::move(key), te.x_advance);
     return te.x_advance;
 }
 
@@ -625,6 +804,10 @@ std::string DrawPdf(const TDocument& doc, int first, int last,
                     const std::function<cairo_surface_t*(double, double)>& surfaceOf) {
     FormCacheOwner forms;  // outlives the surface that refers to the forms
     forms.forms.shareBarGroups = last > first;
+    // a page that repeats what other pages draw refers to one stored copy
+    std::vector<const TPage*> given;
+    for (int i = first; i <= last; ++i) given.push_back(&doc.Pages[i]);
+    const TSharedParts shared = last > first ? PlanSharedParts(given) : TSharedParts();
     const TPage& p0 = doc.Pages[first];
     cairo_surface_t* surface = surfaceOf(p0.Width * kPointsPerMm, p0.Height * kPointsPerMm);
     cairo_t* cr = cairo_create(surface);
@@ -635,7 +818,13 @@ std::string DrawPdf(const TDocument& doc, int first, int last,
             cairo_pdf_surface_set_size(surface, page.Width * kPointsPerMm, page.Height * kPointsPerMm);
             cairo_save(cr);
             cairo_scale(cr, kPointsPerMm, kPointsPerMm);
-            DrawPage(cr, page, forms.forms);
+            const size_t at = static_cast<size_t>(i - first);
+            if (!shared.Form.empty() && shared.Form[at]) {
+                const TFormOp lead{shared.Form[at], 0, 0};
+                DrawPage(cr, page, forms.forms, &lead, &shared.Stays[at]);
+            } else {
+                DrawPage(cr, page, forms.forms);
+            }
             cairo_restore(cr);
             cairo_show_page(cr);
         }

@@ -311,7 +311,11 @@ std::string ExpandReportFileName(const std::string& name) {
 // ---- bands ----
 
 void TBand::Remove(const TReportComponent& component) {
+    // asked before the erase: the component dies with its entry
+    const bool region = dynamic_cast<const TRegion*>(&component) != nullptr;
+    const size_t before = components_.size();
     std::erase_if(components_, [&](const auto& c) { return c.get() == &component; });
+    if (components_.size() != before && region) --regions_;
 }
 
 void TBand::BringToFront(const TReportComponent& component) {
@@ -382,6 +386,7 @@ namespace {
 // The component of that name in the band or in one of its regions.
 TReportComponent* FindInBand(const TBand& band, const std::string& name) {
     if (TReportComponent* c = band.FindComponent(name)) return c;
+    if (!band.HasRegions()) return nullptr;
     for (const auto& c : band.Components())
         if (auto* region = dynamic_cast<TRegion*>(c.get()))
             if (TReportComponent* inner = FindInBand(region->Contents(), name)) return inner;

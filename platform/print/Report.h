@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/print/Barcode.h"
@@ -234,6 +235,7 @@ public:
         c->Name = name;
         T& ref = *c;
         components_.push_back(std::move(c));
+        if constexpr (std::is_base_of_v<TRegion, T>) ++regions_;
         return ref;
     }
     void Remove(const TReportComponent& component);
@@ -242,11 +244,14 @@ public:
     void SendToBack(const TReportComponent& component);
     const std::vector<std::unique_ptr<TReportComponent>>& Components() const { return components_; }
     TReportComponent* FindComponent(const std::string& name) const;
+    // Whether any component is a region (a search by name looks inside).
+    bool HasRegions() const { return regions_ > 0; }
     // Right edge of the rightmost component (0 when the band is empty).
     double RightmostEdge() const;
 
 private:
     std::vector<std::unique_ptr<TReportComponent>> components_;
+    int regions_ = 0;
 };
 
 template <class T>

@@ -145,6 +145,11 @@ void TFieldDataLink::DataEvent(db::TDataEvent event, db::TField* field) {
             modified_ = false;
             if (OnDataChange) OnDataChange();
             break;
+        case db::deFieldFormatChange:
+            // the text shown again; what the user typed and did not write stays
+            if (modified_ || (field && field != Field())) break;
+            if (OnDataChange) OnDataChange();
+            break;
         case db::deCheckBrowseMode: break;
     }
 }

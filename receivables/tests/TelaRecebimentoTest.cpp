@@ -577,10 +577,9 @@ TEST_F(TelaRecebimentoTest, HistoryAndSettledReceiptsShowTheirDatesAsDates) {
     }
 }
 
-// The summary's amounts of a CASE over a server routine and of NVL(SUM(...), 0)
-// come to the dataset as whole-number fields, which do not apply a display
-// format yet. Enabled once every field class applies its DisplayFormat.
-TEST_F(TelaRecebimentoTest, DISABLED_SummaryAmountsTakeTheirDisplayFormat) {
+// The summary's amounts show with two decimals, whole amounts too: the
+// received amounts take their display format after their query opened.
+TEST_F(TelaRecebimentoTest, SummaryAmountsTakeTheirDisplayFormat) {
     RecebeTresTitulos();
     EditorDoTitulo(script_, 902, [&](TF_Titulo_Receber_Novo_Detalhe& ed) {
         EXPECT_EQ(ed.txtOriginalNacional->Caption(), "500,00");

@@ -13,9 +13,11 @@
 
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "database/Database.h"
+#include "database/testing/BancoModelo.h"
 #include "platform/db/Database.h"
 #include "platform/db/engine/Connection.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/Benchmarks.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "reportplug/U_RExtratoOrdemVenda.h"
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kOrdem = 9100;
-constexpr int kProdutos = 2000;
+const int kProdutos = static_cast<int>(benchmarks::Size(2000, 100));
 constexpr int kContas = 60;
 
 // The database, the form showing and the folder of the PDF, set up once per
@@ -51,12 +53,11 @@ public:
 
 private:
     void Prepara() {
-        database::RegisterRoutines();
+        // the demo database as the tests' model holds it (schemas and demo rows, built by KORVA)
+        fs::copy_file(testes::BancoModelo(true, "KORVA"), dir_ / "erp.db");
         db::OpenOptions options;
         options.user = "KORVA";
         conn_ = db::Connection::Open((dir_ / "erp.db").string(), options);
-        database::CreateOrUpgrade(*conn_);
-        database::LoadDemo(*conn_);
         Preenche();
         conn_->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
         database_ = std::make_unique<db::TDatabase>();

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "database/Database.h"
+#include "platform/testing/Benchmarks.h"
 #include "returnfiles/EngineSentItems.h"
 #include "returnfiles/MemoryReturnScreen.h"
 #include "returnfiles/U_ProcessarRetornoCNAB240.h"
 
 namespace {
 
-constexpr int kDetails = 100000;
+const int kDetails = static_cast<int>(benchmarks::Size(100000, 2000));
 
 std::string Record(std::initializer_list<std::pair<int, std::string>> fields) {
     std::string r(240, ' ');

@@ -1,5 +1,7 @@
 // The printed slip: the fills of the four layouts and the output operations
 // (preview, print, PDF file, pictures).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -411,13 +413,34 @@ private:
     std::optional<TBolCodBar> codigo_;
 };
 
+// The bytes into the file made for them, with the mode a new file gets.
+void GravarBytes(const std::string& caminho, const std::string& bytes) {
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw rtl::Exception("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(errno));
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    bool gravado = ::fchmod(fd, 0666 & ~mascara) == 0;
+    for (size_t feito = 0; gravado && feito < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) gravado = false;
+        else feito += static_cast<size_t>(n);
+    }
+    const int erro = errno;
+    if (::close(fd) != 0) gravado = false;
+    if (!gravado) throw rtl::Exception("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(erro));
+}
+
 // Writes the document into folder under name, or name + "-2", "-3" ... when
 // the name is taken: the file appears complete, never replaces another and
 // never follows a link planted under its name.
 std::string GravarExclusivo(const print::TDocument& doc, const std::string& pasta, const std::string& nome) {
+    // Made in memory and written into the temporary file in one go: a file
+    // renamed over another makes the file system flush it at once.
+    const std::string pdf = print::PdfBytes(doc);
     const std::string temporario = ArquivoTemporario("boleto-", ".part");
     try {
-        print::SavePdf(doc, temporario);
+        GravarBytes(temporario, pdf);
         const std::string base = nome.size() > 4 && nome.ends_with(".pdf") ? nome.substr(0, nome.size() - 4) : nome;
         const std::string extensao = nome.size() > base.size() ? ".pdf" : "";
         for (int n = 1;; ++n) {

@@ -7,6 +7,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/Benchmarks.h"
 #include "slips/U_EdocImpressaoBoleto.h"
 
 namespace {
@@ -26,7 +27,8 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
     const double modelos[] = {33001, 33002, 33003, 33004, 33005, 33006, 33007, 33008};
     const double primeira =
         banco.Valor("SELECT NVL(MAX(SEQUENCIAL_TITULO_RECEBER), 0) + 1 FROM KORVA_FIN.TITULO_RECEBER").AsFloat();
-    for (int i = 0; i < 1000; ++i)
+    const int titulos = static_cast<int>(benchmarks::Size(1000, 40));
+    for (int i = 0; i < titulos; ++i)
         banco.Host().Execute(
             "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
             "NUMERO_TITULO, NUMERO_TITULO_BANCO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, "
@@ -43,11 +45,11 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
         f.ImpressaoBoletoPelaTelaTituloReceber = true;
         f.Imprimir = 0;
         LimpaClausulaIn(10);
-        for (int i = 0; i < 1000; ++i) InsereClausulaIn(10, rtl::Variant(primeira + i));
+        for (int i = 0; i < titulos; ++i) InsereClausulaIn(10, rtl::Variant(primeira + i));
         if (!f.GerarBoleto("M", "I", 0, rtl::EncodeDate(2026, 12, 18), "", true, false, false))
             state.SkipWithError("the run failed");
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * titulos);
     rtl::SetClock(nullptr);
 }
 BENCHMARK(BM_MilTitulosDaSelecaoAoArquivoUnido)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

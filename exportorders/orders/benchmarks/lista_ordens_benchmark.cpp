@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "database/testing/BancoTeste.h"
+#include "platform/testing/Benchmarks.h"
 #include "exportorders/orders/U_OrdemVendaExportacao.h"
 
 namespace {
@@ -12,13 +13,14 @@ void BM_ListaOrdemVenda(benchmark::State& state) {
     // 10,000 orders by doubling one row, then cutting the excess
     banco.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, CODIGO_CLIENTE, "
                          "PAIS_DESTINO, CATEGORIA, TIPO) VALUES (100001, 1, 'Ordem', 5101, 2, 'C', 'ED')");
-    for (int64_t n = 1; n < 10000; n *= 2)
+    const int64_t ordens = benchmarks::Size(10000, 500);
+    for (int64_t n = 1; n < ordens; n *= 2)
         banco.Host().Execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, CODIGO_CLIENTE, "
                              "PAIS_DESTINO, CATEGORIA, TIPO) SELECT ID_ORDEM_VENDA + :1, CODIGO_EMPRESA, DESCRICAO, "
                              "CODIGO_CLIENTE, PAIS_DESTINO, CATEGORIA, TIPO FROM KORVA_VEN.ORDEM_VENDA "
                              "WHERE ID_ORDEM_VENDA BETWEEN 100001 AND 100000 + :2",
                              {rtl::Variant(n), rtl::Variant(n)});
-    banco.Host().Execute("DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA > 110000");
+    banco.Host().Execute("DELETE FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA > :1", {rtl::Variant(100000 + ordens)});
     db::TQuery q("MainTable");
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText(SqlOrdemVendaExportacao);

@@ -2,8 +2,11 @@
 """The screens in a real browser: erphost serve on a copy of the demo, headless
 Chromium through chromedriver, walked as a user walks them.
 
-    serve_test.py BIN_DIR WORK_DIR
+    serve_test.py BIN_DIR WORK_DIR [TEST...]
 
+The tests named (all when none is) run each on its own server and copy of the
+demo: the test run starts one process a test, side by side, on the demo
+database KORVA_DEMO_MODEL names (else init makes one per build of erphost).
 Screenshots of what each step saw go to WORK_DIR/screenshots. Run with
 Debian's /usr/bin/python3 (python3-selenium)."""
 
@@ -50,7 +53,7 @@ class Server:
         os.makedirs(SHOTS, exist_ok=True)
         self.db = os.path.join(WORK, "erp.db")
         # one demo model per build of erphost
-        model = os.path.join(WORK, "modelo-%d.db" % int(os.path.getmtime(ERPHOST)))
+        model = os.environ.get("KORVA_DEMO_MODEL") or os.path.join(WORK, "modelo-%d.db" % int(os.path.getmtime(ERPHOST)))
         if not os.path.exists(model):
             subprocess.run([ERPHOST, "--db", model + ".new", "init", "--demo", "--force"], check=True,
                            stdout=subprocess.DEVNULL, cwd=WORK)
@@ -64,6 +67,10 @@ class Server:
         self.remessas = os.path.join(WORK, "remessas")
         shutil.rmtree(self.remessas, ignore_errors=True)
         os.makedirs(self.remessas)
+        with sqlite3.connect(self.db) as c:
+            c.execute("UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = ?",
+                      (self.remessas + "/",))
+        c.close()
         self.process = subprocess.Popen([ERPHOST, "--db", self.db, "serve", "--port", str(self.port),
                                          "--worker-timeout", "60", "--output", self.remessas],
                                         stdout=subprocess.PIPE, stderr=self.log, cwd=WORK, text=True,
@@ -390,6 +397,11 @@ class ServeTest(unittest.TestCase):
         pids = [int(l.split("worker ")[1].rstrip(")"))
                 for l in self.server.log_text().splitlines() if "opened ex_titulo_pagar" in l and "worker " in l]
         p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        # a title of the test's own for the other tab's list to find: the
+        # test runs on a copy of the demo as init made it
+        new_title(p, "NF-9406", "10,00")
+        p.click("B_Grava")
+        p.wait_form("F_Titulo_Pagar")
         os.kill(pids[-1], 9)
         p.driver.execute_script("activate(arguments[0])", first)
         p.click("B_Pesquisa")
@@ -434,4 +446,4 @@ class ServeTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -537,6 +538,141 @@ int RecordWrites(void* writes, int action, const char* table, const char*, const
     return SQLITE_OK;
 }
 
+// ---- columns added in a run (ALTER TABLE t ADD c ...)
+//
+// SQLite reads the whole schema again after every ALTER TABLE ... ADD, and
+// the schema scripts add a thousand columns one statement at a time. A run
+// of plain added columns is written into the tables' CREATE texts as SQLite
+// itself writes them (", " and the column's text before the first table
+// constraint, else before the closing parenthesis), and the schema is read
+// once for the run.
+
+// Offset in a stored CREATE TABLE text where SQLite puts a column added: the
+// comma before the first table constraint, else the list's closing
+// parenthesis; npos when the text is not read.
+size_t AddedColumnOffset(const std::string& sql) {
+    int depth = 0;
+    size_t i = 0, pendingComma = std::string::npos;
+    const size_t n = sql.size();
+    auto word = [&](size_t at) {
+        size_t e = at;
+        while (e < n && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_' || sql[e] == '$')) ++e;
+        return e;
+    };
+    while (i < n) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            size_t e = i + 1;
+            while (e < n) {
+                if (sql[e] == close) {
+                    if (close != ']' && e + 1 < n && sql[e + 1] == close) {
+                        e += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++e;
+            }
+            if (e >= n) return std::string::npos;
+            i = e + 1;
+            pendingComma = std::string::npos;
+            continue;
+        }
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const size_t e = sql.find("*/", i + 2);
+            if (e == std::string::npos) return std::string::npos;
+            i = e + 2;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth == 1) return i;
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            pendingComma = i;
+            ++i;
+            continue;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            const size_t e = word(i);
+            if (depth == 1 && pendingComma != std::string::npos) {
+                const std::string w = UpperAscii(sql.substr(i, e - i));
+                if (w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "CHECK" || w == "FOREIGN")
+                    return pendingComma;
+            }
+            i = e;
+            pendingComma = std::string::npos;
+            continue;
+        }
+        pendingComma = std::string::npos;
+        ++i;
+    }
+    return std::string::npos;
+}
+
+// A translated "ALTER TABLE name ADD [COLUMN] definition" whose column is
+// plain (a name, a type, a constant default or NULL): the table's name as
+// written and the definition as SQLite would copy it into the CREATE text.
+struct AddedColumn {
+    std::string table;
+    std::string column;      // upper case, to find two of the same name
+    std::string definition;
+    std::string sql;         // the translated statement
+};
+
+std::optional<AddedColumn> PlainAddedColumn(const std::string& sql) {
+    const std::vector<Token> tokens = Tokenize(sql);
+    std::vector<const Token*> sig;
+    for (const Token& t : tokens)
+        if (t.IsSignificant()) sig.push_back(&t);
+    if (sig.size() < 6 || !sig[0]->Is("ALTER") || !sig[1]->Is("TABLE")) return std::nullopt;
+    // one name, quoted or bare: "OWNER.TABLE"
+    const Token& name = *sig[2];
+    if (name.kind != TokenKind::QuotedName && name.kind != TokenKind::Word) return std::nullopt;
+    if (!sig[3]->Is("ADD")) return std::nullopt;
+    size_t col = 4;
+    if (sig[col]->Is("COLUMN")) ++col;
+    if (col + 1 >= sig.size()) return std::nullopt;
+    if (sig[col]->kind != TokenKind::Word && sig[col]->kind != TokenKind::QuotedName) return std::nullopt;
+    for (size_t i = col + 1; i < sig.size(); ++i) {
+        const Token& t = *sig[i];
+        if (t.kind == TokenKind::Word)
+            for (const char* w : {"PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "GENERATED", "AS", "CONSTRAINT", "NOT",
+                                  "COLLATE", "ADD", "DROP", "RENAME"})
+                if (t.Is(w)) return std::nullopt;
+        if (t.kind == TokenKind::Param) return std::nullopt;
+    }
+    // the definition's text: from the column's name to the end, less
+    // trailing blanks and semicolons, and no comment in it
+    size_t start = 0;
+    for (const Token& t : tokens) {
+        if (&t == sig[col]) break;
+        start += t.text.size();
+    }
+    if (sql.compare(start, sig[col]->text.size(), sig[col]->text) != 0) return std::nullopt;
+    std::string definition = sql.substr(start);
+    while (!definition.empty() && (definition.back() == ';' || std::isspace(static_cast<unsigned char>(definition.back()))))
+        definition.pop_back();
+    if (definition.find("--") != std::string::npos || definition.find("/*") != std::string::npos) return std::nullopt;
+    AddedColumn added;
+    added.table = name.kind == TokenKind::QuotedName ? name.text.substr(1, name.text.size() - 2) : name.text;
+    if (added.table.find('"') != std::string::npos) return std::nullopt;
+    added.column = UpperAscii(sig[col]->kind == TokenKind::QuotedName ? sig[col]->text.substr(1, sig[col]->text.size() - 2)
+                                                                      : sig[col]->text);
+    added.definition = std::move(definition);
+    added.sql = sql;
+    return added;
+}
+
 struct CacheEntry {
     Translation tr;
     sqlite3_stmt* idle = nullptr;   // a prepared statement ready for reuse
@@ -633,6 +769,7 @@ public:
         if (session_) session_->routineConnection.reset();
         ForgetTranslations();
         sqlite3_finalize(versionStatement_);
+        sqlite3_finalize(mainVersionStatement_);
         if (owned_) sqlite3_close_v2(db_);
     }
 
@@ -655,6 +792,27 @@ public:
         return st->RowsAffected();
     }
 
+    void ExecuteScript(const std::vector<std::string>& statements) override {
+        for (size_t i = 0; i < statements.size();) {
+            std::vector<AddedColumn> run;
+            size_t end = i;
+            if (link_.empty())
+                for (; end < statements.size(); ++end) {
+                    std::optional<AddedColumn> added = AddedColumnOf(statements[end]);
+                    if (!added) break;
+                    run.push_back(std::move(*added));
+                }
+            if (run.size() > 1)
+                if (const size_t added = AddColumns(run)) {
+                    i += added;
+                    continue;
+                }
+            // on its own, with its own messages
+            if (IsAlterTable(statements[i])) DropAllTypeTriggers();
+            Execute(statements[i++], {});
+        }
+    }
+
     void StartTransaction() override {
         EndSequenceDraw(true);
         if (InTransaction()) throw rtl::EDatabaseError("A transaction is already active");
@@ -667,6 +825,7 @@ public:
         if (InTransaction()) ExecDirect(db_, "COMMIT");
     }
     void Rollback() override {
+        columns_.clear();  // a rollback can take a schema back to a version seen before
         if (EndSequenceDraw(true)) return;
         if (InTransaction()) ExecDirect(db_, "ROLLBACK");
     }
@@ -688,6 +847,12 @@ public:
         s->LeaveSequenceDraw();
         if (sqlite3_get_autocommit(db_) == 0) ExecDirect(db_, commit ? "COMMIT" : "ROLLBACK");
         return true;
+    }
+
+    uint64_t DataVersion() const override {
+        unsigned int version = 0;
+        Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version));
+        return version;
     }
 
     int DropStoredTypeTriggers() override {
@@ -771,6 +936,23 @@ public:
         if (current) typedVersion_ = TempSchemaVersion();
     }
 
+    // All of the handle's type triggers, before a script changes a table:
+    // SQLite would read them all again with the schema, each time. Each
+    // table's come back with its next write.
+    void DropAllTypeTriggers() {
+        std::vector<std::string> names;
+        sqlite3_stmt* st = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_,
+                                      "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND "
+                                      "substr(name, 1, length(tbl_name) + 1) = tbl_name || '#'",
+                                      -1, &st, nullptr));
+        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        typed_.clear();
+        for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER temp.\"" + name + "\"");
+        typedVersion_ = TempSchemaVersion();
+    }
+
     // Statement cache: a statement taken from the cache comes back on release.
     std::shared_ptr<CacheEntry> Entry(const std::string& text) {
         auto it = cache_.find(text);
@@ -837,6 +1019,7 @@ public:
         if (!entry.idle && entry.cached) entry.idle = s;
         else sqlite3_finalize(s);
     }
+    void ForgetColumnTypes() { columns_.clear(); }
     // After DDL the owners' names may resolve differently: translate again.
     void ForgetTranslations() {
         ++translationGeneration;
@@ -849,6 +1032,7 @@ public:
         }
         cache_.clear();
         routines_.reset();
+        columns_.clear();
     }
 
     // BlockRunner
@@ -881,6 +1065,125 @@ public:
     }
 
 private:
+    // The first words of a statement (none when it cannot be read).
+    static std::vector<Token> Head(const std::string& text, size_t words) {
+        std::vector<Token> head;
+        try {
+            for (const Token& t : Tokenize(text))
+                if (t.IsSignificant() && head.size() < words) head.push_back(t);
+        } catch (const rtl::EDatabaseError&) {
+            head.clear();
+        }
+        return head;
+    }
+    static bool IsAlterTable(const std::string& text) {
+        const std::vector<Token> head = Head(text, 2);
+        return head.size() == 2 && head[0].Is("ALTER") && head[1].Is("TABLE");
+    }
+    std::optional<AddedColumn> AddedColumnOf(const std::string& text) {
+        // only an ALTER TABLE ... ADD is worth translating here
+        const std::vector<Token> head = Head(text, 6);
+        if (head.size() < 5 || !head[0].Is("ALTER") || !head[1].Is("TABLE") ||
+            std::none_of(head.begin() + 3, head.end(), [](const Token& t) { return t.Is("ADD"); }))
+            return std::nullopt;
+        Translation tr;
+        try {
+            tr = Translate(text, Catalog());
+        } catch (const rtl::EDatabaseError&) {
+            return std::nullopt;  // run on its own, it raises with its message
+        }
+        if (tr.kind != Translation::Kind::Query || tr.alteredTable.empty()) return std::nullopt;
+        return PlainAddedColumn(tr.sql);
+    }
+    // Writes the leading columns of a run into their tables' CREATE texts and
+    // reads the schema once; the number written, none where SQLite would
+    // refuse the first or its table's text is not one this knows how to extend.
+    size_t AddColumns(const std::vector<AddedColumn>& run) {
+        struct Table {
+            std::string name, sql;
+            size_t at = 0;
+            bool extended = false;
+        };
+        std::vector<Table> tables;
+        std::set<std::pair<std::string, std::string>> seen;
+        size_t accepted = 0;
+        for (const AddedColumn& added : run) {
+            // what SQLite checks when it prepares the statement: the table, the column's name, its default
+            sqlite3_stmt* probe = nullptr;
+            const int rc = sqlite3_prepare_v2(db_, added.sql.c_str(), -1, &probe, nullptr);
+            sqlite3_finalize(probe);
+            if (rc != SQLITE_OK) break;
+            // the same name twice in the run: the second must fail as it would alone
+            if (seen.count({UpperAscii(added.table), added.column})) break;
+            auto t = std::find_if(tables.begin(), tables.end(),
+                                  [&](const Table& x) { return UpperAscii(x.name) == UpperAscii(added.table); });
+            if (t == tables.end()) {
+                Table table;
+                sqlite3_stmt* st = nullptr;
+                Check(db_, sqlite3_prepare_v2(db_,
+                                              "SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND "
+                                              "name = ?1 COLLATE NOCASE",
+                                              -1, &st, nullptr));
+                sqlite3_bind_text(st, 1, added.table.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 1)) {
+                    table.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    table.sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                }
+                sqlite3_finalize(st);
+                if (table.sql.empty()) break;  // a private table
+                table.at = AddedColumnOffset(table.sql);
+                if (table.at == std::string::npos) break;
+                tables.push_back(std::move(table));
+                t = tables.end() - 1;
+            }
+            const std::string piece = ", " + added.definition;
+            t->sql.insert(t->at, piece);
+            t->at += piece.size();
+            t->extended = true;
+            seen.insert({UpperAscii(added.table), added.column});
+            ++accepted;
+        }
+        if (accepted == 0) return 0;
+        tables.erase(std::remove_if(tables.begin(), tables.end(), [](const Table& t) { return !t.extended; }),
+                     tables.end());
+        DropAllTypeTriggers();
+        ExecDirect(db_, "SAVEPOINT korva_added_columns");
+        try {
+            ExecDirect(db_, "PRAGMA writable_schema = ON");
+            sqlite3_stmt* st = nullptr;
+            Check(db_, sqlite3_prepare_v2(db_, "UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2",
+                                          -1, &st, nullptr));
+            for (const Table& table : tables) {
+                sqlite3_bind_text(st, 1, table.sql.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, table.name.c_str(), -1, SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(st);
+                sqlite3_reset(st);
+                if (rc != SQLITE_DONE) {
+                    sqlite3_finalize(st);
+                    Check(db_, rc);
+                }
+            }
+            sqlite3_finalize(st);
+            ExecDirect(db_, "PRAGMA writable_schema = OFF");
+            // a new schema version: this handle and every other reads the tables again
+            Check(db_, sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1, &st, nullptr));
+            const int64_t version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            sqlite3_finalize(st);
+            ExecDirect(db_, "PRAGMA main.schema_version = " + std::to_string(version + 1));
+            // read now, so that nothing prepared meanwhile sees the old tables
+            ExecDirect(db_, "SELECT 1 FROM main.sqlite_schema LIMIT 1");
+            ExecDirect(db_, "RELEASE korva_added_columns");
+        } catch (...) {
+            sqlite3_exec(db_, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "ROLLBACK TO korva_added_columns", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE korva_added_columns", nullptr, nullptr, nullptr);
+            ForgetTranslations();
+            throw;
+        }
+        ForgetTranslations();
+        return accepted;
+    }
+
     // The catalogue the owners' names are looked up in: this file's and the
     // connection's private tables, or the link's file when working over a link.
     std::string Catalogue() const {
@@ -930,41 +1233,76 @@ private:
         sqlite3_finalize(s);
         return found.size() == 1 ? found[0] : "";
     }
-    bool IsDateColumn(const std::string& table, const std::string& column) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE", -1, &s,
-                               nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            return false;
+    // The declared types of a table's columns (and a view's computed ones),
+    // read once for each version of the schema: the translator asks about
+    // every column an INSERT or UPDATE names.
+    struct TableColumns {
+        bool read = false;                                          // the table's columns could be asked for
+        bool viewTypes = false;                                     // and the views' computed ones
+        std::vector<std::pair<std::string, std::string>> declared;  // name, type as declared ("" for none)
+        std::vector<std::pair<std::string, std::string>> computed;  // a view's computed columns
+    };
+    const TableColumns& ColumnsOf(const std::string& table) {
+        const int version = MainSchemaVersion();
+        if (version != columnsVersion_) {
+            columns_.clear();
+            columnsVersion_ = version;
         }
-        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 2, column.c_str(), -1, SQLITE_TRANSIENT);
-        bool date = false;
-        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
-            date = KindOfDeclared(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == ColumnKind::Date;
+        auto [it, fresh] = columns_.try_emplace(table);
+        TableColumns& cols = it->second;
+        if (!fresh) return cols;
+        auto text = [](sqlite3_stmt* s, int i) {
+            const unsigned char* v = sqlite3_column_text(s, i);
+            return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+        };
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &s, nullptr) == SQLITE_OK) {
+            cols.read = true;
+            sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW) cols.declared.emplace_back(text(s, 0), text(s, 1));
+        }
         sqlite3_finalize(s);
-        return date;
+        s = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name, type FROM korva_view_column WHERE view = ?1", -1, &s, nullptr) ==
+            SQLITE_OK) {
+            cols.viewTypes = true;
+            sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW) cols.computed.emplace_back(text(s, 0), text(s, 1));
+        }
+        sqlite3_finalize(s);
+        return cols;
+    }
+    int MainSchemaVersion() {
+        if (!mainVersionStatement_)
+            Check(db_, sqlite3_prepare_v3(db_, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                          &mainVersionStatement_, nullptr));
+        const int version =
+            sqlite3_step(mainVersionStatement_) == SQLITE_ROW ? sqlite3_column_int(mainVersionStatement_, 0) : -1;
+        sqlite3_reset(mainVersionStatement_);
+        return version;
+    }
+    bool IsDateColumn(const std::string& table, const std::string& column) {
+        const TableColumns& cols = ColumnsOf(table);
+        for (const auto& [name, type] : cols.declared)
+            if (SameAscii(name, column)) return KindOfDeclared(type.c_str()) == ColumnKind::Date;
+        return false;
     }
     std::string DeclaredType(const std::string& table, const std::string& column) {
-        std::string type;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_,
-                               "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE AND type <> '' "
-                               "UNION ALL SELECT type FROM korva_view_column WHERE view = ?1 AND name = ?2",
-                               -1, &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            return type;
-        }
-        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 2, column.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
-            type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return type;
+        const TableColumns& cols = ColumnsOf(table);
+        if (!cols.read || !cols.viewTypes) return "";
+        for (const auto& [name, type] : cols.declared)
+            if (!type.empty() && SameAscii(name, column)) return type;
+        for (const auto& [name, type] : cols.computed)
+            if (name == column) return type;
+        return "";
+    }
+    static bool SameAscii(const std::string& a, const std::string& b) {
+        return a.size() == b.size() && sqlite3_strnicmp(a.c_str(), b.c_str(), static_cast<int>(a.size())) == 0;
     }
 public:
     // A view's computed columns keep the types their expressions give.
     void RecordViewTypes(const Translation& tr) {
+        columns_.clear();
         ExecDirect(db_, "DELETE FROM korva_view_column WHERE view = " + QuoteString(tr.createdView));
         sqlite3_stmt* s = nullptr;
         Check(db_, sqlite3_prepare_v2(db_, "SELECT cid, name FROM pragma_table_info(?1) WHERE type = ''", -1, &s, nullptr));
@@ -1004,6 +1342,9 @@ private:
     std::set<std::string> typed_;  // tables whose type triggers the handle has, as of typedVersion_
     int typedVersion_ = -1;
     sqlite3_stmt* versionStatement_ = nullptr;
+    sqlite3_stmt* mainVersionStatement_ = nullptr;
+    std::unordered_map<std::string, TableColumns> columns_;  // as of columnsVersion_ of the main schema
+    int columnsVersion_ = -1;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
@@ -1099,7 +1440,11 @@ void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) {
 
 bool SqliteStatement::Step() {
     const Translation& tr = entry_->tr;
-    if (!started_ && !done_ && !tr.alteredTable.empty()) conn_.DropTypeTriggers(tr.alteredTable);
+    if (!started_ && !done_) {
+        if (!tr.alteredTable.empty()) conn_.DropTypeTriggers(tr.alteredTable);
+        // a statement kept prepared across a change to the table gets its triggers made again
+        else if (!entry_->writes.empty()) conn_.EnsureTypeTriggers(entry_->writes);
+    }
     switch (tr.kind) {
     case Translation::Kind::Query: {
         if (done_) return false;
@@ -1149,6 +1494,7 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Script:
         if (!done_) {
             if (tr.endsTransaction) {
+                if (tr.script.front() == "ROLLBACK") conn_.ForgetColumnTypes();
                 if (sqlite3_get_autocommit(conn_.Handle()) == 0) ExecDirect(conn_.Handle(), tr.script.front());
                 done_ = true;
                 return false;

@@ -74,12 +74,24 @@ public:
     virtual std::unique_ptr<Statement> Prepare(const std::string& oracleSql) = 0;
     // Prepare, bind by position (0-based, in ParamNames order) and run to the end.
     virtual int64_t Execute(const std::string& oracleSql, const std::vector<rtl::Variant>& params = {}) = 0;
+    // Runs the statements of a script in order, as Execute each. Columns that
+    // follow one another as ALTER TABLE ... ADD are added together, so that
+    // the schema is read once for them rather than once for each; before a
+    // change to a table the handle's type triggers go (each table's are made
+    // again with its next write), or SQLite would read them again each time.
+    virtual void ExecuteScript(const std::vector<std::string>& statements) = 0;
 
     // Outside an explicit transaction every statement commits on its own.
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+
+    // A number that changes with every change committed to the database
+    // file, by this connection or another. It is current while a statement
+    // reads or a transaction is open: equal within one transaction to what it
+    // was while an earlier read ran, nothing was committed in between.
+    virtual uint64_t DataVersion() const = 0;
 
     // The column type triggers that older files keep for their tables go
     // (each connection makes its own when it first writes into a table);

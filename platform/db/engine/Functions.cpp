@@ -1154,21 +1154,53 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
     return args;
 }
 
+// The memo of the running statements while nothing was written, rolled back
+// or redefined on the handle since it was made; else a new one.
+std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
+    const StatementMemo::Stamp now{sqlite3_total_changes64(db), session.rollbacks, TranslationGeneration()};
+    std::shared_ptr<StatementMemo> memo = session.memo.lock();
+    if (memo && memo->stamp == now) return memo;
+    memo = std::make_shared<StatementMemo>();
+    memo->stamp = now;
+    session.memo = memo;
+    return memo;
+}
+
+using HeldMemo = std::shared_ptr<StatementMemo>;
+
+void FreeHeldMemo(void* p) { delete static_cast<HeldMemo*>(p); }
+
+// The memo of a routine called from a statement. SQLite keeps data on an
+// argument that is the same on every row (a literal, a bound parameter) until
+// the statement ends or is reset, and drops it at once on any other: held
+// there, the memo lives exactly as long as the statement runs.
+std::shared_ptr<StatementMemo> MemoOfCall(sqlite3_context* ctx, Session& session, int n) {
+    std::shared_ptr<StatementMemo> memo = CurrentMemo(sqlite3_context_db_handle(ctx), session);
+    for (int i = 0; i < n; ++i) {
+        const auto* held = static_cast<const HeldMemo*>(sqlite3_get_auxdata(ctx, i));
+        if (!held || *held != memo) sqlite3_set_auxdata(ctx, i, new HeldMemo(memo), FreeHeldMemo);
+    }
+    return memo;
+}
+
 // Runs a routine; over a database link its own SQL works on the link's database.
 rtl::Variant InvokeOn(sqlite3* db, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
-                      const std::string& link = "", std::vector<std::vector<rtl::Variant>>* rows = nullptr) {
+                      const std::string& link = "", std::vector<std::vector<rtl::Variant>>* rows = nullptr,
+                      std::shared_ptr<StatementMemo> memo = nullptr) {
     if (!link.empty()) {
         auto conn = AdoptLinkHandle(db, session.user, link);
-        RoutineCall call{session, *conn, args, rows};
+        StatementMemo own;
+        RoutineCall call{session, *conn, args, rows, &own};
         return def.body(call);
     }
+    if (!memo) memo = CurrentMemo(db, session);
     if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
         session.routineConnection = AdoptHandle(db, session.user);
         session.routineGeneration = TranslationGeneration();
     }
     // held here: DDL inside the routine may renew the session's connection
     const std::shared_ptr<Connection> conn = session.routineConnection;
-    RoutineCall call{session, *conn, args, rows};
+    RoutineCall call{session, *conn, args, rows, memo.get()};
     return def.body(call);
 }
 
@@ -1318,7 +1350,8 @@ void FnRoutine(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         auto* b = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
         std::vector<rtl::Variant> args = Args(n, a, b->def->params.size());
-        const rtl::Variant r = Invoke(ctx, *b->session, *b->def, args);
+        const rtl::Variant r = InvokeOn(sqlite3_context_db_handle(ctx), *b->session, *b->def, args, "", nullptr,
+                                        MemoOfCall(ctx, *b->session, n));
         ResultVariant(ctx, r);
     });
 }
@@ -1383,6 +1416,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
     // The first registration owns the session: it goes when the handle closes.
     Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, owned.release(), FnUser, nullptr, nullptr,
                                          DeleteBinding<Session>));
+    // a rollback may take back what the routines' memo was read from
+    sqlite3_rollback_hook(db, [](void* s) { ++static_cast<Session*>(s)->rollbacks; }, session);
     struct Def {
         const char* name;
         int args;

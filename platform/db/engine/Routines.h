@@ -14,7 +14,35 @@ namespace db {
 
 class Connection;
 
-class Connection;
+// What the routines of the statements running now share: a title's balance
+// read for one column serves the other columns and the rows that ask for it
+// again, so a list computes it once and not once per column and row. The
+// engine keeps a memo while a statement that used it runs and starts a new
+// one once anything was written, rolled back or redefined on the handle: what
+// it holds is never older than what the statement reads. Over a database
+// link a call gets a memo of its own. Each routine keeps its items under a
+// key of its own; an item is default-made on first use.
+class StatementMemo {
+public:
+    template <class T>
+    T& Item(const std::string& key) {
+        std::shared_ptr<void>& slot = items_[key];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+    // What the handle looked like when the memo was made (the engine's).
+    struct Stamp {
+        int64_t changes = -1;
+        uint64_t rollbacks = 0;
+        uint64_t generation = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp;
+
+private:
+    std::map<std::string, std::shared_ptr<void>> items_;
+};
 
 // What belongs to one database connection (one sqlite3 handle). It lives in
 // the handle, so every module working on the handle sees the same state.
@@ -34,6 +62,10 @@ struct Session {
     // The handle's owner releases it before closing the handle.
     std::shared_ptr<Connection> routineConnection;
     uint64_t routineGeneration = 0;
+    // The memo of the statements running now (alive while one of them runs)
+    // and the rollbacks seen on the handle, which make it stale.
+    std::weak_ptr<StatementMemo> memo;
+    uint64_t rollbacks = 0;
 };
 
 enum class ParamMode { In, Out, InOut };
@@ -44,6 +76,8 @@ struct RoutineCall {
     std::vector<rtl::Variant>& args; // Out and InOut arguments are written back here
     // A table function's result rows, one value per column of its definition.
     std::vector<std::vector<rtl::Variant>>* rows = nullptr;
+    // What the routines of the running statement share (never null).
+    StatementMemo* memo = nullptr;
 };
 
 struct RoutineDef {

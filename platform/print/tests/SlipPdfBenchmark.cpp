@@ -87,6 +87,7 @@ void Run(benchmark::State& state, bool sharedFrame) {
     state.counters["pages_per_second"] =
         benchmark::Counter(static_cast<double>(pages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
+    state.SetLabel("goal: < 2,500 B/page");
 }
 
 // The slip layout's frame drawn once per file and placed on every page.

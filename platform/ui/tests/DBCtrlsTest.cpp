@@ -143,6 +143,30 @@ TEST_F(DBCtrlsTest, DataLabelFollowsTheRecord) {
     EXPECT_EQ(label.Caption(), "GAMA");
 }
 
+// A display format given once the dataset is open (an AfterOpen handler)
+// reaches the controls that show the field; what the user is typing in
+// another field's edit stays, and the source reports no change of data.
+TEST_F(DBCtrlsTest, AFormatSetOnAnOpenDatasetReachesItsControls) {
+    auto& label = form->Bind<TDBText>("DBText1", "VALOR");
+    label.Loaded();
+    form->Q_Titulo.Edit();
+    form->Q_Titulo.FieldByName("VALOR").SetAsFloat(500);
+    form->Q_Titulo.Post();
+    EXPECT_EQ(label.Caption(), "500");
+    int dataChanges = 0;
+    form->DS_Titulo.OnDataChange = [&](db::TDataSource&, db::TField*) { ++dataChanges; };
+    TFormDriver d(*form);
+    d.Focus("E_Nome");
+    d.Type("X");
+    form->Q_Titulo.FieldByName("VALOR").SetDisplayFormat(",0.00");
+    EXPECT_EQ(label.Caption(), "500,00");
+    EXPECT_EQ(form->E_Valor->Text(), "500,00");
+    EXPECT_EQ(form->E_Nome->Text(), "X");
+    EXPECT_EQ(dataChanges, 0);
+    form->Q_Titulo.FieldByName("VALOR").SetDisplayFormat("#,##0.000");
+    EXPECT_EQ(label.Caption(), "500,000");
+}
+
 TEST_F(DBCtrlsTest, TypingPutsDatasetIntoEditAndExitWritesTheField) {
     TInteractionScope scope(script);
     TFormDriver d(*form);
