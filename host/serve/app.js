@@ -299,6 +299,12 @@ function common(node, c) {
   if (c.focused) node.setAttribute('data-focused', '');
   if (c.hint) node.title = c.hint;
   if (!c.enabled) node.classList.add('disabled');
+  // the colours and font styles the screen set
+  if (c.color) node.style.backgroundColor = c.color;
+  if (c.fontColor) node.style.color = c.fontColor;
+  if (c.bold) node.style.fontWeight = 'bold';
+  if (c.italic) node.style.fontStyle = 'italic';
+  if (c.underline) node.style.textDecoration = 'underline';
   return node;
 }
 
@@ -401,7 +407,10 @@ function drawControl(tab, form, c) {
     node = el('progress', { max: 100, value: c.text || 0 });
   } else if (kind === 'separator') {
     node = el('span', { class: 'separator' });
-  } else if (kind === 'bevel' || kind === 'image') {
+  } else if (kind === 'bevel') {
+    // a bevel is the line between parts of a form
+    return common(el('hr', { class: 'bevel' }), c);
+  } else if (kind === 'image') {
     return null;
   } else {
     // panels, pages, the grid suite and whatever holds other controls

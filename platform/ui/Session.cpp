@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,23 @@ const char* AlignName(TAlign a) {
         case TAlign::alNone: break;
     }
     return "none";
+}
+
+// A colour as the page writes it ("#rrggbb"); "" for a system colour the
+// page has no value for.
+std::string CssColor(TColor color) {
+    static const std::pair<TColor, const char*> system[] = {
+        {clWindow, "#ffffff"},   {clBtnFace, "#f0f0f0"},   {clMenu, "#f0f0f0"},     {clInfoBk, "#ffffe1"},
+        {clHighlight, "#0078d7"}, {clHighlightText, "#ffffff"}, {clGrayText, "#6d6d6d"}, {cl3DDkShadow, "#696969"},
+        {clWindowText, "#000000"}, {clBtnText, "#000000"}, {clBtnShadow, "#a0a0a0"}};
+    if (color & clSystemColor) {
+        for (const auto& [c, css] : system)
+            if (c == color) return css;
+        return {};
+    }
+    char css[8];
+    std::snprintf(css, sizeof css, "#%02x%02x%02x", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return css;
 }
 
 // What the page draws a control as.
@@ -211,6 +229,20 @@ struct TStateWriter {
         if (const std::string* checked = prop("Checked")) j["checked"] = *checked == "True";
         if (const std::string* hint = prop("Hint"); hint && !hint->empty()) j["hint"] = *hint;
         if (form.ActiveControl() == &c) j["focused"] = true;
+        // colours and font styles a screen set, against the page's own for the kind
+        {
+            const bool input = kind == "edit" || kind == "date" || kind == "number" || kind == "memo" ||
+                               kind == "combo" || kind == "lookup" || kind == "list" || kind == "grid";
+            const TColor natural = input ? clWindow : clBtnFace;
+            if (c.Color() != natural && kind != "label" && kind != "button")
+                if (const std::string css = CssColor(c.Color()); !css.empty()) j["color"] = css;
+            const TFont& font = c.Font();
+            if (font.Color != clWindowText && font.Color != clBtnText)
+                if (const std::string css = CssColor(font.Color); !css.empty()) j["fontColor"] = css;
+            if (font.Style & fsBold) j["bold"] = true;
+            if (font.Style & fsItalic) j["italic"] = true;
+            if (font.Style & fsUnderline) j["underline"] = true;
+        }
         if (c.PopupMenu()) j["popup"] = c.PopupMenu()->Name();
         // A label stands beside the control it names.
         if (auto* label = dynamic_cast<const TLabel*>(&c); label && label->FocusControl())

@@ -175,6 +175,42 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
               "warning: a question asked inside a write transaction: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
 }
 
+TEST_F(SessionTest, TheColoursAndFontStylesAScreenSetsGoWithItsControls) {
+    Files files("state\n");
+    TScreenSession session(files.in, files.out, ".");
+    session.Run([&] {
+        TF_Lista* f = Open(2);
+        f->E_Nome->SetColor(clMenu);  // read-only look
+        f->E_Senha->SetColor(clYellow);
+        f->B_Pergunta->Font().Color = clRed;
+        f->B_Pergunta->Font().Style = fsBold | fsUnderline;
+        TLabel& legenda = CreateControl<TLabel>(*f, "L_Legenda", f);
+        legenda.SetCaption("Vencidos");
+        legenda.Font().Color = RGB(0x12, 0x34, 0x56);
+        legenda.Font().Style = fsItalic;
+        f->Show();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_FALSE(states.empty());
+    struct Caso {
+        const char* control;
+        const char* key;
+        json value;  // null: absent
+    } casos[] = {
+        {"E_Nome", "color", "#f0f0f0"},      {"E_Senha", "color", "#ffff00"},  {"DBGrid1", "color", nullptr},
+        {"B_Pergunta", "fontColor", "#ff0000"}, {"B_Pergunta", "bold", true},  {"B_Pergunta", "underline", true},
+        {"B_Pergunta", "italic", nullptr},   {"L_Legenda", "fontColor", "#123456"}, {"L_Legenda", "italic", true},
+        {"E_Nome", "fontColor", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.key);
+        const json* control = Control(states[0], c.control);
+        ASSERT_NE(control, nullptr);
+        if (c.value.is_null()) EXPECT_FALSE(control->contains(c.key)) << control->dump();
+        else EXPECT_EQ((*control)[c.key], c.value) << control->dump();
+    }
+}
+
 TEST(PasswordEditTest, TheScriptPrintShowsTheMaskOnly) {
     TForm form;
     form.SetName("F_Senha");
