@@ -248,9 +248,14 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
 }
 
 TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
+    // the form's picture is written into the session's folder: not the source tree
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korva-grid-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
     Files files("group Grade 1 collapse\ngroup Grade 3 collapse\ngroup Grade 1 expand\n");
-    TScreenSession session(files.in, files.out, ".");
+    TScreenSession session(files.in, files.out, folder.string());
     session.Run([&] { Application().CreateForm<TF_Aparencia>("F_Aparencia").Show(); });
+    std::filesystem::remove_all(folder);
     const std::vector<json> states = files.States();
     ASSERT_EQ(states.size(), 5u);
     const json& grid = (*Control(states[0], "Grade"))["grid"];
