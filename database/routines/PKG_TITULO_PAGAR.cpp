@@ -110,6 +110,10 @@ struct LidosNaConsulta {
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
     std::map<std::pair<std::string, std::string>, Variant> indices;
+    // each title's payee, and whether every title's was read at once
+    std::unordered_map<int64_t, Variant> descricoes;
+    bool todasDescricoes = false;
+    int descricoesUmAUm = 0;
 };
 
 LidosNaConsulta& Lidos(RoutineCall& c) { return c.memo->Item<LidosNaConsulta>("KORVA_FIN.PKG_TITULO_PAGAR"); }
@@ -188,12 +192,25 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
            }});
     // Who the title is owed to: its client's or its supplier's name.
     r.Add({"KORVA_FIN.DESCRICAO_TITULO", {ParamMode::In}, true, [](RoutineCall& c) {
-               return First(c.connection,
-                            "SELECT NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) FROM KORVA_FIN.TITULO_PAGAR T "
-                            "LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
-                            "LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
-                            "WHERE T.SEQUENCIAL_TITULO_PAGAR = :1",
-                            {c.args[0]});
+               const std::string sql =
+                   "SELECT NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL), T.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR T "
+                   "LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+                   "LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE";
+               const std::optional<int64_t> chave = ChaveNumerica(c.args[0]);
+               if (!chave) return First(c.connection, sql + " WHERE T.SEQUENCIAL_TITULO_PAGAR = :1", {c.args[0]});
+               LidosNaConsulta& l = Lidos(c);
+               if (auto it = l.descricoes.find(*chave); it != l.descricoes.end()) return it->second;
+               if (l.todasDescricoes) return Variant::Null();  // no such title
+               if (++l.descricoesUmAUm > UmAUm) {
+                   auto st = c.connection.Prepare(sql);
+                   while (st->Step()) l.descricoes.emplace(st->Column(1).AsInt64(), st->Column(0));
+                   l.todasDescricoes = true;
+                   const auto it = l.descricoes.find(*chave);
+                   return it == l.descricoes.end() ? Variant::Null() : it->second;
+               }
+               return l.descricoes
+                   .emplace(*chave, First(c.connection, sql + " WHERE T.SEQUENCIAL_TITULO_PAGAR = :1", {Variant(*chave)}))
+                   .first->second;
            }});
     // "B" for a blocked supplier, otherwise its situation.
     r.Add({"KORVA_MAT.SITUACAO_FORNECEDOR", {ParamMode::In}, true, [](RoutineCall& c) {

@@ -1,6 +1,7 @@
 // The value routines of payable titles over a statement: a title's key in
 // any form the database would match, and a statement over every title
-// (read at once) answering what each title's own statement answers.
+// (read at once) answering what each title's own statement answers, the
+// payee's name among them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -59,14 +60,15 @@ TEST(ValorTituloPagar, EveryTitleAtOnceAnswersWhatEachTitleAlone) {
         std::string("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, ") + Dia +
         ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
         ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
-        ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, " + Dia + ", 1)";
+        ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
+        ", 1) || '/' || KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR)";
     std::map<int64_t, std::string> juntos;
     auto todos =
         c->Prepare("SELECT T.SEQUENCIAL_TITULO_PAGAR, " + valores + " FROM KORVA_FIN.TITULO_PAGAR T");
     while (todos->Step()) juntos[todos->Column(0).AsInt64()] = todos->Column(1).AsString();
     ASSERT_GT(juntos.size(), 111u);
-    EXPECT_EQ(juntos[97703], "200,2/205,2/0/550,15");
-    EXPECT_EQ(juntos[97711], "750/751/12,5/250");
+    EXPECT_EQ(juntos[97703], "200,2/205,2/0/550,15/Agropecuária Boa Esperança Ltda");
+    EXPECT_EQ(juntos[97711], "750/751/12,5/250/Agropecuária Boa Esperança Ltda");
     for (const auto& [titulo, esperado] : juntos) {
         SCOPED_TRACE(titulo);
         auto um = c->Prepare("SELECT " + valores +
