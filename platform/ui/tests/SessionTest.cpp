@@ -320,6 +320,39 @@ TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(SessionTest, EachRowSendsWhatTheGridsDrawEventPaintsOnItWithoutScrolling) {
+    Files files("row DBGrid1 2\n");
+    TScreenSession session(files.in, files.out, ".");
+    int scrolls = 0;
+    session.Run([&] {
+        TF_Lista* lista = Open(4);
+        // an even code is late: red and bold, the desktop list's legend
+        lista->DBGrid1->OnDrawColumnCell = [lista](TObject*, const TRect& r, int col, TColumn& c, TGridDrawState s) {
+            if (lista->Q_Item.FieldByName("CODIGO").AsInteger() % 2 == 0) {
+                lista->DBGrid1->Canvas().Font.Color = clRed;
+                lista->DBGrid1->Canvas().Font.Style = fsBold;
+            }
+            lista->DBGrid1->DefaultDrawColumnCell(r, col, c, s);
+        };
+        lista->Q_Item.AfterScroll = [&scrolls](db::TDataSet&) { ++scrolls; };
+        lista->Show();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 2u);
+    const json red = json::parse(R"([{"fontColor":"#ff0000","bold":true},{"fontColor":"#ff0000","bold":true}])");
+    const json& before = (*Control(states[0], "DBGrid1"))["grid"]["rows"];
+    EXPECT_FALSE(before[0].contains("styles"));  // the current row
+    EXPECT_EQ(before[1]["styles"], red);
+    EXPECT_FALSE(before[2].contains("styles"));
+    EXPECT_EQ(before[3]["styles"], red);
+    const json& after = (*Control(states[1], "DBGrid1"))["grid"]["rows"];
+    EXPECT_FALSE(after[1].contains("styles"));
+    EXPECT_FALSE(after[2].contains("styles"));
+    EXPECT_EQ(after[3]["styles"], red);
+    // painting read the rows in place: only the user's row choice scrolled
+    EXPECT_EQ(scrolls, 1);
+}
+
 TEST(ColorToHtmlTest, FixedAndSystemColoursAsThePageDrawsThem) {
     struct Caso {
         TColor color;
