@@ -159,6 +159,15 @@ public:
     TImage* Logo = nullptr;
 };
 
+// A folder of the test's own for what a session writes (pictures, previews).
+struct Folder {
+    Folder() : path(std::filesystem::temp_directory_path() / ("korva-session-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
 class SessionTest : public ::testing::Test {
 protected:
     void TearDown() override { Application().DestroyComponents(); }
@@ -249,7 +258,8 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
 
 TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
     Files files("group Grade 1 collapse\ngroup Grade 3 collapse\ngroup Grade 1 expand\n");
-    TScreenSession session(files.in, files.out, ".");
+    Folder folder;
+    TScreenSession session(files.in, files.out, folder.path.string());
     session.Run([&] { Application().CreateForm<TF_Aparencia>("F_Aparencia").Show(); });
     const std::vector<json> states = files.States();
     ASSERT_EQ(states.size(), 5u);
@@ -287,9 +297,8 @@ TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
 }
 
 TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korva-session-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    Folder scratch;
+    const std::filesystem::path& folder = scratch.path;
     Files files("state\n");
     TScreenSession session(files.in, files.out, folder.string());
     TF_Aparencia* shown = nullptr;
@@ -317,7 +326,6 @@ TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}));
     // bytes no browser draws send no picture
     EXPECT_FALSE(Control(state, "Desconhecida")->contains("picture"));
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SessionTest, EachRowSendsWhatTheGridsDrawEventPaintsOnItWithoutScrolling) {
