@@ -805,11 +805,19 @@ void Server::Install(httplib::Server& http) {
         std::string base = fs::path(path).filename().string();
         for (char& c : base)
             if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
-        const bool pdf = rtl::LowerCase(fs::path(path).extension().string()) == ".pdf";
-        const bool inlineView = pdf && req.has_param("view");
+        // A preview's PDF and an image control's picture show in the page;
+        // everything else is a download.
+        const std::string ext = rtl::LowerCase(fs::path(path).extension().string());
+        const char* type = ext == ".pdf" ? "application/pdf"
+                           : ext == ".png" ? "image/png"
+                           : ext == ".jpg" ? "image/jpeg"
+                           : ext == ".gif" ? "image/gif"
+                           : ext == ".bmp" ? "image/bmp"
+                                           : nullptr;
+        const bool inlineView = type && req.has_param("view");
         res.set_header("Content-Disposition",
                        std::string(inlineView ? "inline" : "attachment") + "; filename=\"" + base + "\"");
-        res.set_content(bytes.str(), pdf ? "application/pdf" : "application/octet-stream");
+        res.set_content(bytes.str(), inlineView ? type : ext == ".pdf" ? "application/pdf" : "application/octet-stream");
     });
 }
 

@@ -623,6 +623,8 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
                            ui::mbYesNo) == ui::mrYes) {
             // applied in a transaction, the cache kept: the minimum term is still checked below
             db::TDatabase& banco = *d.Database();
+            // a refusal of the save's rules is shown once the transaction ended
+            ui::TDeferredMessages avisos;
             banco.StartTransaction();
             try {
                 if (Editando(&d)) d.Post();
@@ -635,8 +637,10 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
                 forms::PoeEmEdicao(d);
                 Action = ui::TCloseAction::caNone;
                 if (Modal()) SetModalResult(ui::mrNone);
+                avisos.Show();
                 throw;
             }
+            avisos.Show();
         }
     } else {
         TF_DetailGrid2::FormClose(Sender, Action);

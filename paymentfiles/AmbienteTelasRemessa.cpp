@@ -151,19 +151,25 @@ std::vector<LinhaDados> AmbienteTelasRemessa::Lotes() {
 }
 
 std::optional<AmbienteRemessa::TituloLiquidado> AmbienteTelasRemessa::ConsultaTituloLiquidado(double sequencial) {
-    // One query for the whole pass, opened again for each title.
-    if (!liquidado_)
-        liquidado_ = Comando(programa_, "SELECT",
-                             " sequencial_titulo_pagar, codigo_fornecedor from korva_fin.Titulo_Pagar \n"
-                             "  where sequencial_titulo_pagar = :sequencial\n"
-                             "    and data_baixa is not null");
-    db::TQuery* q = liquidado_.get();
-    q->Close();
-    q->ParamByName("sequencial").SetAsFloat(sequencial);
-    q->Open();
-    if (q->IsEmpty()) return std::nullopt;
-    return TituloLiquidado{q->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(),
-                           q->FieldByName("CODIGO_FORNECEDOR").AsFloat()};
+    // One query for the whole pass: a query per item cost as much as the
+    // item's own validation. Only settled titles are kept, normally none.
+    if (!liquidados_) {
+        auto q = Comando(programa_, "SELECT",
+                         " T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR \n"
+                         "  FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I \n"
+                         "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR \n"
+                         " WHERE I.SEQUENCIAL_PAGAMENTO = :pagamento \n"
+                         "   AND T.DATA_BAIXA IS NOT NULL");
+        q->ParamByName("pagamento").SetAsFloat(Pagamento().Numero("SEQUENCIAL_PAGAMENTO"));
+        q->Open();
+        liquidados_.emplace();
+        for (; !q->Eof(); q->Next())
+            liquidados_->emplace(q->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(),
+                                 q->FieldByName("CODIGO_FORNECEDOR").AsFloat());
+    }
+    const auto it = liquidados_->find(sequencial);
+    if (it == liquidados_->end()) return std::nullopt;
+    return TituloLiquidado{it->first, it->second};
 }
 
 std::string AmbienteTelasRemessa::ConfereCnpjCpfFornecedor(const LinhaDados& item) {

@@ -4,6 +4,7 @@
 // the screen, the validation log, the messages and the batch update.
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <string>
 
 #include "paymentfiles/ExecucaoRemessa.h"
@@ -69,7 +70,8 @@ private:
     // same gets them from here instead of building every row again.
     std::unique_ptr<ItensGuardados> guardados_;
     uint64_t versaoGuardados_ = 0;
-    std::unique_ptr<db::TQuery> liquidado_;
+    // The batch's settled titles (key to supplier), read at the first question.
+    std::optional<std::unordered_map<double, double>> liquidados_;
 };
 
 // Runs a layout's remittance over the host's screens and leaves the totals,

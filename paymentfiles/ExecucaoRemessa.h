@@ -60,7 +60,8 @@ public:
     // Lotes (Q_Lote); ItensDosLotes sorts the items into them.
     virtual std::vector<LinhaDados> Lotes() = 0;
 
-    // The settled title's key and supplier when the title has DATA_BAIXA.
+    // The settled title's key and supplier when the title, one of the batch's
+    // items' titles, has DATA_BAIXA.
     struct TituloLiquidado {
         double SequencialTituloPagar = 0;
         double CodigoFornecedor = 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kBloco = 1 << 20;
+constexpr size_t kBloco = 1 << 18;
 
 [[noreturn]] void FalhaTemporario(const char* passo) {
     throw rtl::Exception(std::string("Não foi possível ") + passo +

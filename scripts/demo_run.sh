@@ -26,6 +26,7 @@ host="$bin/erphost"
 asked=("$@")
 model="${KORVA_DEMO_MODEL:-}"
 if [[ -z "$model" || "${asked[*]}" == --init ]]; then
+  rm -rf "$out/remessas"
   "$host" --db "$out/erp.db" init --demo --force
   # Each part (and each of the main roads of host/roads) starts from the demo as it was made.
   model="$out/demo_inicial.db"
@@ -33,9 +34,9 @@ if [[ -z "$model" || "${asked[*]}" == --init ]]; then
   [[ "${asked[*]}" == --init ]] && exit 0
 fi
 # Whether the part NAME runs; when it does, $out/erp.db becomes a new copy of
-# the demo database, its remittance files going to $out/remessas. The tour
-# numbers its remittance files through the day: a part starts from an empty
-# folder, as the fresh database does.
+# the demo database, its remittance files going to $out/remessas/NAME. The
+# remittance files are numbered through the day: a part starts from an empty
+# folder, as its fresh database does.
 part() {
   if ((${#asked[@]})) && [[ " ${asked[*]} " != *" $1 "* ]]; then
     return 1
@@ -43,9 +44,9 @@ part() {
   echo "== $1"
   rm -f "$out/erp.db" "$out/erp.db-wal" "$out/erp.db-shm" "$out/erp.db-journal"
   cp "$model" "$out/erp.db"
-  rm -rf "$out/remessas"
-  mkdir -p "$out/remessas"
-  sqlite3 "$out/erp.db" "UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = '$out/remessas/'" > /dev/null
+  rm -rf "$out/remessas/$1"
+  mkdir -p "$out/remessas/$1"
+  sqlite3 "$out/erp.db" "UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = '$out/remessas/$1/'" > /dev/null
 }
 if part tour; then
 "$host" --db "$out/erp.db" tour --out "$out"
@@ -204,6 +205,8 @@ for script in nota_entrada gerar_parcelas_sem_valor; do
   "$host" --db "$out/erp.db" screen ex_titulo_pagar --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
   echo "  $out/$script.txt (scripted)"
 done
+fi
+if part boletos_pagar; then
 # An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
 # utility bill's bar code on a Santander "11" row of NF-9004 of company 2
 # (account 103), each approved, batched and sent: the J and O segments carry
@@ -278,20 +281,20 @@ PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
     --script "$root/receivables/demo/boleto_serasa.txt" > "$out/boleto_serasa.txt"
 echo "  $out/boletos_lista.txt, titulos_receber.csv, boleto_serasa.txt and slips_abertos/ (slips from the list and the bureau)"
 fi
-if part bancos; then
 # One slip of every bank the slip engine knows, each made from the demo title
 # of its bank by the list's "&Boleto" and opened by the desktop: slips_bancos/
-# keeps them by bank and title. Title 33005's account is near the end of its
-# our-number range: the run's warning is closed first.
+# keeps them by bank and title (two parts, side by side in the test run).
+# Title 33005's account is near the end of its our-number range: the run's
+# warning is closed first.
+slips_of_banks() {
 mkdir -p "$out/desktop" "$out/slips_bancos"
 cat > "$out/desktop/xdg-open" <<EOF
 #!/bin/sh
 cp -- "\$1" "$out/slips_bancos/aberto.pdf"
 EOF
 chmod 700 "$out/desktop/xdg-open"
-for par in 001:33001 033:33002 104:33003 237:33004 341:33005 399:33006 741:33007 756:33008 \
-           004:9401 021:9402 094:9403 212:9404 224:9405 246:9406 275:9407 329:9408 347:9409 356:9410 \
-           409:9411 422:9412 453:9413 457:9414 479:9415 604:9416 643:9417 653:9418 707:9419 745:9420 748:9421; do
+echo "  $out/slips_bancos/ (a slip of each bank, from its demo title):"
+for par in "$@"; do
     banco=${par%%:*} titulo=${par##*:}
     if [ "$titulo" = 33005 ]; then
         sed "s/TITULO/$titulo/; s/^click B_Visualiza$/click B_Visualiza\nclose OK/" "$root/slips/scripts/boleto_banco.txt"
@@ -302,10 +305,17 @@ for par in 001:33001 033:33002 104:33003 237:33004 341:33005 399:33006 741:33007
     PATH="$out/desktop:$PATH" "$host" --db "$out/erp.db" screen ex_titulo_receber \
         --script "$out/slips_bancos/script.txt" > "$out/slips_bancos/${banco}_${titulo}.txt"
     mv "$out/slips_bancos/aberto.pdf" "$out/slips_bancos/${banco}_${titulo}.pdf"
+    echo "    ${banco}_${titulo}.pdf"
 done
 rm -f "$out/slips_bancos/script.txt"
-echo "  $out/slips_bancos/ (one slip of every bank, from its demo title):"
-ls "$out/slips_bancos" | grep '\.pdf$' | sed 's/^/    /'
+}
+if part bancos; then
+slips_of_banks 001:33001 033:33002 104:33003 237:33004 341:33005 399:33006 741:33007 756:33008 \
+               004:9401 021:9402 094:9403 212:9404 224:9405 246:9406
+fi
+if part bancos_mais; then
+slips_of_banks 275:9407 329:9408 347:9409 356:9410 409:9411 422:9412 453:9413 457:9414 479:9415 604:9416 \
+               643:9417 653:9418 707:9419 745:9420 748:9421
 fi
 if part identificacao; then
 # Credit identification: the December credits of the BB account; the
@@ -462,12 +472,13 @@ test "$(sqlite3 "$out/erp.db" "SELECT COUNT(*) FROM \"KORVA_FIN.TRANSACAO_RECEBE
 echo "  $out/pagamento_encontro_contas.txt (a payment by an offset against the supplier's receivable, scripted)"
 
 fi
-if part roads; then
 # The main roads walked as a user walks them, each screen opened as the host
 # opens it (no company chosen by the scripts: erphost's session gives it),
-# each road on its own copy of the demo as it was made, on 18/12/2026.
+# each road on its own copy of the demo as it was made, on 18/12/2026 (two
+# parts, side by side in the test run).
 roads="$root/host/roads"
 road_db() { cp "$model" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"; }
+if part roads; then
 export KORVA_CLOCK="18/12/2026 10:00:00"
 # Receivables: a title typed as the list opens; the late title 3990-2 settled
 # with its interest and discount changed, then (on a fresh copy) in part.
@@ -489,6 +500,11 @@ done
 "$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico.txt" \
     > "$out/road_recebimento_historico.txt"
 echo "  $out/road_recebimento_dinheiro.txt, _banco.txt, _cheque.txt, _historico.txt (the receipt screen road)"
+unset KORVA_CLOCK
+rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm"
+fi
+if part roads_pagar; then
+export KORVA_CLOCK="18/12/2026 10:00:00"
 # Payables: NF-9002 typed with its Itaú modality, approved, batched and sent;
 # on a fresh copy the same title paid in part twice by cheque.
 road_db

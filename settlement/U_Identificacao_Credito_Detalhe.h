@@ -150,6 +150,11 @@ public:
     void GravaClientePrimeiraIdentificacao(double Cliente);
     void GeraInstrucaoRetirada(const rtl::Variant& Titulo);
     void Q_TituloAfterInsert(db::TDataSet& DataSet);
+    std::pair<rtl::Variant, rtl::Variant> TituloPesquisado();
+    // Asked before the line's transaction: whether a title of another local
+    // company moves to the account's (No stops the line).
+    void PerguntaEmpresaDoTitulo();
+    bool empresaAceita_ = false;
     void Q_TituloBeforePost(db::TDataSet& DataSet);
     // cheques
     void CarregaCheques();

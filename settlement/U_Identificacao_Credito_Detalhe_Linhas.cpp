@@ -313,9 +313,9 @@ void TF_Identificacao_Credito_Detalhe::b_titulosClick() {
     if (edPesquisa->CanFocus()) edPesquisa->SetFocus();
 }
 
-void TF_Identificacao_Credito_Detalhe::Q_TituloAfterInsert(db::TDataSet& d) {
-    db::TQuery& c = Credito();
-    const int empresa = F_Identificacao_Credito->Empresa();
+// The open title the search field names: its key and local company (nulls
+// when none).
+std::pair<Variant, Variant> TF_Identificacao_Credito_Detalhe::TituloPesquisado() {
     const int criterio = std::max(0, ComboBox1->ItemIndex());
     const std::string texto = rtl::Trim(edPesquisa->Text());
     const auto procura = [&](const char* condicao, const Variant& valor) {
@@ -343,6 +343,35 @@ void TF_Identificacao_Credito_Detalhe::Q_TituloAfterInsert(db::TDataSet& d) {
             achado = procura("numero_titulo_banco = :valor", Variant(rtl::Trim(id)));
         if (achado.first.IsNull()) achado = procura("numero_titulo_banco = :valor", Variant(texto));
     }
+    return achado;
+}
+
+namespace {
+
+std::string PerguntaEmpresaLocal(const Variant& local, int empresa) {
+    return "O Título não pertence a mesma empresa da conta seleciona.Deseja alterar a empresa local (" + Texto(local) +
+           ") para a mesma empresa da conta (" + std::to_string(empresa) + ")?";
+}
+
+}  // namespace
+
+void TF_Identificacao_Credito_Detalhe::PerguntaEmpresaDoTitulo() {
+    empresaAceita_ = false;
+    const std::pair<Variant, Variant> achado = TituloPesquisado();
+    const int empresa = F_Identificacao_Credito->Empresa();
+    if (achado.first.IsNull() || Texto(achado.second) == std::to_string(empresa)) return;
+    if (ui::MessageDlg(PerguntaEmpresaLocal(achado.second, empresa), ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
+        rtl::Abort();
+    empresaAceita_ = true;
+}
+
+void TF_Identificacao_Credito_Detalhe::Q_TituloAfterInsert(db::TDataSet& d) {
+    db::TQuery& c = Credito();
+    const int empresa = F_Identificacao_Credito->Empresa();
+    const bool empresaAceita = empresaAceita_;
+    empresaAceita_ = false;
+    const std::pair<Variant, Variant> achado = TituloPesquisado();
     if (achado.first.IsNull()) {
         Mensagem("Título receber inexistente nesta empresa!");
         edPesquisa->SetText("");
@@ -365,10 +394,9 @@ void TF_Identificacao_Credito_Detalhe::Q_TituloAfterInsert(db::TDataSet& d) {
     s.ParamByName("indice_conta").SetValue(c.FieldByName("CODIGO_INDICE").Value());
     s.Open();
     if (Texto(achado.second) != std::to_string(empresa)) {
-        const std::string pergunta =
-            "O Título não pertence a mesma empresa da conta seleciona.Deseja alterar a empresa local (" +
-            Texto(achado.second) + ") para a mesma empresa da conta (" + std::to_string(empresa) + ")?";
-        if (ui::MessageDlg(pergunta, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+        // asked before the line's transaction when the line came from b_baixar
+        if (!empresaAceita && ui::MessageDlg(PerguntaEmpresaLocal(achado.second, empresa), ui::TMsgDlgType::mtConfirmation,
+                                             ui::mbYesNo) != ui::mrYes) {
             d.Cancel();
             rtl::Abort();
         }
@@ -573,10 +601,13 @@ void TF_Identificacao_Credito_Detalhe::b_baixarClick() {
         foco();
         rtl::Abort();
     }
-    // the receipt, its link and the currency row: one transaction
+    // the receipt, its link and the currency row: one transaction; what it
+    // asks comes before it, what it refuses is shown after its rollback
     const Variant credito = Credito().FieldByName("ID_CREDITO_INDEFINIDO").Value();
     Variant titulo;
+    ui::TDeferredMessages avisos;
     try {
+        PerguntaEmpresaDoTitulo();
         EmTransacao([&] {
             Q_Titulo->Append();
             titulo = Q_Titulo->FieldByName("SEQUENCIAL_TITULO_RECEBER").Value();
@@ -593,8 +624,10 @@ void TF_Identificacao_Credito_Detalhe::b_baixarClick() {
         if (Q_Titulo->State() == db::dsInsert || Q_Titulo->State() == db::dsEdit) Q_Titulo->Cancel();
         Q_Titulo->CancelUpdates();
         CarregaTitulos();
+        avisos.Show();
         throw;
     }
+    avisos.Show();
     GeraInstrucaoRetirada(titulo);
     CarregaTitulos();
     AtualizaTotais(0);

@@ -209,7 +209,8 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
     db::TQuery& h = *Q_Transacao_Liquidacao;
     db::TQuery& tipos = *Q_Transacao_Tipo_Baixa;
     db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
-    // 2
+    // 2: a refusal shown inside is read once the transaction ended
+    ui::TDeferredMessages avisos;
     if (!banco.InTransaction()) banco.StartTransaction();
     try {
         // 3
@@ -331,8 +332,10 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
             Q_Transacao_Recebimento_Titulo->Edit();
         ui::MessageDlg(std::string("Problemas ao Executar a Liquidação dos Títulos! \r") + e.what(), ui::TMsgDlgType::mtError,
                        ui::mbOK);
+        avisos.Show();
         rtl::Abort();
     }
+    avisos.Show();
     // the settlement is committed: closing discards nothing from here on
     const double executada = v_id_transacao_liquidacao;
     v_id_transacao_liquidacao = 0;

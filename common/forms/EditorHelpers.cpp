@@ -39,6 +39,8 @@ std::unique_ptr<db::TQuery> Consulta(const char* nome, const std::string& sql) {
 
 void GravaEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     db::TDatabase& banco = BancoDe(MainTable);
+    // a refusal the save's rules show waits for the rollback
+    ui::TDeferredMessages avisos;
     if (!banco.InTransaction()) banco.StartTransaction();
     try {
         if (MainTable.State() == db::dsEdit || MainTable.State() == db::dsInsert) MainTable.Post();
@@ -48,13 +50,16 @@ void GravaEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     } catch (...) {
         if (banco.InTransaction()) banco.Rollback();
         PoeEmEdicao(MainTable);
+        avisos.Show();
         throw;
     }
     MainTable.CommitUpdates();
+    avisos.Show();
 }
 
 void ExcluiEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     db::TDatabase& banco = BancoDe(MainTable);
+    ui::TDeferredMessages avisos;
     if (!banco.InTransaction()) banco.StartTransaction();
     try {
         MainTable.Delete();
@@ -64,9 +69,11 @@ void ExcluiEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     } catch (...) {
         if (banco.InTransaction()) banco.Rollback();
         MainTable.CancelUpdates();
+        avisos.Show();
         throw;
     }
     MainTable.CommitUpdates();
+    avisos.Show();
 }
 
 void DescartaAlteracoes(db::TQuery& MainTable) {

@@ -1,6 +1,8 @@
 #include "database/routines/ValorTituloPagar.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/db/engine/Connection.h"
@@ -34,44 +36,69 @@ SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaT
     return s;
 }
 
+namespace {
+
+// The settlements as the rule reads them, of one title (:1 and :4 name it) or
+// of every title. M: the title's currency (the national one when it has
+// none), P: the payment's.
+std::string SqlBaixas(bool umTitulo) {
+    const std::string titulo = umTitulo ? "P.SEQUENCIAL_TITULO_PAGAR = :1 AND " : "";
+    const std::string fatura = umTitulo ? "F.SEQUENCIAL_TITULO_PAGAR = :4 AND " : "";
+    return "SELECT B.VALOR_BRUTO, B.VALOR_LIQUIDO, "
+           "       CASE WHEN B.MOEDA = B.MOEDA_TITULO THEN 1 "
+           "            WHEN NVL(B.VALOR_COTACAO, 0) > 0 AND B.VALOR_COTACAO <> 1 THEN B.VALOR_COTACAO "
+           "            ELSE KORVA_FIN.VALOR_INDICE(B.MOEDA_TITULO, B.DATA_PAGAMENTO) / "
+           "                 KORVA_FIN.VALOR_INDICE(B.MOEDA, B.DATA_PAGAMENTO) END, B.SEQUENCIAL_TITULO_PAGAR "
+           "  FROM (SELECT P.SEQUENCIAL_TITULO_PAGAR, P.VALOR_BRUTO, P.VALOR_LIQUIDO, P.VALOR_COTACAO, "
+           "               P.DATA_PAGAMENTO, NVL(P.CODIGO_INDICE, NVL(T.CODIGO_INDICE, K.MOEDA_NACIONAL)) MOEDA, "
+           "               NVL(T.CODIGO_INDICE, K.MOEDA_NACIONAL) MOEDA_TITULO "
+           "          FROM KORVA_FIN.PAGAMENTO_TITULO P "
+           "          JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
+           "          LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 "
+           "         WHERE " + titulo + "(:2 IS NULL OR TRUNC(P.DATA_PAGAMENTO) <= :3) "
+           "        UNION ALL "
+           "        SELECT F.SEQUENCIAL_TITULO_PAGAR, F.VALOR_BRUTO, F.VALOR_LIQUIDO, NULL, F.DATA_PAGAMENTO, "
+           "               NVL(K.MOEDA_NACIONAL, T.CODIGO_INDICE), NVL(T.CODIGO_INDICE, K.MOEDA_NACIONAL) "
+           "          FROM KORVA_FIN.PAGAMENTO_FATURA F "
+           "          JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR "
+           "          LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 "
+           "         WHERE " + fatura + "(:5 IS NULL OR TRUNC(F.DATA_PAGAMENTO) <= :6)) B";
+}
+
+std::unique_ptr<db::Statement> AbreBaixas(db::Connection& c, const Variant* titulo, std::optional<rtl::TDateTime> ate) {
+    auto st = c.Prepare(SqlBaixas(titulo != nullptr));
+    const Variant dia = ate ? Variant::FromDate(rtl::DateOf(*ate)) : Variant::Null();
+    for (const char* p : {"2", "3", "5", "6"}) st->Bind(p, dia);
+    if (titulo) {
+        st->Bind("1", *titulo);
+        st->Bind("4", *titulo);
+    }
+    return st;
+}
+
+BaixaTituloPagar BaixaDaLinha(const db::Statement& st) {
+    BaixaTituloPagar b;
+    b.bruto = Centavos(st.Column(0));
+    b.liquido = Centavos(st.Column(1));
+    b.fator = st.Column(2).IsNullOrEmpty() ? 1.0 : st.Column(2).AsFloat();
+    return b;
+}
+
+}  // namespace
+
 std::vector<BaixaTituloPagar> LeBaixasTituloPagar(db::Connection& c, const Variant& titulo,
                                                   std::optional<rtl::TDateTime> ate) {
-    // M: the title's currency (the national one when it has none), P: the payment's.
-    auto st = c.Prepare(
-        "SELECT B.VALOR_BRUTO, B.VALOR_LIQUIDO, "
-        "       CASE WHEN B.MOEDA = B.MOEDA_TITULO THEN 1 "
-        "            WHEN NVL(B.VALOR_COTACAO, 0) > 0 AND B.VALOR_COTACAO <> 1 THEN B.VALOR_COTACAO "
-        "            ELSE KORVA_FIN.VALOR_INDICE(B.MOEDA_TITULO, B.DATA_PAGAMENTO) / "
-        "                 KORVA_FIN.VALOR_INDICE(B.MOEDA, B.DATA_PAGAMENTO) END "
-        "  FROM (SELECT P.VALOR_BRUTO, P.VALOR_LIQUIDO, P.VALOR_COTACAO, P.DATA_PAGAMENTO, "
-        "               NVL(P.CODIGO_INDICE, NVL(T.CODIGO_INDICE, K.MOEDA_NACIONAL)) MOEDA, "
-        "               NVL(T.CODIGO_INDICE, K.MOEDA_NACIONAL) MOEDA_TITULO "
-        "          FROM KORVA_FIN.PAGAMENTO_TITULO P "
-        "          JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
-        "          LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 "
-        "         WHERE P.SEQUENCIAL_TITULO_PAGAR = :1 AND (:2 IS NULL OR TRUNC(P.DATA_PAGAMENTO) <= :3) "
-        "        UNION ALL "
-        "        SELECT F.VALOR_BRUTO, F.VALOR_LIQUIDO, NULL, F.DATA_PAGAMENTO, "
-        "               NVL(K.MOEDA_NACIONAL, T.CODIGO_INDICE), NVL(T.CODIGO_INDICE, K.MOEDA_NACIONAL) "
-        "          FROM KORVA_FIN.PAGAMENTO_FATURA F "
-        "          JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR "
-        "          LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 "
-        "         WHERE F.SEQUENCIAL_TITULO_PAGAR = :4 AND (:5 IS NULL OR TRUNC(F.DATA_PAGAMENTO) <= :6)) B");
-    const Variant dia = ate ? Variant::FromDate(rtl::DateOf(*ate)) : Variant::Null();
-    st->Bind(0, titulo);
-    st->Bind(1, dia);
-    st->Bind(2, dia);
-    st->Bind(3, titulo);
-    st->Bind(4, dia);
-    st->Bind(5, dia);
+    auto st = AbreBaixas(c, &titulo, ate);
     std::vector<BaixaTituloPagar> baixas;
-    while (st->Step()) {
-        BaixaTituloPagar b;
-        b.bruto = Centavos(st->Column(0));
-        b.liquido = Centavos(st->Column(1));
-        b.fator = st->Column(2).IsNullOrEmpty() ? 1.0 : st->Column(2).AsFloat();
-        baixas.push_back(b);
-    }
+    while (st->Step()) baixas.push_back(BaixaDaLinha(*st));
+    return baixas;
+}
+
+std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(db::Connection& c,
+                                                                                std::optional<rtl::TDateTime> ate) {
+    auto st = AbreBaixas(c, nullptr, ate);
+    std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas;
+    while (st->Step()) baixas[st->Column(3).AsInt64()].push_back(BaixaDaLinha(*st));
     return baixas;
 }
 

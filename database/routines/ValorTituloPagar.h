@@ -7,6 +7,7 @@
 // the open value of many titles feeds the same rows to SaldoTituloPagar.
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -46,6 +47,11 @@ SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaT
 // (KORVA_FIN.PAGAMENTO_FATURA) are kept in the national currency.
 std::vector<BaixaTituloPagar> LeBaixasTituloPagar(db::Connection& c, const rtl::Variant& titulo,
                                                   std::optional<rtl::TDateTime> ate);
+
+// The settlements of every title up to the day (all of them without one), by
+// title: what a statement over many titles reads in one pass.
+std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(db::Connection& c,
+                                                                                std::optional<rtl::TDateTime> ate);
 
 // The title's balance up to the day; nothing when the title does not exist.
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const rtl::Variant& titulo,

@@ -1,6 +1,8 @@
 // A new database made from the schema scripts, where a script's columns are
 // added together, holds what running each statement on its own gives: the
-// same objects with the same texts, columns and rows.
+// same objects with the same texts, columns and rows; and the demo, whose
+// INSERT texts of one shape share their statement, the rows each text
+// compiled on its own writes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -84,6 +86,30 @@ TEST(SchemaScripts, AddingAScriptsColumnsTogetherGivesWhatOneStatementAtATimeGiv
             ADD_FAILURE() << "first difference:\n  together: " << a[i] << "\n  alone:    " << b[i];
             break;
         }
+}
+
+void ExpectSame(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) {
+            ADD_FAILURE() << "first difference:\n  " << a[i] << "\n  " << b[i];
+            break;
+        }
+}
+
+TEST(SchemaScripts, TheDemoHoldsWhatEachTextCompiledOnItsOwnWrites) {
+    database::RegisterRoutines();
+    auto shared = db::Connection::Open(":memory:");
+    database::CreateOrUpgrade(*shared);
+    database::LoadDemo(*shared);
+    db::OpenOptions own;
+    own.shareInsertShapes = false;
+    auto alone = db::Connection::Open(":memory:", own);
+    database::CreateOrUpgrade(*alone);
+    database::LoadDemo(*alone);
+    const std::vector<std::string> a = Dump(*shared);
+    ASSERT_GT(a.size(), 3000u);
+    ExpectSame(a, Dump(*alone));
 }
 
 }  // namespace

@@ -258,6 +258,8 @@ function drawForm(tab, form, isActive) {
     'data-form': form.name, 'data-class': form.class,
   });
   box.append(el('div', { class: 'caption', text: form.caption || form.name }));
+  // A form that carries its size keeps its width (never past the page's).
+  if (form.width > 0) box.style.width = form.width + 'px';
   const body = el('div', { class: 'client' });
   drawChildren(tab, form, form.controls || [], body);
   box.append(body);
@@ -273,7 +275,16 @@ function drawForm(tab, form, isActive) {
 
 // Controls aligned to the edges stack around the ones that fill or flow.
 function drawChildren(tab, form, controls, into) {
-  const flow = el('div', { class: 'flow' });
+  // Where every control not aligned to an edge carries its place and size,
+  // they stand where the screen put them; else they flow in their order.
+  const placed = controls.filter((c) => c.align === 'none' || !c.align);
+  const geometry = placed.length > 1 && placed.every((c) => c.width > 0 && c.height > 0) &&
+    placed.some((c) => c.left > 0 || c.top > 0);
+  const flow = el('div', { class: geometry ? 'placed' : 'flow' });
+  if (geometry) {
+    flow.style.width = Math.max(...placed.map((c) => c.left + c.width)) + 'px';
+    flow.style.height = Math.max(...placed.map((c) => c.top + c.height)) + 'px';
+  }
   const bottom = [];
   // A label goes right before the control it names.
   const ordered = controls.filter((c) => !(c.kind === 'label' && c.for && controls.some((o) => o.name === c.for)));
@@ -285,17 +296,37 @@ function drawChildren(tab, form, controls, into) {
     if (!node) continue;
     if (c.align === 'top') into.append(node);
     else if (c.align === 'bottom') bottom.push(node);
+    else if (c.align === 'client' && geometry) { node.classList.add('fill'); bottom.unshift(node); }
     else if (c.align === 'client') { node.classList.add('fill'); flow.append(node); }
-    else flow.append(node);
+    else if (geometry) {
+      node.classList.add('at');
+      Object.assign(node.style, { left: c.left + 'px', top: c.top + 'px', width: c.width + 'px', height: c.height + 'px' });
+      flow.append(node);
+    } else flow.append(node);
   }
   into.append(flow);
   for (const b of bottom) into.append(b);
+}
+
+// The font a control carries beside the default one (8 points, which the
+// page draws at its own 13px).
+function applyFont(node, font) {
+  if (!font) return;
+  if (font.name && font.name !== 'MS Sans Serif') node.style.fontFamily = '"' + font.name + '", "DejaVu Sans", sans-serif';
+  if (font.size && font.size !== 8) node.style.fontSize = Math.round(font.size * 13 / 8) + 'px';
+  if (font.color) node.style.color = font.color;
+  if (font.bold) node.style.fontWeight = 'bold';
+  if (font.italic) node.style.fontStyle = 'italic';
+  const lines = [font.underline ? 'underline' : '', font.strike ? 'line-through' : ''].filter(Boolean);
+  if (lines.length) node.style.textDecoration = lines.join(' ');
 }
 
 function common(node, c) {
   node.setAttribute('data-name', c.name);
   node.setAttribute('data-kind', c.kind);
   node.setAttribute('data-class', c.class);
+  if (c.color) node.style.backgroundColor = c.color;
+  applyFont(node, c.font);
   if (c.focused) node.setAttribute('data-focused', '');
   if (c.hint) node.title = c.hint;
   if (!c.enabled) node.classList.add('disabled');
@@ -401,8 +432,19 @@ function drawControl(tab, form, c) {
     node = el('progress', { max: 100, value: c.text || 0 });
   } else if (kind === 'separator') {
     node = el('span', { class: 'separator' });
-  } else if (kind === 'bevel' || kind === 'image') {
-    return null;
+  } else if (kind === 'bevel') {
+    // A bevel is a sunken line where it is thin, else a sunken box.
+    const shape = c.width > 0 && c.width <= 4 && c.height > 4 ? 'vline'
+      : c.height > 4 && c.width > 4 ? 'box' : 'hline';
+    node = el('div', { class: 'bevel ' + shape, 'aria-hidden': 'true' });
+    if (shape === 'box') { node.style.width = c.width + 'px'; node.style.height = c.height + 'px'; }
+    if (shape === 'vline') node.style.height = c.height + 'px';
+  } else if (kind === 'image') {
+    if (!c.picture) return null;
+    const src = '/api/file?tab=' + tab.id + '&path=' + encodeURIComponent(c.picture) + '&view=1';
+    node = el('img', { class: 'image' + (c.stretch ? ' stretch' : '') + (c.center ? ' center' : ''), src, alt: c.hint || c.name });
+    if (c.width > 0) node.style.width = c.width + 'px';
+    if (c.height > 0) node.style.height = c.height + 'px';
   } else {
     // panels, pages, the grid suite and whatever holds other controls
     node = el('div', { class: kind === 'page' ? 'page' : 'panel' });
@@ -439,7 +481,26 @@ function popupMenu(tab, items, ev) {
 function drawGrid(tab, form, c) {
   const g = c.grid;
   const table = el('table', { class: 'grid', tabindex: 0 });
-  const head = el('tr');
+  const extra = g.master ? 1 : 0;
+  const span = g.columns.length + extra;
+  // A banded view: a row of band captions over the columns each band holds;
+  // both header rows stay in view together as the rows scroll.
+  const heads = g.bands && g.titles !== false ? el('thead', { class: 'banded' }) : table;
+  if (heads !== table) table.append(heads);
+  if (g.bands && g.titles !== false) {
+    const bandRow = el('tr', { class: 'bands' });
+    if (g.master) bandRow.append(el('th', { class: 'expander' }));
+    for (let i = 0; i < g.columns.length;) {
+      const band = g.columns[i].band;
+      let n = 1;
+      while (i + n < g.columns.length && g.columns[i + n].band === band) n++;
+      const info = g.bands[band] || {};
+      bandRow.append(el('th', { class: 'band', colspan: n, 'data-band': band, text: info.caption || '' }));
+      i += n;
+    }
+    heads.append(bandRow);
+  }
+  const head = el('tr', { class: 'titles' });
   if (g.master) head.append(el('th', { class: 'expander' }));
   for (const col of g.columns) {
     head.append(el('th', {
@@ -447,13 +508,14 @@ function drawGrid(tab, form, c) {
       onclick: () => send(tab, 'title ' + c.name + ' ' + quote(col.field || col.title)),
     }));
   }
-  if (g.titles !== false) table.append(head);
+  if (g.titles !== false) heads.append(head);
   if (g.newItemRow) {
     table.append(el('tr', { class: 'new-item-row' },
       el('td', { colspan: g.columns.length + (g.master ? 1 : 0), text: g.newItemRow, onclick: () => send(tab, 'newrow ' + c.name) })));
   }
   const columnRef = (col) => quote(col.field || col.title);
   for (const row of g.rows) {
+    if (row.group) { table.append(groupLine(tab, c, g, row)); continue; }
     const tr = el('tr', { 'data-row': row.n, class: (row.current ? 'current' : '') + (row.marked ? ' marked' : '') });
     if (g.master) {
       tr.append(el('td', { class: 'expander' }, el('button', {
@@ -463,6 +525,7 @@ function drawGrid(tab, form, c) {
     }
     g.columns.forEach((col, i) => {
       const td = el('td', { class: 'cell ' + col.kind + ' ' + col.align, 'data-field': col.field, text: row.cells[i] });
+      if (col.color && !row.current) td.style.backgroundColor = col.color;
       if (row.current && !col.readOnly && c.enabled) {
         if (col.kind === 'check') {
           td.addEventListener('click', (ev) => { ev.stopPropagation(); send(tab, 'cellclick ' + c.name + ' ' + columnRef(col)); });
@@ -481,20 +544,33 @@ function drawGrid(tab, form, c) {
     tr.addEventListener('dblclick', () => { if (row.current) send(tab, 'dblclick ' + c.name); });
     table.append(tr);
   }
+  // The footer's sums under their columns.
+  if (g.columns.some((col) => col.footer)) {
+    const foot = el('tr', { class: 'footer-row' });
+    if (g.master) foot.append(el('td', { class: 'expander' }));
+    for (const col of g.columns) foot.append(el('td', { class: 'footer-cell ' + col.align, 'data-field': col.field, text: col.footer || '' }));
+    table.append(el('tfoot', {}, foot));
+  }
   const box = el('div', { class: 'gridbox' }, table);
   const pager = el('div', { class: 'pager' });
+  // A grouped grid's window counts its lines, group lines too.
+  const total = g.grouped ? g.lineCount : g.rowCount;
   const last = g.first + g.rows.length - 1;
-  pager.append(el('span', { text: g.rowCount ? 'Linhas ' + g.first + '–' + last + ' de ' + g.rowCount : 'Nenhuma linha' }));
-  if (g.rowCount > g.rows.length) {
-    const go = (first) => send(tab, 'window ' + c.name + ' ' + Math.max(1, Math.min(first, g.rowCount)));
+  pager.append(el('span', {
+    text: !g.rowCount ? 'Nenhuma linha'
+      : g.grouped ? 'Linhas ' + g.first + '–' + last + ' de ' + total + ' (' + g.rowCount + ' registros)'
+        : 'Linhas ' + g.first + '–' + last + ' de ' + total,
+  }));
+  if (total > g.rows.length) {
+    const go = (first) => send(tab, 'window ' + c.name + ' ' + Math.max(1, Math.min(first, total)));
     pager.append(el('button', { type: 'button', class: 'page-up', text: '▲', onclick: () => go(g.first - g.rows.length) }));
     pager.append(el('button', { type: 'button', class: 'page-down', text: '▼', onclick: () => go(g.first + g.rows.length) }));
     box.addEventListener('wheel', (ev) => {
-      if (box.scrollTop + box.clientHeight >= box.scrollHeight - 2 && ev.deltaY > 0 && last < g.rowCount) go(g.first + 20);
+      if (box.scrollTop + box.clientHeight >= box.scrollHeight - 2 && ev.deltaY > 0 && last < total) go(g.first + 20);
       else if (box.scrollTop === 0 && ev.deltaY < 0 && g.first > 1) go(g.first - 20);
     }, { passive: true });
   }
-  if (g.footer) pager.append(el('span', { class: 'footer', text: g.footer }));
+  if (g.footer && !g.columns.some((col) => col.footer)) pager.append(el('span', { class: 'footer', text: g.footer }));
   if (c.focused) table.setAttribute('data-focused', '');
   table.addEventListener('keydown', (ev) => {
     if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'PageDown' || ev.key === 'PageUp' ||
@@ -505,6 +581,29 @@ function drawGrid(tab, form, c) {
     }
   });
   return el('div', { class: 'gridwrap' }, box, pager);
+}
+
+// A group's line: its button, caption and row count over the columns up to
+// the first one summed, then each summary under its column (after the
+// caption when the first column is summed or no column shows the field).
+function groupLine(tab, c, g, row) {
+  const tr = el('tr', { class: 'group-row', 'data-group': row.group });
+  const sums = new Map((row.summaries || []).filter((x) => x.text).map((x) => [x.field, x.text]));
+  const firstSum = g.columns.findIndex((col) => sums.has(col.field));
+  const head = firstSum > 0 ? firstSum : g.columns.length;
+  const under = new Set(g.columns.slice(head).map((col) => col.field));
+  const inCaption = [...sums].filter(([field]) => !under.has(field)).map(([, text]) => text);
+  const toggle = el('button', {
+    type: 'button', class: 'group-toggle', text: row.expanded ? '−' : '+', 'aria-expanded': row.expanded ? 'true' : 'false',
+    onclick: (ev) => { ev.stopPropagation(); send(tab, 'group ' + c.name + ' ' + row.group + (row.expanded ? ' collapse' : ' expand')); },
+  });
+  tr.append(el('td', { class: 'group-caption', colspan: head + (g.master ? 1 : 0) }, toggle,
+    ' ' + row.caption + ' (' + row.count + ')' + (inCaption.length ? '   ' + inCaption.join('   ') : '')));
+  for (let i = head; i < g.columns.length; i++) {
+    const col = g.columns[i];
+    tr.append(el('td', { class: 'group-sum ' + col.align, 'data-field': col.field, text: sums.get(col.field) || '' }));
+  }
+  return tr;
 }
 
 function editCell(tab, c, col, td, text) {

@@ -67,6 +67,28 @@ TEST_F(Workstations, AnotherSaveGoesThroughWhileAChequeCancellationWaitsForItsJu
     tab->Kill();
 }
 
+TEST_F(Workstations, AnotherSaveGoesThroughWhileARefusedTitleSaveIsRead) {
+    const std::string aprovacao =
+        "SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001";
+    ASSERT_EQ(Value(aprovacao), "N");
+    auto tab = Tab("ex_titulo_pagar");
+    std::string opened;
+    ASSERT_TRUE(tab->Exchange("", 60000, opened)) << tab->Ended();
+    // a discount without its limit date: the save's rules refuse it
+    const std::string refused =
+        Drive(*tab, {"click B_Novo", "set DBEdit13 1", "set DBEdit1 NF-9901", "set DBEdit2 1",
+                     "set DBDateEdit2 21/12/2026", "set DBDateEdit3 21/12/2026", "set DBEdit4 1", "set DBEdit7 \"100,00\"",
+                     "set RaruzoDBCalcEdit4 \"5,00\"", "click B_Grava"});
+    ASSERT_NE(refused.find("não foi informado a Data Limite do Desconto"), std::string::npos) << refused;
+
+    ASSERT_EQ(Erphost({"--busy-timeout", "1000", "approve", "80001"}), 0) << err;
+    EXPECT_EQ(Value(aprovacao), "A");
+
+    Drive(*tab, {"answer OK"});
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-9901'"), "0");
+    tab->Kill();
+}
+
 TEST_F(Workstations, ACancelledJustificationWritesNothing) {
     auto tab = Tab("ex_pagamento_titulo");
     std::string opened;

@@ -54,36 +54,43 @@ TEST_F(PagamentoValores, ThePeriodSearchShowsEachTitlesOpenValueToTheCent) {
           {97709, 800, 0, 1, 0, -10, 0},
           {97710, 1000, 0, 1, 0, -10, 0}}},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        Sql("UPDATE KORVA.CONFIG_KORVA SET MOEDA_ESTRANGEIRA1 = :1",
-            {c.moedaEstrangeira1 ? Variant(std::stoi(c.moedaEstrangeira1)) : Variant::Null()});
-        tela_.reset();
-        driver_.reset();
-        D().Select("ComboBox1", "Período");
-        D().SetText("DateEdit1", "01/12/2026");
-        D().SetText("DateEdit2", "31/12/2026");
-        D().Click("b_executa");
-        db::TQuery& q = *Tela().Q_Titulo_Aberto;
-        std::vector<int> listados;
-        for (q.First(); !q.Eof(); q.Next())
-            if (const int chave = q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsInteger(); chave >= 97701 && chave <= 97711)
-                listados.push_back(chave);
-        std::vector<int> esperados;
-        for (const Linha& l : c.linhas) esperados.push_back(l.chave);
-        EXPECT_EQ(listados, esperados);
-        for (const Linha& l : c.linhas) {
-            SCOPED_TRACE(l.chave);
-            ASSERT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(l.chave)));
-            EXPECT_NEAR(q.FieldByName("VALOR_ABERTO").AsFloat(), l.aberto, 1e-6);
-            EXPECT_NEAR(q.FieldByName("VALOR_ABERTO_1").AsFloat(), l.aberto, 1e-6);
-            EXPECT_NEAR(q.FieldByName("ENCARGOS_PAGOS").AsFloat(), l.encargosPagos, 1e-6);
-            EXPECT_NEAR(q.FieldByName("VALOR_INDICE").AsFloat(), l.indice, 1e-9);
-            EXPECT_NEAR(q.FieldByName("MORA_DIARIA").AsFloat(), l.moraDiaria, 1e-9);
-            EXPECT_EQ(q.FieldByName("DIAS_ATRASO").AsInteger(), l.diasAtraso);
-            EXPECT_NEAR(q.FieldByName("VALOR_MORA").AsFloat(), l.mora, 1e-9);
+    struct Lista {
+        const char* nome;
+        int antes;  // titles without settlements listed before these
+    } const listas[] = {{"titles read one by one", 0}, {"every title read at once", 100}};
+    for (const Lista& lista : listas)
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(lista.nome) + "; " + c.nome);
+            if (lista.antes && &c == &casos[0]) testes::InsereTitulosSemBaixas(banco_.Host(), lista.antes);
+            Sql("UPDATE KORVA.CONFIG_KORVA SET MOEDA_ESTRANGEIRA1 = :1",
+                {c.moedaEstrangeira1 ? Variant(std::stoi(c.moedaEstrangeira1)) : Variant::Null()});
+            tela_.reset();
+            driver_.reset();
+            D().Select("ComboBox1", "Período");
+            D().SetText("DateEdit1", "01/12/2026");
+            D().SetText("DateEdit2", "31/12/2026");
+            D().Click("b_executa");
+            db::TQuery& q = *Tela().Q_Titulo_Aberto;
+            std::vector<int> listados;
+            for (q.First(); !q.Eof(); q.Next())
+                if (const int chave = q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsInteger();
+                    chave >= 97701 && chave <= 97711)
+                    listados.push_back(chave);
+            std::vector<int> esperados;
+            for (const Linha& l : c.linhas) esperados.push_back(l.chave);
+            EXPECT_EQ(listados, esperados);
+            for (const Linha& l : c.linhas) {
+                SCOPED_TRACE(l.chave);
+                ASSERT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(l.chave)));
+                EXPECT_NEAR(q.FieldByName("VALOR_ABERTO").AsFloat(), l.aberto, 1e-6);
+                EXPECT_NEAR(q.FieldByName("VALOR_ABERTO_1").AsFloat(), l.aberto, 1e-6);
+                EXPECT_NEAR(q.FieldByName("ENCARGOS_PAGOS").AsFloat(), l.encargosPagos, 1e-6);
+                EXPECT_NEAR(q.FieldByName("VALOR_INDICE").AsFloat(), l.indice, 1e-9);
+                EXPECT_NEAR(q.FieldByName("MORA_DIARIA").AsFloat(), l.moraDiaria, 1e-9);
+                EXPECT_EQ(q.FieldByName("DIAS_ATRASO").AsInteger(), l.diasAtraso);
+                EXPECT_NEAR(q.FieldByName("VALOR_MORA").AsFloat(), l.mora, 1e-9);
+            }
         }
-    }
 }
 
 }  // namespace

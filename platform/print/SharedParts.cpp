@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace print {
@@ -131,6 +132,16 @@ Box BoxOf(const TDrawOp& any) {
     return {f.Left, f.Top, f.Left + f.Form->Width, f.Top + f.Form->Height};
 }
 
+// Orders page sizes and the lists of operations they point at by content.
+struct SameSignature {
+    bool operator()(const std::tuple<double, double, const std::vector<size_t>*>& a,
+                    const std::tuple<double, double, const std::vector<size_t>*>& b) const {
+        if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+        if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+        return *std::get<2>(a) < *std::get<2>(b);
+    }
+};
+
 bool MeetsAny(const Box& box, const std::vector<Box>& others) {
     for (const Box& o : others)
         if (box.Meets(o)) return true;
@@ -140,39 +151,42 @@ bool MeetsAny(const Box& box, const std::vector<Box>& others) {
 }  // namespace
 
 TSharedParts PlanSharedParts(const std::vector<const TPage*>& pages) {
-    // the keys of each page, and on how many pages each key is found
-    std::vector<std::vector<std::string>> keys(pages.size());
-    std::unordered_map<std::string_view, size_t> pagesWith;
-    std::unordered_map<std::string_view, size_t> lastPage;
+    // each operation's key as a number, the same for the same key, and on
+    // how many pages each is found
+    std::vector<std::vector<size_t>> ids(pages.size());
+    std::unordered_map<std::string, size_t> idOf;
+    std::vector<size_t> pagesWith, lastPage;
     Pictures pictures;
     for (size_t p = 0; p < pages.size(); ++p) {
-        keys[p].reserve(pages[p]->Ops.size());
-        for (const TDrawOp& op : pages[p]->Ops) keys[p].push_back(KeyOf(op, pictures));
-    }
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const std::string& key : keys[p]) {
-            auto [it, fresh] = lastPage.try_emplace(key, p);
-            if (fresh || it->second != p) {
-                it->second = p;
-                ++pagesWith[key];
+        ids[p].reserve(pages[p]->Ops.size());
+        for (const TDrawOp& op : pages[p]->Ops) {
+            auto [it, fresh] = idOf.try_emplace(KeyOf(op, pictures), idOf.size());
+            const size_t id = it->second;
+            if (fresh) {
+                pagesWith.push_back(0);
+                lastPage.push_back(p);
             }
+            if (fresh || lastPage[id] != p) {
+                lastPage[id] = p;
+                ++pagesWith[id];
+            }
+            ids[p].push_back(id);
         }
+    }
 
     // which operations of each page may move into a form
     std::vector<std::vector<bool>> moves(pages.size());
-    std::vector<std::string> signature(pages.size());
+    std::vector<std::vector<size_t>> signature(pages.size());
     for (size_t p = 0; p < pages.size(); ++p) {
         const TPage& page = *pages[p];
         moves[p].assign(page.Ops.size(), false);
         // what stays on the page before the operation looked at: any
         // operation, and the covering ones
         std::vector<Box> staying, coverings;
-        size_t moved = 0;
-        Key sig;
-        sig.Put(page.Width), sig.Put(page.Height);
+        std::vector<size_t> sig;
         for (size_t i = 0; i < page.Ops.size(); ++i) {
             const TDrawOp& op = page.Ops[i];
-            const bool repeated = pagesWith[keys[p][i]] >= 2;
+            const bool repeated = pagesWith[ids[p][i]] >= 2;
             const bool covers = Covers(op);
             const Box box = BoxOf(op);
             // drawn first, a covering operation goes under what stayed before
@@ -180,20 +194,20 @@ TSharedParts PlanSharedParts(const std::vector<const TPage*>& pages) {
             const bool move = repeated && !MeetsAny(box, covers ? staying : coverings);
             if (move) {
                 moves[p][i] = true;
-                ++moved;
-                sig.Put(keys[p][i]);
+                sig.push_back(ids[p][i]);
             } else {
                 staying.push_back(box);
                 if (covers) coverings.push_back(box);
             }
         }
-        if (moved >= kLeastShared) signature[p] = sig.Take();
+        if (sig.size() >= kLeastShared) signature[p] = std::move(sig);
     }
 
-    // pages of the same moving operations share one form
-    std::map<std::string_view, std::vector<size_t>> bySignature;
+    // pages of the same size and the same moving operations share one form
+    std::map<std::tuple<double, double, const std::vector<size_t>*>, std::vector<size_t>, SameSignature> bySignature;
     for (size_t p = 0; p < pages.size(); ++p)
-        if (!signature[p].empty()) bySignature[signature[p]].push_back(p);
+        if (!signature[p].empty())
+            bySignature[std::make_tuple(pages[p]->Width, pages[p]->Height, &signature[p])].push_back(p);
     std::vector<std::shared_ptr<const TPage>> formOf(pages.size());
     for (const auto& [sig, group] : bySignature) {
         if (group.size() < 2) continue;

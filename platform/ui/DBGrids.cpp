@@ -642,6 +642,12 @@ std::string TCustomDBGrid::GroupSummaryText(int group, int item) const {
     return SummaryText(GroupSummaryItems.at(static_cast<size_t>(std::max(item, 0))), GroupSummaryValue(group, item));
 }
 
+std::vector<std::string> TCustomDBGrid::GroupSummaryTexts(const TcxGridGroup& group) const {
+    std::vector<std::string> texts;
+    for (const TcxSummaryItem& item : GroupSummaryItems) texts.push_back(SummaryText(item, Summarize(item, group.Rows)));
+    return texts;
+}
+
 void TCustomDBGrid::SetGroupExpanded(int group, bool expanded) {
     const TcxGridGroup g = Group(group);
     std::erase_if(collapsed_, [&](const auto& k) { return CompareKeys(k, g.Values) == 0; });

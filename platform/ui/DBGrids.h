@@ -180,6 +180,10 @@ public:
     rtl::Variant GroupSummaryValue(int group, int item) const;
     std::string GroupSummaryText(int group, int item) const;
     void SetGroupExpanded(int group, bool expanded);
+    // Every group at once, and the texts of a group's footer summaries (one
+    // per GroupSummaryItems entry), for drawing a whole grouped grid.
+    std::vector<TcxGridGroup> Groups() const { return BuildGroups(); }
+    std::vector<std::string> GroupSummaryTexts(const TcxGridGroup& group) const;
     void FullExpand();
     void FullCollapse();
     // Rows a user sees: a line per group and the rows of expanded groups

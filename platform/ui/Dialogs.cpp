@@ -89,12 +89,40 @@ TDialogRequest OkCancelRequest(TDialogKind kind, const std::string& caption, con
     return r;
 }
 
+struct DeferredQueue {
+    bool active = false;
+    std::vector<TDialogRequest> held;
+};
+
+DeferredQueue& Deferred() {
+    static DeferredQueue queue;
+    return queue;
+}
+
 // Shows a dialog; the form under it is active again once it closes.
-TDialogAnswer AskUser(const TDialogRequest& r) {
+TDialogAnswer ShowNow(const TDialogRequest& r) {
     TCustomForm* under = Screen().ActiveForm();
     TDialogAnswer a = Interaction().Ask(r);
     if (under && Screen().IsAlive(under)) under->Reactivate();
     return a;
+}
+
+void ShowHeld() {
+    std::vector<TDialogRequest> held;
+    held.swap(Deferred().held);
+    for (const TDialogRequest& r : held) ShowNow(r);
+}
+
+TDialogAnswer AskUser(const TDialogRequest& r) {
+    if (Deferred().active) {
+        if (r.Kind == TDialogKind::Message && r.Buttons.size() == 1 && r.TimeoutMs == 0) {
+            Deferred().held.push_back(r);
+            return TDialogAnswer{r.Buttons.front(), {}};
+        }
+        // a question keeps its place after the messages before it
+        ShowHeld();
+    }
+    return ShowNow(r);
 }
 
 TModalResult AskChecked(const TDialogRequest& r) {
@@ -134,6 +162,21 @@ TDialogRequest BoxRequest(const std::string& text, const std::string& caption, u
 }
 
 }  // namespace
+
+TDeferredMessages::TDeferredMessages() : outermost_(!Deferred().active) { Deferred().active = true; }
+
+TDeferredMessages::~TDeferredMessages() {
+    try {
+        Show();
+    } catch (...) {
+        // the error already leaving is the one to report
+    }
+    if (outermost_) Deferred().active = false;
+}
+
+void TDeferredMessages::Show() {
+    if (outermost_) ShowHeld();
+}
 
 TInteraction& Interaction() {
     TInteraction* c = Current();

@@ -93,6 +93,27 @@ private:
     TInteraction* previous_;
 };
 
+// A message that offers only OK, shown while a scope of these lives (a
+// save's write transaction), is answered OK at once and shown when Show is
+// called (once the transaction ended): its answer is known, and another
+// workstation's save would otherwise wait on the lock while the user reads.
+// Questions with a choice are asked as they come. Nested scopes leave the
+// messages to the outermost.
+class TDeferredMessages {
+public:
+    TDeferredMessages();
+    // Shows what is still held (an interaction failure then is dropped: the
+    // scope may end while another error leaves).
+    ~TDeferredMessages();
+    TDeferredMessages(const TDeferredMessages&) = delete;
+    TDeferredMessages& operator=(const TDeferredMessages&) = delete;
+    // Shows the messages held, in order, and forgets them.
+    void Show();
+
+private:
+    bool outermost_;
+};
+
 void ShowMessage(const std::string& text);
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
 // Application.MessageBox with its MB_* flags (also Application().MessageBox).

@@ -44,6 +44,25 @@ std::string ColorToString(TColor color) {
     return buf;
 }
 
+std::string ColorToHtml(TColor color) {
+    uint32_t rgb = 0;  // 0xRRGGBB
+    if ((static_cast<uint32_t>(color) & 0xFF000000u) == static_cast<uint32_t>(clSystemColor)) {
+        // The standard scheme's system colours, by index.
+        static constexpr uint32_t kScheme[] = {
+            0xD4D0C8, 0x004E98, 0x0A246A, 0x7A96DF, 0xF1EFE2, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+            0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x316AC5, 0xFFFFFF, 0xECE9D8, 0xACA899, 0xACA899,
+            0x000000, 0xD8E4F8, 0xFFFFFF, 0x716F64, 0xF1EFE2, 0x000000, 0xFFFFE1};
+        const uint32_t index = static_cast<uint32_t>(color) & 0xFFu;
+        rgb = index < std::size(kScheme) ? kScheme[index] : 0;
+    } else {
+        const uint32_t bgr = static_cast<uint32_t>(color) & 0xFFFFFFu;
+        rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb));
+    return buf;
+}
+
 TColor StringToColor(const std::string& text) {
     for (const auto& c : kColors)
         if (rtl::SameText(c.name, text)) return c.color;

@@ -49,6 +49,9 @@ constexpr TColor clInfoBk = clSystemColor | 24;
 std::string ColorToString(TColor color);
 // Accepts the names above, "$hex" and decimal; raises EConvertError otherwise.
 TColor StringToColor(const std::string& text);
+// The colour as a page draws it: "#rrggbb", a system colour as the
+// desktop's standard scheme paints it ("#000000" for an unknown index).
+std::string ColorToHtml(TColor color);
 // Red, green and blue (0..255) of a fixed colour.
 constexpr TColor RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,46 @@ json MenuJson(const TMenuItem& item) {
     return out;
 }
 
+// The colour a kind of control has unless the screen gives it another: the
+// window colour for what the user types into or picks from, the face colour
+// for the rest.
+TColor NaturalColor(const std::string& kind) {
+    static const char* const kWindowKinds[] = {"edit", "date", "number", "memo", "combo", "lookup",
+                                               "list", "listview", "grid", "gridsuite"};
+    for (const char* k : kWindowKinds)
+        if (kind == k) return clWindow;
+    return clBtnFace;
+}
+
+// A font other than the default one, as the page applies it.
+json FontJson(const TFont& font) {
+    json f = {{"name", font.Name}, {"size", font.Size}};
+    if (font.Color != clWindowText) f["color"] = ColorToHtml(font.Color);
+    if (font.Style & fsBold) f["bold"] = true;
+    if (font.Style & fsItalic) f["italic"] = true;
+    if (font.Style & fsUnderline) f["underline"] = true;
+    if (font.Style & fsStrikeOut) f["strike"] = true;
+    return f;
+}
+
+// The file extension of a picture's bytes; empty when no browser draws it.
+const char* PictureExtension(const std::vector<uint8_t>& bytes) {
+    auto starts = [&bytes](std::initializer_list<uint8_t> head) {
+        return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+    };
+    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return ".png";
+    if (starts({0xFF, 0xD8, 0xFF})) return ".jpg";
+    if (starts({'G', 'I', 'F', '8'})) return ".gif";
+    if (starts({'B', 'M'})) return ".bmp";
+    return "";
+}
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 }  // namespace
 
 // Builds the JSON of the forms shown; a friend of the session for its grid
@@ -112,10 +153,16 @@ struct TStateWriter {
         json g;
         json columns = json::array();
         std::vector<int> shownColumns;
-        for (int i = 0; i < grid.ColumnCount(); ++i) {
+        for (int i = 0; i < grid.ColumnCount(); ++i)
+            if (grid.Columns(i).Visible) shownColumns.push_back(i);
+        // A banded view draws its columns band by band, under their band's caption.
+        auto* banded = dynamic_cast<const TcxGridDBBandedTableView*>(&grid);
+        if (banded)
+            std::stable_sort(shownColumns.begin(), shownColumns.end(), [&grid](int a, int b) {
+                return grid.Columns(a).BandIndex < grid.Columns(b).BandIndex;
+            });
+        for (int i : shownColumns) {
             const TColumn& col = grid.Columns(i);
-            if (!col.Visible) continue;
-            shownColumns.push_back(i);
             const char* kind = "text";
             switch (col.Kind) {
                 case TColumnKind::ckCheck: kind = "check"; break;
@@ -130,6 +177,11 @@ struct TStateWriter {
                        {"align", col.Alignment == TAlignment::taRightJustify ? "right"
                                  : col.Alignment == TAlignment::taCenter     ? "center"
                                                                               : "left"}};
+            if (col.Color != clWindow) cj["color"] = ColorToHtml(col.Color);
+            if (banded) cj["band"] = col.BandIndex;
+            // The footer's summary of the column, drawn under it.
+            if (grid.ShowFooter && !col.FieldName.empty())
+                if (std::string sum = grid.FooterSummaryTextOf(col.FieldName); !sum.empty()) cj["footer"] = sum;
             if (col.Kind == TColumnKind::ckComboBox) cj["items"] = Items(col.Items);
             if (col.Kind == TColumnKind::ckLookup) {
                 json items = json::array();
@@ -139,6 +191,14 @@ struct TStateWriter {
             columns.push_back(std::move(cj));
         }
         g["columns"] = std::move(columns);
+        if (banded) {
+            json bands = json::array();
+            for (int b = 0; b < banded->BandCount(); ++b) {
+                const TcxGridBand& band = const_cast<TcxGridDBBandedTableView*>(banded)->Bands(b);
+                bands.push_back({{"caption", band.Caption}, {"visible", band.Visible}});
+            }
+            g["bands"] = std::move(bands);
+        }
         db::TDataSet* ds = grid.DataSet();
         const bool active = ds && ds->Active();
         const std::vector<int> rows = active ? grid.ShownRows() : std::vector<int>{};
@@ -148,17 +208,54 @@ struct TStateWriter {
             auto it = std::find(rows.begin(), rows.end(), ds->RecNo() - 1);
             if (it != rows.end()) current = static_cast<int>(it - rows.begin());
         }
+        // The lines drawn: every row in order, or for a grouped grid a line
+        // per group followed by the rows of the expanded ones. A line is a
+        // row's place among the shown rows, or -(group + 1).
+        const std::vector<TcxGridGroup> groups = active ? grid.Groups() : std::vector<TcxGridGroup>{};
+        std::vector<int> lines;
+        if (groups.empty()) {
+            lines.resize(rows.size());
+            for (int r = 0; r < count; ++r) lines[static_cast<size_t>(r)] = r;
+        } else {
+            std::map<int, int> placeOf;  // dataset row -> place among the shown rows
+            for (int r = 0; r < count; ++r) placeOf[rows[static_cast<size_t>(r)]] = r;
+            for (size_t gi = 0; gi < groups.size(); ++gi) {
+                lines.push_back(-static_cast<int>(gi) - 1);
+                if (!groups[gi].Expanded) continue;
+                for (int dataRow : groups[gi].Rows)
+                    if (auto it = placeOf.find(dataRow); it != placeOf.end()) lines.push_back(it->second);
+            }
+        }
+        const int lineCount = static_cast<int>(lines.size());
+        int currentLine = -1;
+        if (current >= 0) {
+            auto it = std::find(lines.begin(), lines.end(), current);
+            if (it != lines.end()) currentLine = static_cast<int>(it - lines.begin());
+        }
         // The window follows the current row when the row moved out of it;
         // a window the user scrolled stays where it was put.
         TScreenSession::Window& w = session.windows_[key];
-        if (current != w.lastCurrent && current >= 0 &&
-            (current < w.first || current >= w.first + TScreenSession::kWindowRows))
-            w.first = std::max(0, current - TScreenSession::kWindowRows / 2);
+        if (current != w.lastCurrent && currentLine >= 0 &&
+            (currentLine < w.first || currentLine >= w.first + TScreenSession::kWindowRows))
+            w.first = std::max(0, currentLine - TScreenSession::kWindowRows / 2);
         w.lastCurrent = current;
-        w.first = std::clamp(w.first, 0, std::max(0, count - 1));
+        w.first = std::clamp(w.first, 0, std::max(0, lineCount - 1));
         const int first = w.first;
         json window = json::array();
-        for (int r = first; r < count && r < first + TScreenSession::kWindowRows; ++r) {
+        for (int l = first; l < lineCount && l < first + TScreenSession::kWindowRows; ++l) {
+            const int r = lines[static_cast<size_t>(l)];
+            if (r < 0) {
+                const size_t gi = static_cast<size_t>(-r - 1);
+                const TcxGridGroup& group = groups[gi];
+                json summaries = json::array();
+                const std::vector<std::string> texts = grid.GroupSummaryTexts(group);
+                for (size_t i = 0; i < texts.size(); ++i)
+                    summaries.push_back({{"field", grid.GroupSummaryItems[i].FieldName}, {"text", texts[i]}});
+                window.push_back({{"group", gi + 1}, {"caption", group.Caption},
+                                  {"count", group.Rows.size()}, {"expanded", group.Expanded},
+                                  {"summaries", std::move(summaries)}});
+                continue;
+            }
             json cells = json::array();
             for (int column : shownColumns) cells.push_back(grid.CellTextAt(rows[static_cast<size_t>(r)], column));
             json row = {{"n", r + 1}, {"cells", std::move(cells)}};
@@ -167,6 +264,10 @@ struct TStateWriter {
             window.push_back(std::move(row));
         }
         g["rowCount"] = count;
+        if (!groups.empty()) {
+            g["grouped"] = true;
+            g["lineCount"] = lineCount;
+        }
         g["first"] = first + 1;
         g["rows"] = std::move(window);
         g["current"] = current + 1;
@@ -203,6 +304,10 @@ struct TStateWriter {
         json j = {{"name", c.Name()}, {"class", c.ClassName()}, {"kind", kind},
                   {"left", c.Left()}, {"top", c.Top()}, {"width", c.Width()}, {"height", c.Height()},
                   {"align", AlignName(c.Align())}, {"enabled", c.Enabled()}};
+        // A transparent label shows its parent's colour, whatever its own.
+        auto* asLabel = dynamic_cast<const TLabel*>(&c);
+        if (c.Color() != NaturalColor(kind) && !(asLabel && asLabel->Transparent)) j["color"] = ColorToHtml(c.Color());
+        if (!(c.Font() == TFont{})) j["font"] = FontJson(c.Font());
         if (const std::string* caption = prop("Caption"); caption && !caption->empty()) j["caption"] = *caption;
         if (const std::string* text = prop("Text")) j["text"] = *text;
         if (prop("PasswordChar")) j["password"] = true;
@@ -263,6 +368,12 @@ struct TStateWriter {
             }
             j["tabs"] = std::move(tabs);
             if (pages->ActivePage()) j["activePage"] = pages->ActivePage()->Name();
+        } else if (auto* image = dynamic_cast<const TImage*>(&c)) {
+            if (std::string file = session.PictureFile(*image); !file.empty()) {
+                j["picture"] = file;
+                if (image->Stretch) j["stretch"] = true;
+                if (image->Center) j["center"] = true;
+            }
         } else if (auto* status = dynamic_cast<const TStatusBar*>(&c)) {
             if (const std::string* simple = prop("SimpleText")) j["text"] = *simple;
         } else if (auto* progress = dynamic_cast<const TProgressBar*>(&c)) {
@@ -311,6 +422,31 @@ struct TStateWriter {
         return f;
     }
 };
+
+std::string TScreenSession::PictureFile(const TImage& image) {
+    const char* ext = PictureExtension(image.Picture);
+    if (!*ext) return {};
+    Picture& pic = pictures_[&image];
+    const uint64_t hash = Fnv1a(image.Picture);
+    if (pic.file.empty() || pic.hash != hash) {
+        // A new name for new bytes, so that the page never shows an old copy.
+        pic.hash = hash;
+        pic.file = "image-" + std::to_string(++pictureCount_) + ext;
+        const std::filesystem::path path = std::filesystem::path(folder_) / pic.file;
+        const std::filesystem::path part = path.string() + ".part";
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.Picture.data()), static_cast<std::streamsize>(image.Picture.size()));
+        out.close();
+        std::error_code ec;
+        if (out) std::filesystem::rename(part, path, ec);
+        if (!out || ec) {
+            std::filesystem::remove(part, ec);
+            transcript_ << "error: the picture of " << image.Name() << " could not be written\n";
+            pic.file.clear();
+        }
+    }
+    return pic.file;
+}
 
 TScreenSession::TScreenSession(int in, int out, std::string folder) : in_(in), out_(out), folder_(std::move(folder)) {}
 
@@ -395,12 +531,30 @@ bool TScreenSession::Next(TScriptCommand& command) {
             }
             continue;
         }
+        if (rest.rfind("group ", 0) == 0) {
+            if (std::string problem = GroupCommand(rest.substr(6)); !problem.empty()) refusal_ = problem;
+            continue;
+        }
         try {
             if (ParseScriptLine(rest, lineNo, command)) return true;
         } catch (const EInteractionFailure& e) {
             refusal_ = e.what();
         }
     }
+}
+
+std::string TScreenSession::GroupCommand(const std::string& words) {
+    std::istringstream in(words);
+    std::string name, action;
+    int group = 0;
+    if (!(in >> name >> group >> action) || group < 1 || (action != "expand" && action != "collapse"))
+        return "group needs a grid, a group number from 1 and expand or collapse";
+    const TCustomForm* form = Screen().ActiveForm();
+    auto* grid = form ? dynamic_cast<TCustomDBGrid*>(form->FindComponent(name)) : nullptr;
+    if (!grid) return "no grid " + name + " on the active form";
+    if (group > grid->GroupCount()) return "grid " + name + " has no group " + std::to_string(group);
+    grid->SetGroupExpanded(group - 1, action == "expand");
+    return {};
 }
 
 void TScreenSession::Warn(const std::string& what) {

@@ -4,14 +4,20 @@
 // script's verbs (platform/ui/Script.h) plus
 //
 //   state                  send the state again, nothing done
-//   window DBGrid1 200     show a grid's rows from the 200th on (1 = first)
+//   window DBGrid1 200     show a grid's rows from the 200th on (1 = first;
+//                          of a grouped grid, its lines, group lines too)
+//   group DBGrid1 2 collapse   hide (expand: show) the rows of a grid's group
 //
 // and after each line the whole visible state goes back as one line of JSON:
 // the forms shown (modal ones last), their controls with captions, values,
 // enabled, visible and focus, grids with a window of their rows, the current
-// and the chosen rows, the message or dialog now asked, what the screen
-// wrote to its transcript and the command refused, if any. A password edit
-// sends its mask, never its text.
+// and the chosen rows (a grouped grid's group lines among them, with their
+// summaries; bands and footer sums with their columns), colours and fonts a
+// control has other than its kind's own, an image's picture as a file of
+// the folder, the message or dialog now asked, what the screen wrote to its
+// transcript and the command refused, if any. A password edit sends its
+// mask, never its text.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -33,6 +39,8 @@ public:
     // does not count).
     virtual int DocumentVersion() const = 0;
 };
+
+class TImage;
 
 class TScreenSession : public TCommandSource {
 public:
@@ -65,6 +73,11 @@ private:
     bool ReadLine(std::string& line);
     void Warn(const std::string& what);
     void Send(const std::string& text);
+    // The "group" command; the refusal's text, empty when done.
+    std::string GroupCommand(const std::string& words);
+    // The image's picture written into the folder (again only when it
+    // changed); empty when it has none a browser draws.
+    std::string PictureFile(const TImage& image);
     friend struct TStateWriter;
     int in_;
     int out_;
@@ -85,6 +98,12 @@ private:
     };
     std::map<const void*, Document> documents_;
     int documentCount_ = 0;
+    struct Picture {
+        uint64_t hash = 0;
+        std::string file;
+    };
+    std::map<const void*, Picture> pictures_;
+    int pictureCount_ = 0;
 };
 
 }  // namespace ui

@@ -50,6 +50,7 @@ void BM_MilTitulosDaSelecaoAoArquivoUnido(benchmark::State& state) {
             state.SkipWithError("the run failed");
     }
     state.SetItemsProcessed(state.iterations() * titulos);
+    state.SetLabel("goal: >= 50 slips/s");
     rtl::SetClock(nullptr);
 }
 BENCHMARK(BM_MilTitulosDaSelecaoAoArquivoUnido)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -444,6 +444,62 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(status, 200, body)
         self.assertEqual([f["name"] for f in body["state"]["forms"]], ["F_Titulo_Pagar"])
 
+    def test_9_grid_bands_footers_groups_colours_and_bevels(self):
+        p = self.logged_in("desenho")
+        # the payable list: a check box's own font colour, the white tool bar
+        # panel, the bevel under it as a line
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        self.assertEqual(p.control("CheckBox1").value_of_css_property("color"), "rgba(0, 0, 128, 1)")
+        self.assertEqual(p.control("Panel_ToolBar").value_of_css_property("background-color"), "rgba(255, 255, 255, 1)")
+        self.assertIn("hline", p.control("Bevel_Panel").get_attribute("class"))
+        p.shot("cores")
+        # the receivable list's banded view: band captions over their columns
+        p.open_screen("ex_titulo_receber", "F_Titulo_Receber_Novo")
+        bands = p.control("view_TituloReceber").find_elements(By.CSS_SELECTOR, "tr.bands th.band")
+        self.assertEqual([(b.text, b.get_attribute("colspan")) for b in bands],
+                         [("", "10"), ("Boleto", "3"), ("", "8"), ("Ordem Venda", "3")])
+        p.shot("bandas")
+        # export order 5550: its invoice's footer sum under the column, then
+        # the invoice's realized expenses grouped by account
+        p.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
+        p.fresh(lambda: p.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
+        p.settle()
+        p.click("RdBtnAmbas")
+        p.click("B_Localiza")
+        p.fresh(lambda: [r for r in p.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if r.text.startswith("5550 ")][0].click())
+        p.settle()
+        p.click("B_Altera")
+        p.wait_form("F_OrdemVendaExportacaoDetalhe")
+        p.page_tab("PageControl1", "Invoices")
+        sums = [td.text for td in p.control("DTVInvoice").find_elements(By.CSS_SELECTOR, "tfoot td.footer-cell")]
+        self.assertEqual(sums, ["", "", "", "", "", "", "", "", "", "", "2.500,00", ""])
+        p.shot("rodape")
+        p.click("b_modifica")
+        p.wait_form("F_OrdemVendaExportacaoDetalheInvoice")
+        p.page_tab("PageControl1", "Despesas")
+        p.page_tab("pcDespesas", "Despesas Realizadas")
+
+        def lines():
+            return p.fresh(lambda: [(r.get_attribute("class"), r.text) for r in
+                                    p.control("DTVNotasDespesa").find_elements(By.CSS_SELECTOR, "tbody tr, table > tr")
+                                    if "group-row" in r.get_attribute("class") or r.get_attribute("data-row")])
+
+        def toggle():
+            p.fresh(lambda: p.control("DTVNotasDespesa").find_element(By.CSS_SELECTOR, "tr.group-row .group-toggle").click())
+            p.settle()
+
+        shown = lines()
+        self.assertEqual(len(shown), 2, shown)
+        self.assertEqual(shown[0], ("group-row", "− Conta Contábil : 5551 - FRETE INTERNACIONAL (1)"))
+        self.assertIn("1.200,00", shown[1][1])
+        p.shot("grupo")
+        toggle()
+        self.assertEqual(lines(), [("group-row", "+ Conta Contábil : 5551 - FRETE INTERNACIONAL (1)")])
+        p.shot("grupo-fechado")
+        toggle()
+        self.assertEqual(len(lines()), 2)
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])

@@ -680,7 +680,54 @@ struct CacheEntry {
     std::vector<ColumnType> types;  // Oracle types known from the text and the declarations
     std::vector<std::string> writes;  // tables of the file the statement writes into
     bool cached = true;             // false once dropped from the cache
+    // An INSERT ... VALUES of literals only: the text with its literals as
+    // parameters, which texts of the same shape share prepared ("" when none).
+    std::string shape;
+    std::string literals;  // "SELECT <the literals>": SQLite reads them as it would in place
 };
+
+// The text of an INSERT ... VALUES whose values hold literals and no
+// parameter, with each literal as ?1, ?2...; the literals, in order, go to
+// `literals`. Empty for any other statement.
+std::string LiteralShape(const std::string& sql, std::string& literals) {
+    std::vector<Token> tokens;
+    try {
+        tokens = Tokenize(sql);
+    } catch (const rtl::EDatabaseError&) {
+        return {};
+    }
+    std::string shape, list;
+    bool first = true, values = false;
+    int depth = 0, count = 0;
+    for (const Token& t : tokens) {
+        if (t.IsSignificant()) {
+            if (first && !t.Is("INSERT")) return {};
+            first = false;
+            if (t.kind == TokenKind::Param || t.Is("SELECT") || t.Is("?")) return {};
+            if (t.Is("(")) ++depth;
+            if (t.Is(")")) --depth;
+            if (depth == 0 && t.Is("VALUES")) values = true;
+            if (values && (t.kind == TokenKind::Number || t.kind == TokenKind::String)) {
+                shape += "?" + std::to_string(++count);
+                list += (list.empty() ? "" : ", ") + t.text;
+                continue;
+            }
+        }
+        // blanks and comments make no other statement: texts that differ only there share it
+        if (!t.IsSignificant()) {
+            if (!shape.empty() && shape.back() != ' ') shape += ' ';
+            continue;
+        }
+        shape += t.text;
+    }
+    // the tokens must give the text back whole, or the shape is not the statement
+    std::string again;
+    for (const Token& t : tokens) again += t.text;
+    if (!values || count == 0 || again != sql) return {};
+    literals = "SELECT " + list;
+    return shape;
+}
+
 
 class SqliteConnection;
 
@@ -774,6 +821,7 @@ public:
     }
 
     sqlite3* Handle() const override { return db_; }
+    bool shareInsertShapes = true;
     std::string Path() const override {
         const char* f = sqlite3_db_filename(db_, link_.empty() ? "main" : link_.c_str());
         return f && *f ? f : ":memory:";
@@ -851,8 +899,10 @@ public:
 
     uint64_t DataVersion() const override {
         unsigned int version = 0;
-        Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version));
-        return version;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK) return version;
+        // A file that cannot tell: never the same number twice, so nothing read before counts as current.
+        static std::atomic<uint64_t> unknown{0};
+        return (uint64_t{1} << 63) | ++unknown;
     }
 
     int DropStoredTypeTriggers() override {
@@ -973,10 +1023,15 @@ public:
                     if (!seen) entry->tr.params.push_back(n);
                 }
         }
+        if (shareInsertShapes && entry->tr.kind == Translation::Kind::Query && entry->tr.params.empty() &&
+            entry->tr.extraSlots.empty())
+            entry->shape = LiteralShape(entry->tr.sql, entry->literals);
         cache_.emplace(text, entry);
         return entry;
     }
     sqlite3_stmt* Take(CacheEntry& entry) {
+        if (!entry.shape.empty())
+            if (sqlite3_stmt* s = TakeShaped(entry)) return s;
         if (entry.idle) {
             sqlite3_stmt* s = entry.idle;
             entry.idle = nullptr;
@@ -1016,8 +1071,48 @@ public:
     void Give(CacheEntry& entry, sqlite3_stmt* s) {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
+        if (!entry.shape.empty()) {
+            auto it = shapes_.find(entry.shape);
+            if (entry.cached && it != shapes_.end() && !it->second.idle) it->second.idle = s;
+            else sqlite3_finalize(s);
+            return;
+        }
         if (!entry.idle && entry.cached) entry.idle = s;
         else sqlite3_finalize(s);
+    }
+    // A statement of the entry's shape, prepared once for every text of that
+    // shape (SQLite compiles the table's triggers into each statement), with
+    // the entry's literals bound; null when the shape does not prepare.
+    sqlite3_stmt* TakeShaped(CacheEntry& entry) {
+        Shape& shape = shapes_[entry.shape];
+        sqlite3_stmt* s = shape.idle;
+        shape.idle = nullptr;
+        if (s) {
+            if (!shape.writes.empty()) EnsureTypeTriggers(shape.writes);
+        } else {
+            const char* tail = nullptr;
+            if (PrepareWriting(entry.shape, SQLITE_PREPARE_PERSISTENT, &s, &tail, &shape.writes) != SQLITE_OK || !s) {
+                sqlite3_finalize(s);
+                shapes_.erase(entry.shape);
+                entry.shape.clear();
+                return nullptr;
+            }
+        }
+        sqlite3_stmt* values = nullptr;
+        bool bound = sqlite3_prepare_v2(db_, entry.literals.c_str(), -1, &values, nullptr) == SQLITE_OK && values &&
+                     sqlite3_step(values) == SQLITE_ROW && sqlite3_column_count(values) == sqlite3_bind_parameter_count(s);
+        for (int i = 0; bound && i < sqlite3_column_count(values); ++i)
+            bound = sqlite3_bind_value(s, i + 1, sqlite3_column_value(values, i)) == SQLITE_OK;
+        sqlite3_finalize(values);
+        if (!bound) {
+            sqlite3_finalize(s);
+            entry.shape.clear();
+            return nullptr;
+        }
+        entry.writes = shape.writes;
+        entry.kinds.clear();
+        entry.types.clear();
+        return s;
     }
     void ForgetColumnTypes() { columns_.clear(); }
     // After DDL the owners' names may resolve differently: translate again.
@@ -1031,6 +1126,8 @@ public:
             }
         }
         cache_.clear();
+        for (auto& [text, shape] : shapes_) sqlite3_finalize(shape.idle);
+        shapes_.clear();
         routines_.reset();
         columns_.clear();
     }
@@ -1130,7 +1227,7 @@ private:
                     table.sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
                 }
                 sqlite3_finalize(st);
-                if (table.sql.empty()) break;  // a private table
+                if (table.sql.empty() || IsPrivateTable(added.table)) break;  // a private table answers to the name first
                 table.at = AddedColumnOffset(table.sql);
                 if (table.at == std::string::npos) break;
                 tables.push_back(std::move(table));
@@ -1173,12 +1270,13 @@ private:
             // read now, so that nothing prepared meanwhile sees the old tables
             ExecDirect(db_, "SELECT 1 FROM main.sqlite_schema LIMIT 1");
             ExecDirect(db_, "RELEASE korva_added_columns");
-        } catch (...) {
+        } catch (const rtl::EDatabaseError&) {
+            // a handle that refuses to write its schema (defensive mode) adds them one at a time
             sqlite3_exec(db_, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "ROLLBACK TO korva_added_columns", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "RELEASE korva_added_columns", nullptr, nullptr, nullptr);
             ForgetTranslations();
-            throw;
+            return 0;
         }
         ForgetTranslations();
         return accepted;
@@ -1209,6 +1307,15 @@ private:
         sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
         const bool found = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
+        return found;
+    }
+    bool IsPrivateTable(const std::string& name) {
+        sqlite3_stmt* s = nullptr;
+        Check(db_, sqlite3_prepare_v2(db_, "SELECT 1 FROM temp.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                                      -1, &s, nullptr));
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
         return found;
     }
     bool IsTable(const std::string& name, const char* types = "'table','view'") {
@@ -1348,6 +1455,11 @@ private:
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
+    struct Shape {
+        sqlite3_stmt* idle = nullptr;
+        std::vector<std::string> writes;
+    };
+    std::unordered_map<std::string, Shape> shapes_;  // statements shared by texts of one shape
     std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
 };
 
@@ -1639,6 +1751,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         throw;
     }
     auto conexao = std::make_unique<SqliteConnection>(db, true, options.user, "", session);
+    conexao->shareInsertShapes = options.shareInsertShapes;
     if (options.password) VerificaSenha(*conexao, options.user, *options.password);
     return conexao;
 }

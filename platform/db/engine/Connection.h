@@ -48,6 +48,10 @@ struct OpenOptions {
     // A database file the new connection starts as a copy of (tests open an
     // in-memory copy of a prepared database instead of building it again).
     std::string copyOf;
+    // INSERT ... VALUES texts that differ only in their literals share one
+    // prepared statement; off, each text is compiled on its own (tests hold
+    // the two ways to the same rows).
+    bool shareInsertShapes = true;
     // A login's password: when set, checked against the user's stored
     // credential (a user without one is not checked). Never kept.
     std::optional<std::string> password;
@@ -88,9 +92,10 @@ public:
     virtual bool InTransaction() const = 0;
 
     // A number that changes with every change committed to the database
-    // file, by this connection or another. It is current while a statement
-    // reads or a transaction is open: equal within one transaction to what it
-    // was while an earlier read ran, nothing was committed in between.
+    // file, by this connection or another (a new number at each call where
+    // the file cannot tell). It is current while a statement reads or a
+    // transaction is open: equal within one transaction to what it was while
+    // an earlier read ran, nothing was committed in between.
     virtual uint64_t DataVersion() const = 0;
 
     // The column type triggers that older files keep for their tables go

@@ -18,8 +18,10 @@ class Connection;
 // read for one column serves the other columns and the rows that ask for it
 // again, so a list computes it once and not once per column and row. The
 // engine keeps a memo while a statement that used it runs and starts a new
-// one once anything was written, rolled back or redefined on the handle: what
-// it holds is never older than what the statement reads. Over a database
+// one once anything was written, a transaction rolled back or a definition
+// changed on the handle: what it holds is never older than what the
+// statement reads (a statement still running across a ROLLBACK TO of writes
+// made before it started would keep its values: no caller does). Over a database
 // link a call gets a memo of its own. Each routine keeps its items under a
 // key of its own; an item is default-made on first use.
 class StatementMemo {

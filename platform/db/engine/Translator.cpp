@@ -261,6 +261,7 @@ private:
     std::string Param(const std::string& name);
     size_t EmitWord(size_t i, std::string& out);
     bool InTableList(size_t i) const;
+    bool CommaOfFromList(long comma) const;
     size_t ExprEnd(size_t start, size_t last) const;
     std::vector<std::pair<size_t, size_t>> Args(size_t open) const;
     ColumnType ColumnNamed(size_t last) const;
@@ -296,6 +297,10 @@ private:
         size_t open, close;
     };
     std::vector<TableRef> refs_;
+    // Whether each comma separates the items of a FROM list (-1: not known
+    // yet): column types ask it of every item of a long select list, and each
+    // answer walks back to the list's clause.
+    mutable std::vector<signed char> commaOfFromList_;
     // The "(" of each sub-query read as a table, found once: every column
     // whose type is asked for looks through them.
     const std::vector<size_t>& SubqueriesReadAsTables() const {
@@ -1820,20 +1825,44 @@ bool Translator::InTableList(size_t i) const {
     const Token& p = t_[prev];
     if (p.Is("FROM") || p.Is("JOIN") || p.Is("INTO") || p.Is("UPDATE") || p.Is("DELETE")) return true;
     if (!p.Is(",")) return false;
+    return CommaOfFromList(prev);
+}
+
+// Whether the comma stands in a FROM list: the first clause word before it,
+// outside parentheses, is FROM. A comma of the same list met on the way back
+// has the same answer, so each answer is kept.
+bool Translator::CommaOfFromList(long comma) const {
+    if (commaOfFromList_.size() != t_.size()) commaOfFromList_.assign(t_.size(), -1);
+    if (commaOfFromList_[comma] >= 0) return commaOfFromList_[comma] != 0;
+    std::vector<long> passed{comma};
+    bool answer = false;
     int depth = 0;
-    for (long k = Prev(prev); k >= 0; k = Prev(k)) {
-        if (t_[k].Is(")")) ++depth;
+    for (long k = Prev(comma); k >= 0; k = Prev(k)) {
+        // nothing inside a parenthesis ends the list: step over it whole
+        if (t_[k].Is(")") && match_[k] >= 0) k = match_[k];
+        else if (t_[k].Is(")")) ++depth;
         else if (t_[k].Is("(")) {
-            if (depth == 0) return false;
+            if (depth == 0) break;
             --depth;
+        } else if (depth == 0 && t_[k].Is(",")) {
+            if (commaOfFromList_[k] >= 0) {
+                answer = commaOfFromList_[k] != 0;
+                break;
+            }
+            passed.push_back(k);
         } else if (depth == 0 && t_[k].kind == TokenKind::Word) {
             static const char* const clauses[] = {"FROM", "SELECT", "WHERE", "SET", "ON", "GROUP", "ORDER",
                                                   "HAVING", "VALUES", "BY", "INTO", nullptr};
-            for (int c = 0; clauses[c]; ++c)
-                if (t_[k].Is(clauses[c])) return t_[k].Is("FROM");
+            bool clause = false;
+            for (int c = 0; clauses[c] && !clause; ++c) clause = t_[k].Is(clauses[c]);
+            if (clause) {
+                answer = t_[k].Is("FROM");
+                break;
+            }
         }
     }
-    return false;
+    for (long p : passed) commaOfFromList_[p] = answer ? 1 : 0;
+    return answer;
 }
 
 // Emits a word (and what it owns of the following tokens); returns the last token index consumed.

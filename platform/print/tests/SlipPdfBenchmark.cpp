@@ -9,6 +9,7 @@
 
 #include "platform/print/Barcode.h"
 #include "platform/print/Render.h"
+#include "platform/testing/Benchmarks.h"
 
 namespace print {
 namespace {
@@ -92,11 +93,11 @@ void Run(benchmark::State& state, bool sharedFrame) {
 
 // The slip layout's frame drawn once per file and placed on every page.
 void BM_SlipsToOnePdf(benchmark::State& state) { Run(state, true); }
-BENCHMARK(BM_SlipsToOnePdf)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlipsToOnePdf)->Arg(benchmarks::Size(1000, 20))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every page drawn in full.
 void BM_SlipsToOnePdfFullPages(benchmark::State& state) { Run(state, false); }
-BENCHMARK(BM_SlipsToOnePdfFullPages)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlipsToOnePdfFullPages)->Arg(benchmarks::Size(1000, 20))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace print

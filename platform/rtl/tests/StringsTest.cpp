@@ -75,8 +75,33 @@ TEST(Strings, CaseOfAccentedLetters) {
         EXPECT_EQ(UpperCase(r.text), r.upper);
         EXPECT_EQ(LowerCase(r.text), r.lower);
     }
-    EXPECT_TRUE(SameText("Ação", "AÇÃO"));
-    EXPECT_FALSE(SameText("Acao", "AÇÃO"));
+    struct Caso {
+        const char* a;
+        const char* b;
+        bool mesmo;
+    } casos[] = {
+        {"Q_TituloPagar", "q_titulopagar", true},
+        {"DBEdit1", "DBEdit10", false},
+        {"DBEdit10", "DBEdit1", false},
+        {"", "", true},
+        {"a", "", false},
+        {"B_Grava", "B_Grave", false},
+        {"Ação", "AÇÃO", true},
+        {"ação", "AÇÃo", true},
+        {"Acao", "AÇÃO", false},
+        {"B_Grava", "B_Gravã", false},
+        {"abcé", "ABCÉ", true},
+        {"abc", "abcé", false},
+        {"x\xff", "X\xff", true},  // a stray byte compares as it is
+        {"x\xff", "X\xfe", false},
+        {"_1[]", "_1[]", true},
+        {"@", "`", false},  // neighbours of the letters are not letters
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(SameText(c.a, c.b), c.mesmo);
+        EXPECT_EQ(SameText(c.b, c.a), c.mesmo);
+    }
 }
 
 TEST(Strings, TrimAndReplace) {

@@ -1,6 +1,9 @@
 // Messages and dialogs through the interaction, and what a script makes of them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 
@@ -59,6 +62,56 @@ TEST(ScriptedInteraction, AnswerMustBeOneOfTheButtons) {
 
 TEST(ScriptedInteraction, NoInteractionInstalledFails) {
     EXPECT_THROW(ShowMessage("sem ninguém para responder"), EInteractionFailure);
+}
+
+// Records what the user is shown and whether the save still held its
+// transaction then.
+struct Recorder : TInteraction {
+    bool holding = true;
+    std::vector<std::string> seen;
+    TDialogAnswer Ask(const TDialogRequest& request) override {
+        seen.push_back((holding ? "held: " : "free: ") + request.Text);
+        return TDialogAnswer{request.Buttons.front(), {}};
+    }
+    void RunModal(TCustomForm&) override {}
+};
+
+TEST(DeferredMessages, AnOkOnlyMessageWaitsForTheEndOfTheTransactionAndAQuestionKeepsItsPlace) {
+    Recorder user;
+    TInteractionScope scope(user);
+    {
+        TDeferredMessages avisos;
+        EXPECT_EQ(MessageDlg("Informe o fornecedor!", TMsgDlgType::mtError, mbOK), mrOk);
+        EXPECT_EQ(MessageBox("Fornecedor bloqueado", "Fornecedor", MB_OK | MB_ICONERROR), IDOK);
+        {
+            TDeferredMessages interno;  // a save inside another: the outer one shows
+            ShowMessage("Vencimento alterado");
+            interno.Show();
+        }
+        EXPECT_TRUE(user.seen.empty());
+        user.holding = false;  // committed or rolled back
+        avisos.Show();
+    }
+    EXPECT_EQ(user.seen, (std::vector<std::string>{"free: Informe o fornecedor!", "free: Fornecedor bloqueado",
+                                                   "free: Vencimento alterado"}));
+
+    user.seen.clear();
+    user.holding = true;
+    {
+        TDeferredMessages avisos;
+        ShowMessage("Primeiro aviso");
+        EXPECT_EQ(MessageDlg("Confirma?", TMsgDlgType::mtConfirmation, mbYesNo), mrYes);
+        ShowMessage("Depois da pergunta");
+        user.holding = false;
+    }  // the scope's end shows what it still holds
+    EXPECT_EQ(user.seen,
+              (std::vector<std::string>{"held: Primeiro aviso", "held: Confirma?", "free: Depois da pergunta"}));
+
+    // no scope: shown at once
+    user.seen.clear();
+    user.holding = true;
+    ShowMessage("Sem transação");
+    EXPECT_EQ(user.seen, (std::vector<std::string>{"held: Sem transação"}));
 }
 
 TEST(MessageBox, FlagsGiveButtonsIconAndDefault) {

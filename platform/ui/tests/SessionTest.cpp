@@ -5,6 +5,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/GridSuite.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -80,12 +85,79 @@ struct Files {
     int in = -1, out = -1;
 };
 
-const json* Control(const json& state, const std::string& name) {
-    for (const json& form : state["forms"])
-        for (const json& c : form["controls"])
-            if (c["name"] == name) return &c;
+const json* Find(const json& controls, const std::string& name) {
+    for (const json& c : controls) {
+        if (c["name"] == name) return &c;
+        if (c.contains("children"))
+            if (const json* inner = Find(c["children"], name)) return inner;
+    }
     return nullptr;
 }
+
+const json* Control(const json& state, const std::string& name) {
+    for (const json& form : state["forms"])
+        if (const json* c = Find(form["controls"], name)) return c;
+    return nullptr;
+}
+
+// A banded, grouped grid with summaries, and controls with their own
+// colours, fonts and a picture, as the screens build them.
+class TF_Aparencia : public TForm {
+public:
+    TF_Aparencia() {
+        Q_Conta.AddField("CONTA", db::ftString, 10);
+        Q_Conta.AddField("NOME", db::ftString, 30);
+        Q_Conta.AddField("VALOR", db::ftFloat);
+        Q_Conta.CreateDataSet();
+        const struct {
+            const char* conta;
+            const char* nome;
+            double valor;
+        } linhas[] = {{"B", "Primeiro", 10.5}, {"A", "Segundo", 1}, {"B", "Terceiro", 2}, {"A", "Quarto", 3.25}};
+        for (const auto& l : linhas) {
+            Q_Conta.Append();
+            Q_Conta.FieldByName("CONTA").SetAsString(l.conta);
+            Q_Conta.FieldByName("NOME").SetAsString(l.nome);
+            Q_Conta.FieldByName("VALOR").SetAsFloat(l.valor);
+            Q_Conta.Post();
+        }
+        Q_Conta.First();
+        DS_Conta.SetDataSet(&Q_Conta);
+        Grade = &CreateControl<TcxGridDBBandedTableView>(*this, "Grade", this);
+        Grade->SetDataSource(&DS_Conta);
+        Grade->AddBand("");
+        Grade->AddBand("Valores");
+        TColumn& valor = Grade->AddColumn("VALOR", "Valor");
+        valor.BandIndex = 1;
+        valor.Color = clInfoBk;
+        Grade->AddColumn("NOME", "Nome");
+        TColumn& conta = Grade->AddColumn("CONTA", "Conta");
+        conta.Visible = false;
+        conta.GroupIndex = 0;
+        Grade->ShowFooter = true;
+        Grade->GroupSummaryItems = {{"VALOR", TcxSummaryKind::skSum, "0.00"}};
+        Grade->FooterSummaryItems = {{"VALOR", TcxSummaryKind::skSum, "0.00"}};
+        auto& aviso = CreateControl<TLabel>(*this, "L_Aviso", this);
+        aviso.SetCaption("Vencido");
+        aviso.Font().Color = clNavy;
+        aviso.Font().Style = fsBold;
+        aviso.Font().Size = 10;
+        // a transparent label draws its parent's colour
+        CreateControl<TLabel>(*this, "L_Transparente", this).SetColor(clRed);
+        CreateControl<TPanel>(*this, "P_Faixa", this).SetColor(RGB(0x12, 0x34, 0x56));
+        CreateControl<TEdit>(*this, "E_Travado", this).SetColor(clBtnFace);
+        CreateControl<TEdit>(*this, "E_Livre", this);
+        Logo = &CreateControl<TImage>(*this, "Logo", this);
+        Logo->Picture = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
+        Logo->Stretch = true;
+        CreateControl<TImage>(*this, "Desconhecida", this).Picture = {'x', 'y', 'z'};
+        SetCaption("Aparência");
+    }
+    db::TClientDataSet Q_Conta{"Q_Conta"};
+    db::TDataSource DS_Conta;
+    TcxGridDBBandedTableView* Grade = nullptr;
+    TImage* Logo = nullptr;
+};
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -173,6 +245,94 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
     EXPECT_EQ(states[1]["log"][0], "message: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
     EXPECT_EQ(states[1]["log"][1],
               "warning: a question asked inside a write transaction: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
+}
+
+TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
+    Files files("group Grade 1 collapse\ngroup Grade 3 collapse\ngroup Grade 1 expand\n");
+    TScreenSession session(files.in, files.out, ".");
+    session.Run([&] { Application().CreateForm<TF_Aparencia>("F_Aparencia").Show(); });
+    const std::vector<json> states = files.States();
+    ASSERT_EQ(states.size(), 5u);
+    const json& grid = (*Control(states[0], "Grade"))["grid"];
+    // band by band: the first band's column before the second's
+    EXPECT_EQ(grid["bands"], json::parse(R"([{"caption":"","visible":true},{"caption":"Valores","visible":true}])"));
+    EXPECT_EQ(grid["columns"][0]["title"], "Nome");
+    EXPECT_EQ(grid["columns"][0]["band"], 0);
+    EXPECT_FALSE(grid["columns"][0].contains("color"));
+    EXPECT_EQ(grid["columns"][1]["title"], "Valor");
+    EXPECT_EQ(grid["columns"][1]["band"], 1);
+    EXPECT_EQ(grid["columns"][1]["color"], "#ffffe1");
+    EXPECT_EQ(grid["columns"][1]["footer"], "16,75");
+    EXPECT_FALSE(grid["columns"][0].contains("footer"));
+    EXPECT_TRUE(grid["grouped"].get<bool>());
+    EXPECT_EQ(grid["rowCount"], 4);
+    EXPECT_EQ(grid["lineCount"], 6);
+    EXPECT_EQ(grid["current"], 1);
+    const json expected = json::parse(R"([
+        {"group":1,"caption":"Conta : A","count":2,"expanded":true,"summaries":[{"field":"VALOR","text":"4,25"}]},
+        {"n":2,"cells":["Segundo","1"]},
+        {"n":4,"cells":["Quarto","3,25"]},
+        {"group":2,"caption":"Conta : B","count":2,"expanded":true,"summaries":[{"field":"VALOR","text":"12,50"}]},
+        {"n":1,"cells":["Primeiro","10,5"],"current":true},
+        {"n":3,"cells":["Terceiro","2"]}])");
+    EXPECT_EQ(grid["rows"], expected);
+    // a collapsed group keeps its line and hides its rows
+    const json& collapsed = (*Control(states[1], "Grade"))["grid"];
+    EXPECT_EQ(collapsed["lineCount"], 4);
+    EXPECT_EQ(collapsed["rows"][0]["expanded"], false);
+    EXPECT_EQ(collapsed["rows"][1]["group"], 2);
+    EXPECT_EQ(collapsed["rows"][2]["n"], 1);
+    EXPECT_EQ(states[2]["refused"], "grid Grade has no group 3");
+    EXPECT_EQ((*Control(states[3], "Grade"))["grid"]["lineCount"], 6);
+}
+
+TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korva-session-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    Files files("state\n");
+    TScreenSession session(files.in, files.out, folder.string());
+    TF_Aparencia* shown = nullptr;
+    session.Run([&] {
+        shown = &Application().CreateForm<TF_Aparencia>("F_Aparencia");
+        shown->Show();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 2u);
+    const json& state = states[0];
+    EXPECT_EQ((*Control(state, "L_Aviso"))["font"],
+              json::parse(R"({"name":"MS Sans Serif","size":10,"color":"#000080","bold":true})"));
+    EXPECT_FALSE(Control(state, "L_Transparente")->contains("color"));
+    EXPECT_FALSE(Control(state, "L_Transparente")->contains("font"));
+    EXPECT_EQ((*Control(state, "P_Faixa"))["color"], "#123456");
+    EXPECT_EQ((*Control(state, "E_Travado"))["color"], "#ece9d8");
+    EXPECT_FALSE(Control(state, "E_Livre")->contains("color"));
+    const json& logo = *Control(state, "Logo");
+    EXPECT_EQ(logo["picture"], "image-1.png");
+    EXPECT_TRUE(logo["stretch"].get<bool>());
+    // the same bytes are not written again
+    EXPECT_EQ((*Control(states[1], "Logo"))["picture"], "image-1.png");
+    std::ifstream in(folder / "image-1.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}));
+    // bytes no browser draws send no picture
+    EXPECT_FALSE(Control(state, "Desconhecida")->contains("picture"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ColorToHtmlTest, FixedAndSystemColoursAsThePageDrawsThem) {
+    struct Caso {
+        TColor color;
+        const char* html;
+    } casos[] = {
+        {clRed, "#ff0000"},     {clNavy, "#000080"},      {RGB(1, 2, 3), "#010203"},
+        {clWindow, "#ffffff"},  {clBtnFace, "#ece9d8"},   {clInfoBk, "#ffffe1"},
+        {clHighlight, "#316ac5"}, {clWindowText, "#000000"}, {clSystemColor | 99, "#000000"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(ColorToHtml(c.color), c.html);
+    }
 }
 
 TEST(PasswordEditTest, TheScriptPrintShowsTheMaskOnly) {

@@ -22,6 +22,7 @@
 #include "platform/print/Barcode.h"
 #include "platform/print/Printers.h"
 #include "platform/print/QpdfMerge.h"
+#include "platform/print/SharedParts.h"
 #include "platform/print/tests/BarcodeReader.h"
 #include "platform/print/tests/TestFiles.h"
 #include "platform/rtl/DateTime.h"
@@ -735,6 +736,76 @@ TEST_F(BolBoletoTest, ReadBackOfEveryLayout) {
         // a reader of the file finds nothing to warn of (a merge reads every slip)
         EXPECT_EQ(print::CheckPdf(caminho), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Slips of several banks, each bank twice with other numbers, in one PDF:
+// the parts the slips repeat are stored once, and every page still reads
+// back its own typeable line, amount and payer, and its own bars.
+TEST_F(BolBoletoTest, SlipsInOnePdfReadBackEachItsOwnLineAndBars) {
+    struct Caso {
+        const char* banco;
+        const char* documento;
+        int64_t centavos;
+    } casos[] = {
+        {"237", "000101-1", 15'432}, {"341", "000102-1", 2'050}, {"104", "000103-1", 99'999},
+        {"237", "000104-1", 16'000}, {"341", "000105-1", 2'051}, {"104", "000106-1", 100'000},
+    };
+    print::TDocument doc;
+    std::vector<TBolCodBar> codigos;
+    std::vector<std::string> valores;
+    std::vector<print::TBarcodeOp> barras;
+    for (const Caso& c : casos) {
+        TBolTitulo t;
+        Preencher(t, ContaDo(c.banco));
+        t.NumeroDocumento = c.documento;
+        t.NossoNumero = std::string(c.documento).substr(3, 3);
+        t.ValorDocumento = rtl::Currency::FromRaw(c.centavos * 100);
+        codigos.push_back(t.CodigoBarra());
+        print::TDocument slip = t.DocumentoBoleto();
+        ASSERT_EQ(slip.Pages.size(), 1u);
+        for (const auto& op : slip.Pages[0].Ops)
+            if (auto* b = std::get_if<print::TBarcodeOp>(&op)) barras.push_back(*b);
+        doc.Pages.push_back(std::move(slip.Pages[0]));
+    }
+    ASSERT_EQ(barras.size(), std::size(casos));
+    print::testing::TempDir pasta;
+    const std::string caminho = pasta.File("boletos.pdf");
+    print::SavePdf(doc, caminho);
+    // a bank's slips share one form, and no other bank's slips share it
+    std::vector<const print::TPage*> paginas;
+    for (const print::TPage& p : doc.Pages) paginas.push_back(&p);
+    const std::vector<print::TPage> desenhadas = print::WithSharedParts(paginas);
+    std::vector<const print::TPage*> formas;
+    for (const print::TPage& p : desenhadas) {
+        ASSERT_TRUE(std::holds_alternative<print::TFormOp>(p.Ops.at(0)));
+        formas.push_back(std::get<print::TFormOp>(p.Ops[0]).Form.get());
+    }
+    EXPECT_EQ(formas[0], formas[3]);
+    EXPECT_EQ(formas[1], formas[4]);
+    EXPECT_EQ(formas[2], formas[5]);
+    EXPECT_NE(formas[0], formas[1]);
+    EXPECT_NE(formas[1], formas[2]);
+    EXPECT_NE(print::PageText(*formas[0]).find("Local de Pagamento"), std::string::npos);
+    const char* const valoresEsperados[] = {"154,32", "20,50", "999,99", "160,00", "20,51", "1.000,00"};
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(std::string(casos[i].banco) + " " + casos[i].documento);
+        const std::string pagina = std::to_string(i + 1);
+        const std::string texto =
+            Comando("pdftotext -layout -f " + pagina + " -l " + pagina + " " + Quoted(caminho) + " -");
+        EXPECT_NE(texto.find(codigos[i].LinhaDigitavel()), std::string::npos) << texto;
+        EXPECT_NE(texto.find(casos[i].documento), std::string::npos) << texto;
+        EXPECT_NE(texto.find(valoresEsperados[i]), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Local de Pagamento"), std::string::npos) << texto;
+        const print::TBarcodeOp& b = barras[i];
+        EXPECT_EQ(print::testing::DecodePdfBars(caminho, static_cast<int>(i + 1), b.Left - 3, b.Top + b.Height / 2, 109,
+                                                b.Narrow),
+                  codigos[i].Codigo);
+    }
+    EXPECT_EQ(print::CheckPdf(caminho), "");
 }
 
 }  // namespace

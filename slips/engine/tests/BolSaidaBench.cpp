@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/print/Render.h"
+#include "platform/testing/Benchmarks.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
@@ -19,9 +20,9 @@
 namespace {
 
 // gerar-boletos (npm) made 1,000 slips into one PDF at 1/1.67-1/1.55 of the
-// pages per second of this run before its slips were drawn lighter (732
-// pages/s then, on the machine of the comparison), at 2,626 bytes a page.
-const char* const kGoalOnePdf = "goal: >= 3x gerar-boletos' pages/s (>= 1,420 pages/s), < 2,500 B/page";
+// pages per second of this run as first measured here (a median of 674
+// pages/s on the shared machine of the comparison), at 2,626 bytes a page.
+const char* const kGoalOnePdf = "goal: >= 3x gerar-boletos' pages/s (>= 1,305 pages/s), < 2,500 B/page";
 
 std::vector<std::unique_ptr<TBolTitulo>> Titulos() {
     struct Conta {
@@ -83,7 +84,11 @@ void GerarPDFMilBoletos(benchmark::State& state) {
     state.counters["bytes_per_file"] = static_cast<double>(bytes) / static_cast<double>(arquivos ? arquivos : 1);
     state.SetLabel("goal: >= 250 files/s, < 40 KB each");
 }
-BENCHMARK(GerarPDFMilBoletos)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GerarPDFMilBoletos)
+    ->Arg(benchmarks::Size(1000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The slips' pages laid out and written into one PDF, as a batch of slips is
 // printed or sent at once.
@@ -117,6 +122,10 @@ void MilBoletosEmUmPDF(benchmark::State& state) {
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / static_cast<double>(paginas ? paginas : 1);
     state.SetLabel(kGoalOnePdf);
 }
-BENCHMARK(MilBoletosEmUmPDF)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(MilBoletosEmUmPDF)
+    ->Arg(benchmarks::Size(1000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

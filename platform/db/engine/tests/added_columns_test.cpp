@@ -34,6 +34,12 @@ std::string Dump(Connection& c) {
             tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     }
     sqlite3_finalize(st);
+    // private tables too
+    sqlite3_prepare_v2(h, "SELECT name, sql FROM temp.sqlite_schema WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out += std::string("temp|") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + "|" +
+               reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\n";
+    sqlite3_finalize(st);
     for (const std::string& t : tables) {
         for (const std::string& sql : {"SELECT * FROM pragma_table_info('" + t + "')", "SELECT * FROM \"" + t + "\""}) {
             sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
@@ -119,6 +125,11 @@ TEST(AddedColumns, AScriptGivesWhatOneStatementAtATimeGives) {
           "ALTER TABLE KORVA.J ADD C NUMBER(3)", "ALTER TABLE KORVA.J ADD D NUMBER(3) UNIQUE",
           "ALTER TABLE KORVA.J ADD E VARCHAR2(2)"},
          "Cannot add a UNIQUE column"},
+        {"a private table of the same name answers first",
+         {"CREATE TABLE KORVA.L (ID NUMBER(5))",
+          "CREATE GLOBAL TEMPORARY TABLE KORVA.L (ID NUMBER(5), NOME VARCHAR2(5)) ON COMMIT PRESERVE ROWS"},
+         {"ALTER TABLE KORVA.L ADD X NUMBER(3)", "ALTER TABLE KORVA.L ADD Y NUMBER(3)"},
+         ""},
         {"other statements between",
          {"CREATE TABLE KORVA.K (ID NUMBER(5))"},
          {"ALTER TABLE KORVA.K ADD A NUMBER(3)", "INSERT INTO KORVA.K (ID, A) VALUES (1, 2)",
@@ -144,6 +155,17 @@ TEST(AddedColumns, AScriptGivesWhatOneStatementAtATimeGives) {
         EXPECT_EQ(erroJunto, erroUm);
         EXPECT_EQ(Dump(*junto), Dump(*um));
     }
+}
+
+// A handle in defensive mode refuses to write its schema: the columns are
+// added one at a time there.
+TEST(AddedColumns, AHandleThatRefusesSchemaWritesStillGetsTheColumns) {
+    auto c = Connection::Open(":memory:");
+    sqlite3_db_config(c->Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    c->Execute("CREATE TABLE KORVA.A (ID NUMBER(5))");
+    c->ExecuteScript({"ALTER TABLE KORVA.A ADD VALOR NUMBER(15,2)", "ALTER TABLE KORVA.A ADD NOME VARCHAR2(3)"});
+    EXPECT_EQ(One(*c, "SELECT sql FROM sqlite_schema WHERE name = 'KORVA.A'"),
+              "CREATE TABLE \"KORVA.A\" (ID NUMBER(5), VALOR NUMBER(15,2), NOME VARCHAR2(3))");
 }
 
 TEST(AddedColumns, TheCreateTextIsExtendedAsSQLiteExtendsIt) {

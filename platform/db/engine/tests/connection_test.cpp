@@ -140,6 +140,44 @@ TEST(Connection, SecondConnectionToTheSameFileAndPrivateTables) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// What was read stays current while the data version inside a transaction
+// is the one seen during the read: any commit, by another connection or by
+// this one, changes it; a private table's rows do not.
+TEST(Connection, DataVersionChangesWithEveryCommitToTheFile) {
+    const std::string path = TempFile("version");
+    auto a = WithTable(path);
+    a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.MARCAS (N NUMBER) ON COMMIT PRESERVE ROWS");
+    auto b = Connection::Open(path);
+    a->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'um')");
+    const auto lida = [&] {
+        auto st = a->Prepare("SELECT NOME FROM KORVA.T");
+        EXPECT_TRUE(st->Step());
+        return a->DataVersion();
+    };
+    const auto naTransacao = [&] {
+        a->StartTransaction();
+        const uint64_t v = a->DataVersion();
+        a->Rollback();
+        return v;
+    };
+
+    uint64_t v = lida();
+    EXPECT_EQ(naTransacao(), v) << "nothing committed";
+    a->Execute("INSERT INTO KORVA.MARCAS (N) VALUES (1)");
+    EXPECT_EQ(naTransacao(), v) << "a private table's row";
+
+    b->Execute("UPDATE KORVA.T SET NOME = 'dois' WHERE ID = 1");
+    EXPECT_NE(naTransacao(), v) << "another connection committed";
+
+    v = lida();
+    a->Execute("UPDATE KORVA.T SET NOME = 'tres' WHERE ID = 1");
+    EXPECT_NE(naTransacao(), v) << "this connection committed";
+
+    a.reset();
+    b.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
 // A number drawn outside a transaction while another workstation writes
 // waits for it (under the busy timeout) instead of failing as locked, and
 // leaves no transaction behind.

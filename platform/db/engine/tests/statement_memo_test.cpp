@@ -23,16 +23,17 @@ int leituras = 0;
 
 // KORVA_TESTE.PKG_MEMO.LIDO(key, day): the key's value in MEMO_T, read once per memo.
 void RegistraLido() {
-    db::Routines().Add({"KORVA_TESTE.PKG_MEMO.LIDO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
-                            auto& lidos = c.memo->Item<std::map<std::string, Variant>>("KORVA_TESTE.PKG_MEMO");
-                            const std::string k = c.args[0].AsString();
-                            if (auto it = lidos.find(k); it != lidos.end()) return it->second;
-                            ++leituras;
-                            auto st = c.connection.Prepare("SELECT V FROM KORVA_TESTE.MEMO_T WHERE K = :1");
-                            st->Bind(0, c.args[0]);
-                            const Variant v = st->Step() ? st->Column(0) : Variant::Null();
-                            return lidos.emplace(k, v).first->second;
-                        }});
+    db::Routines().Add(
+        {"KORVA_TESTE.PKG_MEMO.LIDO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+             auto& lidos = c.memo->Item<std::map<std::string, Variant>>("KORVA_TESTE.PKG_MEMO");
+             const std::string k = c.args[0].AsString();
+             if (auto it = lidos.find(k); it != lidos.end()) return it->second;
+             ++leituras;
+             auto st = c.connection.Prepare("SELECT V FROM KORVA_TESTE.MEMO_T WHERE K = :1");
+             st->Bind(0, c.args[0]);
+             const Variant v = st->Step() ? st->Column(0) : Variant::Null();
+             return lidos.emplace(k, v).first->second;
+         }});
 }
 
 std::unique_ptr<Connection> Banco() {
@@ -70,7 +71,8 @@ TEST(StatementMemo, AWriteOrARollbackIsSeenEvenWhileAnOlderStatementRuns) {
     auto c = Banco();
     const std::string uma = "SELECT KORVA_TESTE.PKG_MEMO.LIDO(1, :d) FROM DUAL";
     // a statement that read key 1 and still runs keeps its memo alive
-    auto aberta = c->Prepare("SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, :d) FROM KORVA_TESTE.MEMO_T T ORDER BY T.K");
+    auto aberta =
+        c->Prepare("SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, :d) FROM KORVA_TESTE.MEMO_T T ORDER BY T.K");
     aberta->Bind(0, Variant(1));
     ASSERT_TRUE(aberta->Step());
     EXPECT_EQ(aberta->Column(0).AsFloat(), 10);
@@ -91,7 +93,8 @@ TEST(StatementMemo, AWriteOrARollbackIsSeenEvenWhileAnOlderStatementRuns) {
     // a statement inside a transaction read a value the rollback takes back
     c->StartTransaction();
     c->Execute("UPDATE KORVA_TESTE.MEMO_T SET V = 12 WHERE K = 1");
-    auto dentro = c->Prepare("SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, :d) FROM KORVA_TESTE.MEMO_T T ORDER BY T.K");
+    auto dentro =
+        c->Prepare("SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, :d) FROM KORVA_TESTE.MEMO_T T ORDER BY T.K");
     dentro->Bind(0, Variant(1));
     ASSERT_TRUE(dentro->Step());
     EXPECT_EQ(dentro->Column(0).AsFloat(), 12);

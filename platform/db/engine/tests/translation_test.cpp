@@ -224,6 +224,17 @@ TEST(Translation, OwnersTablesRownumAndDeleteWithoutFrom) {
     EXPECT_EQ(st->ColumnKindOf(1), db::ColumnKind::String);
     EXPECT_EQ(st->ColumnKindOf(2), db::ColumnKind::Date);
     EXPECT_EQ(st->ColumnKindOf(3), db::ColumnKind::Float);
+    // the tables of a FROM list after a select list of commas and a sub-query with a FROM list of its own
+    auto lista = c->Prepare(
+        "SELECT a.nome, (SELECT COUNT(*) FROM KORVA_FIN.BANCO x, KORVA_FIN.BANCO y WHERE x.codigo_banco = y.codigo_banco), "
+        "b.data_cadastro, b.taxa, a.codigo_banco FROM KORVA_FIN.BANCO a, KORVA_FIN.BANCO b "
+        "WHERE a.codigo_banco = b.codigo_banco ORDER BY 5");
+    ASSERT_TRUE(lista->Step());
+    EXPECT_EQ(lista->ColumnKindOf(0), db::ColumnKind::String);
+    EXPECT_EQ(lista->ColumnKindOf(2), db::ColumnKind::Date);
+    EXPECT_EQ(lista->ColumnKindOf(3), db::ColumnKind::Float);
+    EXPECT_EQ(lista->ColumnKindOf(4), db::ColumnKind::Integer);
+    EXPECT_EQ(lista->Column(1).AsInt64(), 5);
     EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_FIN.BANCO WHERE ROWNUM = 1)").AsInt64(), 1);
     EXPECT_EQ(c->Execute("DELETE KORVA_FIN.BANCO WHERE CODIGO_BANCO > :c", {3}), 2);
     EXPECT_EQ(One(*c, "SELECT KORVA_FIN.BANCO.NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 1").AsString(), "Banco 1");

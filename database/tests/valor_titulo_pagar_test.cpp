@@ -1,0 +1,82 @@
+// The value routines of payable titles over a statement: a title's key in
+// any form the database would match, and a statement over every title
+// (read at once) answering what each title's own statement answers, the
+// payee's name among them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "database/Database.h"
+#include "database/testing/TitulosComBaixas.h"
+#include "platform/db/engine/Connection.h"
+
+namespace {
+
+using rtl::Variant;
+
+std::unique_ptr<db::Connection> Demo() {
+    database::RegisterRoutines();
+    auto c = db::Connection::Open(":memory:");
+    database::CreateOrUpgrade(*c);
+    database::LoadDemo(*c);
+    testes::InsereTitulosComBaixas(*c);
+    return c;
+}
+
+const char* const Dia = "TO_DATE('18/12/2026', 'DD/MM/YYYY')";
+
+TEST(ValorTituloPagar, AKeyInAnyFormTheDatabaseMatchesNamesTheTitle) {
+    auto c = Demo();
+    struct Caso {
+        const char* nome;
+        Variant chave;
+        double atualizado, aberto;
+    } const casos[] = {
+        {"a whole number", Variant(97702), 602, 600},
+        {"a whole float", Variant(97702.0), 602, 600},
+        {"its text", Variant("97702"), 602, 600},
+        {"its text between blanks", Variant(" 97702 "), 602, 600},
+        {"a fraction names no title", Variant(97702.5), 0, 0},
+        {"a word names no title", Variant("NF-97702"), 0, 0},
+        {"no key", Variant::Null(), 0, 0},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        auto st = c->Prepare(std::string("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(:1, ") + Dia +
+                             "), KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:2, " + Dia + ") FROM DUAL");
+        st->Bind(0, k.chave);
+        st->Bind(1, k.chave);
+        ASSERT_TRUE(st->Step());
+        EXPECT_DOUBLE_EQ(st->Column(0).AsFloat(), k.atualizado);
+        EXPECT_DOUBLE_EQ(st->Column(1).AsFloat(), k.aberto);
+    }
+}
+
+TEST(ValorTituloPagar, EveryTitleAtOnceAnswersWhatEachTitleAlone) {
+    auto c = Demo();
+    testes::InsereTitulosSemBaixas(*c, 100);
+    const std::string valores =
+        std::string("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, ") + Dia +
+        ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
+        ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
+        ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
+        ", 1) || '/' || KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR)";
+    std::map<int64_t, std::string> juntos;
+    auto todos =
+        c->Prepare("SELECT T.SEQUENCIAL_TITULO_PAGAR, " + valores + " FROM KORVA_FIN.TITULO_PAGAR T");
+    while (todos->Step()) juntos[todos->Column(0).AsInt64()] = todos->Column(1).AsString();
+    ASSERT_GT(juntos.size(), 111u);
+    EXPECT_EQ(juntos[97703], "200,2/205,2/0/550,15/Agropecuária Boa Esperança Ltda");
+    EXPECT_EQ(juntos[97711], "750/751/12,5/250/Agropecuária Boa Esperança Ltda");
+    for (const auto& [titulo, esperado] : juntos) {
+        SCOPED_TRACE(titulo);
+        auto um = c->Prepare("SELECT " + valores +
+                             " FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :1");
+        um->Bind(0, Variant(titulo));
+        ASSERT_TRUE(um->Step());
+        EXPECT_EQ(um->Column(0).AsString(), esperado);
+    }
+}
+
+}  // namespace
