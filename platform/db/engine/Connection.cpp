@@ -32,6 +32,18 @@ void CheckStep(sqlite3_stmt* stmt, int rc) {
     throw rtl::EDatabaseError(OracleMessage(db, sqlite3_errmsg(db), sql ? sql : ""));
 }
 
+// The first column of every row of a query of the handle's own schema, its
+// ?1 bound to `arg` when given.
+static std::vector<std::string> FirstColumnTexts(sqlite3* db, const char* sql, const std::string* arg = nullptr) {
+    std::vector<std::string> texts;
+    sqlite3_stmt* st = nullptr;
+    Check(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr));
+    if (arg) sqlite3_bind_text(st, 1, arg->c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return texts;
+}
+
 void ExecDirect(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
@@ -906,14 +918,9 @@ public:
     }
 
     int DropStoredTypeTriggers() override {
-        std::vector<std::string> names;
-        sqlite3_stmt* st = nullptr;
-        Check(db_, sqlite3_prepare_v2(db_,
-                                      "SELECT name FROM main.sqlite_schema WHERE type = 'trigger' AND instr(tbl_name, '.') > 0"
-                                      " AND (name GLOB (tbl_name || '#*#INSERT') OR name GLOB (tbl_name || '#*#UPDATE'))",
-                                      -1, &st, nullptr));
-        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
+        const std::vector<std::string> names = FirstColumnTexts(
+            db_, "SELECT name FROM main.sqlite_schema WHERE type = 'trigger' AND instr(tbl_name, '.') > 0"
+                 " AND (name GLOB (tbl_name || '#*#INSERT') OR name GLOB (tbl_name || '#*#UPDATE'))");
         const char* recipes = "UPDATE korva_temp_table SET ddl = substr(ddl, 1, instr(ddl, ';' || char(10)) - 1)"
                               " WHERE instr(ddl, ';' || char(10)) > 0";
         if (names.empty()) {
@@ -969,15 +976,9 @@ public:
     // The handle's triggers of a table about to change or go: made again,
     // with the table's new columns, when it is next written.
     void DropTypeTriggers(const std::string& table) {
-        std::vector<std::string> names;
-        sqlite3_stmt* st = nullptr;
-        Check(db_, sqlite3_prepare_v2(db_,
-                                      "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1"
-                                      " AND substr(name, 1, length(?1) + 1) = ?1 || '#'",
-                                      -1, &st, nullptr));
-        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
+        const std::vector<std::string> names = FirstColumnTexts(
+            db_, "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1"
+                 " AND substr(name, 1, length(?1) + 1) = ?1 || '#'", &table);
         typed_.erase(table);
         if (names.empty()) return;
         // what this connection knows of the other tables still holds
@@ -990,14 +991,9 @@ public:
     // SQLite would read them all again with the schema, each time. Each
     // table's come back with its next write.
     void DropAllTypeTriggers() {
-        std::vector<std::string> names;
-        sqlite3_stmt* st = nullptr;
-        Check(db_, sqlite3_prepare_v2(db_,
-                                      "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND "
-                                      "substr(name, 1, length(tbl_name) + 1) = tbl_name || '#'",
-                                      -1, &st, nullptr));
-        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
+        const std::vector<std::string> names = FirstColumnTexts(
+            db_, "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND "
+                 "substr(name, 1, length(tbl_name) + 1) = tbl_name || '#'");
         typed_.clear();
         for (const auto& name : names) ExecDirect(db_, "DROP TRIGGER temp.\"" + name + "\"");
         typedVersion_ = TempSchemaVersion();

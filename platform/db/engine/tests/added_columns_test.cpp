@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/db/engine/Connection.h"
+#include "platform/db/engine/tests/Erros.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -57,14 +58,7 @@ std::string Dump(Connection& c) {
     return out;
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const rtl::EDatabaseError& e) {
-        return e.what();
-    }
-    return "";
-}
+using engine_testing::ErrorOf;
 
 std::string One(Connection& c, const std::string& sql) {
     auto st = c.Prepare(sql);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/db/engine/Connection.h"
+#include "platform/db/engine/tests/Erros.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -17,14 +18,7 @@ std::string One(Connection& c, const std::string& sql) {
     return st->Step() ? st->Column(0).AsString() : "<none>";
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const rtl::EDatabaseError& e) {
-        return e.what();
-    }
-    return "";
-}
+using engine_testing::ErrorOf;
 
 TEST(InsertShapes, EachTextKeepsItsOwnValues) {
     auto c = Connection::Open(":memory:");
