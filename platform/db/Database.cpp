@@ -20,9 +20,25 @@ std::vector<TDatabase*>& SessionDatabases() {
     return list;
 }
 
+// Every connection component alive in the module.
+std::vector<TCustomConnection*>& LiveConnections() {
+    static std::vector<TCustomConnection*> list;
+    return list;
+}
+
 }  // namespace
 
+TCustomConnection::TCustomConnection() { LiveConnections().push_back(this); }
+
+bool AnyConnectionWriting() {
+    for (const TCustomConnection* c : LiveConnections())
+        if (sqlite3* h = c->Handle(); h && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE) return true;
+    return false;
+}
+
 TCustomConnection::~TCustomConnection() {
+    auto& live = LiveConnections();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // Datasets must not keep a pointer to a component that is gone.
     std::vector<TDataSet*> copy = dataSets_;
     for (TDataSet* ds : copy) ds->ConnectionClosing();
