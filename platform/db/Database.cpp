@@ -6,6 +6,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Names.h"
+#include "platform/db/WritesEnded.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -26,7 +27,15 @@ std::vector<TCustomConnection*>& LiveConnections() {
     return list;
 }
 
+void (*onWritesEnded)() = nullptr;
+
+void WritesMayHaveEnded() {
+    if (onWritesEnded && !AnyConnectionWriting()) onWritesEnded();
+}
+
 }  // namespace
+
+void SetOnWritesEnded(void (*hook)()) { onWritesEnded = hook; }
 
 TCustomConnection::TCustomConnection() { LiveConnections().push_back(this); }
 
@@ -90,8 +99,14 @@ Connection& TCustomConnection::Engine() const {
 }
 
 void TCustomConnection::StartTransaction() { Engine().StartTransaction(); }
-void TCustomConnection::Commit() { Engine().Commit(); }
-void TCustomConnection::Rollback() { Engine().Rollback(); }
+void TCustomConnection::Commit() {
+    Engine().Commit();
+    WritesMayHaveEnded();
+}
+void TCustomConnection::Rollback() {
+    Engine().Rollback();
+    WritesMayHaveEnded();
+}
 bool TCustomConnection::InTransaction() const { return conn_ && conn_->InTransaction(); }
 
 int64_t TCustomConnection::ExecSQL(const std::string& sql, const std::vector<rtl::Variant>& params) {
@@ -169,6 +184,7 @@ void TSavepoint::Release() {
     if (own_) engine_.Commit();
     else RunSavepointCommand(engine_, "RELEASE korva_unidade");
     done_ = true;
+    if (own_) WritesMayHaveEnded();
 }
 
 TSavepoint::~TSavepoint() {
