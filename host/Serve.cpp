@@ -400,9 +400,27 @@ std::shared_ptr<Session> Server::Guarded(const httplib::Request& req, httplib::R
     return s;
 }
 
+// Screens no plug-in exports, opened by the host's own code: each is the
+// erphost command of its name, taking the same --session as screen does.
+const std::vector<ScreenExport>& HostCommandScreens() {
+    static const std::vector<ScreenExport> screens = {
+        {"receipt", "Recebimento de Títulos"},
+    };
+    return screens;
+}
+
+bool IsHostCommandScreen(const std::string& name) {
+    for (const ScreenExport& known : HostCommandScreens())
+        if (name == known.name) return true;
+    return false;
+}
+
+// The menu of the page: the plug-ins' screens, then the host's own (the
+// page opens either by its "export" name).
 json ScreensJson() {
     json screens = json::array();
     for (const ScreenExport& e : ScreenExports()) screens.push_back({{"export", e.name}, {"caption", e.caption}});
+    for (const ScreenExport& e : HostCommandScreens()) screens.push_back({{"export", e.name}, {"caption", e.caption}});
     return screens;
 }
 
@@ -515,7 +533,8 @@ std::string Server::TabReply(Tab& tab, bool ok, const std::string& state) {
 
 void Server::Open(Session& s, const json& body, httplib::Response& res) {
     const std::string exportName = Str(body, "export");
-    if (!IsScreenExport(exportName)) return Error(res, 400, "Tela desconhecida.");
+    const bool hostScreen = IsHostCommandScreen(exportName);
+    if (!hostScreen && !IsScreenExport(exportName)) return Error(res, 400, "Tela desconhecida.");
     auto tab = std::make_shared<Tab>();
     {
         std::lock_guard lock(mutex_);
@@ -527,7 +546,8 @@ void Server::Open(Session& s, const json& body, httplib::Response& res) {
     fs::create_directories(folder);
     std::vector<std::string> args = {"--db", o_.db, "--busy-timeout", std::to_string(o_.busyTimeoutMs)};
     if (!o_.pluginDir.empty()) args.insert(args.end(), {"--plugins", o_.pluginDir});
-    args.insert(args.end(), {"screen", exportName, "--session", "--user", s.user, "--company", s.company});
+    if (!hostScreen) args.push_back("screen");
+    args.insert(args.end(), {exportName, "--session", "--user", s.user, "--company", s.company});
     std::lock_guard lock(tab->mutex);
     try {
         std::vector<std::string> secret = {"KORVA_SESSION_PASSWORD=" + s.password};

@@ -2,7 +2,8 @@
 // erphost serve: every screen in a web browser. A person logs in with the
 // user's stored password and a company, and each screen opened runs in a
 // worker process of its own (`erphost screen EXPORT --session`, one plug-in
-// copy, as one workstation's desktop), driven by the script's verbs and
+// copy, as one workstation's desktop; the host's own receipt screen is
+// `erphost receipt --session`), driven by the script's verbs and
 // answering with the screen's whole visible state as JSON.
 #include <chrono>
 #include <memory>

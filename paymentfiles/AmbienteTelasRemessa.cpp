@@ -103,10 +103,9 @@ void AmbienteTelasRemessa::ParaCadaItem(const VisitaItem& visita) {
         bool& percorrendo;
         ~Percorrendo() { percorrendo = false; }
     };
-    // Nothing committed since the items were read: the same query would give the same rows.
-    if (guardados_ && VersaoDosDados() == versaoGuardados_) {
+    if (const auto lidos = ItensJaLidos()) {
         Percorrendo marca{percorrendo_ = true};
-        guardados_->ParaCada(visita);
+        lidos->ParaCada(visita);
         return;
     }
     guardados_.reset();
@@ -121,7 +120,7 @@ void AmbienteTelasRemessa::ParaCadaItem(const VisitaItem& visita) {
     // Read while the query's read is open, when it is current.
     db::TDatabase* base = db::TDatabase::Find("Data_Base");
     const uint64_t versao = base ? base->Engine().DataVersion() : 0;
-    auto guardados = std::make_unique<ItensGuardados>();
+    auto guardados = std::make_shared<ItensGuardados>();
     const auto colunas = ColunasDe(q);
     for (; !q.Eof(); q.Next()) {
         const LinhaDados item = Linha(q, colunas);
@@ -131,6 +130,12 @@ void AmbienteTelasRemessa::ParaCadaItem(const VisitaItem& visita) {
     // Only a whole walk is kept.
     guardados_ = std::move(guardados);
     versaoGuardados_ = versao;
+}
+
+std::shared_ptr<const ItensGuardados> AmbienteTelasRemessa::ItensJaLidos() {
+    // Nothing committed since the items were read: the same query would give the same rows.
+    if (guardados_ && VersaoDosDados() == versaoGuardados_) return guardados_;
+    return nullptr;
 }
 
 std::optional<LinhaDados> AmbienteTelasRemessa::PrimeiroItem() {

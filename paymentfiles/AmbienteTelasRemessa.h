@@ -32,6 +32,7 @@ public:
     void ParaCadaItem(const VisitaItem& visita) override;
     std::optional<LinhaDados> PrimeiroItem() override;
     std::vector<LinhaDados> Lotes() override;
+    std::shared_ptr<const ItensGuardados> ItensJaLidos() override;
     std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) override;
     void GravaLogRemessa(const std::string& mensagem, double sequencialTituloPagar, double codigoFornecedor) override;
     void EsvaziaLogRemessa() override;
@@ -68,7 +69,7 @@ private:
     // The items of the last whole walk and the data version they were read
     // at: a walk inside the run's transaction while the version is still the
     // same gets them from here instead of building every row again.
-    std::unique_ptr<ItensGuardados> guardados_;
+    std::shared_ptr<ItensGuardados> guardados_;
     uint64_t versaoGuardados_ = 0;
     // The batch's settled titles (key to supplier), read at the first question.
     std::optional<std::unordered_map<double, double>> liquidados_;

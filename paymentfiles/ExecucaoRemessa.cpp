@@ -235,6 +235,11 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
 
 }  // namespace
 
+const std::vector<std::string>& ColunasDeItemDoLote() {
+    static const std::vector<std::string> colunas{"MODALIDADE_PAGAMENTO", "FINALIDADE_DOC"};
+    return colunas;
+}
+
 bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
     const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
     return !modalidade.empty() && !item.Nulo("MODALIDADE_PAGAMENTO") &&

@@ -6,6 +6,7 @@
 // AmbienteRemessa, so the run can be driven without a screen.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "paymentfiles/ValidaArquivoRemessa.h"
 
 enum class TipoMensagem { Informacao, Aviso, Erro };
+
+class ItensGuardados;
 
 // The test program's stop at a step of the run (named "reservado", "escrito",
 // "confirmado", "publicado"); not defined in any other program.
@@ -59,6 +62,9 @@ public:
     virtual std::optional<LinhaDados> PrimeiroItem() = 0;
     // Lotes (Q_Lote); ItensDosLotes sorts the items into them.
     virtual std::vector<LinhaDados> Lotes() = 0;
+    // The items as the last whole walk kept them, when a walk now would give
+    // the same rows; nullptr when a walk must read them.
+    virtual std::shared_ptr<const ItensGuardados> ItensJaLidos() { return nullptr; }
 
     // The settled title's key and supplier when the title, one of the batch's
     // items' titles, has DATA_BAIXA.
@@ -113,6 +119,8 @@ public:
 // filtered by them would give it; a lote without modality holds nothing, as
 // an empty text matches nothing in the database.
 bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item);
+// The item columns ItemDoLote reads.
+const std::vector<std::string>& ColunasDeItemDoLote();
 
 // What differs between layouts in the frame.
 struct LeiauteRemessa {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ public:
         return valor;
     }
     std::string_view TiraTexto() { return Pedaco(Tira<uint32_t>()); }
+    void Pula(size_t n) { Pedaco(n); }
 
 private:
     std::string_view Pedaco(size_t n) {
@@ -121,6 +123,22 @@ rtl::Variant TiraValor(Leitor& l) {
     throw rtl::Exception("O arquivo temporário dos itens do pagamento traz um valor desconhecido.");
 }
 
+// Passes a value by without building it.
+void PulaValor(Leitor& l) {
+    switch (static_cast<rtl::VarType>(l.Tira<uint8_t>())) {
+    case rtl::VarType::Empty:
+    case rtl::VarType::Null:
+        return;
+    case rtl::VarType::String:
+    case rtl::VarType::Blob:
+        l.TiraTexto();
+        return;
+    default:
+        l.Pula(8);
+        return;
+    }
+}
+
 void EscreveTudo(int fd, const std::string& dados) {
     size_t feito = 0;
     while (feito < dados.size()) {
@@ -162,7 +180,7 @@ void ItensGuardados::Descarrega() const {
     escrita_.clear();
 }
 
-LinhaDados ItensGuardados::Le(int64_t guardado) const {
+std::string_view ItensGuardados::Bytes(int64_t guardado) const {
     if (!escrita_.empty()) Descarrega();
     const auto janela = [&](size_t tamanho) {
         return guardado >= inicioLeitura_ &&
@@ -182,16 +200,17 @@ LinhaDados ItensGuardados::Le(int64_t guardado) const {
         leitura_.resize(lido);
         inicioLeitura_ = guardado;
     };
-    if (!janela(sizeof(uint32_t))) carrega(sizeof(uint32_t));
     uint32_t tamanho = 0;
-    if (janela(sizeof tamanho))
-        std::memcpy(&tamanho, leitura_.data() + (guardado - inicioLeitura_), sizeof tamanho);
+    if (!janela(sizeof tamanho)) carrega(sizeof tamanho);
+    if (janela(sizeof tamanho)) std::memcpy(&tamanho, leitura_.data() + (guardado - inicioLeitura_), sizeof tamanho);
     if (tamanho < sizeof tamanho) throw rtl::Exception("O arquivo temporário dos itens do pagamento está incompleto.");
     if (!janela(tamanho)) carrega(tamanho);
     if (!janela(tamanho)) throw rtl::Exception("O arquivo temporário dos itens do pagamento está incompleto.");
+    return std::string_view(leitura_).substr(static_cast<size_t>(guardado - inicioLeitura_), tamanho);
+}
 
-    Leitor l(std::string_view(leitura_).substr(static_cast<size_t>(guardado - inicioLeitura_) + sizeof tamanho,
-                                               tamanho - sizeof tamanho));
+LinhaDados ItensGuardados::Le(int64_t guardado) const {
+    Leitor l(Bytes(guardado).substr(sizeof(uint32_t)));
     const uint32_t numeroTabela = l.Tira<uint32_t>();
     const uint32_t quantos = l.Tira<uint32_t>();
     std::vector<rtl::Variant> valores;
@@ -205,25 +224,75 @@ LinhaDados ItensGuardados::Le(int64_t guardado) const {
 void ItensGuardados::ParaCada(const AmbienteRemessa::VisitaItem& visita) const {
     for (int64_t guardado = 0; guardado < fim_;) {
         const LinhaDados item = Le(guardado);
-        uint32_t tamanho = 0;
-        std::memcpy(&tamanho, leitura_.data() + (guardado - inicioLeitura_), sizeof tamanho);
+        guardado += static_cast<int64_t>(Bytes(guardado).size());
         visita(item);
-        guardado += tamanho;
+    }
+}
+
+void ItensGuardados::ParaCadaColunas(const std::vector<std::string>& colunas,
+                                     const std::function<void(const LinhaDados&, int64_t)>& visita) const {
+    // Per column table: the slot of each of its positions among the columns named (-1 for none).
+    struct Parcial {
+        std::vector<int> vaga;
+        std::shared_ptr<const LinhaDados::Colunas> tabela;
+    };
+    std::vector<std::optional<Parcial>> parciais(tabelas_.size());
+    for (int64_t guardado = 0; guardado < fim_;) {
+        const std::string_view bytes = Bytes(guardado);
+        Leitor l(bytes.substr(sizeof(uint32_t)));
+        const uint32_t numeroTabela = l.Tira<uint32_t>();
+        const uint32_t quantos = l.Tira<uint32_t>();
+        if (numeroTabela >= tabelas_.size())
+            throw rtl::Exception("O arquivo temporário dos itens do pagamento traz uma tabela desconhecida.");
+        std::optional<Parcial>& parcial = parciais[numeroTabela];
+        if (!parcial) {
+            parcial.emplace();
+            const auto& tabela = tabelas_[numeroTabela];
+            parcial->vaga.assign(tabela ? tabela->size() : 0, -1);
+            auto propria = std::make_shared<LinhaDados::Colunas>();
+            for (const std::string& coluna : colunas) {
+                const int vaga = static_cast<int>(propria->size());
+                propria->emplace(coluna, static_cast<size_t>(vaga));
+                if (!tabela) continue;
+                const auto it = tabela->find(coluna);
+                if (it != tabela->end() && it->second < parcial->vaga.size()) parcial->vaga[it->second] = vaga;
+            }
+            parcial->tabela = std::move(propria);
+        }
+        std::vector<rtl::Variant> valores(colunas.size(), rtl::Variant::Null());
+        for (uint32_t i = 0; i < quantos; ++i) {
+            const int vaga = i < parcial->vaga.size() ? parcial->vaga[i] : -1;
+            if (vaga < 0) PulaValor(l);
+            else valores[static_cast<size_t>(vaga)] = TiraValor(l);
+        }
+        const int64_t este = guardado;
+        guardado += static_cast<int64_t>(bytes.size());
+        visita(LinhaDados(parcial->tabela, std::move(valores)), este);
     }
 }
 
 ItensDosLotes::ItensDosLotes(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes) : itens_(lotes.size()) {
     if (lotes.empty()) return;
-    guardados_ = std::make_unique<ItensGuardados>();
     std::vector<size_t> destinos;
-    ambiente.ParaCadaItem([&](const LinhaDados& item) {
+    const auto distribui = [&](const LinhaDados& item, const std::function<int64_t()>& guarda) {
         destinos.clear();
         for (size_t i = 0; i < lotes.size(); ++i)
             if (ItemDoLote(lotes[i], item)) destinos.push_back(i);
         if (destinos.empty()) return;
-        const int64_t guardado = guardados_->Guarda(item);
+        const int64_t guardado = guarda();
         for (size_t i : destinos) itens_[i].push_back(guardado);
-    });
+    };
+    // The items the run kept: only the lote's columns are read, and no copy is made.
+    if (auto lidos = ambiente.ItensJaLidos()) {
+        guardados_ = lidos;
+        lidos->ParaCadaColunas(ColunasDeItemDoLote(), [&](const LinhaDados& item, int64_t guardado) {
+            distribui(item, [&] { return guardado; });
+        });
+        return;
+    }
+    auto proprios = std::make_shared<ItensGuardados>();
+    ambiente.ParaCadaItem([&](const LinhaDados& item) { distribui(item, [&] { return proprios->Guarda(item); }); });
+    guardados_ = std::move(proprios);
 }
 
 void ItensDosLotes::ParaCada(size_t lote, const AmbienteRemessa::VisitaItem& visita) const {

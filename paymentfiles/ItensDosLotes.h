@@ -2,6 +2,8 @@
 // Items kept outside memory while a run needs them again: a batch of any size
 // holds one item in memory at a time.
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,9 +27,15 @@ public:
     LinhaDados Le(int64_t guardado) const;
     // Every row kept, in the order they were kept.
     void ParaCada(const AmbienteRemessa::VisitaItem& visita) const;
+    // The same with each row's number, the row holding only the columns
+    // named (the others read as null): much less to build per row.
+    void ParaCadaColunas(const std::vector<std::string>& colunas,
+                         const std::function<void(const LinhaDados& item, int64_t guardado)>& visita) const;
 
 private:
     void Descarrega() const;
+    // The window holds the row that starts there; its bytes and length.
+    std::string_view Bytes(int64_t guardado) const;
 
     int fd_ = -1;
     int64_t fim_ = 0;
@@ -54,6 +62,7 @@ public:
     void ParaCada(size_t lote, const AmbienteRemessa::VisitaItem& visita) const;
 
 private:
-    std::unique_ptr<ItensGuardados> guardados_;
+    // The run's kept items, or the copy this object made itself.
+    std::shared_ptr<const ItensGuardados> guardados_;
     std::vector<std::vector<int64_t>> itens_;  // per lote
 };

@@ -512,6 +512,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::TDataSet& d) {
         if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
     for (const char* c : {"MORA_DIARIA", "VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
         if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.0000");
+    // the quotation of today is computed by the query, never stored: the
+    // editor's history page zeroes it for a settled title, which is no change
+    if (db::TField* f = d.FindField("COTACAO_HOJE")) f->SetProviderFlags(0);
     if (F_Titulo_Receber_Novo_Detalhe) F_Titulo_Receber_Novo_Detalhe->AbreDetalhesLista();
 }
 

@@ -284,6 +284,9 @@ bool RegistroAlterado(const db::TDataSet* Query) {
     if (state != db::dsEdit && state != db::dsInsert) return false;
     for (int i = 0; i < Query->FieldCount(); ++i) {
         const db::TField& field = Query->Fields()[i];
+        // A column marked out of the update (a value the query computes) is
+        // the screen's own: the save never writes it, so it is no change.
+        if (!(field.ProviderFlags() & db::pfInUpdate)) continue;
         if (auto* blob = dynamic_cast<const db::TBlobField*>(&field)) {
             if (blob->Modified()) return true;
         } else if (state == db::dsEdit) {

@@ -79,7 +79,8 @@ std::string AlternaBlocosTexto(std::string S, const std::vector<std::string>& Bl
 void AlternaBlocosSQL(db::TCustomQuery& Query, const std::vector<std::string>& Blocos, bool Ativa);
 // A new query on "data_base" with the text, open; kept in Query.
 db::TQuery& AbreConsulta(std::unique_ptr<db::TQuery>& Query, const std::string& SQL);
-// Whether the current record holds changes.
+// Whether the current record holds changes the save writes: fields without
+// pfInUpdate are not looked at.
 bool RegistroAlterado(const db::TDataSet* Query);
 
 // ---- the same statements on another connection

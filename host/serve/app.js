@@ -526,6 +526,13 @@ function drawGrid(tab, form, c) {
     g.columns.forEach((col, i) => {
       const td = el('td', { class: 'cell ' + col.kind + ' ' + col.align, 'data-field': col.field, text: row.cells[i] });
       if (col.color && !row.current) td.style.backgroundColor = col.color;
+      const st = row.styles && row.styles[i];
+      if (st && !row.marked) {
+        if (st.color) td.style.backgroundColor = st.color;
+        if (st.fontColor) td.style.color = st.fontColor;
+        if (st.bold) td.style.fontWeight = 'bold';
+        if (st.italic) td.style.fontStyle = 'italic';
+      }
       if (row.current && !col.readOnly && c.enabled) {
         if (col.kind === 'check') {
           td.addEventListener('click', (ev) => { ev.stopPropagation(); send(tab, 'cellclick ' + c.name + ' ' + columnRef(col)); });

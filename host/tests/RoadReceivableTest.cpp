@@ -265,6 +265,26 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
     EXPECT_NE(out.find("txtOriginalNacional TDBText Caption=\"1.000,00\""), std::string::npos) << out;
     EXPECT_NE(out.find("txtEmAbertoNacional TDBText Caption=\"0,00\""), std::string::npos) << out;
     EXPECT_NE(out.find("txtLiquidadoNacional TDBText Caption=\"1.013,72\""), std::string::npos) << out;
+    // the history page asked nothing on closing (the script answers no question)
+    EXPECT_EQ(out.find("Dados alterados"), std::string::npos) << out;
+
+    // an observation typed after the history page is a change: closing asks,
+    // No keeps the title as stored, Yes stores the observation
+    const std::string alteracao = ReadFile(KORVA_SOURCE_DIR "/host/roads/titulo_receber_historico_altera.txt");
+    struct Resposta {
+        const char* resposta;
+        const char* observacao;
+    } respostas[] = {{"No", "(nenhuma)"}, {"Yes", "Cobrar na sede"}};
+    for (const Resposta& r : respostas) {
+        SCOPED_TRACE(r.resposta);
+        const std::string script = (dir / "altera.txt").string();
+        std::ofstream(script) << alteracao << "answer " << r.resposta << "\nclose OK\n";
+        ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", script}), 0) << out << err;
+        EXPECT_NE(out.find("[Confirmation] Confirmation: Dados alterados. Deseja gravar o registro?"), std::string::npos) << out;
+        EXPECT_EQ(Value("SELECT NVL(OBSERVACAO, '(nenhuma)') || ' ' || TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM "
+                        "KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " + titulo),
+                  std::string(r.observacao) + " 18/12/2026");
+    }
 }
 
 }  // namespace

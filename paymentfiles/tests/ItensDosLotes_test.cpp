@@ -197,9 +197,32 @@ TEST_F(ItensNoBancoTest, AWalkInsideTheRunReadsAgainWhatAnotherStationCommitted)
     EXPECT_EQ(Linhas(amb), antes);
     amb.DesfazRemessa();
 
+    // Sorted into the lotes from the kept items: the same rows, lote by lote.
+    ASSERT_TRUE(amb.ReservaPagamento(500));
+    ASSERT_NE(amb.ItensJaLidos(), nullptr);
+    const std::vector<LinhaDados> lotes = amb.Lotes();
+    ASSERT_EQ(lotes.size(), 2u);
+    const ItensDosLotes itens(amb, lotes);
+    const std::vector<std::vector<size_t>> esperados = {{1}, {0, 2}};  // ("1","03"), ("1","41")
+    for (size_t lote = 0; lote < lotes.size(); ++lote) {
+        SCOPED_TRACE("lote " + lotes[lote].Texto("MODALIDADE_PAGAMENTO"));
+        EXPECT_EQ(itens.Quantidade(lote), static_cast<int64_t>(esperados[lote].size()));
+        size_t n = 0;
+        itens.ParaCada(lote, [&](const LinhaDados& item) {
+            std::string linha;
+            for (const auto& [coluna, posicao] : *item.TabelaColunas())
+                linha += coluna + "=" + item.Valores()[posicao].ToDebugString() + ";";
+            ASSERT_LT(n, esperados[lote].size());
+            EXPECT_EQ(linha, antes[esperados[lote][n++]]);
+        });
+        EXPECT_EQ(n, esperados[lote].size());
+    }
+    amb.DesfazRemessa();
+
     // Another station changes an item between the validation and the claim.
     outra_->Execute("UPDATE KORVA_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 999.99 WHERE ID_TITULO_PAGAR_MODALIDADE = 2");
     ASSERT_TRUE(amb.ReservaPagamento(500));
+    EXPECT_EQ(amb.ItensJaLidos(), nullptr);
     std::vector<double> valores;
     amb.ParaCadaItem([&](const LinhaDados& item) { valores.push_back(item.Numero("VALOR_BRUTO")); });
     EXPECT_EQ(valores, (std::vector<double>{101, 999.99, 103}));

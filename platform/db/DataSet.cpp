@@ -850,6 +850,11 @@ decltype(auto) TDataSet::OnRecord(rtl::Variant* values, TDataSetState state, F&&
     return action();
 }
 
+void TDataSet::ReadingRow(int row, const std::function<void()>& action) {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || row == cur_) return action();
+    OnRecord(rows_[row]->values.data(), dsFilter, action);
+}
+
 void TDataSet::SetFilter(const std::string& text) {
     std::shared_ptr<FilterExpression> expr;
     if (!rtl::Trim(text).empty()) expr = std::make_shared<FilterExpression>(text);

@@ -142,6 +142,10 @@ public:
     // Value of a field in any row (0-based, as RecNo - 1) without scrolling,
     // for grids; the current row shows what is being edited.
     const rtl::Variant& ValueAt(int row, const TField& field) const;
+    // Runs action while the fields read another row (0-based), as a grid
+    // paints its rows (the action only reads): nothing scrolls and no event
+    // fires; the current row (or one out of range) runs as it stands.
+    void ReadingRow(int row, const std::function<void()>& action);
     TBookmark GetBookmark() const;
     // The bookmark of any row (0-based); 0 out of range.
     TBookmark BookmarkAt(int row) const;

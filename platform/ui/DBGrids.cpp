@@ -271,10 +271,22 @@ bool TCustomDBGrid::RowSelected(int row) const {
 }
 
 TCellStyle TCustomDBGrid::CellStyle(int column) const {
+    return PaintCell(column, (Options & dgRowSelect) || column == selected_ || rows_.CurrentRowSelected());
+}
+
+TCellStyle TCustomDBGrid::CellStyleAt(int row, int column) const {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row == ds->RecNo() - 1) return CellStyle(column);
+    TCellStyle style;
+    ds->ReadingRow(row, [&] { style = PaintCell(column, RowSelected(row)); });
+    return style;
+}
+
+TCellStyle TCustomDBGrid::PaintCell(int column, bool selected) const {
     const TColumn& c = Columns(column);
     TCellStyle style;
     style.Color = c.Color;
-    style.Selected = (Options & dgRowSelect) || column == selected_ || rows_.CurrentRowSelected();
+    style.Selected = selected;
     if (style.Selected && (Focused() || (Options & dgAlwaysShowSelection))) {
         style.Color = clHighlight;
         style.FontColor = clHighlightText;

@@ -245,6 +245,10 @@ public:
     // DefaultDrawing), then what OnDrawColumnCell painted on the canvas,
     // then OnDrawCell.
     TCellStyle CellStyle(int column) const;
+    // The style of a cell of any row (0-based, of the dataset), drawn as the
+    // grid paints that row: its draw events read the row's fields without
+    // moving the current row; a chosen row is Selected.
+    TCellStyle CellStyleAt(int row, int column) const;
     TCanvas& Canvas() const { return canvas_; }
     bool DefaultDrawing = true;
     // Paints the cell with the canvas's brush and font as the grid does.
@@ -281,6 +285,7 @@ private:
     std::vector<TcxGridGroup> BuildGroups() const;
     rtl::Variant Summarize(const TcxSummaryItem& item, const std::vector<int>& rows) const;
     std::string SummaryText(const TcxSummaryItem& item, const rtl::Variant& value) const;
+    TCellStyle PaintCell(int column, bool selected) const;
     std::string ValidateCell(TColumn& column, const std::string& text);
     void StoreCell(TColumn& column, const std::string& text);
     void WriteCell(int column, const std::string& text);

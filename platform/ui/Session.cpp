@@ -241,6 +241,7 @@ struct TStateWriter {
         w.lastCurrent = current;
         w.first = std::clamp(w.first, 0, std::max(0, lineCount - 1));
         const int first = w.first;
+        const bool painted = static_cast<bool>(grid.OnDrawColumnCell) || static_cast<bool>(grid.OnDrawCell);
         json window = json::array();
         for (int l = first; l < lineCount && l < first + TScreenSession::kWindowRows; ++l) {
             const int r = lines[static_cast<size_t>(l)];
@@ -259,6 +260,29 @@ struct TStateWriter {
             json cells = json::array();
             for (int column : shownColumns) cells.push_back(grid.CellTextAt(rows[static_cast<size_t>(r)], column));
             json row = {{"n", r + 1}, {"cells", std::move(cells)}};
+            // What the screen's draw events paint on a row's cells (the
+            // current and the chosen rows show as the page selects them).
+            if (painted && r != current) {
+                json styles = json::array();
+                bool any = false;
+                for (int column : shownColumns) {
+                    json cell;
+                    try {
+                        const TCellStyle st = grid.CellStyleAt(rows[static_cast<size_t>(r)], column);
+                        if (!st.Selected) {
+                            if (st.Color != grid.Columns(column).Color) cell["color"] = ColorToHtml(st.Color);
+                            if (st.FontColor != clWindowText) cell["fontColor"] = ColorToHtml(st.FontColor);
+                            if (st.FontStyle & fsBold) cell["bold"] = true;
+                            if (st.FontStyle & fsItalic) cell["italic"] = true;
+                        }
+                    } catch (const std::exception&) {
+                        // a draw event that fails paints nothing more
+                    }
+                    any = any || !cell.is_null();
+                    styles.push_back(std::move(cell));
+                }
+                if (any) row["styles"] = std::move(styles);
+            }
             if (r == current) row["current"] = true;
             if (grid.RowSelected(rows[static_cast<size_t>(r)])) row["marked"] = true;
             window.push_back(std::move(row));

@@ -12,7 +12,8 @@
 // the forms shown (modal ones last), their controls with captions, values,
 // enabled, visible and focus, grids with a window of their rows, the current
 // and the chosen rows (a grouped grid's group lines among them, with their
-// summaries; bands and footer sums with their columns), colours and fonts a
+// summaries; bands and footer sums with their columns; what the grid's draw
+// events paint on each other row's cells), colours and fonts a
 // control has other than its kind's own, an image's picture as a file of
 // the folder, the message or dialog now asked, what the screen wrote to its
 // transcript and the command refused, if any. A password edit sends its

@@ -202,6 +202,31 @@ TEST(RotinasGlobais, RegistroAlterado) {
     q.Cancel();
 }
 
+// A value the save never writes is no change of the record: a column marked
+// out of the update; every other column still counts.
+TEST(RotinasGlobais, RegistroAlteradoOnlyByWhatTheSaveWrites) {
+    BancoTeste banco;
+    banco.Host().Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('A', 'um', 1)");
+    db::TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT NAME, C_VALUE, N_VALUE, N_VALUE * 2 DOBRO FROM KORVA.KORVA_SESSION");
+    q.SetRequestLive(true);
+    q.Open();
+    q.FieldByName("DOBRO").SetProviderFlags(0);
+    q.Edit();
+    q.FieldByName("DOBRO").SetAsFloat(0);
+    EXPECT_FALSE(RegistroAlterado(&q));  // a computed column the update leaves out
+    q.FieldByName("N_VALUE").SetAsInteger(4);
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.Cancel();
+    q.Insert();
+    q.FieldByName("DOBRO").SetAsFloat(8);
+    EXPECT_FALSE(RegistroAlterado(&q));  // a new record holding only a value the save leaves out
+    q.FieldByName("C_VALUE").SetAsString("dois");
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.Cancel();
+}
+
 TEST(RotinasGlobais, LeParametrosSessaoBDE) {
     BancoTeste banco;
     banco.Host().Execute(

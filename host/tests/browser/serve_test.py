@@ -458,6 +458,11 @@ class ServeTest(unittest.TestCase):
         bands = p.control("view_TituloReceber").find_elements(By.CSS_SELECTOR, "tr.bands th.band")
         self.assertEqual([(b.text, b.get_attribute("colspan")) for b in bands],
                          [("", "10"), ("Boleto", "3"), ("", "8"), ("Ordem Venda", "3")])
+        # each open title's row in the list's legend colours, painted by the
+        # screen's draw event row by row (red late, blue on time)
+        colours = p.fresh(lambda: {td.value_of_css_property("color") for td in p.control("view_TituloReceber").find_elements(
+            By.CSS_SELECTOR, "tr[data-row]:not(.current):not(.marked) td[data-field='NUMERO_TITULO']")})
+        self.assertTrue(colours and colours <= {"rgba(255, 0, 0, 1)", "rgba(0, 0, 255, 1)"}, colours)
         p.shot("bandas")
         # export order 5550: its invoice's footer sum under the column, then
         # the invoice's realized expenses grouped by account

@@ -159,6 +159,15 @@ public:
     TImage* Logo = nullptr;
 };
 
+// A folder of the test's own for what a session writes (pictures, previews).
+struct Folder {
+    Folder() : path(std::filesystem::temp_directory_path() / ("korva-session-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
 class SessionTest : public ::testing::Test {
 protected:
     void TearDown() override { Application().DestroyComponents(); }
@@ -248,14 +257,10 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
 }
 
 TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
-    // the form's picture is written into the session's folder: not the source tree
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korva-grid-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     Files files("group Grade 1 collapse\ngroup Grade 3 collapse\ngroup Grade 1 expand\n");
-    TScreenSession session(files.in, files.out, folder.string());
+    Folder folder;
+    TScreenSession session(files.in, files.out, folder.path.string());
     session.Run([&] { Application().CreateForm<TF_Aparencia>("F_Aparencia").Show(); });
-    std::filesystem::remove_all(folder);
     const std::vector<json> states = files.States();
     ASSERT_EQ(states.size(), 5u);
     const json& grid = (*Control(states[0], "Grade"))["grid"];
@@ -292,9 +297,8 @@ TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
 }
 
 TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korva-session-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    Folder scratch;
+    const std::filesystem::path& folder = scratch.path;
     Files files("state\n");
     TScreenSession session(files.in, files.out, folder.string());
     TF_Aparencia* shown = nullptr;
@@ -322,7 +326,39 @@ TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}));
     // bytes no browser draws send no picture
     EXPECT_FALSE(Control(state, "Desconhecida")->contains("picture"));
-    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SessionTest, EachRowSendsWhatTheGridsDrawEventPaintsOnItWithoutScrolling) {
+    Files files("row DBGrid1 2\n");
+    TScreenSession session(files.in, files.out, ".");
+    int scrolls = 0;
+    session.Run([&] {
+        TF_Lista* lista = Open(4);
+        // an even code is late: red and bold, the desktop list's legend
+        lista->DBGrid1->OnDrawColumnCell = [lista](TObject*, const TRect& r, int col, TColumn& c, TGridDrawState s) {
+            if (lista->Q_Item.FieldByName("CODIGO").AsInteger() % 2 == 0) {
+                lista->DBGrid1->Canvas().Font.Color = clRed;
+                lista->DBGrid1->Canvas().Font.Style = fsBold;
+            }
+            lista->DBGrid1->DefaultDrawColumnCell(r, col, c, s);
+        };
+        lista->Q_Item.AfterScroll = [&scrolls](db::TDataSet&) { ++scrolls; };
+        lista->Show();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 2u);
+    const json red = json::parse(R"([{"fontColor":"#ff0000","bold":true},{"fontColor":"#ff0000","bold":true}])");
+    const json& before = (*Control(states[0], "DBGrid1"))["grid"]["rows"];
+    EXPECT_FALSE(before[0].contains("styles"));  // the current row
+    EXPECT_EQ(before[1]["styles"], red);
+    EXPECT_FALSE(before[2].contains("styles"));
+    EXPECT_EQ(before[3]["styles"], red);
+    const json& after = (*Control(states[1], "DBGrid1"))["grid"]["rows"];
+    EXPECT_FALSE(after[1].contains("styles"));
+    EXPECT_FALSE(after[2].contains("styles"));
+    EXPECT_EQ(after[3]["styles"], red);
+    // painting read the rows in place: only the user's row choice scrolled
+    EXPECT_EQ(scrolls, 1);
 }
 
 TEST(ColorToHtmlTest, FixedAndSystemColoursAsThePageDrawsThem) {
