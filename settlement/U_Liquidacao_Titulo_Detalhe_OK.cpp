@@ -211,6 +211,7 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
     db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
     // 2: a refusal shown inside is read once the transaction ended
     ui::TDeferredMessages avisos;
+    bool autenticar = false;
     if (!banco.InTransaction()) banco.StartTransaction();
     try {
         // 3
@@ -300,8 +301,8 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
                 settlement::InsereCaixaFinanceira(conta, 0, "C", std::string("\x1B" "P") + "CAIXA: " + numero + agora + "\n",
                                                   0);
                 if (autentica) {
-                    auto autenticacao = ui::MakeOwned<TF_Liquidacao_Titulo_Autenticacao>("F_Liquidacao_Titulo_Autenticacao");
-                    autenticacao->ShowModal();
+                    // the cashier stamps each title once the settlement is committed
+                    autenticar = true;
                 } else {
                     auto q = Consulta(kTitulosRecebidos, {{"id_transacao_liquidacao", id}});
                     // one confirmation's rows take consecutive numbers after the account's last
@@ -349,6 +350,12 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
                            ui::mbOK);
         }
     };
+    // the authentication form waits on the cashier, each stamp its own write
+    if (autenticar)
+        depois([] {
+            auto autenticacao = ui::MakeOwned<TF_Liquidacao_Titulo_Autenticacao>("F_Liquidacao_Titulo_Autenticacao");
+            autenticacao->ShowModal();
+        });
     // 11
     depois([&] { GravaRelatorioAprovacao(executada); });
     // 13

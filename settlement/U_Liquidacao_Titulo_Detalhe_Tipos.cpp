@@ -188,12 +188,15 @@ void TF_Liquidacao_Titulo_Detalhe::CriaPaineisTipos() {
     Q_Transacao_Recebimento_Titulo->AfterPost = [this](db::TDataSet&) {
         if (Q_Transacao_Tipo_Baixa->FieldByName("TIPO").AsString() != "B") return;
         db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
-        if (!banco.InTransaction()) banco.StartTransaction();
+        // inside a caller's transaction (the confirmation) the line is a part
+        // of it: committed or rolled back with the rest, never on its own
+        const bool propria = !banco.InTransaction();
+        if (propria) banco.StartTransaction();
         try {
             Q_Transacao_Recebimento_Titulo->ApplyUpdates();
-            banco.Commit();
+            if (propria) banco.Commit();
         } catch (...) {
-            if (banco.InTransaction()) banco.Rollback();
+            if (propria && banco.InTransaction()) banco.Rollback();
             Q_Transacao_Recebimento_Titulo->CancelUpdates();
             throw;
         }

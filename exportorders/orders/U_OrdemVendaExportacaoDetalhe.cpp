@@ -881,6 +881,9 @@ void TF_OrdemVendaExportacaoDetalhe::SpeedButton15Click(ui::TObject*) {
     GravaEmEdicao();
     const bool encerra = SpeedButton15->Caption() == "&Encerrar Expedição";
     db::TDatabase& banco = *MainTable->Database();
+    // the save's question is asked before the write lock is taken
+    if (MainTable->State() == db::dsBrowse) MainTable->Edit();
+    if (OnBeforeSave) OnBeforeSave();
     // the closure and the order's save are one write: both or neither
     banco.StartTransaction();
     try {
@@ -899,7 +902,7 @@ void TF_OrdemVendaExportacaoDetalhe::SpeedButton15Click(ui::TObject*) {
         if (MainTable->State() == db::dsBrowse) MainTable->Edit();
         if (encerra) Campo("FECHAMENTO").SetAsString(usuario + " - " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora));
         else Campo("FECHAMENTO").Clear();
-        Grava();
+        forms::GravaEmTransacao(*MainTable, OnCommit);
     } catch (...) {
         if (banco.InTransaction()) banco.Rollback();
         throw;

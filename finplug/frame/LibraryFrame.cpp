@@ -22,6 +22,7 @@
 #include "common/forms/C_PesquisaGlobal5Report.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/Database.h"
+#include "platform/db/Database.h"
 #include "platform/db/engine/Connection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -288,9 +289,10 @@ void ExibeFormulario(ui::TCustomForm& Form, bool Modal) {
 namespace {
 
 // Another workstation's save waits on a write lock held while this user
-// reads a question or fills a modal form.
+// reads a question or fills a modal form: the host's connection or any a
+// screen opened of its own (the sales library's second one) may hold it.
 std::string WriteTransactionWhileAsking() {
-    return hostHandle && sqlite3_txn_state(hostHandle, nullptr) == SQLITE_TXN_WRITE
+    return (hostHandle && sqlite3_txn_state(hostHandle, nullptr) == SQLITE_TXN_WRITE) || db::AnyConnectionWriting()
                ? std::string("a question asked inside a write transaction")
                : std::string();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Names.h"
+#include "platform/db/WritesEnded.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -20,9 +21,33 @@ std::vector<TDatabase*>& SessionDatabases() {
     return list;
 }
 
+// Every connection component alive in the module.
+std::vector<TCustomConnection*>& LiveConnections() {
+    static std::vector<TCustomConnection*> list;
+    return list;
+}
+
+void (*onWritesEnded)() = nullptr;
+
+void WritesMayHaveEnded() {
+    if (onWritesEnded && !AnyConnectionWriting()) onWritesEnded();
+}
+
 }  // namespace
 
+void SetOnWritesEnded(void (*hook)()) { onWritesEnded = hook; }
+
+TCustomConnection::TCustomConnection() { LiveConnections().push_back(this); }
+
+bool AnyConnectionWriting() {
+    for (const TCustomConnection* c : LiveConnections())
+        if (sqlite3* h = c->Handle(); h && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE) return true;
+    return false;
+}
+
 TCustomConnection::~TCustomConnection() {
+    auto& live = LiveConnections();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // Datasets must not keep a pointer to a component that is gone.
     std::vector<TDataSet*> copy = dataSets_;
     for (TDataSet* ds : copy) ds->ConnectionClosing();
@@ -74,8 +99,14 @@ Connection& TCustomConnection::Engine() const {
 }
 
 void TCustomConnection::StartTransaction() { Engine().StartTransaction(); }
-void TCustomConnection::Commit() { Engine().Commit(); }
-void TCustomConnection::Rollback() { Engine().Rollback(); }
+void TCustomConnection::Commit() {
+    Engine().Commit();
+    WritesMayHaveEnded();
+}
+void TCustomConnection::Rollback() {
+    Engine().Rollback();
+    WritesMayHaveEnded();
+}
 bool TCustomConnection::InTransaction() const { return conn_ && conn_->InTransaction(); }
 
 int64_t TCustomConnection::ExecSQL(const std::string& sql, const std::vector<rtl::Variant>& params) {
@@ -153,6 +184,7 @@ void TSavepoint::Release() {
     if (own_) engine_.Commit();
     else RunSavepointCommand(engine_, "RELEASE korva_unidade");
     done_ = true;
+    if (own_) WritesMayHaveEnded();
 }
 
 TSavepoint::~TSavepoint() {

@@ -19,7 +19,7 @@ class TDataSet;
 // datasets attached to it, transactions and the after-connect handler.
 class TCustomConnection {
 public:
-    TCustomConnection() = default;
+    TCustomConnection();
     virtual ~TCustomConnection();
     TCustomConnection(const TCustomConnection&) = delete;
     TCustomConnection& operator=(const TCustomConnection&) = delete;
@@ -94,6 +94,11 @@ private:
 // DatabaseName, compared without regard to case ("Data_Base" = "data_base").
 // Own connections read the parameters "SERVER NAME" (the database file) and
 // "USER NAME"; "PASSWORD" is checked against the user's stored credential and never kept.
+// Whether any connection of this module (the host's adopted one, a screen's
+// own second one) holds a write transaction: a question asked then keeps
+// another workstation's save waiting.
+bool AnyConnectionWriting();
+
 class TDatabase : public TCustomConnection {
 public:
     TDatabase();

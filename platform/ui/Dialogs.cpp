@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/WritesEnded.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace ui {
@@ -113,13 +115,23 @@ void ShowHeld() {
     for (const TDialogRequest& r : held) ShowNow(r);
 }
 
+// Messages a scope left held because its save ran inside a caller's
+// transaction wait for that transaction's end.
+bool CallersTransactionOpen() { return !Deferred().held.empty() && db::AnyConnectionWriting(); }
+
+void ShowLeftHeld() {
+    if (!Deferred().active && !Deferred().held.empty()) ShowHeld();
+}
+
 TDialogAnswer AskUser(const TDialogRequest& r) {
-    if (Deferred().active) {
+    if (Deferred().active || CallersTransactionOpen()) {
         if (r.Kind == TDialogKind::Message && r.Buttons.size() == 1 && r.TimeoutMs == 0) {
             Deferred().held.push_back(r);
             return TDialogAnswer{r.Buttons.front(), {}};
         }
         // a question keeps its place after the messages before it
+        ShowHeld();
+    } else if (!Deferred().held.empty()) {
         ShowHeld();
     }
     return ShowNow(r);
@@ -163,7 +175,10 @@ TDialogRequest BoxRequest(const std::string& text, const std::string& caption, u
 
 }  // namespace
 
-TDeferredMessages::TDeferredMessages() : outermost_(!Deferred().active) { Deferred().active = true; }
+TDeferredMessages::TDeferredMessages() : outermost_(!Deferred().active) {
+    Deferred().active = true;
+    db::SetOnWritesEnded(&ShowLeftHeld);
+}
 
 TDeferredMessages::~TDeferredMessages() {
     try {
@@ -175,7 +190,8 @@ TDeferredMessages::~TDeferredMessages() {
 }
 
 void TDeferredMessages::Show() {
-    if (outermost_) ShowHeld();
+    // inside a caller's transaction they wait for its commit or rollback
+    if (outermost_ && !db::AnyConnectionWriting()) ShowHeld();
 }
 
 TInteraction& Interaction() {

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include <sqlite3.h>
+
+#include "platform/db/Database.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -64,8 +67,17 @@ TEST_F(LiquidacaoAutenticacaoTest, ThreeTitlesNumberedOnFromTheCashiersLastTheFi
     NovoTitulo(81201, 40001, 100);
     NovoTitulo(81202, 40001, 50);
     NovoTitulo(81203, 40001, 1234.5);
-    Confirma({81201, 81202, 81203}, "1384,50", [](TFormDriver& a) {
+    Confirma({81201, 81202, 81203}, "1384,50", [this](TFormDriver& a) {
         auto& f = dynamic_cast<TF_Liquidacao_Titulo_Autenticacao&>(a.Form());
+        // the settlement is committed before the cashier is asked: another
+        // workstation's save does not wait on this one's stamps
+        db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
+        EXPECT_FALSE(banco.InTransaction()); fprintf(stderr, "DBG %d %d\n", (int)banco.InTransaction(), sqlite3_txn_state(banco.Handle(), nullptr));
+        EXPECT_NE(sqlite3_txn_state(banco.Handle(), nullptr), SQLITE_TXN_WRITE);
+        EXPECT_EQ(Valor("SELECT SITUACAO FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = :id",
+                        {Variant(f.v_id_transacao_liquidacao)})
+                      .AsString(),
+                  "E");
         EXPECT_EQ(f.xSequencial, 42);
         EXPECT_TRUE(f.B_Proximo->Visible());
         EXPECT_FALSE(f.B_Proximo->Enabled());

@@ -554,6 +554,35 @@ TEST_F(FireDAC, FlagsShapeTheGeneratedStatements) {
     EXPECT_EQ(check.FieldByName("VALOR").AsFloat(), 1.0);
 }
 
+TEST_F(FireDAC, AWriteOnEitherConnectionOfTheModuleIsSeen) {
+    TDatabase host;
+    host.SetDatabaseName("Data_Base_Escrita");
+    host.Params().Add("SERVER NAME=" + file.path);
+    host.Params().Add("USER NAME=korva_test");
+    host.Open();
+    EXPECT_FALSE(AnyConnectionWriting());
+    // a transaction takes the write lock when it starts
+    conn.StartTransaction();
+    EXPECT_TRUE(AnyConnectionWriting());
+    conn.ExecSQL("UPDATE KORVA_FIN.TITULO SET VALOR = 1 WHERE CHAVE = 10");
+    EXPECT_TRUE(AnyConnectionWriting());
+    conn.Rollback();
+    EXPECT_FALSE(AnyConnectionWriting());
+    host.StartTransaction();
+    host.ExecSQL("UPDATE KORVA_FIN.TITULO SET VALOR = 1 WHERE CHAVE = 10");
+    EXPECT_TRUE(AnyConnectionWriting());
+    host.Commit();
+    EXPECT_FALSE(AnyConnectionWriting());
+    {
+        // a connection gone is no longer looked at
+        TFDConnection other;
+        other.SetDatabase(file.path);
+        other.Open();
+        EXPECT_FALSE(AnyConnectionWriting());
+    }
+    EXPECT_FALSE(AnyConnectionWriting());
+}
+
 TEST_F(FireDAC, ApplyCountsFailingRows) {
     q.Edit();
     q.FieldByName("NOME").Clear();  // refused by NOT NULL

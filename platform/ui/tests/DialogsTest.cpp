@@ -1,9 +1,14 @@
 // Messages and dialogs through the interaction, and what a script makes of them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/db/Database.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 
@@ -112,6 +117,45 @@ TEST(DeferredMessages, AnOkOnlyMessageWaitsForTheEndOfTheTransactionAndAQuestion
     user.holding = true;
     ShowMessage("Sem transação");
     EXPECT_EQ(user.seen, (std::vector<std::string>{"held: Sem transação"}));
+}
+
+TEST(DeferredMessages, ASaveInsideACallersTransactionShowsItsMessagesWhenThatTransactionEnds) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("korva_deferred_" + std::to_string(::getpid()) + ".db")).string();
+    std::filesystem::remove(path);
+    db::Connection::Open(path)->Execute("CREATE TABLE KORVA.T (ID NUMBER(5))");
+    db::TDatabase banco;
+    banco.SetDatabaseName("Data_Base_Avisos");
+    banco.Params().Add("SERVER NAME=" + path);
+    banco.Params().Add("USER NAME=korva_test");
+    banco.Open();
+    Recorder user;
+    TInteractionScope scope(user);
+    struct Caso {
+        bool commit;
+    } casos[] = {{true}, {false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.commit ? "commit" : "rollback");
+        user.seen.clear();
+        user.holding = false;
+        banco.StartTransaction();  // the caller's own
+        banco.ExecSQL("INSERT INTO KORVA.T (ID) VALUES (1)");
+        {
+            TDeferredMessages avisos;  // the save's
+            ShowMessage("Vencimento alterado");
+            avisos.Show();
+        }
+        ShowMessage("Depois do registro");
+        EXPECT_TRUE(user.seen.empty());
+        if (caso.commit) banco.Commit();
+        else banco.Rollback();
+        EXPECT_EQ(user.seen, (std::vector<std::string>{"free: Vencimento alterado", "free: Depois do registro"}));
+        // nothing is held any more
+        ShowMessage("Sem transação");
+        EXPECT_EQ(user.seen.size(), 3u);
+    }
+    banco.Close();
+    std::filesystem::remove(path);
 }
 
 TEST(MessageBox, FlagsGiveButtonsIconAndDefault) {
