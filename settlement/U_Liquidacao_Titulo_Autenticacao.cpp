@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/routines/Rotinas.h"
+#include "platform/db/Database.h"
 #include "platform/rtl/SysUtils.h"
 #include "settlement/Controles.h"
 #include "settlement/ImpressoraCaixa.h"
@@ -98,27 +99,47 @@ void TF_Liquidacao_Titulo_Autenticacao::FormShow() {
 void TF_Liquidacao_Titulo_Autenticacao::B_AutenticarClick() {
     db::TQuery& t = *Q_Titulos;
     const double valor = t.FieldByName("VALOR_LIQUIDADO").AsFloat();
-    auto linha = [&](char tipo) {
+    const Variant conta = t.FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value();
+    // authenticated before: a repetition, marked on the stored copy, under the same number
+    const char tipo = B_Proximo->Enabled() || B_Fechar->Enabled() ? '*' : '+';
+    auto linha = [&](char marca) {
         return settlement::LinhaCaixa(v_codigo_empresa, v_id_transacao_liquidacao, xSequencial,
                                       t.FieldByName("DATA").AsDateTime(), t.FieldByName("USUARIO").AsString(),
                                       t.FieldByName("CODIGO_CLIENTE").AsFloat(),
-                                      t.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat(), valor, tipo);
+                                      t.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat(), valor, marca);
     };
-    const std::string primeira = linha('+');
-    // authenticated before: a repetition, marked on the stored copy
-    const char tipo = B_Proximo->Enabled() || B_Fechar->Enabled() ? '*' : '+';
-    const std::string segunda = linha(tipo);
+    // The number is claimed and its row stored in one write transaction: the
+    // cashier's last number read again under the lock, so another workstation's
+    // stamp on the same cashier since the form opened is never numbered twice.
+    std::string primeira, segunda;
+    db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
+    banco.StartTransaction();
+    try {
+        if (tipo == '+') {
+            auto ultimo = settlement::Consulta(
+                "SELECT /*PRG #6025*/ korva_fin.pkg_caixa_financeira.ultimo_sequencial(:conta) sequencial FROM DUAL",
+                {{"conta", conta}});
+            const int64_t ultimoGravado = static_cast<int64_t>(ultimo->Fields()[0].AsFloat());
+            if (ultimoGravado >= xSequencial) xSequencial = ultimoGravado + 1;
+        }
+        primeira = linha('+');
+        segunda = linha(tipo);
+        settlement::InsereCaixaFinanceira(conta, valor, std::string(1, tipo), segunda, xSequencial);
+        banco.Commit();
+    } catch (...) {
+        if (banco.InTransaction()) banco.Rollback();
+        throw;
+    }
+    // stored: a print that fails is repeated by another click, as a repetition
+    B_Proximo->SetEnabled(true);
+    B_Fechar->SetEnabled(true);
     settlement::TImpressoraCaixa impressora;
     impressora.AbreOuAvisa();
     for (const std::string& p : {std::string("\x1By0"), std::string("\x1B" "a1"), primeira + "\r",
                                  std::string("\x03"), std::string("\x1B" "a0"), segunda + "\n"})
         impressora.Escreve(p);
     impressora.Fecha();
-    settlement::InsereCaixaFinanceira(t.FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value(), valor, std::string(1, tipo),
-                                      segunda, xSequencial);
     B_Autenticar->SetDown(false);
-    B_Proximo->SetEnabled(true);
-    B_Fechar->SetEnabled(true);
 }
 
 void TF_Liquidacao_Titulo_Autenticacao::B_ProximoClick() {

@@ -21,11 +21,10 @@ std::vector<TDatabase*>& SessionDatabases() {
     return list;
 }
 
-// Every connection component alive in the module.
-std::vector<TCustomConnection*>& LiveConnections() {
-    static std::vector<TCustomConnection*> list;
-    return list;
-}
+// Every connection component alive in the module, while there is one. A bare
+// pointer has no destructor: a data module the application object holds goes
+// after the module's other statics, and the list must still be there for it.
+std::vector<TCustomConnection*>* liveConnections = nullptr;
 
 void (*onWritesEnded)() = nullptr;
 
@@ -37,17 +36,25 @@ void WritesMayHaveEnded() {
 
 void SetOnWritesEnded(void (*hook)()) { onWritesEnded = hook; }
 
-TCustomConnection::TCustomConnection() { LiveConnections().push_back(this); }
+TCustomConnection::TCustomConnection() {
+    if (!liveConnections) liveConnections = new std::vector<TCustomConnection*>;
+    liveConnections->push_back(this);
+}
 
 bool AnyConnectionWriting() {
-    for (const TCustomConnection* c : LiveConnections())
+    if (!liveConnections) return false;
+    for (const TCustomConnection* c : *liveConnections)
         if (sqlite3* h = c->Handle(); h && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE) return true;
     return false;
 }
 
 TCustomConnection::~TCustomConnection() {
-    auto& live = LiveConnections();
+    auto& live = *liveConnections;
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (live.empty()) {
+        delete liveConnections;
+        liveConnections = nullptr;
+    }
     // Datasets must not keep a pointer to a component that is gone.
     std::vector<TDataSet*> copy = dataSets_;
     for (TDataSet* ds : copy) ds->ConnectionClosing();

@@ -72,7 +72,7 @@ TEST_F(LiquidacaoAutenticacaoTest, ThreeTitlesNumberedOnFromTheCashiersLastTheFi
         // the settlement is committed before the cashier is asked: another
         // workstation's save does not wait on this one's stamps
         db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
-        EXPECT_FALSE(banco.InTransaction()); fprintf(stderr, "DBG %d %d\n", (int)banco.InTransaction(), sqlite3_txn_state(banco.Handle(), nullptr));
+        EXPECT_FALSE(banco.InTransaction());
         EXPECT_NE(sqlite3_txn_state(banco.Handle(), nullptr), SQLITE_TXN_WRITE);
         EXPECT_EQ(Valor("SELECT SITUACAO FROM KORVA_FIN.TRANSACAO_LIQUIDACAO WHERE ID_TRANSACAO_LIQUIDACAO = :id",
                         {Variant(f.v_id_transacao_liquidacao)})
@@ -121,6 +121,47 @@ TEST_F(LiquidacaoAutenticacaoTest, ThreeTitlesNumberedOnFromTheCashiersLastTheFi
     q->First();
     EXPECT_EQ(q->Fields()[3].AsString(), "\x1B" "PCAIXA: 56789            10/12/2026 09:45\n");
     PortaCaixaTeste::ConfereGolden("autenticacao_tres_titulos.bin", BytesSemChave());
+}
+
+// Another workstation stamps on the same cashier while this form is open: the
+// next stamp here takes the number after that one, never the same.
+TEST_F(LiquidacaoAutenticacaoTest, AStampOfAnotherWorkstationMeanwhileIsNotNumberedTwice) {
+    NovoTitulo(81231, 40001, 100);
+    NovoTitulo(81232, 40001, 50);
+    Confirma({81231, 81232}, "150,00", [this](TFormDriver& a) {
+        auto& f = dynamic_cast<TF_Liquidacao_Titulo_Autenticacao&>(a.Form());
+        EXPECT_EQ(f.xSequencial, 42);
+        const auto outra = [this](int sequencial) {
+            Executa("INSERT INTO KORVA_FIN.CAIXA_FINANCEIRA (ID_CAIXA_FINANCEIRA, SEQUENCIAL_CONTA_CORRENTE, VALOR, "
+                    "TIPO, SEQUENCIAL) VALUES (KORVA_FIN.SQ_CAIXA_FINANCEIRA.NEXTVAL, :c, 7, '+', :s)",
+                    {Variant(conta_), Variant(int64_t{sequencial})});
+        };
+        outra(42);
+        a.Click("B_Autenticar");
+        a.Click("B_Autenticar");  // a repetition keeps its number
+        outra(44);
+        a.Click("B_Proximo");
+        a.Click("B_Autenticar");
+        a.Click("B_Fechar");
+    });
+    script_.Verify();
+    auto q = settlement::Consulta(
+        "SELECT TIPO, SEQUENCIAL, VALOR FROM KORVA_FIN.CAIXA_FINANCEIRA WHERE SEQUENCIAL_CONTA_CORRENTE = :c "
+        "AND TIPO IN ('+', '*') AND VALOR <> 7 AND SEQUENCIAL <> 41 ORDER BY ID_CAIXA_FINANCEIRA",
+        {{"c", Variant(conta_)}});
+    struct Linha {
+        const char* tipo;
+        int sequencial;
+        double valor;
+    } esperadas[] = {{"+", 43, 100}, {"*", 43, 100}, {"+", 45, 50}};
+    ASSERT_EQ(q->RecordCount(), 3);
+    for (const Linha& l : esperadas) {
+        SCOPED_TRACE(std::string(l.tipo) + std::to_string(l.sequencial));
+        EXPECT_EQ(q->Fields()[0].AsString(), l.tipo);
+        EXPECT_EQ(q->Fields()[1].AsInteger(), l.sequencial);
+        EXPECT_DOUBLE_EQ(q->Fields()[2].AsFloat(), l.valor);
+        q->Next();
+    }
 }
 
 TEST_F(LiquidacaoAutenticacaoTest, OneTitleOnlyFecharUsableAfterItsAuthentication) {
