@@ -41,14 +41,18 @@ protected:
         }
         return *lista_;
     }
-    // Every state listed, the row of `chave` current and in edit state.
-    db::TQuery& EditaTitulo(int chave) {
+    // The list searched with every state box checked.
+    db::TQuery& PesquisaTodos() {
         TF_Titulo_Pagar& l = Lista();
         l.CheckBox1->SetChecked(true);
         l.CheckBox2->SetChecked(true);
         l.CheckBox3->SetChecked(true);
         l.B_Pesquisa->Click();
-        db::TQuery& q = *l.Q_TituloPagar;
+        return *l.Q_TituloPagar;
+    }
+    // Every state listed, the row of `chave` current and in edit state.
+    db::TQuery& EditaTitulo(int chave) {
+        db::TQuery& q = PesquisaTodos();
         EXPECT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", rtl::Variant(chave)));
         q.Edit();
         return q;

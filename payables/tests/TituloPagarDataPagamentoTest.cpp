@@ -74,12 +74,8 @@ namespace {
 class ListagemTeste : public testes::TelaTituloPagar {};
 
 TEST_F(ListagemTeste, ListPrintsTheGridRowsWithTheMarksOnScreen) {
+    db::TQuery& q = PesquisaTodos();
     TF_Titulo_Pagar& l = Lista();
-    l.CheckBox1->SetChecked(true);
-    l.CheckBox2->SetChecked(true);
-    l.CheckBox3->SetChecked(true);
-    l.B_Pesquisa->Click();
-    db::TQuery& q = *l.Q_TituloPagar;
     ASSERT_GE(q.RecordCount(), 2);
     std::vector<std::string> numeros;
     for (q.First(); !q.Eof(); q.Next()) numeros.push_back(q.FieldByName("NUMERO_TITULO").AsString());

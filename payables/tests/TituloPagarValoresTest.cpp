@@ -46,12 +46,7 @@ class TituloPagarValores : public testes::TelaTituloPagar {
   protected:
     void Confere() {
         lista_.reset();
-        TF_Titulo_Pagar& l = Lista();
-        l.CheckBox1->SetChecked(true);
-        l.CheckBox2->SetChecked(true);
-        l.CheckBox3->SetChecked(true);
-        l.B_Pesquisa->Click();
-        db::TQuery& q = *l.Q_TituloPagar;
+        db::TQuery& q = PesquisaTodos();
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.chave);
             ASSERT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(c.chave)));

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -63,6 +64,23 @@ protected:
     double id_ = 0;
 };
 
+// The cashier rows of a query of TIPO, SEQUENCIAL and VALOR, in their order.
+struct Linha {
+    const char* tipo;
+    int sequencial;
+    double valor;
+};
+void ConfereLinhas(db::TQuery& q, const std::vector<Linha>& esperadas) {
+    ASSERT_EQ(q.RecordCount(), static_cast<int>(esperadas.size()));
+    for (const Linha& l : esperadas) {
+        SCOPED_TRACE(std::string(l.tipo) + std::to_string(l.sequencial));
+        EXPECT_EQ(q.Fields()[0].AsString(), l.tipo);
+        EXPECT_EQ(q.Fields()[1].AsInteger(), l.sequencial);
+        EXPECT_DOUBLE_EQ(q.Fields()[2].AsFloat(), l.valor);
+        q.Next();
+    }
+}
+
 TEST_F(LiquidacaoAutenticacaoTest, ThreeTitlesNumberedOnFromTheCashiersLastTheFirstAuthenticatedTwice) {
     NovoTitulo(81201, 40001, 100);
     NovoTitulo(81202, 40001, 50);
@@ -105,19 +123,7 @@ TEST_F(LiquidacaoAutenticacaoTest, ThreeTitlesNumberedOnFromTheCashiersLastTheFi
         "SELECT TIPO, SEQUENCIAL, VALOR, LINHA_IMPRESSA FROM KORVA_FIN.CAIXA_FINANCEIRA WHERE "
         "SEQUENCIAL_CONTA_CORRENTE = :c AND SEQUENCIAL <> 41 ORDER BY ID_CAIXA_FINANCEIRA",
         {{"c", Variant(conta_)}});
-    struct Linha {
-        const char* tipo;
-        int sequencial;
-        double valor;
-    } esperadas[] = {{"C", 0, 0}, {"+", 42, 100}, {"*", 42, 100}, {"+", 43, 50}, {"+", 44, 1234.5}};
-    ASSERT_EQ(q->RecordCount(), 5);
-    for (const Linha& l : esperadas) {
-        SCOPED_TRACE(std::string(l.tipo) + std::to_string(l.sequencial));
-        EXPECT_EQ(q->Fields()[0].AsString(), l.tipo);
-        EXPECT_EQ(q->Fields()[1].AsInteger(), l.sequencial);
-        EXPECT_DOUBLE_EQ(q->Fields()[2].AsFloat(), l.valor);
-        q->Next();
-    }
+    ConfereLinhas(*q, {{"C", 0, 0}, {"+", 42, 100}, {"*", 42, 100}, {"+", 43, 50}, {"+", 44, 1234.5}});
     q->First();
     EXPECT_EQ(q->Fields()[3].AsString(), "\x1B" "PCAIXA: 56789            10/12/2026 09:45\n");
     PortaCaixaTeste::ConfereGolden("autenticacao_tres_titulos.bin", BytesSemChave());
@@ -149,19 +155,7 @@ TEST_F(LiquidacaoAutenticacaoTest, AStampOfAnotherWorkstationMeanwhileIsNotNumbe
         "SELECT TIPO, SEQUENCIAL, VALOR FROM KORVA_FIN.CAIXA_FINANCEIRA WHERE SEQUENCIAL_CONTA_CORRENTE = :c "
         "AND TIPO IN ('+', '*') AND VALOR <> 7 AND SEQUENCIAL <> 41 ORDER BY ID_CAIXA_FINANCEIRA",
         {{"c", Variant(conta_)}});
-    struct Linha {
-        const char* tipo;
-        int sequencial;
-        double valor;
-    } esperadas[] = {{"+", 43, 100}, {"*", 43, 100}, {"+", 45, 50}};
-    ASSERT_EQ(q->RecordCount(), 3);
-    for (const Linha& l : esperadas) {
-        SCOPED_TRACE(std::string(l.tipo) + std::to_string(l.sequencial));
-        EXPECT_EQ(q->Fields()[0].AsString(), l.tipo);
-        EXPECT_EQ(q->Fields()[1].AsInteger(), l.sequencial);
-        EXPECT_DOUBLE_EQ(q->Fields()[2].AsFloat(), l.valor);
-        q->Next();
-    }
+    ConfereLinhas(*q, {{"+", 43, 100}, {"*", 43, 100}, {"+", 45, 50}});
 }
 
 TEST_F(LiquidacaoAutenticacaoTest, OneTitleOnlyFecharUsableAfterItsAuthentication) {
