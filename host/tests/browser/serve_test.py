@@ -444,6 +444,14 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(status, 200, body)
         self.assertEqual([f["name"] for f in body["state"]["forms"]], ["F_Titulo_Pagar"])
 
+    def test_10_the_receipt_screen_of_the_host_opens_in_its_tab(self):
+        p = self.logged_in("recebimento", "1")
+        screens = [e.text for e in p.driver.find_elements(By.CSS_SELECTOR, "#screens button")]
+        self.assertIn("Recebimento de Títulos", screens)
+        p.open_screen("receipt", "F_Recebimento_Titulo")
+        self.assertTrue(p.control("b_baixar").is_displayed())
+        p.shot("recebimento")
+
     def test_9_grid_bands_footers_groups_colours_and_bevels(self):
         p = self.logged_in("desenho")
         # the payable list: a check box's own font colour, the white tool bar
