@@ -40,7 +40,7 @@ const std::vector<Command>& Commands() {
          "settled receipts; no plug-in export shows it: the host's own code does) after the same hand-over, and "
          "drive it as screen does",
          RunReceipt},
-        {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--idle-minutes N] [--output DIR ...]",
+        {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--idle-minutes N] [--worker-timeout SECONDS] [--output DIR ...]",
          "serve every screen to web browsers: a log-in with the user's stored password and the company, the "
          "screens of the plug-ins, one worker process per screen opened",
          RunServe},

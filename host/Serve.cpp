@@ -26,6 +26,7 @@
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
 #include "platform/db/engine/Senha.h"
+#include "platform/print/Render.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -44,8 +45,7 @@ extern const char* const kServePageCss;
 // ---- workers ----
 
 Worker::Worker(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-               const std::string& logFile, const std::vector<std::string>& extraEnvironment)
-    : folder_(folder) {
+               const std::string& logFile, const std::vector<std::string>& extraEnvironment) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) throw rtl::Exception("Cannot create the worker's pipes");
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -623,7 +623,11 @@ void Server::RunHost(Session& s, const httplib::Request& req, httplib::Response&
             if (!IsPlainRelativePath(base)) base = "retorno.txt";
             const fs::path path = fs::path(folder) / "uploads" / base;
             fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary) << file.content;
+            try {
+                print::WriteFileAtomic(path.string(), file.content);
+            } catch (const std::exception& e) {
+                return Error(res, 500, std::string("O arquivo não foi gravado: ") + e.what());
+            }
             values.push_back(path.string());
         } else {
             std::string text = req.has_file(f.name) ? rtl::Trim(req.get_file_value(f.name).content) : std::string();
@@ -721,11 +725,13 @@ void Server::Install(httplib::Server& http) {
     http.Post("/api/logout", [this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<Session> s = Guarded(req, res);
         if (!s) return;
+        decltype(s->tabs) tabs;
         {
             std::lock_guard lock(mutex_);
             sessions_.erase(s->token);
+            tabs.swap(s->tabs);
         }
-        for (auto& [id, tab] : s->tabs) {
+        for (auto& [id, tab] : tabs) {
             std::lock_guard lock(tab->mutex);
             tab->worker.reset();
         }
@@ -769,7 +775,12 @@ void Server::Install(httplib::Server& http) {
         }
         const fs::path folder = fs::path(s->folder) / ("tela-" + std::to_string(id));
         fs::create_directories(folder / "uploads");
-        std::ofstream(folder / "uploads" / base, std::ios::binary) << file.content;
+        // under its name only once whole: the worker may read it at any moment
+        try {
+            print::WriteFileAtomic((folder / "uploads" / base).string(), file.content);
+        } catch (const std::exception& e) {
+            return Error(res, 500, std::string("O arquivo não foi gravado: ") + e.what());
+        }
         res.set_content(json{{"path", "uploads/" + base}}.dump(), "application/json");
     });
     http.Post("/api/host", [this](const httplib::Request& req, httplib::Response& res) {

@@ -44,9 +44,7 @@ public:
     // with the reason in Ended().
     bool Exchange(const std::string& line, int timeoutMs, std::string& state);
     void Kill();
-    bool Alive() const { return pid_ > 0; }
     const std::string& Ended() const { return ended_; }
-    const std::string& Folder() const { return folder_; }
     int Pid() const { return pid_; }
 
 private:
@@ -55,7 +53,6 @@ private:
     int toChild_ = -1;
     int fromChild_ = -1;
     std::string buffer_;
-    std::string folder_;
     std::string ended_;
 };
 

@@ -108,12 +108,7 @@ void TF_Titulo_Pagar_Detalhe::CriaOcorrencias() {
     F_Ocorrencia = &ui::Create<TF_Titulo_Pagar_Detalhe_Ocorrencia>(*this, "F_Titulo_Pagar_Detalhe_Ocorrencia");
     F_Ocorrencia->Editor = this;
     // the delete's refusals are told before its transaction
-    F_Ocorrencia->OnBeforeDelete = [this] {
-        const std::string recusa = RecusaExclusaoOcorrencia(*Q_HistoricoOcorrencia);
-        if (recusa.empty()) return;
-        ui::MessageDlg(recusa, ui::TMsgDlgType::mtError, ui::mbOK);
-        rtl::Abort();
-    };
+    F_Ocorrencia->OnBeforeDelete = [this] { Q_HistoricoOcorrenciaBeforeDelete(*Q_HistoricoOcorrencia); };
     F_Ocorrencia->Liga(DS_HistoricoOcorrencia.get());
 }
 

@@ -42,11 +42,13 @@ part() {
     return 1
   fi
   echo "== $1"
-  rm -f "$out/erp.db" "$out/erp.db-wal" "$out/erp.db-shm" "$out/erp.db-journal"
-  cp "$model" "$out/erp.db"
-  rm -rf "$out/remessas/$1"
-  mkdir -p "$out/remessas/$1"
-  sqlite3 "$out/erp.db" "UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = '$out/remessas/$1/'" > /dev/null
+  # called as a condition, where set -e does not hold: a failed setup ends the run
+  { rm -f "$out/erp.db" "$out/erp.db-wal" "$out/erp.db-shm" "$out/erp.db-journal" &&
+    cp "$model" "$out/erp.db" &&
+    rm -rf "$out/remessas/$1" &&
+    mkdir -p "$out/remessas/$1" &&
+    sqlite3 "$out/erp.db" "UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = '$out/remessas/$1/'" > /dev/null; } ||
+    { echo "demo: the part $1 could not be set up" >&2; exit 1; }
 }
 if part tour; then
 "$host" --db "$out/erp.db" tour --out "$out"

@@ -50,7 +50,6 @@ void GravaEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     } catch (...) {
         if (banco.InTransaction()) banco.Rollback();
         PoeEmEdicao(MainTable);
-        avisos.Show();
         throw;
     }
     MainTable.CommitUpdates();
@@ -69,7 +68,6 @@ void ExcluiEmTransacao(db::TQuery& MainTable, const TCommitHook& OnCommit) {
     } catch (...) {
         if (banco.InTransaction()) banco.Rollback();
         MainTable.CancelUpdates();
-        avisos.Show();
         throw;
     }
     MainTable.CommitUpdates();

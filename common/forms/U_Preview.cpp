@@ -1,5 +1,7 @@
 #include "common/forms/U_Preview.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -110,7 +112,9 @@ void TF_Preview::SaveDocumentPdf(const std::string& path) const {
 
 void TF_Preview::Execute(print::TReport& Report) {
     model_ = std::make_unique<print::TPreviewModel>(Report.Generate());
-    ++version_;
+    // unique across previews: a new preview may stand where a freed one stood
+    static std::atomic<int> versions{0};
+    version_ = ++versions;
     permiteArquivo_ = Report.AllowPrintToFile;
     arquivo_ = Report.TextFileName;
     page_ = model_->PageCount() > 0 ? 1 : 0;

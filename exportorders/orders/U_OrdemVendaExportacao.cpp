@@ -82,6 +82,11 @@ const char* const SqlOrdemVendaExportacao =
 
 namespace {
 
+// asked before a save takes a changed proforma's products
+const char* const kProformaAlterada =
+    "O número do proforma foi alterado, essa alteração irá alterar os produtos conforme a nova Proforma, "
+    "deseja continuar? ";
+
 // The stored columns the list writes, in the order of the order record.
 const char* const Colunas[] = {
     "ID_ORDEM_VENDA", "CODIGO_EMPRESA", "DESCRICAO", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE",
@@ -668,9 +673,7 @@ void TF_OrdemVendaExportacao::PerguntaProforma(db::TDataSet& d) {
     if (numero == antigo || numero.empty()) return;
     // a change the order may not take is refused by the save itself
     if (Detalhe && Detalhe->MainTable == MainTable.get() && !Detalhe->permiteAlterarProforma()) return;
-    if (ui::MessageDlg("O número do proforma foi alterado, essa alteração irá alterar os produtos conforme a nova Proforma, "
-                       "deseja continuar? ",
-                       ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
+    if (ui::MessageDlg(kProformaAlterada, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
         proformaAceita_ = true;
         return;
     }
@@ -686,9 +689,7 @@ void TF_OrdemVendaExportacao::MainTableAfterPost(db::TDataSet& d) {
     // the items follow a changed proforma only inside a save, in its transaction
     if (numero == vNumeroProformaOld || numero.empty() || !BancoEmTransacao(*MainTable)) return;
     // asked before the transaction when the editor saved; another save asks here
-    if (aceita || ui::MessageDlg("O número do proforma foi alterado, essa alteração irá alterar os produtos conforme a nova "
-                                 "Proforma, deseja continuar? ",
-                                 ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
+    if (aceita || ui::MessageDlg(kProformaAlterada, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
         InsereProdutosProforma(d.FieldByName("CODIGO_EMPRESA").AsVariant(), vNumeroProformaOld, numero,
                                d.FieldByName("ID_ORDEM_VENDA").AsVariant());
         return;

@@ -90,15 +90,15 @@ private:
     bool done_ = false;
 };
 
-// The first-generation database component. Datasets find it by its
-// DatabaseName, compared without regard to case ("Data_Base" = "data_base").
-// Own connections read the parameters "SERVER NAME" (the database file) and
-// "USER NAME"; "PASSWORD" is checked against the user's stored credential and never kept.
 // Whether any connection of this module (the host's adopted one, a screen's
 // own second one) holds a write transaction: a question asked then keeps
 // another workstation's save waiting.
 bool AnyConnectionWriting();
 
+// The first-generation database component. Datasets find it by its
+// DatabaseName, compared without regard to case ("Data_Base" = "data_base").
+// Own connections read the parameters "SERVER NAME" (the database file) and
+// "USER NAME"; "PASSWORD" is checked against the user's stored credential and never kept.
 class TDatabase : public TCustomConnection {
 public:
     TDatabase();

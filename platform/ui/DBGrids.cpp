@@ -261,8 +261,10 @@ std::string TCustomDBGrid::CellTextAt(int row, int column) const {
     const TColumn& c = Columns(column);
     db::TField* f = c.Field();
     if (!f || !ds || !ds->Active()) return {};
-    const rtl::Variant& v = ds->ValueAt(row, *f);
-    return ColumnValueText(c, *f, v, f->FormatValue(v));
+    // read in place, as the current row is: a field's own text function applies too
+    std::string text;
+    ds->ReadingRow(row, [&] { text = ColumnValueText(c, *f, f->Value(), f->DisplayText()); });
+    return text;
 }
 
 bool TCustomDBGrid::RowSelected(int row) const {

@@ -37,7 +37,8 @@ public:
     // The document's pages as a PDF file at path.
     virtual void SaveDocumentPdf(const std::string& path) const = 0;
     // Changes whenever the document shown changes (a new report, a new zoom
-    // does not count).
+    // does not count), and differs between views: the session knows a view
+    // by its address, which a later one may take.
     virtual int DocumentVersion() const = 0;
 };
 
