@@ -470,6 +470,26 @@ TEST_F(DBCtrlsTest, FieldTextHandlerShowsInTheEdit) {
     EXPECT_EQ(e.Text(), "A");
 }
 
+// A row other than the current one reads its text as the current row does:
+// through the field's own text handler.
+TEST_F(DBCtrlsTest, EveryGridRowShowsTheFieldsTextHandler) {
+    form->Q_Titulo.FieldByName("NOME").OnGetText = [](db::TField& f, std::string& text, bool display) {
+        text = display ? "<" + f.AsString() + ">" : f.AsString();
+    };
+    auto& g = *form->DBGrid1;
+    form->Q_Titulo.First();
+    std::vector<std::string> nomes;
+    for (form->Q_Titulo.First(); !form->Q_Titulo.Eof(); form->Q_Titulo.Next())
+        nomes.push_back("<" + form->Q_Titulo.FieldByName("NOME").AsString() + ">");
+    form->Q_Titulo.First();
+    ASSERT_GE(nomes.size(), 2u);
+    for (size_t i = 0; i < nomes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g.CellTextAt(static_cast<int>(i), 1), nomes[i]);
+    }
+    EXPECT_EQ(form->Q_Titulo.RecNo(), 1);  // nothing scrolled
+}
+
 TEST_F(DBCtrlsTest, DisabledEditTakesNoTyping) {
     TFormDriver d(*form);
     d.Focus("E_Nome");
