@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
@@ -457,14 +457,9 @@ std::string TScreenSession::PictureFile(const TImage& image) {
         pic.hash = hash;
         pic.file = "image-" + std::to_string(++pictureCount_) + ext;
         const std::filesystem::path path = std::filesystem::path(folder_) / pic.file;
-        const std::filesystem::path part = path.string() + ".part";
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.Picture.data()), static_cast<std::streamsize>(image.Picture.size()));
-        out.close();
-        std::error_code ec;
-        if (out) std::filesystem::rename(part, path, ec);
-        if (!out || ec) {
-            std::filesystem::remove(part, ec);
+        try {
+            rtl::WriteFileAtomic(path.string(), std::string(image.Picture.begin(), image.Picture.end()));
+        } catch (const rtl::EFileError&) {
             transcript_ << "error: the picture of " << image.Name() << " could not be written\n";
             pic.file.clear();
         }
