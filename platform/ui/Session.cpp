@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/db/DataSet.h"
@@ -576,20 +575,16 @@ std::string TScreenSession::GroupCommand(const std::string& words) {
     return {};
 }
 
-void TScreenSession::Warn(const std::string& what) {
-    if (!CheckWhileAsking) return;
-    const std::string problem = CheckWhileAsking();
-    if (problem.empty()) return;
-    transcript_ << "warning: " << problem << ": " << what << "\n";
-    std::cerr << "warning: " << problem << ": " << what << std::endl;
+void TScreenSession::Log(const std::string& warning) {
+    if (!warning.empty()) transcript_ << "warning: " << warning << "\n";
 }
 
 void TScreenSession::Asking(const TDialogRequest* request) {
     asking_ = request;
-    if (request) Warn(request->Describe());
+    Log(WarningWhileAsking(CheckWhileAsking, request));
 }
 
-void TScreenSession::ShowingModal(const TCustomForm& form) { Warn("the form " + form.Name()); }
+void TScreenSession::ShowingModal(const TCustomForm& form) { Log(WarningWhileAsking(CheckWhileAsking, form)); }
 
 void TScreenSession::Refused(const std::string& message) { refusal_ = message; }
 
