@@ -105,11 +105,9 @@ TF_IdentificacaoCreditoPagarDetalhe::TF_IdentificacaoCreditoPagarDetalhe() {
     DS_Titulo = std::make_unique<db::TDataSource>(Q_Titulo.get());
     DBGrid1->SetDataSource(DS_Titulo.get());
 
-    Q_Total = pagamento::Consulta("Q_Total",
-                                  "SELECT /*PRG # 7155*/ NVL(SUM(P.VALOR_LIQUIDO), 0) VALOR_TOTAL\n"
-                                  "  FROM KORVA_FIN.CREDITO_PAGAR_IDENTIFICADO CI\n"
-                                  "  JOIN KORVA_FIN.PAGAMENTO_FATURA P ON P.ID_PAGAMENTO_FATURA = CI.ID_PAGAMENTO_FATURA\n"
-                                  " WHERE CI.ID_CREDITO_PAGAR = :id_credito_pagar");
+    Q_Total = pagamento::Consulta(
+        "Q_Total",
+        "SELECT /*PRG # 7155*/ " + TotalIdentificadoCredito(":id_credito_pagar") + " VALOR_TOTAL FROM DUAL");
     Q_Total->AfterOpen = [](db::TDataSet& d) { Dinheiro(d); };
     Q_Titulo_Selecionado = pagamento::Consulta(
         "Q_Titulo_Selecionado",
