@@ -395,11 +395,12 @@ void TF_IdentificacaoCreditoPagarDetalhe::AtualizaTotal() {
     Q_Total->ParamByName("id_credito_pagar").SetValue(c.FieldByName("ID_CREDITO_PAGAR").Value());
     Q_Total->Open();
     lbTotal->SetCaption(rtl::FormatFloat(",0.00", ValorTotal()));
-    // shown only: the list's update object writes nothing
+    // shown only: the cached change is dropped (the list's update object
+    // writes nothing anyway) and the new value stays in the row
     forms::PoeEmEdicao(c);
     c.FieldByName("VALOR_PENDENTE").SetAsFloat(Num(c.FieldByName("VALOR")) - ValorTotal());
     c.Post();
-    c.CancelUpdates();
+    c.CommitUpdates();
 }
 
 void TF_IdentificacaoCreditoPagarDetalhe::AtualizaDataIdentificacao() {

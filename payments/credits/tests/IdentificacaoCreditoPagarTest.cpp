@@ -87,6 +87,9 @@ TEST_F(CreditoFornecedor, WhatIsPendingIsTheCreditLessTheNetsIdentified) {
     Detalhe([&](TFormDriver& d, TF_IdentificacaoCreditoPagarDetalhe& f) {
         Baixa(d, "46001");
         EXPECT_EQ(f.lbTotal->Caption(), "60,00");
+        // the detail's header shows it at once
+        EXPECT_DOUBLE_EQ(f.Credito().FieldByName("VALOR_PENDENTE").AsFloat(), 40);
+        EXPECT_FALSE(f.Credito().UpdatesPending());
         d.Close();
     });
     EXPECT_FALSE(Identificado());
