@@ -75,6 +75,22 @@ TEST_F(DatabaseTest, AnOlderDatabaseGetsWhatIsMissingAndKeepsItsRows) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// Scripts run by the number their names start with: a five-digit number
+// comes after every four-digit one, whatever the order they are given in.
+TEST_F(DatabaseTest, ScriptsRunInTheOrderOfTheirNumbers) {
+    const database::Script scripts[] = {
+        {"10200_d.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+        {"9700_c.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+        {"0100_a.sql", "CREATE TABLE KORVA.ORDEM (PASSO NUMBER(5));"},
+        {"10010_d.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+        {"1950_b.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+    };
+    auto c = Connection::Open(":memory:");
+    EXPECT_EQ(database::ApplyScripts(*c, {std::begin(scripts), std::end(scripts)}, ""),
+              (std::vector<std::string>{"0100_a.sql", "1950_b.sql", "9700_c.sql", "10010_d.sql", "10200_d.sql"}));
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.ORDEM").AsInt64(), 4);
+}
+
 // A database link's file is a database made like any other: same scripts,
 // same schemas, its own sequences.
 TEST_F(DatabaseTest, ALinkedDatabaseIsMadeTheSameWay) {
