@@ -430,15 +430,17 @@ void Server::Login(const httplib::Request& req, httplib::Response& res) {
     const std::string password = Str(body, "password");
     const std::string company = rtl::Trim(Str(body, "company"));
     const std::string address = "@" + req.remote_addr;
-    // Failed attempts slow the next ones, by user and by address.
-    const int failures = std::max(failures_.Count(user), failures_.Count(address));
+    const bool userWellFormed = !user.empty() && user.size() <= 30 &&
+                                user.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.$#") == std::string::npos;
+    const bool wellFormed = userWellFormed && !company.empty() && company.size() <= 5 &&
+                            company.find_first_not_of("0123456789") == std::string::npos;
+    // Failed attempts slow the next ones, by user and by address; a name no
+    // user can have is remembered by its address alone, so no text of any
+    // length a request sends is kept.
+    const int failures = std::max(userWellFormed ? failures_.Count(user) : 0, failures_.Count(address));
     if (failures > 0) std::this_thread::sleep_for(std::chrono::milliseconds(LoginDelayMs(failures)));
     bool ok = false;
     std::string refusal = "Usuário ou senha inválidos.";
-    const bool wellFormed = !user.empty() && user.size() <= 30 &&
-                            user.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.$#") == std::string::npos &&
-                            !company.empty() && company.size() <= 5 &&
-                            company.find_first_not_of("0123456789") == std::string::npos;
     if (wellFormed) {
         try {
             std::lock_guard lock(dbMutex_);
@@ -462,9 +464,11 @@ void Server::Login(const httplib::Request& req, httplib::Response& res) {
         }
     }
     if (!ok) {
-        failures_.Fail(user);
+        if (userWellFormed) failures_.Fail(user);
         failures_.Fail(address);
-        Log("login refused for user " + user + " from " + req.remote_addr);
+        // A name no user can have may carry line breaks: it never reaches the log.
+        Log("login refused for " + (userWellFormed ? "user " + user : std::string("a malformed user name")) + " from " +
+            req.remote_addr);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Error(res, 401, refusal);
         return;

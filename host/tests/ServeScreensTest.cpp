@@ -171,4 +171,33 @@ TEST_F(ServeScreens, TheDemoUserSeesThePayableTitlesOfTheCompanyChosen) {
     EXPECT_EQ(shown, stored);
 }
 
+// A refused log-in says so and is logged by the user's name; a name no user
+// can have, line breaks and all, never reaches the log.
+TEST_F(ServeScreens, ARefusedLogInIsLoggedWithoutTheTextItWasSent) {
+    struct Caso {
+        const char* user;
+        const char* password;
+        const char* company;
+        int status;
+        const char* error;
+    } casos[] = {
+        {"DEMO", "errada", "1", 401, "Usuário ou senha inválidos."},
+        {"demo", "demo", "3", 401, "O usuário não tem acesso à empresa 3."},
+        {"X\nlogin of user DEMO on company 1 from 127.0.0.1", "demo", "1", 401, "Usuário ou senha inválidos."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.user);
+        int status = 0;
+        const json reply = Post("/api/login", {{"user", c.user}, {"password", c.password}, {"company", c.company}}, &status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(reply.value("error", ""), c.error) << reply.dump();
+    }
+    const std::string log = ReadFile(dir / "serve.log");
+    EXPECT_NE(log.find("login refused for user DEMO from 127.0.0.1\nlogin refused for user DEMO from 127.0.0.1\n"
+                       "login refused for a malformed user name from 127.0.0.1\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\nLOGIN OF USER"), std::string::npos) << log;
+}
+
 }  // namespace
