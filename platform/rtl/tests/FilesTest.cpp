@@ -52,22 +52,21 @@ void AsOrdinaryUser(const std::function<void()>& f) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// A folder of the test's own, and a known umask while it runs.
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("korva_files_" + std::to_string(::getpid()));
+    FilesTest() : mask_(::umask(022)) {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        mask_ = ::umask(022);
     }
-    void TearDown() override {
+    ~FilesTest() override {
         ::umask(mask_);
         for (const auto& e : fs::recursive_directory_iterator(folder_))
             if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(folder_);
     }
-    fs::path folder_;
-    mode_t mask_ = 0;
+    const fs::path folder_ = fs::temp_directory_path() / ("korva_files_" + std::to_string(::getpid()));
+    const mode_t mask_;
 };
 
 TEST_F(FilesTest, NewContentReplacesTheOldWholeWithTheModeAsked) {

@@ -16,19 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Neither setting set before or after each test; the file is the test's own.
 class RolePassword : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file_ = fs::temp_directory_path() / ("korva_role_password_" + std::to_string(::getpid()));
-        ::unsetenv("KORVA_ROLE_PASSWORD");
-        ::unsetenv("KORVA_ROLE_PASSWORD_FILE");
-    }
-    void TearDown() override {
-        ::unsetenv("KORVA_ROLE_PASSWORD");
-        ::unsetenv("KORVA_ROLE_PASSWORD_FILE");
+    RolePassword() { Clear(); }
+    ~RolePassword() override {
+        Clear();
         fs::remove(file_);
     }
-    fs::path file_;
+    static void Clear() {
+        for (const char* name : {"KORVA_ROLE_PASSWORD", "KORVA_ROLE_PASSWORD_FILE"}) ::unsetenv(name);
+    }
+    const fs::path file_ = fs::temp_directory_path() / ("korva_role_password_" + std::to_string(::getpid()));
 };
 
 TEST_F(RolePassword, FromTheVariableItsFileOrTheDefault) {
