@@ -1,7 +1,11 @@
 #include "common/routines/GravadorAutonomo.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <exception>
+#include <iostream>
+#include <new>
 
 #include "platform/db/engine/Connection.h"
 
@@ -19,13 +23,62 @@ TGravadorAutonomo& TGravadorAutonomo::Instancia() {
     return instance;
 }
 
+TGravadorAutonomo* TGravadorAutonomo::vivo_ = nullptr;
+
+TGravadorAutonomo::TGravadorAutonomo() {
+    vivo_ = this;
+    ::pthread_atfork(&AntesDoFork, &DepoisDoForkNoPai, &DepoisDoForkNoFilho);
+}
+
 TGravadorAutonomo::~TGravadorAutonomo() {
+    std::vector<std::string> perdidos;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         stop_ = true;
+        changed_.notify_all();
+        std::thread worker = std::move(thread_);
+        lock.unlock();
+        // The worker goes before the queue, the lock and the condition it
+        // waits on do.
+        if (worker.joinable()) worker.join();
+        lock.lock();
+        perdidos = std::move(naoGravados_);
+        vivo_ = nullptr;
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    // The process ends without the module's unload: what was not written is
+    // still named, never dropped in silence.
+    for (const std::string& linha : perdidos) std::cerr << linha << '\n';
+    if (!perdidos.empty()) std::cerr.flush();
+}
+
+// The writer is whole across a fork: the thread that forks holds its lock
+// meanwhile, so the child never inherits it half changed.
+void TGravadorAutonomo::AntesDoFork() {
+    if (vivo_) vivo_->mutex_.lock();
+}
+
+void TGravadorAutonomo::DepoisDoForkNoPai() {
+    if (vivo_) vivo_->mutex_.unlock();
+}
+
+void TGravadorAutonomo::DepoisDoForkNoFilho() {
+    TGravadorAutonomo* g = vivo_;
+    if (!g) return;
+    // The child has only the thread that forked. The worker, the statements
+    // it was handed and those still queued are the parent's, which writes
+    // them; written here too they would be written twice. The copied
+    // condition still counts the parent's waiters, and destroying it at the
+    // child's exit would wait for them for ever; the copied thread handle
+    // names a thread the child does not have. Both are replaced in place,
+    // without their destructors.
+    g->jobs_.clear();
+    g->naoGravados_.clear();
+    g->busy_ = false;
+    g->stop_ = false;
+    g->failed_ = false;
+    new (&g->changed_) std::condition_variable;
+    new (&g->thread_) std::thread;
+    g->mutex_.unlock();
 }
 
 void TGravadorAutonomo::Grava(const std::string& path, const std::string& user, const std::string& sql,

@@ -4,6 +4,8 @@
 // database file, in a worker thread, so that it neither commits nor rolls
 // back with the caller's open transaction. While that transaction holds the
 // database's write lock, the worker waits for it to end and then writes.
+// A child made by fork starts with an empty writer of its own: the queue and
+// the worker are the parent's, which writes them.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,8 +40,11 @@ private:
         std::string path, user, sql;
         std::vector<rtl::Variant> params;
     };
-    TGravadorAutonomo() = default;
+    TGravadorAutonomo();
     void Worker();
+    static void AntesDoFork();
+    static void DepoisDoForkNoPai();
+    static void DepoisDoForkNoFilho();
     bool Run(const Job& job, std::string& motivo);
     static std::string Descreve(const Job& job, const std::string& motivo);
 
@@ -51,4 +56,5 @@ private:
     bool failed_ = false;
     std::vector<std::string> naoGravados_;  // one line per statement not written
     std::thread thread_;
+    static TGravadorAutonomo* vivo_;  // the instance, while it exists (for the fork handlers)
 };

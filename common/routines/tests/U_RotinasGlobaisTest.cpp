@@ -2,10 +2,20 @@
 // session hand-over and the locking of edit controls.
 #include "common/routines/U_RotinasGlobais.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
+#include <thread>
 
+#include "common/routines/GravadorAutonomo.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Strings.h"
@@ -339,6 +349,112 @@ TEST_F(AuditoriaTest, UnloadWaitsForRowsBehindTheCallersLockAndNamesTheLost) {
     database.Commit();
     EXPECT_TRUE(AguardaLogAuditoria());
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA WHERE OBSERVACAO = 'depois'").AsInteger(), 1);
+}
+
+// The leak check at exit asks this. A child made by fork while the writer
+// was busy cannot free what the parent's worker held on its stack (the child
+// has no such thread): that child turns the check off.
+bool FilhoSemChecagemDeVazamento = false;
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() { return FilhoSemChecagemDeVazamento ? 1 : 0; }
+
+namespace {
+
+const char* const kInsereLog =
+    "insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) "
+    "values (:usuario, sysdate, 'TF_Titulo_Pagar', 'INCLUSAO', :log)";
+
+// Waits for the child within a generous bound, polling; one still running
+// then is killed and reported as never ending.
+bool TerminaDentroDe(pid_t pid, std::chrono::seconds limite, int& status) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= fim) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+// A process that ends by exit, as a program does, ends: with the writer's
+// thread idle or busy in the parent it forked from, or with a writer of its
+// own and a row still queued (written before it ends). The parent's rows are
+// written once, by the parent.
+TEST_F(AuditoriaTest, AProcessThatEndsByExitEndsWithTheWriterStarted) {
+    const std::string nome = "AuditoriaTest.AProcessThatEndsByExitEndsWithTheWriterStarted";
+    if (const char* banco = std::getenv("KORVA_GRAVADOR_BANCO")) {
+        // the program run afresh: queues a row and ends before it is written
+        TGravadorAutonomo::Instancia().Grava(banco, "JOAO", kInsereLog, {Variant("JOAO"), Variant("programa")});
+        std::exit(0);
+    }
+    enum class Filho { ForkEnquantoOciosa, ForkComLinhasDoPaiNaFila, ProgramaNovo };
+    struct Caso {
+        const char* nome;
+        Filho filho;
+        std::vector<std::pair<const char*, int>> linhas;  // OBSERVACAO, rows with it
+    } casos[] = {
+        {"fork while the writer waits idle", Filho::ForkEnquantoOciosa, {{"pai antes", 1}}},
+        {"fork while the parent's rows wait behind its lock",
+         Filho::ForkComLinhasDoPaiNaFila,
+         {{"pai 1", 1}, {"pai 2", 1}}},
+        {"the program run afresh", Filho::ProgramaNovo, {{"programa", 1}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoTeste banco;
+        Configura(banco, "0");
+        LogAuditoriaAtivo = true;
+        db::TDatabase& database = banco.Database1();
+        pid_t pid = 0;
+        if (caso.filho == Filho::ProgramaNovo) {
+            std::vector<std::string> ambiente = {"KORVA_GRAVADOR_BANCO=" + banco.Path()};
+            for (char** e = environ; *e; ++e)
+                if (!std::string(*e).starts_with("KORVA_GRAVADOR_BANCO=")) ambiente.emplace_back(*e);
+            std::vector<char*> envp;
+            for (std::string& e : ambiente) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            std::string filtro = "--gtest_filter=" + nome;
+            char* argv[] = {const_cast<char*>("/proc/self/exe"), filtro.data(), nullptr};
+            ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+        } else if (caso.filho == Filho::ForkEnquantoOciosa) {
+            database.StartTransaction();
+            GravaLogAuditoria("pai antes", "INCLUSAO", "TF_Titulo_Pagar");
+            database.Commit();
+            ASSERT_TRUE(AguardaLogAuditoria());
+            pid = ::fork();
+            if (pid == 0) std::exit(0);
+        } else {
+            database.StartTransaction();
+            GravaLogAuditoria("pai 1", "INCLUSAO", "TF_Titulo_Pagar");
+            GravaLogAuditoria("pai 2", "INCLUSAO", "TF_Titulo_Pagar");
+            pid = ::fork();
+            // the child's writer starts empty: nothing of the parent's to
+            // wait for, nor to write again
+            if (pid == 0) {
+                FilhoSemChecagemDeVazamento = true;
+                std::exit(TGravadorAutonomo::Instancia().Aguarda() ? 0 : 3);
+            }
+            database.Commit();
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_TRUE(TerminaDentroDe(pid, std::chrono::seconds(120), status)) << "the child never ended";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(AguardaLogAuditoria());
+        for (const auto& [observacao, quantas] : caso.linhas) {
+            EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA WHERE OBSERVACAO = :1", {Variant(observacao)})
+                          .AsInteger(),
+                      quantas)
+                << observacao;
+        }
+        EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM KORVA.LOG_KORVA").AsInteger(), static_cast<int>(caso.linhas.size()));
+    }
 }
 
 TEST(ControlesFormulario, LockingActsByExactClass) {
