@@ -152,9 +152,11 @@ public:
     void Q_TituloAfterInsert(db::TDataSet& DataSet);
     std::pair<rtl::Variant, rtl::Variant> TituloPesquisado();
     // Asked before the line's transaction: whether a title of another local
-    // company moves to the account's (No stops the line).
+    // company moves to the account's (No stops the line). The Yes holds only
+    // for the title it was asked about, kept by its key.
     void PerguntaEmpresaDoTitulo();
     bool empresaAceita_ = false;
+    rtl::Variant tituloAceito_;
     void Q_TituloBeforePost(db::TDataSet& DataSet);
     // cheques
     void CarregaCheques();

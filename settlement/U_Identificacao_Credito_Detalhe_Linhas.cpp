@@ -357,6 +357,7 @@ std::string PerguntaEmpresaLocal(const Variant& local, int empresa) {
 
 void TF_Identificacao_Credito_Detalhe::PerguntaEmpresaDoTitulo() {
     empresaAceita_ = false;
+    tituloAceito_ = Variant::Null();
     const std::pair<Variant, Variant> achado = TituloPesquisado();
     const int empresa = F_Identificacao_Credito->Empresa();
     if (achado.first.IsNull() || Texto(achado.second) == std::to_string(empresa)) return;
@@ -364,17 +365,30 @@ void TF_Identificacao_Credito_Detalhe::PerguntaEmpresaDoTitulo() {
         ui::mrYes)
         rtl::Abort();
     empresaAceita_ = true;
+    tituloAceito_ = achado.first;
 }
 
 void TF_Identificacao_Credito_Detalhe::Q_TituloAfterInsert(db::TDataSet& d) {
     db::TQuery& c = Credito();
     const int empresa = F_Identificacao_Credito->Empresa();
     const bool empresaAceita = empresaAceita_;
+    const Variant tituloAceito = tituloAceito_;
     empresaAceita_ = false;
+    tituloAceito_ = Variant::Null();
     const std::pair<Variant, Variant> achado = TituloPesquisado();
     if (achado.first.IsNull()) {
         Mensagem("Título receber inexistente nesta empresa!");
         edPesquisa->SetText("");
+        if (edPesquisa->CanFocus()) edPesquisa->SetFocus();
+        d.Cancel();
+        rtl::Abort();
+    }
+    // Another workstation may have settled or changed the title between the
+    // question and this search: the user's Yes is never applied to another.
+    if (empresaAceita && Texto(achado.first) != Texto(tituloAceito)) {
+        Mensagem("O título " + Texto(tituloAceito) +
+                 ", sobre o qual foi feita a pergunta da empresa local, não é mais o que a pesquisa encontra (outra "
+                 "estação o alterou ou baixou). Nada foi gravado: pesquise o título novamente.");
         if (edPesquisa->CanFocus()) edPesquisa->SetFocus();
         d.Cancel();
         rtl::Abort();

@@ -3,9 +3,11 @@
 // at once and removed, refunds, reversal and its undo, and the reports.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/rtl/DateTime.h"
 #include "settlement/U_Identificacao_Credito.h"
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
@@ -611,6 +613,108 @@ TEST_F(IdentificacaoCreditoTest, NetworkAndLocalCompanyOfTheTitle) {
               Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE CODIGO_EMPRESA_LOCAL = 2").AsInt64());
     EXPECT_EQ(Valor("SELECT KORVA_FIN.PKG_TITULO_RECEBER.GET_VALIDA_VENCIMENTO FROM DUAL").AsInt64(), 1);
     script_.Verify();
+}
+
+// Another workstation's work, done while the user reads a question: the
+// interaction passes the question on to the script once that work is done.
+class OutraEstacaoDuranteAPergunta : public ui::TInteraction {
+public:
+    OutraEstacaoDuranteAPergunta(ui::TInteraction& script, std::string pergunta, std::function<void()> trabalho)
+        : script_(script), pergunta_(std::move(pergunta)), trabalho_(std::move(trabalho)) {}
+    ui::TDialogAnswer Ask(const ui::TDialogRequest& request) override {
+        if (trabalho_ && request.Text.find(pergunta_) != std::string::npos) {
+            const std::function<void()> trabalho = std::move(trabalho_);
+            trabalho_ = nullptr;
+            trabalho();
+        }
+        return script_.Ask(request);
+    }
+    void RunModal(ui::TCustomForm& form) override { script_.RunModal(form); }
+
+private:
+    ui::TInteraction& script_;
+    std::string pergunta_;
+    std::function<void()> trabalho_;
+};
+
+// The local company is asked about before the line's transaction, and the
+// title searched again inside it. Another workstation (a connection of its
+// own) works on the title while the user reads the question: the Yes goes to
+// the title it was asked about, or the line is refused with nothing written.
+TEST_F(IdentificacaoCreditoTest, LocalCompanyAnswerGoesOnlyToTheTitleAskedAbout) {
+    struct Caso {
+        const char* nome;
+        int titulo;             // the one asked about, number "NF " + its key
+        const char* outraEstacao;
+        bool gravado;
+    } casos[] = {
+        {"the title is settled and reissued under its number", 73411,
+         "BEGIN UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE) WHERE SEQUENCIAL_TITULO_RECEBER = "
+         "73411;\n"
+         "  INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+         "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, "
+         "SEQUENCIAL_ESPECIE_TITULO, SITUACAO_APROVACAO) VALUES (73412, 1, 2, 'NF 73411', 4, 1, SYSDATE, SYSDATE + 30, "
+         "SYSDATE + 30, 40, 1, 'A'); END;",
+         false},
+        {"the title is changed but still the one the number finds", 73421,
+         "UPDATE KORVA_FIN.TITULO_RECEBER SET OBSERVACAO = 'prorrogado' WHERE SEQUENCIAL_TITULO_RECEBER = 73421", true},
+    };
+    const char* const pergunta =
+        "O Título não pertence a mesma empresa da conta seleciona.Deseja alterar a empresa local (2) para a mesma "
+        "empresa da conta (1)?";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string numero = "NF " + std::to_string(caso.titulo);
+        Titulo(caso.titulo, 40);
+        Executa("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO = :n, CODIGO_EMPRESA_LOCAL = 2 WHERE "
+                "SEQUENCIAL_TITULO_RECEBER = :c",
+                {Variant(numero), Variant(caso.titulo)});
+        const Variant credito = CreditoDoExtrato(caso.titulo - 1, 40);
+        db::OpenOptions opcoes;
+        opcoes.user = "JOAO";
+        auto outra = db::Connection::Open(banco_.Path(), opcoes);
+        OutraEstacaoDuranteAPergunta interacao(script_, pergunta, [&] { outra->Execute(caso.outraEstacao); });
+        ui::TInteractionScope escopo(interacao);
+        TFormDriver& d = Lista(credito);
+        script_.Modal("F_Identificacao_Credito_Detalhe", [&](TFormDriver& e) {
+            TF_Identificacao_Credito_Detalhe& ed = *F_Identificacao_Credito_Detalhe;
+            e.Select("ComboBox1", "Número Título");
+            e.SetText("edPesquisa", numero);
+            script_.Message(pergunta, ui::mrYes);
+            if (!caso.gravado)
+                script_.Message("O título " + std::to_string(caso.titulo) +
+                                ", sobre o qual foi feita a pergunta da empresa local, não é mais o que a pesquisa "
+                                "encontra (outra estação o alterou ou baixou). Nada foi gravado: pesquise o título "
+                                "novamente.");
+            e.Click("b_baixar");
+            EXPECT_EQ(ed.Q_Titulo->RecordCount(), caso.gravado ? 1 : 0);
+            e.Click(caso.gravado ? "B_Grava" : "B_Sair");
+        });
+        d.Click("B_Altera");
+        script_.Verify();
+        EXPECT_EQ(Valor("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :c",
+                        {Variant(caso.titulo)})
+                      .AsInt64(),
+                  caso.gravado ? 1 : 2);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :m",
+                        {credito})
+                      .AsInt64(),
+                  caso.gravado ? 1 : 0);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.CREDITO_IDENTIFICADO WHERE ID_CREDITO_INDEFINIDO = :i",
+                        {credito})
+                      .AsInt64(),
+                  caso.gravado ? 1 : 0);
+        if (!caso.gravado) {
+            // the title found in its place keeps its company and has no receipt
+            EXPECT_EQ(Valor("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = "
+                            "73412")
+                          .AsInt64(),
+                      2);
+            EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 73412")
+                          .AsInt64(),
+                      0);
+        }
+    }
 }
 
 }  // namespace
