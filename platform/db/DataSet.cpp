@@ -71,50 +71,82 @@ rtl::Variant TCell::ToVariant() const {
     return v.ToVariant();
 }
 
-void TRecord::Sized() const {
-    if (values_.empty()) values_.resize(cellCount_);
+TRecord::~TRecord() {
+    DropChanges();
+    if (!cells_) return;
+    std::pmr::polymorphic_allocator<rtl::Variant> pool(Resource());
+    for (int i = 0; i < cellCount_; ++i) {
+        TCell& cell = cells_[i];
+        if ((cell.state == TCell::kMade || cell.state == TCell::kArray) && cell.made) pool.delete_object(cell.made);
+    }
 }
 
 const rtl::Variant& TRecord::Value(int slot) const {
     if (!cells_) return values_[slot];
     TCell& cell = cells_[slot];
-    if (cell.state == TCell::kUnset) {
+    switch (cell.state) {
+    case TCell::kCell: {
+        // One Variant for this slot alone: a grid or a summary reading one
+        // column of every row makes no more than that.
+        rtl::Variant* made = std::pmr::polymorphic_allocator<rtl::Variant>(Resource()).new_object<rtl::Variant>(cell.ToVariant());
+        cell.made = made;
+        cell.state = TCell::kMade;
+        return *made;
+    }
+    case TCell::kMade: return *cell.made;
+    case TCell::kArray: break;
+    case TCell::kUnset: {
         static const rtl::Variant unassigned;
         return unassigned;
     }
-    if (cell.state == TCell::kCell) {
-        Sized();
-        values_[slot] = cell.ToVariant();
-        cell.state = TCell::kMade;
     }
     return values_[slot];
 }
 
 rtl::Variant TRecord::Read(int slot) const {
     if (!cells_) return values_[slot];
-    switch (cells_[slot].state) {
-    case TCell::kCell: return cells_[slot].ToVariant();
+    const TCell& cell = cells_[slot];
+    switch (cell.state) {
+    case TCell::kCell: return cell.ToVariant();
+    case TCell::kMade: return *cell.made;
+    case TCell::kArray: break;
     case TCell::kUnset: return rtl::Variant();
-    case TCell::kMade: break;
     }
     return values_[slot];
 }
 
-void TRecord::Set(int slot, rtl::Variant value) {
-    if (cells_) {
-        Sized();
-        cells_[slot].state = TCell::kMade;
+void TRecord::InArray() const {
+    if (!cells_) return;
+    for (int i = 0; i < cellCount_; ++i) {
+        TCell& cell = cells_[i];
+        if (cell.state == TCell::kCell || cell.state == TCell::kUnset) cell.made = nullptr;
+        // A Variant made for the slot alone follows the slot's value, as
+        // references handed out did when the record held Variants only.
+        if (cell.made) *cell.made = values_[i];
+        cell.state = TCell::kArray;
     }
-    values_[slot] = std::move(value);
+}
+
+void TRecord::Set(int slot, rtl::Variant value) {
+    TCell* cell = cells_ ? &cells_[slot] : nullptr;
+    if (!cell || cell->state == TCell::kArray) {
+        values_[slot] = std::move(value);
+        if (cell && cell->made) *cell->made = values_[slot];
+    } else if (cell->state == TCell::kMade) {
+        *cell->made = std::move(value);
+    } else {
+        cell->made = std::pmr::polymorphic_allocator<rtl::Variant>(Resource()).new_object<rtl::Variant>(std::move(value));
+        cell->state = TCell::kMade;
+    }
 }
 
 const TRowValues& TRecord::Values() const {
-    if (!cells_) return values_;
-    Sized();
-    for (int i = 0; i < cellCount_; ++i)
-        if (cells_[i].state == TCell::kCell) values_[i] = cells_[i].ToVariant();
-    // Every slot is a Variant now; the cells stay in the pool unused.
-    const_cast<TRecord*>(this)->cells_ = nullptr;
+    if (!cells_ || (cellCount_ > 0 && cells_[0].state == TCell::kArray)) return values_;
+    // The record becomes Variants (an edit): a Variant made for a slot stays
+    // where it is for the references handed out.
+    values_.resize(cellCount_);
+    for (int i = 0; i < cellCount_; ++i) values_[i] = Read(i);
+    InArray();
     return values_;
 }
 

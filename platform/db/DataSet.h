@@ -48,15 +48,20 @@ using enum TDataEvent;
 using TRowValues = std::pmr::vector<rtl::Variant>;
 
 // A slot of a row read from a query: the value as the engine gave it, texts
-// and blobs in the dataset's pool, and whether the record made a Variant of it
-// (one cache line holds both).
+// and blobs in the dataset's pool, and where its Variant is once one is made.
 struct TCell {
-    enum State : uint8_t { kCell, kMade, kUnset };
+    enum State : uint8_t {
+        kCell,   // the value as read
+        kMade,   // the Variant at made, made from the pool for this slot alone
+        kArray,  // the record's Variants hold it (made, if set, follows it for references handed out)
+        kUnset,  // no value read (a calculated field): unassigned
+    };
     using Kind = ColumnValue::Kind;
     union {
         int64_t integer = 0;
         double number;
         const char* bytes;
+        rtl::Variant* made;  // kMade, kArray
     };
     uint32_t size = 0;
     Kind kind = Kind::Null;
@@ -75,7 +80,7 @@ struct TCell {
 class TRecord {
 public:
     explicit TRecord(std::pmr::memory_resource* mr = std::pmr::get_default_resource()) : values_(mr) {}
-    ~TRecord() { DropChanges(); }
+    ~TRecord();
     TRecord(const TRecord&) = delete;
     TRecord& operator=(const TRecord&) = delete;
     int Count() const { return cells_ ? cellCount_ : static_cast<int>(values_.size()); }
@@ -93,7 +98,7 @@ public:
     template <class It>
     void AssignValues(It first, It last) {
         values_.assign(first, last);
-        cells_ = nullptr;
+        InArray();
     }
     void AssignValues(const TRowValues& values) { AssignValues(values.begin(), values.end()); }
 
@@ -129,8 +134,8 @@ private:
     void DropChanges();
     void ClearOriginal();
     void ClearBlobFlags();
-    void Sized() const;
-    mutable TRowValues values_;  // one slot per field (calculated ones too) once any is made
+    void InArray() const;  // every slot held by values_ from now on
+    mutable TRowValues values_;  // one slot per field (calculated ones too); for a read row, once edited
     Changes* changes_ = nullptr;
     TCell* cells_ = nullptr;  // as read, in one block with the record
     int cellCount_ = 0;

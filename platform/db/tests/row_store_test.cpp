@@ -121,11 +121,13 @@ TEST_F(RowStore, EditedRowsKeepWhatWasReadUntilCommitted) {
     q->Open();
     TField& nome = q->FieldByName("NOME");
     nome.AsString();  // read without a Variant first
+    const rtl::Variant& seen = q->ValueAt(0, nome);  // a grid's reference follows the record
     q->Edit();
     EXPECT_EQ(nome.AsString(), "Fornecedor de carnes nobres Ltda");
     nome.SetAsString("Alfa");
     q->Post();
     EXPECT_EQ(nome.AsString(), "Alfa");
+    EXPECT_EQ(seen.AsString(), "Alfa");
     EXPECT_EQ(nome.OldValue().AsString(), "Fornecedor de carnes nobres Ltda");
     EXPECT_EQ(q->FieldByName("VALOR").OldValue().AsFloat(), 100.5);
     q->Next();
@@ -137,6 +139,7 @@ TEST_F(RowStore, EditedRowsKeepWhatWasReadUntilCommitted) {
     std::vector<std::string> names;
     for (q->First(); !q->Eof(); q->Next()) names.push_back(nome.AsString());
     EXPECT_EQ(names, (std::vector<std::string>{"Fornecedor de carnes nobres Ltda", "Beta", "12"}));
+    EXPECT_EQ(seen.AsString(), "Fornecedor de carnes nobres Ltda");
     EXPECT_FALSE(q->UpdatesPending());
 }
 

@@ -10,10 +10,12 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/testing/Benchmarks.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+// 100,000 rows measured; a few in the sanitized smoke run.
+const int kRows = static_cast<int>(benchmarks::Size(100000, 2000));
 
 struct Fixture {
     std::unique_ptr<db::Connection> conn;
