@@ -359,18 +359,8 @@ void TCustomQuery::InternalOpen() {
     }
     // The rows keep the values as read: a Variant is made only for what is read as one.
     std::vector<ColumnValue> read(n);
-    // The connection's lock is taken once for a row's columns, not once for each.
-    sqlite3_mutex* lock = sqlite3_db_mutex(Connection().Handle());
-    struct Held {
-        sqlite3_mutex* m;
-        explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-        ~Held() { sqlite3_mutex_leave(m); }
-    };
     while (hasRow) {
-        {
-            const Held held(lock);
-            for (int i = 0; i < n; ++i) read[i] = st->ColumnRaw(i);
-        }
+        for (int i = 0; i < n; ++i) read[i] = st->ColumnRaw(i);
         readRowId(AppendReadRow(read.data(), slots.data(), n));
         hasRow = st->Step();
     }
