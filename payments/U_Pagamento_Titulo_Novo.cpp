@@ -145,12 +145,37 @@ std::string RamosOrdemVenda(bool filtros) {
 }
 
 // The open-titles list. The titles that pass the conditions are chosen first
-// with only what the totals need (key, currency, open value), so that the
-// totals and the currency ranks are window passes over those few columns;
-// every other column is read once per chosen title afterwards.
+// (A) with what the totals and the currency ranks need: the totals are one
+// pass over them and the ranks come from their few currencies, instead of
+// window passes over every row; every other column is read once per chosen
+// title afterwards.
 std::string TextoTituloAberto() {
+    const std::string escolhidos =
+        std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_INDICE, C.MOEDA_ESTRANGEIRA1,\n") +
+        "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
+        "                          WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+        "                            AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END TIPO_VALOR_ABERTO,\n"
+        "       CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
+        "            THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE) END VALOR_INDICE,\n"
+        "       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE,\n"
+        "           CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END) VALOR_ABERTO_1,\n"
+        "       0 VALOR_ABERTO_2,\n"
+        "       KORVA_FIN.DIAS_ATRASO(T.DATA_VENCIMENTO_ORIGINAL, SYSDATE) DIAS_ATRASO\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+        "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+        "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
+        "  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
+        " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
+        "   AND (NVL(C.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
+        "        OR T.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR T.DATA_APROVACAO_PAGTO IS NOT NULL)\n";
+    const std::string valorAberto =
+        "CASE WHEN A0.TIPO_VALOR_ABERTO = 1 THEN A0.VALOR_ABERTO_1 ELSE A0.VALOR_ABERTO_2 * A0.VALOR_INDICE END";
     return
-        std::string("SELECT /* PRG # 3739 */ W.*\n") +
+        "WITH A AS (SELECT A0.*, " + valorAberto + " VALOR_ABERTO FROM (" + escolhidos + ") A0),\n"
+        "     R AS (SELECT D.CODIGO_INDICE, DENSE_RANK() OVER (ORDER BY D.CODIGO_INDICE) ORDEM_INDICE\n"
+        "             FROM (SELECT DISTINCT A.CODIGO_INDICE FROM A) D)\n"
+        "SELECT /* PRG # 3739 */ W.*\n" +
         "  FROM (SELECT 0 SELECIONADO,\n"
         "       DECODE(T.ORIGEM, 'M', 'Notas de Entradas', 'T', 'Contratos', 'A', 'Adiantamento', 'D',\n"
         "              'Outras Despesas', 'P', 'Previsões', 'C', 'Acadêmico', 'O', 'Conversões', 'L',\n"
@@ -187,34 +212,15 @@ std::string TextoTituloAberto() {
         "       NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE MORA_DIARIA,\n"
         "       K.DIAS_ATRASO * NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE VALOR_MORA,\n"
         "       K.ORDEM_INDICE, K.VALOR_TOTAL_ABERTO_NAC, K.VALOR_TOTAL_ABERTO_EST1, K.INDICES_SELECIONADOS\n"
-        "  FROM (SELECT R.*,\n"
-        "               SUM(CASE WHEN R.CODIGO_INDICE = NVL(R.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE R.VALOR_ABERTO END) OVER () "
-        "VALOR_TOTAL_ABERTO_NAC,\n"
-        "               SUM(CASE WHEN R.CODIGO_INDICE = NVL(R.MOEDA_ESTRANGEIRA1, 0) THEN R.VALOR_ABERTO ELSE 0 END) OVER () "
-        "VALOR_TOTAL_ABERTO_EST1,\n"
-        "               MAX(R.ORDEM_INDICE) OVER () INDICES_SELECIONADOS\n"
-        "          FROM (SELECT A.*,\n"
-        "                       CASE WHEN A.TIPO_VALOR_ABERTO = 1 THEN A.VALOR_ABERTO_1 ELSE A.VALOR_ABERTO_2 * A.VALOR_INDICE END "
-        "VALOR_ABERTO,\n"
-        "                       DENSE_RANK() OVER (ORDER BY A.CODIGO_INDICE) ORDEM_INDICE\n"
-        "                  FROM (SELECT T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_INDICE, C.MOEDA_ESTRANGEIRA1,\n"
-        "                               CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
-        "                                                  WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-        "                                                    AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END TIPO_VALOR_ABERTO,\n"
-        "                               CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
-        "                                    THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE) END VALOR_INDICE,\n"
-        "                               KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE,\n"
-        "                                   CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END) VALOR_ABERTO_1,\n"
-        "                               0 VALOR_ABERTO_2,\n"
-        "                               KORVA_FIN.DIAS_ATRASO(T.DATA_VENCIMENTO_ORIGINAL, SYSDATE) DIAS_ATRASO\n"
-        "                          FROM KORVA_FIN.TITULO_PAGAR T\n"
-        "                          JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-        "                          JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
-        "                          CROSS JOIN KORVA.CONFIG_KORVA C\n"
-        "                          LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
-        "                         WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
-        "                           AND (NVL(C.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
-        "                                OR T.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR T.DATA_APROVACAO_PAGTO IS NOT NULL)) A) R) K\n"
+        "  FROM (SELECT A.*, R.ORDEM_INDICE, S.VALOR_TOTAL_ABERTO_NAC, S.VALOR_TOTAL_ABERTO_EST1, S.INDICES_SELECIONADOS\n"
+        "          FROM A\n"
+        "          JOIN R ON R.CODIGO_INDICE = A.CODIGO_INDICE OR (R.CODIGO_INDICE IS NULL AND A.CODIGO_INDICE IS NULL)\n"
+        "         CROSS JOIN (SELECT SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE A.VALOR_ABERTO END)\n"
+        "                                VALOR_TOTAL_ABERTO_NAC,\n"
+        "                            SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN A.VALOR_ABERTO ELSE 0 END)\n"
+        "                                VALOR_TOTAL_ABERTO_EST1,\n"
+        "                            (SELECT MAX(R.ORDEM_INDICE) FROM R) INDICES_SELECIONADOS\n"
+        "                       FROM A) S) K\n"
         "  CROSS JOIN KORVA_FIN.TITULO_PAGAR T\n"
         "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
         "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
