@@ -133,39 +133,59 @@ std::string BlocosTitulo(const std::string& t, const std::string& e, const std::
     return s;
 }
 
-// One branch of the sales-order subquery: the title reaches its orders
-// through the invoices of an entry note.
-std::string RamoOrdemVenda(const std::string& n, const std::string& ligacaoNota) {
+// The titles the search asks for, under aliases of their own (T<n>, E<n>,
+// F<n>) and joined to what a grouped subquery reads of them: the subquery then
+// reads only the rows of the titles listed, whatever blocks are switched on.
+std::string TitulosDaPesquisa(const std::string& n, const std::string& ligacao) {
     const std::string t = "T" + n, e = "E" + n, f = "F" + n;
-    return "        SELECT " + t + ".SEQUENCIAL_TITULO_PAGAR, OV.ID_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO,\n"
-           "               OV.NUMERO_REFERENCIA_CLIENTE\n"
-           "          FROM KORVA_FIN.TITULO_PAGAR " + t + "\n"
+    return "          FROM KORVA_FIN.TITULO_PAGAR " + t + "\n"
            "          JOIN KORVA_FIN.ESPECIE_TITULO " + e + " ON " + e + ".SEQUENCIAL_ESPECIE_TITULO = " + t +
            ".SEQUENCIAL_ESPECIE_TITULO\n"
            "          LEFT JOIN KORVA_MAT.FORNECEDOR " + f + " ON " + f + ".CODIGO_FORNECEDOR = " + t +
-           ".CODIGO_FORNECEDOR\n" + ligacaoNota +
-           "          JOIN KORVA_VEN.INVOICE IV ON IV.ID_INVOICE = NI.ID_INVOICE\n"
-           "          JOIN KORVA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA\n"
-           "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f);
+           ".CODIGO_FORNECEDOR\n" + ligacao + "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f);
+}
+
+// One branch of the sales-order subquery: the title reaches its orders
+// through the invoices of an entry note.
+std::string RamoOrdemVenda(const std::string& n, const std::string& ligacaoNota) {
+    return "        SELECT T" + n + ".SEQUENCIAL_TITULO_PAGAR, OV.ID_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO,\n"
+           "               OV.NUMERO_REFERENCIA_CLIENTE\n" +
+           TitulosDaPesquisa(n, ligacaoNota +
+                                    "          JOIN KORVA_VEN.INVOICE IV ON IV.ID_INVOICE = NI.ID_INVOICE\n"
+                                    "          JOIN KORVA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA\n");
+}
+
+// Which of the listed titles have rows in a table of theirs (and how many of
+// each kind): a row's sub-queries on that table run only for titles that have
+// rows there, and a title without any costs one lookup in the grouped set.
+std::string ContagemPorTitulo(const std::string& n, const std::string& tabela, const std::string& alias,
+                              const std::string& contagens, const std::string& condicao, const std::string& nome) {
+    return "  LEFT JOIN (SELECT " + alias + ".SEQUENCIAL_TITULO_PAGAR, " + contagens + "\n" +
+           TitulosDaPesquisa(n, "          JOIN " + tabela + " " + alias + " ON " + alias +
+                                    ".SEQUENCIAL_TITULO_PAGAR = T" + n + ".SEQUENCIAL_TITULO_PAGAR" + condicao + "\n") +
+           "         GROUP BY " + alias + ".SEQUENCIAL_TITULO_PAGAR) " + nome + " ON " + nome +
+           ".SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n";
 }
 
 // The latest approval row of a type: its user or its time. ROWNUM cuts
 // before ORDER BY sorts, so the rows are sorted in an inner query first.
 std::string UltimaAprovacao(const std::string& tipo, const std::string& coluna) {
-    return "(SELECT VALOR FROM (SELECT " + coluna +
+    return "CASE WHEN APR." + std::string(tipo == "V" ? "VISTOS" : "APROVACOES") +
+           " > 0 THEN (SELECT VALOR FROM (SELECT " + coluna +
            " VALOR FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
-           "A.TIPO = '" + tipo + "' ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC) WHERE ROWNUM <= 1)";
+           "A.TIPO = '" + tipo + "' ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC) WHERE ROWNUM <= 1) END";
 }
 
 // A value of the title's payments: the single one, or "DIVERSOS"/"DIVERSAS".
 std::string ValorPagamento(const std::string& expressao, const std::string& varios) {
-    return "(SELECT CASE WHEN COUNT(DISTINCT " + expressao + ") > 1 THEN '" + varios + "' ELSE MAX(" + expressao +
+    return "CASE WHEN PAG.SEQUENCIAL_TITULO_PAGAR IS NOT NULL THEN\n"
+           "    (SELECT CASE WHEN COUNT(DISTINCT " + expressao + ") > 1 THEN '" + varios + "' ELSE MAX(" + expressao +
            ") END\n"
            "     FROM KORVA_FIN.PAGAMENTO_TITULO PG\n"
            "     JOIN KORVA_FIN.MOVIMENTO_BANCARIO MB ON MB.SEQUENCIAL_MOVIMENTO = PG.SEQUENCIAL_MOVIMENTO\n"
            "     JOIN KORVA_FIN.CONTA_CORRENTE CCP ON CCP.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE\n"
            "     LEFT JOIN KORVA_FIN.AGENCIA AGP ON AGP.SEQUENCIAL_AGENCIA = CCP.SEQUENCIAL_AGENCIA\n"
-           "    WHERE PG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)";
+           "    WHERE PG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) END";
 }
 
 const std::string Estrangeira = "T.CODIGO_INDICE <> NVL(CFG.MOEDA_NACIONAL, T.CODIGO_INDICE)";
@@ -205,29 +225,24 @@ std::string ColunasCalculadas() {
            "  BCO.NOME NOME_BANCO,\n"
            "  DECODE(T.SITUACAO_APROVACAO, 'N', 'Pendente', 'V', 'Vistado', 'A', 'Aprovado', 'R', 'Não Aprovado') "
            "SITUACAO,\n"
-           "  CASE WHEN T.DATA_BAIXA IS NOT NULL THEN 0\n"
-           "       WHEN EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IP\n"
-           "                     WHERE IP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IP.RETORNO IS NULL) "
-           "THEN 1\n"
-           "       ELSE 0 END RETORNO,\n"
-           "  (SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A\n"
-           "    WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'A') EXISTE_APROVACAO,\n"
-           "  (SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A\n"
-           "    WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'V') EXISTE_VISTO,\n"
+           "  CASE WHEN T.DATA_BAIXA IS NOT NULL THEN 0 WHEN RET.SEQUENCIAL_TITULO_PAGAR IS NOT NULL THEN 1 ELSE 0 END "
+           "RETORNO,\n"
+           "  NVL(APR.APROVACOES, 0) EXISTE_APROVACAO,\n"
+           "  NVL(APR.VISTOS, 0) EXISTE_VISTO,\n"
            "  TO_CHAR(T.DATA_REDIRECIONAMENTO, 'DD/MM/YYYY HH24:MI:SS') DATA_HORA_REDIRECIONAMENTO,\n"
            "  DECODE(T.TIPO_DESCONTO, 'P', '%', 'V', '$') DESC_TIPO_DESCONTO,\n"
+           "  CASE WHEN MODS.SEQUENCIAL_TITULO_PAGAR IS NOT NULL THEN\n"
            "  (SELECT CASE WHEN COUNT(DISTINCT M.DESCRICAO_MODALIDADE) > 1 THEN 'DIVERSAS' ELSE "
            "MAX(M.DESCRICAO_MODALIDADE) END\n"
            "     FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) "
-           "DESCRICAO_MODALIDADE_PAGAMENTO,\n"
+           "END DESCRICAO_MODALIDADE_PAGAMENTO,\n"
            "  " + ValorPagamento("TO_CHAR(NVL(AGP.CODIGO_BANCO, NVL(CCP.CODIGO_BANCO, 0)))", "DIVERSOS") +
            " CODIGO_BANCO_PAGAMENTO,\n"
            "  " + ValorPagamento("NVL(AGP.CODIGO_AGENCIA, NVL(CCP.AGENCIA, '0'))", "DIVERSAS") +
            " CODIGO_AGENCIA_PAGAMENTO,\n"
            "  " + ValorPagamento("NVL(CCP.NUMERO_CONTA, '0')", "DIVERSAS") + " NUMERO_CONTA_PAGAMENTO,\n"
            "  " + ValorPagamento("'(' || MB.ESPECIE || ') ' || MB.DOCUMENTO", "DIVERSOS") + " DOCUMENTO_PAGAMENTO,\n"
-           "  (SELECT COUNT(*) FROM KORVA_FIN.CONTRATO_CAMBIO X WHERE X.SEQUENCIAL_TITULO_PAGAR = "
-           "T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,\n"
+           "  NVL(CTR.CONTRATOS, 0) CONTRATO_CAMBIO,\n"
            "  " + Cambio + " VALOR_CAMBIO, " + CotacaoDia + " COTACAO_HOJE, T.VALOR VALOR_TOTAL,\n"
            "  :ABERTO P_ABERTO, :LIQUIDADO P_LIQUIDADO, :VENCIDO P_VENCIDO, :EMPRESA P_EMPRESA, :CHAVE P_CHAVE,\n"
            "  :RETORNO_PAGFOR P_RETORNO_PAGFOR, :NUMERO_TITULO P_NUMERO_TITULO, :CODIGO_ESPECIE P_CODIGO_ESPECIE,\n"
@@ -289,8 +304,17 @@ std::string SqlMontado() {
                         "          JOIN KORVA_MAT.NOTA_ENTRADA_INVOICE NI ON NI.SEQUENCIAL_NOTA_ENTRADA = "
                         "VN.SEQUENCIAL_NOTA_ENTRADA\n");
     s += "      ) X\n"
-         "     GROUP BY X.SEQUENCIAL_TITULO_PAGAR) OVS ON OVS.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-         "WHERE T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n"
+         "     GROUP BY X.SEQUENCIAL_TITULO_PAGAR) OVS ON OVS.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n";
+    s += ContagemPorTitulo("4", "KORVA_FIN.TITULO_PAGAR_APROVACAO", "A",
+                           "COUNT(CASE WHEN A.TIPO = 'A' THEN 1 END) APROVACOES, "
+                           "COUNT(CASE WHEN A.TIPO = 'V' THEN 1 END) VISTOS",
+                           "", "APR");
+    s += ContagemPorTitulo("5", "KORVA_FIN.PAGAMENTO_TITULO", "PG", "COUNT(*) PAGAMENTOS", "", "PAG");
+    s += ContagemPorTitulo("6", "KORVA_FIN.TITULO_PAGAR_MODALIDADE", "M", "COUNT(*) MODALIDADES", "", "MODS");
+    s += ContagemPorTitulo("7", "KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO", "IP", "COUNT(*) REMESSAS",
+                           " AND IP.RETORNO IS NULL", "RET");
+    s += ContagemPorTitulo("8", "KORVA_FIN.CONTRATO_CAMBIO", "X", "COUNT(*) CONTRATOS", "", "CTR");
+    s += "WHERE T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n"
          "  AND T.CODIGO_EMPRESA_LOCAL IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n";
     s += BlocosTitulo("T", "E", "F");
     s += Bloco("11", "AND OVS.NUMERO_ORDEM_VENDA = :NUMERO_ORDEM_VENDA");

@@ -189,7 +189,7 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                                        "AND DATA <= TRUNC(:2) ORDER BY DATA DESC",
                                        {c.args[0], c.args[1]});
                return indices.emplace(k, v.IsNull() ? Variant(1.0) : v).first->second;
-           }});
+           }, {}, true});
     // Who the title is owed to: its client's or its supplier's name.
     r.Add({"KORVA_FIN.DESCRICAO_TITULO", {ParamMode::In}, true, [](RoutineCall& c) {
                const std::string sql =
@@ -211,26 +211,26 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                return l.descricoes
                    .emplace(*chave, First(c.connection, sql + " WHERE T.SEQUENCIAL_TITULO_PAGAR = :1", {Variant(*chave)}))
                    .first->second;
-           }});
+           }, {}, true});
     // "B" for a blocked supplier, otherwise its situation.
     r.Add({"KORVA_MAT.SITUACAO_FORNECEDOR", {ParamMode::In}, true, [](RoutineCall& c) {
                return First(c.connection,
                             "SELECT CASE WHEN NVL(BLOQUEADO, 0) = 1 THEN 'B' ELSE SITUACAO END FROM KORVA_MAT.FORNECEDOR "
                             "WHERE CODIGO_FORNECEDOR = :1",
                             {c.args[0]});
-           }});
+           }, {}, true});
     // Principal settled up to the day, in the title's currency (the currency
     // argument names that unit: the callers pass the title's own).
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
-           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c, c.args[0], c.args[1]).principal)); }});
+           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c, c.args[0], c.args[1]).principal)); }, {}, true});
     // Charges settled up to the day (the net the parts paid above their
     // principal), in the title's currency: what a further part no longer owes.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS", {ParamMode::In, ParamMode::In}, true,
-           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c, c.args[0], c.args[1]).encargos)); }});
+           [](RoutineCall& c) { return Variant(CentavosParaValor(Saldo(c, c.args[0], c.args[1]).encargos)); }, {}, true});
     // Principal settled up to today: what the lists show beside the open value.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
                return Variant(CentavosParaValor(Saldo(c, c.args[0], Variant::Null()).principal));
-           }});
+           }, {}, true});
     // The net the title's terms give on its liquidation day (today while it
     // is open): what the receipts call the title's net value.
     r.Add({"KORVA_FIN.VALOR_LIQUIDO_PAGAR", {ParamMode::In}, true, [](RoutineCall& c) {
@@ -239,7 +239,7 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                const double dia = t.termos.dataBaixa ? *t.termos.dataBaixa : rtl::Date();
                t.termos.dataBaixa.reset();
                return Variant(CalculaEncargos(t.termos, dia));
-           }});
+           }, {}, true});
     // Value less the principal settled up to the day, in the title's
     // currency; 0 once the title is liquidated. A third argument of 1 gives
     // it in the national currency, at the day's rate of the title's currency.
@@ -256,7 +256,7 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                                           "KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
                                           {c.args[1], c.args[0]});
                return Variant(CentavosParaValor(rtl::AmountToCents(CentavosParaValor(aberto) * Num(taxa))));
-           }});
+           }, {}, true});
     // The net the title's terms give on the day, less the net settled (in
     // the title's currency): the charges a part paid are not owed again.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
@@ -265,7 +265,7 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                const double dia = c.args[1].IsNullOrEmpty() ? rtl::Date() : c.args[1].AsDateTime();
                const int64_t devido = rtl::AmountToCents(CalculaEncargos(t.termos, dia));
                return Variant(CentavosParaValor(devido - Saldo(c, c.args[0], c.args[1]).liquido));
-           }});
+           }, {}, true});
 }
 
 }  // namespace database

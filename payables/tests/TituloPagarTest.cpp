@@ -111,6 +111,84 @@ TEST_F(TituloPagarTeste, ListShowsComputedColumns) {
     script_.Verify();
 }
 
+TEST_F(TituloPagarTeste, ListShowsEachTitlesApprovalsPaymentsModalitiesAndContracts) {
+    // 80001 (open): two sights, the later one shown; two approvals, the one
+    // without a date taken as the latest (descending order puts it first);
+    // two modalities of its own; an exchange contract
+    for (const char* sql :
+         {"INSERT INTO KORVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, "
+          "USUARIO, DATA) VALUES (99001, 80001, 'V', 'ANA', TO_DATE('10/12/2026 10:00', 'DD/MM/YYYY HH24:MI'))",
+          "INSERT INTO KORVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, "
+          "USUARIO, DATA) VALUES (99002, 80001, 'V', 'BETO', TO_DATE('12/12/2026 09:30', 'DD/MM/YYYY HH24:MI'))",
+          "INSERT INTO KORVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, "
+          "USUARIO, DATA) VALUES (99003, 80001, 'A', 'CARLA', NULL)",
+          "INSERT INTO KORVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, "
+          "USUARIO, DATA) VALUES (99004, 80001, 'A', 'DANI', TO_DATE('14/12/2026', 'DD/MM/YYYY'))",
+          "INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
+          "DESCRICAO_MODALIDADE) VALUES (99011, 80001, 'PIX')",
+          "INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
+          "DESCRICAO_MODALIDADE) VALUES (99012, 80001, 'Boleto')",
+          "INSERT INTO KORVA_FIN.CONTRATO_CAMBIO (ID_CONTRATO_CAMBIO, SEQUENCIAL_TITULO_PAGAR, NUMERO_CONTRATO) "
+          "VALUES (99021, 80001, 'CC-99021')"})
+        banco_.Host().Execute(sql);
+    struct Caso {
+        int chave;
+        const char *visto, *dataVisto, *aprovacao, *dataAprovacao;
+        int aprovacoes, vistos;
+        const char *banco, *agencia, *conta, *documento, *modalidade;
+        int retorno, contratos;
+    } const casos[] = {
+        {80001, "BETO", "12/12/2026 09:30:00", "CARLA", "", 2, 2, "", "", "", "", "DIVERSAS", 1, 1},
+        {80002, "", "", "", "", 0, 0, "", "", "", "", "", 1, 0},
+        {80003, "", "", "KORVA", "20/11/2026 00:00:00", 1, 0, "", "", "", "", "", 0, 0},
+        {80004, "KORVA", "15/12/2026 00:00:00", "", "", 0, 1, "", "", "", "", "", 0, 0},
+        {72022, "", "", "KORVA", "15/12/2026 00:00:00", 1, 0, "", "", "", "", "DOC/TED", 1, 0},
+        {8603, "", "", "", "", 0, 0, "237", "3456", "0098765", "(DEB) 860200", "", 0, 0},
+        {29002, "", "", "", "", 0, 0, "1", "1234", "56789", "DIVERSOS", "", 0, 0},
+    };
+    auto confere = [](db::TQuery& q, const Caso& c) {
+        EXPECT_EQ(q.FieldByName("USUARIO_VISTO").AsString(), c.visto);
+        EXPECT_EQ(q.FieldByName("DATA_VISTO").AsString(), c.dataVisto);
+        EXPECT_EQ(q.FieldByName("USUARIO_APROVACAO").AsString(), c.aprovacao);
+        EXPECT_EQ(q.FieldByName("DATA_APROVACAO").AsString(), c.dataAprovacao);
+        EXPECT_EQ(q.FieldByName("EXISTE_APROVACAO").AsInteger(), c.aprovacoes);
+        EXPECT_EQ(q.FieldByName("EXISTE_VISTO").AsInteger(), c.vistos);
+        EXPECT_EQ(q.FieldByName("CODIGO_BANCO_PAGAMENTO").AsString(), c.banco);
+        EXPECT_EQ(q.FieldByName("CODIGO_AGENCIA_PAGAMENTO").AsString(), c.agencia);
+        EXPECT_EQ(q.FieldByName("NUMERO_CONTA_PAGAMENTO").AsString(), c.conta);
+        EXPECT_EQ(q.FieldByName("DOCUMENTO_PAGAMENTO").AsString(), c.documento);
+        EXPECT_EQ(q.FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), c.modalidade);
+        EXPECT_EQ(q.FieldByName("RETORNO").AsInteger(), c.retorno);
+        EXPECT_EQ(q.FieldByName("CONTRATO_CAMBIO").AsInteger(), c.contratos);
+    };
+    // the first show lists the open titles due from today on
+    db::TQuery& abertos = *Lista().Q_TituloPagar;
+    ASSERT_TRUE(abertos.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(80001)));
+    confere(abertos, casos[0]);
+    db::TQuery& q = PesquisaTodos();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        ASSERT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(c.chave)));
+        confere(q, c);
+    }
+    // one title by its key, and a search on the supplier's name, read the same
+    Lista().Q_TituloPagar->Close();
+    Lista().Q_TituloPagar->ParamByName("CHAVE").SetValue(Variant(29002));
+    Lista().Q_TituloPagar->Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    confere(q, casos[6]);
+    TF_Titulo_Pagar& l = Lista();
+    l.ComboBox1->SetItemIndex(4);  // Favorecido
+    l.ComboBox1Change(nullptr);
+    l.ComboBox2->SetItemIndex(0);  // Contendo
+    l.RadioIdentico->SetChecked(true);
+    l.Word_Search->SetText("Batista");  // "João Batista Ferreira", the supplier of 29002
+    l.B_Pesquisa->Click();
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", Variant(29002)));
+    confere(q, casos[6]);
+    script_.Verify();
+}
+
 TEST_F(TituloPagarTeste, SearchFieldsOperatorsAndTheCallersKey) {
     TF_Titulo_Pagar& l = Lista();
     l.ComboBox1->SetItemIndex(0);

@@ -1736,6 +1736,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Open
         if (path != ":memory:") ExecDirect(db, "PRAGMA journal_mode=WAL");
         // Oracle's LIKE tells upper from lower case.
         ExecDirect(db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON");
+        // A list of a hundred thousand titles reads its table and indexes
+        // several times over; with SQLite's 2 MB cache each pass reads the
+        // pages from the file again. Pages are taken only as they are read.
+        ExecDirect(db, "PRAGMA cache_size=-65536");
         PrepareHandle(db);
         AttachLinks(db, path, options);
         auto owned = std::make_unique<Session>();

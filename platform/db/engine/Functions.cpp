@@ -11,6 +11,7 @@
 
 #include "platform/db/engine/Engine.h"
 #include "platform/db/engine/OracleFunctions.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Settings.h"
 #include "platform/rtl/Strings.h"
@@ -1142,9 +1143,76 @@ void FnCurrval(sqlite3_context* ctx, int n, sqlite3_value** a) {
     });
 }
 
+// The arguments and answer of a stable routine's last call on a handle.
+struct LastCall {
+    struct Argument {
+        int type = SQLITE_NULL;
+        int64_t integer = 0;
+        double real = 0;
+        std::string bytes;
+    };
+    bool held = false;
+    std::weak_ptr<StatementMemo> memo;
+    rtl::TDateTime day = 0;
+    std::vector<Argument> args;
+    rtl::Variant answer;
+
+    bool Same(const std::shared_ptr<StatementMemo>& now, rtl::TDateTime today, int n, sqlite3_value** a) const {
+        if (!held || day != today || static_cast<size_t>(n) != args.size() || memo.lock() != now) return false;
+        for (int i = 0; i < n; ++i) {
+            const Argument& was = args[static_cast<size_t>(i)];
+            if (sqlite3_value_type(a[i]) != was.type) return false;
+            switch (was.type) {
+                case SQLITE_INTEGER:
+                    if (sqlite3_value_int64(a[i]) != was.integer) return false;
+                    break;
+                case SQLITE_FLOAT:
+                    if (!(sqlite3_value_double(a[i]) == was.real)) return false;
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const void* p = was.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(a[i]))
+                                                            : sqlite3_value_blob(a[i]);
+                    const size_t size = static_cast<size_t>(sqlite3_value_bytes(a[i]));
+                    if (size != was.bytes.size() || (size > 0 && std::memcmp(p, was.bytes.data(), size) != 0))
+                        return false;
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        return true;
+    }
+
+    void Keep(const std::shared_ptr<StatementMemo>& now, rtl::TDateTime today, int n, sqlite3_value** a,
+              const rtl::Variant& r) {
+        memo = now;
+        day = today;
+        args.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            Argument& arg = args[static_cast<size_t>(i)];
+            arg.type = sqlite3_value_type(a[i]);
+            arg.integer = arg.type == SQLITE_INTEGER ? sqlite3_value_int64(a[i]) : 0;
+            arg.real = arg.type == SQLITE_FLOAT ? sqlite3_value_double(a[i]) : 0;
+            if (arg.type == SQLITE_TEXT)
+                arg.bytes.assign(reinterpret_cast<const char*>(sqlite3_value_text(a[i])),
+                                 static_cast<size_t>(sqlite3_value_bytes(a[i])));
+            else if (arg.type == SQLITE_BLOB)
+                arg.bytes.assign(static_cast<const char*>(sqlite3_value_blob(a[i])),
+                                 static_cast<size_t>(sqlite3_value_bytes(a[i])));
+            else
+                arg.bytes.clear();
+        }
+        answer = r;
+        held = true;
+    }
+};
+
 struct RoutineBinding {
     Session* session;
     const RoutineDef* def;
+    LastCall last = {};
 };
 
 std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
@@ -1349,9 +1417,16 @@ const sqlite3_module kTableFunctionModule = MakeTableFunctionModule();
 void FnRoutine(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         auto* b = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        const rtl::TDateTime today = b->def->stable ? rtl::Date() : 0;
+        if (b->def->stable && b->last.Same(CurrentMemo(db, *b->session), today, n, a)) {
+            ResultVariant(ctx, b->last.answer);
+            return;
+        }
         std::vector<rtl::Variant> args = Args(n, a, b->def->params.size());
-        const rtl::Variant r = InvokeOn(sqlite3_context_db_handle(ctx), *b->session, *b->def, args, "", nullptr,
-                                        MemoOfCall(ctx, *b->session, n));
+        const rtl::Variant r = InvokeOn(db, *b->session, *b->def, args, "", nullptr, MemoOfCall(ctx, *b->session, n));
+        // under the memo as the routine left it: its own writes make the next call a new one
+        if (b->def->stable) b->last.Keep(CurrentMemo(db, *b->session), today, n, a, r);
         ResultVariant(ctx, r);
     });
 }

@@ -90,6 +90,12 @@ struct RoutineDef {
     // Not empty: a table function ("FROM TABLE(PKG.F(...))") whose rows have
     // these columns ("NAME NUMBER(15,4)"); its body fills RoutineCall::rows.
     std::vector<std::string> columns = {};
+    // The answer depends only on the arguments, the tables and the day (as a
+    // statement's row reads them): a call with the arguments of the call
+    // before it, while nothing was written and on the same day, is answered
+    // again without running. A list asking a title's value for three columns
+    // runs the routine once a row.
+    bool stable = false;
 };
 
 // The routines this module knows; a connection opened by the module gets them

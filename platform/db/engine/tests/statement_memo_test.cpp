@@ -11,6 +11,7 @@
 
 #include "platform/db/engine/Connection.h"
 #include "platform/db/engine/Routines.h"
+#include "platform/rtl/DateTime.h"
 
 namespace {
 
@@ -36,8 +37,27 @@ void RegistraLido() {
          }});
 }
 
+int execucoes = 0;
+
+// KORVA_TESTE.PKG_MEMO.VALOR[_INSTAVEL](key, day): the key's value plus the
+// days from 1/1/2026 to the day asked (today without one), read on every run.
+void RegistraValor(const char* nome, bool estavel) {
+    db::RoutineDef def{nome, {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+                           ++execucoes;
+                           auto st = c.connection.Prepare("SELECT V FROM KORVA_TESTE.MEMO_T WHERE K = :1");
+                           st->Bind(0, c.args[0]);
+                           const double dia = c.args[1].IsNull() ? rtl::Date() : c.args[1].AsFloat();
+                           return st->Step() ? Variant(st->Column(0).AsFloat() + dia - rtl::EncodeDate(2026, 1, 1))
+                                             : Variant::Null();
+                       }};
+    def.stable = estavel;
+    db::Routines().Add(def);
+}
+
 std::unique_ptr<Connection> Banco() {
     RegistraLido();
+    RegistraValor("KORVA_TESTE.PKG_MEMO.VALOR", true);
+    RegistraValor("KORVA_TESTE.PKG_MEMO.VALOR_INSTAVEL", false);
     auto c = Connection::Open(":memory:");
     c->Execute("CREATE TABLE KORVA_TESTE.MEMO_T (K NUMBER(5) PRIMARY KEY, V NUMBER(15,2))");
     c->Execute("INSERT INTO KORVA_TESTE.MEMO_T (K, V) VALUES (1, 10)");
@@ -103,6 +123,39 @@ TEST(StatementMemo, AWriteOrARollbackIsSeenEvenWhileAnOlderStatementRuns) {
     // the older statement's later rows read what is there now
     ASSERT_TRUE(aberta->Step());
     EXPECT_EQ(aberta->Column(0).AsFloat(), 20);
+}
+
+TEST(StatementMemo, AStableRoutineAskedAgainWithTheSameArgumentsRunsOnce) {
+    rtl::SetClock([] { return rtl::EncodeDate(2026, 1, 11) + rtl::EncodeTime(9, 0, 0); });
+    auto c = Banco();
+    struct Caso {
+        const char* rotina;
+        int execucoes;
+    } const casos[] = {{"KORVA_TESTE.PKG_MEMO.VALOR", 3}, {"KORVA_TESTE.PKG_MEMO.VALOR_INSTAVEL", 9}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.rotina);
+        const std::string f = std::string(k.rotina) + "(T.K, NULL)";
+        execucoes = 0;
+        // three columns of each row ask the same; each row asks its own
+        EXPECT_EQ(Coluna(*c, "SELECT " + f + ", " + f + " + 1, " + f + " * 2 FROM KORVA_TESTE.MEMO_T T ORDER BY T.K", 1),
+                  (std::vector<double>{21, 31, 41}));
+        EXPECT_EQ(execucoes, k.execucoes);
+    }
+
+    // a statement still running keeps the memo: a write, or another day, is
+    // still seen by the calls that follow
+    auto aberta = c->Prepare("SELECT KORVA_TESTE.PKG_MEMO.VALOR(T.K, NULL) FROM KORVA_TESTE.MEMO_T T ORDER BY T.K");
+    ASSERT_TRUE(aberta->Step());
+    EXPECT_EQ(aberta->Column(0).AsFloat(), 20);
+    const std::string uma = "SELECT KORVA_TESTE.PKG_MEMO.VALOR(1, NULL) FROM DUAL";
+    EXPECT_EQ(Coluna(*c, uma), (std::vector<double>{20}));
+    c->Execute("UPDATE KORVA_TESTE.MEMO_T SET V = 15 WHERE K = 1");
+    EXPECT_EQ(Coluna(*c, uma), (std::vector<double>{25}));
+    rtl::SetClock([] { return rtl::EncodeDate(2026, 1, 12) + rtl::EncodeTime(9, 0, 0); });
+    EXPECT_EQ(Coluna(*c, uma), (std::vector<double>{26}));
+    // a text naming the key is another call, answered as itself
+    EXPECT_EQ(Coluna(*c, "SELECT KORVA_TESTE.PKG_MEMO.VALOR('1', NULL) FROM DUAL"), (std::vector<double>{26}));
+    rtl::SetClock(nullptr);
 }
 
 }  // namespace
