@@ -768,7 +768,11 @@ void TF_Pagamento_Titulo_Novo::LigaParametros(db::TQuery& q, bool lista) {
 
 void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
     Q_Auxiliar->Close();
-    Q_Auxiliar->Open();
+    // Its rows are walked only for the species check; otherwise its blocks
+    // and parameters, as its opening sets them, serve the block below alone
+    // (reading 100,000 titles once more only for that took 0.4 s).
+    if (verificaEspecie) Q_Auxiliar->Open();
+    else Q_Titulo_AbertoBeforeOpen(*Q_Auxiliar);
     // Every title of the selection gets its own currency as its settlement
     // currency, all in one block: a block and a commit per title made a
     // search of thousands of titles take seconds.

@@ -129,4 +129,19 @@ TEST_F(PesquisaPeriodo, HoldsWholeDaysAndRanksATitleWithoutCurrencyLast) {
                                                 "46103|R$|99,99|1|1|3|390,49", "46105||40|3|1|3|390,49"}));
 }
 
+// An automated payment checks the species of every title of the auxiliary
+// selection once the settlement currencies are written: a title of a species
+// the user is not registered for stops the entry before the list opens.
+TEST_F(PesquisaPeriodo, AnAutomatedPaymentChecksTheSpeciesOfTheSelection) {
+    Tela().SetBaixarPeloFechamentoViagem(1);
+    PorChave({46001});
+    ASSERT_TRUE(Tela().Q_Titulo_Aberto->Active());
+    EXPECT_EQ(Tela().Q_Titulo_Aberto->RecordCount(), 1);
+
+    script_.Message("O Usuário \"KORVA\", não esta cadastrado na Espécie De Títulos 46101 Por favor, verifique!");
+    PorChave({46104});
+    EXPECT_FALSE(Tela().Q_Titulo_Aberto->Active());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46104"), 1);
+}
+
 }  // namespace
