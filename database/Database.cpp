@@ -46,8 +46,17 @@ std::vector<std::string> ApplyScripts(db::Connection& c, const std::vector<Scrip
     EnsureVersionTable(c);
     std::vector<const Script*> ordered;
     for (const auto& s : scripts) ordered.push_back(&s);
-    std::sort(ordered.begin(), ordered.end(),
-              [](const Script* a, const Script* b) { return std::string(a->name) < b->name; });
+    // By the number a name starts with, so that "10200_x.sql" comes after
+    // "9700_y.sql"; names of the same number by their text.
+    auto number = [](const char* name) {
+        unsigned long long n = 0;
+        for (const char* c = name; *c >= '0' && *c <= '9'; ++c) n = n * 10 + static_cast<unsigned>(*c - '0');
+        return n;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const Script* a, const Script* b) {
+        const auto na = number(a->name), nb = number(b->name);
+        return na != nb ? na < nb : std::string(a->name) < b->name;
+    });
     std::vector<std::string> done;
     for (const Script* s : ordered) {
         const std::string key = prefix + s->name;

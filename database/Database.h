@@ -27,7 +27,8 @@ std::vector<std::string> CreateOrUpgrade(db::Connection& connection);
 std::vector<std::string> LoadDemo(db::Connection& connection);
 
 struct Script;
-// Applies, in name order, the scripts not yet recorded under prefix + name;
+// Applies, in the order of the numbers the names start with (then of the
+// names), the scripts not yet recorded under prefix + name;
 // each in its own transaction with its record. Returns the names applied now.
 std::vector<std::string> ApplyScripts(db::Connection& connection, const std::vector<Script>& scripts,
                                       const std::string& prefix);

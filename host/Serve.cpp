@@ -25,6 +25,7 @@
 
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "host/LoginFailures.h"
 #include "platform/db/engine/Senha.h"
 #include "platform/print/Render.h"
 #include "platform/rtl/Strings.h"
@@ -311,7 +312,7 @@ public:
     Server(const ServeOptions& options, std::ostream& log) : o_(options), log_(log) {}
 
     void Install(httplib::Server& http);
-    void Reap();  // ends idle tabs and sessions
+    void Reap();  // ends idle tabs and sessions, forgets log-in failures past their window
     void EndAll();
 
 private:
@@ -340,8 +341,7 @@ private:
     std::mutex logMutex_;
     std::mutex mutex_;  // sessions
     std::map<std::string, std::shared_ptr<Session>> sessions_;
-    std::mutex loginMutex_;
-    std::map<std::string, int> failures_;  // by user, then by address
+    LoginFailures failures_;  // by user, then by address
     std::mutex dbMutex_;
     std::atomic<int> nextFolder_{1};
 };
@@ -430,21 +430,17 @@ void Server::Login(const httplib::Request& req, httplib::Response& res) {
     const std::string password = Str(body, "password");
     const std::string company = rtl::Trim(Str(body, "company"));
     const std::string address = "@" + req.remote_addr;
-    // Failed attempts slow the next ones, by user and by address: a quarter
-    // of a second doubled per failure, up to eight seconds.
-    int failures = 0;
-    {
-        std::lock_guard lock(loginMutex_);
-        failures = std::max(failures_[user], failures_[address]);
-    }
-    if (failures > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(8000, 250 << std::min(failures, 5))));
+    const bool userWellFormed = !user.empty() && user.size() <= 30 &&
+                                user.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.$#") == std::string::npos;
+    const bool wellFormed = userWellFormed && !company.empty() && company.size() <= 5 &&
+                            company.find_first_not_of("0123456789") == std::string::npos;
+    // Failed attempts slow the next ones, by user and by address; a name no
+    // user can have is remembered by its address alone, so no text of any
+    // length a request sends is kept.
+    const int failures = std::max(userWellFormed ? failures_.Count(user) : 0, failures_.Count(address));
+    if (failures > 0) std::this_thread::sleep_for(std::chrono::milliseconds(LoginDelayMs(failures)));
     bool ok = false;
     std::string refusal = "Usuário ou senha inválidos.";
-    const bool wellFormed = !user.empty() && user.size() <= 30 &&
-                            user.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.$#") == std::string::npos &&
-                            !company.empty() && company.size() <= 5 &&
-                            company.find_first_not_of("0123456789") == std::string::npos;
     if (wellFormed) {
         try {
             std::lock_guard lock(dbMutex_);
@@ -468,21 +464,17 @@ void Server::Login(const httplib::Request& req, httplib::Response& res) {
         }
     }
     if (!ok) {
-        {
-            std::lock_guard lock(loginMutex_);
-            ++failures_[user];
-            ++failures_[address];
-        }
-        Log("login refused for user " + user + " from " + req.remote_addr);
+        if (userWellFormed) failures_.Fail(user);
+        failures_.Fail(address);
+        // A name no user can have may carry line breaks: it never reaches the log.
+        Log("login refused for " + (userWellFormed ? "user " + user : std::string("a malformed user name")) + " from " +
+            req.remote_addr);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Error(res, 401, refusal);
         return;
     }
-    {
-        std::lock_guard lock(loginMutex_);
-        failures_.erase(user);
-        failures_.erase(address);
-    }
+    failures_.Clear(user);
+    failures_.Clear(address);
     auto s = std::make_shared<Session>();
     s->token = RandomHex(32);
     s->csrf = RandomHex(32);
@@ -833,6 +825,7 @@ void Server::Install(httplib::Server& http) {
 }
 
 void Server::Reap() {
+    failures_.DropExpired();
     const auto now = std::chrono::steady_clock::now();
     const auto idle = std::chrono::minutes(o_.idleMinutes);
     std::vector<std::shared_ptr<Tab>> ending;

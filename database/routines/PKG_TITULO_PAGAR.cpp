@@ -2,6 +2,7 @@
 // currency values, the title's description, the supplier's situation and the
 // settled, open and updated values of a title.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -105,7 +106,12 @@ struct LidosNaConsulta {
     std::unordered_map<int64_t, Titulo> titulos;
     bool todosTitulos = false;  // every title of the table is in `titulos`
     int titulosUmAUm = 0;
-    std::map<std::pair<int64_t, double>, SaldoTituloPagar> saldos;
+    struct PorTituloEDia {
+        size_t operator()(const std::pair<int64_t, double>& k) const noexcept {
+            return std::hash<int64_t>()(k.first) * 31 + std::hash<double>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<int64_t, double>, SaldoTituloPagar, PorTituloEDia> saldos;
     // every title's settlements up to a day, once read at once; and the titles read one by one per day
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
@@ -116,7 +122,10 @@ struct LidosNaConsulta {
     int descricoesUmAUm = 0;
 };
 
-LidosNaConsulta& Lidos(RoutineCall& c) { return c.memo->Item<LidosNaConsulta>("KORVA_FIN.PKG_TITULO_PAGAR"); }
+LidosNaConsulta& Lidos(RoutineCall& c) {
+    static const std::string chave = "KORVA_FIN.PKG_TITULO_PAGAR";
+    return c.memo->Item<LidosNaConsulta>(chave);
+}
 
 std::string Chave(const Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
 

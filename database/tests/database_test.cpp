@@ -75,6 +75,22 @@ TEST_F(DatabaseTest, AnOlderDatabaseGetsWhatIsMissingAndKeepsItsRows) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// Scripts run by the number their names start with: a five-digit number
+// comes after every four-digit one, whatever the order they are given in.
+TEST_F(DatabaseTest, ScriptsRunInTheOrderOfTheirNumbers) {
+    const database::Script scripts[] = {
+        {"10200_d.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+        {"9700_c.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+        {"0100_a.sql", "CREATE TABLE KORVA.ORDEM (PASSO NUMBER(5));"},
+        {"10010_d.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+        {"1950_b.sql", "INSERT INTO KORVA.ORDEM (PASSO) SELECT COUNT(*) FROM KORVA.ORDEM;"},
+    };
+    auto c = Connection::Open(":memory:");
+    EXPECT_EQ(database::ApplyScripts(*c, {std::begin(scripts), std::end(scripts)}, ""),
+              (std::vector<std::string>{"0100_a.sql", "1950_b.sql", "9700_c.sql", "10010_d.sql", "10200_d.sql"}));
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.ORDEM").AsInt64(), 4);
+}
+
 // A database link's file is a database made like any other: same scripts,
 // same schemas, its own sequences.
 TEST_F(DatabaseTest, ALinkedDatabaseIsMadeTheSameWay) {
@@ -119,6 +135,42 @@ TEST_F(DatabaseTest, DemoDataIsCoherent) {
     }
     EXPECT_EQ(One(*c, "select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa", {1.0}).AsString(),
               "Frigorífico Vale do Sertão Ltda");
+}
+
+// The browser's demo user DEMO holds every right the demo gives user KORVA:
+// the companies, kinds, regions and groups it sees and the employee flags
+// the screens read (without them the payable list shows a user only the
+// titles he created).
+TEST_F(DatabaseTest, TheBrowsersDemoUserHasTheDemoUsersRights) {
+    auto c = Fresh();
+    database::LoadDemo(*c);
+    struct Caso {
+        const char* tabela;
+        const char* usuario;
+        const char* chave;
+    } casos[] = {
+        {"KORVA.EMPRESA_USUARIO", "USUARIO", "CODIGO_EMPRESA"},
+        {"KORVA_FIN.ESPECIE_TITULO_USUARIO", "USUARIO", "ID_ESPECIE_TITULO"},
+        {"KORVA_FIN.REGIAO_USUARIO", "USERNAME", "SEQUENCIAL_REGIAO_VENDA"},
+        {"KORVA.GRUPO_DOCUMENTO_USUARIO", "USUARIO", "ID_GRUPO_DOCUMENTO"},
+        {"KORVA_MAT.GRUPO_USUARIO", "USUARIO", "CODIGO_FAMILIA || '/' || CODIGO_GRUPO || '/' || PERMITE_COMPRA_DIRETA"},
+        {"KORVA_MAT.USUARIO_ALCADA", "CODIGO_USUARIO", "SEQUENCIAL_ALCADA || '/' || VALOR_LIMITE"},
+        {"KORVA_MAT.USUARIO_ALCADA_ESPECIAL", "CODIGO_USUARIO", "SEQUENCIAL_ALCADA_ESPECIAL || '/' || VALOR_LIMITE"},
+        {"KORVA_RH.FUNCIONARIO", "USERNAME",
+         "VISUALIZAR_TITULO_PAGAR || '/' || ALTERAR_DISTRIBUICAO || '/' || PERMITE_EXCLUIR_DISTRIB_FIN || '/' || "
+         "PERMITE_EXCLUIR_OCORRENCIA || '/' || ALTERAR_TITULO || '/' || VISUALIZAR_TITULO_RECEBER || '/' || "
+         "PERMITE_EXCLUIR_INSTRUCOES || '/' || MODO_EMISSAO_DOCUMENTO_EDOC || '/' || CANCELAR_LIQUIDACAO || '/' || "
+         "ALTERAR_DATA_BASE_LIQUIDACAO || '/' || VISUALIZAR_PEDIDOS"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tabela);
+        const std::string de = std::string(" FROM ") + caso.tabela + " WHERE " + caso.usuario + " = ";
+        const std::string korva = "SELECT " + std::string(caso.chave) + de + "'KORVA'";
+        const std::string demo = "SELECT " + std::string(caso.chave) + de + "'DEMO'";
+        EXPECT_GT(One(*c, "SELECT COUNT(*)" + de + "'DEMO'").AsInt64(), 0);
+        EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM (" + korva + " EXCEPT " + demo + ")").AsInt64(), 0);
+        EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM (" + demo + " EXCEPT " + korva + ")").AsInt64(), 0);
+    }
 }
 
 // Columns the remittance layouts read: modality codes of three characters

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "database/testing/BancoModelo.h"
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
+#include "platform/rtl/DateTime.h"
 
 using namespace erphost;
 
@@ -25,9 +27,18 @@ struct ScreenTest : testing::Test {
     std::string path = (dir / "erp.db").string();
     std::string out, err;
 
+    // What the test found, given back at its end: the next test in this
+    // process reads its own clock.
+    std::optional<std::string> clockBefore;
+
     void SetUp() override {
-        // the demo's titles fall due around this day
+        // The demo's titles fall due around this day. The plug-ins read
+        // KORVA_CLOCK when loaded; this process read it once at its first
+        // call, maybe in an earlier test without it, so its own clock (the
+        // engine's SYSDATE) is set here to the same instant.
+        if (const char* before = std::getenv("KORVA_CLOCK")) clockBefore = before;
         ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
+        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         std::filesystem::create_directories(dir);
         // "init --demo" once per build of this program; each test copies it
         const std::string modelo = testes::ArquivoModelo(
@@ -45,7 +56,12 @@ struct ScreenTest : testing::Test {
         OpenDatabase(path)->Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" +
                                     remessas + "/'");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        rtl::SetClock(nullptr);
+        if (clockBefore) ::setenv("KORVA_CLOCK", clockBefore->c_str(), 1);
+        else ::unsetenv("KORVA_CLOCK");
+    }
 
     int Erphost(std::vector<std::string> args) {
         args.insert(args.begin(), {"--db", path, "--plugins", KORVA_BINARY_DIR "/bin"});

@@ -795,6 +795,7 @@ TranslatorCatalog RememberingLookups(TranslatorCatalog c) {
         std::map<std::string, bool> tables, views;
         std::map<std::pair<std::string, std::string>, bool> dates;
         std::map<std::pair<std::string, std::string>, std::string> types;
+        std::map<std::pair<std::string, std::string>, bool> notNull;
     };
     auto answers = std::make_shared<Answers>();
     auto remember = [](auto& map, const auto& key, const auto& ask) {
@@ -816,6 +817,11 @@ TranslatorCatalog RememberingLookups(TranslatorCatalog c) {
                                                                           const std::string& column) {
         return remember(answers->types, std::make_pair(table, column), [&] { return ask(table, column); });
     };
+    if (c.isNotNullColumn)
+        c.isNotNullColumn = [answers, remember, ask = std::move(c.isNotNullColumn)](const std::string& table,
+                                                                                    const std::string& column) {
+            return remember(answers->notNull, std::make_pair(table, column), [&] { return ask(table, column); });
+        };
     return c;
 }
 
@@ -1141,6 +1147,9 @@ public:
         c.declaredType = [this](const std::string& table, const std::string& column) {
             return DeclaredType(table, column);
         };
+        c.isNotNullColumn = [this](const std::string& table, const std::string& column) {
+            return IsNotNullColumn(table, column);
+        };
         c.link = link_;
         c.linkError = [this](const std::string& link) { return LinkError(db_, link); };
         return c;
@@ -1344,6 +1353,7 @@ private:
         bool viewTypes = false;                                     // and the views' computed ones
         std::vector<std::pair<std::string, std::string>> declared;  // name, type as declared ("" for none)
         std::vector<std::pair<std::string, std::string>> computed;  // a view's computed columns
+        std::vector<std::string> notNull;                           // declared NOT NULL or in the primary key
     };
     const TableColumns& ColumnsOf(const std::string& table) {
         const int version = MainSchemaVersion();
@@ -1359,10 +1369,14 @@ private:
             return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
         };
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &s, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, "SELECT name, type, \"notnull\" OR pk > 0 FROM pragma_table_info(?1)", -1, &s,
+                               nullptr) == SQLITE_OK) {
             cols.read = true;
             sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW) cols.declared.emplace_back(text(s, 0), text(s, 1));
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                cols.declared.emplace_back(text(s, 0), text(s, 1));
+                if (sqlite3_column_int(s, 2) != 0) cols.notNull.push_back(text(s, 0));
+            }
         }
         sqlite3_finalize(s);
         s = nullptr;
@@ -1388,6 +1402,11 @@ private:
         const TableColumns& cols = ColumnsOf(table);
         for (const auto& [name, type] : cols.declared)
             if (SameAscii(name, column)) return KindOfDeclared(type.c_str()) == ColumnKind::Date;
+        return false;
+    }
+    bool IsNotNullColumn(const std::string& table, const std::string& column) {
+        for (const std::string& name : ColumnsOf(table).notNull)
+            if (SameAscii(name, column)) return true;
         return false;
     }
     std::string DeclaredType(const std::string& table, const std::string& column) {

@@ -244,6 +244,7 @@ private:
     void MarkCasts();
     std::map<size_t, std::string> casts_;
     void MarkOrderBy();
+    bool NeverNull(size_t start, size_t last) const;
     void MarkRownum();
     void MarkComparisons();
     void MarkDecimalComparisons();
@@ -295,6 +296,7 @@ private:
     struct TableRef {
         std::string table, alias;
         size_t open, close;
+        size_t at;  // the owner's token of the name
     };
     std::vector<TableRef> refs_;
     // Whether each comma separates the items of a FROM list (-1: not known
@@ -375,7 +377,7 @@ void Translator::Index() {
                                                   "WITH", "INTO", "RETURNING", "PARTITION", nullptr};
             bool clause = !SigIsName(alias) || t_[alias].kind != TokenKind::Word;
             for (int c = 0; !clause && clauses[c]; ++c) clause = t_[alias].Is(clauses[c]);
-            TableRef ref{tables_.back(), clause ? NameOf(name) : NameOf(alias), 0, t_.size()};
+            TableRef ref{tables_.back(), clause ? NameOf(name) : NameOf(alias), 0, t_.size(), i};
             // the innermost parentheses around the name: its query block
             for (long q = Prev(static_cast<long>(i)); q >= 0; q = Prev(q)) {
                 if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
@@ -1064,18 +1066,23 @@ void Translator::MarkOrderBy() {
         int depth = 0;
         long last = -1;
         bool hasNulls = false;
+        size_t start = Next(Next(i));
         auto closeItem = [&]() {
-            if (last >= 0 && !hasNulls) suffix_[last] += t_[last].Is("DESC") ? " NULLS FIRST" : " NULLS LAST";
+            // a column that is never null sorts alike either way, and without
+            // the clause SQLite can read it in an index's order
+            if (last >= 0 && !hasNulls && !NeverNull(start, static_cast<size_t>(last)))
+                suffix_[last] += t_[last].Is("DESC") ? " NULLS FIRST" : " NULLS LAST";
             last = -1;
             hasNulls = false;
         };
-        size_t k = Next(Next(i));
+        size_t k = start;
         for (; k < t_.size(); k = Next(k)) {
             const Token& tok = t_[k];
             if (depth == 0 && (tok.Is(",") || tok.Is(")") || tok.Is("LIMIT") || tok.Is("OFFSET") || tok.Is("FOR") ||
                                tok.Is("UNION") || tok.Is("MINUS") || tok.Is("EXCEPT") || tok.Is("INTERSECT"))) {
                 closeItem();
                 if (!tok.Is(",")) break;
+                start = Next(k);
                 continue;
             }
             if (tok.Is("(")) ++depth;
@@ -1085,6 +1092,39 @@ void Translator::MarkOrderBy() {
         }
         if (k >= t_.size()) closeItem();
     }
+}
+
+// Whether the ORDER BY item from `start` to `last` is "Q.COLUMN [ASC|DESC]"
+// of a table that leads its query's FROM list (so no outer join can make it
+// null) and the column is declared NOT NULL or in the primary key.
+bool Translator::NeverNull(size_t start, size_t last) const {
+    if (!catalog_.isNotNullColumn) return false;
+    if (t_[last].Is("ASC") || t_[last].Is("DESC")) last = static_cast<size_t>(Prev(static_cast<long>(last)));
+    const long dot = Prev(static_cast<long>(last));
+    if (dot < 0 || !t_[dot].Is(".") || Prev(dot) != static_cast<long>(start) || !SigIsName(start) ||
+        !SigIsName(last) || t_[last].kind != TokenKind::Word)
+        return false;
+    const std::string qualifier = NameOf(start);
+    const long block = QueryBlockOf(start);
+    for (const TableRef& ref : refs_) {
+        if (ref.alias != qualifier || QueryBlockOf(ref.at) != block) continue;
+        if (!SigIs(static_cast<size_t>(Prev(static_cast<long>(ref.at))), "FROM")) return false;
+        // the block's own joins and set operators: a right or full join or a
+        // compound query could give the row without the table
+        const size_t from = block < 0 ? 0 : static_cast<size_t>(block) + 1;
+        const size_t to = block < 0 ? t_.size() : static_cast<size_t>(match_[block]);
+        for (size_t k = from; k < to && k < t_.size(); k = Next(k)) {
+            if (t_[k].Is("(") && match_[k] >= 0) {
+                k = static_cast<size_t>(match_[k]);
+                continue;
+            }
+            if (t_[k].Is("RIGHT") || t_[k].Is("FULL") || t_[k].Is("UNION") || t_[k].Is("MINUS") ||
+                t_[k].Is("EXCEPT") || t_[k].Is("INTERSECT"))
+                return false;
+        }
+        return catalog_.isNotNullColumn(ref.table, NameOf(last));
+    }
+    return false;
 }
 
 // Start of the primary expression that ends at significant token `end`.

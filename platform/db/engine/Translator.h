@@ -76,6 +76,8 @@ struct TranslatorCatalog {
     std::function<bool(const std::string& table, const std::string& column)> isDateColumn;
     // The declared Oracle type of a table or view column ("NUMBER(15,2)"); "" when unknown.
     std::function<std::string(const std::string& table, const std::string& column)> declaredType;
+    // A column declared NOT NULL or part of the primary key (flat table name, upper case).
+    std::function<bool(const std::string& table, const std::string& column)> isNotNullColumn;
     // The database link the owners' names mean when none is written ("" for
     // the connection's own file): set while a routine runs over a link.
     std::string link;

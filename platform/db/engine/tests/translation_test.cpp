@@ -296,6 +296,31 @@ TEST(Translation, TextsTheTranslatorWrites) {
     }
 }
 
+TEST(Translation, AnOrderedColumnThatIsNeverNullTakesNoNullsClause) {
+    // KORVA.T.ID and KORVA.U.ID are never null; KORVA.T.NOME may be
+    db::TranslatorCatalog catalog;
+    catalog.isTable = [](const std::string&) { return true; };
+    catalog.isNotNullColumn = [](const std::string& table, const std::string& column) {
+        return (table == "KORVA.T" || table == "KORVA.U") && column == "ID";
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT T.ID FROM KORVA.T T ORDER BY T.ID, T.NOME DESC, T.ID DESC",
+         "SELECT T.ID FROM \"KORVA.T\" T ORDER BY T.ID, T.NOME DESC NULLS FIRST, T.ID DESC"},
+        // a table an outer join may leave out, or an unqualified name, keeps the clause
+        {"SELECT U.ID FROM KORVA.U U LEFT JOIN KORVA.T T ON T.ID = U.ID ORDER BY T.ID, U.ID",
+         "SELECT U.ID FROM \"KORVA.U\" U LEFT JOIN \"KORVA.T\" T ON T.ID = U.ID ORDER BY T.ID NULLS LAST, U.ID"},
+        {"SELECT T.ID FROM KORVA.T T RIGHT JOIN KORVA.U U ON T.ID = U.ID ORDER BY T.ID",
+         "SELECT T.ID FROM \"KORVA.T\" T RIGHT JOIN \"KORVA.U\" U ON T.ID = U.ID ORDER BY T.ID NULLS LAST"},
+        {"SELECT T.ID FROM KORVA.T T ORDER BY ID", "SELECT T.ID FROM \"KORVA.T\" T ORDER BY ID NULLS LAST"},
+        {"SELECT X.ID FROM (SELECT T.ID FROM KORVA.T T ORDER BY T.ID) X ORDER BY X.ID",
+         "SELECT X.ID FROM (SELECT T.ID FROM \"KORVA.T\" T ORDER BY T.ID) X ORDER BY X.ID NULLS LAST"},
+    };
+    for (const auto& [oracle, expected] : cases) {
+        SCOPED_TRACE(oracle);
+        EXPECT_EQ(db::Translate(oracle, catalog).sql, expected);
+    }
+}
+
 TEST(Translation, UnsupportedConstructsAreNamed) {
     auto c = Connection::Open(":memory:");
     const std::pair<const char*, const char*> cases[] = {

@@ -1,0 +1,50 @@
+#pragma once
+// The failed log-ins erphost serve remembers, by user and by address: each
+// failure slows the next attempt of the same key. A key is forgotten once
+// its last failure is older than the window, and the count of keys is
+// capped: when full, the keys past their window go first, then the key
+// whose last failure is the oldest, so recent offenders stay slowed however
+// many names an attacker tries.
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/rtl/DateTime.h"
+
+namespace erphost {
+
+class LoginFailures {
+public:
+    static constexpr int kWindowMinutes = 15;
+    static constexpr size_t kCapacity = 10000;
+
+    explicit LoginFailures(size_t capacity = kCapacity, int windowMinutes = kWindowMinutes);
+
+    // The failures of a key still within its window (0 for one forgotten).
+    int Count(const std::string& key);
+    void Fail(const std::string& key);
+    void Clear(const std::string& key);
+    // Forgets every key past its window (the server's periodic sweep).
+    void DropExpired();
+    size_t Size() const;
+
+private:
+    struct Entry {
+        int count = 0;
+        rtl::TDateTime last = 0;  // of the last failure, by the system's clock (rtl::Now)
+    };
+    bool Expired(const Entry& e, rtl::TDateTime now) const;
+    void MakeRoom(rtl::TDateTime now);
+
+    const size_t capacity_;
+    const rtl::TDateTime window_;  // in days, as TDateTime counts
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+// The wait before a log-in attempt after that many failures: none, then a
+// quarter of a second doubled per failure, up to eight seconds.
+int LoginDelayMs(int failures);
+
+}  // namespace erphost
