@@ -308,12 +308,12 @@ int Inteiro(const rtl::Variant& v);  // 0 for null or empty
 double Num(const db::TField& f);     // 0 for null
 // A payable title in its editor, for consultation only.
 void ConsultaTituloPagar(int empresa, double chave);
-// A settlement by cancellation: the request awaiting approval and the direct
-// settlement, each refused when the title was settled or a request filed meanwhile.
 // The value a line's statement writes for a column (":COLUNA", an account
 // null when its amount is 0, currency and rate 1 when empty, the date's day).
 std::string ValorLinha(const std::string& coluna);
 extern const char* const kPendenteCancelamento;
-extern const char* const kSolicitaCancelamento;
-extern const char* const kLiquidaCancelamento;
+// A settlement by cancellation: the request awaiting approval and the direct
+// settlement, each refused when the title was settled or a request filed meanwhile.
+extern const std::string kSolicitaCancelamento;
+extern const std::string kLiquidaCancelamento;
 }  // namespace pagamento

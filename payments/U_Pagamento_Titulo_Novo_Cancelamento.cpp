@@ -4,6 +4,7 @@
 // filed with the settlement report as a PDF, or the settlement is written at
 // once. Each claims the title inside one write transaction: a title settled
 // or with a request filed meanwhile (another workstation) is refused.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,24 @@ namespace pagamento {
 const char* const kPendenteCancelamento =
     "Atenção! Operação não permitida! Este título possui uma baixa por cancelamento pendente de aprovação.";
 
-const char* const kSolicitaCancelamento =
+namespace {
+
+// The one check of both ways of writing a title off, made by the statement
+// that claims it (under the write lock): no request of the title awaits
+// approval, and the statement found the title still open; otherwise another
+// workstation came first.
+const std::string kSemPedidoPendente =
+    "NOT EXISTS (SELECT 1 FROM KORVA_GER.PAGAMENTO_FATURA_WF W\n"
+    "                      WHERE W.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND W.SITUACAO = 'P')";
+const std::string kRecusaSeTomado =
+    "  IF SQL%NOTFOUND THEN\n"
+    "    RAISE_APPLICATION_ERROR(-20001, 'Atenção! Operação não permitida! Este título possui uma baixa por "
+    "cancelamento pendente de aprovação ou já está liquidado.');\n"
+    "  END IF;\n";
+
+}  // namespace
+
+const std::string kSolicitaCancelamento =
     "DECLARE\n"
     "  v_id NUMBER;\n"
     "BEGIN\n"
@@ -39,17 +57,13 @@ const char* const kSolicitaCancelamento =
     "         TRUNC(:DATA), TRUNC(:DATA_BASE), :CONTA_ACRESCIMO2, :CONTA_DESCONTO1, :CONTA_DESCONTO2, :NUMERO_RECIBO,\n"
     "         :OBSERVACAO, 'P', USER, SYSDATE, :RELATORIO_LIQUIDACAO\n"
     "    FROM DUAL\n"
-    "   WHERE NOT EXISTS (SELECT 1 FROM KORVA_GER.PAGAMENTO_FATURA_WF W\n"
-    "                      WHERE W.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND W.SITUACAO = 'P')\n"
+    "   WHERE " + kSemPedidoPendente + "\n"
     "     AND EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_PAGAR T\n"
-    "                  WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND T.DATA_BAIXA IS NULL);\n"
-    "  IF SQL%NOTFOUND THEN\n"
-    "    RAISE_APPLICATION_ERROR(-20001, 'Atenção! Operação não permitida! Este título possui uma baixa por "
-    "cancelamento pendente de aprovação ou já está liquidado.');\n"
-    "  END IF;\n"
+    "                  WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND T.DATA_BAIXA IS NULL);\n" +
+    kRecusaSeTomado +
     "END;";
 
-const char* const kLiquidaCancelamento =
+const std::string kLiquidaCancelamento =
     "DECLARE\n"
     "  v_id NUMBER;\n"
     "BEGIN\n"
@@ -59,12 +73,8 @@ const char* const kLiquidaCancelamento =
     "         CODIGO_TIPO_BAIXA = CASE WHEN :LIQUIDA = 1 THEN :CODIGO_TIPO_BAIXA ELSE CODIGO_TIPO_BAIXA END,\n"
     "         VALOR_PAGO = NVL(VALOR_PAGO, 0) + :VALOR_LIQUIDO\n"
     "   WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND DATA_BAIXA IS NULL\n"
-    "     AND NOT EXISTS (SELECT 1 FROM KORVA_GER.PAGAMENTO_FATURA_WF W\n"
-    "                      WHERE W.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND W.SITUACAO = 'P');\n"
-    "  IF SQL%NOTFOUND THEN\n"
-    "    RAISE_APPLICATION_ERROR(-20001, 'O título já está liquidado ou possui uma baixa por cancelamento pendente "
-    "de aprovação!');\n"
-    "  END IF;\n"
+    "     AND " + kSemPedidoPendente + ";\n" +
+    kRecusaSeTomado +
     "  SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL INTO v_id FROM DUAL;\n"
     "  INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CONTA_ACRESCIMO1,\n"
     "         CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, ACRESCIMO,\n"
@@ -176,6 +186,22 @@ rtl::Variant TextoOuNulo(const db::TField& f) {
     return t.empty() ? rtl::Variant::Null() : rtl::Variant(t);
 }
 
+// The work of a write-off in one write transaction of banco; on a failure
+// rolled back, then desfaz (what the work left in memory) and the failure
+// passed on.
+void EmTransacao(db::TDatabase& banco, const std::function<void()>& trabalho,
+                 const std::function<void()>& desfaz = {}) {
+    if (!banco.InTransaction()) banco.StartTransaction();
+    try {
+        trabalho();
+        banco.Commit();
+    } catch (...) {
+        if (banco.InTransaction()) banco.Rollback();
+        if (desfaz) desfaz();
+        throw;
+    }
+}
+
 // The current line's values, bound by name on the block.
 void LigaLinha(db::TQuery& q, db::TDataSet& l) {
     q.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(Num(l.FieldByName("SEQUENCIAL_TITULO_PAGAR")));
@@ -264,14 +290,7 @@ void TF_Pagamento_Titulo_Novo::LiquidacaoCancelamento(const TContasPadrao& conta
         q.ParamByName("DATA_BASE").SetAsDateTime(rtl::DateOf(DateEdit3->Date()));
         const std::string pdf = RelatorioLiquidacaoPdf(titulo);
         q.ParamByName("RELATORIO_LIQUIDACAO").SetAsBlob(rtl::Blob(pdf.begin(), pdf.end()));
-        if (!banco.InTransaction()) banco.StartTransaction();
-        try {
-            q.ExecSQL();
-            banco.Commit();
-        } catch (...) {
-            if (banco.InTransaction()) banco.Rollback();
-            throw;
-        }
+        EmTransacao(banco, [&] { q.ExecSQL(); });
     } else {
         // 9. the direct settlement: the final line, the settlement row and its effected payment
         db::TQuery q("Q_LiquidaCancelamento");
@@ -286,29 +305,27 @@ void TF_Pagamento_Titulo_Novo::LiquidacaoCancelamento(const TContasPadrao& conta
                 ? 1
                 : 0);
         db::TQuery& f = *Q_Transacao;
-        if (!banco.InTransaction()) banco.StartTransaction();
-        try {
-            f.Close();
-            f.Open();
-            for (l.First(); !l.Eof(); l.Next()) {
-                f.Append();
-                for (const char* c : {"ID_TRANSACAO_TITULO_PAGAR", "ID_TRANSACAO_PAGAMENTO", "SEQUENCIAL_TITULO_PAGAR",
-                                      "CONTA_ACRESCIMO1", "CONTA_ACRESCIMO2", "CONTA_DESCONTO1", "CONTA_DESCONTO2",
-                                      "CODIGO_TIPO_BAIXA", "VALOR_BRUTO", "VALOR_LIQUIDO", "ACRESCIMO1", "ACRESCIMO2",
-                                      "DESCONTO1", "DESCONTO2", "DATA", "MOEDA_PAGAMENTO", "VALOR_COTACAO",
-                                      "VALOR_ABERTO", "VALOR_BRUTO2", "NUMERO_RECIBO", "OBSERVACAO"})
-                    f.FieldByName(c).SetValue(l.FieldByName(c).Value());
-                f.Post();
-            }
-            f.ApplyUpdates();
-            f.CommitUpdates();
-            q.ExecSQL();
-            banco.Commit();
-        } catch (...) {
-            if (banco.InTransaction()) banco.Rollback();
-            f.CancelUpdates();
-            throw;
-        }
+        EmTransacao(
+            banco,
+            [&] {
+                f.Close();
+                f.Open();
+                for (l.First(); !l.Eof(); l.Next()) {
+                    f.Append();
+                    for (const char* c :
+                         {"ID_TRANSACAO_TITULO_PAGAR", "ID_TRANSACAO_PAGAMENTO", "SEQUENCIAL_TITULO_PAGAR",
+                          "CONTA_ACRESCIMO1", "CONTA_ACRESCIMO2", "CONTA_DESCONTO1", "CONTA_DESCONTO2",
+                          "CODIGO_TIPO_BAIXA", "VALOR_BRUTO", "VALOR_LIQUIDO", "ACRESCIMO1", "ACRESCIMO2", "DESCONTO1",
+                          "DESCONTO2", "DATA", "MOEDA_PAGAMENTO", "VALOR_COTACAO", "VALOR_ABERTO", "VALOR_BRUTO2",
+                          "NUMERO_RECIBO", "OBSERVACAO"})
+                        f.FieldByName(c).SetValue(l.FieldByName(c).Value());
+                    f.Post();
+                }
+                f.ApplyUpdates();
+                f.CommitUpdates();
+                q.ExecSQL();
+            },
+            [&] { f.CancelUpdates(); });
     }
     // 10. the receipts; the settlement stays whatever they do
     if (pagamento::Inteiro(ValorConfiguracao("IMPRIME_RECIBO_LIQ_PAGAR")) == 1 &&

@@ -304,17 +304,16 @@ class WatchedScript : public ui::TListCommandSource {
 public:
     using ui::TListCommandSource::TListCommandSource;
     void Asking(const ui::TDialogRequest* request) override {
-        if (request) Check(request->Describe());
+        Keep(ui::WarningWhileAsking(WriteTransactionWhileAsking, request));
     }
-    void ShowingModal(const ui::TCustomForm& form) override { Check("the form " + form.Name()); }
+    void ShowingModal(const ui::TCustomForm& form) override {
+        Keep(ui::WarningWhileAsking(WriteTransactionWhileAsking, form));
+    }
     const std::vector<std::string>& Problems() const { return problems_; }
 
 private:
-    void Check(const std::string& what) {
-        const std::string problem = WriteTransactionWhileAsking();
-        if (problem.empty()) return;
-        problems_.push_back(problem + ": " + what);
-        std::cerr << "warning: " << problems_.back() << std::endl;
+    void Keep(std::string warning) {
+        if (!warning.empty()) problems_.push_back(std::move(warning));
     }
     std::vector<std::string> problems_;
 };

@@ -13,14 +13,19 @@
 
 TF_IdentificacaoCreditoPagar* F_IdentificacaoCreditoPagar = nullptr;
 
+std::string TotalIdentificadoCredito(const std::string& credito) {
+    return "NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KORVA_FIN.CREDITO_PAGAR_IDENTIFICADO CI\n"
+           "              JOIN KORVA_FIN.PAGAMENTO_FATURA P ON P.ID_PAGAMENTO_FATURA = CI.ID_PAGAMENTO_FATURA\n"
+           "             WHERE CI.ID_CREDITO_PAGAR = " +
+           credito + "), 0)";
+}
+
 namespace {
 
-const char* const kCredito =
+const std::string kCredito =
     "SELECT /*PRG # 7155*/ C.*, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, TB.DESCRICAO DESCRICAO_TIPO_BAIXA,\n"
     "       NS.NUMERO_NOTA_SAIDA DOCUMENTO, NS.CODIGO_INDICE, I.CIFRA CIFRA_INDICE, NS.CODIGO_EMPRESA,\n"
-    "       C.VALOR - NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KORVA_FIN.CREDITO_PAGAR_IDENTIFICADO CI\n"
-    "                        JOIN KORVA_FIN.PAGAMENTO_FATURA P ON P.ID_PAGAMENTO_FATURA = CI.ID_PAGAMENTO_FATURA\n"
-    "                       WHERE CI.ID_CREDITO_PAGAR = C.ID_CREDITO_PAGAR), 0) VALOR_PENDENTE,\n"
+    "       C.VALOR - " + TotalIdentificadoCredito("C.ID_CREDITO_PAGAR") + " VALOR_PENDENTE,\n"
     "       CASE WHEN C.DATA_IDENTIFICACAO IS NULL THEN 'Pendente' ELSE 'Identificado' END SITUACAO,\n"
     "       CASE WHEN C.DATA_IDENTIFICACAO IS NULL THEN NULL\n"
     "            ELSE TO_CHAR(C.DATA_IDENTIFICACAO, 'DD/MM/YYYY') || ' - ' || C.USUARIO_IDENTIFICACAO END\n"

@@ -55,3 +55,8 @@ public:
 };
 
 extern TF_IdentificacaoCreditoPagar* F_IdentificacaoCreditoPagar;
+
+// A supplier credit's identified total as SQL: the net values of the
+// settlements linked to the credit whose key credito names (a column or a
+// parameter), 0 when none. What is pending of the credit is its VALOR less it.
+std::string TotalIdentificadoCredito(const std::string& credito);

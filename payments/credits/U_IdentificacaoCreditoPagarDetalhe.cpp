@@ -105,11 +105,9 @@ TF_IdentificacaoCreditoPagarDetalhe::TF_IdentificacaoCreditoPagarDetalhe() {
     DS_Titulo = std::make_unique<db::TDataSource>(Q_Titulo.get());
     DBGrid1->SetDataSource(DS_Titulo.get());
 
-    Q_Total = pagamento::Consulta("Q_Total",
-                                  "SELECT /*PRG # 7155*/ NVL(SUM(P.VALOR_LIQUIDO), 0) VALOR_TOTAL\n"
-                                  "  FROM KORVA_FIN.CREDITO_PAGAR_IDENTIFICADO CI\n"
-                                  "  JOIN KORVA_FIN.PAGAMENTO_FATURA P ON P.ID_PAGAMENTO_FATURA = CI.ID_PAGAMENTO_FATURA\n"
-                                  " WHERE CI.ID_CREDITO_PAGAR = :id_credito_pagar");
+    Q_Total = pagamento::Consulta(
+        "Q_Total",
+        "SELECT /*PRG # 7155*/ " + TotalIdentificadoCredito(":id_credito_pagar") + " VALOR_TOTAL FROM DUAL");
     Q_Total->AfterOpen = [](db::TDataSet& d) { Dinheiro(d); };
     Q_Titulo_Selecionado = pagamento::Consulta(
         "Q_Titulo_Selecionado",
@@ -397,11 +395,12 @@ void TF_IdentificacaoCreditoPagarDetalhe::AtualizaTotal() {
     Q_Total->ParamByName("id_credito_pagar").SetValue(c.FieldByName("ID_CREDITO_PAGAR").Value());
     Q_Total->Open();
     lbTotal->SetCaption(rtl::FormatFloat(",0.00", ValorTotal()));
-    // shown only: the list's update object writes nothing
+    // shown only: the cached change is dropped (the list's update object
+    // writes nothing anyway) and the new value stays in the row
     forms::PoeEmEdicao(c);
     c.FieldByName("VALOR_PENDENTE").SetAsFloat(Num(c.FieldByName("VALOR")) - ValorTotal());
     c.Post();
-    c.CancelUpdates();
+    c.CommitUpdates();
 }
 
 void TF_IdentificacaoCreditoPagarDetalhe::AtualizaDataIdentificacao() {

@@ -187,20 +187,52 @@ TEST_F(Cancelamento, LeavingTheDialogWritesNothingMore) {
     EXPECT_TRUE(Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
 }
 
-// A title written off by another workstation while the dialog was open: the
-// settlement is refused whole and the transaction removed.
+// A title written off, or with a request filed, by another workstation while
+// the dialog was open: either way of writing it off is refused whole, with
+// the one message, and the transaction removed.
 TEST_F(Cancelamento, ATitleSettledMeanwhileIsRefusedWhole) {
-    Aprovacao(0);
-    Cancela(46002, [this](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa_Detalhe&) {
-        script_.Message("já está liquidado");
-        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TO_DATE('17/12/2026', 'DD/MM/YYYY') "
-            "WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
-        d.Click("B_Grava");
-    });
-    EXPECT_EQ(Pagamentos(46002), 0);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002"), 0);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE SEQUENCIAL_TITULO_PAGAR = 46002"), 0);
-    EXPECT_EQ(Transacoes(), 0);
+    struct Caso {
+        const char* nome;
+        int aprovacao;
+        const char* meanwhile;
+        int pedidos;  // afterwards: only the other workstation's request
+    } casos[] = {
+        {"settled, direct", 0,
+         "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TO_DATE('17/12/2026', 'DD/MM/YYYY') "
+         "WHERE SEQUENCIAL_TITULO_PAGAR = 46002",
+         0},
+        {"settled, by request", 1,
+         "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TO_DATE('17/12/2026', 'DD/MM/YYYY') "
+         "WHERE SEQUENCIAL_TITULO_PAGAR = 46002",
+         0},
+        {"a request filed, direct", 0,
+         "INSERT INTO KORVA_GER.PAGAMENTO_FATURA_WF (ID_PAGAMENTO_FATURA_WF, SEQUENCIAL_TITULO_PAGAR, SITUACAO) "
+         "VALUES (KORVA_GER.SQ_PAGAMENTO_FATURA_WF.NEXTVAL, 46002, 'P')",
+         1},
+        {"a request filed, by request", 1,
+         "INSERT INTO KORVA_GER.PAGAMENTO_FATURA_WF (ID_PAGAMENTO_FATURA_WF, SEQUENCIAL_TITULO_PAGAR, SITUACAO) "
+         "VALUES (KORVA_GER.SQ_PAGAMENTO_FATURA_WF.NEXTVAL, 46002, 'P')",
+         1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+        Sql("DELETE FROM KORVA_GER.PAGAMENTO_FATURA_WF WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+        Aprovacao(c.aprovacao);
+        Cancela(46002, [this, &c](TFormDriver& d, TF_Pagamento_Titulo_Novo_Baixa_Detalhe&) {
+            script_.Message("Atenção! Operação não permitida! Este título possui uma baixa por cancelamento pendente de "
+                            "aprovação ou já está liquidado.");
+            Sql(c.meanwhile);
+            d.Click("B_Grava");
+        });
+        EXPECT_EQ(Pagamentos(46002), 0);
+        EXPECT_EQ(Pedidos(46002), c.pedidos);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002"),
+                  0);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE SEQUENCIAL_TITULO_PAGAR = 46002"),
+                  0);
+        EXPECT_EQ(Transacoes(), 0);
+    }
 }
 
 // A settlement date cleared in the dialog is refused: no title is settled on no day.

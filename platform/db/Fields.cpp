@@ -19,6 +19,25 @@ namespace {
     throw rtl::EConvertError("'" + text + "' is not a valid " + what + " for field '" + f.FieldName() + "'");
 }
 
+// The whole number a text holds (blanks around it allowed).
+int64_t WholeNumber(const TField& f, const rtl::Variant& v) {
+    int64_t n;
+    if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(f, v.AsString(), "integer value");
+    return n;
+}
+
+// d (the number v holds) rounded to a whole number.
+int64_t Rounded(const TField& f, double d, const rtl::Variant& v) {
+    if (!(std::fabs(d) <= 9.2e18)) BadValue(f, v.AsString(), "integer value");
+    return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode: half to even
+}
+
+// n (the number v holds) as an Integer, whose range is 32 bits.
+int Narrowed(const TField& f, int64_t n, const rtl::Variant& v) {
+    if (n < INT32_MIN || n > INT32_MAX) BadValue(f, v.AsString(), "integer value");
+    return static_cast<int>(n);
+}
+
 }  // namespace
 
 TField::TField(std::string fieldName, TFieldType type, int size)
@@ -126,17 +145,10 @@ rtl::Variant TStringField::Coerce(const rtl::Variant& v) const {
 
 int64_t TStringField::AsLargeInt() const {
     const rtl::Variant& v = Ref();
-    if (v.IsNullOrEmpty()) return 0;
-    int64_t n;
-    if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(*this, v.AsString(), "integer value");
-    return n;
+    return v.IsNullOrEmpty() ? 0 : WholeNumber(*this, v);
 }
 
-int TStringField::AsInteger() const {
-    int64_t n = AsLargeInt();
-    if (n < INT32_MIN || n > INT32_MAX) BadValue(*this, Ref().AsString(), "integer value");
-    return static_cast<int>(n);
-}
+int TStringField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Ref()); }
 
 std::string TIntegerField::FormatValue(const rtl::Variant& v) const {
     if (v.IsNullOrEmpty() || DisplayFormat().empty()) return TField::FormatValue(v);
@@ -151,16 +163,9 @@ std::string TIntegerField::EditText() const {
 
 rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
     if (v.IsOrdinal()) return v;
-    if (v.Type() == rtl::VarType::Double || v.Type() == rtl::VarType::Single) {
-        const double d = v.AsFloat();
-        if (!(std::fabs(d) <= 9.2e18)) BadValue(*this, v.AsString(), "integer value");
-        return rtl::Variant(static_cast<int64_t>(std::nearbyint(d)));  // the default rounding mode: half to even
-    }
-    if (v.IsString()) {
-        int64_t n;
-        if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(*this, v.AsString(), "integer value");
-        return rtl::Variant(n);
-    }
+    if (v.Type() == rtl::VarType::Double || v.Type() == rtl::VarType::Single)
+        return rtl::Variant(Rounded(*this, v.AsFloat(), v));
+    if (v.IsString()) return rtl::Variant(WholeNumber(*this, v));
     try {
         return rtl::Variant(v.AsInt64());
     } catch (const rtl::EConvertError&) {
@@ -182,17 +187,9 @@ rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
     }
 }
 
-int64_t TFloatField::AsLargeInt() const {
-    double d = AsFloat();
-    if (!(std::fabs(d) <= 9.2e18)) BadValue(*this, Ref().AsString(), "integer value");
-    return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode: half to even
-}
+int64_t TFloatField::AsLargeInt() const { return Rounded(*this, AsFloat(), Ref()); }
 
-int TFloatField::AsInteger() const {
-    int64_t n = AsLargeInt();
-    if (n < INT32_MIN || n > INT32_MAX) BadValue(*this, Ref().AsString(), "integer value");
-    return static_cast<int>(n);
-}
+int TFloatField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Ref()); }
 
 std::string TFloatField::Formatted(double d, bool display) const {
     const std::string& mask = display ? DisplayFormat() : EditFormat();

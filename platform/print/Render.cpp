@@ -4,6 +4,7 @@
 #include "platform/print/Pictures.h"
 #include "platform/print/QpdfMerge.h"
 #include "platform/print/SharedParts.h"
+#include "platform/rtl/Files.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -700,26 +701,22 @@ void DrawPage(cairo_t* cr, const TPage& page, FormCache& forms, const TFormOp* l
     batch.Flush();
 }
 
-std::string TempNameBeside(const std::string& path, unsigned mode = 0666) {
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0) throw EPrintError("Não foi possível criar o arquivo " + path + ": " + std::strerror(errno));
-    // mkstemp makes the file private; the finished file gets the mode asked.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, static_cast<mode_t>(mode) & ~mask);
-    close(fd);
-    return std::string(buf.data());
+// rtl's file errors raised as print's own, with the same text.
+template <class F>
+auto AsPrintError(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const rtl::EFileError& e) {
+        throw EPrintError(e.Message());
+    }
+}
+
+std::string TempNameBeside(const std::string& path) {
+    return AsPrintError([&] { return rtl::CreateFileBeside(path); });
 }
 
 void RenameInto(const std::string& tmp, const std::string& path) {
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        std::remove(tmp.c_str());
-        throw EPrintError("Não foi possível gravar o arquivo " + path + ": " + std::strerror(err));
-    }
+    AsPrintError([&] { rtl::RenameOver(tmp, path); });
 }
 
 bool FindOnPath(const std::string& name) {
@@ -969,17 +966,7 @@ TRaster StretchRegion(const TRaster& raster, int left, int top, int right, int b
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode) {
-    std::string tmp = TempNameBeside(path, mode);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw EPrintError("Não foi possível gravar o arquivo " + path);
-        }
-    }
-    RenameInto(tmp, path);
+    AsPrintError([&] { rtl::WriteFileAtomic(path, bytes, mode); });
 }
 
 namespace {

@@ -53,9 +53,8 @@ void PrintFileRaw(const std::string& path, const std::string& printer = "");
 // Joins the pages of several PDF files, in order, into one file.
 void MergePdf(const std::vector<std::string>& inputs, const std::string& output);
 
-// Writes bytes to path through a temporary file and a rename, so that a
-// failure never leaves a half-written file under the final name. The file
-// gets mode (less the umask).
+// rtl::WriteFileAtomic raising EPrintError: a failure never leaves a
+// half-written file under the final name. The file gets mode (less the umask).
 void WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode = 0666);
 
 }  // namespace print

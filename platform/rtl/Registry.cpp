@@ -1,11 +1,10 @@
 #include "platform/rtl/Registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/rtl/Files.h"
 
 namespace rtl {
 
@@ -104,14 +103,10 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
     novos[name] = value;
     std::string texto;
     for (const auto& [n, v] : novos) texto += Escapa(n) + "=" + Escapa(v) + "\n";
-    std::string temporario = file_ + ".XXXXXX";
-    const int fd = ::mkstemp(temporario.data());
-    if (fd < 0) throw ERegistryException("Não foi possível gravar a chave de registro " + file_);
-    bool ok = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporario.c_str(), file_.c_str()) != 0) {
-        ::unlink(temporario.c_str());
+    try {
+        // private to its owner, as a user's registry is
+        rtl::WriteFileAtomic(file_, texto, 0600);
+    } catch (const EFileError&) {
         throw ERegistryException("Não foi possível gravar a chave de registro " + file_);
     }
     values_ = std::move(novos);

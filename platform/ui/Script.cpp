@@ -189,6 +189,27 @@ std::vector<TScriptCommand> ParseScriptArguments(const std::vector<std::string>&
     return commands;
 }
 
+namespace {
+
+std::string Warning(const std::function<std::string()>& check, const std::string& what) {
+    if (!check) return {};
+    const std::string problem = check();
+    if (problem.empty()) return {};
+    std::string warning = problem + ": " + what;
+    std::cerr << "warning: " << warning << std::endl;
+    return warning;
+}
+
+}  // namespace
+
+std::string WarningWhileAsking(const std::function<std::string()>& check, const TDialogRequest* request) {
+    return request ? Warning(check, request->Describe()) : std::string();
+}
+
+std::string WarningWhileAsking(const std::function<std::string()>& check, const TCustomForm& form) {
+    return Warning(check, "the form " + form.Name());
+}
+
 bool TListCommandSource::Next(TScriptCommand& command) {
     if (next_ >= commands_.size()) return false;
     command = commands_[next_++];

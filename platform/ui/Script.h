@@ -73,6 +73,14 @@ public:
     virtual void ShowingModal(const TCustomForm& /*form*/) {}
 };
 
+// The warning for a question shown to the user (a message or dialog, or a
+// modal form) while check finds a problem, such as a write transaction held
+// that keeps other workstations waiting: "PROBLEM: WHAT ASKED", also written
+// to standard error as "warning: ...". Empty when check is unset, finds
+// nothing, or there is no question.
+std::string WarningWhileAsking(const std::function<std::string()>& check, const TDialogRequest* request);
+std::string WarningWhileAsking(const std::function<std::string()>& check, const TCustomForm& form);
+
 class TListCommandSource : public TCommandSource {
 public:
     explicit TListCommandSource(std::vector<TScriptCommand> commands) : commands_(std::move(commands)) {}

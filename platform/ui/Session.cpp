@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
@@ -457,14 +456,9 @@ std::string TScreenSession::PictureFile(const TImage& image) {
         pic.hash = hash;
         pic.file = "image-" + std::to_string(++pictureCount_) + ext;
         const std::filesystem::path path = std::filesystem::path(folder_) / pic.file;
-        const std::filesystem::path part = path.string() + ".part";
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.Picture.data()), static_cast<std::streamsize>(image.Picture.size()));
-        out.close();
-        std::error_code ec;
-        if (out) std::filesystem::rename(part, path, ec);
-        if (!out || ec) {
-            std::filesystem::remove(part, ec);
+        try {
+            rtl::WriteFileAtomic(path.string(), std::string(image.Picture.begin(), image.Picture.end()));
+        } catch (const rtl::EFileError&) {
             transcript_ << "error: the picture of " << image.Name() << " could not be written\n";
             pic.file.clear();
         }
@@ -581,20 +575,16 @@ std::string TScreenSession::GroupCommand(const std::string& words) {
     return {};
 }
 
-void TScreenSession::Warn(const std::string& what) {
-    if (!CheckWhileAsking) return;
-    const std::string problem = CheckWhileAsking();
-    if (problem.empty()) return;
-    transcript_ << "warning: " << problem << ": " << what << "\n";
-    std::cerr << "warning: " << problem << ": " << what << std::endl;
+void TScreenSession::Log(const std::string& warning) {
+    if (!warning.empty()) transcript_ << "warning: " << warning << "\n";
 }
 
 void TScreenSession::Asking(const TDialogRequest* request) {
     asking_ = request;
-    if (request) Warn(request->Describe());
+    Log(WarningWhileAsking(CheckWhileAsking, request));
 }
 
-void TScreenSession::ShowingModal(const TCustomForm& form) { Warn("the form " + form.Name()); }
+void TScreenSession::ShowingModal(const TCustomForm& form) { Log(WarningWhileAsking(CheckWhileAsking, form)); }
 
 void TScreenSession::Refused(const std::string& message) { refusal_ = message; }
 

@@ -73,7 +73,8 @@ public:
 
 private:
     bool ReadLine(std::string& line);
-    void Warn(const std::string& what);
+    // A warning (of WarningWhileAsking) into the transcript, when there is one.
+    void Log(const std::string& warning);
     void Send(const std::string& text);
     // The "group" command; the refusal's text, empty when done.
     std::string GroupCommand(const std::string& words);

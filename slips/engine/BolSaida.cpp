@@ -1,7 +1,5 @@
 // The printed slip: the fills of the four layouts and the output operations
 // (preview, print, PDF file, pictures).
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include "common/routines/U_Arquivos.h"
 #include "platform/print/Preview.h"
 #include "platform/print/Printers.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -413,34 +412,18 @@ private:
     std::optional<TBolCodBar> codigo_;
 };
 
-// The bytes into the file made for them, with the mode a new file gets.
-void GravarBytes(const std::string& caminho, const std::string& bytes) {
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) throw rtl::Exception("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(errno));
-    const mode_t mascara = ::umask(0);
-    ::umask(mascara);
-    bool gravado = ::fchmod(fd, 0666 & ~mascara) == 0;
-    for (size_t feito = 0; gravado && feito < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) gravado = false;
-        else feito += static_cast<size_t>(n);
-    }
-    const int erro = errno;
-    if (::close(fd) != 0) gravado = false;
-    if (!gravado) throw rtl::Exception("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(erro));
-}
-
 // Writes the document into folder under name, or name + "-2", "-3" ... when
 // the name is taken: the file appears complete, never replaces another and
 // never follows a link planted under its name.
 std::string GravarExclusivo(const print::TDocument& doc, const std::string& pasta, const std::string& nome) {
-    // Made in memory and written into the temporary file in one go: a file
-    // renamed over another makes the file system flush it at once.
+    // Made in memory and written in one go, then linked under a free name: a
+    // file renamed over another makes the file system flush it at once. The
+    // folder is the process's own temporary one, gone when it ends, so the
+    // bytes are not flushed to the disk either (a run of many slips would wait
+    // on each).
     const std::string pdf = print::PdfBytes(doc);
-    const std::string temporario = ArquivoTemporario("boleto-", ".part");
+    const std::string temporario = rtl::WriteFileBeside(pasta + "/" + nome, pdf, 0666, false);
     try {
-        GravarBytes(temporario, pdf);
         const std::string base = nome.size() > 4 && nome.ends_with(".pdf") ? nome.substr(0, nome.size() - 4) : nome;
         const std::string extensao = nome.size() > base.size() ? ".pdf" : "";
         for (int n = 1;; ++n) {
@@ -449,8 +432,9 @@ std::string GravarExclusivo(const print::TDocument& doc, const std::string& past
                 ::unlink(temporario.c_str());
                 return caminho;
             }
-            if (errno != EEXIST || n >= 10000)
-                throw rtl::Exception("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(errno));
+            const int erro = errno;
+            if (erro != EEXIST || n >= 10000)
+                throw rtl::Exception("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(erro));
         }
     } catch (...) {
         ::unlink(temporario.c_str());

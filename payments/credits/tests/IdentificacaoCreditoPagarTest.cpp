@@ -82,6 +82,24 @@ TEST_F(CreditoFornecedor, TheCreditIsIdentifiedWhenTheNetsMeetItToTheCent) {
     }
 }
 
+TEST_F(CreditoFornecedor, WhatIsPendingIsTheCreditLessTheNetsIdentified) {
+    TituloVale(60);
+    Detalhe([&](TFormDriver& d, TF_IdentificacaoCreditoPagarDetalhe& f) {
+        Baixa(d, "46001");
+        EXPECT_EQ(f.lbTotal->Caption(), "60,00");
+        // the detail's header shows it at once
+        EXPECT_DOUBLE_EQ(f.Credito().FieldByName("VALOR_PENDENTE").AsFloat(), 40);
+        EXPECT_FALSE(f.Credito().UpdatesPending());
+        d.Close();
+    });
+    EXPECT_FALSE(Identificado());
+    // the list reads its row again from the database
+    EXPECT_DOUBLE_EQ(lista_->Q_Credito->FieldByName("VALOR_PENDENTE").AsFloat(), 40);
+    TFormDriver(*lista_).Click("b_executa");
+    ASSERT_TRUE(lista_->Q_Credito->Locate("ID_CREDITO_PAGAR", Variant(8390)));
+    EXPECT_DOUBLE_EQ(lista_->Q_Credito->FieldByName("VALOR_PENDENTE").AsFloat(), 40);
+}
+
 TEST_F(CreditoFornecedor, ATitleOfAnotherCurrencyIsRefused) {
     Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
     Detalhe([&](TFormDriver& d, TF_IdentificacaoCreditoPagarDetalhe& f) {

@@ -1268,9 +1268,7 @@ private:
             sqlite3_finalize(st);
             ExecDirect(db_, "PRAGMA writable_schema = OFF");
             // a new schema version: this handle and every other reads the tables again
-            Check(db_, sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1, &st, nullptr));
-            const int64_t version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-            sqlite3_finalize(st);
+            const int64_t version = std::max(MainSchemaVersion(), 0);
             ExecDirect(db_, "PRAGMA main.schema_version = " + std::to_string(version + 1));
             // read now, so that nothing prepared meanwhile sees the old tables
             ExecDirect(db_, "SELECT 1 FROM main.sqlite_schema LIMIT 1");
@@ -1293,14 +1291,18 @@ private:
         return link_.empty() ? "(SELECT name, type FROM sqlite_master UNION ALL SELECT name, type FROM sqlite_temp_master)"
                              : "\"" + link_ + "\".sqlite_schema";
     }
-    int TempSchemaVersion() {
-        if (!versionStatement_)
-            Check(db_, sqlite3_prepare_v3(db_, "PRAGMA temp.schema_version", -1, SQLITE_PREPARE_PERSISTENT,
-                                          &versionStatement_, nullptr));
-        const int version = sqlite3_step(versionStatement_) == SQLITE_ROW ? sqlite3_column_int(versionStatement_, 0) : -1;
-        sqlite3_reset(versionStatement_);
+    // A schema's version ("PRAGMA main.schema_version" or temp's), which every
+    // change of that schema moves on; -1 when it cannot be read. Asked before
+    // many statements, so read by a statement kept prepared.
+    int SchemaVersion(sqlite3_stmt*& statement, const char* pragma) {
+        if (!statement)
+            Check(db_, sqlite3_prepare_v3(db_, pragma, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+        const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_reset(statement);
         return version;
     }
+    int TempSchemaVersion() { return SchemaVersion(versionStatement_, "PRAGMA temp.schema_version"); }
+    int MainSchemaVersion() { return SchemaVersion(mainVersionStatement_, "PRAGMA main.schema_version"); }
     // The handle's own triggers, or those an older file keeps for the table.
     bool HasTypeTriggers(const std::string& table) {
         sqlite3_stmt* st = nullptr;
@@ -1389,15 +1391,6 @@ private:
         sqlite3_finalize(s);
         return cols;
     }
-    int MainSchemaVersion() {
-        if (!mainVersionStatement_)
-            Check(db_, sqlite3_prepare_v3(db_, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT,
-                                          &mainVersionStatement_, nullptr));
-        const int version =
-            sqlite3_step(mainVersionStatement_) == SQLITE_ROW ? sqlite3_column_int(mainVersionStatement_, 0) : -1;
-        sqlite3_reset(mainVersionStatement_);
-        return version;
-    }
     bool IsDateColumn(const std::string& table, const std::string& column) {
         const TableColumns& cols = ColumnsOf(table);
         for (const auto& [name, type] : cols.declared)
@@ -1418,6 +1411,8 @@ private:
             if (name == column) return type;
         return "";
     }
+    // SQLite's own rule for names: only ASCII letters fold ("AÇÃO" and "ação"
+    // are two columns to it), where rtl::SameText folds accented ones too.
     static bool SameAscii(const std::string& a, const std::string& b) {
         return a.size() == b.size() && sqlite3_strnicmp(a.c_str(), b.c_str(), static_cast<int>(a.size())) == 0;
     }

@@ -34,20 +34,7 @@ RoutineRegistry& Routines() {
     return registry;
 }
 
-std::string ConfiguredRolePassword() {
-    if (const char* env = std::getenv("KORVA_ROLE_PASSWORD")) return env;
-    if (const char* file = std::getenv("KORVA_ROLE_PASSWORD_FILE")) {
-        rtl::CheckPrivateFile("KORVA_ROLE_PASSWORD_FILE", file);
-        std::ifstream in(file);
-        std::string line;
-        if (in && std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            return line;
-        }
-        throw rtl::EDatabaseError("The role password file cannot be read");
-    }
-    return "KORVA";
-}
+std::string ConfiguredRolePassword() { return rtl::Setting("KORVA_ROLE_PASSWORD").value_or("KORVA"); }
 
 std::string RolePasswordForStatement() {
     const std::string password = ConfiguredRolePassword();

@@ -113,9 +113,9 @@ private:
 // The module's registry (routine definitions are code, never connection state).
 RoutineRegistry& Routines();
 
-// Where the role password comes from: the environment variable
-// KORVA_ROLE_PASSWORD, else the first line of the file named by
-// KORVA_ROLE_PASSWORD_FILE, else the built-in default "KORVA".
+// The role password: the setting KORVA_ROLE_PASSWORD (rtl::Setting: the
+// environment variable, else the file KORVA_ROLE_PASSWORD_FILE names), else
+// the built-in default "KORVA".
 std::string ConfiguredRolePassword();
 // The configured role password as it may stand in "SET ROLE ... IDENTIFIED
 // BY": letters and digits only (it goes into the statement's text), else an

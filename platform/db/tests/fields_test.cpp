@@ -77,6 +77,46 @@ TEST_F(Payments, IntegerReadingsOfFloatsAndTexts) {
     }
 }
 
+TEST(IntegerField, ValuesAssignedAreWholeNumbersRoundedHalfToEven) {
+    TClientDataSet cds{"Q_Parcela"};
+    cds.AddField("PARCELA", ftInteger);
+    cds.AddField("VALOR", ftFloat);
+    cds.CreateDataSet();
+    cds.Append();
+    struct Case {
+        const char* name;
+        rtl::Variant value;
+        const char* stored;  // or the error's text
+    } cases[] = {
+        {"a double half way", rtl::Variant(2.5), "2"},
+        {"a double half way up", rtl::Variant(3.5), "4"},
+        {"a negative double", rtl::Variant(-2.5), "-2"},
+        {"a text with blanks", rtl::Variant(std::string(" 25 ")), "25"},
+        {"a text with decimals", rtl::Variant(std::string("2,5")),
+         "'2,5' is not a valid integer value for field 'PARCELA'"},
+        {"a double past 64 bits", rtl::Variant(1e19), "'1E19' is not a valid integer value for field 'PARCELA'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stored;
+        try {
+            cds.FieldByName("PARCELA").SetValue(c.value);
+            stored = cds.FieldByName("PARCELA").AsString();
+        } catch (const rtl::EConvertError& e) {
+            stored = e.what();
+        }
+        EXPECT_EQ(stored, c.stored);
+    }
+    // a float field read as a whole number follows the same rule
+    cds.FieldByName("VALOR").SetAsFloat(1e19);
+    try {
+        cds.FieldByName("VALOR").AsLargeInt();
+        ADD_FAILURE() << "read";
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'1E19' is not a valid integer value for field 'VALOR'");
+    }
+}
+
 TEST_F(Payments, GetTextHandlerShowsAndEditMaskStays) {
     TField& valor = cds.FieldByName("VALOR");
     EXPECT_EQ(valor.DisplayText(), "1234,5");

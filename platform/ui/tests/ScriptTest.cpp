@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Script.h"
 #include "platform/ui/tests/TestForms.h"
@@ -118,6 +121,43 @@ protected:
         Application().FreeComponent(f);
     }
 };
+
+TEST_F(ScriptRun, QuestionsAskedWhileTheCheckFindsAProblemAreWarned) {
+    // a source that keeps the warnings, as the libraries' watched scripts do
+    struct Watched : TListCommandSource {
+        using TListCommandSource::TListCommandSource;
+        std::function<std::string()> check;
+        std::vector<std::string> warnings;
+        void Keep(std::string w) {
+            if (!w.empty()) warnings.push_back(std::move(w));
+        }
+        void Asking(const TDialogRequest* request) override { Keep(WarningWhileAsking(check, request)); }
+        void ShowingModal(const TCustomForm& form) override { Keep(WarningWhileAsking(check, form)); }
+    };
+    struct Caso {
+        const char* nome;
+        std::function<std::string()> check;
+        std::vector<std::string> warnings;
+    } casos[] = {
+        {"no check", nullptr, {}},
+        {"the check finds nothing", [] { return std::string(); }, {}},
+        {"a write transaction held",
+         [] { return std::string("a question asked inside a write transaction"); },
+         {"a question asked inside a write transaction: the form F_TresCampos",
+          "a question asked inside a write transaction: [Confirmation] Confirmation: Deseja sair? (Yes/No)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Watched source(ParseScript("key Esc\nanswer Yes\n"));
+        source.check = c.check;
+        std::ostringstream out;
+        TScriptRunner runner(source, out);
+        TModalResult result = mrNone;
+        EXPECT_TRUE(runner.Run([&] { OpenScreen(&result); })) << out.str();
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(source.warnings, c.warnings);
+    }
+}
 
 TEST_F(ScriptRun, GoldenOutput) {
     const std::string script = ReadFile("tests/scripts/tres_campos.script");

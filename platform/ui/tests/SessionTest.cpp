@@ -328,6 +328,22 @@ TEST_F(SessionTest, ColoursFontsAndPicturesOfTheControlsGoWithTheirState) {
     EXPECT_FALSE(Control(state, "Desconhecida")->contains("picture"));
 }
 
+TEST_F(SessionTest, APictureThatCannotBeWrittenIsLoggedAndNotSent) {
+    Folder scratch;
+    const std::filesystem::path missing = scratch.path / "falta";
+    Files files("state\n");
+    TScreenSession session(files.in, files.out, missing.string());
+    session.Run([&] { Application().CreateForm<TF_Aparencia>("F_Aparencia").Show(); });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 2u);
+    for (const json& state : states) {
+        EXPECT_FALSE(Control(state, "Logo")->contains("picture"));
+        // tried again with every state, never sent half-written
+        EXPECT_EQ(state["log"], json::parse(R"(["error: the picture of Logo could not be written"])"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(SessionTest, EachRowSendsWhatTheGridsDrawEventPaintsOnItWithoutScrolling) {
     Files files("row DBGrid1 2\n");
     TScreenSession session(files.in, files.out, ".");
