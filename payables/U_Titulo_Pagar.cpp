@@ -160,18 +160,19 @@ std::string RamoOrdemVenda(const std::string& n, const std::string& ligacaoNota)
 // rows there, and a title without any costs one lookup in the grouped set.
 std::string ContagemPorTitulo(const std::string& n, const std::string& tabela, const std::string& alias,
                               const std::string& contagens, const std::string& condicao, const std::string& nome) {
-    return "  LEFT JOIN (SELECT " + alias + ".SEQUENCIAL_TITULO_PAGAR, " + contagens + "\n" +
+    return "  LEFT JOIN (SELECT " + alias + ".SEQUENCIAL_TITULO_PAGAR" + (contagens.empty() ? "" : ", " + contagens) +
+           "\n" +
            TitulosDaPesquisa(n, "          JOIN " + tabela + " " + alias + " ON " + alias +
                                     ".SEQUENCIAL_TITULO_PAGAR = T" + n + ".SEQUENCIAL_TITULO_PAGAR" + condicao + "\n") +
            "         GROUP BY " + alias + ".SEQUENCIAL_TITULO_PAGAR) " + nome + " ON " + nome +
            ".SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n";
 }
 
-// The latest approval row of a type: its user or its time. ROWNUM cuts
-// before ORDER BY sorts, so the rows are sorted in an inner query first.
-std::string UltimaAprovacao(const std::string& tipo, const std::string& coluna) {
-    return "CASE WHEN APR." + std::string(tipo == "V" ? "VISTOS" : "APROVACOES") +
-           " > 0 THEN (SELECT VALOR FROM (SELECT " + coluna +
+// The latest approval row of a type: its user or its time, looked for only
+// when the title's count of that type is above zero. ROWNUM cuts before
+// ORDER BY sorts, so the rows are sorted in an inner query first.
+std::string UltimaAprovacao(const std::string& tipo, const std::string& contagem, const std::string& coluna) {
+    return "CASE WHEN " + contagem + " > 0 THEN (SELECT VALOR FROM (SELECT " + coluna +
            " VALOR FROM KORVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND "
            "A.TIPO = '" + tipo + "' ORDER BY A.DATA DESC, A.ID_TITULO_PAGAR_APROVACAO DESC) WHERE ROWNUM <= 1) END";
 }
@@ -216,10 +217,10 @@ std::string ColunasCalculadas() {
            "  CASE WHEN T.CODIGO_CLIENTE IS NULL THEN F.TIPO_PESSOA ELSE CLI.TIPO_PESSOA END TIPO_PESSOA_FORNECEDOR,\n"
            "  CASE WHEN T.CODIGO_CLIENTE IS NULL THEN F.CODIGO_FORNECEDOR ELSE CLI.CODIGO_CLIENTE END "
            "CODIGO_CLIENTE_FORNECEDOR,\n"
-           "  " + UltimaAprovacao("V", "A.USUARIO") + " USUARIO_VISTO,\n"
-           "  " + UltimaAprovacao("V", "TO_CHAR(A.DATA, 'DD/MM/YYYY HH24:MI:SS')") + " DATA_VISTO,\n"
-           "  " + UltimaAprovacao("A", "A.USUARIO") + " USUARIO_APROVACAO,\n"
-           "  " + UltimaAprovacao("A", "TO_CHAR(A.DATA, 'DD/MM/YYYY HH24:MI:SS')") + " DATA_APROVACAO,\n"
+           "  " + UltimaAprovacao("V", "APR.VISTOS", "A.USUARIO") + " USUARIO_VISTO,\n"
+           "  " + UltimaAprovacao("V", "APR.VISTOS", "TO_CHAR(A.DATA, 'DD/MM/YYYY HH24:MI:SS')") + " DATA_VISTO,\n"
+           "  " + UltimaAprovacao("A", "APR.APROVACOES", "A.USUARIO") + " USUARIO_APROVACAO,\n"
+           "  " + UltimaAprovacao("A", "APR.APROVACOES", "TO_CHAR(A.DATA, 'DD/MM/YYYY HH24:MI:SS')") + " DATA_APROVACAO,\n"
            "  FAV.RAZAO_SOCIAL RAZAO_FAVORECIDO,\n"
            "  EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, LOC.RAZAO_SOCIAL RAZAO_SOCIAL_LOCAL,\n"
            "  BCO.NOME NOME_BANCO,\n"
@@ -309,10 +310,9 @@ std::string SqlMontado() {
                            "COUNT(CASE WHEN A.TIPO = 'A' THEN 1 END) APROVACOES, "
                            "COUNT(CASE WHEN A.TIPO = 'V' THEN 1 END) VISTOS",
                            "", "APR");
-    s += ContagemPorTitulo("5", "KORVA_FIN.PAGAMENTO_TITULO", "PG", "COUNT(*) PAGAMENTOS", "", "PAG");
-    s += ContagemPorTitulo("6", "KORVA_FIN.TITULO_PAGAR_MODALIDADE", "M", "COUNT(*) MODALIDADES", "", "MODS");
-    s += ContagemPorTitulo("7", "KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO", "IP", "COUNT(*) REMESSAS",
-                           " AND IP.RETORNO IS NULL", "RET");
+    s += ContagemPorTitulo("5", "KORVA_FIN.PAGAMENTO_TITULO", "PG", "", "", "PAG");
+    s += ContagemPorTitulo("6", "KORVA_FIN.TITULO_PAGAR_MODALIDADE", "M", "", "", "MODS");
+    s += ContagemPorTitulo("7", "KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO", "IP", "", " AND IP.RETORNO IS NULL", "RET");
     s += ContagemPorTitulo("8", "KORVA_FIN.CONTRATO_CAMBIO", "X", "COUNT(*) CONTRATOS", "", "CTR");
     s += "WHERE T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n"
          "  AND T.CODIGO_EMPRESA_LOCAL IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n";

@@ -144,82 +144,102 @@ std::string RamosOrdemVenda(bool filtros) {
                           "", filtros);
 }
 
+// The open-titles list. The titles that pass the conditions are chosen first
+// (A) with what the totals and the currency ranks need: the totals are one
+// pass over them and the ranks come from their few currencies, instead of
+// window passes over every row; every other column is read once per chosen
+// title afterwards.
 std::string TextoTituloAberto() {
+    const std::string escolhidos =
+        std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_INDICE, C.MOEDA_ESTRANGEIRA1,\n") +
+        "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
+        "                          WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+        "                            AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END TIPO_VALOR_ABERTO,\n"
+        "       CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
+        "            THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE) END VALOR_INDICE,\n"
+        "       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE,\n"
+        "           CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END) VALOR_ABERTO_1,\n"
+        "       0 VALOR_ABERTO_2,\n"
+        "       KORVA_FIN.DIAS_ATRASO(T.DATA_VENCIMENTO_ORIGINAL, SYSDATE) DIAS_ATRASO\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+        "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+        "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
+        "  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
+        " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
+        "   AND (NVL(C.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
+        "        OR T.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR T.DATA_APROVACAO_PAGTO IS NOT NULL)\n";
     const std::string valorAberto =
-        "CASE WHEN V.TIPO_VALOR_ABERTO = 1 THEN V.VALOR_ABERTO_1 ELSE V.VALOR_ABERTO_2 * V.VALOR_INDICE END";
-    const std::string diasAtraso = "KORVA_FIN.DIAS_ATRASO(V.DATA_VENCIMENTO_ORIGINAL, SYSDATE)";
+        "CASE WHEN A0.TIPO_VALOR_ABERTO = 1 THEN A0.VALOR_ABERTO_1 ELSE A0.VALOR_ABERTO_2 * A0.VALOR_INDICE END";
     return
-        "SELECT /* PRG # 3739 */ W.*,\n"
-        "       SUM(CASE WHEN W.CODIGO_INDICE = NVL(W.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE W.VALOR_ABERTO END) OVER () "
-        "VALOR_TOTAL_ABERTO_NAC,\n"
-        "       SUM(CASE WHEN W.CODIGO_INDICE = NVL(W.MOEDA_ESTRANGEIRA1, 0) THEN W.VALOR_ABERTO ELSE 0 END) OVER () "
-        "VALOR_TOTAL_ABERTO_EST1,\n"
-        "       MAX(W.ORDEM_INDICE) OVER () INDICES_SELECIONADOS\n"
-        "  FROM (SELECT 0 SELECIONADO, V.*, " + valorAberto + " VALOR_ABERTO,\n"
-        "               " + diasAtraso + " DIAS_ATRASO,\n"
-        "               V.MORA_DIARIA_TITULO * V.VALOR_INDICE MORA_DIARIA,\n"
-        "               " + diasAtraso + " * V.MORA_DIARIA_TITULO * V.VALOR_INDICE VALOR_MORA,\n"
-        "               DENSE_RANK() OVER (ORDER BY V.CODIGO_INDICE) ORDEM_INDICE\n"
-        "          FROM (SELECT DECODE(T.ORIGEM, 'M', 'Notas de Entradas', 'T', 'Contratos', 'A', 'Adiantamento', 'D',\n"
-        "                              'Outras Despesas', 'P', 'Previsões', 'C', 'Acadêmico', 'O', 'Conversões', 'L',\n"
-        "                              'Folha Pagamento', '') DESCRICAO_ORIGEM,\n"
-        "                       T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_ESPECIE, T.NUMERO_TITULO,\n"
-        "                       SUBSTR(KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR), 1, 40) DESCRICAO,\n"
-        "                       T.DATA_VENCIMENTO, I.CIFRA, T.VALOR,\n"
-        "                       CASE WHEN NVL(T.CODIGO_INDICE, 0) <> NVL(C.MOEDA_NACIONAL, 0)\n"
-        "                             AND NVL(T.CODIGO_INDICE, 0) <> NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
-        "                            THEN CN.CIFRA || ' ' || TO_CHAR(KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE), "
+        "WITH A AS (SELECT A0.*, " + valorAberto + " VALOR_ABERTO FROM (" + escolhidos + ") A0),\n"
+        "     R AS (SELECT D.CODIGO_INDICE, DENSE_RANK() OVER (ORDER BY D.CODIGO_INDICE) ORDEM_INDICE\n"
+        "             FROM (SELECT DISTINCT A.CODIGO_INDICE FROM A) D)\n"
+        "SELECT /* PRG # 3739 */ W.*\n" +
+        "  FROM (SELECT 0 SELECIONADO,\n"
+        "       DECODE(T.ORIGEM, 'M', 'Notas de Entradas', 'T', 'Contratos', 'A', 'Adiantamento', 'D',\n"
+        "              'Outras Despesas', 'P', 'Previsões', 'C', 'Acadêmico', 'O', 'Conversões', 'L',\n"
+        "              'Folha Pagamento', '') DESCRICAO_ORIGEM,\n"
+        "       T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_ESPECIE, T.NUMERO_TITULO,\n"
+        "       SUBSTR(KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR), 1, 40) DESCRICAO,\n"
+        "       T.DATA_VENCIMENTO, I.CIFRA, T.VALOR,\n"
+        "       CASE WHEN NVL(T.CODIGO_INDICE, 0) <> NVL(C.MOEDA_NACIONAL, 0)\n"
+        "             AND NVL(T.CODIGO_INDICE, 0) <> NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
+        "            THEN CN.CIFRA || ' ' || TO_CHAR(KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE), "
         "'FM9990D000') END COTACAO_DIA,\n"
-        "                       OV.NUMERO_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE,\n"
-        "                       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
-        "                                          WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-        "                                            AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END TIPO_VALOR_ABERTO,\n"
-        "                       T.CODIGO_FORNECEDOR, T.CODIGO_EMPENHO, T.DATA_BAIXA, T.VALOR_PAGO, T.CODIGO_TIPO_BAIXA,\n"
-        "                       T.CODIGO_BANCO, B.NOME DESCRICAO_BANCO,\n"
-        "                       CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
-        "                            THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE) END VALOR_INDICE,\n"
-        "                       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE,\n"
-        "                           CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END) VALOR_ABERTO_1,\n"
-        "                       0 VALOR_ABERTO_2,\n"
-        "                       KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE) ENCARGOS_PAGOS,\n"
-        "                       T.DESCONTO, T.TIPO_DESCONTO, T.DATA_DESCONTO, NVL(T.DESCONTO_DIARIO, 0) DESCONTO_DIARIO,\n"
-        "                       NVL(T.ABATIMENTO, 0) ABATIMENTO, T.DESPESAS, NVL(T.VALOR_JUROS, 0) VALOR_JUROS, T.MULTA,\n"
-        "                       NVL(T.MORA_DIARIA, 0) MORA_DIARIA_TITULO, T.ORIGEM, T.DATA_APROVACAO_PAGTO,\n"
-        "                       T.CODIGO_EMPRESA_LOCAL, T.DATA_VENCIMENTO_ORIGINAL, T.CODIGO_INDICE,\n"
-        "                       T.DATA_FECHAMENTO_CAMBIO, T.VALOR_FECHAMENTO_CAMBIO, I.MASCARA, T.TAXA_BOLETO,\n"
-        "                       NVL(T.PAGAMENTO_ANTECIPADO_LIBERADO, 0) PAGAMENTO_ANTECIPADO_LIBERADO,\n"
-        "                       F.CGC CGC_FORNECEDOR,\n"
-        "                       EM.CODIGO_MULTA CODIGO_MULTA_EMPRESA, EM.CODIGO_MORA_DIARIA CODIGO_MORA_DIARIA_EMPRESA,\n"
-        "                       EM.CODIGO_DESPESA CODIGO_DESPESA_EMPRESA, EM.CODIGO_DESCONTO CODIGO_DESCONTO_EMPRESA,\n"
-        "                       EM.CODIGO_ABATIMENTO CODIGO_ABATIMENTO_EMPRESA,\n"
-        "                       C.MOEDA_NACIONAL, C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CONTA_MOEDA_INTERNACIONAL,\n"
-        "                       C.OBRIGATORIO_ACEITE_PAGAMENTO, CN.CIFRA CIFRA_NACIONAL, CE.CIFRA CIFRA_ESTRANG1,\n"
-        "                       NVL(T.CODIGO_INDICE, C.MOEDA_NACIONAL) INDICE_VLR_ABERTO,\n"
-        "                       :FORNECEDOR P_FORNECEDOR, :VENCIMENTO P_VENCIMENTO, :CHAVE P_CHAVE, :INICIAL P_INICIAL,\n"
-        "                       :FINAL P_FINAL, :codigoRetencao P_RETENCAO, :CODIGO_GRUPO_EMPENHO CODIGO_GRUPO_EMPENHO\n"
-        "                  FROM KORVA_FIN.TITULO_PAGAR T\n"
-        "                  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-        "                  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
-        "                  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
-        "                  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
-        "                  CROSS JOIN KORVA.CONFIG_KORVA C\n"
-        "                  LEFT JOIN KORVA_FIN.INDICE CN ON CN.CODIGO_INDICE = C.MOEDA_NACIONAL\n"
-        "                  LEFT JOIN KORVA_FIN.INDICE CE ON CE.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1\n"
-        "                  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-        "                  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
-        "                  LEFT JOIN (SELECT X.SEQUENCIAL_TITULO_PAGAR,\n"
-        "                                    CAST(WM_CONCAT(DISTINCT X.NUMERO_ORDEM_VENDA) AS VARCHAR2(100)) NUMERO_ORDEM_VENDA,\n"
-        "                                    CAST(WM_CONCAT(DISTINCT X.NUMERO_REFERENCIA_FRIGORIFICO) AS VARCHAR2(100))\n"
-        "                                        NUMERO_REFERENCIA_FRIGORIFICO,\n"
-        "                                    CAST(WM_CONCAT(DISTINCT X.NUMERO_REFERENCIA_CLIENTE) AS VARCHAR2(100))\n"
-        "                                        NUMERO_REFERENCIA_CLIENTE\n"
-        "                               FROM (" + RamosOrdemVenda(true) + ") X\n"
-        "                              GROUP BY X.SEQUENCIAL_TITULO_PAGAR) OV\n"
-        "                    ON OV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-        "                 WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
-        "               ) V\n"
-        "         WHERE NVL(V.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
-        "            OR V.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR V.DATA_APROVACAO_PAGTO IS NOT NULL) W\n"
+        "       OV.NUMERO_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE,\n"
+        "       K.TIPO_VALOR_ABERTO,\n"
+        "       T.CODIGO_FORNECEDOR, T.CODIGO_EMPENHO, T.DATA_BAIXA, T.VALOR_PAGO, T.CODIGO_TIPO_BAIXA,\n"
+        "       T.CODIGO_BANCO, B.NOME DESCRICAO_BANCO,\n"
+        "       K.VALOR_INDICE, K.VALOR_ABERTO_1, K.VALOR_ABERTO_2,\n"
+        "       KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE) ENCARGOS_PAGOS,\n"
+        "       T.DESCONTO, T.TIPO_DESCONTO, T.DATA_DESCONTO, NVL(T.DESCONTO_DIARIO, 0) DESCONTO_DIARIO,\n"
+        "       NVL(T.ABATIMENTO, 0) ABATIMENTO, T.DESPESAS, NVL(T.VALOR_JUROS, 0) VALOR_JUROS, T.MULTA,\n"
+        "       NVL(T.MORA_DIARIA, 0) MORA_DIARIA_TITULO, T.ORIGEM, T.DATA_APROVACAO_PAGTO,\n"
+        "       T.CODIGO_EMPRESA_LOCAL, T.DATA_VENCIMENTO_ORIGINAL, T.CODIGO_INDICE,\n"
+        "       T.DATA_FECHAMENTO_CAMBIO, T.VALOR_FECHAMENTO_CAMBIO, I.MASCARA, T.TAXA_BOLETO,\n"
+        "       NVL(T.PAGAMENTO_ANTECIPADO_LIBERADO, 0) PAGAMENTO_ANTECIPADO_LIBERADO,\n"
+        "       F.CGC CGC_FORNECEDOR,\n"
+        "       EM.CODIGO_MULTA CODIGO_MULTA_EMPRESA, EM.CODIGO_MORA_DIARIA CODIGO_MORA_DIARIA_EMPRESA,\n"
+        "       EM.CODIGO_DESPESA CODIGO_DESPESA_EMPRESA, EM.CODIGO_DESCONTO CODIGO_DESCONTO_EMPRESA,\n"
+        "       EM.CODIGO_ABATIMENTO CODIGO_ABATIMENTO_EMPRESA,\n"
+        "       C.MOEDA_NACIONAL, C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CONTA_MOEDA_INTERNACIONAL,\n"
+        "       C.OBRIGATORIO_ACEITE_PAGAMENTO, CN.CIFRA CIFRA_NACIONAL, CE.CIFRA CIFRA_ESTRANG1,\n"
+        "       NVL(T.CODIGO_INDICE, C.MOEDA_NACIONAL) INDICE_VLR_ABERTO,\n"
+        "       :FORNECEDOR P_FORNECEDOR, :VENCIMENTO P_VENCIMENTO, :CHAVE P_CHAVE, :INICIAL P_INICIAL,\n"
+        "       :FINAL P_FINAL, :codigoRetencao P_RETENCAO, :CODIGO_GRUPO_EMPENHO CODIGO_GRUPO_EMPENHO,\n"
+        "       K.VALOR_ABERTO, K.DIAS_ATRASO,\n"
+        "       NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE MORA_DIARIA,\n"
+        "       K.DIAS_ATRASO * NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE VALOR_MORA,\n"
+        "       K.ORDEM_INDICE, K.VALOR_TOTAL_ABERTO_NAC, K.VALOR_TOTAL_ABERTO_EST1, K.INDICES_SELECIONADOS\n"
+        "  FROM (SELECT A.*, R.ORDEM_INDICE, S.VALOR_TOTAL_ABERTO_NAC, S.VALOR_TOTAL_ABERTO_EST1, S.INDICES_SELECIONADOS\n"
+        "          FROM A\n"
+        "          JOIN R ON R.CODIGO_INDICE = A.CODIGO_INDICE OR (R.CODIGO_INDICE IS NULL AND A.CODIGO_INDICE IS NULL)\n"
+        "         CROSS JOIN (SELECT SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE A.VALOR_ABERTO END)\n"
+        "                                VALOR_TOTAL_ABERTO_NAC,\n"
+        "                            SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN A.VALOR_ABERTO ELSE 0 END)\n"
+        "                                VALOR_TOTAL_ABERTO_EST1,\n"
+        "                            (SELECT MAX(R.ORDEM_INDICE) FROM R) INDICES_SELECIONADOS\n"
+        "                       FROM A) S) K\n"
+        "  CROSS JOIN KORVA_FIN.TITULO_PAGAR T\n"
+        "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+        "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+        "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
+        "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
+        "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
+        "  LEFT JOIN KORVA_FIN.INDICE CN ON CN.CODIGO_INDICE = C.MOEDA_NACIONAL\n"
+        "  LEFT JOIN KORVA_FIN.INDICE CE ON CE.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1\n"
+        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+        "  LEFT JOIN (SELECT X.SEQUENCIAL_TITULO_PAGAR,\n"
+        "                    CAST(WM_CONCAT(DISTINCT X.NUMERO_ORDEM_VENDA) AS VARCHAR2(100)) NUMERO_ORDEM_VENDA,\n"
+        "                    CAST(WM_CONCAT(DISTINCT X.NUMERO_REFERENCIA_FRIGORIFICO) AS VARCHAR2(100))\n"
+        "                        NUMERO_REFERENCIA_FRIGORIFICO,\n"
+        "                    CAST(WM_CONCAT(DISTINCT X.NUMERO_REFERENCIA_CLIENTE) AS VARCHAR2(100))\n"
+        "                        NUMERO_REFERENCIA_CLIENTE\n"
+        "               FROM (" + RamosOrdemVenda(true) + ") X\n"
+        "              GROUP BY X.SEQUENCIAL_TITULO_PAGAR) OV\n"
+        "    ON OV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = K.SEQUENCIAL_TITULO_PAGAR) W\n"
         " ORDER BY W.DATA_VENCIMENTO, W.SEQUENCIAL_TITULO_PAGAR";
 }
 
@@ -748,7 +768,11 @@ void TF_Pagamento_Titulo_Novo::LigaParametros(db::TQuery& q, bool lista) {
 
 void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
     Q_Auxiliar->Close();
-    Q_Auxiliar->Open();
+    // Its rows are walked only for the species check; otherwise its blocks
+    // and parameters, as its opening sets them, serve the block below alone
+    // (reading 100,000 titles once more only for that took 0.4 s).
+    if (verificaEspecie) Q_Auxiliar->Open();
+    else Q_Titulo_AbertoBeforeOpen(*Q_Auxiliar);
     // Every title of the selection gets its own currency as its settlement
     // currency, all in one block: a block and a commit per title made a
     // search of thousands of titles take seconds.

@@ -186,22 +186,6 @@ rtl::Variant TextoOuNulo(const db::TField& f) {
     return t.empty() ? rtl::Variant::Null() : rtl::Variant(t);
 }
 
-// The work of a write-off in one write transaction of banco; on a failure
-// rolled back, then desfaz (what the work left in memory) and the failure
-// passed on.
-void EmTransacao(db::TDatabase& banco, const std::function<void()>& trabalho,
-                 const std::function<void()>& desfaz = {}) {
-    if (!banco.InTransaction()) banco.StartTransaction();
-    try {
-        trabalho();
-        banco.Commit();
-    } catch (...) {
-        if (banco.InTransaction()) banco.Rollback();
-        if (desfaz) desfaz();
-        throw;
-    }
-}
-
 // The current line's values, bound by name on the block.
 void LigaLinha(db::TQuery& q, db::TDataSet& l) {
     q.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(Num(l.FieldByName("SEQUENCIAL_TITULO_PAGAR")));
@@ -290,7 +274,7 @@ void TF_Pagamento_Titulo_Novo::LiquidacaoCancelamento(const TContasPadrao& conta
         q.ParamByName("DATA_BASE").SetAsDateTime(rtl::DateOf(DateEdit3->Date()));
         const std::string pdf = RelatorioLiquidacaoPdf(titulo);
         q.ParamByName("RELATORIO_LIQUIDACAO").SetAsBlob(rtl::Blob(pdf.begin(), pdf.end()));
-        EmTransacao(banco, [&] { q.ExecSQL(); });
+        db::InWriteTransaction(banco, [&] { q.ExecSQL(); });
     } else {
         // 9. the direct settlement: the final line, the settlement row and its effected payment
         db::TQuery q("Q_LiquidaCancelamento");
@@ -305,7 +289,7 @@ void TF_Pagamento_Titulo_Novo::LiquidacaoCancelamento(const TContasPadrao& conta
                 ? 1
                 : 0);
         db::TQuery& f = *Q_Transacao;
-        EmTransacao(
+        db::InWriteTransaction(
             banco,
             [&] {
                 f.Close();

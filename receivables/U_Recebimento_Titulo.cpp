@@ -42,21 +42,6 @@ int64_t Executa(const std::string& sql, const Parametros& parametros = {}) {
     return q.RowsAffected();
 }
 
-// One write transaction, or the caller's when one is active.
-template <class F>
-void EmTransacao(F&& f) {
-    db::TDatabase& banco = Banco();
-    const bool propria = !banco.InTransaction();
-    if (propria) banco.StartTransaction();
-    try {
-        f();
-        if (propria) banco.Commit();
-    } catch (...) {
-        if (propria && banco.InTransaction()) banco.Rollback();
-        throw;
-    }
-}
-
 double Cents(int64_t c) { return static_cast<double>(c) / 100.0; }
 
 // A title received meanwhile by another user stops the receipt before anything is written.
@@ -332,7 +317,7 @@ void ExcluiLinha(double Titulo) {
 }
 
 void GravaRecebimentoFatura(const TLinhaRecebimento& Linha) {
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         VerificaTitulosAbertos({Linha.Titulo});
         Parametros p = ColunasLinha(Linha);
         p.push_back({"observacao", Variant(Linha.Observacao)});
@@ -348,7 +333,7 @@ double ConfirmaCreditoBancario(const TCreditoBancario& C) {
     const std::vector<TLinhaRecebimento> linhas = LeLinhas();
     if (linhas.empty()) throw ERecebimento("Dados inválidos ! Processo Cancelado.");
     double movimento = 0;
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         VerificaTitulosAbertos(TitulosDasLinhas(linhas));
         if (C.DocumentoSequencial) {
             auto usado = Consulta("SELECT 1 FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_CONTA_CORRENTE = :conta "
@@ -402,7 +387,7 @@ void ConfirmaCheques(const std::vector<double>& Cheques) {
     if (rtl::AmountToCents(TotalLiquido(linhas)) != cheques)
         throw ERecebimento("Valores do(s) Recebimento(s) e do(s) Cheque(s) não podem ser diferentes !\nProcessamento "
                            "Cancelado.");
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         VerificaTitulosAbertos(TitulosDasLinhas(linhas));
         for (const TLinhaRecebimento& l : linhas) {
             const double id = ProximoSequencial("KORVA_FIN.SQ_RECEBIMENTO_TITULO_CHEQUE");
@@ -422,7 +407,7 @@ void ConfirmaCheques(const std::vector<double>& Cheques) {
 }
 
 void CancelaCheques(const std::vector<double>& Cheques) {
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         for (double c : Cheques)
             Executa("BEGIN KORVA_FIN.PKG_CHEQUE_PRE.EXCLUIR(:cheque); END;", {{"cheque", Variant(c)}});
     });
@@ -453,7 +438,7 @@ double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vec
         throw ERecebimento("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\nProcessamento "
                            "Cancelado.");
     double conversao = 0;
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         VerificaTitulosAbertos(TitulosDasLinhas(linhas));
         conversao = ProximoSequencial("KORVA_FIN.SQ_CONVERSAO_RECEBER");
         Executa("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE, USUARIO) "
@@ -484,7 +469,7 @@ double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vec
 }
 
 void CancelaConversao(const std::vector<double>& NovosTitulos) {
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         for (double t : NovosTitulos)
             Executa("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {{"t", Variant(t)}});
     });
@@ -512,7 +497,7 @@ std::vector<double> Titulos(const std::string& sql, double chave) {
 
 void CancelaRecebimento(TTipoRecebimento Tipo, double Chave, int PermiteCancelar) {
     ExigePermissao(PermiteCancelar);
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         std::vector<double> titulos;
         switch (Tipo) {
             case TTipoRecebimento::Fatura:
@@ -555,7 +540,7 @@ void CancelaRecebimento(TTipoRecebimento Tipo, double Chave, int PermiteCancelar
 
 void RetiraTituloCredito(double Movimento, double Titulo, int PermiteCancelar) {
     ExigePermissao(PermiteCancelar);
-    EmTransacao([&] {
+    db::InWriteTransaction(Banco(), [&] {
         Executa("DELETE FROM KORVA_FIN.RECEBIMENTO_TITULO RT WHERE RT.SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
                 "AND RT.SEQUENCIAL_TITULO_RECEBER = :titulo",
                 {{"movimento", Variant(Movimento)}, {"titulo", Variant(Titulo)}});

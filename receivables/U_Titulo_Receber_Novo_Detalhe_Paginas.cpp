@@ -1314,16 +1314,7 @@ void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(ui::TObject* Sender) {
     }
     if (Q_Observacao->Active()) {
         // the rows are written in the title's transaction
-        db::TDatabase& banco = *Q_Observacao->Database();
-        const bool propria = !banco.InTransaction();
-        if (propria) banco.StartTransaction();
-        try {
-            GravaObservacoes();
-            if (propria) banco.Commit();
-        } catch (...) {
-            if (propria && banco.InTransaction()) banco.Rollback();
-            throw;
-        }
+        db::InWriteTransaction(*Q_Observacao->Database(), [&] { GravaObservacoes(); });
         Q_Observacao->CommitUpdates();
     }
     TF_DetailGrid2::B_GravaClick(Sender);

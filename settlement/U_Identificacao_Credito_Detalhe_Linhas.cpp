@@ -131,21 +131,6 @@ void Executa(const std::string& sql, const std::vector<std::pair<const char*, Va
     q.ExecSQL();
 }
 
-// Work inside one write transaction of "Data_Base" (the caller's when open).
-template <class F>
-void EmTransacao(F&& f) {
-    db::TDatabase& banco = *db::TDatabase::Find("Data_Base");
-    const bool propria = !banco.InTransaction();
-    if (propria) banco.StartTransaction();
-    try {
-        f();
-        if (propria) banco.Commit();
-    } catch (...) {
-        if (propria && banco.InTransaction()) banco.Rollback();
-        throw;
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -551,7 +536,7 @@ void TF_Identificacao_Credito_Detalhe::GeraInstrucaoRetirada(const Variant& Titu
     q.ParamByName("t").SetValue(Titulo);
     q.Open();
     if (q.IsEmpty()) return;
-    EmTransacao([&] {
+    db::InWriteTransaction(*db::TDatabase::Find("Data_Base"), [&] {
         Executa("BEGIN korva_fin.pkg_instrucao_titulo.gerar_instrucao_retirada_auto(:sequencial_titulo_receber); END;",
                 {{"sequencial_titulo_receber", Titulo}});
     });
@@ -622,7 +607,7 @@ void TF_Identificacao_Credito_Detalhe::b_baixarClick() {
     ui::TDeferredMessages avisos;
     try {
         PerguntaEmpresaDoTitulo();
-        EmTransacao([&] {
+        db::InWriteTransaction(*db::TDatabase::Find("Data_Base"), [&] {
             Q_Titulo->Append();
             titulo = Q_Titulo->FieldByName("SEQUENCIAL_TITULO_RECEBER").Value();
             forms::GravaEmTransacao(*Q_Titulo, [&](int acao) {
@@ -702,7 +687,7 @@ void TF_Identificacao_Credito_Detalhe::b_excluiClick() {
     if (ui::MessageDlg("Deseja realmente excluir este registro?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) !=
         ui::mrYes)
         return;
-    EmTransacao([&] {
+    db::InWriteTransaction(*db::TDatabase::Find("Data_Base"), [&] {
         Executa(" BEGIN korva_fin.pkg_credito_identificado.EXCLUI_IDENTIFICACAO(:id_recebimento_titulo,"
                 ":id_credito_identificado); END; ",
                 {{"id_recebimento_titulo", t.FieldByName("ID_RECEBIMENTO_TITULO").Value()},

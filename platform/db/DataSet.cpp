@@ -1,9 +1,12 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <utility>
 
 #include "platform/db/FilterExpression.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/db/Names.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -50,6 +53,142 @@ bool Matches(const rtl::Variant& have, const rtl::Variant& want, TLocateOptions 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- records
+
+rtl::Variant TCell::ToVariant() const {
+    ColumnValue v;
+    v.kind = kind;
+    v.size = size;
+    switch (kind) {
+    case Kind::Null: break;
+    case Kind::Integer: v.integer = integer; break;
+    case Kind::Float:
+    case Kind::Date: v.number = number; break;
+    case Kind::Text:
+    case Kind::Blob: v.bytes = bytes; break;
+    }
+    return v.ToVariant();
+}
+
+TRecord::~TRecord() {
+    DropChanges();
+    if (!cells_) return;
+    std::pmr::polymorphic_allocator<rtl::Variant> pool(Resource());
+    for (int i = 0; i < cellCount_; ++i) {
+        TCell& cell = cells_[i];
+        if ((cell.state == TCell::kMade || cell.state == TCell::kArray) && cell.made) pool.delete_object(cell.made);
+    }
+}
+
+const rtl::Variant& TRecord::Value(int slot) const {
+    if (!cells_) return values_[slot];
+    TCell& cell = cells_[slot];
+    switch (cell.state) {
+    case TCell::kCell: {
+        // One Variant for this slot alone: a grid or a summary reading one
+        // column of every row makes no more than that.
+        rtl::Variant* made = std::pmr::polymorphic_allocator<rtl::Variant>(Resource()).new_object<rtl::Variant>(cell.ToVariant());
+        cell.made = made;
+        cell.state = TCell::kMade;
+        return *made;
+    }
+    case TCell::kMade: return *cell.made;
+    case TCell::kArray: break;
+    case TCell::kUnset: {
+        static const rtl::Variant unassigned;
+        return unassigned;
+    }
+    }
+    return values_[slot];
+}
+
+rtl::Variant TRecord::Read(int slot) const {
+    if (!cells_) return values_[slot];
+    const TCell& cell = cells_[slot];
+    switch (cell.state) {
+    case TCell::kCell: return cell.ToVariant();
+    case TCell::kMade: return *cell.made;
+    case TCell::kArray: break;
+    case TCell::kUnset: return rtl::Variant();
+    }
+    return values_[slot];
+}
+
+void TRecord::InArray() const {
+    if (!cells_) return;
+    for (int i = 0; i < cellCount_; ++i) {
+        TCell& cell = cells_[i];
+        if (cell.state == TCell::kCell || cell.state == TCell::kUnset) cell.made = nullptr;
+        // A Variant made for the slot alone follows the slot's value, as
+        // references handed out did when the record held Variants only.
+        if (cell.made) *cell.made = values_[i];
+        cell.state = TCell::kArray;
+    }
+}
+
+void TRecord::Set(int slot, rtl::Variant value) {
+    TCell* cell = cells_ ? &cells_[slot] : nullptr;
+    if (!cell || cell->state == TCell::kArray) {
+        values_[slot] = std::move(value);
+        if (cell && cell->made) *cell->made = values_[slot];
+    } else if (cell->state == TCell::kMade) {
+        *cell->made = std::move(value);
+    } else {
+        cell->made = std::pmr::polymorphic_allocator<rtl::Variant>(Resource()).new_object<rtl::Variant>(std::move(value));
+        cell->state = TCell::kMade;
+    }
+}
+
+const TRowValues& TRecord::Values() const {
+    if (!cells_ || (cellCount_ > 0 && cells_[0].state == TCell::kArray)) return values_;
+    // The record becomes Variants (an edit): a Variant made for a slot stays
+    // where it is for the references handed out.
+    values_.resize(cellCount_);
+    for (int i = 0; i < cellCount_; ++i) values_[i] = Read(i);
+    InArray();
+    return values_;
+}
+
+TRecord::Changes& TRecord::Change() {
+    if (!changes_) changes_ = std::pmr::polymorphic_allocator<Changes>(values_.get_allocator()).new_object<Changes>();
+    return *changes_;
+}
+
+void TRecord::DropChanges() {
+    if (!changes_) return;
+    std::pmr::polymorphic_allocator<Changes>(values_.get_allocator()).delete_object(changes_);
+    changes_ = nullptr;
+}
+
+const TRowValues& TRecord::Original() const {
+    static const TRowValues none;
+    return changes_ ? changes_->original : none;
+}
+
+const std::vector<bool>& TRecord::BlobModified() const {
+    static const std::vector<bool> none;
+    return changes_ ? changes_->blobModified : none;
+}
+
+const std::string& TRecord::UpdateError() const {
+    static const std::string none;
+    return changes_ ? changes_->updateError : none;
+}
+
+void TRecord::SetUpdateError(std::string message) {
+    if (changes_ || !message.empty()) Change().updateError = std::move(message);
+}
+
+void TRecord::ClearOriginal() {
+    if (changes_) changes_->original.clear();
+}
+
+void TRecord::ClearBlobFlags() {
+    if (changes_) changes_->blobModified.clear();
+}
+
+// ---------------------------------------------------------------- dataset
 
 TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
 
@@ -150,33 +289,48 @@ bool TDataSet::HasCalcFields() const {
     return false;
 }
 
-TRecord* TDataSet::ActiveRecord() const {
-    if (cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return nullptr;
-    return rows_[cur_].get();
-}
-
 const rtl::Variant& TDataSet::FieldSlot(const TField& field) const {
     int slot = field.slot_;
-    if ((state_ == dsCalcFields || state_ == dsFilter) && calcValues_) return calcValues_[slot];
+    if ((state_ == dsCalcFields || state_ == dsFilter) && (calcRecord_ || calcValues_)) {
+        if (!calcRecord_) return calcValues_[slot];
+        return slot < calcRecord_->Count() ? calcRecord_->Value(slot) : NullValue();
+    }
     if ((state_ == dsEdit || state_ == dsInsert) && slot < static_cast<int>(editBuffer_.size()))
         return editBuffer_[slot];
     TRecord* r = ActiveRecord();
-    if (!r || slot >= static_cast<int>(r->values.size())) return NullValue();
-    return r->values[slot];
+    if (!r || slot >= r->Count()) return NullValue();
+    return r->Value(slot);
+}
+
+// The same choice of record as FieldSlot.
+const TCell* TDataSet::OtherFieldCell(const TField& field) const {
+    int slot = field.slot_;
+    if ((state_ == dsCalcFields || state_ == dsFilter) && (calcRecord_ || calcValues_))
+        return calcRecord_ && slot < calcRecord_->Count() ? calcRecord_->Cell(slot) : nullptr;
+    if ((state_ == dsEdit || state_ == dsInsert) && slot < static_cast<int>(editBuffer_.size())) return nullptr;
+    TRecord* r = ActiveRecord();
+    if (!r || slot >= r->Count()) return nullptr;
+    return r->Cell(slot);
 }
 
 rtl::Variant TDataSet::OldFieldSlot(const TField& field) const {
     TRecord* r = ActiveRecord();
     if (!r) return NullValue();
     if (r->status == usInserted || (state_ == dsInsert)) return NullValue();
-    const auto& src = r->original.empty() ? r->values : r->original;
-    return field.slot_ < static_cast<int>(src.size()) ? src[field.slot_] : NullValue();
+    const int slot = field.slot_;
+    const TRowValues& original = r->Original();
+    if (!original.empty()) return slot < static_cast<int>(original.size()) ? original[slot] : NullValue();
+    return slot < r->Count() ? r->Read(slot) : NullValue();
 }
 
 void TDataSet::SetFieldSlot(TField& field, const rtl::Variant& value) {
-    if (state_ == dsCalcFields && calcValues_) {
+    if (state_ == dsCalcFields && (calcRecord_ || calcValues_)) {
         if (!field.Calculated()) Error("Field '" + field.FieldName() + "' cannot be modified");
-        calcValues_[field.slot_] = value;
+        if (calcRecord_) {
+            calcRecord_->Set(field.slot_, value);
+        } else {
+            calcValues_[field.slot_] = value;
+        }
         return;
     }
     if (state_ != dsEdit && state_ != dsInsert) Error("Dataset not in edit or insert mode");
@@ -196,7 +350,7 @@ bool TDataSet::BlobModified(const TField& field) const {
     if (state_ == dsEdit || state_ == dsInsert) {
         flags = &editBlobModified_;
     } else if (TRecord* r = ActiveRecord()) {
-        flags = &r->blobModified;
+        flags = &r->BlobModified();
     }
     return flags && field.slot_ < static_cast<int>(flags->size()) && (*flags)[field.slot_];
 }
@@ -206,7 +360,7 @@ void TDataSet::SetBlobModified(const TField& field, bool v) {
     if (state_ == dsEdit || state_ == dsInsert) {
         flags = &editBlobModified_;
     } else if (TRecord* r = ActiveRecord()) {
-        flags = &r->blobModified;
+        flags = &r->Change().blobModified;
     }
     if (!flags) return;
     flags->resize(std::max<size_t>(flags->size(), fields_.Count()));
@@ -272,10 +426,14 @@ void TDataSet::Close() {
 }
 
 void TDataSet::ClearRows() {
+    // Rows that own nothing outside the pool go with it, unvisited.
+    if (!pool_.HoldsOwners())
+        for (auto* list : {&rows_, &deleted_, &hidden_})
+            for (TRecordPtr& r : *list) r.release();
     rows_.clear();
     deleted_.clear();
     hidden_.clear();
-    pool_.release();  // no record is left: reopening or refreshing starts afresh
+    pool_.Release();  // no record is left: reopening or refreshing starts afresh
     cur_ = -1;
     bof_ = eof_ = true;
 }
@@ -283,12 +441,53 @@ void TDataSet::ClearRows() {
 TRecordPtr TDataSet::NewRecord() {
     void* mem = pool_.allocate(sizeof(TRecord), alignof(TRecord));
     auto* r = new (mem) TRecord(&pool_);
-    r->values.resize(fields_.Count());
-    return TRecordPtr(r, TRecordDeleter{&pool_});
+    r->values_.resize(fields_.Count());
+    return TRecordPtr(r);
 }
 
 TRecord& TDataSet::AppendRow() {
     TRecordPtr r = NewRecord();
+    r->id = nextId_++;
+    r->order = static_cast<double>(r->id);
+    rows_.push_back(std::move(r));
+    return *rows_.back();
+}
+
+TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, int count) {
+    using Kind = ColumnValue::Kind;
+    const int n = fields_.Count();
+    size_t bytes = 0;
+    for (int i = 0; i < count; ++i)
+        if (values[i].kind == Kind::Text || values[i].kind == Kind::Blob) bytes += values[i].size;
+    // The record, its cells and the texts: one block of the pool (which frees
+    // nothing before it is released, whatever size is given back).
+    const size_t cellsAt = sizeof(TRecord), textsAt = cellsAt + sizeof(TCell) * n;
+    char* block = static_cast<char*>(pool_.Block(textsAt + bytes, alignof(TRecord)));
+    TRecordPtr r(new (block) TRecord(&pool_));
+    r->cellCount_ = n;
+    r->cells_ = reinterpret_cast<TCell*>(block + cellsAt);
+    // Slots no value fills (calculated ones) read as unassigned.
+    if (count < n) std::uninitialized_default_construct_n(r->cells_, n);
+    char* text = block + textsAt;
+    for (int i = 0; i < count; ++i) {
+        const ColumnValue& v = values[i];
+        TCell& cell = r->cells_[slots[i]];
+        cell.kind = v.kind;
+        cell.size = v.size;
+        switch (v.kind) {
+        case Kind::Null: break;
+        case Kind::Integer: cell.integer = v.integer; break;
+        case Kind::Float:
+        case Kind::Date: cell.number = v.number; break;
+        case Kind::Text:
+        case Kind::Blob:
+            if (v.size > 0) std::memcpy(text, v.bytes, v.size);
+            cell.bytes = text;
+            text += v.size;
+            break;
+        }
+        cell.state = TCell::kCell;
+    }
     r->id = nextId_++;
     r->order = static_cast<double>(r->id);
     rows_.push_back(std::move(r));
@@ -323,11 +522,11 @@ void TDataSet::InternalRefresh() {}
 std::vector<rtl::Variant> TDataSet::KeyOf(const TRecord& record) const {
     std::vector<rtl::Variant> key;
     for (const auto& f : fields_)
-        if (!f->Calculated() && (f->ProviderFlags() & pfInKey)) key.push_back(record.values[f->slot_]);
+        if (!f->Calculated() && (f->ProviderFlags() & pfInKey)) key.push_back(record.Read(f->slot_));
     if (!key.empty()) return key;
     if (record.rowId != 0) return {rtl::Variant(record.rowId)};
     for (const auto& f : fields_)
-        if (!f->Calculated()) key.push_back(record.values[f->slot_]);
+        if (!f->Calculated()) key.push_back(record.Read(f->slot_));
     return key;
 }
 
@@ -460,7 +659,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Varia
                                             std::to_string(values.size()) + " values");
     for (size_t i = 0; i < rows_.size(); ++i) {
         bool ok = true;
-        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(rows_[i]->values[keys[k]->slot_], values[k], options);
+        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(rows_[i]->Read(keys[k]->slot_), values[k], options);
         if (ok) {
             Position(static_cast<int>(i));
             Notify(deDataSetScroll);
@@ -482,8 +681,8 @@ rtl::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<rt
     if (keys.size() != values.size()) Error("Lookup: field and value counts differ");
     for (const auto& row : rows_) {
         bool ok = true;
-        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(row->values[keys[k]->slot_], values[k], 0);
-        if (ok) return row->values[result.slot_];
+        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(row->Read(keys[k]->slot_), values[k], 0);
+        if (ok) return row->Read(result.slot_);
     }
     return rtl::Variant::Null();
 }
@@ -491,8 +690,8 @@ rtl::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<rt
 const rtl::Variant& TDataSet::ValueAt(int row, const TField& field) const {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || field.DataSet() != this) return NullValue();
     if (row == cur_) return FieldSlot(field);
-    const auto& values = rows_[row]->values;
-    return field.slot_ < static_cast<int>(values.size()) ? values[field.slot_] : NullValue();
+    const TRecord& r = *rows_[row];
+    return field.slot_ < r.Count() ? r.Value(field.slot_) : NullValue();
 }
 
 TBookmark TDataSet::GetBookmark() const {
@@ -602,8 +801,9 @@ void TDataSet::Edit() {
     CheckCanModify();
     Fire(BeforeEdit);
     TRecord& r = *rows_[cur_];
-    editBuffer_.assign(r.values.begin(), r.values.end());
-    editBlobModified_ = r.blobModified;
+    const TRowValues& values = r.Values();
+    editBuffer_.assign(values.begin(), values.end());
+    editBlobModified_ = r.BlobModified();
     editBlobModified_.resize(fields_.Count());
     state_ = dsEdit;
     modified_ = false;
@@ -626,27 +826,27 @@ void TDataSet::Post() {
     if (!cachedUpdates_) {
         // The write runs on a candidate so that a refusal leaves the record as it was.
         TRecord candidate;
-        candidate.values.assign(editBuffer_.begin(), editBuffer_.end());
-        candidate.original = rec.original.empty() ? rec.values : rec.original;
+        candidate.AssignValues(editBuffer_.begin(), editBuffer_.end());
+        candidate.MutableOriginal() = rec.Original().empty() ? rec.Values() : rec.Original();
         candidate.status = kind == ukInsert ? usInserted : usModified;
         candidate.rowId = rec.rowId;
         InternalPost(candidate, kind);
-        rec.values = std::move(candidate.values);
+        rec.AssignValues(candidate.Values());
         rec.rowId = candidate.rowId;
-        rec.original.clear();
+        rec.ClearOriginal();
         rec.status = usUnmodified;
-        rec.blobModified.clear();
+        rec.ClearBlobFlags();
     } else {
         if (kind == ukInsert) {
             rec.status = usInserted;
-            rec.changeOrder = nextChange_++;
+            rec.Change().changeOrder = nextChange_++;
         } else if (rec.status == usUnmodified) {
-            rec.original = rec.values;
+            rec.MutableOriginal() = rec.Values();
             rec.status = usModified;
-            rec.changeOrder = nextChange_++;
+            rec.Change().changeOrder = nextChange_++;
         }
-        rec.values.assign(editBuffer_.begin(), editBuffer_.end());
-        rec.blobModified = editBlobModified_;
+        rec.AssignValues(editBuffer_.begin(), editBuffer_.end());
+        if (!editBlobModified_.empty() || !rec.BlobModified().empty()) rec.Change().blobModified = editBlobModified_;
     }
     LeaveEditing();
     CalcRecord(rec);
@@ -699,10 +899,10 @@ void TDataSet::Delete() {
     } else if (rec.status == usInserted) {
         rows_.erase(rows_.begin() + cur_);  // never reached the database
     } else {
-        if (rec.status == usUnmodified) rec.changeOrder = nextChange_++;
-        if (rec.original.empty()) rec.original = rec.values;
+        if (rec.status == usUnmodified) rec.Change().changeOrder = nextChange_++;
+        if (rec.Original().empty()) rec.MutableOriginal() = rec.Values();
         rec.status = usDeleted;
-        rec.deletedAt = cur_;
+        rec.Change().deletedAt = cur_;
         deleted_.push_back(std::move(rows_[cur_]));
         rows_.erase(rows_.begin() + cur_);
     }
@@ -746,34 +946,30 @@ std::vector<TRecord*> TDataSet::PendingRecords() {
     for (auto& r : hidden_)
         if (r->status != usUnmodified) out.push_back(r.get());
     for (auto& r : deleted_) out.push_back(r.get());
-    std::stable_sort(out.begin(), out.end(), [](TRecord* a, TRecord* b) { return a->changeOrder < b->changeOrder; });
+    std::stable_sort(out.begin(), out.end(), [](TRecord* a, TRecord* b) { return a->ChangeOrder() < b->ChangeOrder(); });
     return out;
 }
 
 void TDataSet::MarkApplied(TRecord& record) {
-    record.updateError.clear();
+    record.SetUpdateError({});
     if (record.status == usDeleted) {
         deleted_.erase(std::remove_if(deleted_.begin(), deleted_.end(), [&](const auto& r) { return r.get() == &record; }),
                        deleted_.end());
         return;
     }
     record.status = usUnmodified;
-    record.original.clear();
-    record.blobModified.clear();
+    record.ClearOriginal();
+    record.ClearBlobFlags();
 }
 
 void TDataSet::CommitUpdates() {
     for (auto& r : hidden_) {
         r->status = usUnmodified;
-        r->original.clear();
-        r->blobModified.clear();
-        r->updateError.clear();
+        r->DropChanges();
     }
     for (auto& r : rows_) {
         r->status = usUnmodified;
-        r->original.clear();
-        r->blobModified.clear();
-        r->updateError.clear();
+        r->DropChanges();
     }
     deleted_.clear();
 }
@@ -785,19 +981,17 @@ void TDataSet::CancelUpdates() {
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usInserted; }),
                 rows_.end());
     for (auto& r : rows_) {
-        if (r->status == usModified && !r->original.empty()) r->values = r->original;
+        if (r->status == usModified && !r->Original().empty()) r->AssignValues(r->Original());
         r->status = usUnmodified;
-        r->original.clear();
-        r->blobModified.clear();
-        r->updateError.clear();
+        r->DropChanges();
     }
     // Later deletes go back first so that each lands where it stood.
-    std::sort(deleted_.begin(), deleted_.end(), [](const auto& a, const auto& b) { return a->changeOrder > b->changeOrder; });
+    std::sort(deleted_.begin(), deleted_.end(), [](const auto& a, const auto& b) { return a->ChangeOrder() > b->ChangeOrder(); });
     for (auto& r : deleted_) {
-        r->values = r->original;
-        r->original.clear();
+        r->AssignValues(r->Original());
+        r->ClearOriginal();
         r->status = usUnmodified;
-        int at = std::clamp(r->deletedAt, 0, static_cast<int>(rows_.size()));
+        int at = std::clamp(r->DeletedAt(), 0, static_cast<int>(rows_.size()));
         rows_.insert(rows_.begin() + at, std::move(r));
     }
     deleted_.clear();
@@ -822,10 +1016,10 @@ void TDataSet::RevertRecord() {
         rows_.erase(rows_.begin() + cur_);
         Position(cur_);
     } else if (r->status == usModified) {
-        r->values = r->original;
-        r->original.clear();
+        r->AssignValues(r->Original());
+        r->ClearOriginal();
         r->status = usUnmodified;
-        r->blobModified.clear();
+        r->ClearBlobFlags();
         CalcRecord(*r);
     }
     Notify(deDataSetChange);
@@ -834,25 +1028,28 @@ void TDataSet::RevertRecord() {
 // ---------------------------------------------------------------- filtering
 
 template <class F>
-decltype(auto) TDataSet::OnRecord(rtl::Variant* values, TDataSetState state, F&& action) {
+decltype(auto) TDataSet::OnRecord(TRecord* record, rtl::Variant* values, TDataSetState state, F&& action) {
     // Fields read this record while the action runs, whatever happens in it.
     struct Restore {
         TDataSet& ds;
         TDataSetState saved;
+        TRecord* savedRecord;
         rtl::Variant* savedValues;
         ~Restore() {
             ds.state_ = saved;
+            ds.calcRecord_ = savedRecord;
             ds.calcValues_ = savedValues;
         }
-    } restore{*this, state_, calcValues_};
+    } restore{*this, state_, calcRecord_, calcValues_};
     state_ = state;
+    calcRecord_ = record;
     calcValues_ = values;
     return action();
 }
 
 void TDataSet::ReadingRow(int row, const std::function<void()>& action) {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || row == cur_) return action();
-    OnRecord(rows_[row]->values.data(), dsFilter, action);
+    OnRecord(rows_[row].get(), nullptr, dsFilter, action);
 }
 
 void TDataSet::SetFilter(const std::string& text) {
@@ -886,11 +1083,11 @@ void TDataSet::SetFiltered(bool v) {
 
 bool TDataSet::Accepts(TRecord& record) {
     if (filterExpr_) {
-        bool ok = filterExpr_->Matches([&](const std::string& name) { return record.values[FieldByName(name).slot_]; });
+        bool ok = filterExpr_->Matches([&](const std::string& name) { return record.Read(FieldByName(name).slot_); });
         if (!ok) return false;
     }
     if (!OnFilterRecord) return true;
-    return OnRecord(record.values.data(), dsFilter, [&] { return OnFilterRecord(*this); });
+    return OnRecord(&record, nullptr, dsFilter, [&] { return OnFilterRecord(*this); });
 }
 
 void TDataSet::Unhide() {
@@ -946,14 +1143,21 @@ void TDataSet::SortRows() {
     std::vector<TRecord*> all;
     for (const auto* list : {&rows_, &hidden_})
         for (const auto& r : *list) all.push_back(r.get());
-    std::sort(all.begin(), all.end(), [&](const TRecord* a, const TRecord* b) {
-        for (int s : slots) {
-            int c = CompareFieldValues(a->values[s], b->values[s]);
+    // The keys are read once, not at every comparison.
+    const size_t width = slots.size();
+    std::vector<rtl::Variant> keys(all.size() * width);
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t k = 0; k < width; ++k) keys[i * width + k] = all[i]->Read(slots[k]);
+    std::vector<size_t> sorted(all.size());
+    std::iota(sorted.begin(), sorted.end(), size_t{0});
+    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < width; ++k) {
+            int c = CompareFieldValues(keys[a * width + k], keys[b * width + k]);
             if (c != 0) return c < 0;
         }
-        return a->order < b->order;
+        return all[a]->order < all[b]->order;
     });
-    for (size_t i = 0; i < all.size(); ++i) all[i]->order = static_cast<double>(i);
+    for (size_t i = 0; i < sorted.size(); ++i) all[sorted[i]]->order = static_cast<double>(i);
     TBookmark keep = GetBookmark();
     auto byOrder = [](const auto& a, const auto& b) { return a->order < b->order; };
     std::sort(rows_.begin(), rows_.end(), byOrder);
@@ -967,15 +1171,15 @@ void TDataSet::SortRows() {
 void TDataSet::CalcRecord(TRecord& record) {
     if (!HasCalcFields()) return;
     for (const auto& f : fields_)
-        if (f->Calculated()) record.values[f->slot_] = rtl::Variant::Null();
-    OnRecord(record.values.data(), dsCalcFields, [&] { Fire(OnCalcFields); });
+        if (f->Calculated()) record.Set(f->slot_, rtl::Variant::Null());
+    OnRecord(&record, nullptr, dsCalcFields, [&] { Fire(OnCalcFields); });
 }
 
 void TDataSet::CalcEditBuffer() {
     if (!HasCalcFields() || state_ == dsCalcFields) return;
     for (const auto& f : fields_)
         if (f->Calculated()) editBuffer_[f->slot_] = rtl::Variant::Null();
-    OnRecord(editBuffer_.data(), dsCalcFields, [&] { Fire(OnCalcFields); });
+    OnRecord(nullptr, editBuffer_.data(), dsCalcFields, [&] { Fire(OnCalcFields); });
 }
 
 void TDataSet::CalcAllRecords() {

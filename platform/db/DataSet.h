@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/Fields.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/rtl/Variant.h"
 
 namespace db {
@@ -46,26 +47,104 @@ using enum TDataEvent;
 
 using TRowValues = std::pmr::vector<rtl::Variant>;
 
+// A slot of a row read from a query: the value as the engine gave it, texts
+// and blobs in the dataset's pool, and where its Variant is once one is made.
+struct TCell {
+    enum State : uint8_t {
+        kCell,   // the value as read
+        kMade,   // the Variant at made, made from the pool for this slot alone
+        kArray,  // the record's Variants hold it (made, if set, follows it for references handed out)
+        kUnset,  // no value read (a calculated field): unassigned
+    };
+    using Kind = ColumnValue::Kind;
+    union {
+        int64_t integer = 0;
+        double number;
+        const char* bytes;
+        rtl::Variant* made;  // kMade, kArray
+    };
+    uint32_t size = 0;
+    Kind kind = Kind::Null;
+    State state = kUnset;
+    rtl::Variant ToVariant() const;
+};
+
 // One record of a dataset. The dataset's rows live in a memory pool of their
 // own: opening a large query costs few allocations, and closing returns them.
-struct TRecord {
-    explicit TRecord(std::pmr::memory_resource* mr = std::pmr::get_default_resource()) : values(mr), original(mr) {}
-    TRowValues values;    // one slot per field (calculated ones too)
-    TRowValues original;  // as read, or as of the last CommitUpdates
+// A row read from a query keeps its values as the engine gave them (numbers,
+// and texts in the pool, in one block with the record); a slot's Variant is
+// made when something asks for it as one and stays, so the references handed
+// out hold while the record does. A record built in memory (an insert, a
+// client dataset) holds Variants only. What a change keeps beside the values
+// (the old values, blob flags, the apply error) is made on the first change.
+class TRecord {
+public:
+    explicit TRecord(std::pmr::memory_resource* mr = std::pmr::get_default_resource()) : values_(mr) {}
+    ~TRecord();
+    TRecord(const TRecord&) = delete;
+    TRecord& operator=(const TRecord&) = delete;
+    int Count() const { return cells_ ? cellCount_ : static_cast<int>(values_.size()); }
+    // The value of a slot (below Count).
+    const rtl::Variant& Value(int slot) const;
+    // A copy of it, making nothing that stays.
+    rtl::Variant Read(int slot) const;
+    // The slot as read while no Variant of it was made or assigned; else nullptr.
+    const TCell* Cell(int slot) const {
+        return cells_ && slot < cellCount_ && cells_[slot].state == TCell::kCell ? &cells_[slot] : nullptr;
+    }
+    void Set(int slot, rtl::Variant value);
+    // Every slot as a Variant.
+    const TRowValues& Values() const;
+    template <class It>
+    void AssignValues(It first, It last) {
+        values_.assign(first, last);
+        InArray();
+    }
+    void AssignValues(const TRowValues& values) { AssignValues(values.begin(), values.end()); }
+
+    // As read, or as of the last CommitUpdates; empty until first changed.
+    const TRowValues& Original() const;
+    TRowValues& MutableOriginal() { return Change().original; }
+    const std::vector<bool>& BlobModified() const;
+    // Message of the last failed apply of this record.
+    const std::string& UpdateError() const;
+    void SetUpdateError(std::string message);
+    // Order in which cached changes are applied.
+    int64_t ChangeOrder() const { return changes_ ? changes_->changeOrder : 0; }
+    // Position before a cached delete.
+    int DeletedAt() const { return changes_ ? changes_->deletedAt : -1; }
+    // The memory resource the record and its values come from.
+    std::pmr::memory_resource* Resource() const { return values_.get_allocator().resource(); }
+
     TUpdateStatus status = usUnmodified;
     int64_t id = 0;            // bookmark
     int64_t rowId = 0;         // the engine's row id when the dataset reads it (0: none)
-    int64_t changeOrder = 0;   // order in which cached changes are applied
-    std::vector<bool> blobModified;
-    std::string updateError;   // message of the last failed apply of this record
-    int deletedAt = -1;        // position before a cached delete
     double order = 0;          // place among all rows, filtered-out ones included
+
+private:
+    friend class TDataSet;
+    struct Changes {
+        TRowValues original;
+        std::vector<bool> blobModified;
+        std::string updateError;
+        int64_t changeOrder = 0;
+        int deletedAt = -1;
+    };
+    Changes& Change();  // from the record's memory resource
+    void DropChanges();
+    void ClearOriginal();
+    void ClearBlobFlags();
+    void InArray() const;  // every slot held by values_ from now on
+    mutable TRowValues values_;  // one slot per field (calculated ones too); for a read row, once edited
+    Changes* changes_ = nullptr;
+    TCell* cells_ = nullptr;  // as read, in one block with the record
+    int cellCount_ = 0;
 };
 
 // Gives a pooled record back to the pool it came from.
 struct TRecordDeleter {
-    std::pmr::memory_resource* pool = nullptr;
     void operator()(TRecord* r) const noexcept {
+        std::pmr::memory_resource* pool = r->Resource();
         r->~TRecord();
         pool->deallocate(r, sizeof(TRecord), alignof(TRecord));
     }
@@ -219,6 +298,16 @@ public:
 
     // ---- plumbing for fields and data sources
     const rtl::Variant& FieldSlot(const TField& field) const;
+    // The active value as read, while no Variant of it is made (typed
+    // getters read it without making one); nullptr otherwise.
+    const TCell* FieldCell(const TField& field) const {
+        // Browsing, the one case a walk meets, is decided first.
+        if (state_ == dsBrowse) {
+            const TRecord* r = ActiveRecord();
+            return r ? r->Cell(field.slot_) : nullptr;
+        }
+        return OtherFieldCell(field);
+    }
     rtl::Variant OldFieldSlot(const TField& field) const;
     void SetFieldSlot(TField& field, const rtl::Variant& value);
     bool BlobModified(const TField& field) const;
@@ -253,6 +342,9 @@ protected:
     // For subclasses building the rows.
     void ClearRows();
     TRecord& AppendRow();  // new row with one slot per field
+    // A new row that keeps the values as read (texts and blobs copied), the
+    // value i in slot slots[i]; the other slots read as unassigned until set.
+    TRecord& AppendReadRow(const ColumnValue* values, const int* slots, int count);
     TField& BindColumn(const std::string& name, TFieldType type, int size);  // reuses a persistent field
     void FinishFieldLayout();  // numbers the slots; calculated fields last
     void AbandonFieldLayout();  // after a failed open
@@ -281,7 +373,10 @@ private:
     void CalcEditBuffer();
     void CheckCanModify() const;
     std::vector<rtl::Variant> KeyOf(const TRecord& record) const;
-    TRecord* ActiveRecord() const;
+    TRecord* ActiveRecord() const {
+        return cur_ < 0 || cur_ >= static_cast<int>(rows_.size()) ? nullptr : rows_[cur_].get();
+    }
+    const TCell* OtherFieldCell(const TField& field) const;
     void CheckActive() const;
     void DoInsert(bool append);
     void LeaveEditing();  // back to browse, edit buffer dropped
@@ -291,15 +386,37 @@ private:
     void SortRows();  // by IndexFieldNames, all rows; keeps the current record
     bool Accepts(TRecord& record);
     template <class F>
-    decltype(auto) OnRecord(rtl::Variant* values, TDataSetState state, F&& action);
+    decltype(auto) OnRecord(TRecord* record, rtl::Variant* values, TDataSetState state, F&& action);
     bool HasCalcFields() const;
 
     TRecordPtr NewRecord();
     std::string name_;
     TFields fields_;
+    // The memory of the rows. Read rows come in blocks that own nothing
+    // else; anything more taken from the pool (a Variant of a slot, a change,
+    // a row built in memory) may own memory that destructors give back.
+    class RowPool final : public std::pmr::monotonic_buffer_resource {
+    public:
+        void* Block(size_t bytes, size_t alignment) { return monotonic_buffer_resource::do_allocate(bytes, alignment); }
+        // Every record must be destroyed before the memory goes.
+        bool HoldsOwners() const { return holdsOwners_; }
+        void Release() {
+            release();
+            holdsOwners_ = false;
+        }
+
+    protected:
+        void* do_allocate(size_t bytes, size_t alignment) override {
+            holdsOwners_ = true;
+            return monotonic_buffer_resource::do_allocate(bytes, alignment);
+        }
+
+    private:
+        bool holdsOwners_ = false;
+    };
     // Declared before the rows: it must outlive them. Memory of rows removed
     // while open comes back when all rows go (close, refresh, reopen).
-    std::pmr::monotonic_buffer_resource pool_;
+    RowPool pool_;
     std::vector<TRecordPtr> rows_;
     std::vector<TRecordPtr> deleted_;
     std::vector<TRecordPtr> hidden_;  // filtered out
@@ -325,7 +442,9 @@ private:
     bool leavingDetails_ = false;
     bool uniDirectional_ = false;
     bool movedForward_ = false;  // a unidirectional dataset left its first record
-    // Values being calculated (dsCalcFields) or filtered (dsFilter).
+    // Values being calculated (dsCalcFields) or filtered (dsFilter): a
+    // record's, or the edit buffer.
+    TRecord* calcRecord_ = nullptr;
     rtl::Variant* calcValues_ = nullptr;
     TDataSetState stateBeforeCalc_ = dsInactive;
     std::vector<TDataSource*> sources_;

@@ -204,4 +204,17 @@ TSavepoint::~TSavepoint() {
     }
 }
 
+void InWriteTransaction(TDatabase& database, const std::function<void()>& work, const std::function<void()>& undo) {
+    const bool own = !database.InTransaction();
+    if (own) database.StartTransaction();
+    try {
+        work();
+        if (own) database.Commit();
+    } catch (...) {
+        if (own && database.InTransaction()) database.Rollback();
+        if (undo) undo();
+        throw;
+    }
+}
+
 }  // namespace db

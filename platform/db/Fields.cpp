@@ -48,42 +48,78 @@ const rtl::Variant& TField::Ref() const {
     return dataSet_ ? dataSet_->FieldSlot(*this) : null;
 }
 
-rtl::Variant TField::Value() const { return Ref(); }
+const TCell* TField::Cell() const { return dataSet_ ? dataSet_->FieldCell(*this) : nullptr; }
+
+TField::Reading::Reading(const TField& field) {
+    if (const TCell* c = field.Cell()) {
+        made_ = c->ToVariant();
+        value_ = &made_;
+    } else {
+        value_ = &field.Ref();
+    }
+}
+
+rtl::Variant TField::Value() const {
+    if (const TCell* c = Cell()) return c->ToVariant();
+    return Ref();
+}
+
+bool TField::IsNull() const {
+    if (const TCell* c = Cell()) return c->kind == TCell::Kind::Null;
+    return Ref().IsNullOrEmpty();
+}
 
 rtl::Variant TField::OldValue() const {
     if (!dataSet_) return rtl::Variant::Null();
     return dataSet_->OldFieldSlot(*this);
 }
 
-std::string TField::AsString() const { return Ref().AsString(); }
+std::string TField::AsString() const {
+    if (const TCell* c = Cell(); c && c->kind == TCell::Kind::Text) return std::string(c->bytes, c->size);
+    const Reading v(*this);
+    return (*v).AsString();
+}
 
 double TField::AsFloat() const {
-    const rtl::Variant& v = Ref();
+    if (const TCell* c = Cell()) {
+        // a number as read needs no Variant
+        if (c->kind == TCell::Kind::Float || c->kind == TCell::Kind::Date) return c->number;
+        if (c->kind == TCell::Kind::Integer) return static_cast<double>(c->integer);
+        if (c->kind == TCell::Kind::Null) return 0.0;
+    }
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0.0 : v.AsFloat();
 }
 
 int TField::AsInteger() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0 : v.AsInteger();
 }
 
 int64_t TField::AsLargeInt() const {
-    const rtl::Variant& v = Ref();
+    if (const TCell* c = Cell(); c && c->kind == TCell::Kind::Integer) return c->integer;
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0 : v.AsInt64();
 }
 
 rtl::TDateTime TField::AsDateTime() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0.0 : v.AsDateTime();
 }
 
 bool TField::AsBoolean() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? false : v.AsBoolean();
 }
 
 rtl::Currency TField::AsCurrency() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? rtl::Currency() : v.AsCurrency();
 }
 
@@ -94,7 +130,10 @@ std::string TField::FormatValue(const rtl::Variant& v) const {
 }
 
 std::string TField::DisplayText() const {
-    if (!OnGetText) return FormatValue(Ref());
+    if (!OnGetText) {
+        const Reading v(*this);
+        return FormatValue(*v);
+    }
     std::string text;
     OnGetText(const_cast<TField&>(*this), text, true);
     return text;
@@ -144,11 +183,12 @@ rtl::Variant TStringField::Coerce(const rtl::Variant& v) const {
 }
 
 int64_t TStringField::AsLargeInt() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0 : WholeNumber(*this, v);
 }
 
-int TStringField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Ref()); }
+int TStringField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Value()); }
 
 std::string TIntegerField::FormatValue(const rtl::Variant& v) const {
     if (v.IsNullOrEmpty() || DisplayFormat().empty()) return TField::FormatValue(v);
@@ -156,7 +196,8 @@ std::string TIntegerField::FormatValue(const rtl::Variant& v) const {
 }
 
 std::string TIntegerField::EditText() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     if (v.IsNullOrEmpty() || EditFormat().empty()) return AsString();
     return rtl::FormatFloat(EditFormat(), static_cast<double>(v.AsInt64()));
 }
@@ -187,9 +228,9 @@ rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
     }
 }
 
-int64_t TFloatField::AsLargeInt() const { return Rounded(*this, AsFloat(), Ref()); }
+int64_t TFloatField::AsLargeInt() const { return Rounded(*this, AsFloat(), Value()); }
 
-int TFloatField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Ref()); }
+int TFloatField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Value()); }
 
 std::string TFloatField::Formatted(double d, bool display) const {
     const std::string& mask = display ? DisplayFormat() : EditFormat();
@@ -204,7 +245,8 @@ std::string TFloatField::FormatValue(const rtl::Variant& v) const {
 }
 
 std::string TFloatField::EditText() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     if (v.IsNullOrEmpty()) return "";
     return Formatted(v.AsFloat(), false);
 }
@@ -243,7 +285,8 @@ std::string DateText(TFieldType type, rtl::TDateTime d) {
 }  // namespace
 
 std::string TDateTimeField::AsString() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? "" : DateText(DataType(), v.AsDateTime());
 }
 
@@ -260,7 +303,8 @@ void TBlobField::SetModified(bool v) {
 }
 
 rtl::Blob TBlobField::AsBytes() const {
-    const rtl::Variant& v = Ref();
+    const Reading read(*this);
+    const rtl::Variant& v = *read;
     if (v.IsNullOrEmpty()) return {};
     if (v.Type() == rtl::VarType::Blob) return v.AsBlob();
     std::string s = v.AsString();

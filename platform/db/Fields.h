@@ -12,6 +12,7 @@ namespace db {
 
 class TDataSet;
 class TField;
+struct TCell;
 
 // Text of a field for display (displayText true) or editing; the handler
 // writes it into text, which it receives empty.
@@ -98,7 +99,7 @@ public:
     // Value of the active record (edit buffer while editing). Null reads as
     // 0, "" or false through the typed getters.
     rtl::Variant Value() const;
-    bool IsNull() const { return Ref().IsNullOrEmpty(); }
+    bool IsNull() const;
     virtual std::string AsString() const;
     virtual double AsFloat() const;
     virtual int AsInteger() const;
@@ -142,6 +143,21 @@ public:
 protected:
     // The active record's value without a copy.
     const rtl::Variant& Ref() const;
+    // The active value for a getter: the record's own Variant, or one made
+    // for the call from the value as read, which the record then need not keep.
+    class Reading {
+    public:
+        explicit Reading(const TField& field);
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        const rtl::Variant& operator*() const { return *value_; }
+
+    private:
+        rtl::Variant made_;
+        const rtl::Variant* value_;
+    };
+    // The active value as read, while the record keeps no Variant of it.
+    const TCell* Cell() const;
     // A property that changes the text shown: the open dataset's controls redraw.
     void PropertyChanged();
 

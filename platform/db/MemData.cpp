@@ -36,7 +36,7 @@ void TClientDataSet::Load(TDataSet& source) {
     try {
         for (source.First(); !source.Eof(); source.Next()) {
             TRecord& r = AppendRow();
-            for (size_t i = 0; i < columns.size(); ++i) r.values[columns[i]->Index()] = source.Fields()[static_cast<int>(i)].Value();
+            for (size_t i = 0; i < columns.size(); ++i) r.Set(columns[i]->Index(), source.Fields()[static_cast<int>(i)].Value());
         }
         if (!opened && source.BookmarkValid(keep)) source.GotoBookmark(keep);
     } catch (...) {

@@ -341,24 +341,27 @@ void TCustomQuery::InternalOpen() {
     FinishFieldLayout();
     std::vector<int> slots;
     for (TField* f : columns) slots.push_back(f->Index());
-    const auto fill = [&](TRecord& r) {
-        for (int i = 0; i < n; ++i) r.values[slots[i]] = st->Column(i);
-        if (rowId) {
-            const rtl::Variant id = st->Column(n);
-            r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
-        }
+    const auto readRowId = [&](TRecord& r) {
+        if (!rowId) return;
+        const rtl::Variant id = st->Column(n);
+        r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
     };
     if (IsUniDirectional()) {
         if (!hasRow) return;
-        fill(AppendRow());
+        TRecord& r = AppendRow();
+        for (int i = 0; i < n; ++i) r.Set(slots[i], st->Column(i));
+        readRowId(r);
         cursorOwn_ = std::move(own);
         cursor_ = st;
         cursorSlots_ = std::move(slots);
         cursorRowId_ = rowId;
         return;
     }
+    // The rows keep the values as read: a Variant is made only for what is read as one.
+    std::vector<ColumnValue> read(n);
     while (hasRow) {
-        fill(AppendRow());
+        for (int i = 0; i < n; ++i) read[i] = st->ColumnRaw(i);
+        readRowId(AppendReadRow(read.data(), slots.data(), n));
         hasRow = st->Step();
     }
 }
@@ -371,7 +374,7 @@ bool TCustomQuery::FetchNextRow(TRecord& r) {
         return false;
     }
     const int n = static_cast<int>(cursorSlots_.size());
-    for (int i = 0; i < n; ++i) r.values[cursorSlots_[i]] = cursor_->Column(i);
+    for (int i = 0; i < n; ++i) r.Set(cursorSlots_[i], cursor_->Column(i));
     if (cursorRowId_) {
         const rtl::Variant id = cursor_->Column(n);
         r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
@@ -486,8 +489,8 @@ std::string TableOfText(const std::string& sql) {
 
 TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateKind kind) const {
     Command cmd;
-    const auto& current = record.values;
-    const auto& old = record.original.empty() ? record.values : record.original;
+    const auto& current = record.Values();
+    const auto& old = record.Original().empty() ? current : record.Original();
     auto oldOf = [&](const TField& f) { return record.status == usInserted ? rtl::Variant::Null() : old[f.Index()]; };
 
     if (updateObject_) {
@@ -675,11 +678,11 @@ int TCustomQuery::ApplyPending(bool stopOnError, int maxErrors) {
             RunNative(conn, "SAVEPOINT korva_row");
             RunCommand(*rec, kind);
             RunNative(conn, "RELEASE korva_row");
-            rec->updateError.clear();
+            rec->SetUpdateError({});
         } catch (const std::exception& e) {
             RunNative(conn, "ROLLBACK TO korva_row");
             RunNative(conn, "RELEASE korva_row");
-            rec->updateError = e.what();
+            rec->SetUpdateError(e.what());
             ++errors;
             if (stopOnError) {
                 undoAll();
@@ -702,7 +705,7 @@ int TCustomQuery::ApplyPending(bool stopOnError, int maxErrors) {
 std::vector<std::string> TCustomQuery::UpdateErrors() {
     std::vector<std::string> out;
     for (TRecord* r : PendingRecords())
-        if (!r->updateError.empty()) out.push_back(r->updateError);
+        if (!r->UpdateError().empty()) out.push_back(r->UpdateError());
     return out;
 }
 

@@ -711,14 +711,6 @@ auto AsPrintError(F&& f) -> decltype(f()) {
     }
 }
 
-std::string TempNameBeside(const std::string& path) {
-    return AsPrintError([&] { return rtl::CreateFileBeside(path); });
-}
-
-void RenameInto(const std::string& tmp, const std::string& path) {
-    AsPrintError([&] { rtl::RenameOver(tmp, path); });
-}
-
 bool FindOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path) return false;
@@ -738,6 +730,14 @@ bool FindOnPath(const std::string& name) {
 }
 
 }  // namespace
+
+std::string TempNameBeside(const std::string& path) {
+    return AsPrintError([&] { return rtl::CreateFileBeside(path); });
+}
+
+void RenameInto(const std::string& tmp, const std::string& path) {
+    AsPrintError([&] { rtl::RenameOver(tmp, path); });
+}
 
 std::string PageText(const TPage& page) {
     std::string out;

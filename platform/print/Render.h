@@ -57,4 +57,9 @@ void MergePdf(const std::vector<std::string>& inputs, const std::string& output)
 // half-written file under the final name. The file gets mode (less the umask).
 void WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode = 0666);
 
+// rtl::CreateFileBeside and rtl::RenameOver raising EPrintError: a file a
+// writer fills under a name no one can foresee, then puts under its own.
+std::string TempNameBeside(const std::string& path);
+void RenameInto(const std::string& tmp, const std::string& path);
+
 }  // namespace print

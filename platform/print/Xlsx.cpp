@@ -1,21 +1,22 @@
 #include "platform/print/Xlsx.h"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/print/Page.h"
+#include "platform/print/Render.h"
 
 namespace print {
 
 TXlsxWriter::TXlsxWriter(std::string path) : path_(std::move(path)) {
-    tmp_ = path_ + ".part" + std::to_string(getpid());
+    tmp_ = TempNameBeside(path_);
     book_ = workbook_new(tmp_.c_str());
-    if (!book_) throw EPrintError("Não foi possível criar a planilha " + path_);
+    if (!book_) {
+        std::remove(tmp_.c_str());
+        throw EPrintError("Não foi possível criar a planilha " + path_);
+    }
 }
 
 TXlsxWriter::~TXlsxWriter() {
@@ -98,11 +99,7 @@ void TXlsxWriter::Close() {
         std::remove(tmp_.c_str());
         throw EPrintError("Erro ao gravar a planilha " + path_ + ": " + lxw_strerror(err));
     }
-    if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
-        int e = errno;
-        std::remove(tmp_.c_str());
-        throw EPrintError("Não foi possível gravar a planilha " + path_ + ": " + std::strerror(e));
-    }
+    RenameInto(tmp_, path_);
 }
 
 void ExportPipelineToXlsx(TDataPipeline& pipeline, const std::string& path, const std::string& sheetName) {

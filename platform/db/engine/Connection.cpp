@@ -300,6 +300,21 @@ std::string DeclaredTypeText(const ColumnType& t) {
     return t.name;
 }
 
+rtl::Variant ColumnValue::ToVariant() const {
+    switch (kind) {
+    case Kind::Null: break;
+    case Kind::Integer: return rtl::Variant(integer);
+    case Kind::Float: return rtl::Variant(number);
+    case Kind::Date: return rtl::Variant::FromDate(number);
+    case Kind::Text: return rtl::Variant(std::string(bytes, size));
+    case Kind::Blob: {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+        return rtl::Variant::FromBlob(size == 0 ? rtl::Blob() : rtl::Blob(p, p + size));
+    }
+    }
+    return rtl::Variant::Null();
+}
+
 // Replaces the main database of db by the content of the file at source.
 static void CopyDatabase(const std::string& source, sqlite3* db, int busyTimeoutMs) {
     sqlite3* from = nullptr;
@@ -745,7 +760,7 @@ class SqliteConnection;
 
 std::atomic<uint64_t> translationGeneration{0};
 
-class SqliteStatement : public Statement {
+class SqliteStatement final : public Statement {
 public:
     SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry);
     ~SqliteStatement() override;
@@ -758,7 +773,8 @@ public:
     std::string ColumnName(int index) const override;
     ColumnKind ColumnKindOf(int index) const override;
     ColumnType ColumnTypeOf(int index) const override;
-    rtl::Variant Column(int index) const override;
+    rtl::Variant Column(int index) const override { return ColumnRaw(index).ToVariant(); }
+    ColumnValue ColumnRaw(int index) const override;
     int64_t RowsAffected() const override { return rows_; }
     rtl::Variant OutParam(const std::string& name) const override;
     void Reset() override;
@@ -1681,36 +1697,47 @@ ColumnType SqliteStatement::ColumnTypeOf(int index) const {
     return type;
 }
 
-rtl::Variant SqliteStatement::Column(int index) const {
+ColumnValue SqliteStatement::ColumnRaw(int index) const {
     const ColumnKind kind = ColumnKindOf(index);
     // One call into the connection per column; the value is read right away
     // by the one thread that steps this statement, so its accessors need not
     // take the connection's lock again.
     sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    ColumnValue out;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
-        return rtl::Variant::Null();
-    case SQLITE_INTEGER:
-        if (kind == ColumnKind::Date) return rtl::Variant::FromDate(static_cast<double>(sqlite3_value_int64(v)));
-        // a whole number a double cannot hold stays whole, in all its digits
-        if (kind == ColumnKind::Float && sqlite3_value_int64(v) > -(int64_t{1} << 53) &&
-            sqlite3_value_int64(v) < (int64_t{1} << 53))
-            return rtl::Variant(sqlite3_value_double(v));
-        return rtl::Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_value_double(v);
-        if (kind == ColumnKind::Date) return rtl::Variant::FromDate(d);
-        return rtl::Variant(d);
+        break;
+    case SQLITE_INTEGER: {
+        const int64_t i = sqlite3_value_int64(v);
+        if (kind == ColumnKind::Date) {
+            out.kind = ColumnValue::Kind::Date;
+            out.number = static_cast<double>(i);
+        } else if (kind == ColumnKind::Float && i > -(int64_t{1} << 53) && i < (int64_t{1} << 53)) {
+            // a whole number a double cannot hold stays whole, in all its digits
+            out.kind = ColumnValue::Kind::Float;
+            out.number = static_cast<double>(i);
+        } else {
+            out.kind = ColumnValue::Kind::Integer;
+            out.integer = i;
+        }
+        break;
     }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
-        return rtl::Variant::FromBlob(rtl::Blob(p, p + sqlite3_value_bytes(v)));
+    case SQLITE_FLOAT:
+        out.kind = kind == ColumnKind::Date ? ColumnValue::Kind::Date : ColumnValue::Kind::Float;
+        out.number = sqlite3_value_double(v);
+        break;
+    case SQLITE_BLOB:
+        out.kind = ColumnValue::Kind::Blob;
+        out.bytes = static_cast<const char*>(sqlite3_value_blob(v));
+        out.size = static_cast<uint32_t>(sqlite3_value_bytes(v));
+        break;
+    default:
+        out.kind = ColumnValue::Kind::Text;
+        out.bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out.size = static_cast<uint32_t>(sqlite3_value_bytes(v));
+        break;
     }
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return rtl::Variant(std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))));
-    }
-    }
+    return out;
 }
 
 rtl::Variant SqliteStatement::OutParam(const std::string& name) const {

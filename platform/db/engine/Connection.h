@@ -104,6 +104,21 @@ public:
     virtual int DropStoredTypeTriggers() = 0;
 };
 
+// A column's value as a statement reads it, before any Variant is made: the
+// same kinds Statement::Column gives (a date column's number is a Date). Text
+// and Blob point into the statement until its next Step or Reset.
+struct ColumnValue {
+    enum class Kind : uint8_t { Null, Integer, Float, Date, Text, Blob };
+    Kind kind = Kind::Null;
+    uint32_t size = 0;  // bytes of a Text or Blob
+    union {
+        int64_t integer = 0;
+        double number;       // Float and Date
+        const char* bytes;   // Text and Blob
+    };
+    rtl::Variant ToVariant() const;
+};
+
 class Statement {
 public:
     virtual ~Statement() = default;
@@ -123,6 +138,8 @@ public:
     // ROUND, arithmetic, scalar sub-queries) by what they compute.
     virtual ColumnType ColumnTypeOf(int index) const = 0;
     virtual rtl::Variant Column(int index) const = 0;     // Null for SQL NULL
+    // The same value without a Variant, for readers that keep rows compact.
+    virtual ColumnValue ColumnRaw(int index) const = 0;
     virtual int64_t RowsAffected() const = 0;
     // Value of an output parameter of a PL/SQL block after Step().
     virtual rtl::Variant OutParam(const std::string& name) const = 0;

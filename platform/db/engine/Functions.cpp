@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "platform/db/engine/Engine.h"
@@ -1130,6 +1129,13 @@ void FnCurrval(sqlite3_context* ctx, int n, sqlite3_value** a) {
     });
 }
 
+// The bytes of a text or blob value.
+std::string_view Bytes(sqlite3_value* v) {
+    const void* p = sqlite3_value_type(v) == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
+                                                         : sqlite3_value_blob(v);
+    return {static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))};
+}
+
 // The arguments and answer of a stable routine's last call on a handle.
 struct LastCall {
     struct Argument {
@@ -1157,14 +1163,9 @@ struct LastCall {
                     if (!(sqlite3_value_double(a[i]) == was.real)) return false;
                     break;
                 case SQLITE_TEXT:
-                case SQLITE_BLOB: {
-                    const void* p = was.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(a[i]))
-                                                            : sqlite3_value_blob(a[i]);
-                    const size_t size = static_cast<size_t>(sqlite3_value_bytes(a[i]));
-                    if (size != was.bytes.size() || (size > 0 && std::memcmp(p, was.bytes.data(), size) != 0))
-                        return false;
+                case SQLITE_BLOB:
+                    if (Bytes(a[i]) != was.bytes) return false;
                     break;
-                }
                 default:
                     break;
             }
@@ -1182,14 +1183,8 @@ struct LastCall {
             arg.type = sqlite3_value_type(a[i]);
             arg.integer = arg.type == SQLITE_INTEGER ? sqlite3_value_int64(a[i]) : 0;
             arg.real = arg.type == SQLITE_FLOAT ? sqlite3_value_double(a[i]) : 0;
-            if (arg.type == SQLITE_TEXT)
-                arg.bytes.assign(reinterpret_cast<const char*>(sqlite3_value_text(a[i])),
-                                 static_cast<size_t>(sqlite3_value_bytes(a[i])));
-            else if (arg.type == SQLITE_BLOB)
-                arg.bytes.assign(static_cast<const char*>(sqlite3_value_blob(a[i])),
-                                 static_cast<size_t>(sqlite3_value_bytes(a[i])));
-            else
-                arg.bytes.clear();
+            if (arg.type == SQLITE_TEXT || arg.type == SQLITE_BLOB) arg.bytes.assign(Bytes(a[i]));
+            else arg.bytes.clear();
         }
         answer = r;
         held = true;

@@ -352,6 +352,8 @@ TEST(Output, XlsxTypedCells) {
     for (const Case& c : cases) EXPECT_NE(c.part.find(c.snippet), std::string::npos) << c.name;
     EXPECT_EQ(sheet.find("r=\"B3\""), std::string::npos) << "null stays blank";
     EXPECT_THROW(ExportPipelineToXlsx(rows, dir.File("nao/existe.xlsx")), EPrintError);
+    // the workbook was written beside its name and put under it: nothing else stays
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(Output, XlsxNotClosedLeavesNothing) {
