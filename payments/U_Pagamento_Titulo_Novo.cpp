@@ -92,17 +92,30 @@ const char* kMoedaEspecie =
     "   AND EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU\n"
     "                WHERE EU.ID_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO AND EU.USUARIO = :USUARIO)\n";
 
-// Conditions 4 and 5: the payment release of the local company (PL) and the electronic payment state.
+// Which titles of the search (conditions 1 to 3 and the blocks) have items
+// in electronic payments: the conditions on those items run only for them,
+// and a title without any costs one lookup in this set.
+std::string ComItensEletronicos() {
+    return "  LEFT JOIN (SELECT DISTINCT IPX.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IPX\n"
+           "               JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = IPX.SEQUENCIAL_TITULO_PAGAR\n"
+           "              WHERE 1 = 1\n" +
+           std::string(kAbertoEmpresa) + Blocos() +
+           "            ) IPG ON IPG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n";
+}
+
+// Conditions 4 and 5: the payment release of the local company (PL) and the
+// electronic payment state (IPG: ComItensEletronicos).
 const char* kLiberacaoRemessa =
     "   AND (NVL(PL.UTILIZA_LIBERACAO_PAGAMENTO, 0) = 0\n"
-    "        OR (PL.UTILIZA_LIBERACAO_PAGAMENTO = 1\n"
+    "        OR (PL.UTILIZA_LIBERACAO_PAGAMENTO = 1 AND IPG.SEQUENCIAL_TITULO_PAGAR IS NOT NULL\n"
     "            AND EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IL\n"
     "                          JOIN KORVA_FIN.PAGAMENTO_ELETRONICO PLB ON PLB.SEQUENCIAL_PAGAMENTO = IL.SEQUENCIAL_PAGAMENTO\n"
     "                         WHERE IL.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND PLB.TIPO = 'C'\n"
     "                           AND PLB.SITUACAO = 'A' AND TRUNC(PLB.DATA_PAGAMENTO) = TRUNC(:DATA_BASE)\n"
     "                           AND (PLB.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
     "                                OR NVL(:SEQUENCIAL_PAGAMENTO, 0) = 0))))\n"
-    "   AND (NOT EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IE\n"
+    "   AND (IPG.SEQUENCIAL_TITULO_PAGAR IS NULL\n"
+    "        OR NOT EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IE\n"
     "                      JOIN KORVA_FIN.PAGAMENTO_ELETRONICO PE ON PE.SEQUENCIAL_PAGAMENTO = IE.SEQUENCIAL_PAGAMENTO\n"
     "                     WHERE IE.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND PE.TIPO = 'E'\n"
     "                       AND NVL(IE.RETORNO, ' ') <> 'R')\n"
@@ -152,7 +165,8 @@ std::string RamosOrdemVenda(bool filtros) {
 std::string TextoTituloAberto() {
     const std::string escolhidos =
         std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_INDICE, C.MOEDA_ESTRANGEIRA1,\n") +
-        "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
+        "       CASE WHEN IPG.SEQUENCIAL_TITULO_PAGAR IS NOT NULL\n"
+        "             AND EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
         "                          WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
         "                            AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END TIPO_VALOR_ABERTO,\n"
         "       CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
@@ -165,8 +179,8 @@ std::string TextoTituloAberto() {
         "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
         "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
         "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
-        "  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
-        " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
+        "  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n" +
+        ComItensEletronicos() + " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
         "   AND (NVL(C.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
         "        OR T.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR T.DATA_APROVACAO_PAGTO IS NOT NULL)\n";
     const std::string valorAberto =
@@ -247,9 +261,8 @@ std::string TextoAuxiliar() {
     return std::string(
                "SELECT /* PRG # 3739 */ T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_INDICE\n"
                "  FROM KORVA_FIN.TITULO_PAGAR T\n"
-               "  JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
-               " WHERE 1 = 1\n") +
-           kAbertoEmpresa + kLiberacaoRemessa + Blocos() +
+               "  JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n") +
+           ComItensEletronicos() + " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + Blocos() +
            "   AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"
            "                     JOIN KORVA_PEC.ACERTO A ON A.ID_ACERTO = AF.ID_ACERTO\n"
            "                    WHERE NVL(A.ENCERRADO, 0) = 0\n"
