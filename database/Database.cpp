@@ -80,6 +80,24 @@ std::vector<std::string> ApplyScripts(db::Connection& c, const std::vector<Scrip
     return done;
 }
 
+namespace {
+
+// The scripts applied in one transaction of their own: all of them or none.
+std::vector<std::string> WholeOrNothing(db::Connection& c, const std::vector<Script>& scripts,
+                                        const std::string& prefix) {
+    c.StartTransaction();
+    try {
+        auto done = ApplyScripts(c, scripts, prefix);
+        c.Commit();
+        return done;
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> CreateOrUpgrade(db::Connection& c) {
     EnsureVersionTable(c);
     bool fresh = false;
@@ -92,29 +110,13 @@ std::vector<std::string> CreateOrUpgrade(db::Connection& c) {
     if (!fresh && !c.InTransaction()) c.DropStoredTypeTriggers();
     if (!fresh || c.InTransaction()) return ApplyScripts(c, SchemaScripts(), "");
     // A new database is made whole or not at all, in one transaction.
-    c.StartTransaction();
-    try {
-        auto done = ApplyScripts(c, SchemaScripts(), "");
-        c.Commit();
-        return done;
-    } catch (...) {
-        c.Rollback();
-        throw;
-    }
+    return WholeOrNothing(c, SchemaScripts(), "");
 }
 
 std::vector<std::string> LoadDemo(db::Connection& c) {
     if (c.InTransaction()) return ApplyScripts(c, DemoScripts(), "demo/");
     // The demo's rows come whole or not at all, and in one commit.
-    c.StartTransaction();
-    try {
-        auto done = ApplyScripts(c, DemoScripts(), "demo/");
-        c.Commit();
-        return done;
-    } catch (...) {
-        c.Rollback();
-        throw;
-    }
+    return WholeOrNothing(c, DemoScripts(), "demo/");
 }
 
 }  // namespace database

@@ -71,6 +71,8 @@ struct ScreenExport {
 };
 const std::vector<ScreenExport>& ScreenExports();
 bool IsScreenExport(const std::string& name);
+// Whether `name` is one of `screens`.
+bool IsListed(const std::vector<ScreenExport>& screens, const std::string& name);
 
 // The plug-ins named by "--plugin NAME", or all of them.
 std::vector<std::string> SelectedPlugins(Arguments& args);

@@ -409,11 +409,7 @@ const std::vector<ScreenExport>& HostCommandScreens() {
     return screens;
 }
 
-bool IsHostCommandScreen(const std::string& name) {
-    for (const ScreenExport& known : HostCommandScreens())
-        if (name == known.name) return true;
-    return false;
-}
+bool IsHostCommandScreen(const std::string& name) { return IsListed(HostCommandScreens(), name); }
 
 // The menu of the page: the plug-ins' screens, then the host's own (the
 // page opens either by its "export" name).

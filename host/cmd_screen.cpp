@@ -43,11 +43,13 @@ const std::vector<ScreenExport>& ScreenExports() {
     return exports;
 }
 
-bool IsScreenExport(const std::string& name) {
-    for (const ScreenExport& known : ScreenExports())
+bool IsListed(const std::vector<ScreenExport>& screens, const std::string& name) {
+    for (const ScreenExport& known : screens)
         if (name == known.name) return true;
     return false;
 }
+
+bool IsScreenExport(const std::string& name) { return IsListed(ScreenExports(), name); }
 
 namespace {
 

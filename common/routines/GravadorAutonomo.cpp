@@ -31,24 +31,12 @@ TGravadorAutonomo::TGravadorAutonomo() {
 }
 
 TGravadorAutonomo::~TGravadorAutonomo() {
-    std::vector<std::string> perdidos;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        stop_ = true;
-        changed_.notify_all();
-        std::thread worker = std::move(thread_);
-        lock.unlock();
-        // The worker goes before the queue, the lock and the condition it
-        // waits on do.
-        if (worker.joinable()) worker.join();
-        lock.lock();
-        perdidos = std::move(naoGravados_);
-        vivo_ = nullptr;
-    }
-    // The process ends without the module's unload: what was not written is
-    // still named, never dropped in silence.
-    for (const std::string& linha : perdidos) std::cerr << linha << '\n';
-    if (!perdidos.empty()) std::cerr.flush();
+    // The process ends without the module's unload: the queue gets a moment,
+    // the worker goes before the queue, the lock and the condition it waits
+    // on do, and what was not written is still named, never dropped in silence.
+    Encerra(std::chrono::seconds(1), std::cerr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    vivo_ = nullptr;
 }
 
 // The writer is whole across a fork: the thread that forks holds its lock

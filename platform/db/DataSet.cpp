@@ -846,7 +846,9 @@ void TDataSet::Post() {
             rec.Change().changeOrder = nextChange_++;
         }
         rec.AssignValues(editBuffer_.begin(), editBuffer_.end());
-        if (!editBlobModified_.empty() || !rec.BlobModified().empty()) rec.Change().blobModified = editBlobModified_;
+        // no flag set and none before: the record keeps no flags (none reads as unmodified)
+        const bool flagged = std::find(editBlobModified_.begin(), editBlobModified_.end(), true) != editBlobModified_.end();
+        if (flagged || !rec.BlobModified().empty()) rec.Change().blobModified = editBlobModified_;
     }
     LeaveEditing();
     CalcRecord(rec);

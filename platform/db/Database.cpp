@@ -204,14 +204,13 @@ TSavepoint::~TSavepoint() {
     }
 }
 
-void InWriteTransaction(TDatabase& database, const std::function<void()>& work, const std::function<void()>& undo) {
-    const bool own = !database.InTransaction();
-    if (own) database.StartTransaction();
+void InWriteTransaction(TCustomConnection& database, const std::function<void()>& work,
+                        const std::function<void()>& undo) {
     try {
+        TSavepoint unit(database);
         work();
-        if (own) database.Commit();
+        unit.Release();
     } catch (...) {
-        if (own && database.InTransaction()) database.Rollback();
         if (undo) undo();
         throw;
     }

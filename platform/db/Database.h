@@ -124,11 +124,11 @@ private:
     rtl::TStringList params_;
 };
 
-// Runs work inside a write transaction of the database: its own, committed
-// at the end, or the caller's when one is open (the caller ends it). On a
-// failure its own is rolled back, undo (what the work left in memory) runs,
-// and the failure goes on.
-void InWriteTransaction(TDatabase& database, const std::function<void()>& work,
+// Runs work as one TSavepoint: a write transaction of its own, committed at
+// the end, or a savepoint inside the caller's (the caller ends it). On a
+// failure the work is undone in the database, then undo (what the work left
+// in memory) runs, and the failure goes on.
+void InWriteTransaction(TCustomConnection& database, const std::function<void()>& work,
                         const std::function<void()>& undo = {});
 
 }  // namespace db

@@ -26,15 +26,16 @@ int64_t WholeNumber(const TField& f, const rtl::Variant& v) {
     return n;
 }
 
-// d (the number v holds) rounded to a whole number.
-int64_t Rounded(const TField& f, double d, const rtl::Variant& v) {
-    if (!(std::fabs(d) <= 9.2e18)) BadValue(f, v.AsString(), "integer value");
+// d rounded to a whole number; v is the value it came from (the field's own
+// when null), read for the error's text only.
+int64_t Rounded(const TField& f, double d, const rtl::Variant* v = nullptr) {
+    if (!(std::fabs(d) <= 9.2e18)) BadValue(f, (v ? *v : f.Value()).AsString(), "integer value");
     return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode: half to even
 }
 
-// n (the number v holds) as an Integer, whose range is 32 bits.
-int Narrowed(const TField& f, int64_t n, const rtl::Variant& v) {
-    if (n < INT32_MIN || n > INT32_MAX) BadValue(f, v.AsString(), "integer value");
+// n (the number the field holds) as an Integer, whose range is 32 bits.
+int Narrowed(const TField& f, int64_t n) {
+    if (n < INT32_MIN || n > INT32_MAX) BadValue(f, f.Value().AsString(), "integer value");
     return static_cast<int>(n);
 }
 
@@ -188,7 +189,7 @@ int64_t TStringField::AsLargeInt() const {
     return v.IsNullOrEmpty() ? 0 : WholeNumber(*this, v);
 }
 
-int TStringField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Value()); }
+int TStringField::AsInteger() const { return Narrowed(*this, AsLargeInt()); }
 
 std::string TIntegerField::FormatValue(const rtl::Variant& v) const {
     if (v.IsNullOrEmpty() || DisplayFormat().empty()) return TField::FormatValue(v);
@@ -205,7 +206,7 @@ std::string TIntegerField::EditText() const {
 rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
     if (v.IsOrdinal()) return v;
     if (v.Type() == rtl::VarType::Double || v.Type() == rtl::VarType::Single)
-        return rtl::Variant(Rounded(*this, v.AsFloat(), v));
+        return rtl::Variant(Rounded(*this, v.AsFloat(), &v));
     if (v.IsString()) return rtl::Variant(WholeNumber(*this, v));
     try {
         return rtl::Variant(v.AsInt64());
@@ -228,9 +229,9 @@ rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
     }
 }
 
-int64_t TFloatField::AsLargeInt() const { return Rounded(*this, AsFloat(), Value()); }
+int64_t TFloatField::AsLargeInt() const { return Rounded(*this, AsFloat()); }
 
-int TFloatField::AsInteger() const { return Narrowed(*this, AsLargeInt(), Value()); }
+int TFloatField::AsInteger() const { return Narrowed(*this, AsLargeInt()); }
 
 std::string TFloatField::Formatted(double d, bool display) const {
     const std::string& mask = display ? DisplayFormat() : EditFormat();

@@ -1131,9 +1131,8 @@ void FnCurrval(sqlite3_context* ctx, int n, sqlite3_value** a) {
 
 // The bytes of a text or blob value.
 std::string_view Bytes(sqlite3_value* v) {
-    const void* p = sqlite3_value_type(v) == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
-                                                         : sqlite3_value_blob(v);
-    return {static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))};
+    if (sqlite3_value_type(v) != SQLITE_BLOB) return View(v);
+    return {static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v))};
 }
 
 // The arguments and answer of a stable routine's last call on a handle.
