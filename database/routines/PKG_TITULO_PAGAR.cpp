@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -44,29 +45,63 @@ std::optional<rtl::TDateTime> DiaPedido(const Variant& dia) {
 struct Titulo {
     bool existe = false;
     TermosTitulo termos;
+    std::optional<int64_t> fornecedor, cliente;  // whom it is owed to
 };
 
 const char* const ColunasTitulo =
     "VALOR, ABATIMENTO, MULTA, MORA_DIARIA, VALOR_JUROS, DESCONTO, TIPO_DESCONTO, DATA_DESCONTO, DESCONTO_DIARIO, "
-    "TAXA_BOLETO, DATA_VENCIMENTO_ORIGINAL, DATA_BAIXA";
+    "TAXA_BOLETO, DATA_VENCIMENTO_ORIGINAL, DATA_BAIXA, CODIGO_FORNECEDOR, CODIGO_CLIENTE";
+
+// A number or a day of the statement's row as read, without a Variant (a
+// list reads every title's terms at once); other kinds go the Variant way.
+double NumDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    switch (v.kind) {
+        case db::ColumnValue::Kind::Null: return 0.0;
+        case db::ColumnValue::Kind::Integer: return static_cast<double>(v.integer);
+        case db::ColumnValue::Kind::Float:
+        case db::ColumnValue::Kind::Date: return v.number;
+        default: return Num(st.Column(i));
+    }
+}
+std::optional<rtl::TDateTime> DiaDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    if (v.kind == db::ColumnValue::Kind::Null) return std::nullopt;
+    if (v.kind == db::ColumnValue::Kind::Date) return rtl::DateOf(v.number);
+    return Dia(st.Column(i));
+}
+
+std::optional<int64_t> ChaveNumerica(const Variant& v);
+
+std::optional<int64_t> CodigoDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    if (v.kind == db::ColumnValue::Kind::Null) return std::nullopt;
+    if (v.kind == db::ColumnValue::Kind::Integer) return v.integer;
+    return ChaveNumerica(st.Column(i));
+}
 
 // The terms of the title on the statement's row, from column `de` on (ColunasTitulo).
 Titulo TituloDaLinha(const db::Statement& st, int de) {
     Titulo t;
     t.existe = true;
     auto& m = t.termos;
-    m.valor = Num(st.Column(de + 0));
-    m.abatimento = Num(st.Column(de + 1));
-    m.multa = Num(st.Column(de + 2));
-    m.moraDiaria = Num(st.Column(de + 3));
-    m.valorJuros = Num(st.Column(de + 4));
-    m.desconto = Num(st.Column(de + 5));
-    m.descontoPercentual = st.Column(de + 6).IsNull() || st.Column(de + 6).AsString() == "P";
-    m.dataDesconto = Dia(st.Column(de + 7));
-    m.descontoDiario = Num(st.Column(de + 8));
-    m.taxaBoleto = Num(st.Column(de + 9));
-    m.vencimentoOriginal = Dia(st.Column(de + 10));
-    m.dataBaixa = Dia(st.Column(de + 11));
+    m.valor = NumDaLinha(st, de + 0);
+    m.abatimento = NumDaLinha(st, de + 1);
+    m.multa = NumDaLinha(st, de + 2);
+    m.moraDiaria = NumDaLinha(st, de + 3);
+    m.valorJuros = NumDaLinha(st, de + 4);
+    m.desconto = NumDaLinha(st, de + 5);
+    const db::ColumnValue tipo = st.ColumnRaw(de + 6);
+    m.descontoPercentual = tipo.kind == db::ColumnValue::Kind::Null ||
+                           (tipo.kind == db::ColumnValue::Kind::Text ? std::string_view(tipo.bytes, tipo.size) == "P"
+                                                                      : st.Column(de + 6).AsString() == "P");
+    m.dataDesconto = DiaDaLinha(st, de + 7);
+    m.descontoDiario = NumDaLinha(st, de + 8);
+    m.taxaBoleto = NumDaLinha(st, de + 9);
+    m.vencimentoOriginal = DiaDaLinha(st, de + 10);
+    m.dataBaixa = DiaDaLinha(st, de + 11);
+    t.fornecedor = CodigoDaLinha(st, de + 12);
+    t.cliente = CodigoDaLinha(st, de + 13);
     return t;
 }
 
@@ -116,10 +151,13 @@ struct LidosNaConsulta {
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
     std::map<std::pair<std::string, std::string>, Variant> indices;
-    // each title's payee, and whether every title's was read at once
-    std::unordered_map<int64_t, Variant> descricoes;
-    bool todasDescricoes = false;
-    int descricoesUmAUm = 0;
+    // the names of the suppliers and clients the titles are owed to
+    struct Nomes {
+        std::unordered_map<int64_t, Variant> porCodigo;
+        bool todos = false;  // every row of the table is in `porCodigo`
+        int umAUm = 0;
+    };
+    Nomes fornecedores, clientes;
 };
 
 LidosNaConsulta& Lidos(RoutineCall& c) {
@@ -136,7 +174,12 @@ const Titulo& TituloDaConsulta(RoutineCall& c, int64_t chave) {
     if (++l.titulosUmAUm > UmAUm) {
         auto st = c.connection.Prepare(std::string("SELECT SEQUENCIAL_TITULO_PAGAR, ") + ColunasTitulo +
                                        " FROM KORVA_FIN.TITULO_PAGAR");
-        while (st->Step()) l.titulos.emplace(st->Column(0).AsInt64(), TituloDaLinha(*st, 1));
+        l.titulos.reserve(4096);
+        while (st->Step()) {
+            const db::ColumnValue k = st->ColumnRaw(0);
+            l.titulos.emplace(k.kind == db::ColumnValue::Kind::Integer ? k.integer : st->Column(0).AsInt64(),
+                              TituloDaLinha(*st, 1));
+        }
         l.todosTitulos = true;
         return l.titulos[chave];
     }
@@ -147,6 +190,27 @@ const Titulo& TituloDaConsulta(RoutineCall& c, int64_t chave) {
 Titulo TituloPedido(RoutineCall& c, const Variant& chave) {
     const std::optional<int64_t> k = ChaveNumerica(chave);
     return k ? TituloDaConsulta(c, *k) : Titulo{};
+}
+
+// The name of a supplier or client (`tabela` by its key `coluna`): one by
+// one at first, then all of them at once.
+Variant NomeDe(RoutineCall& c, LidosNaConsulta::Nomes& nomes, const std::string& tabela, const std::string& coluna,
+               int64_t codigo) {
+    if (auto it = nomes.porCodigo.find(codigo); it != nomes.porCodigo.end()) return it->second;
+    if (nomes.todos) return Variant::Null();
+    if (++nomes.umAUm > UmAUm) {
+        auto st = c.connection.Prepare("SELECT " + coluna + ", RAZAO_SOCIAL FROM " + tabela);
+        while (st->Step()) {
+            if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) nomes.porCodigo.emplace(*k, st->Column(1));
+        }
+        nomes.todos = true;
+        const auto it = nomes.porCodigo.find(codigo);
+        return it == nomes.porCodigo.end() ? Variant::Null() : it->second;
+    }
+    return nomes.porCodigo
+        .emplace(codigo, First(c.connection, "SELECT RAZAO_SOCIAL FROM " + tabela + " WHERE " + coluna + " = :1",
+                               {Variant(codigo)}))
+        .first->second;
 }
 
 std::vector<BaixaTituloPagar> BaixasDaConsulta(RoutineCall& c, int64_t chave, rtl::TDateTime ate) {
@@ -199,27 +263,20 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                                        {c.args[0], c.args[1]});
                return indices.emplace(k, v.IsNull() ? Variant(1.0) : v).first->second;
            }, {}, true});
-    // Who the title is owed to: its client's or its supplier's name.
+    // Who the title is owed to: its client's or its supplier's name. A list
+    // reads it from the titles its values read, and each name once.
     r.Add({"KORVA_FIN.DESCRICAO_TITULO", {ParamMode::In}, true, [](RoutineCall& c) {
-               const std::string sql =
-                   "SELECT NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL), T.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR T "
-                   "LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
-                   "LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE";
                const std::optional<int64_t> chave = ChaveNumerica(c.args[0]);
-               if (!chave) return First(c.connection, sql + " WHERE T.SEQUENCIAL_TITULO_PAGAR = :1", {c.args[0]});
+               if (!chave) return Variant::Null();  // a key that names no whole number names no title
+               const Titulo& t = TituloDaConsulta(c, *chave);
+               if (!t.existe) return Variant::Null();
                LidosNaConsulta& l = Lidos(c);
-               if (auto it = l.descricoes.find(*chave); it != l.descricoes.end()) return it->second;
-               if (l.todasDescricoes) return Variant::Null();  // no such title
-               if (++l.descricoesUmAUm > UmAUm) {
-                   auto st = c.connection.Prepare(sql);
-                   while (st->Step()) l.descricoes.emplace(st->Column(1).AsInt64(), st->Column(0));
-                   l.todasDescricoes = true;
-                   const auto it = l.descricoes.find(*chave);
-                   return it == l.descricoes.end() ? Variant::Null() : it->second;
+               if (t.cliente) {
+                   Variant nome = NomeDe(c, l.clientes, "KORVA_FIN.CLIENTE", "CODIGO_CLIENTE", *t.cliente);
+                   if (!nome.IsNull()) return nome;
                }
-               return l.descricoes
-                   .emplace(*chave, First(c.connection, sql + " WHERE T.SEQUENCIAL_TITULO_PAGAR = :1", {Variant(*chave)}))
-                   .first->second;
+               return t.fornecedor ? NomeDe(c, l.fornecedores, "KORVA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", *t.fornecedor)
+                                   : Variant::Null();
            }, {}, true});
     // "B" for a blocked supplier, otherwise its situation.
     r.Add({"KORVA_MAT.SITUACAO_FORNECEDOR", {ParamMode::In}, true, [](RoutineCall& c) {

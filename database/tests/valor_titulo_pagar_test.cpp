@@ -53,6 +53,35 @@ TEST(ValorTituloPagar, AKeyInAnyFormTheDatabaseMatchesNamesTheTitle) {
     }
 }
 
+// The payee: the client's name when the title names a client there is, else
+// the supplier's; alone or in a statement over every title.
+TEST(ValorTituloPagar, ThePayeeIsTheClientElseTheSupplier) {
+    auto c = Demo();
+    testes::InsereTitulosSemBaixas(*c, 100);
+    auto cliente = c->Prepare("SELECT CODIGO_CLIENTE, RAZAO_SOCIAL FROM KORVA_FIN.CLIENTE ORDER BY CODIGO_CLIENTE");
+    ASSERT_TRUE(cliente->Step());
+    const Variant codigo = cliente->Column(0), nome = cliente->Column(1);
+    c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_CLIENTE = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 97703", {codigo});
+    c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_CLIENTE = 987654 WHERE SEQUENCIAL_TITULO_PAGAR = 97711");
+    const std::map<int64_t, Variant> esperados = {{97703, nome}, {97711, Variant("Agropecuária Boa Esperança Ltda")}};
+    std::map<int64_t, Variant> todos;
+    auto st = c->Prepare("SELECT T.SEQUENCIAL_TITULO_PAGAR, KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR) "
+                         "FROM KORVA_FIN.TITULO_PAGAR T");
+    while (st->Step()) todos[st->Column(0).AsInt64()] = st->Column(1);
+    for (const auto& [titulo, esperado] : esperados) {
+        SCOPED_TRACE(titulo);
+        EXPECT_EQ(todos.at(titulo).AsString(), esperado.AsString());
+        auto um = c->Prepare("SELECT KORVA_FIN.DESCRICAO_TITULO(:1) FROM DUAL");
+        um->Bind(0, Variant(titulo));
+        ASSERT_TRUE(um->Step());
+        EXPECT_EQ(um->Column(0).AsString(), esperado.AsString());
+    }
+    // a key that names no title has no payee
+    auto nenhum = c->Prepare("SELECT KORVA_FIN.DESCRICAO_TITULO(99999999) FROM DUAL");
+    ASSERT_TRUE(nenhum->Step());
+    EXPECT_TRUE(nenhum->Column(0).IsNull());
+}
+
 TEST(ValorTituloPagar, EveryTitleAtOnceAnswersWhatEachTitleAlone) {
     auto c = Demo();
     testes::InsereTitulosSemBaixas(*c, 100);

@@ -1,5 +1,6 @@
 #include "platform/rtl/Currency.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/rtl/Decimal.h"
@@ -43,7 +44,16 @@ int64_t Currency::Cents() const {
     return q;
 }
 
-int64_t AmountToCents(double amount) { return ScaledDigits(FixedDecimal(amount, 2), amount); }
+int64_t AmountToCents(double amount) {
+    // An amount that is a whole number of cents as it reads (most are) needs
+    // no text: below 1e12 two such amounts are far more than a double's step
+    // apart, so the one that reads back as the amount is its shortest text.
+    if (std::fabs(amount) < 1e12) {
+        const double cents = std::nearbyint(amount * 100);
+        if (cents / 100 == amount) return static_cast<int64_t>(cents);
+    }
+    return ScaledDigits(FixedDecimal(amount, 2), amount);
+}
 
 std::vector<int64_t> SpreadCents(int64_t totalCents, const std::vector<double>& weights, double whole) {
     std::vector<int64_t> shares;

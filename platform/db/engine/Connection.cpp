@@ -801,6 +801,7 @@ private:
     int64_t rows_ = 0;
     std::vector<int64_t> rownumCounts_;  // rows that passed each counted WHERE in this run
     std::vector<char> dateItems_;        // result columns a bound date makes dates
+    std::shared_ptr<StatementMemo> memo_;  // the routines' memo, held while this statement runs
 };
 
 // The catalogue's answers kept for one translation, which asks about the
@@ -1587,6 +1588,7 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Query: {
         if (done_) return false;
         if (!started_) {
+            memo_ = HoldStatementMemo(conn_.Handle());
             std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
             if (sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly() &&
                 tr.sql.find("ora_nextval(") != std::string::npos) {
@@ -1610,6 +1612,7 @@ bool SqliteStatement::Step() {
             return true;
         }
         done_ = true;
+        memo_.reset();
         if (rc != SQLITE_DONE) {
             const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
             sqlite3_reset(stmt_);
@@ -1747,6 +1750,7 @@ rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
 
 void SqliteStatement::Reset() {
     if (drawsSequence_) conn_.EndSequenceDraw(true);
+    memo_.reset();
     done_ = false;
     started_ = false;
     rows_ = 0;

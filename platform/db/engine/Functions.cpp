@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/db/engine/Engine.h"
 #include "platform/db/engine/OracleFunctions.h"
@@ -1014,7 +1016,6 @@ void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     const double now = rtl::Now();
     sqlite3_result_double(ctx, std::floor(now) + std::round((now - std::floor(now)) * 86400.0) / 86400.0);
 }
-void FnUser(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).user); }
 void FnUid(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int64(ctx, SessionOf(ctx).uid); }
 
 // The sequence table of the connection's own file, or of a database link's
@@ -1215,6 +1216,34 @@ std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
     return memo;
 }
 
+// The session of each handle with the engine's functions, for the
+// statements that hold its memo while they run.
+std::mutex sessionsMutex;
+std::unordered_map<sqlite3*, Session*>& Sessions() {
+    static std::unordered_map<sqlite3*, Session*> sessions;
+    return sessions;
+}
+
+struct OwnedSession {
+    sqlite3* db;
+    std::unique_ptr<Session> session;
+};
+
+void DeleteOwnedSession(void* p) {
+    auto* owned = static_cast<OwnedSession*>(p);
+    {
+        std::lock_guard lock(sessionsMutex);
+        auto it = Sessions().find(owned->db);
+        if (it != Sessions().end() && it->second == owned->session.get()) Sessions().erase(it);
+    }
+    delete owned;
+}
+
+// ora_user(), registered first: it owns the session.
+void FnOwnedUser(sqlite3_context* ctx, int, sqlite3_value**) {
+    ResultText(ctx, static_cast<OwnedSession*>(sqlite3_user_data(ctx))->session->user);
+}
+
 using HeldMemo = std::shared_ptr<StatementMemo>;
 
 void FreeHeldMemo(void* p) { delete static_cast<HeldMemo*>(p); }
@@ -1225,10 +1254,13 @@ void FreeHeldMemo(void* p) { delete static_cast<HeldMemo*>(p); }
 // there, the memo lives exactly as long as the statement runs.
 std::shared_ptr<StatementMemo> MemoOfCall(sqlite3_context* ctx, Session& session, int n) {
     std::shared_ptr<StatementMemo> memo = CurrentMemo(sqlite3_context_db_handle(ctx), session);
+    // one constant argument holding it is enough; the others' copies would go
+    // again after this row
     for (int i = 0; i < n; ++i) {
         const auto* held = static_cast<const HeldMemo*>(sqlite3_get_auxdata(ctx, i));
-        if (!held || *held != memo) sqlite3_set_auxdata(ctx, i, new HeldMemo(memo), FreeHeldMemo);
+        if (held && *held == memo) return memo;
     }
+    for (int i = 0; i < n; ++i) sqlite3_set_auxdata(ctx, i, new HeldMemo(memo), FreeHeldMemo);
     return memo;
 }
 
@@ -1465,13 +1497,28 @@ void DeleteBinding(void* p) {
 
 }  // namespace
 
+std::shared_ptr<StatementMemo> HoldStatementMemo(sqlite3* db) {
+    Session* session = nullptr;
+    {
+        std::lock_guard lock(sessionsMutex);
+        const auto it = Sessions().find(db);
+        if (it == Sessions().end()) return nullptr;
+        session = it->second;
+    }
+    return CurrentMemo(db, *session);
+}
+
 void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const RoutineRegistry& registry) {
     Session* session = owned.get();
     const int flags = SQLITE_UTF8;
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     // The first registration owns the session: it goes when the handle closes.
-    Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, owned.release(), FnUser, nullptr, nullptr,
-                                         DeleteBinding<Session>));
+    {
+        std::lock_guard lock(sessionsMutex);
+        Sessions()[db] = session;
+    }
+    Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, new OwnedSession{db, std::move(owned)}, FnOwnedUser,
+                                         nullptr, nullptr, DeleteOwnedSession));
     // a rollback may take back what the routines' memo was read from
     sqlite3_rollback_hook(db, [](void* s) { ++static_cast<Session*>(s)->rollbacks; }, session);
     struct Def {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Decimal.h"
@@ -21,6 +23,34 @@ TEST(Currency, AmountToCents) {
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.amount);
         EXPECT_EQ(AmountToCents(r.amount), r.cents);
+    }
+}
+
+// The whole-cents shortcut gives what the decimal text gives: amounts
+// around whole cents, a step of a double either side, and large ones.
+TEST(Currency, AmountToCentsAgreesWithTheAmountsText) {
+    auto porTexto = [](double v) {
+        std::string s = FixedDecimal(v, 2);
+        s.erase(s.find('.'), 1);
+        return std::stoll(s);
+    };
+    for (double base : {0.0, 0.01, 0.07, 1.1, 19.99, 100.25, 1234.56, 98765.43, 1e9 + 0.07, 5e11 + 0.99, 999999999999.99}) {
+        for (double sinal : {1.0, -1.0}) {
+            double v = sinal * base;
+            for (double w : {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300), v + 0.005, v - 0.005, v * 3 / 7}) {
+                SCOPED_TRACE(testing::Message() << std::hexfloat << w);
+                EXPECT_EQ(AmountToCents(w), porTexto(w));
+            }
+        }
+    }
+    uint64_t x = 88172645463325252ull;  // xorshift: a fixed spread of cent amounts and their neighbours
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const double v = static_cast<double>(static_cast<int64_t>(x % 2000000000000000ull) - 1000000000000000ll) / 100;
+        for (double w : {v, std::nextafter(v, 1e300), v / 3}) {
+            SCOPED_TRACE(testing::Message() << std::hexfloat << w);
+            ASSERT_EQ(AmountToCents(w), porTexto(w));
+        }
     }
 }
 

@@ -85,6 +85,14 @@ TEST(StatementMemo, OneReadPerKeyForAllColumnsAndRowsOfAStatement) {
     // the next statement reads again: the memo went with the statement that used it
     EXPECT_EQ(Coluna(*c, sql, 2), (std::vector<double>{20, 10, 20}));
     EXPECT_EQ(leituras, 6);
+    // no argument the same on every row: the running statement holds the memo all the same
+    leituras = 0;
+    EXPECT_EQ(Coluna(*c,
+                     "SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, T.K), KORVA_TESTE.PKG_MEMO.LIDO(MOD(T.K, 2) + 1, T.K) "
+                     "FROM KORVA_TESTE.MEMO_T T ORDER BY T.K",
+                     1),
+              (std::vector<double>{20, 10, 20}));
+    EXPECT_EQ(leituras, 3);
 }
 
 TEST(StatementMemo, AWriteOrARollbackIsSeenEvenWhileAnOlderStatementRuns) {
