@@ -132,29 +132,32 @@ const char* kLiberacaoRemessa =
     "                         WHERE IE.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND PE.TIPO = 'E'\n"
     "                           AND NVL(IE.RETORNO, ' ') <> 'R')))\n";
 
-// One branch of the sales-order subselect: the title's entry note (`nota`) to its orders.
-std::string RamoOrdemVenda(const std::string& deNota, const std::string& condicao, bool filtros) {
+// One branch of the sales-order subselect: the notes with invoices lead (a
+// few, where the titles are many) and the title is found from its note
+// (`titulo`); CROSS JOIN keeps that order.
+std::string RamoOrdemVenda(const std::string& nota, const std::string& titulo, bool filtros) {
     std::string s = "SELECT T.SEQUENCIAL_TITULO_PAGAR, O.ID_ORDEM_VENDA NUMERO_ORDEM_VENDA,\n"
                     "       O.NUMERO_REFERENCIA_FRIGORIFICO, O.NUMERO_REFERENCIA_CLIENTE\n"
-                    "  FROM KORVA_FIN.TITULO_PAGAR T\n" +
-                    deNota +
-                    "  JOIN KORVA_MAT.NOTA_ENTRADA_INVOICE NI ON NI.SEQUENCIAL_NOTA_ENTRADA = NOTA.SEQUENCIAL_NOTA_ENTRADA\n"
+                    "  FROM KORVA_MAT.NOTA_ENTRADA_INVOICE NI\n" +
+                    nota +
                     "  JOIN KORVA_VEN.INVOICE IV ON IV.ID_INVOICE = NI.ID_INVOICE\n"
                     "  JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA\n"
-                    " WHERE 1 = 1 " + condicao + "\n";
+                    "  CROSS JOIN KORVA_FIN.TITULO_PAGAR T\n"
+                    " WHERE " + titulo + "\n";
     if (filtros) s += std::string(kAbertoEmpresa) + kMoedaEspecie + Blocos();
     return s;
 }
 
 // The two branches: a note not split into instalments, and an instalment of a note.
 std::string RamosOrdemVenda(bool filtros) {
-    return RamoOrdemVenda("  JOIN KORVA_MAT.NOTA_ENTRADA NOTA ON NOTA.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA\n",
-                          "AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA VX "
+    return RamoOrdemVenda("  JOIN KORVA_MAT.NOTA_ENTRADA NOTA ON NOTA.SEQUENCIAL_NOTA_ENTRADA = NI.SEQUENCIAL_NOTA_ENTRADA\n",
+                          "T.SEQUENCIAL_NOTA_ENTRADA = NOTA.SEQUENCIAL_NOTA_ENTRADA\n"
+                          "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA VX "
                           "WHERE VX.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)",
                           filtros) +
            " UNION ALL\n" +
-           RamoOrdemVenda("  JOIN KORVA_MAT.VENCIMENTOS_NOTA NOTA ON NOTA.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n",
-                          "", filtros);
+           RamoOrdemVenda("  JOIN KORVA_MAT.VENCIMENTOS_NOTA NOTA ON NOTA.SEQUENCIAL_NOTA_ENTRADA = NI.SEQUENCIAL_NOTA_ENTRADA\n",
+                          "T.SEQUENCIAL_TITULO_PAGAR = NOTA.SEQUENCIAL_TITULO_PAGAR", filtros);
 }
 
 // The open-titles list. The titles that pass the conditions are chosen first
@@ -226,7 +229,11 @@ std::string TextoTituloAberto() {
         "       NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE MORA_DIARIA,\n"
         "       K.DIAS_ATRASO * NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE VALOR_MORA,\n"
         "       K.ORDEM_INDICE, K.VALOR_TOTAL_ABERTO_NAC, K.VALOR_TOTAL_ABERTO_EST1, K.INDICES_SELECIONADOS\n"
-        "  FROM (SELECT A.*, R.ORDEM_INDICE, S.VALOR_TOTAL_ABERTO_NAC, S.VALOR_TOTAL_ABERTO_EST1, S.INDICES_SELECIONADOS\n"
+        // the configuration and its two currencies lead: read once, not under every title
+        "  FROM KORVA.CONFIG_KORVA C\n"
+        "  LEFT JOIN KORVA_FIN.INDICE CN ON CN.CODIGO_INDICE = C.MOEDA_NACIONAL\n"
+        "  LEFT JOIN KORVA_FIN.INDICE CE ON CE.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1\n"
+        "  CROSS JOIN (SELECT A.*, R.ORDEM_INDICE, S.VALOR_TOTAL_ABERTO_NAC, S.VALOR_TOTAL_ABERTO_EST1, S.INDICES_SELECIONADOS\n"
         "          FROM A\n"
         "          JOIN R ON R.CODIGO_INDICE = A.CODIGO_INDICE OR (R.CODIGO_INDICE IS NULL AND A.CODIGO_INDICE IS NULL)\n"
         "         CROSS JOIN (SELECT SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE A.VALOR_ABERTO END)\n"
@@ -240,9 +247,6 @@ std::string TextoTituloAberto() {
         "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
         "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
         "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
-        "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
-        "  LEFT JOIN KORVA_FIN.INDICE CN ON CN.CODIGO_INDICE = C.MOEDA_NACIONAL\n"
-        "  LEFT JOIN KORVA_FIN.INDICE CE ON CE.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1\n"
         "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
         "  LEFT JOIN (SELECT X.SEQUENCIAL_TITULO_PAGAR,\n"
         "                    CAST(WM_CONCAT(DISTINCT X.NUMERO_ORDEM_VENDA) AS VARCHAR2(100)) NUMERO_ORDEM_VENDA,\n"
@@ -263,14 +267,17 @@ std::string TextoAuxiliar() {
                "  FROM KORVA_FIN.TITULO_PAGAR T\n"
                "  JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n") +
            ComItensEletronicos() + " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + Blocos() +
-           "   AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"
-           "                     JOIN KORVA_PEC.ACERTO A ON A.ID_ACERTO = AF.ID_ACERTO\n"
-           "                    WHERE NVL(A.ENCERRADO, 0) = 0\n"
-           "                      AND (AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-           "                           OR AF.SEQUENCIAL_TITULO_PAGAR IN (SELECT IC.SEQUENCIAL_TITULO_ORIGEM\n"
-           "                                                               FROM KORVA_FIN.ITEM_CONVERSAO_PAGAR IC\n"
-           "                                                              WHERE IC.SEQUENCIAL_TITULO_DESTINO =\n"
-           "                                                                    T.SEQUENCIAL_TITULO_PAGAR)))";
+           // titles of an open cattle settlement, or converted into one: a few,
+           // gathered once rather than looked for under every title
+           "   AND T.SEQUENCIAL_TITULO_PAGAR NOT IN\n"
+           "       (SELECT AF.SEQUENCIAL_TITULO_PAGAR FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF\n"
+           "          JOIN KORVA_PEC.ACERTO A ON A.ID_ACERTO = AF.ID_ACERTO\n"
+           "         WHERE NVL(A.ENCERRADO, 0) = 0 AND AF.SEQUENCIAL_TITULO_PAGAR IS NOT NULL\n"
+           "        UNION\n"
+           "        SELECT IC.SEQUENCIAL_TITULO_DESTINO FROM KORVA_FIN.ITEM_CONVERSAO_PAGAR IC\n"
+           "          JOIN KORVA_PEC.ACERTO_FORMA_PAGAMENTO AF ON AF.SEQUENCIAL_TITULO_PAGAR = IC.SEQUENCIAL_TITULO_ORIGEM\n"
+           "          JOIN KORVA_PEC.ACERTO A ON A.ID_ACERTO = AF.ID_ACERTO\n"
+           "         WHERE NVL(A.ENCERRADO, 0) = 0 AND IC.SEQUENCIAL_TITULO_DESTINO IS NOT NULL)";
 }
 
 std::string Empresas(bool todas) {
@@ -792,11 +799,19 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
     const std::string auxiliar = Q_Auxiliar->SQL().Text();
     db::TQuery grava("Q_GravaMoedas");
     grava.SetDatabaseName("Data_Base");
+    // A row that already holds its title's own currency stays, so a search
+    // repeated over the same titles writes nothing.
     grava.SQL().SetText("BEGIN\n"
-                        "  DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE IN\n"
-                        "    (SELECT SEQUENCIAL_TITULO_PAGAR FROM (" + auxiliar + "));\n"
+                        "  DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M\n"
+                        "   WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_PAGAR T\n"
+                        "                      WHERE T.SEQUENCIAL_TITULO_PAGAR = M.CHAVE\n"
+                        "                        AND (T.CODIGO_INDICE = M.MOEDA\n"
+                        "                             OR (T.CODIGO_INDICE IS NULL AND M.MOEDA IS NULL)))\n"
+                        "     AND M.CHAVE IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM (" + auxiliar + "));\n"
                         "  INSERT INTO KORVA_FIN.TEMP_MOEDA_LIQUIDACAO (CHAVE, MOEDA)\n"
-                        "    SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_INDICE FROM (" + auxiliar + ");\n"
+                        "    SELECT S.SEQUENCIAL_TITULO_PAGAR, S.CODIGO_INDICE FROM (" + auxiliar + ") S\n"
+                        "     WHERE S.SEQUENCIAL_TITULO_PAGAR NOT IN\n"
+                        "           (SELECT M.CHAVE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M WHERE M.CHAVE IS NOT NULL);\n"
                         "  COMMIT;\n"
                         "END;");
     for (int i = 0; i < grava.ParamCount(); ++i) {

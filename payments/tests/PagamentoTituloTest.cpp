@@ -201,6 +201,53 @@ TEST_F(TelaPagamento, TotalsAndDaysLateComeWithTheList) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001"), 1);
 }
 
+TEST_F(TelaPagamento, TitlesOfAnOpenCattleSettlementGetNoSettlementCurrency) {
+    PorFornecedor(3);
+    const std::vector<double> todos = Listados();
+    ASSERT_GE(todos.size(), 3u);
+    const int direto = static_cast<int>(todos[0]), convertido = static_cast<int>(todos[1]),
+              fechado = static_cast<int>(todos[2]);
+    // open settlement 9101 holds one listed title and the origin of a
+    // conversion into another, and a line without a title; closed 9102 holds
+    // the third title, which keeps its row
+    Sql("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ENCERRADO) VALUES (9101, 0)");
+    Sql("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ENCERRADO) VALUES (9102, 1)");
+    Sql("INSERT INTO KORVA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO_FORMA_PAGAMENTO, ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
+        "VALUES (9101, 9101, :1)", {Variant(direto)});
+    Sql("INSERT INTO KORVA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO_FORMA_PAGAMENTO, ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
+        "VALUES (9102, 9101, 99901)");
+    Sql("INSERT INTO KORVA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO_FORMA_PAGAMENTO, ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
+        "VALUES (9103, 9101, NULL)");
+    Sql("INSERT INTO KORVA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO_FORMA_PAGAMENTO, ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) "
+        "VALUES (9104, 9102, :1)", {Variant(fechado)});
+    Sql("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, "
+        "SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO) VALUES (9101, 9101, 99901, :1)", {Variant(convertido)});
+    Sql("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, "
+        "SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO) VALUES (9102, 9101, 99901, NULL)");
+    Sql("DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO");
+    D().Click("b_executa");
+    EXPECT_EQ(Listados(), todos);
+    for (double t : todos) {
+        SCOPED_TRACE(t);
+        const bool retido = t == direto || t == convertido;
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = " + std::to_string(static_cast<int>(t))),
+                  retido ? 0 : 1);
+    }
+}
+
+// A search gives every title it selects its own currency back, once, and
+// leaves the currency chosen for a title outside it.
+TEST_F(TelaPagamento, ASearchResetsTheSettlementCurrencyOfItsTitlesOnly) {
+    PorFornecedor(3);
+    Tela().AtualizaMoeda(46001, 2);
+    Tela().AtualizaMoeda(99901, 2);
+    D().Click("b_executa");
+    EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001").AsInt64(), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001"), 1);
+    EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 99901").AsInt64(), 2);
+    EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46003").AsInt64(), 2);
+}
+
 TEST_F(TelaPagamento, WeekendDueDatesAreNotLateOnMonday) {
     Relogio(rtl::EncodeDate(2024, 3, 18));
     struct Caso {

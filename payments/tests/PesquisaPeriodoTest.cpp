@@ -129,6 +129,33 @@ TEST_F(PesquisaPeriodo, HoldsWholeDaysAndRanksATitleWithoutCurrencyLast) {
                                                 "46103|R$|99,99|1|1|3|390,49", "46105||40|3|1|3|390,49"}));
 }
 
+// An instalment of the entry note shows the note's sales orders as the note's
+// own title does, and the sales-order entry finds both.
+TEST_F(PesquisaPeriodo, AnInstalmentShowsTheSalesOrdersOfItsNoteAndBothAreFoundByThem) {
+    Sql("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "CODIGO_FORNECEDOR, NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+        "DATA_VENCIMENTO, VALOR, ORIGEM, SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, TIPO_DESCONTO) "
+        "VALUES (46108, 1, 1, 3, 'NF-46108/2', 3, TO_DATE('01/12/2026', 'DD/MM/YYYY'), TO_DATE('16/12/2026', "
+        "'DD/MM/YYYY'), TO_DATE('16/12/2026', 'DD/MM/YYYY'), 70, 'M', 'A', 1, 'KORVA', 'V')");
+    Sql("INSERT INTO KORVA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+        "DATA_VENCIMENTO, VALOR) VALUES (46108, 6403, 46108, TO_DATE('16/12/2026', 'DD/MM/YYYY'), 70)");
+    Periodo("14/12/2026", "16/12/2026");
+    db::TQuery& q = *Tela().Q_Titulo_Aberto;
+    std::vector<std::string> linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.push_back(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsString() + "|" +
+                         q.FieldByName("NUMERO_ORDEM_VENDA").AsString() + "|" +
+                         q.FieldByName("NUMERO_REFERENCIA_FRIGORIFICO").AsString());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"46102|1001|VS-1001", "46004||", "46108|1001|VS-1001"}));
+
+    D().Select("ComboBox1", "No. Ordem Venda");
+    D().SetText("Edit4", "1001");
+    D().Focus("edtIndice");
+    std::vector<std::string> achados;
+    for (q.First(); !q.Eof(); q.Next()) achados.push_back(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsString());
+    EXPECT_EQ(achados, (std::vector<std::string>{"46102", "46108"}));
+}
+
 // An automated payment checks the species of every title of the auxiliary
 // selection once the settlement currencies are written: a title of a species
 // the user is not registered for stops the entry before the list opens.
