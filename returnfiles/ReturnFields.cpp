@@ -8,19 +8,6 @@
 
 namespace {
 
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-        if (extra == 9 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 bool AllDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
@@ -54,7 +41,7 @@ std::string ReturnRecord::Field(int pos, int width) const {
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     while (!raw.empty() && blank(raw.front())) raw.remove_prefix(1);
     while (!raw.empty() && blank(raw.back())) raw.remove_suffix(1);
-    return IsValidUtf8(raw) ? std::string(raw) : rtl::Trim(rtl::FromCp1252(raw));
+    return rtl::ValidUtf8(raw) ? std::string(raw) : rtl::Trim(rtl::FromCp1252(raw));
 }
 
 char ReturnRecord::At(int pos) const {

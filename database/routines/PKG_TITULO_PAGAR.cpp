@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -52,66 +51,6 @@ const char* const ColunasTitulo =
     "VALOR, ABATIMENTO, MULTA, MORA_DIARIA, VALOR_JUROS, DESCONTO, TIPO_DESCONTO, DATA_DESCONTO, DESCONTO_DIARIO, "
     "TAXA_BOLETO, DATA_VENCIMENTO_ORIGINAL, DATA_BAIXA, CODIGO_FORNECEDOR, CODIGO_CLIENTE";
 
-// A number or a day of the statement's row as read, without a Variant (a
-// list reads every title's terms at once); other kinds go the Variant way.
-double NumDaLinha(const db::Statement& st, int i) {
-    const db::ColumnValue v = st.ColumnRaw(i);
-    switch (v.kind) {
-        case db::ColumnValue::Kind::Null: return 0.0;
-        case db::ColumnValue::Kind::Integer: return static_cast<double>(v.integer);
-        case db::ColumnValue::Kind::Float:
-        case db::ColumnValue::Kind::Date: return v.number;
-        default: return Num(st.Column(i));
-    }
-}
-std::optional<rtl::TDateTime> DiaDaLinha(const db::Statement& st, int i) {
-    const db::ColumnValue v = st.ColumnRaw(i);
-    if (v.kind == db::ColumnValue::Kind::Null) return std::nullopt;
-    if (v.kind == db::ColumnValue::Kind::Date) return rtl::DateOf(v.number);
-    return Dia(st.Column(i));
-}
-
-std::optional<int64_t> ChaveNumerica(const Variant& v);
-
-std::optional<int64_t> CodigoDaLinha(const db::Statement& st, int i) {
-    const db::ColumnValue v = st.ColumnRaw(i);
-    if (v.kind == db::ColumnValue::Kind::Null) return std::nullopt;
-    if (v.kind == db::ColumnValue::Kind::Integer) return v.integer;
-    return ChaveNumerica(st.Column(i));
-}
-
-// The terms of the title on the statement's row, from column `de` on (ColunasTitulo).
-Titulo TituloDaLinha(const db::Statement& st, int de) {
-    Titulo t;
-    t.existe = true;
-    auto& m = t.termos;
-    m.valor = NumDaLinha(st, de + 0);
-    m.abatimento = NumDaLinha(st, de + 1);
-    m.multa = NumDaLinha(st, de + 2);
-    m.moraDiaria = NumDaLinha(st, de + 3);
-    m.valorJuros = NumDaLinha(st, de + 4);
-    m.desconto = NumDaLinha(st, de + 5);
-    const db::ColumnValue tipo = st.ColumnRaw(de + 6);
-    m.descontoPercentual = tipo.kind == db::ColumnValue::Kind::Null ||
-                           (tipo.kind == db::ColumnValue::Kind::Text ? std::string_view(tipo.bytes, tipo.size) == "P"
-                                                                      : st.Column(de + 6).AsString() == "P");
-    m.dataDesconto = DiaDaLinha(st, de + 7);
-    m.descontoDiario = NumDaLinha(st, de + 8);
-    m.taxaBoleto = NumDaLinha(st, de + 9);
-    m.vencimentoOriginal = DiaDaLinha(st, de + 10);
-    m.dataBaixa = DiaDaLinha(st, de + 11);
-    t.fornecedor = CodigoDaLinha(st, de + 12);
-    t.cliente = CodigoDaLinha(st, de + 13);
-    return t;
-}
-
-Titulo LeTitulo(db::Connection& c, const Variant& chave) {
-    auto st = c.Prepare(std::string("SELECT ") + ColunasTitulo +
-                        " FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
-    st->Bind(0, chave);
-    return st->Step() ? TituloDaLinha(*st, 0) : Titulo{};
-}
-
 // A title's key as a whole number, when it names one (a number or the text of one).
 std::optional<int64_t> ChaveNumerica(const Variant& v) {
     if (v.IsNullOrEmpty()) return std::nullopt;
@@ -127,6 +66,59 @@ std::optional<int64_t> ChaveNumerica(const Variant& v) {
     const double d = v.AsFloat();
     if (d != std::floor(d) || std::fabs(d) > 1e15) return std::nullopt;
     return static_cast<int64_t>(d);
+}
+
+// A number or a day of the statement's row as read, without a Variant (a
+// list reads every title's terms at once); other kinds go the Variant way.
+double NumDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    switch (v.kind) {
+        case db::ColumnValue::Kind::Integer: return static_cast<double>(v.integer);
+        case db::ColumnValue::Kind::Float:
+        case db::ColumnValue::Kind::Date: return v.number;
+        default: return Num(st.Column(i));
+    }
+}
+std::optional<rtl::TDateTime> DiaDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    if (v.kind == db::ColumnValue::Kind::Date) return rtl::DateOf(v.number);
+    return Dia(st.Column(i));
+}
+
+std::optional<int64_t> CodigoDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    if (v.kind == db::ColumnValue::Kind::Integer) return v.integer;
+    return ChaveNumerica(st.Column(i));
+}
+
+// The terms of the title on the statement's row, from column `de` on (ColunasTitulo).
+Titulo TituloDaLinha(const db::Statement& st, int de) {
+    Titulo t;
+    t.existe = true;
+    auto& m = t.termos;
+    m.valor = NumDaLinha(st, de + 0);
+    m.abatimento = NumDaLinha(st, de + 1);
+    m.multa = NumDaLinha(st, de + 2);
+    m.moraDiaria = NumDaLinha(st, de + 3);
+    m.valorJuros = NumDaLinha(st, de + 4);
+    m.desconto = NumDaLinha(st, de + 5);
+    const Variant tipo = st.Column(de + 6);
+    m.descontoPercentual = tipo.IsNull() || tipo.AsString() == "P";
+    m.dataDesconto = DiaDaLinha(st, de + 7);
+    m.descontoDiario = NumDaLinha(st, de + 8);
+    m.taxaBoleto = NumDaLinha(st, de + 9);
+    m.vencimentoOriginal = DiaDaLinha(st, de + 10);
+    m.dataBaixa = DiaDaLinha(st, de + 11);
+    t.fornecedor = CodigoDaLinha(st, de + 12);
+    t.cliente = CodigoDaLinha(st, de + 13);
+    return t;
+}
+
+Titulo LeTitulo(db::Connection& c, const Variant& chave) {
+    auto st = c.Prepare(std::string("SELECT ") + ColunasTitulo +
+                        " FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
+    st->Bind(0, chave);
+    return st->Step() ? TituloDaLinha(*st, 0) : Titulo{};
 }
 
 // Past this many titles read one by one, a statement reads every title (and
@@ -151,7 +143,8 @@ struct LidosNaConsulta {
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
     std::map<std::pair<std::string, std::string>, Variant> indices;
-    // the names of the suppliers and clients the titles are owed to
+    // the names of the suppliers and clients the titles are owed to, one by
+    // one at first, then all at once
     struct Nomes {
         std::unordered_map<int64_t, Variant> porCodigo;
         bool todos = false;  // every row of the table is in `porCodigo`
@@ -174,12 +167,8 @@ const Titulo& TituloDaConsulta(RoutineCall& c, int64_t chave) {
     if (++l.titulosUmAUm > UmAUm) {
         auto st = c.connection.Prepare(std::string("SELECT SEQUENCIAL_TITULO_PAGAR, ") + ColunasTitulo +
                                        " FROM KORVA_FIN.TITULO_PAGAR");
-        l.titulos.reserve(4096);
-        while (st->Step()) {
-            const db::ColumnValue k = st->ColumnRaw(0);
-            l.titulos.emplace(k.kind == db::ColumnValue::Kind::Integer ? k.integer : st->Column(0).AsInt64(),
-                              TituloDaLinha(*st, 1));
-        }
+        while (st->Step())
+            if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) l.titulos.emplace(*k, TituloDaLinha(*st, 1));
         l.todosTitulos = true;
         return l.titulos[chave];
     }
@@ -194,12 +183,11 @@ Titulo TituloPedido(RoutineCall& c, const Variant& chave) {
 
 // The name of a supplier or client (`tabela` by its key `coluna`): one by
 // one at first, then all of them at once.
-Variant NomeDe(RoutineCall& c, LidosNaConsulta::Nomes& nomes, const std::string& tabela, const std::string& coluna,
-               int64_t codigo) {
+Variant NomeDe(RoutineCall& c, LidosNaConsulta::Nomes& nomes, const char* tabela, const char* coluna, int64_t codigo) {
     if (auto it = nomes.porCodigo.find(codigo); it != nomes.porCodigo.end()) return it->second;
     if (nomes.todos) return Variant::Null();
     if (++nomes.umAUm > UmAUm) {
-        auto st = c.connection.Prepare("SELECT " + coluna + ", RAZAO_SOCIAL FROM " + tabela);
+        auto st = c.connection.Prepare(std::string("SELECT ") + coluna + ", RAZAO_SOCIAL FROM " + tabela);
         while (st->Step()) {
             if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) nomes.porCodigo.emplace(*k, st->Column(1));
         }
@@ -208,7 +196,8 @@ Variant NomeDe(RoutineCall& c, LidosNaConsulta::Nomes& nomes, const std::string&
         return it == nomes.porCodigo.end() ? Variant::Null() : it->second;
     }
     return nomes.porCodigo
-        .emplace(codigo, First(c.connection, "SELECT RAZAO_SOCIAL FROM " + tabela + " WHERE " + coluna + " = :1",
+        .emplace(codigo, First(c.connection, std::string("SELECT RAZAO_SOCIAL FROM ") + tabela + " WHERE " + coluna +
+                                                 " = :1",
                                {Variant(codigo)}))
         .first->second;
 }
@@ -267,8 +256,9 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // reads it from the titles its values read, and each name once.
     r.Add({"KORVA_FIN.DESCRICAO_TITULO", {ParamMode::In}, true, [](RoutineCall& c) {
                const std::optional<int64_t> chave = ChaveNumerica(c.args[0]);
-               if (!chave) return Variant::Null();  // a key that names no whole number names no title
-               const Titulo& t = TituloDaConsulta(c, *chave);
+               // a key in another form is matched as the database matches it
+               const Titulo outro = chave ? Titulo{} : LeTitulo(c.connection, c.args[0]);
+               const Titulo& t = chave ? TituloDaConsulta(c, *chave) : outro;
                if (!t.existe) return Variant::Null();
                LidosNaConsulta& l = Lidos(c);
                if (t.cliente) {

@@ -54,7 +54,8 @@ TEST(ValorTituloPagar, AKeyInAnyFormTheDatabaseMatchesNamesTheTitle) {
 }
 
 // The payee: the client's name when the title names a client there is, else
-// the supplier's; alone or in a statement over every title.
+// the supplier's; alone or in a statement over every title (whose names are
+// then read at once), and for a key written as a text.
 TEST(ValorTituloPagar, ThePayeeIsTheClientElseTheSupplier) {
     auto c = Demo();
     testes::InsereTitulosSemBaixas(*c, 100);
@@ -63,7 +64,14 @@ TEST(ValorTituloPagar, ThePayeeIsTheClientElseTheSupplier) {
     const Variant codigo = cliente->Column(0), nome = cliente->Column(1);
     c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_CLIENTE = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 97703", {codigo});
     c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_CLIENTE = 987654 WHERE SEQUENCIAL_TITULO_PAGAR = 97711");
-    const std::map<int64_t, Variant> esperados = {{97703, nome}, {97711, Variant("Agropecuária Boa Esperança Ltda")}};
+    // seventy suppliers of their own: more than are read one by one
+    c->Execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL)\n"
+               "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 70)\n"
+               "SELECT 880000 + I, 'Fornecedor ' || I FROM N");
+    c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = SEQUENCIAL_TITULO_PAGAR + 782500 "
+               "WHERE SEQUENCIAL_TITULO_PAGAR BETWEEN 97501 AND 97570");
+    std::map<int64_t, Variant> esperados = {{97703, nome}, {97711, Variant("Agropecuária Boa Esperança Ltda")}};
+    for (int i = 1; i <= 70; ++i) esperados[97500 + i] = Variant("Fornecedor " + std::to_string(i));
     std::map<int64_t, Variant> todos;
     auto st = c->Prepare("SELECT T.SEQUENCIAL_TITULO_PAGAR, KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR) "
                          "FROM KORVA_FIN.TITULO_PAGAR T");
@@ -76,6 +84,9 @@ TEST(ValorTituloPagar, ThePayeeIsTheClientElseTheSupplier) {
         ASSERT_TRUE(um->Step());
         EXPECT_EQ(um->Column(0).AsString(), esperado.AsString());
     }
+    auto texto = c->Prepare("SELECT KORVA_FIN.DESCRICAO_TITULO('+97703') FROM DUAL");
+    ASSERT_TRUE(texto->Step());
+    EXPECT_EQ(texto->Column(0).AsString(), nome.AsString());
     // a key that names no title has no payee
     auto nenhum = c->Prepare("SELECT KORVA_FIN.DESCRICAO_TITULO(99999999) FROM DUAL");
     ASSERT_TRUE(nenhum->Step());

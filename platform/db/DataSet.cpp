@@ -391,6 +391,7 @@ void TDataSet::Open() {
         ClearRows();
         throw;
     }
+    blocks_.Trim();
     state_ = dsBrowse;
     Position(0);
     bof_ = true;
@@ -423,6 +424,26 @@ void TDataSet::Close() {
     Notify(deUpdateState);
     Notify(deDataSetChange);
     Fire(AfterClose);
+}
+
+void* TDataSet::BlockCache::do_allocate(size_t bytes, size_t alignment) {
+    // a pool asks again for the sizes it asked before, in the same order
+    for (size_t i = 0; i < free_.size(); ++i)
+        if (free_[i].bytes == bytes && free_[i].alignment == alignment) {
+            void* at = free_[i].at;
+            free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+            return at;
+        }
+    return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+}
+
+void TDataSet::BlockCache::do_deallocate(void* p, size_t bytes, size_t alignment) {
+    free_.push_back({p, bytes, alignment});
+}
+
+void TDataSet::BlockCache::Trim() {
+    for (const Block& b : free_) std::pmr::new_delete_resource()->deallocate(b.at, b.bytes, b.alignment);
+    free_.clear();
 }
 
 void TDataSet::ClearRows() {
@@ -504,6 +525,7 @@ void TDataSet::Refresh() {
     std::vector<rtl::Variant> key;
     if (TRecord* r = ActiveRecord()) key = KeyOf(*r);
     InternalRefresh();
+    blocks_.Trim();
     CalcAllRecords();
     SortRows();
     HideRejected();

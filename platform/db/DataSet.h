@@ -392,11 +392,35 @@ private:
     TRecordPtr NewRecord();
     std::string name_;
     TFields fields_;
+    // The blocks a released pool gave back, kept for the dataset's next rows:
+    // reopening a long list takes them again instead of fresh pages from the
+    // system (a twentieth of a search of 100,000 titles). What the next rows
+    // leave unused goes once they are read; all goes with the dataset.
+    class BlockCache final : public std::pmr::memory_resource {
+    public:
+        BlockCache() = default;
+        BlockCache(const BlockCache&) = delete;
+        BlockCache& operator=(const BlockCache&) = delete;
+        ~BlockCache() override { Trim(); }
+        void Trim();
+
+    private:
+        struct Block {
+            void* at;
+            size_t bytes, alignment;
+        };
+        std::vector<Block> free_;
+        void* do_allocate(size_t bytes, size_t alignment) override;
+        void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    };
+    BlockCache blocks_;  // before the pool: it outlives it
     // The memory of the rows. Read rows come in blocks that own nothing
     // else; anything more taken from the pool (a Variant of a slot, a change,
     // a row built in memory) may own memory that destructors give back.
     class RowPool final : public std::pmr::monotonic_buffer_resource {
     public:
+        explicit RowPool(std::pmr::memory_resource* upstream) : monotonic_buffer_resource(upstream) {}
         void* Block(size_t bytes, size_t alignment) { return monotonic_buffer_resource::do_allocate(bytes, alignment); }
         // Every record must be destroyed before the memory goes.
         bool HoldsOwners() const { return holdsOwners_; }
@@ -416,7 +440,7 @@ private:
     };
     // Declared before the rows: it must outlive them. Memory of rows removed
     // while open comes back when all rows go (close, refresh, reopen).
-    RowPool pool_;
+    RowPool pool_{&blocks_};
     std::vector<TRecordPtr> rows_;
     std::vector<TRecordPtr> deleted_;
     std::vector<TRecordPtr> hidden_;  // filtered out

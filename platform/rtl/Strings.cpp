@@ -118,6 +118,16 @@ std::string Utf8Char(char32_t c) {
     return out;
 }
 
+bool ValidUtf8(std::string_view s) {
+    size_t pos = 0, len;
+    while (pos < s.size()) {
+        // a real U+FFFD takes three bytes; one byte read as it is a byte out of place
+        if (Decode(s, pos, len) == kReplacement && len == 1) return false;
+        pos += len;
+    }
+    return true;
+}
+
 std::u32string ToUtf32(std::string_view s) {
     std::u32string out;
     size_t pos = 0, len;

@@ -28,6 +28,8 @@ std::string QuotedStr(std::string_view s);  // 'O''Neil'
 std::string LeftStr(std::string_view s, int count);
 std::string RightStr(std::string_view s, int count);
 
+// Whether every byte of the text belongs to a well-formed UTF-8 character.
+bool ValidUtf8(std::string_view s);
 // Code points of a UTF-8 text and back; invalid bytes read as U+FFFD.
 std::u32string ToUtf32(std::string_view s);
 std::string FromUtf32(std::u32string_view s);

@@ -45,19 +45,6 @@ TComponent* FindInTree(TComponent& root, const std::string& name) {
     return nullptr;
 }
 
-bool ValidUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-        if (extra == 4 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return extra == 0;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- dispatcher ----
@@ -172,7 +159,7 @@ void TcxLocalizer::LoadFromFile(const std::string& fileName) {
     std::string content = buf.str();
     if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
     // Files written on the workstations are in the Windows code page.
-    if (!ValidUtf8(content)) content = rtl::FromCp1252(content);
+    if (!rtl::ValidUtf8(content)) content = rtl::FromCp1252(content);
     names_.clear();
     texts_.clear();
     std::istringstream lines(content);

@@ -782,17 +782,20 @@ void FnSubstr(sqlite3_context* ctx, int n, sqlite3_value** a) {
         std::string held;
         const std::string_view text = TextView(ctx, a[0], held);
         const bool ascii = IsAscii(text);
-        const std::u32string s = ascii ? std::u32string() : rtl::ToUtf32(text);
         long pos = static_cast<long>(NumberArg(ctx, a[1]));
-        const long size = static_cast<long>(ascii ? text.size() : s.size());
+        const long size = static_cast<long>(ascii ? text.size() : rtl::Length(text));
         if (pos == 0) pos = 1;
         if (pos < 0) pos = size + pos + 1;  // from the end
         if (pos < 1 || pos > size) return sqlite3_result_null(ctx);
         long len = n > 2 ? static_cast<long>(NumberArg(ctx, a[2])) : size;
         if (len < 1) return sqlite3_result_null(ctx);
         const auto from = static_cast<size_t>(pos - 1), count = static_cast<size_t>(len);
-        if (ascii) ResultText(ctx, text.substr(from, count));
-        else ResultText(ctx, rtl::FromUtf32(s.substr(from, count)));
+        if (ascii) return ResultText(ctx, text.substr(from, count));
+        // cut by characters where the text lies; a malformed byte in the cut
+        // reads as U+FFFD, as in every other text function
+        const std::string cut = rtl::Copy(text, static_cast<int>(from + 1),
+                                          static_cast<int>(std::min<size_t>(count, static_cast<size_t>(size))));
+        ResultText(ctx, rtl::ValidUtf8(cut) ? cut : rtl::FromUtf32(rtl::ToUtf32(cut)));
     });
 }
 
@@ -833,7 +836,7 @@ void FnLength(sqlite3_context* ctx, int, sqlite3_value** a) {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
         std::string held;
         const std::string_view text = TextView(ctx, a[0], held);
-        const size_t size = IsAscii(text) ? text.size() : rtl::ToUtf32(text).size();
+        const size_t size = IsAscii(text) ? text.size() : static_cast<size_t>(rtl::Length(text));
         if (size == 0) return sqlite3_result_null(ctx);
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(size));
     });
@@ -1248,18 +1251,15 @@ using HeldMemo = std::shared_ptr<StatementMemo>;
 
 void FreeHeldMemo(void* p) { delete static_cast<HeldMemo*>(p); }
 
-// The memo of a routine called from a statement. SQLite keeps data on an
-// argument that is the same on every row (a literal, a bound parameter) until
-// the statement ends or is reset, and drops it at once on any other: held
-// there, the memo lives exactly as long as the statement runs.
+// The memo of a routine called from a statement. The engine's statements
+// hold it while they run (HoldStatementMemo); for one run outside them (raw
+// SQLite, a handle of another module) it is kept on an argument that is the
+// same on every row (a literal, a bound parameter), which SQLite keeps until
+// the statement ends or is reset and drops at once on any other.
 std::shared_ptr<StatementMemo> MemoOfCall(sqlite3_context* ctx, Session& session, int n) {
     std::shared_ptr<StatementMemo> memo = CurrentMemo(sqlite3_context_db_handle(ctx), session);
-    // one constant argument holding it is enough; the others' copies would go
-    // again after this row
-    for (int i = 0; i < n; ++i) {
-        const auto* held = static_cast<const HeldMemo*>(sqlite3_get_auxdata(ctx, i));
-        if (held && *held == memo) return memo;
-    }
+    // held already (by the running statement, or a constant argument's data)
+    if (memo.use_count() > 1) return memo;
     for (int i = 0; i < n; ++i) sqlite3_set_auxdata(ctx, i, new HeldMemo(memo), FreeHeldMemo);
     return memo;
 }

@@ -158,4 +158,15 @@ TEST(Strings, Utf32) {
     EXPECT_EQ(FromUtf32(U"AÇ😀"), "AÇ😀");
     EXPECT_EQ(ToUtf32("\xC3"), std::u32string(U"\uFFFD"));        // truncated sequence
     EXPECT_EQ(ToUtf32("\xC0\x80"), std::u32string(U"\uFFFD\uFFFD"));  // overlong form
+    // well formed: what ToUtf32 reads without a replacement of its own
+    struct Caso {
+        const char* texto;
+        bool valido;
+    } casos[] = {{"", true},           {"abc", true},       {"AÇ😀", true},      {"\xEF\xBF\xBD", true},
+                 {"a\x80", false},     {"\xC3", false},     {"\xC0\xAF", false}, {"\xED\xA0\x80", false},
+                 {"\xF4\x90\x80\x80", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(ValidUtf8(c.texto), c.valido);
+    }
 }
