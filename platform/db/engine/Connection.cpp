@@ -852,11 +852,32 @@ public:
         ForgetTranslations();
         sqlite3_finalize(versionStatement_);
         sqlite3_finalize(mainVersionStatement_);
+        sqlite3_finalize(memoStatement_);
         if (owned_) sqlite3_close_v2(db_);
     }
 
     sqlite3* Handle() const override { return db_; }
     bool shareInsertShapes = true;
+
+    // The routines' memo of the handle, for a statement to hold while it
+    // runs; empty on a handle without the engine's functions.
+    std::shared_ptr<StatementMemo> HoldMemo() {
+        if (noMemoFunction_) return nullptr;
+        if (!memoStatement_ &&
+            sqlite3_prepare_v2(db_, "SELECT korva_statement_memo()", -1, &memoStatement_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(memoStatement_);
+            memoStatement_ = nullptr;
+            noMemoFunction_ = true;
+            return nullptr;
+        }
+        std::shared_ptr<StatementMemo> memo;
+        if (sqlite3_step(memoStatement_) == SQLITE_ROW)
+            if (const auto* held = static_cast<const std::shared_ptr<StatementMemo>*>(
+                    sqlite3_value_pointer(sqlite3_column_value(memoStatement_, 0), kStatementMemoPointer)))
+                memo = *held;
+        sqlite3_reset(memoStatement_);
+        return memo;
+    }
     std::string Path() const override {
         const char* f = sqlite3_db_filename(db_, link_.empty() ? "main" : link_.c_str());
         return f && *f ? f : ":memory:";
@@ -1481,6 +1502,8 @@ private:
     int columnsVersion_ = -1;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
+    sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
+    bool noMemoFunction_ = false;
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
     struct Shape {
         sqlite3_stmt* idle = nullptr;
@@ -1588,7 +1611,7 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Query: {
         if (done_) return false;
         if (!started_) {
-            memo_ = HoldStatementMemo(conn_.Handle());
+            memo_ = conn_.HoldMemo();
             std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
             if (sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly() &&
                 tr.sql.find("ora_nextval(") != std::string::npos) {

@@ -33,11 +33,12 @@ void PrepareHandle(sqlite3* db);
 // Session is owned by the handle from then on.
 void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const RoutineRegistry& registry);
 
-// Keeps the routines' memo of the handle alive while a statement runs (from
-// its first step until it ends or is reset), so the routines it calls row
-// after row share it whatever their arguments; empty for a handle without
-// the engine's functions.
-std::shared_ptr<StatementMemo> HoldStatementMemo(sqlite3* db);
+// The pointer type of korva_statement_memo(): a std::shared_ptr<StatementMemo>
+// the statements hold while they run (from their first step until they end or
+// are reset), so the routines they call row after row share the memo whatever
+// their arguments. A function of the handle, so that a plug-in's statements
+// on the host's handle reach the session the host's module owns.
+inline constexpr char kStatementMemoPointer[] = "korva_statement_memo";
 
 // A connection on a handle whose user is known (routines run their SQL on it).
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/db/engine/Engine.h"
 #include "platform/db/engine/OracleFunctions.h"
@@ -1019,6 +1017,7 @@ void FnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     const double now = rtl::Now();
     sqlite3_result_double(ctx, std::floor(now) + std::round((now - std::floor(now)) * 86400.0) / 86400.0);
 }
+void FnUser(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, SessionOf(ctx).user); }
 void FnUid(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int64(ctx, SessionOf(ctx).uid); }
 
 // The sequence table of the connection's own file, or of a database link's
@@ -1219,40 +1218,20 @@ std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
     return memo;
 }
 
-// The session of each handle with the engine's functions, for the
-// statements that hold its memo while they run.
-std::mutex sessionsMutex;
-std::unordered_map<sqlite3*, Session*>& Sessions() {
-    static std::unordered_map<sqlite3*, Session*> sessions;
-    return sessions;
-}
-
-struct OwnedSession {
-    sqlite3* db;
-    std::unique_ptr<Session> session;
-};
-
-void DeleteOwnedSession(void* p) {
-    auto* owned = static_cast<OwnedSession*>(p);
-    {
-        std::lock_guard lock(sessionsMutex);
-        auto it = Sessions().find(owned->db);
-        if (it != Sessions().end() && it->second == owned->session.get()) Sessions().erase(it);
-    }
-    delete owned;
-}
-
-// ora_user(), registered first: it owns the session.
-void FnOwnedUser(sqlite3_context* ctx, int, sqlite3_value**) {
-    ResultText(ctx, static_cast<OwnedSession*>(sqlite3_user_data(ctx))->session->user);
-}
-
 using HeldMemo = std::shared_ptr<StatementMemo>;
 
 void FreeHeldMemo(void* p) { delete static_cast<HeldMemo*>(p); }
 
+// korva_statement_memo(): the handle's current memo, as a pointer value
+// (NULL to SQL) a statement of any module on the handle copies and holds
+// while it runs.
+void FnStatementMemo(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_pointer(ctx, new HeldMemo(CurrentMemo(sqlite3_context_db_handle(ctx), SessionOf(ctx))),
+                           kStatementMemoPointer, FreeHeldMemo);
+}
+
 // The memo of a routine called from a statement. The engine's statements
-// hold it while they run (HoldStatementMemo); for one run outside them (raw
+// hold it while they run (korva_statement_memo); for one run outside them (raw
 // SQLite, a handle of another module) it is kept on an argument that is the
 // same on every row (a literal, a bound parameter), which SQLite keeps until
 // the statement ends or is reset and drops at once on any other.
@@ -1497,28 +1476,15 @@ void DeleteBinding(void* p) {
 
 }  // namespace
 
-std::shared_ptr<StatementMemo> HoldStatementMemo(sqlite3* db) {
-    Session* session = nullptr;
-    {
-        std::lock_guard lock(sessionsMutex);
-        const auto it = Sessions().find(db);
-        if (it == Sessions().end()) return nullptr;
-        session = it->second;
-    }
-    return CurrentMemo(db, *session);
-}
-
 void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const RoutineRegistry& registry) {
     Session* session = owned.get();
     const int flags = SQLITE_UTF8;
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     // The first registration owns the session: it goes when the handle closes.
-    {
-        std::lock_guard lock(sessionsMutex);
-        Sessions()[db] = session;
-    }
-    Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, new OwnedSession{db, std::move(owned)}, FnOwnedUser,
-                                         nullptr, nullptr, DeleteOwnedSession));
+    Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, owned.release(), FnUser, nullptr, nullptr,
+                                         DeleteBinding<Session>));
+    Check(db, sqlite3_create_function_v2(db, "korva_statement_memo", 0, flags, session, FnStatementMemo, nullptr,
+                                         nullptr, nullptr));
     // a rollback may take back what the routines' memo was read from
     sqlite3_rollback_hook(db, [](void* s) { ++static_cast<Session*>(s)->rollbacks; }, session);
     struct Def {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -111,14 +112,22 @@ TEST(Connection, AggregatesOfAnEmptyTableKeepTheirKinds) {
 
 TEST(Connection, AdoptedHandleIsLeftAsFound) {
     auto owner = WithTable();
+    auto statements = [&] {
+        std::set<sqlite3_stmt*> all;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(owner->Handle(), nullptr); s; s = sqlite3_next_stmt(owner->Handle(), s))
+            all.insert(s);
+        return all;
+    };
+    const std::set<sqlite3_stmt*> owners = statements();
     {
         auto adopted = Connection::Adopt(owner->Handle());
         adopted->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (1, 'via adopted')");
         auto open = adopted->Prepare("SELECT NOME FROM KORVA.T");
         ASSERT_TRUE(open->Step());
+        EXPECT_GT(statements().size(), owners.size());
     }
     // nothing of the adopting side is left on the handle
-    EXPECT_EQ(sqlite3_next_stmt(owner->Handle(), nullptr), nullptr);
+    EXPECT_EQ(statements(), owners);
     EXPECT_EQ(One(*owner, "SELECT NOME FROM KORVA.T").AsString(), "via adopted");
     EXPECT_EQ(One(*owner, "SELECT user FROM dual").AsString(), "KORVA");
 }

@@ -93,6 +93,15 @@ TEST(StatementMemo, OneReadPerKeyForAllColumnsAndRowsOfAStatement) {
                      1),
               (std::vector<double>{20, 10, 20}));
     EXPECT_EQ(leituras, 3);
+    // the same through a connection that adopted the handle, as a plug-in's do
+    auto adotada = Connection::Adopt(c->Handle());
+    leituras = 0;
+    EXPECT_EQ(Coluna(*adotada,
+                     "SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, T.K), KORVA_TESTE.PKG_MEMO.LIDO(MOD(T.K, 2) + 1, T.K) "
+                     "FROM KORVA_TESTE.MEMO_T T ORDER BY T.K",
+                     1),
+              (std::vector<double>{20, 10, 20}));
+    EXPECT_EQ(leituras, 3);
 }
 
 TEST(StatementMemo, AWriteOrARollbackIsSeenEvenWhileAnOlderStatementRuns) {
