@@ -126,13 +126,35 @@ Titulo LeTitulo(db::Connection& c, const Variant& chave) {
 // two queries, not two a title.
 constexpr int UmAUm = 64;
 
+// Rows of a table by their key, read one by one at first (`um`), then all of
+// them at once (`todos`, which fills the map) past UmAUm.
+template <class T>
+struct PorChave {
+    std::unordered_map<int64_t, T> lidos;
+    bool todos = false;  // every row of the table is in `lidos`
+    int umAUm = 0;
+
+    // The row of the key; nullptr for a key the table lacks once all were read.
+    template <class Um, class Todos>
+    const T* Busca(int64_t chave, Um&& um, Todos&& todosDeUmaVez) {
+        if (auto it = lidos.find(chave); it != lidos.end()) return &it->second;
+        if (!todos && ++umAUm > UmAUm) {
+            todosDeUmaVez(lidos);
+            todos = true;
+        }
+        if (todos) {
+            const auto it = lidos.find(chave);
+            return it == lidos.end() ? nullptr : &it->second;
+        }
+        return &lidos.emplace(chave, um(chave)).first->second;
+    }
+};
+
 // What the value routines of one statement share: each title read once, its
 // balance once a day and each currency's value once a day, however many
 // columns and rows ask (a list asks for several values of every title).
 struct LidosNaConsulta {
-    std::unordered_map<int64_t, Titulo> titulos;
-    bool todosTitulos = false;  // every title of the table is in `titulos`
-    int titulosUmAUm = 0;
+    PorChave<Titulo> titulos;
     struct PorTituloEDia {
         size_t operator()(const std::pair<int64_t, double>& k) const noexcept {
             return std::hash<int64_t>()(k.first) * 31 + std::hash<double>()(k.second);
@@ -143,14 +165,8 @@ struct LidosNaConsulta {
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
     std::map<std::pair<std::string, std::string>, Variant> indices;
-    // the names of the suppliers and clients the titles are owed to, one by
-    // one at first, then all at once
-    struct Nomes {
-        std::unordered_map<int64_t, Variant> porCodigo;
-        bool todos = false;  // every row of the table is in `porCodigo`
-        int umAUm = 0;
-    };
-    Nomes fornecedores, clientes;
+    // the names of the suppliers and clients the titles are owed to
+    PorChave<Variant> fornecedores, clientes;
 };
 
 LidosNaConsulta& Lidos(RoutineCall& c) {
@@ -161,18 +177,16 @@ LidosNaConsulta& Lidos(RoutineCall& c) {
 std::string Chave(const Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
 
 const Titulo& TituloDaConsulta(RoutineCall& c, int64_t chave) {
-    LidosNaConsulta& l = Lidos(c);
-    if (auto it = l.titulos.find(chave); it != l.titulos.end()) return it->second;
-    if (l.todosTitulos) return l.titulos[chave];  // not in the table: a title that does not exist
-    if (++l.titulosUmAUm > UmAUm) {
-        auto st = c.connection.Prepare(std::string("SELECT SEQUENCIAL_TITULO_PAGAR, ") + ColunasTitulo +
-                                       " FROM KORVA_FIN.TITULO_PAGAR");
-        while (st->Step())
-            if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) l.titulos.emplace(*k, TituloDaLinha(*st, 1));
-        l.todosTitulos = true;
-        return l.titulos[chave];
-    }
-    return l.titulos.emplace(chave, LeTitulo(c.connection, Variant(chave))).first->second;
+    static const Titulo nenhum;  // not in the table: a title that does not exist
+    const Titulo* t = Lidos(c).titulos.Busca(
+        chave, [&](int64_t k) { return LeTitulo(c.connection, Variant(k)); },
+        [&](std::unordered_map<int64_t, Titulo>& todos) {
+            auto st = c.connection.Prepare(std::string("SELECT SEQUENCIAL_TITULO_PAGAR, ") + ColunasTitulo +
+                                           " FROM KORVA_FIN.TITULO_PAGAR");
+            while (st->Step())
+                if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) todos.emplace(*k, TituloDaLinha(*st, 1));
+        });
+    return t ? *t : nenhum;
 }
 
 // The title's terms; a key that names no whole number names no title.
@@ -181,25 +195,20 @@ Titulo TituloPedido(RoutineCall& c, const Variant& chave) {
     return k ? TituloDaConsulta(c, *k) : Titulo{};
 }
 
-// The name of a supplier or client (`tabela` by its key `coluna`): one by
-// one at first, then all of them at once.
-Variant NomeDe(RoutineCall& c, LidosNaConsulta::Nomes& nomes, const char* tabela, const char* coluna, int64_t codigo) {
-    if (auto it = nomes.porCodigo.find(codigo); it != nomes.porCodigo.end()) return it->second;
-    if (nomes.todos) return Variant::Null();
-    if (++nomes.umAUm > UmAUm) {
-        auto st = c.connection.Prepare(std::string("SELECT ") + coluna + ", RAZAO_SOCIAL FROM " + tabela);
-        while (st->Step()) {
-            if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) nomes.porCodigo.emplace(*k, st->Column(1));
-        }
-        nomes.todos = true;
-        const auto it = nomes.porCodigo.find(codigo);
-        return it == nomes.porCodigo.end() ? Variant::Null() : it->second;
-    }
-    return nomes.porCodigo
-        .emplace(codigo, First(c.connection, std::string("SELECT RAZAO_SOCIAL FROM ") + tabela + " WHERE " + coluna +
-                                                 " = :1",
-                               {Variant(codigo)}))
-        .first->second;
+// The name of a supplier or client (`tabela` by its key `coluna`).
+Variant NomeDe(RoutineCall& c, PorChave<Variant>& nomes, const char* tabela, const char* coluna, int64_t codigo) {
+    const Variant* nome = nomes.Busca(
+        codigo,
+        [&](int64_t k) {
+            return First(c.connection, std::string("SELECT RAZAO_SOCIAL FROM ") + tabela + " WHERE " + coluna + " = :1",
+                         {Variant(k)});
+        },
+        [&](std::unordered_map<int64_t, Variant>& todos) {
+            auto st = c.connection.Prepare(std::string("SELECT ") + coluna + ", RAZAO_SOCIAL FROM " + tabela);
+            while (st->Step())
+                if (const std::optional<int64_t> k = CodigoDaLinha(*st, 0)) todos.emplace(*k, st->Column(1));
+        });
+    return nome ? *nome : Variant::Null();
 }
 
 std::vector<BaixaTituloPagar> BaixasDaConsulta(RoutineCall& c, int64_t chave, rtl::TDateTime ate) {

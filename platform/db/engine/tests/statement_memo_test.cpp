@@ -85,23 +85,19 @@ TEST(StatementMemo, OneReadPerKeyForAllColumnsAndRowsOfAStatement) {
     // the next statement reads again: the memo went with the statement that used it
     EXPECT_EQ(Coluna(*c, sql, 2), (std::vector<double>{20, 10, 20}));
     EXPECT_EQ(leituras, 6);
-    // no argument the same on every row: the running statement holds the memo all the same
-    leituras = 0;
-    EXPECT_EQ(Coluna(*c,
-                     "SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, T.K), KORVA_TESTE.PKG_MEMO.LIDO(MOD(T.K, 2) + 1, T.K) "
-                     "FROM KORVA_TESTE.MEMO_T T ORDER BY T.K",
-                     1),
-              (std::vector<double>{20, 10, 20}));
-    EXPECT_EQ(leituras, 3);
-    // the same through a connection that adopted the handle, as a plug-in's do
+    // no argument the same on every row: the running statement holds the memo all the same, on the
+    // connection that opened the handle and on one that adopted it, as a plug-in's do
     auto adotada = Connection::Adopt(c->Handle());
-    leituras = 0;
-    EXPECT_EQ(Coluna(*adotada,
-                     "SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, T.K), KORVA_TESTE.PKG_MEMO.LIDO(MOD(T.K, 2) + 1, T.K) "
-                     "FROM KORVA_TESTE.MEMO_T T ORDER BY T.K",
-                     1),
-              (std::vector<double>{20, 10, 20}));
-    EXPECT_EQ(leituras, 3);
+    for (Connection* conexao : {c.get(), adotada.get()}) {
+        SCOPED_TRACE(conexao == c.get() ? "opened" : "adopted");
+        leituras = 0;
+        EXPECT_EQ(Coluna(*conexao,
+                         "SELECT KORVA_TESTE.PKG_MEMO.LIDO(T.K, T.K), KORVA_TESTE.PKG_MEMO.LIDO(MOD(T.K, 2) + 1, T.K) "
+                         "FROM KORVA_TESTE.MEMO_T T ORDER BY T.K",
+                         1),
+                  (std::vector<double>{20, 10, 20}));
+        EXPECT_EQ(leituras, 3);
+    }
 }
 
 TEST(StatementMemo, AWriteOrARollbackIsSeenEvenWhileAnOlderStatementRuns) {
