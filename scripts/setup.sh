@@ -22,7 +22,14 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja "$@"
+# A compiler cache, where the machine has one, keyed on paths below the
+# checkout so that other checkouts of the tree share it.
+launcher=()
+if command -v ccache > /dev/null; then
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "$@"
 # -l: on a machine shared with other builds, start no new job above this load.
 # KORVA_JOBS caps the parallel jobs where memory, not cores, is short.
 jobs="${KORVA_JOBS:-$(nproc)}"
