@@ -2,6 +2,7 @@
 // bank's or account's counter, the slip's fine, the instalment of a title
 // number, the printed assignor code, and the complementary title made from
 // a title whose slip was issued (and undone while its slip is not).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -154,6 +155,39 @@ double ProximaChave(RoutineCall& c, const std::string& sql) {
     return st->Column(0).AsFloat();
 }
 
+// A substitute ('S') takes the place of the title it was made from: that
+// title is settled by conversion for its open value, the substitute's value
+// as net (the updated value's charges as the addition), as a settlement by
+// conversion would; a complementary slip ('C') leaves it open.
+void LiquidaSubstituido(RoutineCall& c, const Variant& origem, double conversao, double valor, const Variant& novo) {
+    auto tipo = c.connection.Prepare(
+        "SELECT MIN(CODIGO_TIPO_BAIXA) FROM KORVA_FIN.TIPO_BAIXA WHERE TIPO = 'V' AND NVL(RECEBER, 1) = 1");
+    tipo->Step();
+    if (tipo->Column(0).IsNull())
+        throw rtl::Exception("Não existe Tipo de Baixa de Conversão para liquidar o Título substituído!");
+    auto aberto = c.connection.Prepare(
+        "SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:chave, TRUNC(SYSDATE)) FROM DUAL");
+    aberto->Bind(0, origem);
+    aberto->Step();
+    const int64_t bruto = rtl::AmountToCents(aberto->Column(0).AsFloat());
+    const int64_t liquido = rtl::AmountToCents(valor);
+    const auto reais = [](int64_t centavos) { return Variant(static_cast<double>(centavos) / 100.0); };
+    auto numero = c.connection.Prepare(
+        "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t");
+    numero->Bind(0, novo);
+    numero->Step();
+    c.connection.Execute(
+        "INSERT INTO KORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
+        " CODIGO_TIPO_BAIXA, DATA, DATA_RECEBIMENTO, VALOR_BRUTO, ACRESCIMO1, DESCONTO1, VALOR_LIQUIDO, VALOR, "
+        " OBSERVACAO, SEQUENCIAL_CONVERSAO) "
+        "VALUES (KORVA_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :titulo, :tipo, TRUNC(SYSDATE), TRUNC(SYSDATE), :bruto, "
+        " :acrescimo, :desconto, :liquido, :valor, :observacao, :conversao)",
+        {origem, tipo->Column(0), reais(bruto), reais(std::max<int64_t>(liquido - bruto, 0)),
+         reais(std::max<int64_t>(bruto - liquido, 0)), reais(liquido), reais(liquido),
+         Variant("Substituído pelo título " + Texto(numero->Column(0))), Variant(conversao)});
+    c.connection.Execute("BEGIN KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA(:t); END;", {origem});
+}
+
 // A new title from the current one: the number, ledger account, collection
 // species, bank, account and due date given, the open ("VA") or updated
 // ("VT") value of today, no our-number and no settlement; recorded as a
@@ -201,6 +235,7 @@ Variant GeraTituloComplementar(RoutineCall& c) {
     c.connection.Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, "
                          "SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO) VALUES (:c, :o, :d)",
                          {Variant(conversao), origem, Variant(novo)});
+    if (rtl::UpperCase(Texto(a.at(7))) == "S") LiquidaSubstituido(c, origem, conversao, valor, Variant(novo));
     return Variant::Null();
 }
 
@@ -230,7 +265,12 @@ Variant ExcluiTituloComplementar(RoutineCall& c) {
         impresso->Step();
         if (impresso->Column(0).AsInt64() > 0) throw rtl::Exception("Operação não permitida o boleto já foi impresso!");
     }
-    // Items before their conversions, conversions before the titles they point at.
+    // The receipts a substitute wrote go with it, and the title is open again;
+    // items before their conversions, conversions before the titles they point at.
+    for (const Variant& k : conversoes)
+        c.connection.Execute("DELETE FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_CONVERSAO = :k", {k});
+    if (!conversoes.empty())
+        c.connection.Execute("BEGIN KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA(:t); END;", {origem});
     for (const Variant& k : conversoes)
         c.connection.Execute("DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
     for (const Variant& k : conversoes)
