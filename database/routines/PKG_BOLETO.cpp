@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/routines/RotinaServidor.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -32,6 +33,36 @@ std::string Digitos(const std::string& s) {
 
 // The number 1 + the counter, written without decimals.
 std::string NumeroInteiro(double v) { return rtl::FloatToStr(std::floor(v)); }
+
+// The bank refuses an our-number outside the range agreed for the account:
+// a counter still below the range starts at its first number, one past its
+// end is refused by name and nothing is used up (the caller rolls back).
+double DentroDaFaixa(RoutineCall& c, const std::string& tipo, const Variant& banco, const Variant& conta,
+                     double numero) {
+    if (conta.IsNull()) return numero;
+    auto f = c.connection.Prepare(
+        "SELECT CC.NOSSO_NUMERO_INI, CC.NOSSO_NUMERO_FIM, CC.NUMERO_CONTA || '-' || CC.DIGITO_CONTA || ' (' || CC.NOME "
+        "|| ')', B.NOME FROM KORVA_FIN.CONTA_CORRENTE CC LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = :banco "
+        "WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :conta");
+    f->Bind(0, banco);
+    f->Bind(1, conta);
+    if (!f->Step()) return numero;
+    const double inicio = f->Column(0).IsNull() ? 0 : f->Column(0).AsFloat();
+    if (inicio > numero) {
+        numero = inicio;
+        const std::string contador =
+            tipo == "B" ? "UPDATE KORVA_FIN.BANCO SET NUMERO_BOLETO = :n WHERE CODIGO_BANCO = :k"
+                        : "UPDATE KORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = :n WHERE SEQUENCIAL_CONTA_CORRENTE = :k";
+        if (c.connection.Execute(contador, {Variant(numero), tipo == "B" ? banco : conta}) != 1)
+            throw rtl::Exception("GERANOSSONUMERO: contador não levado ao início da faixa");
+    }
+    if (!f->Column(1).IsNull() && numero > f->Column(1).AsFloat())
+        servidor::Recusa("A faixa de nosso-número da conta corrente " + Texto(f->Column(2)) + " acabou! Faixa: " +
+               NumeroInteiro(inicio) + " a " + NumeroInteiro(f->Column(1).AsFloat()) + "; próximo número livre: " +
+               NumeroInteiro(numero) + ". Entre em contato com o Banco " + Texto(f->Column(3)) +
+               ", para obter uma nova faixa.");
+    return numero;
+}
 
 // Keeps an our-number already given (anything but "."); otherwise takes the
 // next number of the bank's counter ('B', or no kind) or of the account's
@@ -90,6 +121,7 @@ Variant GeraNossoNumero(RoutineCall& c) {
         throw rtl::Exception("GERANOSSONUMERO: tipo de numeração '" + tipo + "' do banco " + Texto(banco) +
                              " inválido");
     }
+    numero = DentroDaFaixa(c, tipo, banco, conta, numero);
     // A prefix (bank 001's 7-digit agreement, bank 104's "14") and the number
     // make the 17 digits of those banks' our-numbers.
     std::string nosso = NumeroInteiro(numero);
