@@ -335,6 +335,28 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
     EXPECT_TRUE(assistente_->Avancar[4]->Enabled());
 }
 
+// The only item priced in its cell and "&Grava" clicked without leaving the
+// row: the price is saved with the order, which is kept with its loading list.
+TEST_F(PedidoDevolucaoTest, AnItemPricedAndNotLeftIsSavedWithTheOrder) {
+    Produto(5102, 7, 0, nullptr);  // unpriced
+    GeraPedido([this](TFormDriver& d, TF_DevolucaoDigitacaoPedido& f) {
+        Cabecalho(d);
+        d.Click("b_adiciona");
+        ASSERT_EQ(f.Q_Item_Pedido->RecordCount(), 1);
+        Linha(f, 5102);
+        d.TypeInCell("DBGrid1", "Unitário", "32,47");
+        ASSERT_TRUE(f.Q_Item_Pedido->Modified());
+        d.Click("B_Grava");  // no question: nothing is unpriced
+    });
+    const Variant pedido(assistente_->pedido);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :p AND SEQUENCIAL_PRODUTO = 5102 "
+                    "AND VALOR_UNITARIO = 32.47",
+                    {pedido}),
+              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = :p", {pedido}), 1);
+    EXPECT_FALSE(Valor("SELECT SEQUENCIAL_ROMANEIO FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :p", {pedido}).IsNull());
+}
+
 // Prices against the table and its base table, cut to two decimals; the table
 // price an item keeps by the kind of return.
 TEST_F(PedidoDevolucaoTest, ItemPricesAgainstTheTableAndItsBase) {
