@@ -9,6 +9,7 @@
 
 #include "database/testing/BancoTeste.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "receivables/tests/DialogosGlobais.h"
@@ -333,6 +334,18 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
               1);
     EXPECT_FALSE(assistente_->Voltar[4]->Enabled());
     EXPECT_TRUE(assistente_->Avancar[4]->Enabled());
+}
+
+// The rebate of a returned product is its quantity times its price to the
+// cent on their decimal values: 4,35 x 10,10 is 43,935, which is 43,94.
+TEST_F(PedidoDevolucaoTest, TheReturnsRebateKeepsTheHalfCent) {
+    Executa("UPDATE KORVA_VEN.ITEM_PEDIDO SET VALOR_UNITARIO = 10.10 WHERE SEQUENCIAL_ITEM_PEDIDO = 40901");
+    const double produto = Valor("SELECT SEQUENCIAL_PRODUTO FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 40901").AsFloat();
+    devolucao_.AdicionaProduto(produto, 4.35, 1);
+    db::TDataSet& w = devolucao_.Q_WorkItemPedido;
+    ASSERT_TRUE(w.Locate("SEQUENCIAL_PRODUTO", Variant(produto)));
+    EXPECT_EQ(rtl::AmountToCents(w.FieldByName("DESCONTO").AsFloat()), 4394);
+    EXPECT_EQ(rtl::AmountToCents(w.FieldByName("TOTAL_GERAL").AsFloat()), 4394);
 }
 
 // The only item priced in its cell and "&Grava" clicked without leaving the
