@@ -4,7 +4,6 @@
 // history and the inconsistency list.
 #include <gtest/gtest.h>
 
-
 #include <fstream>
 #include <iterator>
 #include <string>
