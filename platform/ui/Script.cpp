@@ -305,6 +305,12 @@ bool TScriptRunner::Run(const std::function<void()>& openScreen) {
 TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
     out_ << DialogKindToText(request.Kind) << ": " << request.Describe() << "\n";
     TScriptCommand command;
+    // The source forgets the question however this ends: an input that ends
+    // unanswered leaves by an exception, and the request dies with this call.
+    struct Forget {
+        TCommandSource& source;
+        ~Forget() { source.Asking(nullptr); }
+    } forget{source_};
     source_.Asking(&request);
     for (;;) {
         if (!source_.Next(command)) Fail(nullptr, "the script ended before answering " + request.Describe());
@@ -313,7 +319,6 @@ TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
         if (!keepGoing_) Fail(&command, refusal);
         source_.Refused(refusal);
     }
-    source_.Asking(nullptr);
     TDialogAnswer answer{TextToModalResult(command.Target), command.Text};
     out_ << "answer: " << ModalResultToText(answer.Result);
     if (!answer.Value.empty()) out_ << " " << answer.Value;
