@@ -66,7 +66,7 @@ TEST_F(RoadCredit, ATitleIdentifiedInDetailKeepsItsCents) {
                     "JOIN KORVA_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_RECEBIMENTO = I.ID_RECEBIMENTO_TITULO "
                     "JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER "
                     "WHERE I.ID_CREDITO_INDEFINIDO = 72001"),
-              "1284.37 1284.37 18/12/2026");
+              "1284.37 1284.37 " + Dia());
 }
 
 }  // namespace
