@@ -282,8 +282,9 @@ void Server::Install(httplib::Server& http) {
     if (!o_.tlsCert.empty()) headers.emplace("Strict-Transport-Security", "max-age=31536000");
     http.set_default_headers(headers);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (!SameOrigin(req, res)) return httplib::Server::HandlerResponse::Handled;
+        // No answer of the server's API is kept by a browser or a proxy.
         if (req.path.rfind("/api/", 0) == 0) res.set_header("Cache-Control", "no-store");
+        if (!SameOrigin(req, res)) return httplib::Server::HandlerResponse::Handled;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.Get("/", page(kServePageHtml, "text/html; charset=utf-8"));
