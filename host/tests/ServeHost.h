@@ -35,6 +35,7 @@ inline int FreePort() {
 struct ServeScreens : RoadHost {
     // Options of serve besides the port (set before SetUp).
     std::vector<std::string> serveOptions = {"--worker-timeout", "90"};
+    bool tls = false;  // served over TLS (serveOptions name the certificate)
     pid_t server = -1;
     int port = 0;
     std::string cookie, csrf;
@@ -70,7 +71,9 @@ struct ServeScreens : RoadHost {
         RoadHost::TearDown();
     }
     httplib::Client Client() const {
-        httplib::Client c("127.0.0.1", port);
+        httplib::Client c(std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port));
+        // the test's own certificate, made for the test
+        if (tls) c.enable_server_certificate_verification(false);
         c.set_read_timeout(std::chrono::seconds(120));
         return c;
     }

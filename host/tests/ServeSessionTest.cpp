@@ -305,4 +305,59 @@ TEST_F(ServeCapped, TheFileListShowsTheNewestFirstAndAllOfToday) {
     EXPECT_EQ(few[1]["path"], "antigo.txt");
 }
 
+// erphost serve over TLS, with a certificate of the test's own.
+struct ServeTls : ServeScreens {
+    std::filesystem::path keys =
+        std::filesystem::temp_directory_path() / ("erphost-tls-" + std::to_string(::getpid()));
+    ServeTls() {
+        std::filesystem::create_directories(keys);
+        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+                                    (keys / "chave.pem").string() + " -out " + (keys / "certificado.pem").string() +
+                                    " > /dev/null 2>&1";
+        made = std::system(command.c_str()) == 0;
+        serveOptions = {"--worker-timeout", "90", "--tls-cert", (keys / "certificado.pem").string(), "--tls-key",
+                        (keys / "chave.pem").string()};
+        tls = true;
+    }
+    ~ServeTls() override { std::filesystem::remove_all(keys); }
+    bool made = false;
+};
+
+// Over TLS the browser is told to keep to it (HSTS) and the cookie is
+// Secure; a screen opens and answers through the encrypted connection, kept
+// alive between requests, while a connection that never starts its
+// handshake holds nothing up.
+TEST_F(ServeTls, OverTlsTheSessionWorksAndTheBrowserIsToldToStayOnIt) {
+    ASSERT_TRUE(made) << "openssl could not make the test's certificate";
+    const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    httplib::Client client = Client();
+    client.set_keep_alive(true);
+    auto res = client.Post("/api/login", json{{"user", "DEMO"}, {"password", "demo"}, {"company", "1"}}.dump(),
+                           "application/json");
+    ASSERT_TRUE(res) << Log();
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(res->get_header_value("Strict-Transport-Security"), "max-age=31536000");
+    const std::string set = res->get_header_value("Set-Cookie");
+    EXPECT_NE(set.find("; Secure"), std::string::npos) << set;
+    cookie = set.substr(0, set.find(';'));
+    csrf = json::parse(res->body)["csrf"];
+    httplib::Headers headers{{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    res = client.Post("/api/open", headers, json{{"export", "ex_titulo_pagar"}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    const json opened = json::parse(res->body);
+    ASSERT_TRUE(opened.contains("state")) << res->body;
+    res = client.Post("/api/act", headers, json{{"tab", opened["tab"]}, {"line", "click B_Pesquisa"}}.dump(),
+                      "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_TRUE(json::parse(res->body).contains("state")) << res->body;
+    EXPECT_EQ(res->get_header_value("Strict-Transport-Security"), "max-age=31536000");
+    ::close(idle);
+}
+
 }  // namespace
