@@ -15,22 +15,11 @@
 #include <thread>
 
 #include "host/tests/RoadHost.h"
+#include "platform/testing/FreePort.h"
 
 namespace erphost::testing_support {
 
 using json = nlohmann::json;
-
-inline int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 struct ServeScreens : RoadHost {
     // Options of serve besides the port (set before SetUp).
@@ -42,7 +31,7 @@ struct ServeScreens : RoadHost {
 
     void SetUp() override {
         RoadHost::SetUp();
-        port = FreePort();
+        port = ::testing_support::FreeLoopbackPort();
         const std::string log = (dir / "serve.log").string();
         std::vector<std::string> args = {KORVA_BINARY_DIR "/bin/erphost", "--db", path, "serve", "--port",
                                          std::to_string(port)};

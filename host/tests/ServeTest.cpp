@@ -8,6 +8,7 @@
 #include "host/Erphost.h"
 #include "host/LoginFailures.h"
 #include "host/Serve.h"
+#include "host/serve/Answers.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -45,6 +46,18 @@ TEST(ServeTest, AFileNameTypedInADialogStaysInsideItsFolder) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(erphost::IsPlainRelativePath(c.name), c.inside);
+    }
+}
+
+// The server's messages count in Portuguese: "1 minuto", "30 minutos".
+TEST(ServeTest, CountsTakeTheirPluralInPortuguese) {
+    struct Caso {
+        int n;
+        const char* text;
+    } casos[] = {{1, "1 minuto"}, {2, "2 minutos"}, {30, "30 minutos"}, {0, "0 minutos"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(erphost::Count(c.n, "minuto", "minutos"), c.text);
     }
 }
 
