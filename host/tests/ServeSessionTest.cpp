@@ -267,6 +267,29 @@ TEST_F(ServeCapped, WorkersAreCappedAndEndWithTheirTabOrSession) {
     EXPECT_NE(Log().find("logout of user DEMO (2 tabs ended)"), std::string::npos) << Log();
 }
 
+// A session keeps at most 20 tabs, ended ones included until they are
+// closed (each one's screen is closed here as soon as it opens, so that no
+// more than one worker runs at a time).
+TEST_F(ServeScreens, ASessionOpensAtMostTwentyTabs) {
+    ASSERT_TRUE(LogIn("DEMO", "demo", "1").contains("csrf"));
+    int first = 0;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const json opened = Post("/api/open", {{"export", "receipt"}});
+        ASSERT_TRUE(opened.contains("tab")) << opened.dump() << Log();
+        if (i == 0) first = opened["tab"];
+        const json closed = Post("/api/act", {{"tab", opened["tab"]}, {"line", "close OK"}});
+        ASSERT_EQ(closed.value("message", ""), "A tela foi fechada.") << closed.dump();
+    }
+    int status = 0;
+    const json refused = Post("/api/open", {{"export", "receipt"}}, &status);
+    EXPECT_EQ(status, 429);
+    EXPECT_EQ(refused.value("error", ""), "Limite de 20 abas por sessão atingido: feche uma aba antes de abrir outra tela.");
+    Post("/api/close", {{"tab", first}}, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(Post("/api/open", {{"export", "receipt"}}).contains("state"));
+}
+
 // The files of an output folder come newest first, every one of today's
 // however many; older ones only while the list is short.
 TEST_F(ServeCapped, TheFileListShowsTheNewestFirstAndAllOfToday) {
