@@ -1,13 +1,11 @@
 #include "host/serve/Login.h"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <filesystem>
 
 #include "host/HostDatabase.h"
 #include "host/serve/Answers.h"
-#include "host/serve/HostRoutines.h"
 #include "host/serve/Routes.h"
 #include "platform/db/engine/Senha.h"
 #include "platform/rtl/Strings.h"
@@ -100,7 +98,8 @@ void Login::Handle(const httplib::Request& req, httplib::Response& res) {
     bool ok = false;
     std::string refusal = "Usuário ou senha inválidos.";
     try {
-        ok = Verify(wellFormed ? user : std::string(), password, company, refusal);
+        // A password no user can have costs no hash (a long one would cost much).
+        if (password.size() <= kPasswordMax) ok = Verify(wellFormed ? user : std::string(), password, company, refusal);
     } catch (const std::exception&) {
         ok = false;  // a database that cannot answer
     }

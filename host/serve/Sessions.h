@@ -69,7 +69,6 @@ public:
     std::unique_ptr<Worker> TakeWorker(Tab& tab);
     // Gives back the room NewTab took when no worker was started in it.
     void Unused() { ++workers_; }
-    int WorkersFree() const { return workers_.load(); }
 
 private:
     const int tabsPerSession_;
