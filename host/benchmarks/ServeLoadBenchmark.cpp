@@ -111,7 +111,8 @@ struct Clerk {
     // and opens the payable list.
     bool Start() {
         const std::string body = json{{"user", "DEMO"}, {"password", "demo"}, {"company", "1"}}.dump();
-        for (int attempt = 0; attempt < 60 && csrf.empty(); ++attempt) {
+        // a bound of two minutes: the server checks a few passwords at once
+        for (int attempt = 0; attempt < 600 && csrf.empty(); ++attempt) {
             auto res = client.Post("/api/login", body, "application/json");
             if (res && res->status == 200) {
                 cookie = res->get_header_value("Set-Cookie").substr(0, res->get_header_value("Set-Cookie").find(';'));
@@ -123,7 +124,10 @@ struct Clerk {
                 return false;
             }
         }
-        if (csrf.empty()) return false;
+        if (csrf.empty()) {
+            failure = "log-in still busy after two minutes";
+            return false;
+        }
         const json opened = Post("/api/open", {{"export", "ex_titulo_pagar"}});
         if (!opened.contains("tab") || opened.contains("ended")) {
             failure = "open: " + (opened.is_null() ? httplib::to_string(lastError) : opened.dump());
