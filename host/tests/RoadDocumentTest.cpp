@@ -222,7 +222,8 @@ TEST_F(RoadDocuments, EveryCertificateAndGuidePrintsItsDemoOrders) {
         // what the pages say, from the PDF as it is printed
         const std::string text = print::testing::RunCommand("pdftotext -layout '" + pdf + "' -");
         EXPECT_FALSE(text.empty()) << pdf;
-        ExpectGolden(TextOfTheDay(text, rtl::Date()), std::string("prints/") + c.exportName + ".txt");
+        // the day erphost printed on: the demo's, as the walk runs
+        ExpectGolden(TextOfTheDay(text, demoDay), std::string("prints/") + c.exportName + ".txt");
     }
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "host/tests/ServeHost.h"
-#include "platform/rtl/DateTime.h"
 
 using namespace erphost::testing_support;
 using json = nlohmann::json;
@@ -86,8 +85,6 @@ httplib::MultipartFormDataItems Form(std::initializer_list<std::pair<const char*
     return items;
 }
 
-std::string Day(int fromToday) { return rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() + fromToday); }
-
 // Every route that changes something, sent with the session's cookie but
 // without its token, with a wrong one and with another session's: refused,
 // and what it would change stays as it was; with the right token the same
@@ -141,9 +138,9 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
          [this](Session&, int&) {
              Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
          },
-         [](int) {
+         [this](int) {
              return Request{"/api/host?action=batch", {},
-                            Form({{"--account", "101"}, {"--date", Day(3)}, {"titulos", "80001"}})};
+                            Form({{"--account", "101"}, {"--date", Dia(3)}, {"titulos", "80001"}})};
          },
          [this](Session&, int) {
              return Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO") + "/" +
