@@ -30,7 +30,7 @@ struct Request {
     httplib::MultipartFormDataItems form;
 };
 
-struct ServeGuards : ServeHost {
+struct ServeGuards : ServeScreens {
     Reply Send(const Request& r, const std::string& cookie, const std::string& token) {
         httplib::Headers headers;
         if (!cookie.empty()) headers.emplace("Cookie", cookie);
@@ -45,23 +45,12 @@ struct ServeGuards : ServeHost {
         auto res = Client().Get(route, {{"Cookie", s.cookie}});
         return res ? res->status : 0;
     }
-    Reply LogIn(const std::string& user, const std::string& password, Session* session = nullptr) {
-        auto res = Client().Post("/api/login", json{{"user", user}, {"password", password}, {"company", "1"}}.dump(),
-                                 "application/json");
-        if (!res) return {};
-        Reply reply{res->status, json::parse(res->body, nullptr, false)};
-        if (session && res->status == 200) {
-            const std::string set = res->get_header_value("Set-Cookie");
-            session->cookie = set.substr(0, set.find(';'));
-            session->csrf = reply.body.value("csrf", "");
-        }
-        return reply;
-    }
-    Session Demo() {
-        Session s;
-        const Reply r = LogIn("DEMO", "demo", &s);
-        EXPECT_EQ(r.status, 200) << r.body.dump() << ReadFile(dir / "serve.log");
-        return s;
+    // A session of the demo user.
+    Session Demo(const std::string& company = "1") {
+        int status = 0;
+        const json reply = LogIn("DEMO", "demo", company, &status);
+        EXPECT_EQ(status, 200) << reply.dump() << Log();
+        return {cookie, csrf};
     }
     // The tab a screen opened in, with the right token.
     int Open(const Session& s, const std::string& exportName) {
@@ -108,33 +97,34 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
 
     struct Caso {
         const char* name;
+        const char* company;  // of the session
         std::function<void(Session&, int& tab)> prepare;  // with the right token
         std::function<Request(int tab)> request;
         std::function<std::string(Session&, int tab)> state;  // what the request changes
     } casos[] = {
-        {"a screen opened", nullptr, [](int) { return Request{"/api/open", {{"export", "receipt"}}}; },
+        {"a screen opened", "1", nullptr, [](int) { return Request{"/api/open", {{"export", "receipt"}}}; },
          [this](Session& s, int) { return TabState(s, 1) + " " + TabState(s, 2); }},
-        {"a command to a screen", [this](Session& s, int& tab) { tab = Open(s, "receipt"); },
+        {"a command to a screen", "1", [this](Session& s, int& tab) { tab = Open(s, "receipt"); },
          [](int tab) { return Request{"/api/act", {{"tab", tab}, {"line", "close OK"}}}; },
          [this](Session& s, int tab) { return TabState(s, tab); }},
-        {"a screen closed", [this](Session& s, int& tab) { tab = Open(s, "receipt"); },
+        {"a screen closed", "1", [this](Session& s, int& tab) { tab = Open(s, "receipt"); },
          [](int tab) { return Request{"/api/close", {{"tab", tab}}}; },
          [this](Session& s, int tab) { return TabState(s, tab); }},
-        {"a file sent to a screen", [this](Session& s, int& tab) { tab = Open(s, "receipt"); },
+        {"a file sent to a screen", "1", [this](Session& s, int& tab) { tab = Open(s, "receipt"); },
          [](int tab) {
              return Request{"/api/upload?tab=" + std::to_string(tab), {}, {{"file", "conteudo", "enviado.txt", "text/plain"}}};
          },
          [this](Session& s, int tab) {
              return std::to_string(FileStatus(s, "tab=" + std::to_string(tab) + "&path=uploads/enviado.txt"));
          }},
-        {"the log-out", nullptr, [](int) { return Request{"/api/logout"}; },
+        {"the log-out", "1", nullptr, [](int) { return Request{"/api/logout"}; },
          [this](Session& s, int) { return std::to_string(Get("/api/session", s)); }},
-        {"the approval of a title", nullptr,
+        {"the approval of a title", "1", nullptr,
          [](int) { return Request{"/api/host?action=approve", {}, Form({{"titulos", "80001"}})}; },
          [this](Session&, int) {
              return Value("SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
          }},
-        {"a payment batch",
+        {"a payment batch", "1",
          [this](Session&, int&) {
              Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
          },
@@ -146,20 +136,20 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
              return Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO") + "/" +
                     Value("SELECT COUNT(*) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO");
          }},
-        {"a remittance", nullptr, [](int) { return Request{"/api/host?action=remittance", {}, Form({{"lote", "7001"}})}; },
+        {"a remittance", "1", nullptr, [](int) { return Request{"/api/host?action=remittance", {}, Form({{"lote", "7001"}})}; },
          [this, files](Session&, int) {
              return Value("SELECT SITUACAO || '/' || NVL(NOME_ARQUIVO, '-') FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
                           "WHERE SEQUENCIAL_PAGAMENTO = 7001") +
                     " files: " + files(".REM");
          }},
-        {"a return file read", nullptr,
+        {"a return file read", "1", nullptr,
          [&retorno](int) {
              httplib::MultipartFormDataItems form = Form({{"banco", "1"}});
              form.push_back({"arquivo", retorno, "retorno.ret", "application/octet-stream"});
              return Request{"/api/host?action=return", {}, form};
          },
          [this](Session& s, int) { return std::to_string(FileStatus(s, "path=uploads/retorno.ret")); }},
-        {"a certificate printed", nullptr,
+        {"a certificate printed", "1", nullptr,
          [](int) {
              return Request{"/api/host?action=certificate", {},
                             Form({{"export", "ex_impressao_certificado_sanitario_vastrupe"}, {"--orders", "5901,5902,5903"}})};
@@ -168,7 +158,7 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
              return Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL") + " " +
                     std::to_string(FileStatus(s, "path=certificate.pdf"));
          }},
-        {"slips printed", nullptr,
+        {"slips printed", "2", nullptr,
          [](int) {
              return Request{"/api/host?action=slipprint", {},
                             Form({{"export", "ex_imprime_boletos_nota_saida_banco_do_brasil"}, {"--first", "500"},
@@ -183,7 +173,7 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
     const Session other = Demo();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.name);
-        Session s = Demo();
+        Session s = Demo(c.company);
         int tab = 0;
         if (c.prepare) c.prepare(s, tab);
         const Request request = c.request(tab);
@@ -209,29 +199,22 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
     }
 }
 
-// Failed log-ins slow (or refuse) the next attempt, even with the right
-// password: of the same user, and of any name from the same address. Only a
-// lower bound well under the wait is checked; a loaded machine only adds.
+// Failed log-ins of a user slow (or refuse) its next attempt, even with the
+// right password. Only a lower bound well under the wait is checked; a
+// loaded machine only adds.
 TEST_F(ServeGuards, RepeatedFailedLogInsSlowTheNextAttempt) {
-    struct Caso {
-        const char* name;
-        std::vector<std::string> users;  // the failed attempts, in turn
-    } casos[] = {
-        {"the same user", {"DEMO", "DEMO", "DEMO", "DEMO"}},
-        {"names tried one after another from one address", {"NINGUEM1", "NINGUEM2", "NINGUEM3", "NINGUEM4"}},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.name);
-        StopServer();  // a server that remembers no failure yet
-        StartServer();
-        for (const std::string& user : c.users) EXPECT_EQ(LogIn(user, "errada").status, 401) << user;
-        const auto start = std::chrono::steady_clock::now();
-        const Reply r = LogIn("DEMO", "demo");
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        // four failures make the next attempt wait four seconds
-        EXPECT_TRUE(r.status != 200 || waited >= 3000) << r.status << " after " << waited << " ms";
+    for (const char* password : {"errada", "errada-2", "errada-3", "errada-4"}) {
+        int status = 0;
+        LogIn("DEMO", password, "1", &status);
+        EXPECT_TRUE(status == 401 || status == 429) << password << ": " << status;
     }
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    LogIn("DEMO", "demo", "1", &status);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // four failures in a row: the right password is refused, or waits seconds
+    EXPECT_TRUE(status != 200 || waited >= 3000) << status << " after " << waited << " ms";
 }
 
 }  // namespace

@@ -2,34 +2,12 @@
 // program serving a copy of the demo on the loopback address (on the roads' day), a log-in, the
 // menu, and a screen opened in its worker and driven through the page's
 // requests. The drawing in a real browser is tests/browser/serve_test.py.
-#include <gtest/gtest.h>
-
 #include "host/tests/ServeHost.h"
 
 using namespace erphost::testing_support;
 using json = nlohmann::json;
 
 namespace {
-
-struct ServeScreens : ServeHost {
-    std::string cookie, csrf;
-
-    // A request of the page, with the session's cookie and token; the reply's
-    // body as JSON (null when there is none).
-    json Post(const std::string& route, const json& body, int* status = nullptr) {
-        httplib::Headers headers;
-        if (!cookie.empty()) headers.emplace("Cookie", cookie);
-        if (!csrf.empty()) headers.emplace("X-CSRF-Token", csrf);
-        auto res = Client().Post(route, headers, body.dump(), "application/json");
-        if (!res) return nullptr;
-        if (status) *status = res->status;
-        if (route == "/api/login" && res->has_header("Set-Cookie")) {
-            const std::string set = res->get_header_value("Set-Cookie");
-            cookie = set.substr(0, set.find(';'));
-        }
-        return json::parse(res->body, nullptr, false);
-    }
-};
 
 // The receipt screen, which no plug-in exports, is in the page's menu in the
 // host's words and opens in a worker of its own on the session's company; the
