@@ -4,6 +4,7 @@
 // and every pair of receipt and payment is linked.
 #include <algorithm>
 
+#include "database/routines/ValorTituloPagar.h"
 #include "database/Database.h"
 #include "database/routines/EncontroContas.h"
 #include "database/routines/RotinaServidor.h"
@@ -121,6 +122,7 @@ Variant TituloPagarEncontroContas(RoutineCall& c) {
 // whole by its line, else the plain value; the title settled when covered.
 Variant NovoPagamento(db::Connection& k, const encontro::Compensacao& c, const encontro::TituloPagar& p,
                       int64_t v) {
+    RecusaTituloPagarEmLoteEletronico(k, p.titulo);
     const bool inteiro = v == p.valor && !p.bruto.IsNull();
     const Variant pagamento = Um(k, "SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL", {});
     k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "

@@ -152,6 +152,7 @@ void PagaLinha(db::Connection& k, const Variant& id, const Linha& x, const Varia
     const Variant liquidado =
         Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
     if (!liquidado.IsNull()) Recusa("O título " + NumeroTitulo(k, x.titulo) + " já está liquidado!");
+    RecusaTituloPagarEmLoteEletronico(k, x.titulo);
     // Read again inside the write transaction: another workstation may have
     // paid part of the title since this one's screen checked the line.
     const std::optional<SaldoTituloPagar> antes = SaldoTituloPagarNaData(k, x.titulo, std::nullopt);
@@ -336,6 +337,7 @@ Variant LiquidacaoTituloAdiantamento(RoutineCall& c) {
         const Variant liquidado =
             Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
         if (!liquidado.IsNull()) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
+        RecusaTituloPagarEmLoteEletronico(k, x.titulo);
         const Variant fatura = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_FATURA");
         k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
                   "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, "
@@ -398,6 +400,11 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
                return LiquidacaoTitulosCheques(c);
            }});
     r.Add({p + "LIQUIDACAO_TITULO_ADIANTAMENTO", {ParamMode::In}, false, LiquidacaoTituloAdiantamento});
+    // (title): the refusal of a payment of a title an electronic payment batch holds, for the screens' blocks.
+    r.Add({p + "VERIFICA_PAGAMENTO_ELETRONICO", {ParamMode::In}, false, [](RoutineCall& c) {
+               RecusaTituloPagarEmLoteEletronico(c.connection, c.args.at(0));
+               return Variant::Null();
+           }});
     // Days from the original due date to the day (the payment screens' one rule); 0 without a date.
     r.Add({"KORVA_FIN.DIAS_ATRASO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNullOrEmpty()) return Variant(0);

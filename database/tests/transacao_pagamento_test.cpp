@@ -175,6 +175,49 @@ TEST_F(TransacaoPagamentoTest, ASettledTitleRefusesThePaymentWhole) {
     EXPECT_TRUE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
 }
 
+// A title the bank is to pay (an item without return in an approved or sent
+// batch) is not paid by the payment transaction; a rejected item, or one of
+// a batch in neither state, frees it.
+TEST_F(TransacaoPagamentoTest, ATitleInAnApprovedOrSentBatchIsNotPaidHere) {
+    const struct Caso {
+        const char* situacao;
+        const char* retorno;
+        bool pago;
+    } casos[] = {{"A", nullptr, false}, {"E", nullptr, false}, {"E", "R", true}, {"C", nullptr, true}};
+    int transacao = 7340;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.situacao) + "/" + (caso.retorno ? caso.retorno : "-"));
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("DELETE FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7399");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7399");
+        Sql("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, CODIGO_EMPRESA, "
+            "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) VALUES (7399, 7399, 1, 101, "
+            "TO_DATE('21/12/2026', 'DD/MM/YYYY'), :1, 'E')",
+            {Variant(caso.situacao)});
+        Sql("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+            "SEQUENCIAL_TITULO_PAGAR, TIPO, VALOR_PAGAMENTO, RETORNO) VALUES (73990, 7399, 46001, 'D', 1500, :1)",
+            {caso.retorno ? Variant(caso.retorno) : Variant::Null()});
+        ++transacao;
+        Transacao(transacao);
+        Linha(transacao, transacao * 10, 46001, 1500, 1500, 1500);
+        std::string recusa;
+        try {
+            Liquida(*c_, transacao);
+        } catch (const std::exception& e) {
+            recusa = e.what();
+        }
+        if (caso.pago) {
+            EXPECT_EQ(recusa, "");
+        } else {
+            EXPECT_NE(recusa.find("O título NF-46001 está no pagamento eletrônico 7399"), std::string::npos) << recusa;
+        }
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001"),
+                  caso.pago ? 1 : 0);
+    }
+}
+
 // Four workstations running the payment of one title at once: it is settled once.
 TEST_F(TransacaoPagamentoTest, ConcurrentPaymentsOfATitleSettleItOnce) {
     Transacao(7310);

@@ -10,6 +10,7 @@
 
 #include "host/Serve.h"
 #include "host/tests/RoadHost.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -103,6 +104,43 @@ TEST_F(Workstations, ACancelledJustificationWritesNothing) {
     EXPECT_EQ(Value("SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), 'aberto') "
                     "FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-8601'"),
               "700.00 15/12/2026");
+    tab->Kill();
+}
+
+// A clerk holds the payment of NF-9002 (1.520,30, through Itaú) at its
+// confirmation while another workstation batches the title and sends the
+// batch: the bank has the title, so the clerk's "Sim" pays nothing.
+TEST_F(Workstations, ATitleSentToTheBankWhileAPaymentWaitsForItsConfirmationIsNotPaidTwice) {
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                       KORVA_SOURCE_DIR "/host/roads/titulo_pagar_modalidade.txt"}),
+              0)
+        << out << err;
+    const std::string titulo =
+        Value("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-9002'");
+    ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
+    auto tab = Tab("ex_pagamento_titulo");
+    std::string opened;
+    ASSERT_TRUE(tab->Exchange("", 60000, opened)) << tab->Ended();
+    const std::string asking =
+        Drive(*tab, {"select ComboBox1 Fornecedor", "set Edit3 1", "focus edtIndice", "set Edit2 4501", "focus edtIndice",
+                     "find cxGridTitulosAbertosDBTV NUMERO_TITULO NF-9002",
+                     "cell cxGridTitulosAbertosDBTV SELECIONADO on", "click SpeedButton3",
+                     "set dbNumeroConta 0098765", "focus dbHistBanc", "set dbHistBanc 23", "focus dbDocumento",
+                     "set dbDocumento 850309", "focus dbNominal", "click B_OK"});
+    ASSERT_NE(asking.find("Confirma"), std::string::npos) << asking;
+
+    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", titulo}), 0) << err;
+    const std::string lote = rtl::Trim(out);
+    ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
+    EXPECT_NE(erphost::testing_support::ReadFile(rtl::Trim(out)).find("000000000152030"), std::string::npos);
+
+    const std::string answered = Drive(*tab, {"answer Yes"});
+    EXPECT_NE(answered.find("O título NF-9002 está no pagamento eletrônico " + lote), std::string::npos) << answered;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE DOCUMENTO = '850309'"), "0");
+    EXPECT_EQ(Value("SELECT TO_CHAR(NVL(VALOR_PAGO, 0), 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), "
+                    "'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo),
+              "0.00 aberto");
     tab->Kill();
 }
 
