@@ -15,13 +15,14 @@
 namespace {
 
 struct Workstations : erphost::testing_support::RoadHost {
+    int tabs = 0;
     // Opens a screen as a browser tab does and returns its worker.
-    std::unique_ptr<erphost::Worker> Tab(const std::string& exportName) {
-        const std::string folder = (dir / "tela").string();
+    std::unique_ptr<erphost::Worker> Tab(const std::string& exportName, const std::string& company = "1") {
+        const std::string folder = (dir / ("tela" + std::to_string(++tabs))).string();
         std::filesystem::create_directories(folder);
         return std::make_unique<erphost::Worker>(
             KORVA_BINARY_DIR "/bin/erphost",
-            std::vector<std::string>{"--db", path, "screen", exportName, "--session", "--company", "1"},
+            std::vector<std::string>{"--db", path, "screen", exportName, "--session", "--company", company},
             folder, folder + ".log");
     }
     // Sends the lines one by one; the state after the last.
@@ -142,6 +143,31 @@ TEST_F(Workstations, ATitleSentToTheBankWhileAPaymentWaitsForItsConfirmationIsNo
                     "'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo),
               "0.00 aberto");
     tab->Kill();
+}
+
+// Two clerks have title NF-46006 open in its editor: A saves a fine, then B,
+// who read the title before, saves a new observation. B's save finds the
+// row changed and writes nothing (A's fine stays), and B's typing stays on
+// screen.
+TEST_F(Workstations, TheSecondOfTwoClerksEditingOneTitleIsToldInsteadOfUndoingTheFirst) {
+    const std::vector<std::string> abre = {"set Word_Search NF-46006", "click B_Pesquisa", "click B_Altera"};
+    auto a = Tab("ex_titulo_pagar", "2");
+    auto b = Tab("ex_titulo_pagar", "2");
+    std::string opened;
+    ASSERT_TRUE(a->Exchange("", 60000, opened)) << a->Ended();
+    ASSERT_TRUE(b->Exchange("", 60000, opened)) << b->Ended();
+    ASSERT_NE(Drive(*a, abre).find("\"F_Titulo_Pagar_Detalhe\""), std::string::npos);
+    ASSERT_NE(Drive(*b, abre).find("\"F_Titulo_Pagar_Detalhe\""), std::string::npos);
+    Drive(*a, {"set DBEdit8 \"12,34\"", "click B_Grava"});
+    const std::string stored = "SELECT TO_CHAR(NVL(MULTA, 0), 'FM9990.00') || '|' || NVL(OBSERVACAO, '-') FROM "
+                               "KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-46006'";
+    ASSERT_EQ(Value(stored), "12.34|-");
+    const std::string refused = Drive(*b, {"set edmObservacao \"Conferido com a nota\"", "click B_Grava"});
+    EXPECT_NE(refused.find("outro usuário o alterou ou excluiu depois que foi lido"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Conferido com a nota"), std::string::npos) << "the typing stays for another try";
+    EXPECT_EQ(Value(stored), "12.34|-");
+    a->Kill();
+    b->Kill();
 }
 
 }  // namespace
