@@ -111,6 +111,17 @@ std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const 
     return CalculaSaldoTituloPagar(Centavos(st->Column(0)), LeBaixasTituloPagar(c, titulo, ate));
 }
 
+int64_t LiquidoPagoTituloPagar(db::Connection& c, const Variant& titulo) {
+    const std::optional<SaldoTituloPagar> saldo = SaldoTituloPagarNaData(c, titulo, std::nullopt);
+    return saldo ? saldo->liquido : 0;
+}
+
+void SomaValorPagoTituloPagar(db::Connection& c, const Variant& titulo, int64_t antes) {
+    const int64_t diferenca = LiquidoPagoTituloPagar(c, titulo) - antes;
+    c.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+              {Variant(static_cast<double>(diferenca) / 100.0), titulo});
+}
+
 std::optional<int64_t> LoteEletronicoDoTituloPagar(db::Connection& c, const Variant& titulo) {
     auto st = c.Prepare(
         "SELECT MIN(P.SEQUENCIAL_PAGAMENTO) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I "

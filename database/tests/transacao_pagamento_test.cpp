@@ -145,6 +145,27 @@ TEST_F(TransacaoPagamentoTest, OpenValueAfterEachPartIsTheValueLessThePrincipalS
     }
 }
 
+// INV-46003 (US$ 800,00) paid R$ 2.000,00 at 5,0: its paid value is US$ 400,00,
+// also when an older version stored the reais and the upgrade mends the row.
+TEST_F(TransacaoPagamentoTest, AForeignTitlesPaidValueIsKeptInItsCurrency) {
+    Transacao(7350);
+    Sql("INSERT INTO KORVA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, "
+        "ID_TRANSACAO_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, VALOR_ABERTO, MOEDA_PAGAMENTO, "
+        "VALOR_COTACAO, DATA) VALUES (7350, 46003, 73500, 4501, 2000, 2000, 4345.68, 1, 5, "
+        "TO_DATE('18/12/2026', 'DD/MM/YYYY'))");
+    Liquida(*c_, 7350);
+    const std::string pago = "SELECT VALOR_PAGO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46003";
+    EXPECT_DOUBLE_EQ(Um(pago).AsFloat(), 400);
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 2000 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 123 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    Sql("DELETE FROM KORVA.VERSAO_SCRIPT WHERE SCRIPT LIKE '9900%'");
+    EXPECT_EQ(database::CreateOrUpgrade(*c_), (std::vector<std::string>{"9900_korva_titulo_pagar_valor_pago_moeda.sql"}));
+    EXPECT_DOUBLE_EQ(Um(pago).AsFloat(), 400);
+    // a title in reais keeps what it holds
+    EXPECT_DOUBLE_EQ(Um("SELECT VALOR_PAGO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsFloat(),
+                     123);
+}
+
 TEST_F(TransacaoPagamentoTest, CancellingAnUnpaidTransactionRemovesEverything) {
     Transacao(7302);
     Linha(7302, 73021, 46001, 1500, 1500, 1500);
