@@ -602,6 +602,22 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::B_GravaClick(ui::TObject*) {
             ui::MessageDlg(f.mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
         }
+    // an amount of 0 keeps no account: one typed would be dropped without a word
+    const struct {
+        const char* valor;
+        ui::TDBEdit* caixa;
+        const char* nome;
+    } sobras[] = {{"ACRESCIMO1", DBEdit11, "Acréscimo 1"},
+                  {"ACRESCIMO2", DBEdit12, "Acréscimo 2"},
+                  {"DESCONTO1", DBEdit13, "Desconto 1"},
+                  {"DESCONTO2", DBEdit14, "Desconto 2"}};
+    for (const auto& f : sobras)
+        if (Num(l.FieldByName(f.valor)) == 0 && !rtl::Trim(f.caixa->Text()).empty()) {
+            ui::MessageDlg(std::string("Conta ") + f.nome + " informada sem valor ! Informe o valor ou apague a conta.",
+                           ui::TMsgDlgType::mtError, ui::mbOK);
+            if (f.caixa->CanFocus()) f.caixa->SetFocus();
+            rtl::Abort();
+        }
     // a new line without a title found would be saved without a title
     if (l.State() == db::dsInsert && l.FieldByName("SEQUENCIAL_TITULO_PAGAR").IsNull()) {
         ui::MessageDlg("Critério deve ser informado.", ui::TMsgDlgType::mtWarning, ui::mbOK);
