@@ -158,8 +158,8 @@ TEST_F(TransacaoPagamentoTest, AForeignTitlesPaidValueIsKeptInItsCurrency) {
     EXPECT_DOUBLE_EQ(Um(pago).AsFloat(), 400);
     Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 2000 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
     Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 123 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
-    Sql("DELETE FROM KORVA.VERSAO_SCRIPT WHERE SCRIPT LIKE '9900%'");
-    EXPECT_EQ(database::CreateOrUpgrade(*c_), (std::vector<std::string>{"9900_korva_titulo_pagar_valor_pago_moeda.sql"}));
+    Sql("DELETE FROM KORVA.VERSAO_SCRIPT WHERE SCRIPT = '9910_korva_titulo_pagar_valor_pago_moeda.sql'");
+    EXPECT_EQ(database::CreateOrUpgrade(*c_), (std::vector<std::string>{"9910_korva_titulo_pagar_valor_pago_moeda.sql"}));
     EXPECT_DOUBLE_EQ(Um(pago).AsFloat(), 400);
     // a title in reais keeps what it holds
     EXPECT_DOUBLE_EQ(Um("SELECT VALOR_PAGO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsFloat(),

@@ -130,7 +130,7 @@ TEST_F(Workstations, ATitleSentToTheBankWhileAPaymentWaitsForItsConfirmationIsNo
                      "set dbDocumento 850309", "focus dbNominal", "click B_OK"});
     ASSERT_NE(asking.find("Confirma"), std::string::npos) << asking;
 
-    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", titulo}), 0) << err;
+    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
     const std::string lote = rtl::Trim(out);
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
     EXPECT_NE(erphost::testing_support::ReadFile(rtl::Trim(out)).find("000000000152030"), std::string::npos);
