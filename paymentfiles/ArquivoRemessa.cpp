@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,33 @@ bool Existe(const std::string& caminho) {
     return ::lstat(caminho.c_str(), &st) == 0;
 }
 
+std::string NomeDoArquivo(const std::string& caminho) {
+    const size_t barra = caminho.rfind('/');
+    return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+// The folder's path without "." parts and doubled slashes, for folders that do not exist.
+std::string PastaNormal(const std::string& caminho) {
+    std::string pasta = std::filesystem::path(Pasta(caminho)).lexically_normal().string();
+    while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+    return pasta;
+}
+
 }  // namespace
+
+bool MesmoArquivo(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa {}, sb {};
+    if (::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+        sa.st_ino == sb.st_ino)
+        return true;
+    const std::string nome = NomeDoArquivo(a);
+    if (nome.empty() || nome != NomeDoArquivo(b)) return false;
+    // stat follows a link to the folder: the folder itself is compared.
+    if (::stat(Pasta(a).c_str(), &sa) == 0 && ::stat(Pasta(b).c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return PastaNormal(a) == PastaNormal(b);
+}
 
 bool PublicaArquivoRemessa(const std::string& temporario, const std::string& final) {
     if (::renameat2(AT_FDCWD, temporario.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) != 0) {

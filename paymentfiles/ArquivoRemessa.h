@@ -12,6 +12,12 @@
 // Directory and file name joined with exactly one separator.
 std::string JuntaCaminho(std::string_view diretorio, std::string_view nome);
 
+// The two paths name one directory entry however they are spelled: the same
+// name in the same folder (known by device and inode once it exists, so a
+// link to the folder, "/./" or "//" make no other folder), or one file
+// standing under both (a hard link).
+bool MesmoArquivo(const std::string& a, const std::string& b);
+
 // Gives a committed file its final name: renames temporario to final without
 // replacing anything there and makes the rename durable. True when final holds
 // the file afterwards (also when another run got there first); false when the

@@ -76,7 +76,7 @@ bool EntradaExiste(const std::string& caminho) {
 bool NomeTomado(AmbienteRemessa& ambiente, const std::string& caminho) {
     if (EntradaExiste(caminho)) return true;
     for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes())
-        if (p.CaminhoArquivo == caminho && EntradaExiste(p.ArquivoTemporario)) return true;
+        if (MesmoArquivo(p.CaminhoArquivo, caminho) && EntradaExiste(p.ArquivoTemporario)) return true;
     return false;
 }
 

@@ -43,6 +43,37 @@ TEST(JuntaCaminho, OneSeparator) {
     for (const auto& c : casos) EXPECT_EQ(JuntaCaminho(c.dir, c.nome), c.caminho) << c.dir;
 }
 
+TEST_F(ArquivoRemessaTest, OneFileUnderEverySpellingOfItsFolder) {
+    fs::create_directories(dir_ / "remessas");
+    fs::create_directory_symlink(dir_ / "remessas", dir_ / "banco");
+    std::ofstream(dir_ / "remessas" / "PG010100.REM") << "x";
+    fs::create_hard_link(dir_ / "remessas" / "PG010100.REM", dir_ / "remessas" / "COPIA.REM");
+    const std::string d = dir_.string();
+    const struct {
+        const char* nome;
+        std::string outro;
+        bool mesmo;
+    } casos[] = {
+        {"same text", d + "/remessas/PG010100.REM", true},
+        {"link to the folder", d + "/banco/PG010100.REM", true},
+        {"dot part", d + "/./remessas/PG010100.REM", true},
+        {"doubled slash", d + "//remessas//PG010100.REM", true},
+        {"parent part", d + "/banco/../remessas/PG010100.REM", true},
+        {"hard link", d + "/remessas/COPIA.REM", true},
+        {"free name in the same folder", d + "/banco/PG010101.REM", false},
+        {"other folder", d + "/PG010100.REM", false},
+        {"missing folder", d + "/nenhuma/PG010100.REM", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(MesmoArquivo(d + "/remessas/PG010100.REM", c.outro), c.mesmo);
+        EXPECT_EQ(MesmoArquivo(c.outro, d + "/remessas/PG010100.REM"), c.mesmo);
+    }
+    // Before the file exists its folder decides; a folder not made yet is compared by its normal spelling.
+    EXPECT_TRUE(MesmoArquivo(d + "/banco/PG010102.REM", d + "/./remessas/PG010102.REM"));
+    EXPECT_TRUE(MesmoArquivo(d + "/nenhuma/./x.REM", d + "//nenhuma/x.REM"));
+}
+
 TEST_F(ArquivoRemessaTest, WritesCp1252WithCrLfUnderTemporaryNameUntilPublished) {
     const std::string final = JuntaCaminho(dir_.string(), "PG010100.REM");
     TArquivoRemessa arq(final, 5);
