@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "paymentfiles/CamposRemessa.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -139,8 +140,9 @@ void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view regi
                              ") com " + rtl::IntToStr(tem) + " posições; o leiaute exige " +
                              rtl::IntToStr(tamanho) + ". Arquivo não gerado.");
     const size_t inicio = buffer_.size();
+    // Nothing outside the layouts' character set reaches the bank, whatever a field let through.
     if (ascii) buffer_.append(registro);
-    else buffer_ += rtl::ToCp1252(registro);
+    else buffer_ += remessa::CaracteresDoLeiaute(registro);
     for (size_t i = inicio; i < buffer_.size(); ++i)
         if (static_cast<unsigned char>(buffer_[i]) < 0x20 || buffer_[i] == 0x7F) buffer_[i] = ' ';
     buffer_ += "\r\n";

@@ -1,6 +1,6 @@
 #pragma once
 // The remittance text file: fixed-width records, each checked against its
-// layout's width as it is written, in Windows-1252 with CR LF line ends. The
+// layout's width as it is written, in plain ASCII with CR LF line ends. The
 // file is built under a temporary name of its own in its final folder (made
 // exclusively, never through a symbolic link) and only gets its sendable
 // name through Publica, after the file check passed and the batch update was
@@ -45,7 +45,8 @@ public:
     // Writes one record as one line. A record whose length differs from the
     // layout's raises rtl::Exception naming the record, and nothing of it is
     // written. A control character is written as a blank, so that a text
-    // field with a line break keeps the record whole.
+    // field with a line break keeps the record whole; a character outside
+    // ASCII as its plain letter or a blank (CaracteresDoLeiaute).
     void Grava(std::string_view nomeRegistro, std::string_view registro);
     void Grava(std::string_view nomeRegistro, std::string_view registro, int tamanho);
     // Writes out, syncs to the disk and closes; raises when the file could not

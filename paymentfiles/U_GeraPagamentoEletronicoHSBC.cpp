@@ -15,10 +15,9 @@
 using remessa::Caractere;
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::MaiusculasAZ;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace hsbc {
 
@@ -50,7 +49,7 @@ void Empresa(Registro& r, const LinhaDados& p, bool cortaDigito) {
         .N(p.Texto("NUMERO_CONTA_HSBC"), 12)
         .X(cortaDigito ? Corta(digito, 1) : digito, 1)
         .L(" ")
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl:
     Registro r;
     r.L("399").L("0000").L("0").S(9);
     Empresa(r, p, false);
-    r.X(CortaMaiusculaSemAcento(p.Texto("BANCO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(p.Texto("BANCO"), 30), 30)
         .S(10)
         .L("1")
         .L(remessa::DataDDMMAAAA(agora))
@@ -98,7 +97,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
     Registro r = Detalhe(lote, numeroItem, "A");
     r.L("0")
         .L("00")
-        .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("CODIGO_COMPENSACAO"), 3))), 3)
+        .X(SemAcentoCortaMaiuscula(item.Texto("CODIGO_COMPENSACAO"), 3), 3)
         .N(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3)
         .N(UmDe(m, {"05", "07", "34"}) ? "00000" : item.Texto("CODIGO_AGENCIA_FORNECEDOR"), 5)
         .L(" ");
@@ -109,7 +108,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
     else
         r.N(item.Texto("CONTA_CORRENTE_HSBC"), 12).L(digito.empty() ? " " : Caractere(digito, 1));
     r.L(" ")
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(NumeroItemRetorno(item), 16)
         .S(4)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
@@ -165,8 +164,8 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .L(Caractere(item.Texto("DIGITO_CODIGO_BARRA"), 1))
         .N(item.Texto("FATOR_VENCIMENTO"), 4)
         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 10))
-        .X(MaiusculasAZ(RemoveAcentos(item.Texto("CAMPO_LIVRE"))), 25)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(remessa::TextoBanco(item.Texto("CAMPO_LIVRE")), 25)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(item.Texto("DATA_VENCIMENTO"), 8)
         .S(2)
         .L(Centavos(Nominal(item, e), 13))
@@ -179,7 +178,7 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 13))
         .S(2)
         .L("0000000000000")
-        .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20))), 20)
+        .X(SemAcentoCortaMaiuscula(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20), 20)
         .S(22)
         .L("N")
         .S(15);

@@ -74,15 +74,16 @@ TEST_F(ArquivoRemessaTest, OneFileUnderEverySpellingOfItsFolder) {
     EXPECT_TRUE(MesmoArquivo(d + "/nenhuma/./x.REM", d + "//nenhuma/x.REM"));
 }
 
-TEST_F(ArquivoRemessaTest, WritesCp1252WithCrLfUnderTemporaryNameUntilPublished) {
+TEST_F(ArquivoRemessaTest, WritesAsciiWithCrLfUnderTemporaryNameUntilPublished) {
     const std::string final = JuntaCaminho(dir_.string(), "PG010100.REM");
     TArquivoRemessa arq(final, 5);
+    // A character outside the bank's set that a field let through goes as its plain letter or a blank.
     arq.Grava("Header", "AÇÃO ");
-    arq.Grava("Trailer", "12345");
+    arq.Grava("Trailer", "Mü“€1");
     arq.Fecha();
     EXPECT_FALSE(fs::exists(final));
-    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "A\xC7\xC3O \r\n12345\r\n");
-    EXPECT_EQ(LeLinhasArquivo(arq.CaminhoTemporario()), (std::vector<std::string>{"A\xC7\xC3O ", "12345"}));
+    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "ACAO \r\nMu  1\r\n");
+    EXPECT_EQ(LeLinhasArquivo(arq.CaminhoTemporario()), (std::vector<std::string>{"ACAO ", "Mu  1"}));
     arq.Publica(false);
     EXPECT_TRUE(fs::exists(final));
     EXPECT_FALSE(fs::exists(arq.CaminhoTemporario()));
@@ -117,7 +118,7 @@ TEST_F(ArquivoRemessaTest, ControlCharactersAreWrittenAsBlanksKeepingTheRecordWh
     arq.Grava("Segmento A", "JOÃO\nS\tA");
     arq.Grava("Segmento B", "A\rB\x01\x7F\x1F" "xy");
     arq.Fecha();
-    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "JO\xC3O S A\r\nA B   xy\r\n");
+    EXPECT_EQ(Conteudo(arq.CaminhoTemporario()), "JOAO S A\r\nA B   xy\r\n");
 }
 
 TEST_F(ArquivoRemessaTest, EachRunWritesATemporaryFileOfItsOwn) {

@@ -491,7 +491,7 @@ TEST(Cnab240Registros, HeaderFields) {
          "ABCDEFGHIJKL        ", "ABCDEFGHI           "},
         {"agreement of 4 characters", {{"CODIGO_CONVENIO_PAGAMENTO", "1234"}}, 33, 52,
          "1234                ", "000001234           "},
-        {"company name cut, upper case first", {{"RAZAO_SOCIAL_EMPRESA", "João"}}, 73, 77, "JOaO ", "JOaO "},
+        {"company name: accents off, then upper case", {{"RAZAO_SOCIAL_EMPRESA", "João"}}, 73, 77, "JOAO ", "JOAO "},
         {"bank", {{"CODIGO_BANCO", "1"}}, 1, 3, "001", "001"},
     };
     const LinhaDados lote{{"NUMERO_LOTE", 1}, {"FINALIDADE_DOC", "1"}, {"MODALIDADE_PAGAMENTO", "41"}};
@@ -530,7 +530,7 @@ TEST(Cnab240Registros, SegmentAFields) {
     ASSERT_EQ(a.size(), 240u);
     EXPECT_EQ(Campo(a, 1, 17), "75600023" "00003A000");
     EXPECT_EQ(Campo(a, 18, 43), "018341003219" "000000055555" "4X");
-    EXPECT_EQ(Campo(a, 44, 73), "JOaO FORNECEDOR               ");
+    EXPECT_EQ(Campo(a, 44, 73), "JOAO FORNECEDOR               ");
     EXPECT_EQ(Campo(a, 74, 104), "D7                  10032025BRL");
     EXPECT_EQ(Campo(a, 120, 134), "000000000123450");
     EXPECT_EQ(Campo(a, 218, 230), "00" "00001" "PP" "   0");

@@ -152,7 +152,7 @@ TEST_F(HSBCTest, RecordFields) {
         {"file header: marks", hsbc::HeaderArquivo(p, amb_.pagamento, amb_.agora), 143, 177,
          "1" "05032025" "143015" "000009" "020" "01600" "CPG" "Y2K"},
         {"lote header of bills", hsbc::HeaderLote(p, Lote("31")), 1, 17, "39900011C0131020 "},
-        {"lote header: short city", hsbc::HeaderLote(p, Lote("01")), 193, 224, "ARAGUAiNA" + std::string(11, ' ') + "77800123TON "},
+        {"lote header: short city", hsbc::HeaderLote(p, Lote("01")), 193, 224, "ARAGUAINA" + std::string(11, ' ') + "77800123TON "},
         {"lote header: long city cut",
          hsbc::HeaderLote(Com(p, {{"CIDADE", "Santa Maria das Barreiras do Norte"}}), Lote("01")), 193, 212,
          "SANTA MARIA DAS BARR"},

@@ -149,7 +149,7 @@ TEST_F(UnibancoTest, DetailFieldsByModality) {
         {"01: agency name", Com(Item(1, 10, "01"), {{"NOME_BANCO_FORNECEDOR", "Banco ABC"}}), 197, 216, "AGENCIA BANCO ABC   "},
         {"01: payee without a bank name", Com(Item(1, 10, "01"), {{"NOME_BANCO_FORNECEDOR", rtl::Variant::Null()}}), 197, 216,
          "AGENCIA             "},
-        {"01: upper case before accents", Item(1, 10, "01"), 95, 124, "JOSe DA SILVA                 "},
+        {"01: upper case before accents", Item(1, 10, "01"), 95, 124, "JOSE DA SILVA                 "},
         {"03: order number and due date", Item(1, 10, "03"), 220, 247, "000000000001234" "14" "77445" "080325"},
         {"31: bar-code data", Item(1, 250, "31"), 125, 168, "409" "9" "7" "1000" "0000025000" "1234567890123456789012345"},
     };
