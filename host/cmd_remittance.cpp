@@ -35,7 +35,6 @@ public:
         answer.Result = ui::mrCancel;
         if (request.Kind != ui::TDialogKind::OpenFile && request.Kind != ui::TDialogKind::SaveFile) {
             err_ << request.Describe() << "\n";
-            if (request.Icon == ui::TMsgDlgType::mtError) failure_ = request.Text;
             answer.Result = request.Buttons.size() == 1 ? request.Buttons.front() : ui::mrCancel;
             return answer;
         }
@@ -54,8 +53,6 @@ public:
     const std::vector<std::string>& Taken() const { return taken_; }
     // The name from the command line, as answered to a taken one ("" when not asked).
     const std::string& GivenPath() const { return givenPath_; }
-    // The last error the run showed ("" when none): the cause of its refusal.
-    const std::string& Failure() const { return failure_; }
 
 private:
     // The name goes beside the proposed file, in the batch's remittance
@@ -70,7 +67,6 @@ private:
     std::ostream& err_;
     bool given_ = false;
     std::vector<std::string> taken_;
-    std::string failure_;
     std::string givenPath_;
 };
 
@@ -239,8 +235,8 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     }
     if (WriteLogRows(plugin.Connection(), batch, out))
         err << "erphost remittance: batch " << batch << " not sent: validation failed (log rows printed)\n";
-    else if (!answer.Failure().empty())
-        err << "erphost remittance: batch " << batch << " not sent: " << FirstLine(answer.Failure()) << "\n";
+    else if (!senha->MensagemErro.empty())
+        err << "erphost remittance: batch " << batch << " not sent: " << FirstLine(senha->MensagemErro) << "\n";
     else if (!answer.GivenPath().empty() && senha->ArquivoRemessa.empty())
         // The proposed name is never a sent batch's file; the one given may be (the run said whose, above).
         err << "erphost remittance: batch " << batch << " not sent: " << answer.GivenPath()

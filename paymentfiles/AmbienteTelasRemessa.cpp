@@ -369,8 +369,18 @@ ResultadoRemessa ExecutaRemessaTelas(hostscreens::TF_Enviar_Pagamento_Banco& tel
     if (senha) {
         senha->ErroRemessa = 0;
         senha->ArquivoRemessa.clear();
+        senha->MensagemErro.clear();
     }
-    const ResultadoRemessa r = ExecutaRemessa(ambiente, leiaute, gerador);
+    ResultadoRemessa r;
+    try {
+        r = ExecutaRemessa(ambiente, leiaute, gerador);
+    } catch (const std::exception& e) {
+        if (senha) {
+            senha->ErroRemessa = 1;
+            senha->MensagemErro = e.what();
+        }
+        throw;
+    }
     if (senha) {
         senha->SomaValorPagamento = r.controle.SomaValorPagamento;
         senha->ValorTotalPagar = r.controle.ValorTotalPagar;

@@ -6,8 +6,10 @@
 // name through Publica, after the file check passed and the batch update was
 // committed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Directory and file name joined with exactly one separator.
 std::string JuntaCaminho(std::string_view diretorio, std::string_view nome);
@@ -33,10 +35,19 @@ enum class ArquivoPendente {
 };
 ArquivoPendente ConcluiArquivoPendente(const std::string& temporario, const std::string& final);
 
+// Removes the temporary files of runs that stopped before their batch was
+// committed: those in diretorio that no run holds (each run locks its own)
+// and for which pendente (asked only then) is false, as a batch committed
+// with its file under that name is finished by the next run instead. The
+// names removed.
+std::vector<std::string> RemoveTemporariosAbandonados(const std::string& diretorio,
+                                                      const std::function<bool(const std::string&)>& pendente);
+
 class TArquivoRemessa {
 public:
     // Creates a new temporary file beside caminhoFinal; records are expected
     // to be tamanhoRegistro characters long unless Grava says otherwise.
+    // Unless published or kept (Conserva) the file is removed with the object.
     TArquivoRemessa(std::string caminhoFinal, int tamanhoRegistro);
     ~TArquivoRemessa();
     TArquivoRemessa(const TArquivoRemessa&) = delete;
@@ -55,6 +66,9 @@ public:
     // Renames the closed file to its final name. Unless substituir is set an
     // existing file of that name is never replaced (raises instead).
     void Publica(bool substituir);
+    // A batch was committed with the file under its temporary name: it stays
+    // there whatever happens next, for the next run or a person to finish.
+    void Conserva();
 
     const std::string& CaminhoFinal() const { return final_; }
     const std::string& CaminhoTemporario() const { return temporario_; }
@@ -67,7 +81,10 @@ private:
     std::string temporario_;
     int tamanho_;
     int fd_ = -1;
+    int trava_ = -1;  // holds the lock from creation to destruction
     std::string buffer_;
     int64_t linhas_ = 0;
     bool fechado_ = false;
+    bool publicado_ = false;
+    bool conservado_ = false;
 };

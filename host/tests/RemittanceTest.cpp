@@ -177,6 +177,22 @@ TEST_F(Remittance, BatchesThatCannotBeSentAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(Remittance, ARefusalNamesItsRealCauseAndLeavesNoTemporaryFile) {
+    // The proposed name is taken, another is given, and a record is malformed: the record is the cause.
+    // A bank code of five digits does not fit the three positions of segment A.
+    Execute("UPDATE KORVA_FIN.TITULO_PAGAR_MODALIDADE SET CODIGO_AGENCIA_FORNECEDOR = '1234567' "
+            "WHERE ID_TITULO_PAGAR_MODALIDADE = 70001");
+    std::ofstream(dir / (Proposed(0) + ".REM"), std::ios::binary) << "arquivo de antes\r\n";
+    EXPECT_EQ(Erphost({"remittance", "7001", "--as", "OUTRO"}), 1);
+    EXPECT_NE(err.find("batch 7001 not sent: Registro Segmento A"), std::string::npos) << err;
+    EXPECT_NE(err.find("posições; o leiaute exige 240"), std::string::npos) << err;
+    EXPECT_EQ(err.find("already exists"), std::string::npos) << err;
+    EXPECT_EQ(Situation("7001"), "A/-");
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUTRO.REM"));
+}
+
 TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     const std::filesystem::path outDir = dir / "tour";
     ASSERT_EQ(Erphost({"tour", "--out", outDir.string()}), 0) << err;

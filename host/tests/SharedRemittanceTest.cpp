@@ -154,15 +154,22 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
             const int status = Erphost({"remittance", "7001"}, kErphostParadas);
             ::unsetenv("KORVA_REMESSA_PARADA");
             EXPECT_EQ(status, 128 + SIGKILL) << err;
+            // Killed after it wrote and before its commit, a run leaves a file nobody will finish.
+            const bool abandoned = std::string(c.step) == "escrito";
+            const std::string step = c.step;
+            EXPECT_EQ(Files(".tmp").size(), step == "escrito" || step == "confirmado" ? 1u : 0u);
+            std::string next;  // what the first run after the kill said
             if (again) {
                 // the killed batch's own next run sends it when the kill came before the commit; after the
                 // commit it gives the sent file its name and says so, ending with 1: it sent nothing
                 ASSERT_EQ(Erphost({"remittance", "7001"}), c.sent ? 1 : 0) << err;
+                next = err;
                 EXPECT_EQ(out, (dir / (Situation("7001").substr(2) + ".REM")).string() + "\n");
                 if (c.sent) EXPECT_NE(err.find("was already sent by another run"), std::string::npos) << err;
             } else {
                 // the next run of any batch finishes what a committed one left under its temporary name
                 ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
+                next = err;
                 const std::string situation = Situation("7001");
                 if (!c.sent) {
                     EXPECT_EQ(situation, "A/-");
@@ -176,8 +183,10 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
                             "WHERE SEQUENCIAL_PAGAMENTO = 7001"),
                       "-");
             EXPECT_EQ(Body(dir / (Situation("7001").substr(2) + ".REM")), whole);
-            // What a killed run wrote before its commit keeps a temporary name, never the sendable one.
-            for (const auto& name : Files(".tmp")) EXPECT_FALSE(c.sent) << name;
+            // The next run took away what the killed one left unfinished, and said so; a committed
+            // batch's file it finished instead.
+            EXPECT_TRUE(Files(".tmp").empty());
+            EXPECT_EQ(next.find("arquivos temporários de envios interrompidos") != std::string::npos, abandoned) << next;
         }
     }
 }

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "paymentfiles/ValidaArquivoRemessa.h"
 #include "platform/rtl/SysUtils.h"
@@ -72,6 +74,48 @@ TEST_F(ArquivoRemessaTest, OneFileUnderEverySpellingOfItsFolder) {
     // Before the file exists its folder decides; a folder not made yet is compared by its normal spelling.
     EXPECT_TRUE(MesmoArquivo(d + "/banco/PG010102.REM", d + "/./remessas/PG010102.REM"));
     EXPECT_TRUE(MesmoArquivo(d + "/nenhuma/./x.REM", d + "//nenhuma/x.REM"));
+}
+
+TEST_F(ArquivoRemessaTest, AbandonedTemporaryFilesGoAndNoOtherFile) {
+    const std::string final = JuntaCaminho(dir_.string(), "PG010100.REM");
+    // A run still writing, one refused, one that stopped before its commit, one whose batch was committed.
+    auto escrevendo = std::make_unique<TArquivoRemessa>(final, 3);
+    { TArquivoRemessa recusado(final, 3); }
+    const fs::path parado = dir_ / "PG010100.REM.4242-abcdefgh.tmp", comprometido = dir_ / "PG010101.REM.77-zzzzzzzz.tmp";
+    std::ofstream(parado) << "cortado";
+    std::ofstream(comprometido) << "abc\r\n";
+    // Names that only look alike, and a link, are no run's files.
+    std::ofstream(dir_ / "notas.tmp") << "x";
+    std::ofstream(dir_ / "PG010100.REM.tmp") << "x";
+    fs::create_symlink(dir_ / "notas.tmp", dir_ / "PG010102.REM.1-aaaaaaaa.tmp");
+
+    std::vector<std::string> perguntados;
+    const auto removidos = RemoveTemporariosAbandonados(dir_.string() + "/./", [&](const std::string& caminho) {
+        perguntados.push_back(fs::path(caminho).filename().string());
+        return MesmoArquivo(caminho, comprometido.string());
+    });
+    EXPECT_EQ(removidos, std::vector<std::string>{parado.filename().string()});
+    std::sort(perguntados.begin(), perguntados.end());
+    EXPECT_EQ(perguntados, (std::vector<std::string>{parado.filename().string(), comprometido.filename().string()}));
+    EXPECT_TRUE(fs::exists(escrevendo->CaminhoTemporario()));
+    EXPECT_TRUE(fs::exists(comprometido));
+    EXPECT_TRUE(fs::exists(dir_ / "notas.tmp"));
+    EXPECT_TRUE(fs::exists(dir_ / "PG010100.REM.tmp"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "PG010102.REM.1-aaaaaaaa.tmp"));
+
+    // The writing run goes on and publishes; kept by Conserva, a file outlives its object.
+    escrevendo->Grava("R", "abc");
+    escrevendo->Publica(false);
+    EXPECT_EQ(Conteudo(final), "abc\r\n");
+    std::string mantido;
+    {
+        TArquivoRemessa confirmado(JuntaCaminho(dir_.string(), "PG010103.REM"), 3);
+        confirmado.Grava("R", "abc");
+        confirmado.Fecha();
+        confirmado.Conserva();
+        mantido = confirmado.CaminhoTemporario();
+    }
+    EXPECT_TRUE(fs::exists(mantido));
 }
 
 TEST_F(ArquivoRemessaTest, WritesAsciiWithCrLfUnderTemporaryNameUntilPublished) {

@@ -318,7 +318,7 @@ TEST_F(Cnab240Test, RecordTooLongFailsTheRunWithoutASendableFile) {
                   "Registro Segmento A (lote 1, sequência 1) (linha 3) com 241 posições; o leiaute exige 240. "
                   "Arquivo não gerado.");
     }
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+    EXPECT_TRUE(ArquivosNaPasta().empty());  // the refused run took its temporary file away
     EXPECT_TRUE(amb_.atualizacoes.empty());
 }
 
@@ -326,7 +326,7 @@ TEST_F(Cnab240Test, FailedBatchUpdateLeavesNoSendableFile) {
     amb_.itens = {Item(1, 10)};
     amb_.falhaAtualizacao = true;
     EXPECT_THROW(Executa(), rtl::Exception);
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+    EXPECT_TRUE(ArquivosNaPasta().empty());  // the refused run took its temporary file away
 }
 
 TEST_F(Cnab240Test, ExistingFileIsAnsweredByTheCaller) {
@@ -605,7 +605,7 @@ TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
                                        "A linha 3 traz \"5\" na posição 8; o trailer de arquivo é do tipo 9."});
     EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
     EXPECT_TRUE(amb_.atualizacoes.empty());
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+    EXPECT_TRUE(ArquivosNaPasta().empty());  // the refused run took its temporary file away
 }
 
 }  // namespace
@@ -631,8 +631,37 @@ TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
                                "pagamento em pagamentos menores. Arquivo não gerado.");
     }
     EXPECT_TRUE(muitos.atualizacoes.empty());
-    // Refused before its first record: the temporary file is empty.
-    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(fs::file_size(e.path()), 0u) << e.path();
+    // Refused before its first record, and its temporary file taken away.
+    EXPECT_TRUE(ArquivosNaPasta().empty());
+
+    // The file trailer counts six digits: lotes within their limit can still pass the file's.
+    const std::string lote = "O lote 2 do pagamento passa de 99.999 registros, o máximo do leiaute CNAB 240: divida o "
+                             "pagamento em pagamentos menores. Arquivo não gerado.";
+    const std::string arquivo = "O pagamento passa de 999.999 registros, o máximo de um arquivo no leiaute CNAB 240: "
+                                "divida o pagamento em pagamentos menores. Arquivo não gerado.";
+    const struct {
+        const char* nome;
+        std::vector<ItensDoLote> lotes;
+        std::string erro;  // "" when accepted
+    } casos[] = {
+        {"one full lote", {{"1", 99999}}, ""},
+        {"a lote past its sequence", {{"1", 5}, {"2", 100000}}, lote},
+        {"ten full lotes and the file's last records", {{"1", 99999}, {"2", 99999}, {"3", 99999}, {"4", 99999},
+                                                        {"5", 99999}, {"6", 99999}, {"7", 99999}, {"8", 99999},
+                                                        {"9", 99999}, {"10", 99999}, {"11", 7}}, ""},
+        {"one record past the file's count", {{"1", 99999}, {"2", 99999}, {"3", 99999}, {"4", 99999},
+                                              {"5", 99999}, {"6", 99999}, {"7", 99999}, {"8", 99999},
+                                              {"9", 99999}, {"10", 99999}, {"11", 8}}, arquivo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            RecusaLotesGrandesDemais(c.lotes);
+            EXPECT_EQ(c.erro, "");
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), c.erro);
+        }
+    }
 
     // Segments of their own can pass the sequence too: the numbering stops there.
     DetalhesLote detalhes("7", [](const char*, const std::string&, int64_t) {});
