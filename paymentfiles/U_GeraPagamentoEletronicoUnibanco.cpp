@@ -244,7 +244,15 @@ std::string ContaEmpresa(const LinhaDados& p) {
            PreencheZeros(Corta(p.Texto("DIGITO_CONTA"), 1), 1);
 }
 
-std::string TipoOperacao(const LinhaDados& item) { return PreencheZeros(Corta(item.Texto("CODIGO_COMPENSACAO"), 1), 1); }
+// The compensation code in its one position: stored as "7", "07" or "007", TED is 7.
+std::string TipoOperacao(const LinhaDados& item) {
+    std::string codigo = rtl::Trim(item.Texto("CODIGO_COMPENSACAO"));
+    if (!codigo.empty() && codigo.find_first_not_of("0123456789") == std::string::npos) {
+        const size_t digito = codigo.find_first_not_of('0');
+        codigo = digito == std::string::npos ? "0" : codigo.substr(digito);
+    }
+    return PreencheZeros(Corta(codigo, 1), 1);
+}
 
 std::string ValorControle(double nominal) { return Centavos(nominal, 13); }
 
@@ -346,7 +354,7 @@ std::string Detalhe(const Contexto& ctx, const LinhaDados& item, const EncargosI
         .L(p.p13_50)
         .L("4")
         .L("0")
-        .N(Corta(item.Texto("CODIGO_COMPENSACAO"), 1), 1)
+        .N(TipoOperacao(item), 1)
         .N(m == "03" ? "0" : Corta(item.Texto("FINALIDADE_DOC"), 1), 1)
         .L(Centavos(nominal, 13))
         .L(p.p68_82)
