@@ -28,6 +28,7 @@ bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
 // FormataCNPJ's 15 digits less the first.
 std::string Cnpj14(const std::string& texto) { return rtl::Copy(FormataCNPJ(texto), 2, 1 << 20); }
 
+// What the social-security form owes before its charges, which segment D gives apart.
 double Liquido(const LinhaDados& item, const EncargosItem& e) { return item.Numero("VALOR_BRUTO") - e.Acrescimos(); }
 double Nominal(const LinhaDados& item, const EncargosItem& e) { return Liquido(item, e) + e.Deducoes(); }
 
@@ -114,7 +115,8 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .X("R$", 3)
         .S(17)
-        .L(Centavos(Liquido(item, e), 13))
+        // The amount the batch pays, charges of a late title included: less would leave the supplier short.
+        .L(Centavos(item.Numero("VALOR_BRUTO"), 13))
         .L("N")
         .S(94)
         .L("0")
@@ -123,7 +125,8 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
 }
 
 std::string SegmentoB(const LinhaDados& lote, int64_t numeroItem, const LinhaDados& item) {
-    const std::string cep = item.Texto("CEP_FORNECEDOR");
+    // CEPs are stored as 8 digits (a hyphen or blanks read the same): the suffix is digits 6 to 8.
+    const std::string cep = FormataCEP(item.Texto("CEP_FORNECEDOR"));
     Registro r = Detalhe(lote, numeroItem, "B");
     r.S(3)
         .L(item.Texto("TIPO_PESSOA_FAVORECIDO") == "F" ? "1" : "2")
@@ -132,8 +135,8 @@ std::string SegmentoB(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .S(20)
         .X(SemAcentoCortaMaiuscula(item.Texto("BAIRRO_FORNECEDOR"), 15), 15)
         .X(SemAcentoCortaMaiuscula(item.Texto("CIDADE_FORNECEDOR"), 20), 20)
-        .X(MaiusculasAZ(rtl::Copy(cep, 1, 5)), 5)
-        .X(MaiusculasAZ(rtl::Copy(cep, 7, 3)), 3)
+        .N(rtl::Copy(cep, 1, 5), 5)
+        .N(rtl::Copy(cep, 6, 3), 3)
         .X(MaiusculasAZ(item.Texto("UF_FORNECEDOR")), 2)
         .S(113);
     return r.Texto();
@@ -268,7 +271,7 @@ void GeradorHSBC::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
         d.Grava("A", hsbc::SegmentoA(lote, numeroItem, item, enc));
         d.Grava("B", hsbc::SegmentoB(lote, numeroItem, item));
         if (m == "34") d.Grava("D", hsbc::SegmentoD(lote, numeroItem, item, enc));
-        return rtl::AmountToCents(Liquido(item, enc));
+        return rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
     };
     e.TrailerLote = [](const LinhaDados& lote, int64_t qtde, int64_t total) { return hsbc::TrailerLote(lote, qtde, total); };
     e.TrailerArquivo = [](int64_t lotes, int64_t registros) { return hsbc::TrailerArquivo(lotes, registros); };
