@@ -197,7 +197,7 @@ TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     const std::filesystem::path outDir = dir / "tour";
     ASSERT_EQ(Erphost({"tour", "--out", outDir.string()}), 0) << err;
     const std::string lines[] = {
-        "batch 7001: " + (dir / (Proposed(0) + ".REM")).string() + "\n",
+        "batch 7001: " + (outDir / "remessas" / (Proposed(0) + ".REM")).string() + "\n",
         "batch 7002: not sent\n    SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n"
         "    70005\t1\tTítulo já está liquidado!\n",
         "return retorno_cnab240.ret (cnab240): 5 rows\n",
@@ -209,6 +209,10 @@ TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     // The host draws a PDF after the plug-ins have drawn theirs: every module's
     // font cache goes at exit, and the process still ends cleanly.
     EXPECT_EQ(ReadFile(outDir / "certificado_resquino.pdf").rfind("%PDF-", 0), 0u);
+    // Everything it wrote is under --out; the accounts keep their own folder.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".REM") << e.path();
+    EXPECT_EQ(Value("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO"), dir.string());
 }
 
 }  // namespace
