@@ -223,23 +223,8 @@ int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     } catch (const std::exception& e) {
         out.flush();
-        err << "erphost: " << e.what() << "\n";
-        switch (db::ClassifyDatabaseError(e.what()).kind) {
-        case db::DatabaseTrouble::Busy:
-            err << "erphost: another workstation kept the database locked past the busy timeout; nothing was "
-                   "written: wait a moment and run the command again (or give a longer --busy-timeout)\n";
-            break;
-        case db::DatabaseTrouble::Full:
-            err << "erphost: the disk of the database is full; nothing was written: free disk space and run the "
-                   "command again\n";
-            break;
-        case db::DatabaseTrouble::SchemaBehind:
-            err << "erphost: the database lacks what this program uses: it was made by an older version; run "
-                   "'erphost init' to upgrade it\n";
-            break;
-        case db::DatabaseTrouble::None:
-            break;
-        }
+        // A failure of the database file says what happened and what to do before the engine's words.
+        err << "erphost: " << db::MensagemParaUsuario(e.what()) << "\n";
         return 1;
     }
 }

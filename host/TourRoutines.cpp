@@ -28,6 +28,40 @@ std::vector<std::string> ApprovedBatches(db::Connection& connection) {
     return batches;
 }
 
+// The tour writes under its --out folder only: while it runs, the accounts
+// send their remittance files to DIR/remessas, and each gets its own folder
+// back afterwards.
+class RemittanceFolderOfTheTour {
+public:
+    RemittanceFolderOfTheTour(db::Connection& connection, const std::filesystem::path& outDir)
+        : connection_(connection) {
+        const std::filesystem::path folder = std::filesystem::absolute(outDir) / "remessas";
+        std::filesystem::create_directories(folder);
+        auto query = connection.Prepare(
+            "SELECT SEQUENCIAL_CONTA_CORRENTE, DIRETORIO_ARQUIVO_REMESSA FROM KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+        while (query->Step()) saved_.emplace_back(query->Column(0), query->Column(1));
+        query.reset();
+        connection.Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1",
+                           {rtl::Variant(folder.string() + "/")});
+    }
+    ~RemittanceFolderOfTheTour() {
+        try {
+            for (const auto& [account, folder] : saved_)
+                connection_.Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = :1 "
+                                    "WHERE SEQUENCIAL_CONTA_CORRENTE = :2",
+                                    {folder, account});
+        } catch (const std::exception&) {
+            // A database that no longer answers keeps the tour's folder; the tour's own error says why.
+        }
+    }
+    RemittanceFolderOfTheTour(const RemittanceFolderOfTheTour&) = delete;
+    RemittanceFolderOfTheTour& operator=(const RemittanceFolderOfTheTour&) = delete;
+
+private:
+    db::Connection& connection_;
+    std::vector<std::pair<rtl::Variant, rtl::Variant>> saved_;
+};
+
 }  // namespace
 
 std::vector<std::string> TourRoutines(const Options& options, const std::filesystem::path& outDir, std::ostream& log) {
@@ -36,6 +70,7 @@ std::vector<std::string> TourRoutines(const Options& options, const std::filesys
 
     const std::vector<std::string> batches = ApprovedBatches(plugin.Connection());
     if (batches.empty()) log << "no approved batch left to send\n";
+    RemittanceFolderOfTheTour folder(plugin.Connection(), outDir);
     for (const auto& batch : batches) {
         std::ostringstream out, err;
         int status = 1;

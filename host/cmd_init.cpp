@@ -2,7 +2,10 @@
 // demo data with --demo. A new database is built beside the target and moved
 // into place only when complete, so a failure never leaves half a database
 // under the real name.
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "host/Erphost.h"
@@ -40,6 +43,52 @@ fs::path PlaceDemoRemittanceFolder(db::Connection& connection, const fs::path& d
     return folder;
 }
 
+// The old database held alone while init --force replaces it: a connection
+// still open on it would go on writing into the old file, and what it
+// committed next would be lost with it. Refused when any other connection has
+// it open; while held, nobody else can open it.
+class SoleHold {
+public:
+    explicit SoleHold(const fs::path& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "cannot open";
+            Release();
+            throw rtl::Exception("init --force: " + path.string() + " cannot be opened to be replaced (" + why + ")");
+        }
+        // Leaving WAL mode needs every other connection gone; the exclusive lock keeps them out.
+        const bool alone = Exec("PRAGMA locking_mode=EXCLUSIVE") && Mode("PRAGMA journal_mode=DELETE") == "delete" &&
+                           Exec("BEGIN EXCLUSIVE");
+        if (!alone) {
+            Release();
+            throw rtl::Exception("init --force: " + path.string() +
+                                 " is open in another program or workstation; nothing was replaced: close it there "
+                                 "and run init --force again");
+        }
+    }
+    ~SoleHold() { Release(); }
+    SoleHold(const SoleHold&) = delete;
+    SoleHold& operator=(const SoleHold&) = delete;
+
+private:
+    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    std::string Mode(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string mode;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+            sqlite3_column_text(st, 0))
+            mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return mode;
+    }
+    void Release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    sqlite3* db_ = nullptr;
+};
+
 }  // namespace
 #endif
 
@@ -64,6 +113,8 @@ int RunInit(CommandContext& context) {
                     << " tables, " << summary.rows << " rows\n";
         return 0;
     }
+    std::optional<SoleHold> hold;
+    if (fs::exists(target)) hold.emplace(target);
     fs::path building = target;
     building += ".new";
     RemoveDatabaseFiles(building);

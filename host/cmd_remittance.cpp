@@ -43,6 +43,7 @@ public:
         given_ = true;
         answer.Result = ui::mrOk;
         answer.Value = Resolve(request.Value);
+        givenPath_ = answer.Value;
         return answer;
     }
     void RunModal(ui::TCustomForm& form) override {
@@ -50,6 +51,8 @@ public:
     }
     // The names found taken, in the order they were proposed.
     const std::vector<std::string>& Taken() const { return taken_; }
+    // The name from the command line, as answered to a taken one ("" when not asked).
+    const std::string& GivenPath() const { return givenPath_; }
 
 private:
     // The name goes beside the proposed file, in the batch's remittance
@@ -64,6 +67,7 @@ private:
     std::ostream& err_;
     bool given_ = false;
     std::vector<std::string> taken_;
+    std::string givenPath_;
 };
 
 // --as takes a plain file name: whatever could lead out of the remittance
@@ -77,6 +81,8 @@ void CheckFileName(const std::string& name) {
         if (c < 0x20 || c == 0x7F) throw UsageError{"--as takes a file name without control characters"};
     }
 }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 double ParseBatch(const std::string& text) {
     if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -232,6 +238,14 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     }
     if (WriteLogRows(plugin.Connection(), batch, out))
         err << "erphost remittance: batch " << batch << " not sent: validation failed (log rows printed)\n";
+    else if (!senha->MensagemErro.empty())
+        err << "erphost remittance: batch " << batch << " not sent: " << FirstLine(senha->MensagemErro) << "\n";
+    else if (!answer.GivenPath().empty() && senha->ArquivoRemessa.empty())
+        // The proposed name is never a sent batch's file; the one given may be (the run said whose, above).
+        err << "erphost remittance: batch " << batch << " not sent: " << answer.GivenPath()
+            << (answer.Taken().back() == answer.GivenPath() ? " already exists as well"
+                                                            : " is another batch's file (see above)")
+            << "; run again with another --as NAME\n";
     else if (!answer.Taken().empty() && senha->ArquivoRemessa.empty())
         err << "erphost remittance: batch " << batch << " not sent: " << answer.Taken().back()
             << " already exists; run again with --overwrite or --as NAME\n";

@@ -64,7 +64,7 @@ const char* const SqlBaixa =
     "    CROSS JOIN KORVA.CONFIG_KORVA C\n"
     "   WHERE F.SEQUENCIAL_TITULO_PAGAR = :sequencial\n"
     "  UNION ALL\n"
-    "  SELECT 0, 'Aguardando Aprovação', F.DATA_PAGAMENTO, TB.DESCRICAO, F.USUARIO, F.DATA_CRIACAO, 0, '', '0',\n"
+    "  SELECT 0, 'Aguardando Aprovação', F.DATA, TB.DESCRICAO, F.USUARIO_CRIACAO, F.DATA_CRIACAO, 0, '', '0',\n"
     "         CASE WHEN F.NUMERO_NOTA_DEVOLUCAO IS NOT NULL THEN '(DEV-NF: ' || F.NUMERO_NOTA_DEVOLUCAO || ')'\n"
     "              ELSE '(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO END,\n"
     "         NVL(F.ACRESCIMO, 0), NVL(F.DESCONTO, 0), F.VALOR_LIQUIDO, F.VALOR_BRUTO, T.DESCONTO_DIARIO, NULL,\n"

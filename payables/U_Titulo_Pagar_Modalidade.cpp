@@ -363,6 +363,19 @@ void TPaginaModalidadeTitulo::Q_Titulo_ModalidadeAfterInsert(db::TDataSet& d) {
     d.FieldByName("TIPO_CONTA").SetAsString(!tipoConta.IsNullOrEmpty() && tipoConta.AsString() == "2" ? "2" : "1");
 }
 
+void TPaginaModalidadeTitulo::TipoPessoaDoDocumento(db::TDataSet& d) {
+    const size_t digitos = SomenteNumeros(Texto(d, "CNPJ_CPF_FAVORECIDO")).size();
+    std::string tipo;
+    if (digitos == 14) tipo = "J";
+    else if (digitos == 11) tipo = "F";
+    else {
+        const db::TField& favorecido = T().FieldByName("CODIGO_FAVORECIDO");
+        const bool separado = !favorecido.IsNull() && favorecido.AsFloat() != 0;
+        tipo = Texto(T(), separado ? "TIPO_PESSOA_FAVORECIDO_CCE" : "TIPO_PESSOA_FORNECEDOR");
+    }
+    if (tipo == "J" || tipo == "F") d.FieldByName("TIPO_PESSOA_FAVORECIDO").SetAsString(tipo);
+}
+
 void TPaginaModalidadeTitulo::ValidaCnpjCpfFavorecido(db::TDataSet& d) {
     const Variant validar = ValorConfiguracao("validar_cnpj_cpf");
     if (validar.IsNullOrEmpty() || validar.AsInteger() != 1) return;
@@ -451,7 +464,12 @@ void TPaginaModalidadeTitulo::Q_Titulo_ModalidadeBeforePost(db::TDataSet& d) {
             if (!(Entre(codigo, 16, 18) || Entre(codigo, 22, 27))) ValidaCnpjCpfFavorecido(d);
             break;
         case 409:
-            if (!Entre(codigo, 5, 7)) ValidaCnpjCpfFavorecido(d);
+            // Its page has no person-type control: the document tells the kind (a CNPJ has 14
+            // digits, a CPF 11), else the payee's register does.
+            if (!Entre(codigo, 5, 7)) {
+                TipoPessoaDoDocumento(d);
+                ValidaCnpjCpfFavorecido(d);
+            }
             break;
         case 341:
             if (!(Entre(codigo, 16, 19) || Em(codigo, {22, 25, 27, 28}))) ValidaCnpjCpfFavorecido(d);

@@ -73,6 +73,9 @@ public:
     void Q_Titulo_ModalidadeBeforePost(db::TDataSet& DataSet);
     // The payee-document check of the row being stored (aborts the post).
     void ValidaCnpjCpfFavorecido(db::TDataSet& DataSet);
+    // For a page without a person-type control: TIPO_PESSOA_FAVORECIDO from the payee's document (14 digits a
+    // company, 11 a person), else from the payee's register (the title's separate payee, else its supplier).
+    void TipoPessoaDoDocumento(db::TDataSet& DataSet);
     static double ArredondaValor(unsigned char Casas, double Valor);
 
 private:

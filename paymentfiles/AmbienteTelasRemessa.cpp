@@ -358,16 +358,20 @@ std::vector<PublicacaoPendente> AmbienteTelasRemessa::PublicacoesPendentes() {
 
 std::optional<double> AmbienteTelasRemessa::PagamentoDonoDoArquivo(const std::string& caminho,
                                                                     double sequencialPagamento) {
+    // Accounts may spell one folder differently (a link, "/./", "//"): the
+    // paths are compared as files, not as texts.
     auto q = Comando(programa_, "SELECT",
-                     " MIN(SEQUENCIAL_PAGAMENTO) AS DONO \n"
+                     " SEQUENCIAL_PAGAMENTO, CAMINHO_ARQUIVO \n"
                      "  FROM KORVA_FIN.PAGAMENTO_ELETRONICO \n"
-                     " WHERE CAMINHO_ARQUIVO = :caminho \n"
-                     "   AND SEQUENCIAL_PAGAMENTO <> :sequencial_pagamento");
-    q->ParamByName("caminho").SetAsString(caminho);
+                     " WHERE CAMINHO_ARQUIVO IS NOT NULL \n"
+                     "   AND SEQUENCIAL_PAGAMENTO <> :sequencial_pagamento \n"
+                     " ORDER BY SEQUENCIAL_PAGAMENTO");
     q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
     q->Open();
-    if (q->FieldByName("DONO").IsNull()) return std::nullopt;
-    return q->FieldByName("DONO").AsFloat();
+    for (; !q->Eof(); q->Next())
+        if (MesmoArquivo(caminho, q->FieldByName("CAMINHO_ARQUIVO").AsString()))
+            return q->FieldByName("SEQUENCIAL_PAGAMENTO").AsFloat();
+    return std::nullopt;
 }
 
 void AmbienteTelasRemessa::PublicacaoConcluida(double sequencialPagamento) {
@@ -402,8 +406,18 @@ ResultadoRemessa ExecutaRemessaTelas(hostscreens::TF_Enviar_Pagamento_Banco& tel
     if (senha) {
         senha->ErroRemessa = 0;
         senha->ArquivoRemessa.clear();
+        senha->MensagemErro.clear();
     }
-    const ResultadoRemessa r = ExecutaRemessa(ambiente, leiaute, gerador);
+    ResultadoRemessa r;
+    try {
+        r = ExecutaRemessa(ambiente, leiaute, gerador);
+    } catch (const std::exception& e) {
+        if (senha) {
+            senha->ErroRemessa = 1;
+            senha->MensagemErro = e.what();
+        }
+        throw;
+    }
     if (senha) {
         senha->SomaValorPagamento = r.controle.SomaValorPagamento;
         senha->ValorTotalPagar = r.controle.ValorTotalPagar;

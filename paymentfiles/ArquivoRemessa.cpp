@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <algorithm>
 #include <random>
+#include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "paymentfiles/CamposRemessa.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -45,12 +50,44 @@ std::string Sufixo() {
     return s;
 }
 
+// The path still names the file open on fd.
+bool MesmoInode(const std::string& caminho, int fd) {
+    struct stat a {}, b {};
+    return ::lstat(caminho.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool Existe(const std::string& caminho) {
     struct stat st {};
     return ::lstat(caminho.c_str(), &st) == 0;
 }
 
+std::string NomeDoArquivo(const std::string& caminho) {
+    const size_t barra = caminho.rfind('/');
+    return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+// The folder's path without "." parts and doubled slashes, for folders that do not exist.
+std::string PastaNormal(const std::string& caminho) {
+    std::string pasta = std::filesystem::path(Pasta(caminho)).lexically_normal().string();
+    while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
+    return pasta;
+}
+
 }  // namespace
+
+bool MesmoArquivo(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa {}, sb {};
+    if (::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+        sa.st_ino == sb.st_ino)
+        return true;
+    const std::string nome = NomeDoArquivo(a);
+    if (nome.empty() || nome != NomeDoArquivo(b)) return false;
+    // stat follows a link to the folder: the folder itself is compared.
+    if (::stat(Pasta(a).c_str(), &sa) == 0 && ::stat(Pasta(b).c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return PastaNormal(a) == PastaNormal(b);
+}
 
 bool PublicaArquivoRemessa(const std::string& temporario, const std::string& final) {
     if (::renameat2(AT_FDCWD, temporario.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) != 0) {
@@ -83,19 +120,40 @@ ArquivoPendente ConcluiArquivoPendente(const std::string& temporario, const std:
 TArquivoRemessa::TArquivoRemessa(std::string caminhoFinal, int tamanhoRegistro)
     : final_(std::move(caminhoFinal)), tamanho_(tamanhoRegistro) {
     // A name of its own for each run, made here and nowhere else: a file or a
-    // link someone placed at the name is never opened.
+    // link someone placed at the name is never opened. The run holds a lock
+    // on its file until it is done with it, so that another run's clean-up
+    // (RemoveTemporariosAbandonados) leaves it alone.
     for (int tentativa = 0; fd_ < 0; ++tentativa) {
         temporario_ = final_ + "." + Sufixo() + ".tmp";
         fd_ = ::open(temporario_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ < 0 && (errno != EEXIST || tentativa >= 16))
             throw rtl::Exception("Não foi possível criar o arquivo " + temporario_ + ": " + std::strerror(errno));
+        if (fd_ < 0) continue;
+        trava_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (trava_ < 0 || ::flock(trava_, LOCK_EX) != 0) {
+            const int erro = errno;
+            ::close(fd_);
+            if (trava_ >= 0) ::close(trava_);
+            ::unlink(temporario_.c_str());
+            throw rtl::Exception("Não foi possível criar o arquivo " + temporario_ + ": " + std::strerror(erro));
+        }
+        // A clean-up that took the file between its creation and the lock removed it: another name.
+        if (!MesmoInode(temporario_, trava_)) {
+            ::close(fd_);
+            ::close(trava_);
+            fd_ = trava_ = -1;
+        }
     }
 }
 
 TArquivoRemessa::~TArquivoRemessa() {
-    // The temporary file stays for inspection; it never carries the final name.
     if (fd_ >= 0) ::close(fd_);
+    // A file no batch was committed with is nobody's: a refused or failed run takes it away.
+    if (!publicado_ && !conservado_) ::unlink(temporario_.c_str());
+    if (trava_ >= 0) ::close(trava_);
 }
+
+void TArquivoRemessa::Conserva() { conservado_ = true; }
 
 void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view registro) {
     Grava(nomeRegistro, registro, tamanho_);
@@ -112,8 +170,9 @@ void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view regi
                              ") com " + rtl::IntToStr(tem) + " posições; o leiaute exige " +
                              rtl::IntToStr(tamanho) + ". Arquivo não gerado.");
     const size_t inicio = buffer_.size();
+    // Nothing outside the layouts' character set reaches the bank, whatever a field let through.
     if (ascii) buffer_.append(registro);
-    else buffer_ += rtl::ToCp1252(registro);
+    else buffer_ += remessa::CaracteresDoLeiaute(registro);
     for (size_t i = inicio; i < buffer_.size(); ++i)
         if (static_cast<unsigned char>(buffer_[i]) < 0x20 || buffer_[i] == 0x7F) buffer_[i] = ' ';
     buffer_ += "\r\n";
@@ -149,9 +208,34 @@ void TArquivoRemessa::Publica(bool substituir) {
         if (std::rename(temporario_.c_str(), final_.c_str()) != 0)
             throw rtl::Exception("Não foi possível gravar o arquivo " + final_ + ": " + std::strerror(errno));
         SincronizaPasta(final_);
+        publicado_ = true;
         return;
     }
     if (!PublicaArquivoRemessa(temporario_, final_))
         throw rtl::Exception("Não foi possível gravar o arquivo " + final_ + ": o arquivo temporário " + temporario_ +
                              " sumiu.");
+    publicado_ = true;
+}
+
+std::vector<std::string> RemoveTemporariosAbandonados(const std::string& diretorio,
+                                                      const std::function<bool(const std::string&)>& pendente) {
+    static const std::regex nome(R"(.+\.[0-9]+-[0-9a-z]{8}\.tmp)");
+    std::vector<std::string> removidos;
+    std::error_code erro;
+    for (const auto& entrada : std::filesystem::directory_iterator(diretorio, erro)) {
+        const std::string arquivo = entrada.path().filename().string();
+        if (!std::regex_match(arquivo, nome)) continue;
+        const std::string caminho = JuntaCaminho(diretorio, arquivo);
+        const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A run still at work holds its lock; the batch rows are read after the lock is taken, so a run that
+        // committed and then stopped is seen naming its file.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            MesmoInode(caminho, fd) && !pendente(caminho) && ::unlink(caminho.c_str()) == 0)
+            removidos.push_back(arquivo);
+        ::close(fd);
+    }
+    std::sort(removidos.begin(), removidos.end());
+    return removidos;
 }

@@ -77,13 +77,27 @@ Registro& Registro::S(int largura) {
     return *this;
 }
 
-std::string CortaMaiusculaSemAcento(std::string_view texto, int n) {
-    return RemoveAcentos(MaiusculasAZ(Corta(texto, n)));
+std::string CaracteresDoLeiaute(std::string_view texto) {
+    std::string out;
+    out.reserve(texto.size());
+    for (char32_t c : rtl::ToUtf32(texto)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const std::string plano = RemoveAcentos(rtl::Utf8Char(c));
+        if (plano.size() == 1 && static_cast<unsigned char>(plano[0]) < 0x80) out += plano;
+        else if (c == U'Ü') out += 'U';
+        else if (c == U'ü') out += 'u';
+        else if (c == U'ð') out += 'd';
+        else out += ' ';
+    }
+    return out;
 }
 
-std::string SemAcentoCortaMaiuscula(std::string_view texto, int n) {
-    return MaiusculasAZ(Corta(RemoveAcentos(texto), n));
-}
+std::string TextoBanco(std::string_view texto) { return MaiusculasAZ(CaracteresDoLeiaute(RemoveAcentos(texto))); }
+
+std::string SemAcentoCortaMaiuscula(std::string_view texto, int n) { return TextoBanco(Corta(texto, n)); }
 
 std::string DigitosCorta(std::string_view texto, int n) { return Corta(SomenteNumeros(texto), n); }
 

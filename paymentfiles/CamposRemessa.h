@@ -51,10 +51,14 @@ private:
     std::string texto_;
 };
 
-// Texts as the layouts take them: cut to n, then upper case (a-z), then
-// accents removed ("João" -> "JOaO")...
-std::string CortaMaiusculaSemAcento(std::string_view texto, int n);
-// ...or accents removed first, then cut and upper case ("João" -> "JOAO").
+// The characters a bank file can carry: a character outside ASCII becomes
+// its plain letter (RemoveAcentos, and Ü, ü, ð, which it keeps) or a blank,
+// one character for one.
+std::string CaracteresDoLeiaute(std::string_view texto);
+// A text field as the layouts take it: accents removed first, then upper
+// case ("Frigorífico" -> "FRIGORIFICO"), then the file's character set.
+std::string TextoBanco(std::string_view texto);
+// The same, cut to n.
 std::string SemAcentoCortaMaiuscula(std::string_view texto, int n);
 // The digits of texto cut to n.
 std::string DigitosCorta(std::string_view texto, int n);

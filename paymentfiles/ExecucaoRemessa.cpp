@@ -76,8 +76,25 @@ bool EntradaExiste(const std::string& caminho) {
 bool NomeTomado(AmbienteRemessa& ambiente, const std::string& caminho) {
     if (EntradaExiste(caminho)) return true;
     for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes())
-        if (p.CaminhoArquivo == caminho && EntradaExiste(p.ArquivoTemporario)) return true;
+        if (MesmoArquivo(p.CaminhoArquivo, caminho) && EntradaExiste(p.ArquivoTemporario)) return true;
     return false;
+}
+
+// Temporary files of runs stopped before their commit look like a sent
+// batch's pending file; they go, and the run says which.
+void RemoveAbandonados(AmbienteRemessa& ambiente, const std::string& diretorio) {
+    const std::vector<std::string> removidos =
+        RemoveTemporariosAbandonados(diretorio, [&](const std::string& caminho) {
+            for (const PublicacaoPendente& p : ambiente.PublicacoesPendentes())
+                if (MesmoArquivo(p.ArquivoTemporario, caminho)) return true;
+            return false;
+        });
+    if (removidos.empty()) return;
+    std::string lista;
+    for (const std::string& nome : removidos) lista += (lista.empty() ? "" : ", ") + nome;
+    ambiente.Mensagem("Removidos de " + diretorio + " os arquivos temporários de envios interrompidos antes de " +
+                          "concluídos (nenhum pagamento os usa): " + lista + ".",
+                      TipoMensagem::Informacao);
 }
 
 // A lock held by another connection past the busy timeout.
@@ -118,6 +135,7 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
         ambiente.Mensagem("O diretório do arquivo de remessa " + diretorio + " não existe!", TipoMensagem::Erro);
         return r;
     }
+    RemoveAbandonados(ambiente, diretorio);
 
     // The claim, the file number and the batch update are one write
     // transaction; the file is written and checked inside it and gets its
@@ -217,7 +235,6 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
             ambiente.DesfazRemessa();
             for (const std::string& m : r.conferencia) ambiente.Mensagem(m, TipoMensagem::Informacao);
             r.situacao = ResultadoRemessa::Recusada;
-            r.caminho = arquivo->CaminhoTemporario();
             return r;
         }
 
@@ -228,6 +245,7 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
         atualizacao.CaminhoArquivo = r.caminho;
         atualizacao.ArquivoTemporario = arquivo->CaminhoTemporario();
         ambiente.ConfirmaRemessa(atualizacao);
+        arquivo->Conserva();
     } catch (...) {
         ambiente.DesfazRemessa();
         throw;

@@ -162,7 +162,7 @@ public:
 
 struct ResultadoRemessa {
     enum Situacao { Enviada, Cancelada, Recusada } situacao = Cancelada;
-    std::string caminho;                // the file's path (temporary one when refused)
+    std::string caminho;                // the file's final path (not written when refused)
     std::string nomeArquivo;            // without directory and extension
     ControleRemessa controle;
     std::vector<std::string> conferencia;  // messages of the file check
@@ -176,7 +176,9 @@ std::string NomeArquivoRemessa(rtl::TDateTime dataExecucao, int64_t numero);
 void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente);
 
 // Runs one remittance. Errors (database, file, a record of the wrong length)
-// leave as exceptions: nothing is then checked, published or updated, and the
-// batch stays approved. A database kept locked by another workstation past
+// leave as exceptions: nothing is then checked, published or updated, the
+// batch stays approved and the run's temporary file is removed (as when the
+// file check refuses it). Before it writes, the run removes its folder's
+// temporary files that no run holds and no sent batch waits for. A database kept locked by another workstation past
 // the busy timeout is reported naming the batch.
 ResultadoRemessa ExecutaRemessa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador);

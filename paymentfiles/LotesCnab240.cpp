@@ -13,6 +13,11 @@ namespace {
                          "CNAB 240: divida o pagamento em pagamentos menores. Arquivo não gerado.");
 }
 
+[[noreturn]] void ArquivoGrandeDemais() {
+    throw rtl::Exception("O pagamento passa de 999.999 registros, o máximo de um arquivo no leiaute CNAB 240: "
+                         "divida o pagamento em pagamentos menores. Arquivo não gerado.");
+}
+
 }  // namespace
 
 int64_t DetalhesLote::Proxima() {
@@ -20,9 +25,20 @@ int64_t DetalhesLote::Proxima() {
     return ++sequencia_;
 }
 
+void RecusaLotesGrandesDemais(const std::vector<ItensDoLote>& lotes) {
+    // Each item writes at least one record; the file's header and trailer close it.
+    int64_t registros = 2;
+    for (const ItensDoLote& lote : lotes) {
+        if (lote.itens > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lote.numero);
+        registros += lote.itens;
+    }
+    if (registros > kMaximoRegistrosArquivo) ArquivoGrandeDemais();
+}
+
 void RecusaLotesGrandesDemais(const ItensDosLotes& itens, const std::vector<LinhaDados>& lotes) {
-    for (size_t i = 0; i < lotes.size(); ++i)
-        if (itens.Quantidade(i) > DetalhesLote::kMaximoRegistros) LoteGrandeDemais(lotes[i].Texto("NUMERO_LOTE"));
+    std::vector<ItensDoLote> contagem;
+    for (size_t i = 0; i < lotes.size(); ++i) contagem.push_back({lotes[i].Texto("NUMERO_LOTE"), itens.Quantidade(i)});
+    RecusaLotesGrandesDemais(contagem);
 }
 
 void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleRemessa& controle,
@@ -66,6 +82,8 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
             ++registrosLote;
             ++controle.QtdeRegistros;
             ++controle.QtdeTitulos;
+            // Items of several records pass the limit the count up front could not see: stop there.
+            if (controle.QtdeRegistros + 2 > kMaximoRegistrosArquivo) ArquivoGrandeDemais();
         });
         const auto& temRegistros = leiaute.ModalidadeTemRegistros;
         if (!temRegistros || temRegistros(lote.Texto("MODALIDADE_PAGAMENTO"))) {

@@ -52,9 +52,17 @@ struct LeiauteLotes {
     std::function<std::string(int64_t lotes, int64_t registros)> TrailerArquivo;
 };
 
+// The file trailer's record count has six digits.
+constexpr int64_t kMaximoRegistrosArquivo = 999999;
+
 // Refuses, before anything is written, a lote with more items than its
-// record sequence can number.
+// record sequence can number, or a batch with more items than a file can count.
 void RecusaLotesGrandesDemais(const ItensDosLotes& itens, const std::vector<LinhaDados>& lotes);
+struct ItensDoLote {
+    std::string numero;  // NUMERO_LOTE
+    int64_t itens = 0;
+};
+void RecusaLotesGrandesDemais(const std::vector<ItensDoLote>& lotes);
 
 // Writes the lotes of the batch. SomaValorPagamento is the sum of VALOR_BRUTO
 // of the items written; the lotes of the file trailer are those written.

@@ -9,10 +9,9 @@
 
 using remessa::Caractere;
 using remessa::Centavos;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::MaiusculasAZ;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace pagfor {
 
@@ -38,9 +37,9 @@ void Favorecido(Registro& r, const LinhaDados& item) {
     else
         r.N(FormataCNPJ(item.Texto(nomeado ? "CNPJ_FAVORECIDO" : "CGC_FORNECEDOR")), 15);
     if (nomeado) {
-        r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30).S(40).L("00000000");
+        r.X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30).S(40).L("00000000");
     } else {
-        r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FORNECEDOR"), 30), 30)
+        r.X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FORNECEDOR"), 30), 30)
             .X(SemAcentoCortaMaiuscula(item.Texto("ENDERECO_FORNECEDOR"), 40), 40)
             .N(remessa::Corta(FormataCEP(item.Texto("CEP_FORNECEDOR")), 8), 8);
     }
@@ -71,7 +70,7 @@ void InformacaoComplementar(Registro& r, const LinhaDados& item, const std::stri
         r.X(SemAcentoCortaMaiuscula(item.Texto("INSTRUCAO"), 40), 40);
     } else if (UmDe(m, {"03", "07", "08"})) {
         // For a transfer the free field holds its document type.
-        r.X(MaiusculasAZ(RemoveAcentos(Caractere(item.Texto("CAMPO_LIVRE"), 1))), 1)
+        r.X(remessa::TextoBanco(Caractere(item.Texto("CAMPO_LIVRE"), 1)), 1)
             .L("000000")
             .N(item.Texto("FINALIDADE_DOC"), 2)
             .N(item.Texto("TIPO_CONTA_TITULO_PAGAR"), 2)
@@ -112,7 +111,7 @@ std::string Header(const LinhaDados& p, const LinhaDados& pagamento, rtl::TDateT
         .N(p.Texto("IDENTIFICACAO_EMPRESA"), 8)
         .L("2")
         .N(FormataCNPJ(p.Texto("CNPJ_EMPRESA")), 15)
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 40), 40)
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 40), 40)
         .L("20")
         .L("1")
         .N(pagamento.Texto("NUMERO_PAGAMENTO"), 5)

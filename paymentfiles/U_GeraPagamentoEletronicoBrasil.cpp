@@ -14,7 +14,7 @@
 using remessa::Caractere;
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::MaiusculasAZ;
 using remessa::Registro;
@@ -31,7 +31,7 @@ std::string Banco001(std::string registro) { return Sobrepoe(std::move(registro)
 
 // The item number where the generic records write the type letter before it.
 std::string NumeroItem20(const LinhaDados& item) {
-    return PreencheBrancos(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20))), 20);
+    return PreencheBrancos(SemAcentoCortaMaiuscula(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20), 20);
 }
 
 std::string DigitoConta(const LinhaDados& p, int i) {
@@ -72,7 +72,7 @@ std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl:
         .N(Corta(p.Texto("NUMERO_CONTA"), 12), 12)
         .L(DigitoConta(p, 1))
         .L(DigitoConta(p, 2))
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
         .X("BANCO DO BRASIL", 30)
         .S(10)
         .L("1")
@@ -112,7 +112,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
             .X(Caractere(digitoConta, 1), 1)
             .X(Caractere(digitoConta, 2), 1);
     }
-    r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(NumeroItemRetorno(item), 20)
         .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .X("BRL", 3)

@@ -16,10 +16,9 @@
 #include "slips/engine/BolModulos.h"
 
 using remessa::Centavos;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace cnab240 {
 
@@ -52,7 +51,7 @@ void Empresa(Registro& r, const LinhaDados& p, const std::string& convenio) {
         .N(remessa::Corta(p.Texto("NUMERO_CONTA"), 12), 12)
         .X(remessa::Caractere(digitoConta, 1), 1)
         .X(remessa::Caractere(digitoConta, 2), 1)
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
 }
 
 rtl::TDateTime Dia(rtl::TDateTime d) { return rtl::DateOf(d); }
@@ -88,7 +87,7 @@ std::string ReferenciaItem(const LinhaDados& item) {
 
 std::string CodigoBarrasJ(const LinhaDados& item) {
     const std::string banco = PreencheZeros(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3);
-    const std::string campoLivre = PreencheBrancos(remessa::MaiusculasAZ(RemoveAcentos(item.Texto("CAMPO_LIVRE"))), 25);
+    const std::string campoLivre = PreencheBrancos(remessa::TextoBanco(item.Texto("CAMPO_LIVRE")), 25);
     std::string codigo;
     if (item.Numero("VALOR_DOCUMENTO") != 0) {
         codigo = banco + "9" + PreencheZeros(remessa::Caractere(item.Texto("DIGITO_CODIGO_BARRA"), 1), 1) +
@@ -100,7 +99,7 @@ std::string CodigoBarrasJ(const LinhaDados& item) {
                  Centavos(item.Numero("VALOR_BRUTO"), 10) + campoLivre;
         codigo = rtl::Copy(codigo, 1, 4) + rtl::IntToStr(DigitoCodigoBarras(codigo)) + rtl::Copy(codigo, 6, 1 << 20);
     }
-    return PreencheZeros(remessa::MaiusculasAZ(RemoveAcentos(codigo)), 44);
+    return PreencheZeros(remessa::TextoBanco(codigo), 44);
 }
 
 int64_t PercentualSimples(double valorBruto, double receitaBrutaAcumulada) {
@@ -134,20 +133,20 @@ std::string DataCampo(const LinhaDados& linha, const std::string& coluna) {
 }
 
 void EnderecoEmpresa(Registro& r, const LinhaDados& p, std::string_view numero) {
-    r.X(CortaMaiusculaSemAcento(p.Texto("ENDERECO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(p.Texto("ENDERECO"), 30), 30)
         .X(numero, 5)
         .S(15)
-        .X(CortaMaiusculaSemAcento(p.Texto("CIDADE"), 20), 20)
+        .X(SemAcentoCortaMaiuscula(p.Texto("CIDADE"), 20), 20)
         .N(p.Texto("CEP"), 5)
         .N(p.Texto("COMPLEMENTO_CEP"), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("UF"), 2), 2);
+        .X(SemAcentoCortaMaiuscula(p.Texto("UF"), 2), 2);
 }
 
 std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl::TDateTime agora) {
     Registro r;
     r.N(p.Texto("CODIGO_BANCO"), 3).L("0000").L("0").S(9);
     Empresa(r, p, p.Texto("CODIGO_CONVENIO_PAGAMENTO"));
-    r.X(CortaMaiusculaSemAcento(p.Texto("BANCO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(p.Texto("BANCO"), 30), 30)
         .S(10)
         .L("1")
         .N(remessa::DataDDMMAAAA(agora), 8)
@@ -198,7 +197,7 @@ std::string SegmentoA(const LinhaDados& p, const LinhaDados& lote, int64_t seque
         .N(item.Texto("CONTA_CORRENTE"), 12)
         .X(remessa::Caractere(digitoConta, 1), 1)
         .X(remessa::Caractere(digitoConta, 2), 1)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(ReferenciaItem(item), 20)
         .N(DataCampo(pagamento, "DATA_PAGAMENTO"), 8)
         .L("BRL")
@@ -253,7 +252,7 @@ std::string SegmentoJ(const LinhaDados& p, const LinhaDados& lote, int64_t seque
         .L("0")
         .L("00")
         .N(CodigoBarrasJ(item), 44)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(DataCampo(item, "DATA_VENCIMENTO_ORIGINAL"), 8)
         .L(Centavos(valores.Nominal, 15))
         .L(Centavos(valores.Descontos, 15))
@@ -293,8 +292,8 @@ std::string SegmentoO(const LinhaDados& p, const LinhaDados& lote, int64_t seque
     r.L("O")
         .L("0")
         .L("00")
-        .X(remessa::MaiusculasAZ(RemoveAcentos(remessa::Corta(item.Texto("CODIGO_BARRA_BOLETO"), 44))), 44)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(remessa::TextoBanco(remessa::Corta(item.Texto("CODIGO_BARRA_BOLETO"), 44)), 44)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(DataCampo(item, "DATA_VENCIMENTO_BOLETO"), 8)
         .N(DataCampo(item, "DATA_PAGAMENTO_BOLETO"), 8)
         .L(Centavos(item.Numero("VALOR_BRUTO"), 15))
@@ -333,7 +332,7 @@ std::string SegmentoN(const LinhaDados& p, const LinhaDados& lote, int64_t seque
         .L("00")
         .X(ReferenciaItem(item), 20)
         .S(20)
-        .X(CortaMaiusculaSemAcento(item.Texto("NOME_CONTRIBUINTE"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("NOME_CONTRIBUINTE"), 30), 30)
         .N(DataCampo(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(item.Numero("VALOR_BRUTO"), 15))
         .X(remessa::Corta(item.Texto("CODIGO_RECEITA_TRIBUTO"), 6), 6)

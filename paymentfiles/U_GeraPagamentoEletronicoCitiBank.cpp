@@ -9,7 +9,7 @@
 
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::Registro;
 
@@ -46,10 +46,10 @@ std::string Pay(const LinhaDados& p, const LinhaDados& pagamento, const LinhaDad
         .L("000000")
         .N(rtl::Trim(item.Texto("TIPO_DOCUMENTO")), 2)
         .L("01")
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 80), 80)
-        .X(CortaMaiusculaSemAcento(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
-        .X(CortaMaiusculaSemAcento(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
-        .X(CortaMaiusculaSemAcento(item.Texto("UF_FORNECEDOR"), 2), 2)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 80), 80)
+        .X(SemAcentoCortaMaiuscula(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
+        .X(SemAcentoCortaMaiuscula(item.Texto("UF_FORNECEDOR"), 2), 2)
         .N(Corta(FormataCEP(item.Texto("CEP_FORNECEDOR")), 8), 8)
         .L("00000000000");
     if (citi)

@@ -15,10 +15,9 @@
 using remessa::Caractere;
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::MaiusculasAZ;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace hsbc {
 
@@ -29,6 +28,7 @@ bool ModalidadeJ(const std::string& m) { return UmDe(m, {"30", "31"}); }
 // FormataCNPJ's 15 digits less the first.
 std::string Cnpj14(const std::string& texto) { return rtl::Copy(FormataCNPJ(texto), 2, 1 << 20); }
 
+// What the social-security form owes before its charges, which segment D gives apart.
 double Liquido(const LinhaDados& item, const EncargosItem& e) { return item.Numero("VALOR_BRUTO") - e.Acrescimos(); }
 double Nominal(const LinhaDados& item, const EncargosItem& e) { return Liquido(item, e) + e.Deducoes(); }
 
@@ -50,7 +50,7 @@ void Empresa(Registro& r, const LinhaDados& p, bool cortaDigito) {
         .N(p.Texto("NUMERO_CONTA_HSBC"), 12)
         .X(cortaDigito ? Corta(digito, 1) : digito, 1)
         .L(" ")
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl:
     Registro r;
     r.L("399").L("0000").L("0").S(9);
     Empresa(r, p, false);
-    r.X(CortaMaiusculaSemAcento(p.Texto("BANCO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(p.Texto("BANCO"), 30), 30)
         .S(10)
         .L("1")
         .L(remessa::DataDDMMAAAA(agora))
@@ -98,7 +98,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
     Registro r = Detalhe(lote, numeroItem, "A");
     r.L("0")
         .L("00")
-        .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("CODIGO_COMPENSACAO"), 3))), 3)
+        .X(SemAcentoCortaMaiuscula(item.Texto("CODIGO_COMPENSACAO"), 3), 3)
         .N(item.Texto("CODIGO_BANCO_FORNECEDOR"), 3)
         .N(UmDe(m, {"05", "07", "34"}) ? "00000" : item.Texto("CODIGO_AGENCIA_FORNECEDOR"), 5)
         .L(" ");
@@ -109,13 +109,14 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
     else
         r.N(item.Texto("CONTA_CORRENTE_HSBC"), 12).L(digito.empty() ? " " : Caractere(digito, 1));
     r.L(" ")
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(NumeroItemRetorno(item), 16)
         .S(4)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .X("R$", 3)
         .S(17)
-        .L(Centavos(Liquido(item, e), 13))
+        // The amount the batch pays, charges of a late title included: less would leave the supplier short.
+        .L(Centavos(item.Numero("VALOR_BRUTO"), 13))
         .L("N")
         .S(94)
         .L("0")
@@ -124,7 +125,8 @@ std::string SegmentoA(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
 }
 
 std::string SegmentoB(const LinhaDados& lote, int64_t numeroItem, const LinhaDados& item) {
-    const std::string cep = item.Texto("CEP_FORNECEDOR");
+    // CEPs are stored as 8 digits (a hyphen or blanks read the same): the suffix is digits 6 to 8.
+    const std::string cep = FormataCEP(item.Texto("CEP_FORNECEDOR"));
     Registro r = Detalhe(lote, numeroItem, "B");
     r.S(3)
         .L(item.Texto("TIPO_PESSOA_FAVORECIDO") == "F" ? "1" : "2")
@@ -133,8 +135,8 @@ std::string SegmentoB(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .S(20)
         .X(SemAcentoCortaMaiuscula(item.Texto("BAIRRO_FORNECEDOR"), 15), 15)
         .X(SemAcentoCortaMaiuscula(item.Texto("CIDADE_FORNECEDOR"), 20), 20)
-        .X(MaiusculasAZ(rtl::Copy(cep, 1, 5)), 5)
-        .X(MaiusculasAZ(rtl::Copy(cep, 7, 3)), 3)
+        .N(rtl::Copy(cep, 1, 5), 5)
+        .N(rtl::Copy(cep, 6, 3), 3)
         .X(MaiusculasAZ(item.Texto("UF_FORNECEDOR")), 2)
         .S(113);
     return r.Texto();
@@ -165,8 +167,8 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .L(Caractere(item.Texto("DIGITO_CODIGO_BARRA"), 1))
         .N(item.Texto("FATOR_VENCIMENTO"), 4)
         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 10))
-        .X(MaiusculasAZ(RemoveAcentos(item.Texto("CAMPO_LIVRE"))), 25)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(remessa::TextoBanco(item.Texto("CAMPO_LIVRE")), 25)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(item.Texto("DATA_VENCIMENTO"), 8)
         .S(2)
         .L(Centavos(Nominal(item, e), 13))
@@ -179,7 +181,7 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t numeroItem, const LinhaDad
         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 13))
         .S(2)
         .L("0000000000000")
-        .X(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20))), 20)
+        .X(SemAcentoCortaMaiuscula(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20), 20)
         .S(22)
         .L("N")
         .S(15);
@@ -269,7 +271,7 @@ void GeradorHSBC::Escreve(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, C
         d.Grava("A", hsbc::SegmentoA(lote, numeroItem, item, enc));
         d.Grava("B", hsbc::SegmentoB(lote, numeroItem, item));
         if (m == "34") d.Grava("D", hsbc::SegmentoD(lote, numeroItem, item, enc));
-        return rtl::AmountToCents(Liquido(item, enc));
+        return rtl::AmountToCents(item.Numero("VALOR_BRUTO"));
     };
     e.TrailerLote = [](const LinhaDados& lote, int64_t qtde, int64_t total) { return hsbc::TrailerLote(lote, qtde, total); };
     e.TrailerArquivo = [](int64_t lotes, int64_t registros) { return hsbc::TrailerArquivo(lotes, registros); };

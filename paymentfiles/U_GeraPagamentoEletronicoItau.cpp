@@ -12,10 +12,9 @@
 
 using cnab240::DataCampo;
 using remessa::Centavos;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace itau {
 
@@ -56,7 +55,7 @@ void Empresa(Registro& r, const LinhaDados& p) {
 
 // Positions 166-195 of every N form.
 std::string Contribuinte(const LinhaDados& item) {
-    return PreencheBrancos(CortaMaiusculaSemAcento(item.Texto("NOME_CONTRIBUINTE"), 30), 30);
+    return PreencheBrancos(SemAcentoCortaMaiuscula(item.Texto("NOME_CONTRIBUINTE"), 30), 30);
 }
 
 // Positions 20-46 of the DARF form, shared by DARF Simples (and 20-38 by GARE).
@@ -142,7 +141,7 @@ std::string HeaderArquivo(const LinhaDados& p, rtl::TDateTime agora) {
     Registro r;
     r.L("341").L("0000").L("0").S(6).L("080");
     Empresa(r, p);
-    r.X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
         .X("BANCO ITAU SA", 30)
         .S(10)
         .L("1")
@@ -165,7 +164,7 @@ std::string HeaderLote(const LinhaDados& p, const LinhaDados& lote) {
         .L("040")
         .S(1);
     Empresa(r, p);
-    r.X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30).S(40);
+    r.X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30).S(40);
     cnab240::EnderecoEmpresa(r, p, "00000");
     r.S(18);
     return r.Texto();
@@ -197,7 +196,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
                 .X(remessa::Caractere(digito, 1), 1);
         }
     }
-    r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(NumeroItemRetorno(item), 20)
         .N(DataCampo(item, "DATA_PAGAMENTO_SEM_FORMATO"), 8)
         .L("009");
@@ -245,9 +244,9 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t sequencia, const LinhaDado
             .N(remessa::Caractere(item.Texto("DIGITO_CODIGO_BARRA"), 1), 1)
             .N(item.Texto("FATOR_VENCIMENTO"), 4)
             .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 10))
-            .X(remessa::MaiusculasAZ(RemoveAcentos(item.Texto("CAMPO_LIVRE"))), 25);
+            .X(remessa::TextoBanco(item.Texto("CAMPO_LIVRE")), 25);
     }
-    r.X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+    r.X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(DataCampo(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .L(Centavos(valor, 15))
         .L(Centavos(valores.Descontos, 15))
@@ -255,7 +254,7 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .N(DataCampo(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(valor, 15))
         .L("000000000000000")
-        .X(CortaMaiusculaSemAcento(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20), 20)
+        .X(SemAcentoCortaMaiuscula(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20), 20)
         .S(38);
     return r.Texto();
 }

@@ -16,11 +16,10 @@
 using remessa::Caractere;
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::MaiusculasAZ;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace real {
 
@@ -32,7 +31,7 @@ bool ModalidadeN(const std::string& m) {
 }
 
 std::string NumeroItem20(const LinhaDados& item) {
-    return PreencheBrancos(RemoveAcentos(MaiusculasAZ(Corta(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20))), 20);
+    return PreencheBrancos(SemAcentoCortaMaiuscula(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20), 20);
 }
 
 // Positions 1-17 of a detail record.
@@ -53,7 +52,7 @@ void Empresa(Registro& r, const LinhaDados& p) {
         .N(Corta(p.Texto("NUMERO_CONTA"), 12), 12)
         .X(Caractere(digitoConta, 1), 1)
         .X(Caractere(digitoConta, 2), 1)
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30);
 }
 
 }  // namespace
@@ -118,7 +117,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .N(item.Texto("CONTA_CORRENTE"), 12)
         .X(Caractere(digitoConta, 1), 1)
         .X(Caractere(digitoConta, 2), 1)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(NumeroItemRetorno(item), 20)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .L("BRL")
@@ -167,7 +166,7 @@ std::string SegmentoJ(const LinhaDados& lote, int64_t sequencia, const LinhaDado
     r.L("0")
         .L("00")
         .N(cnab240::CodigoBarrasJ(boleto), 44)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .L(Centavos(v.Nominal, 15))
         .L(Centavos(v.Descontos, 15))
@@ -186,8 +185,8 @@ std::string SegmentoO(const LinhaDados& lote, int64_t sequencia, const LinhaDado
     Registro r = Detalhe(lote, sequencia, "O");
     r.L("0")
         .L("00")
-        .X(MaiusculasAZ(RemoveAcentos(Corta(item.Texto("CODIGO_BARRA_BOLETO"), 44))), 44)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(remessa::TextoBanco(Corta(item.Texto("CODIGO_BARRA_BOLETO"), 44)), 44)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .N(DataDDMMAAAAOuZeros(item, "DATA_VENCIMENTO_SEM_FORMATO"), 8)
         .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(v.Nominal, 15))
@@ -205,7 +204,7 @@ std::string SegmentoN(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .L("00")
         .L(NumeroItem20(item))
         .S(20)
-        .X(CortaMaiusculaSemAcento(item.Texto("NOME_CONTRIBUINTE"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("NOME_CONTRIBUINTE"), 30), 30)
         .N(DataDDMMAAAAOuZeros(pagamento, "DATA_PAGAMENTO"), 8)
         .L(Centavos(v.Nominal, 15))
         .X(Corta(item.Texto("CODIGO_RECEITA_TRIBUTO"), 6), 6)

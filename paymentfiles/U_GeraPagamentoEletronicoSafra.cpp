@@ -9,7 +9,7 @@
 
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::Registro;
 
 namespace safra {
@@ -28,7 +28,7 @@ double Nominal(const LinhaDados& item, const EncargosItem& e) {
 bool SemFavorecido(const LinhaDados& item) { return item.Nulo("RAZAO_SOCIAL_FAVORECIDO"); }
 
 std::string NomeFavorecido(const LinhaDados& item) {
-    return CortaMaiusculaSemAcento(item.Texto(SemFavorecido(item) ? "RAZAO_SOCIAL_FORNECEDOR" : "RAZAO_SOCIAL_FAVORECIDO"),
+    return SemAcentoCortaMaiuscula(item.Texto(SemFavorecido(item) ? "RAZAO_SOCIAL_FORNECEDOR" : "RAZAO_SOCIAL_FAVORECIDO"),
                                    30);
 }
 
@@ -60,9 +60,9 @@ std::string Header(const LinhaDados& p, const LinhaDados& pagamento, rtl::TDateT
         .S(2)
         .N(Corta(p.Texto("CODIGO_AGENCIA"), 7), 7)
         .S(2)
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
         .N(Corta(p.Texto("CODIGO_BANCO"), 3), 3)
-        .X(CortaMaiusculaSemAcento(p.Texto("BANCO"), 15), 15)
+        .X(SemAcentoCortaMaiuscula(p.Texto("BANCO"), 15), 15)
         .L(rtl::FormatDateTime("ddmmyy", agora))
         .S(287)
         .L("S")
@@ -85,7 +85,7 @@ std::string Detalhe(const LinhaDados& p, const LinhaDados& item, const EncargosI
         .S(2)
         .X(item.Texto("TIPO") + PreencheZeros(rtl::Trim(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO")), 24), 25)
         .N(Corta(item.Texto(SemFavorecido(item) ? "CPF_FORNECEDOR" : "CPF_FAVORECIDO"), 14), 14)
-        .X(RemoveAcentos(remessa::MaiusculasAZ(item.Texto("TIPO_DOCUMENTO"))), 3)
+        .X(remessa::TextoBanco(item.Texto("TIPO_DOCUMENTO")), 3)
         .X(NumeroTituloSemSeparadores(item.Texto("NUMERO_TITULO")), 10)
         .L("1")
         .S(16);

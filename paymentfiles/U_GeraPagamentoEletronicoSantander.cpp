@@ -12,10 +12,9 @@
 
 using cnab240::DataCampo;
 using remessa::Centavos;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::Registro;
-using remessa::SemAcentoCortaMaiuscula;
 
 namespace santander {
 
@@ -37,7 +36,7 @@ Registro Detalhe(const LinhaDados& lote, int64_t sequencia, const char* segmento
 }
 
 std::string Sequencial(const LinhaDados& item) {
-    return CortaMaiusculaSemAcento(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20);
+    return SemAcentoCortaMaiuscula(item.Texto("SEQUENCIAL_ITEM_PAGAMENTO"), 20);
 }
 
 // The agreement code with the bank, the bank code, agency and company
@@ -73,7 +72,7 @@ std::string HeaderArquivo(const LinhaDados& p, const LinhaDados& pagamento, rtl:
         .N(remessa::Corta(p.Texto("NUMERO_CONTA"), 12), 12)
         .N(remessa::MaiusculasAZ(remessa::Caractere(p.Texto("DIGITO_CONTA"), 1)), 1)
         .S(1)
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
         .X("Banco Santander", 30)
         .S(10)
         .L("1")
@@ -113,7 +112,7 @@ std::string SegmentoA(const LinhaDados& lote, int64_t sequencia, const LinhaDado
         .N(remessa::Corta(item.Texto("CONTA_CORRENTE"), 12), 12)
         .X(remessa::Caractere(digito, 1), 1)
         .X(remessa::Caractere(digito, 2), 1)
-        .X(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30)
         .X(NumeroItemRetorno(item), 20)
         .N(DataCampo(item, "DATA_PAGAMENTO_SEM_FORMATO"), 8)
         .X("BRL", 3)
@@ -152,7 +151,7 @@ std::string SegmentoI(const LinhaDados& p, const LinhaDados& lote, int64_t seque
                       const LinhaDados& pagamento, const ValoresItem& valores) {
     Registro r = Detalhe(lote, sequencia, "I");
     r.S(15)
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 40), 40)
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 40), 40)
         .X("OCT identificada", 40)
         .L(Centavos(valores.Nominal, 15))
         .N(DataCampo(pagamento, "DATA_PAGAMENTO"), 8)

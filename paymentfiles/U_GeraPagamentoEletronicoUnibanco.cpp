@@ -12,7 +12,7 @@
 using remessa::Caractere;
 using remessa::Centavos;
 using remessa::Corta;
-using remessa::CortaMaiusculaSemAcento;
+using remessa::SemAcentoCortaMaiuscula;
 using remessa::DigitosCorta;
 using remessa::MaiusculasAZ;
 using remessa::Registro;
@@ -41,10 +41,9 @@ std::string ContaModalidade01(const LinhaDados& item) {
     return PreencheZeros(Corta(item.Texto("CONTA_CORRENTE"), 9), 9) + Caractere(digito, 1);
 }
 
-std::string SemAcentoMaiuscula(const std::string& texto) { return RemoveAcentos(MaiusculasAZ(texto)); }
 
 std::string DigitoConta(const LinhaDados& item, bool segundoQuandoDois) {
-    const std::string digito = SemAcentoMaiuscula(item.Texto("DIGITO_CONTA_CORRENTE"));
+    const std::string digito = remessa::TextoBanco(item.Texto("DIGITO_CONTA_CORRENTE"));
     if (segundoQuandoDois && rtl::Length(rtl::Trim(item.Texto("DIGITO_CONTA_CORRENTE"))) >= 2) return Caractere(digito, 2);
     return Caractere(digito, 1);
 }
@@ -54,22 +53,22 @@ std::string PorPessoa(const LinhaDados& item) { return item.Texto("TIPO_PESSOA_F
 std::string Cep(const LinhaDados& item) { return FormataCEP(item.Texto("CEP_FORNECEDOR")); }
 
 std::string NomeFavorecido(const LinhaDados& item) {
-    return PreencheBrancos(CortaMaiusculaSemAcento(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30);
+    return PreencheBrancos(SemAcentoCortaMaiuscula(item.Texto("RAZAO_SOCIAL_FAVORECIDO"), 30), 30);
 }
 
 // Positions 95-176 of modalities 01 and 04: name, address, city, state and postal code.
 std::string NomeEEnderecoFavorecido(const LinhaDados& item, const std::string& cep) {
     return Registro()
         .L(NomeFavorecido(item))
-        .X(CortaMaiusculaSemAcento(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
-        .X(CortaMaiusculaSemAcento(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
-        .X(CortaMaiusculaSemAcento(item.Texto("UF_FORNECEDOR"), 2), 2)
+        .X(SemAcentoCortaMaiuscula(item.Texto("ENDERECO_FORNECEDOR"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(item.Texto("CIDADE_FORNECEDOR"), 15), 15)
+        .X(SemAcentoCortaMaiuscula(item.Texto("UF_FORNECEDOR"), 2), 2)
         .N(rtl::Copy(cep, 1, 5), 5)
         .Texto();
 }
 
 std::string NumeroTitulo15(const LinhaDados& item) {
-    return PreencheBrancos(Corta(SemAcentoMaiuscula(item.Texto("NUMERO_TITULO")), 15), 15);
+    return PreencheBrancos(Corta(remessa::TextoBanco(item.Texto("NUMERO_TITULO")), 15), 15);
 }
 
 std::string Sequencial15(const LinhaDados& item) {
@@ -100,7 +99,7 @@ Partes PartesModalidade(const LinhaDados& item, const std::string& m, const Enca
         p.p95_258 = Registro()
                         .L(NomeEEnderecoFavorecido(item, cep))
                         .S(20)
-                        .X(Corta("AGENCIA " + SemAcentoMaiuscula(item.Texto("NOME_BANCO_FORNECEDOR")), 20), 20)
+                        .X(Corta("AGENCIA " + remessa::TextoBanco(item.Texto("NOME_BANCO_FORNECEDOR")), 20), 20)
                         .L("000")
                         .L(NumeroTitulo15(item))
                         .L("14")
@@ -114,7 +113,7 @@ Partes PartesModalidade(const LinhaDados& item, const std::string& m, const Enca
                          .S(10)
                          .N(rtl::Copy(cep, 1, 5), 5)
                          .S(1)
-                         .X(Caractere(SemAcentoMaiuscula(item.Texto("DIGITO_AGENCIA_FORNECEDOR")), 1), 1)
+                         .X(Caractere(remessa::TextoBanco(item.Texto("DIGITO_AGENCIA_FORNECEDOR")), 1), 1)
                          .X(DigitoConta(item, true), 1)
                          .Texto();
     } else if (m == "02" || m == "03") {
@@ -180,7 +179,7 @@ Partes PartesModalidade(const LinhaDados& item, const std::string& m, const Enca
                                              : PreencheZeros(Corta(item.Texto("TIPO_DOCUMENTO"), 1), 1);
         p.p68_82 = tipo + PreencheZeros(DigitosCorta(item.Texto("ID_CONTRIBUINTE"), 14), 14);
         Registro c;
-        c.X(CortaMaiusculaSemAcento(item.Texto("NOME_CONTRIBUINTE"), 30), 30).X(Corta(item.Texto("CODIGO_RECEITA_TRIBUTO"), 4), 4);
+        c.X(SemAcentoCortaMaiuscula(item.Texto("NOME_CONTRIBUINTE"), 30), 30).X(Corta(item.Texto("CODIGO_RECEITA_TRIBUTO"), 4), 4);
         if (m == "07") {
             c.N(Corta(item.Texto("EXERCICIO"), 6), 6)
                 .L(Centavos(item.Numero("VALOR_BRUTO"), 13))
@@ -220,11 +219,11 @@ Partes PartesModalidade(const LinhaDados& item, const std::string& m, const Enca
                         .N(Corta(item.Texto("DIGITO_CODIGO_BARRA"), 1), 1)
                         .N(item.Texto("FATOR_VENCIMENTO"), 4)
                         .L(Centavos(item.Numero("VALOR_DOCUMENTO"), 10))
-                        .X(MaiusculasAZ(RemoveAcentos(item.Texto("CAMPO_LIVRE"))), 25)
+                        .X(remessa::TextoBanco(item.Texto("CAMPO_LIVRE")), 25)
                         .S(28)
                         .X(Corta(item.Texto("NOSSO_NUMERO"), 20), 20)
                         .S(3)
-                        .X(MaiusculasAZ(RemoveAcentos(Corta(item.Texto("NUMERO_TITULO"), 15))), 15)
+                        .X(remessa::TextoBanco(Corta(item.Texto("NUMERO_TITULO"), 15)), 15)
                         .L("14")
                         .S(5)
                         .N(DDMMAA(item, "DATA_VENCIMENTO_SEM_FORMATO"), 6)
@@ -245,7 +244,15 @@ std::string ContaEmpresa(const LinhaDados& p) {
            PreencheZeros(Corta(p.Texto("DIGITO_CONTA"), 1), 1);
 }
 
-std::string TipoOperacao(const LinhaDados& item) { return PreencheZeros(Corta(item.Texto("CODIGO_COMPENSACAO"), 1), 1); }
+// The compensation code in its one position: stored as "7", "07" or "007", TED is 7.
+std::string TipoOperacao(const LinhaDados& item) {
+    std::string codigo = rtl::Trim(item.Texto("CODIGO_COMPENSACAO"));
+    if (!codigo.empty() && codigo.find_first_not_of("0123456789") == std::string::npos) {
+        const size_t digito = codigo.find_first_not_of('0');
+        codigo = digito == std::string::npos ? "0" : codigo.substr(digito);
+    }
+    return PreencheZeros(Corta(codigo, 1), 1);
+}
 
 std::string ValorControle(double nominal) { return Centavos(nominal, 13); }
 
@@ -301,7 +308,7 @@ std::string Header(const LinhaDados& p, rtl::TDateTime agora) {
         .L("08")
         .L("CONTAS A PAGAR")
         .L(ContaEmpresa(p))
-        .X(CortaMaiusculaSemAcento(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
+        .X(SemAcentoCortaMaiuscula(p.Texto("RAZAO_SOCIAL_EMPRESA"), 30), 30)
         .X("409UNIBANCO", 18)
         .L(DDMMAA(agora))
         .S(224)
@@ -347,7 +354,7 @@ std::string Detalhe(const Contexto& ctx, const LinhaDados& item, const EncargosI
         .L(p.p13_50)
         .L("4")
         .L("0")
-        .N(Corta(item.Texto("CODIGO_COMPENSACAO"), 1), 1)
+        .N(TipoOperacao(item), 1)
         .N(m == "03" ? "0" : Corta(item.Texto("FINALIDADE_DOC"), 1), 1)
         .L(Centavos(nominal, 13))
         .L(p.p68_82)

@@ -7,6 +7,7 @@
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
 #include "payments/U_Pagamento_Titulo_Novo_Mensagem_Adiantamento.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -620,7 +621,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
                 VerificaExcecao = false;
                 ArmazenaPropriedades();
                 if (banco.InTransaction()) banco.Rollback();
-                ui::MessageBox(e.what(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
+                ui::MessageBox(db::MensagemParaUsuario(e.what()), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
                 rtl::Abort();
             }
         }
@@ -772,7 +773,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
         f.CancelUpdates();
         l.CancelUpdates();
         t.Q_MovimentoBancario->CancelUpdates();
-        ui::MessageBox(e.what(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
+        ui::MessageBox(db::MensagemParaUsuario(e.what()), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
         tr.Close();
         tr.Open();
         tr.Edit();

@@ -9,6 +9,7 @@
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_ChequePagamentoTerceiro.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/devices/ComPort.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -305,7 +306,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::LiquidaChequesTerceiro(ui::TObject* Sender)
         cancel_transacaoliquidacao_chq(v_id_transacao_liquidacao);
         LimpaClausulaIn(2);
         LimpaClausulaIn(10);
-        ui::MessageBox(e.what(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
+        ui::MessageBox(db::MensagemParaUsuario(e.what()), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
         if (tr.State() != db::dsEdit) tr.Edit();
         rtl::Abort();
     }

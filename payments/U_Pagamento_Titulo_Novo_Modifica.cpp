@@ -9,6 +9,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrids.h"
@@ -139,7 +140,7 @@ void TF_Pagamento_Titulo_Novo::ModificaPagamento(double movimento, double chave,
     } catch (const rtl::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ui::MessageBox(e.what(), Caption(), ui::MB_OK | ui::MB_ICONERROR);
+        ui::MessageBox(db::MensagemParaUsuario(e.what()), Caption(), ui::MB_OK | ui::MB_ICONERROR);
         rtl::Abort();
     }
     // 2.

@@ -12,6 +12,7 @@
 #include "payments/U_Pagamento_Titulo_Novo_Delathe_Liquidacao.h"
 #include "payments/U_Pagamento_Titulo_Novo_Estornar.h"
 #include "payments/U_Pagamento_Titulo_Novo_Trocar_Cheque.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -550,7 +551,7 @@ void TF_Pagamento_Titulo_Novo::VerificaCancelamento() {
     try {
         ValidaBaixaConversao(Num(Q_Cheque->FieldByName("SEQUENCIAL_TITULO_PAGAR")));
     } catch (const rtl::Exception& e) {
-        ui::MessageBox(e.what(), Caption(), ui::MB_OK | ui::MB_ICONERROR);
+        ui::MessageBox(db::MensagemParaUsuario(e.what()), Caption(), ui::MB_OK | ui::MB_ICONERROR);
         rtl::Abort();
     }
 }

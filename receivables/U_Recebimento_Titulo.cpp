@@ -441,7 +441,7 @@ double ConfirmaConversao(const std::vector<double>& NovosTitulos, const std::vec
     db::InWriteTransaction(Banco(), [&] {
         VerificaTitulosAbertos(TitulosDasLinhas(linhas));
         conversao = ProximoSequencial("KORVA_FIN.SQ_CONVERSAO_RECEBER");
-        Executa("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE, USUARIO) "
+        Executa("INSERT INTO KORVA_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE, USUARIO) "
                 "VALUES (:conversao, :data, :cliente, USER)",
                 {{"conversao", Variant(conversao)},
                  {"data", Variant::FromDate(rtl::DateOf(linhas.empty() ? rtl::Date() : linhas.front().Data))},
@@ -530,7 +530,7 @@ void CancelaRecebimento(TTipoRecebimento Tipo, double Chave, int PermiteCancelar
                             {{"t", Variant(t)}});
                 Executa("DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :chave",
                         {{"chave", Variant(Chave)}});
-                Executa("DELETE FROM KORVA_FIN.CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :chave",
+                Executa("DELETE FROM KORVA_FIN.CONVERSAO_TITULO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :chave",
                         {{"chave", Variant(Chave)}});
                 break;
         }

@@ -3,6 +3,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -335,7 +336,7 @@ void TF_Recebimento_Titulo_Banco::B_OKClick(ui::TObject* Sender) {
     try {
         ConfirmaCreditoBancario(c);
     } catch (const ERecebimento& e) {
-        ui::MessageDlg(e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtError, ui::mbOK);
         return;
     }
     if (F_Recebimento_Titulo) F_Recebimento_Titulo->Reativa_Sql(this);

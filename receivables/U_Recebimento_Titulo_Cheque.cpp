@@ -1,6 +1,7 @@
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
 
 #include "common/forms/FormHelpers.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -195,7 +196,7 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick(ui::TObject* Sender) {
         try {
             ConfirmaCheques(Cheques());
         } catch (const ERecebimento& e) {
-            ui::MessageDlg(e.what(), ui::TMsgDlgType::mtWarning, ui::mbOK);
+            ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtWarning, ui::mbOK);
             return;
         }
     }

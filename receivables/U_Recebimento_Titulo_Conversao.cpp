@@ -5,6 +5,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -359,7 +360,7 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick(ui::TObject* Sender) {
         ConfirmaConversao(Novos("SEQUENCIAL_TITULO_RECEBER"), Novos("VALOR"), cliente);
     } catch (const ERecebimento& e) {
         // nothing to convert is an error; totals that differ a warning
-        ui::MessageDlg(e.what(), Q_Titulo_Destino->IsEmpty() && l.IsEmpty() ? ui::TMsgDlgType::mtError
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), Q_Titulo_Destino->IsEmpty() && l.IsEmpty() ? ui::TMsgDlgType::mtError
                                                                           : ui::TMsgDlgType::mtWarning,
                        ui::mbOK);
         return;

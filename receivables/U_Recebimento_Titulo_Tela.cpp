@@ -9,6 +9,7 @@
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -435,7 +436,7 @@ void Junta(TF_Recebimento_Titulo& f, ui::TEdit& caixa) {
         p.Local = f.EmpresaLocal();
         chave = AchaTitulo(p, texto);
     } catch (const ERecebimento& e) {
-        ui::MessageDlg(e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtError, ui::mbOK);
         if (caixa.CanFocus()) caixa.SetFocus();
         return;
     }
@@ -566,7 +567,7 @@ bool TF_Recebimento_Titulo::Edit3Exit() {
     } catch (const ERecebimento& e) {
         b_baixar->SetEnabled(false);
         if (*e.what() == '\0') return false;  // not found, not receivable or not permitted
-        ui::MessageDlg(e.what(), ui::TMsgDlgType::mtInformation, ui::mbOK);
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtInformation, ui::mbOK);
         if (Edit3->CanFocus()) Edit3->SetFocus();
         return false;
     }
@@ -625,7 +626,7 @@ void TF_Recebimento_Titulo::b_baixarClick() {
     try {
         VerificaEspecieCobranca(tipo, titulos);
     } catch (const ERecebimento& e) {
-        ui::MessageDlg(e.what(), ui::TMsgDlgType::mtInformation, ui::mbOK);
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtInformation, ui::mbOK);
         return;
     }
     const int local = EmpresaLocal();
@@ -696,7 +697,7 @@ void TF_Recebimento_Titulo::b_baixarClick() {
             try {
                 VerificaMesmoCliente(titulos);
             } catch (const ERecebimento& e) {
-                ui::MessageDlg(e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
+                ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtError, ui::mbOK);
                 return;
             }
             auto& conversao =

@@ -462,7 +462,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaPaginas() {
     // Titles made by the complementary or substitute slip are the destinations of its conversions.
     Q_VerficaConversao = Consulta("Q_VerficaConversao",
         "SELECT /*PRG #4050*/ I.SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I\n"
-        "  JOIN KORVA_FIN.CONVERSAO_RECEBER C ON C.SEQUENCIAL_CONVERSAO = I.SEQUENCIAL_CONVERSAO\n"
+        "  JOIN KORVA_FIN.CONVERSAO_TITULO_RECEBER C ON C.SEQUENCIAL_CONVERSAO = I.SEQUENCIAL_CONVERSAO\n"
         " WHERE I.SEQUENCIAL_TITULO_DESTINO = :sequencial AND C.ORIGEM_PROCESSO IN ('C', 'S')");
     Q_RetiradaBanco = Consulta("Q_RetiradaBanco",
         "SELECT /*PRG #4050*/ KORVA_FIN.PKG_TITULO_RECEBER.POSSUI_RETIRADA_BANCO(:sequencial) POSSUI_RETIRADA_BANCO FROM DUAL");

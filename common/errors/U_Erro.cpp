@@ -4,6 +4,7 @@
 
 #include "common/errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
@@ -76,6 +77,12 @@ void TF_Erro::Translate(ui::TObject*, const std::exception& E) {
         return;
     }
     sMensagemTecnica = mensagem;
+    // A failure of the database file itself is told without asking the database, which may not answer.
+    if (const db::DatabaseTrouble problema = db::ClassifyDatabaseError(mensagem); problema.kind != db::DatabaseTrouble::None) {
+        Memo1->SetText(db::DatabaseTroubleMessage(problema));
+        ShowModal();
+        return;
+    }
     {
         auto q = std::make_unique<db::TQuery>("Q_Erro");
         q->SetDatabaseName("Data_Base");

@@ -379,10 +379,8 @@ bool VerificaHomologacaoBoleto(const std::string& Conta, bool Avisa, double Sequ
 std::string ChaveCriptografia() {
     if (const char* valor = std::getenv("KORVA_CHAVE_TEXTO"); valor && *valor) return valor;
     if (const char* arquivo = std::getenv("KORVA_CHAVE_TEXTO_FILE"); arquivo && *arquivo) {
-        rtl::CheckPrivateFile("KORVA_CHAVE_TEXTO_FILE", arquivo);
-        std::ifstream in(arquivo);
-        std::string linha;
-        if (in && std::getline(in, linha)) {
+        if (const std::optional<std::string> conteudo = rtl::ReadPrivateFile("KORVA_CHAVE_TEXTO_FILE", arquivo)) {
+            std::string linha = conteudo->substr(0, conteudo->find('\n'));
             if (!linha.empty() && linha.back() == '\r') linha.pop_back();
             if (!linha.empty()) return linha;
         }

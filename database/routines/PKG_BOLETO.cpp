@@ -259,9 +259,9 @@ Variant GeraTituloComplementar(RoutineCall& c) {
     try {
         conversao = ProximaChave(c, "SELECT KORVA_FIN.SQ_CONVERSAO_RECEBER.NEXTVAL FROM DUAL");
     } catch (const std::exception&) {
-        conversao = ProximaChave(c, "SELECT NVL(MAX(SEQUENCIAL_CONVERSAO), 0) + 1 FROM KORVA_FIN.CONVERSAO_RECEBER");
+        conversao = ProximaChave(c, "SELECT NVL(MAX(SEQUENCIAL_CONVERSAO), 0) + 1 FROM KORVA_FIN.CONVERSAO_TITULO_RECEBER");
     }
-    c.connection.Execute("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, "
+    c.connection.Execute("INSERT INTO KORVA_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, "
                          "ORIGEM_PROCESSO) VALUES (:c, SYSDATE, USER, :o)",
                          {Variant(conversao), Variant(Texto(a.at(7)))});
     c.connection.Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, "
@@ -277,7 +277,7 @@ Variant ExcluiTituloComplementar(RoutineCall& c) {
     const Variant origem = c.args.at(0);
     // Only the conversions this screen makes ('C' complementary, 'S' substitute).
     const std::string conversoesDoTitulo =
-        "SELECT DISTINCT I.SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I, KORVA_FIN.CONVERSAO_RECEBER C "
+        "SELECT DISTINCT I.SEQUENCIAL_CONVERSAO FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I, KORVA_FIN.CONVERSAO_TITULO_RECEBER C "
         "WHERE I.SEQUENCIAL_TITULO_ORIGEM = :o AND C.SEQUENCIAL_CONVERSAO = I.SEQUENCIAL_CONVERSAO "
         "AND C.ORIGEM_PROCESSO IN ('C', 'S')";
     std::vector<Variant> conversoes, titulos;
@@ -306,7 +306,7 @@ Variant ExcluiTituloComplementar(RoutineCall& c) {
     for (const Variant& k : conversoes)
         c.connection.Execute("DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
     for (const Variant& k : conversoes)
-        c.connection.Execute("DELETE FROM KORVA_FIN.CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
+        c.connection.Execute("DELETE FROM KORVA_FIN.CONVERSAO_TITULO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
     for (const Variant& t : titulos)
         c.connection.Execute("DELETE FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t", {t});
     return Variant::Null();

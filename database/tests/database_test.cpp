@@ -75,6 +75,45 @@ TEST_F(DatabaseTest, AnOlderDatabaseGetsWhatIsMissingAndKeepsItsRows) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// Tables and columns renamed to the names outside readers use keep their rows.
+TEST_F(DatabaseTest, RenamedTablesAndColumnsKeepTheirRows) {
+    const std::string path = TempFile("renames");
+    std::vector<database::Script> antes;
+    for (const auto& s : database::SchemaScripts())
+        if (std::string(s.name) < "9930_") antes.push_back(s);
+    {
+        auto c = Connection::Open(path);
+        database::ApplyScripts(*c, antes, "");
+        c->Execute("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, CODIGO_CLIENTE) "
+                   "VALUES (77, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 'MARIA', 5)");
+        c->Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM) "
+                   "VALUES (77, 1001)");
+        c->Execute("INSERT INTO KORVA_GER.PAGAMENTO_FATURA_WF (ID_PAGAMENTO_FATURA_WF, SEQUENCIAL_TITULO_PAGAR, "
+                   "DATA_PAGAMENTO, USUARIO, SITUACAO) VALUES (5, 46001, TO_DATE('02/12/2026', 'DD/MM/YYYY'), 'JOAO', 'P')");
+    }
+    auto c = Connection::Open(path);
+    database::CreateOrUpgrade(*c);
+    EXPECT_EQ(One(*c, "SELECT USUARIO || '/' || CODIGO_CLIENTE || '/' || TO_CHAR(DATA, 'DD/MM/YYYY') "
+                      "FROM KORVA_FIN.CONVERSAO_TITULO_RECEBER WHERE SEQUENCIAL_CONVERSAO = 77")
+                  .AsString(),
+              "MARIA/5/01/12/2026");
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER I JOIN KORVA_FIN.CONVERSAO_TITULO_RECEBER C "
+                      "ON C.SEQUENCIAL_CONVERSAO = I.SEQUENCIAL_CONVERSAO")
+                  .AsInt64(),
+              1);
+    EXPECT_EQ(One(*c, "SELECT USUARIO_CRIACAO || '/' || TO_CHAR(DATA, 'DD/MM/YYYY') FROM KORVA_GER.PAGAMENTO_FATURA_WF "
+                      "WHERE ID_PAGAMENTO_FATURA_WF = 5")
+                  .AsString(),
+              "JOAO/02/12/2026");
+    // the item still refers to its header under the new name
+    EXPECT_THROW(c->Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM) "
+                            "VALUES (78, 1002)"),
+                 rtl::EDatabaseError);
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'KORVA_FIN.CONVERSAO_RECEBER'").AsInt64(), 0);
+    c.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
 // Scripts run by the number their names start with: a five-digit number
 // comes after every four-digit one, whatever the order they are given in.
 TEST_F(DatabaseTest, ScriptsRunInTheOrderOfTheirNumbers) {

@@ -4,6 +4,8 @@
 // a refused title leaves nothing written.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host/tests/DemoHost.h"
 
 using namespace erphost::testing_support;
@@ -162,19 +164,29 @@ namespace {
 TEST_F(Batch, ALockedOrOlderDatabaseSaysWhatToDo) {
     const std::string situacao =
         Value("SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
-    {
+    // Met at start-up, the lock is told in the system's words first, the engine's only as the detail.
+    const std::vector<std::string> commands[] = {
+        {"approve", "80001"},
+        {"batch", "--account", "101", "--date", "21/12/2026", "80001"},
+        {"screen", "ex_titulo_pagar", "--modal", "--script", KORVA_SOURCE_DIR "/payables/demo/titulo_pagar.txt"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
         auto holder = erphost::OpenDatabase(path);
         holder->StartTransaction();
         holder->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = VALOR WHERE SEQUENCIAL_TITULO_PAGAR = 80001");
-        EXPECT_EQ(Erphost({"--busy-timeout", "200", "approve", "80001"}), 1);
+        std::vector<std::string> args = {"--busy-timeout", "200"};
+        args.insert(args.end(), command.begin(), command.end());
+        EXPECT_NE(Erphost(args), 0);
         holder->Rollback();
+        const size_t advice = err.find("O banco de dados está sendo gravado por outra estação e não foi liberado a "
+                                       "tempo. Nada foi gravado: aguarde alguns instantes e tente novamente.");
+        EXPECT_NE(advice, std::string::npos) << err;
+        EXPECT_GT(err.find("database is locked"), advice) << err;
+        EXPECT_EQ(Value("SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR "
+                        "WHERE SEQUENCIAL_TITULO_PAGAR = 80001"),
+                  situacao);
     }
-    EXPECT_NE(err.find("another workstation kept the database locked past the busy timeout; nothing was written: "
-                       "wait a moment and run the command again"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(Value("SELECT NVL(SITUACAO_APROVACAO, '-') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001"),
-              situacao);
 
     // A file of an older version, which lacks a column the batch writes.
     Execute("ALTER TABLE KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO RENAME COLUMN VALOR_PAGAMENTO TO VALOR_ANTIGO");
@@ -182,8 +194,22 @@ TEST_F(Batch, ALockedOrOlderDatabaseSaysWhatToDo) {
     Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
             "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, CODIGO_BANCO_MODALIDADE) VALUES (99002, 80001, 480, '01', 20, 341)");
     EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", "80001"}), 1);
-    EXPECT_NE(err.find("VALOR_PAGAMENTO"), std::string::npos) << err;
-    EXPECT_NE(err.find("it was made by an older version; run 'erphost init' to upgrade it"), std::string::npos) << err;
+    EXPECT_NE(err.find("O banco de dados não tem VALOR_PAGAMENTO, que esta versão do sistema usa"), std::string::npos)
+        << err;
+
+    // A damaged file: the copy is to be restored.
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0);
+        file << std::string(100, 'x');
+    }
+    EXPECT_NE(Erphost({"approve", "80001"}), 0);
+    EXPECT_EQ(err.rfind("erphost: O arquivo do banco de dados está danificado e não pode ser lido. Nada foi gravado: "
+                        "restaure a cópia de segurança",
+                        0),
+              0u)
+        << err;
+    EXPECT_NE(err.find("Detalhe técnico: "), std::string::npos) << err;
 }
 
 }  // namespace

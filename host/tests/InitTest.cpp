@@ -58,6 +58,31 @@ TEST_F(InitTest, CreatesUpgradesInPlaceAndReplacesOnlyWhenForced) {
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
+// Replacing a database under an open connection would lose what it commits next: refused until it is closed.
+TEST_F(InitTest, ForceRefusesWhileAnotherConnectionHoldsTheDatabase) {
+    ASSERT_EQ(Erphost({"init"}), 0) << err;
+    Mark();
+    {
+        auto other = OpenDatabase(path);
+        EXPECT_EQ(Erphost({"init", "--demo", "--force"}), 1);
+        EXPECT_NE(err.find("is open in another program or workstation; nothing was replaced"), std::string::npos)
+            << err;
+        // the other connection goes on, and what it commits stays
+        other->Execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('MARK2', 'y', 2)");
+    }
+    EXPECT_TRUE(Marked());
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    {
+        auto connection = OpenDatabase(path);
+        auto q = connection->Prepare("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME = 'MARK2'");
+        ASSERT_TRUE(q->Step());
+        EXPECT_EQ(q->Column(0).AsInt64(), 1);
+    }
+    // closed, it is replaced
+    ASSERT_EQ(Erphost({"init", "--force"}), 0) << err;
+    EXPECT_FALSE(Marked());
+}
+
 TEST_F(InitTest, AFailedRebuildLeavesTheOldDatabaseAsItWas) {
     ASSERT_EQ(Erphost({"init"}), 0) << err;
     Mark();

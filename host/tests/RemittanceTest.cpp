@@ -177,11 +177,27 @@ TEST_F(Remittance, BatchesThatCannotBeSentAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(Remittance, ARefusalNamesItsRealCauseAndLeavesNoTemporaryFile) {
+    // The proposed name is taken, another is given, and a record is malformed: the record is the cause.
+    // A bank code of five digits does not fit the three positions of segment A.
+    Execute("UPDATE KORVA_FIN.TITULO_PAGAR_MODALIDADE SET CODIGO_AGENCIA_FORNECEDOR = '1234567' "
+            "WHERE ID_TITULO_PAGAR_MODALIDADE = 70001");
+    std::ofstream(dir / (Proposed(0) + ".REM"), std::ios::binary) << "arquivo de antes\r\n";
+    EXPECT_EQ(Erphost({"remittance", "7001", "--as", "OUTRO"}), 1);
+    EXPECT_NE(err.find("batch 7001 not sent: Registro Segmento A"), std::string::npos) << err;
+    EXPECT_NE(err.find("posições; o leiaute exige 240"), std::string::npos) << err;
+    EXPECT_EQ(err.find("already exists"), std::string::npos) << err;
+    EXPECT_EQ(Situation("7001"), "A/-");
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUTRO.REM"));
+}
+
 TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     const std::filesystem::path outDir = dir / "tour";
     ASSERT_EQ(Erphost({"tour", "--out", outDir.string()}), 0) << err;
     const std::string lines[] = {
-        "batch 7001: " + (dir / (Proposed(0) + ".REM")).string() + "\n",
+        "batch 7001: " + (outDir / "remessas" / (Proposed(0) + ".REM")).string() + "\n",
         "batch 7002: not sent\n    SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n"
         "    70005\t1\tTítulo já está liquidado!\n",
         "return retorno_cnab240.ret (cnab240): 5 rows\n",
@@ -193,6 +209,10 @@ TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     // The host draws a PDF after the plug-ins have drawn theirs: every module's
     // font cache goes at exit, and the process still ends cleanly.
     EXPECT_EQ(ReadFile(outDir / "certificado_resquino.pdf").rfind("%PDF-", 0), 0u);
+    // Everything it wrote is under --out; the accounts keep their own folder.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".REM") << e.path();
+    EXPECT_EQ(Value("SELECT DISTINCT DIRETORIO_ARQUIVO_REMESSA FROM KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO"), dir.string());
 }
 
 }  // namespace

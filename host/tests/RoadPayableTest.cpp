@@ -64,7 +64,7 @@ TEST_F(RoadPayable, ATypedTitleIsApprovedBatchedSentAndReturned) {
     ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
     const std::string remessa = ReadFile(arquivo);
     // the payment: Itaú to the supplier's account 00321/55555-1, 1.520,30 on the Monday after the demo's day
-    EXPECT_NE(remessa.find("3410001300001A00000034100321 000000055555 1AGROPECUaRIA BOA ESPERANcA LTD"),
+    EXPECT_NE(remessa.find("3410001300001A00000034100321 000000055555 1AGROPECUARIA BOA ESPERANCA LTD"),
               std::string::npos)
         << remessa;
     EXPECT_NE(remessa.find(Dia(3, "ddmmyyyy") + "009000000000000000000000000152030"), std::string::npos) << remessa;
@@ -75,7 +75,7 @@ TEST_F(RoadPayable, ATypedTitleIsApprovedBatchedSentAndReturned) {
     std::ofstream(retorno, std::ios::binary) << RetornoDe(remessa);
     ASSERT_EQ(Erphost({"return", "itau", retorno}), 0) << out << err;
     const std::string id = modalidade.substr(0, modalidade.find(' '));
-    EXPECT_NE(out.find("\n1\tOK\t\tAGROPECUaRIA BOA ESPERANcA\t341\t00321\t\t55555\t\t341/00321-/55555-\t1\t1520.3\t1520.3\t"
+    EXPECT_NE(out.find("\n1\tOK\t\tAGROPECUARIA BOA ESPERANCA\t341\t00321\t\t55555\t\t341/00321-/55555-\t1\t1520.3\t1520.3\t"
                        "0\t1\t" + Dia(3) + "\t" + Dia(3) + "\t00\t\t\t\t\t" + titulo + "\tD\t341\t" + id + "\t"),
               std::string::npos)
         << out;

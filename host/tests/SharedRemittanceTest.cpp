@@ -154,15 +154,22 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
             const int status = Erphost({"remittance", "7001"}, kErphostParadas);
             ::unsetenv("KORVA_REMESSA_PARADA");
             EXPECT_EQ(status, 128 + SIGKILL) << err;
+            // Killed after it wrote and before its commit, a run leaves a file nobody will finish.
+            const bool abandoned = std::string(c.step) == "escrito";
+            const std::string step = c.step;
+            EXPECT_EQ(Files(".tmp").size(), step == "escrito" || step == "confirmado" ? 1u : 0u);
+            std::string next;  // what the first run after the kill said
             if (again) {
                 // the killed batch's own next run sends it when the kill came before the commit; after the
                 // commit it gives the sent file its name and says so, ending with 1: it sent nothing
                 ASSERT_EQ(Erphost({"remittance", "7001"}), c.sent ? 1 : 0) << err;
+                next = err;
                 EXPECT_EQ(out, (dir / (Situation("7001").substr(2) + ".REM")).string() + "\n");
                 if (c.sent) EXPECT_NE(err.find("was already sent by another run"), std::string::npos) << err;
             } else {
                 // the next run of any batch finishes what a committed one left under its temporary name
                 ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
+                next = err;
                 const std::string situation = Situation("7001");
                 if (!c.sent) {
                     EXPECT_EQ(situation, "A/-");
@@ -176,8 +183,10 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
                             "WHERE SEQUENCIAL_PAGAMENTO = 7001"),
                       "-");
             EXPECT_EQ(Body(dir / (Situation("7001").substr(2) + ".REM")), whole);
-            // What a killed run wrote before its commit keeps a temporary name, never the sendable one.
-            for (const auto& name : Files(".tmp")) EXPECT_FALSE(c.sent) << name;
+            // The next run took away what the killed one left unfinished, and said so; a committed
+            // batch's file it finished instead.
+            EXPECT_TRUE(Files(".tmp").empty());
+            EXPECT_EQ(next.find("arquivos temporários de envios interrompidos") != std::string::npos, abandoned) << next;
         }
     }
 }
@@ -270,6 +279,58 @@ TEST_F(SharedRemittance, BatchesOfOtherPaymentDatesSentOnOneDayNeverShareOrRepla
     EXPECT_NE(err.find("pertence ao pagamento 7001"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(owned), ownedBody);
     EXPECT_EQ(Situation("7004"), "A/-");
+}
+
+TEST_F(SharedRemittance, TwoSpellingsOfOneFolderNeverShareOrReplaceAFile) {
+    // Accounts 100 and 101 send into one folder; 101 names it another way.
+    // 7007 (account 101) is alone on its payment date, so its counter starts where 7001's did.
+    const fs::path remessas = dir / "remessas";
+    fs::create_directories(remessas);
+    fs::create_directory_symlink(remessas, dir / "banco");
+    Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 1 WHERE SEQUENCIAL_PAGAMENTO = 7007");
+    Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" + remessas.string() +
+            "' WHERE SEQUENCIAL_CONTA_CORRENTE = 100");
+    const std::string day = "PG" + rtl::FormatDateTime("ddmm", rtl::Now());
+    const struct {
+        const char* name;
+        std::string folder;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"link", (dir / "banco").string(), {}},
+        {"dot part", dir.string() + "/./remessas", {}},
+        {"doubled slash", dir.string() + "//remessas/", {}},
+        {"link, --overwrite", (dir / "banco").string(), {"--overwrite"}},
+        {"dot part, --overwrite", dir.string() + "/./remessas", {"--overwrite"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL, "
+                "ARQUIVO_TEMPORARIO = NULL, CAMINHO_ARQUIVO = NULL WHERE SEQUENCIAL_PAGAMENTO IN (7001, 7007)");
+        for (const auto& e : fs::directory_iterator(remessas)) fs::remove(e.path());
+        Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" + c.folder +
+                "' WHERE SEQUENCIAL_CONTA_CORRENTE = 101");
+        ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
+        ASSERT_EQ(out, (remessas / (day + "00.REM")).string() + "\n");
+        const std::string owned = ReadFile(remessas / (day + "00.REM"));
+
+        // The name 7001's file holds is passed, under whatever spelling.
+        std::vector<std::string> args = {"remittance", "7007"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(Erphost(args), 0) << err;
+        EXPECT_EQ(fs::path(out.substr(0, out.size() - 1)).filename(), day + "01.REM");
+        EXPECT_EQ(ReadFile(remessas / (day + "00.REM")), owned);
+
+        // Asked for by name under the other spelling, it is refused naming its batch, and nothing
+        // offered replaces it.
+        Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL, "
+                "ARQUIVO_TEMPORARIO = NULL, CAMINHO_ARQUIVO = NULL WHERE SEQUENCIAL_PAGAMENTO = 7007");
+        EXPECT_EQ(Erphost({"remittance", "7007", "--as", day + "00.REM"}), 1);
+        EXPECT_NE(err.find("pertence ao pagamento 7001"), std::string::npos) << err;
+        EXPECT_EQ(err.find("--overwrite"), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(remessas / (day + "00.REM")), owned);
+        EXPECT_EQ(Situation("7007"), "A/-");
+        EXPECT_EQ(Situation("7001"), "E/" + day + "00");
+    }
 }
 
 TEST_F(SharedRemittance, ALockHeldPastTheBusyTimeoutIsReportedNamingTheBatch) {

@@ -107,6 +107,7 @@ TEST_F(ModalidadeTeste, PayeeDocumentCheckFollowsTheSettingAndTheForm) {
         const char* tipoPessoa;
         const char* documento;
         const char* recusa;
+        const char* tipoGravado = "";  // the person type kept, "" when not looked at
     } casos[] = {
         {1, 1, "11", "F", "12345678900", ""},
         {1, 1, "01", "F", "12345678900", "CPF do Favorecido inválido !"},
@@ -115,6 +116,10 @@ TEST_F(ModalidadeTeste, PayeeDocumentCheckFollowsTheSettingAndTheForm) {
         {1, 341, "01", "J", "", "CNPJ do Favorecido inválido !"},  // a named payee without document
         {1, 341, "16", "F", "12345678900", ""},
         {0, 1, "01", "F", "12345678900", ""},
+        // Unibanco's page has no person-type control: the document's length tells the kind
+        {1, 409, "01", "F", "11222333000181", "", "J"},
+        {1, 409, "01", "J", "52998224725", "", "F"},
+        {1, 409, "01", "F", "12345678000100", "CNPJ do Favorecido inválido !"},
     };
     const int chave = Titulo(1000.00);
     Abre(chave);
@@ -127,6 +132,7 @@ TEST_F(ModalidadeTeste, PayeeDocumentCheckFollowsTheSettingAndTheForm) {
                          {"TIPO_PESSOA_FAVORECIDO", T(c.tipoPessoa)}, {"CNPJ_CPF_FAVORECIDO", T(c.documento)}}),
                   *c.recusa == 0);
         script_.Verify();
+        if (*c.tipoGravado) EXPECT_EQ(Linhas().FieldByName("TIPO_PESSOA_FAVORECIDO").AsString(), c.tipoGravado);
     }
 }
 

@@ -91,7 +91,7 @@ public:
     std::vector<PublicacaoPendente> PublicacoesPendentes() override { return pendentes; }
     std::optional<double> PagamentoDonoDoArquivo(const std::string& caminho, double sequencial) override {
         for (const auto& [dono, c] : donos)
-            if (c == caminho && dono != sequencial) return dono;
+            if (MesmoArquivo(c, caminho) && dono != sequencial) return dono;
         return std::nullopt;
     }
     void PublicacaoConcluida(double sequencial) override {

@@ -128,7 +128,7 @@ TEST_F(BradescoTest, TwoTitlesAndATransferGiveFiveNumberedLines) {
         std::string esperado;
     } campos[] = {
         {2, 17, "2011222333000181"},
-        {18, 47, "FRIGORiFICO SaO JOaO LTDA     "},
+        {18, 47, "FRIGORIFICO SAO JOAO LTDA     "},
         {48, 95, std::string(40, ' ') + "00000000"},
         {96, 119, "341" "00912" "0" "0000000998877" "6 "},
         {120, 135, "T3              "},
@@ -154,10 +154,10 @@ TEST_F(BradescoTest, DetailFieldsByModality) {
         const char* esperado;
     } casos[] = {
         {"supplier's data without a named payee", Titulo(1, 10), 2, 95,
-         "2098765432000110AGROPECUaRIA BOA ESPERANcA    FAZENDA AGUA LIMPA, S/N                 77760000"},
+         "2098765432000110AGROPECUARIA BOA ESPERANCA    FAZENDA AGUA LIMPA, S/N                 77760000"},
         {"named payee, natural person", Com(Titulo(1, 10), {{"RAZAO_SOCIAL_FAVORECIDO", "José"}, {"TIPO_PESSOA_FAVORECIDO", "F"},
                                                             {"CPF_FAVORECIDO", "529982247000025"}}),
-         2, 47, "1529982247000025JOSe                          "},
+         2, 47, "1529982247000025JOSE                          "},
         {"modality 01 to a Bradesco account", Titulo(1, 10), 96, 119, "237" "03456" "7" "0000000123456" "0 "},
         {"modality 02 agency and digit", Com(Titulo(1, 10), {{"MODALIDADE_PAGAMENTO", "02"}, {"CODIGO_AGENCIA_FORNECEDOR", "1234"},
                                                             {"DIGITO_AGENCIA_FORNECEDOR", "5"}}),

@@ -58,6 +58,29 @@ TEST(CamposRemessa, UpperCaseOfPlainLettersOnly) {
     for (const auto& c : casos) EXPECT_EQ(remessa::MaiusculasAZ(c.texto), c.maiusculas) << c.texto;
 }
 
+TEST(CamposRemessa, BankTextsAreAsciiCapitalsWithoutAccents) {
+    const struct {
+        const char* texto;
+        int corte;
+        const char* campo;
+    } casos[] = {
+        {"Frigorífico Vale do Sertão Ltda", 30, "FRIGORIFICO VALE DO SERTAO LTD"},
+        {"FRIGORÍFICO ARAGUAÍNA", 30, "FRIGORIFICO ARAGUAINA"},
+        {"João", 4, "JOAO"},
+        {"Müller & Ðorđe", 20, "MULLER & DOR E"},
+        {"“Aspas” d'Ávila", 20, " ASPAS  D AVILA"},
+        {"R$ 5 € 100% ½", 20, "R$ 5   100%  "},
+        {"Ação", 2, "AC"},
+        {"", 5, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const std::string campo = remessa::SemAcentoCortaMaiuscula(c.texto, c.corte);
+        EXPECT_EQ(campo, c.campo);
+        for (unsigned char b : campo) EXPECT_LT(b, 0x80);
+    }
+}
+
 TEST(CamposRemessa, CutAndCharacter) {
     EXPECT_EQ(remessa::Corta("RAZAO SOCIAL LONGA", 5), "RAZAO");
     EXPECT_EQ(remessa::Corta("AB", 5), "AB");

@@ -318,7 +318,7 @@ TEST_F(Cnab240Test, RecordTooLongFailsTheRunWithoutASendableFile) {
                   "Registro Segmento A (lote 1, sequência 1) (linha 3) com 241 posições; o leiaute exige 240. "
                   "Arquivo não gerado.");
     }
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+    EXPECT_TRUE(ArquivosNaPasta().empty());  // the refused run took its temporary file away
     EXPECT_TRUE(amb_.atualizacoes.empty());
 }
 
@@ -326,7 +326,7 @@ TEST_F(Cnab240Test, FailedBatchUpdateLeavesNoSendableFile) {
     amb_.itens = {Item(1, 10)};
     amb_.falhaAtualizacao = true;
     EXPECT_THROW(Executa(), rtl::Exception);
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+    EXPECT_TRUE(ArquivosNaPasta().empty());  // the refused run took its temporary file away
 }
 
 TEST_F(Cnab240Test, ExistingFileIsAnsweredByTheCaller) {
@@ -491,7 +491,7 @@ TEST(Cnab240Registros, HeaderFields) {
          "ABCDEFGHIJKL        ", "ABCDEFGHI           "},
         {"agreement of 4 characters", {{"CODIGO_CONVENIO_PAGAMENTO", "1234"}}, 33, 52,
          "1234                ", "000001234           "},
-        {"company name cut, upper case first", {{"RAZAO_SOCIAL_EMPRESA", "João"}}, 73, 77, "JOaO ", "JOaO "},
+        {"company name: accents off, then upper case", {{"RAZAO_SOCIAL_EMPRESA", "João"}}, 73, 77, "JOAO ", "JOAO "},
         {"bank", {{"CODIGO_BANCO", "1"}}, 1, 3, "001", "001"},
     };
     const LinhaDados lote{{"NUMERO_LOTE", 1}, {"FINALIDADE_DOC", "1"}, {"MODALIDADE_PAGAMENTO", "41"}};
@@ -530,7 +530,7 @@ TEST(Cnab240Registros, SegmentAFields) {
     ASSERT_EQ(a.size(), 240u);
     EXPECT_EQ(Campo(a, 1, 17), "75600023" "00003A000");
     EXPECT_EQ(Campo(a, 18, 43), "018341003219" "000000055555" "4X");
-    EXPECT_EQ(Campo(a, 44, 73), "JOaO FORNECEDOR               ");
+    EXPECT_EQ(Campo(a, 44, 73), "JOAO FORNECEDOR               ");
     EXPECT_EQ(Campo(a, 74, 104), "D7                  10032025BRL");
     EXPECT_EQ(Campo(a, 120, 134), "000000000123450");
     EXPECT_EQ(Campo(a, 218, 230), "00" "00001" "PP" "   0");
@@ -605,7 +605,7 @@ TEST_F(Cnab240Test, FailedFileCheckLeavesTheBatchAndNoSendableFile) {
                                        "A linha 3 traz \"5\" na posição 8; o trailer de arquivo é do tipo 9."});
     EXPECT_EQ(amb_.mensagens.back().first, r.conferencia[0]);
     EXPECT_TRUE(amb_.atualizacoes.empty());
-    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"PG050300.REM.*.tmp"});
+    EXPECT_TRUE(ArquivosNaPasta().empty());  // the refused run took its temporary file away
 }
 
 }  // namespace
@@ -631,8 +631,37 @@ TEST_F(Cnab240Test, ALotePastTheRecordSequenceIsRefusedBeforeWriting) {
                                "pagamento em pagamentos menores. Arquivo não gerado.");
     }
     EXPECT_TRUE(muitos.atualizacoes.empty());
-    // Refused before its first record: the temporary file is empty.
-    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(fs::file_size(e.path()), 0u) << e.path();
+    // Refused before its first record, and its temporary file taken away.
+    EXPECT_TRUE(ArquivosNaPasta().empty());
+
+    // The file trailer counts six digits: lotes within their limit can still pass the file's.
+    const std::string lote = "O lote 2 do pagamento passa de 99.999 registros, o máximo do leiaute CNAB 240: divida o "
+                             "pagamento em pagamentos menores. Arquivo não gerado.";
+    const std::string arquivo = "O pagamento passa de 999.999 registros, o máximo de um arquivo no leiaute CNAB 240: "
+                                "divida o pagamento em pagamentos menores. Arquivo não gerado.";
+    const struct {
+        const char* nome;
+        std::vector<ItensDoLote> lotes;
+        std::string erro;  // "" when accepted
+    } casos[] = {
+        {"one full lote", {{"1", 99999}}, ""},
+        {"a lote past its sequence", {{"1", 5}, {"2", 100000}}, lote},
+        {"ten full lotes and the file's last records", {{"1", 99999}, {"2", 99999}, {"3", 99999}, {"4", 99999},
+                                                        {"5", 99999}, {"6", 99999}, {"7", 99999}, {"8", 99999},
+                                                        {"9", 99999}, {"10", 99999}, {"11", 7}}, ""},
+        {"one record past the file's count", {{"1", 99999}, {"2", 99999}, {"3", 99999}, {"4", 99999},
+                                              {"5", 99999}, {"6", 99999}, {"7", 99999}, {"8", 99999},
+                                              {"9", 99999}, {"10", 99999}, {"11", 8}}, arquivo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            RecusaLotesGrandesDemais(c.lotes);
+            EXPECT_EQ(c.erro, "");
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), c.erro);
+        }
+    }
 
     // Segments of their own can pass the sequence too: the numbering stops there.
     DetalhesLote detalhes("7", [](const char*, const std::string&, int64_t) {});

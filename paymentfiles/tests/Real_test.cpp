@@ -164,7 +164,7 @@ TEST_F(RealTest, RecordFields) {
         {"file header: bank and version", real::HeaderArquivo(p, amb_.pagamento, amb_.agora), 103, 171,
          "ABN AMRO REAL S.A." + std::string(12, ' ') + std::string(10, ' ') + "1" "05032025" "143015" "000008" "040" "00000"},
         {"lote header: address", real::HeaderLote(p, Lote("20")), 143, 222,
-         "RODOVIA BR-153" + std::string(16, ' ') + std::string(20, ' ') + "ARAGUAiNA" + std::string(11, ' ') + "77800" "123" "TO"},
+         "RODOVIA BR-153" + std::string(16, ' ') + std::string(20, ' ') + "ARAGUAINA" + std::string(11, ' ') + "77800" "123" "TO"},
         {"J without the bill amount, due 03/07/2000",
          j(Com(boleto, {{"DATA_VENCIMENTO_SEM_FORMATO", Dia(2000, 7, 3)}})), 23, 26, "1000"},
         {"J without the bill amount, due 21/02/2025",

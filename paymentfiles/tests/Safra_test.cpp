@@ -127,7 +127,7 @@ TEST_F(SafraTest, DetailFieldsByForm) {
          107, 110, "1C01"},
         {"credit: payee's bank, agency and account", Item(1, 10), 143, 165, "341" "0000912" "000" "0000998877"},
         {"credit: ISPB", Item(1, 10), 209, 216, "60701190"},
-        {"credit: name, date and amount", Item(1, 1234.5), 264, 293, "AGROPECUaRIA BOA ESPERANcA    "},
+        {"credit: name, date and amount", Item(1, 1234.5), 264, 293, "AGROPECUARIA BOA ESPERANCA    "},
         {"credit: date, amount and currency", Item(1, 1234.5), 361, 394, "100325" "0000000123450" "R$  " "        " "0  "},
         {"cheque: blank person and the gross amount", Item(1, 50, "CHQ"), 107, 142, " C01" "0000001001" "080325" "0000000005000" "CHQ"},
         {"cheque: zeros for the account", Item(1, 50, "CHQ"), 143, 165, std::string(23, '0')},

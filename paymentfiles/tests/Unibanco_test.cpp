@@ -149,7 +149,12 @@ TEST_F(UnibancoTest, DetailFieldsByModality) {
         {"01: agency name", Com(Item(1, 10, "01"), {{"NOME_BANCO_FORNECEDOR", "Banco ABC"}}), 197, 216, "AGENCIA BANCO ABC   "},
         {"01: payee without a bank name", Com(Item(1, 10, "01"), {{"NOME_BANCO_FORNECEDOR", rtl::Variant::Null()}}), 197, 216,
          "AGENCIA             "},
-        {"01: upper case before accents", Item(1, 10, "01"), 95, 124, "JOSe DA SILVA                 "},
+        {"01: upper case before accents", Item(1, 10, "01"), 95, 124, "JOSE DA SILVA                 "},
+        {"01: a company payee is paid by its CNPJ",
+         Com(Item(1, 10, "01"), {{"TIPO_PESSOA_FAVORECIDO", "J"}, {"CNPJ_FAVORECIDO", "11.222.333/0001-81"}}), 281, 296,
+         "02" "11222333000181"},
+        {"01: a person by the CPF", Com(Item(1, 10, "01"), {{"TIPO_PESSOA_FAVORECIDO", "F"}, {"CNPJ_FAVORECIDO", "52998224725"}}),
+         281, 296, "01" "00052998224725"},
         {"03: order number and due date", Item(1, 10, "03"), 220, 247, "000000000001234" "14" "77445" "080325"},
         {"31: bar-code data", Item(1, 250, "31"), 125, 168, "409" "9" "7" "1000" "0000025000" "1234567890123456789012345"},
     };
@@ -161,6 +166,20 @@ TEST_F(UnibancoTest, DetailFieldsByModality) {
     const std::string t1 = Detalhe(Item(1, 80, "30"));
     EXPECT_EQ(t1.size(), 320u);
     EXPECT_EQ(Campo(t1, 1, 36), "1" "03211234567" "03211234567" "03211234567" "01");
+}
+
+// The code is checked as a number, so every spelling of it writes the same file.
+TEST_F(UnibancoTest, EverySpellingOfTheCompensationCodeWritesTheSameControlNumber) {
+    const std::string sete = Detalhe(Com(Item(1, 10, "02"), {{"CODIGO_COMPENSACAO", "7"}}));
+    EXPECT_EQ(Campo(sete, 53, 53), "7");
+    EXPECT_NE(Campo(sete, 33, 50), std::string(18, '0'));
+    for (const char* codigo : {"07", "007", " 7"}) {
+        SCOPED_TRACE(codigo);
+        amb_.itens = {Com(Item(1, 10, "02"), {{"CODIGO_COMPENSACAO", codigo}})};
+        Executa();
+        EXPECT_TRUE(Mensagens().empty());
+        EXPECT_EQ(Detalhe(Com(Item(1, 10, "02"), {{"CODIGO_COMPENSACAO", codigo}})), sete);
+    }
 }
 
 TEST_F(UnibancoTest, ValidationLogsEachFailedCheck) {

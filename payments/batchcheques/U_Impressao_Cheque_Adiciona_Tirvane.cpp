@@ -1,6 +1,7 @@
 #include "payments/batchcheques/U_Impressao_Cheque_Adiciona_Tirvane.h"
 
 #include "payments/batchcheques/ImpressaoChequeLote.h"
+#include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/ui/Dialogs.h"
 
 TF_Impressao_Cheque_Adiciona_Tirvane::TF_Impressao_Cheque_Adiciona_Tirvane(double Conta) : conta(Conta) {
@@ -55,7 +56,7 @@ void TF_Impressao_Cheque_Adiciona_Tirvane::b_executaClick() {
         // The period's checks are the batch's own.
         if (impressos) chequelote::ChequesParaAdicionar(conta, true, de, ate);
     } catch (const chequelote::EChequeLote& e) {
-        ui::MessageDlg(e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtError, ui::mbOK);
         rtl::Abort();
     }
     Q_Cheque->Close();
@@ -71,7 +72,7 @@ void TF_Impressao_Cheque_Adiciona_Tirvane::B_SairClick() {
     try {
         chequelote::AdicionaAoLote(Q_Cheque->FieldByName("SEQUENCIAL_MOVIMENTO").AsFloat());
     } catch (const chequelote::EChequeLote& e) {
-        ui::MessageDlg(e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
+        ui::MessageDlg(db::MensagemParaUsuario(e.what()), ui::TMsgDlgType::mtError, ui::mbOK);
         rtl::Abort();
     }
     b_executaClick();

@@ -39,6 +39,8 @@ public:
     int ErroRemessa = 0;
     // The path of the file the last run wrote ("" when none).
     std::string ArquivoRemessa;
+    // The error that stopped the last run, as the error form showed it ("" when none).
+    std::string MensagemErro;
 
     // Set by a caller without a person at the screen: an existing file of
     // the proposed name is replaced instead of asking for another name.

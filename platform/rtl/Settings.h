@@ -12,10 +12,11 @@ namespace rtl {
 // value).
 std::optional<std::string> Setting(const std::string& name);
 
-// A secret's file (the file a NAME_FILE setting names) must be readable by its
-// owner alone: one that the group or others may read raises Exception naming
-// the setting and the file. A file that cannot be looked at passes, for the
-// read to report.
-void CheckPrivateFile(const std::string& variable, const std::string& path);
+// The content of a secret's file (the file a NAME_FILE setting names), read
+// from the descriptor its checks were made on: a regular file of this user
+// (or of root) that neither the group nor others may read or write; any other
+// raises Exception naming the setting and the file (never the content).
+// nullopt when the file cannot be opened or read.
+std::optional<std::string> ReadPrivateFile(const std::string& variable, const std::string& path);
 
 }  // namespace rtl

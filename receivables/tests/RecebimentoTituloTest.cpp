@@ -254,7 +254,7 @@ TEST_F(RecebimentoTituloTest, FailedOrStaleBankCreditWritesNothing) {
 // stops the receipt with its number, nothing written.
 TEST_F(RecebimentoTituloTest, ChequeOrConversionOfATitleReceivedMeanwhileWritesNothing) {
     const std::vector<std::string> tabelas = {"KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE", "KORVA_FIN.LINK_RECEBIMENTO_CHEQUE",
-                                              "KORVA_FIN.CONVERSAO_RECEBER", "KORVA_FIN.ITEM_CONVERSAO_RECEBER",
+                                              "KORVA_FIN.CONVERSAO_TITULO_RECEBER", "KORVA_FIN.ITEM_CONVERSAO_RECEBER",
                                               "KORVA_FIN.RECEBIMENTO_FATURA", "KORVA_FIN.TITULO_RECEBER"};
     banco_.Host().Execute("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, VALOR, DATA) VALUES (1, 700, :d)",
                           {Variant::FromDate(EncodeDate(2026, 12, 10))});

@@ -432,7 +432,7 @@ TEST_F(TelaRecebimentoTest, ConversionProposesTheMissingAmountAndChecksTheCommit
     novo(500, "500", "3101");
     d.Click("b_baixar");
     script_.Verify();
-    const Variant conversao = Valor("SELECT MAX(SEQUENCIAL_CONVERSAO) FROM KORVA_FIN.CONVERSAO_RECEBER");
+    const Variant conversao = Valor("SELECT MAX(SEQUENCIAL_CONVERSAO) FROM KORVA_FIN.CONVERSAO_TITULO_RECEBER");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :c", {conversao}).AsInt64(),
               4);
     EXPECT_TRUE(Liquidado(901));

@@ -26,7 +26,8 @@ public:
     void FormatarBoleto(const TBolTitulo& t, std::string& AgCed, std::string& NNd, std::string& Cart,
                         std::string& Esp, std::string& Uso) const override {
         const TCampos c(t);
-        AgCed = F(c.Ag, 4) + "/" + F(c.CC, 5) + "-" + c.DCC;
+        // An assignor without its digit shows no dash after its code.
+        AgCed = F(c.Ag, 4) + "/" + F(c.CC, 5) + (Trim(c.DCC).empty() ? "" : "-" + c.DCC);
         NNd = F(c.Cart, 3) + "/" + F(c.NN, 8) + "-" + CalcularDigitoNossoNumero(t);
         Cart = F(c.Cart, 3);
         Esp = "DM";

@@ -426,7 +426,7 @@ TEST_F(PlugBoletoTest, ComplementarySlipOfAWebServiceAccountIsRegisteredAndPrint
     F_Erro = erro;
     F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
     // Title 34901 is the complementary title of 33004, with its slip issued.
-    Exec("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, ORIGEM_PROCESSO) "
+    Exec("INSERT INTO KORVA_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, ORIGEM_PROCESSO) "
          "VALUES (9400, SYSDATE, 'JOAO', 'C')");
     Exec("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
          "SEQUENCIAL_TITULO_DESTINO) VALUES (9400, 33004, NULL)");

@@ -489,7 +489,7 @@ TEST_F(TituloReceberBoletoServicoTest, OurNumberCommitsOnlyATransactionItStarted
 TEST_F(TituloReceberBoletoTest, ComplementarySlipOpensTheDialogForItsNewTitle) {
     F_PesquisaGlobal = &ui::Application().CreateForm<TF_PesquisaGlobal>("F_PesquisaGlobal");
     // Title 33001 is the complementary title of 33004, its slip not issued yet.
-    Exec("INSERT INTO KORVA_FIN.CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, ORIGEM_PROCESSO) "
+    Exec("INSERT INTO KORVA_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, USUARIO, ORIGEM_PROCESSO) "
          "VALUES (9500, SYSDATE, 'JOAO', 'C')");
     Exec("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
          "SEQUENCIAL_TITULO_DESTINO) VALUES (9500, 33004, NULL)");

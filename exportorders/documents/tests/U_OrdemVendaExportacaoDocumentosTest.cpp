@@ -160,11 +160,19 @@ TEST_F(DocumentosOrdemVendaTeste, TemplatesAreOutsideInput) {
         {"delete in a report query", "R", "", "<report/>", "DELETE FROM KORVA_VEN.INVOICE WHERE ID_INVOICE = :id_invoice",
          "altera dados"},
         {"block in a report query", "R", "", "<report/>", "BEGIN DELETE FROM KORVA_VEN.INVOICE; END;", "altera dados"},
+        {"sequence drawn by the engine's name in capitals", "R", "", "<report/>",
+         "SELECT ORA_NEXTVAL('KORVA_FIN.SQ_MOVIMENTO_BANCARIO') N FROM DUAL", "altera dados"},
+        {"routine name and parenthesis on two lines", "R", "", "<report/>",
+         "SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO\n('x') M FROM DUAL", "altera dados"},
+        {"routine name, a tab and a comment before the parenthesis", "R", "", "<report/>",
+         "SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO\t/* x */('x') M FROM DUAL", "altera dados"},
+        {"attach", "R", "", "<report/>", "ATTACH DATABASE '/tmp/korva-modelo.db' AS FORA", "altera dados"},
         {"binary .doc", "D", "carta.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(512, '\0'),
          "SELECT 1 A FROM DUAL", ".doc"},
         {"report reading a file", "R", "", "<report><detail><image file=\"/etc/passwd\"/></detail></report>",
          "SELECT 1 A FROM DUAL", "não pôde ser lido"},
     };
+    const double sequencia = Numero("SELECT KORVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL");
     int id = 58020;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -185,6 +193,9 @@ TEST_F(DocumentosOrdemVendaTeste, TemplatesAreOutsideInput) {
         EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.LOG_IMPRESSAO_DOC_INVOICE"), 0);
     }
     EXPECT_TRUE(abertos_.empty());
+    // the refused queries drew no number and attached no file
+    EXPECT_EQ(Numero("SELECT KORVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL"), sequencia + 1);
+    EXPECT_FALSE(std::filesystem::exists("/tmp/korva-modelo.db"));
 }
 
 TEST_F(DocumentosOrdemVendaTeste, DocxFileNameStaysInTheTemporaryFolder) {

@@ -368,6 +368,39 @@ TEST_F(FrameTest, AccountingFailureShowsAndClearsTheInconsistencies) {
     }
 }
 
+// A failure of the database file itself: the error form says what to do, the
+// engine's words stay as the technical detail; the database is not asked.
+TEST_F(FrameTest, DatabaseFailuresShowWhatToDoWithTheRawTextAsDetail) {
+    BancoTeste banco("JOAO", true, false);
+    Sincroniza(banco, "");
+    const struct {
+        const char* bruto;
+        const char* conselho;
+    } rows[] = {
+        {"database is locked", "aguarde alguns instantes e tente novamente"},
+        {"database or disk is full", "libere espaço no disco"},
+        {"database disk image is malformed", "restaure a cópia de segurança"},
+        {"file is not a database", "restaure a cópia de segurança"},
+        {"attempt to write a readonly database", "corrija as permissões"},
+        {"no such savepoint: korva_row", "Faltou memória"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.bruto);
+        ui::TScriptedInteraction interaction;
+        ui::TInteractionScope scope(interaction);
+        std::string memo;
+        interaction.Modal("F_Erro", [&](ui::TFormDriver& d) {
+            memo = d.Component("Memo1").GetProperty("Text");
+            d.Close(ui::mrOk);
+        });
+        F_Erro->Translate(nullptr, rtl::EDatabaseError(r.bruto));
+        interaction.Verify();
+        EXPECT_NE(memo.find(r.conselho), std::string::npos) << memo;
+        EXPECT_EQ(memo.find(r.bruto), std::string::npos) << memo;
+        EXPECT_EQ(F_Erro->sMensagemTecnica, r.bruto);
+    }
+}
+
 TEST_F(FrameTest, InconsistencyReportNamesCompanyAndPeriod) {
     BancoTeste banco("JOAO", true, false);
     Sincroniza(banco, "");

@@ -1853,34 +1853,95 @@ std::unique_ptr<Connection> Connection::Adopt(sqlite3* handle) {
 
 namespace db {
 
+namespace {
+
+// Functions that only compute from their arguments (or read the session's
+// clock and user): SQLite's own and the engine's Oracle ones. A sequence's
+// NEXTVAL, a server routine or anything else may write, and is no reading.
+bool FuncaoPura(std::string nome) {
+    for (char& c : nome) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::set<std::string> puras = {
+        // SQLite's core, date, aggregate, window and math functions
+        "abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif", "instr",
+        "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "octet_length",
+        "printf", "quote", "replace", "round", "rtrim", "sign", "soundex", "substr", "substring", "trim", "typeof",
+        "unhex", "unicode", "unlikely", "upper", "date", "time", "datetime", "julianday", "strftime", "unixepoch",
+        "timediff", "avg", "count", "group_concat", "string_agg", "sum", "total", "row_number", "rank",
+        "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value",
+        "nth_value", "acos", "asin", "atan", "atan2", "ceil", "ceiling", "cos", "exp", "floor", "ln", "log",
+        "log10", "log2", "mod", "pi", "pow", "power", "sin", "sqrt", "tan", "trunc",
+        // the engine's Oracle functions that write nothing
+        "ora_user", "ora_uid", "ora_sysdate", "ora_nvl2", "ora_decode", "ora_trunc", "ora_round", "ora_mod",
+        "ora_to_char", "ora_to_date", "ora_to_char_date", "ora_cat", "ora_cat_date", "ora_cat_as", "ora_to_number",
+        "ora_add_months", "ora_last_day", "ora_months_between", "ora_lpad", "ora_rpad", "ora_substr", "ora_instr",
+        "ora_length", "ora_upper", "ora_lower", "ora_initcap", "ora_hextoraw", "ora_trim", "ora_ltrim",
+        "ora_rtrim", "ora_replace", "ora_translate", "ora_greatest", "ora_least", "ora_ceil", "ora_floor",
+        "ora_sign", "ora_power", "ora_fit_number", "ora_too_large", "ora_divisor", "ora_whole_seconds",
+        "ora_decimal", "ora_cast_text", "ora_rownum_next", "ora_rownum_pass", "ora_sum", "ora_avg",
+        "ora_listagg",
+    };
+    return puras.count(nome) > 0;
+}
+
+struct Leitura {
+    std::set<std::string> rotinas;  // the server routines' names, upper case: table functions among them
+    bool negada = false;
+};
+
+// Reading tables and calling pure functions is all a reading may do; the
+// statement prepares only when nothing else was asked.
+int AutorizaLeitura(void* contexto, int acao, const char* a, const char* b, const char*, const char*) {
+    auto& leitura = *static_cast<Leitura*>(contexto);
+    bool permitido = false;
+    switch (acao) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        permitido = true;
+        break;
+    case SQLITE_READ: {
+        std::string tabela = a ? a : "";
+        for (char& c : tabela) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        permitido = leitura.rotinas.count(tabela) == 0;
+        break;
+    }
+    case SQLITE_FUNCTION:
+        permitido = b && FuncaoPura(b);
+        break;
+    default:
+        break;
+    }
+    if (permitido) return SQLITE_OK;
+    leitura.negada = true;
+    return SQLITE_DENY;
+}
+
+}  // namespace
+
 bool SomenteLeitura(Connection& connection, const std::string& oracleSql) {
     std::unique_ptr<Statement> st = connection.Prepare(oracleSql);
     const auto* sqlite = dynamic_cast<const SqliteStatement*>(st.get());
     if (!sqlite || !sqlite->ReadOnly()) return false;
-    // SQLite sees a SELECT; but a sequence's NEXTVAL moves the sequence, and a
-    // server routine may write whatever it likes, which no text tells
     const std::string sql = sqlite->TranslatedSql();
-    if (sql.find("ora_nextval(") != std::string::npos || sql.find("ora_link_call(") != std::string::npos) return false;
+    st.reset();
     sqlite3* db = connection.Handle();
-    sqlite3_stmt* routine = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.korva_routine WHERE upper(name) = upper(?1)", -1, &routine, nullptr) !=
-        SQLITE_OK)
-        return false;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(routine, sqlite3_finalize);
-    for (size_t at = sql.find('"'); at != std::string::npos; at = sql.find('"', at + 1)) {
-        const size_t end = sql.find('"', at + 1);
-        if (end == std::string::npos) break;
-        size_t after = end + 1;
-        while (after < sql.size() && sql[after] == ' ') ++after;
-        if (after < sql.size() && sql[after] == '(') {
-            const std::string name = sql.substr(at + 1, end - at - 1);
-            sqlite3_reset(routine);
-            sqlite3_bind_text(routine, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(routine) == SQLITE_ROW) return false;
-        }
-        at = end;
-    }
-    return true;
+    Leitura leitura;
+    sqlite3_stmt* rotinas = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT upper(name) FROM temp.korva_routine", -1, &rotinas, nullptr) == SQLITE_OK)
+        while (sqlite3_step(rotinas) == SQLITE_ROW)
+            if (const unsigned char* nome = sqlite3_column_text(rotinas, 0))
+                leitura.rotinas.insert(reinterpret_cast<const char*>(nome));
+    sqlite3_finalize(rotinas);
+    // The statement as SQLite will run it decides, whatever its text looks like.
+    sqlite3_stmt* s = nullptr;
+    const char* resto = nullptr;
+    sqlite3_set_authorizer(db, AutorizaLeitura, &leitura);
+    const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), 0, &s, &resto);
+    // never left on the handle: another module's connection works on it too
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    const bool umaInstrucao = s && (!resto || std::string_view(resto).find_first_not_of(" \t\r\n;") == std::string_view::npos);
+    const bool leitor = rc == SQLITE_OK && umaInstrucao && !leitura.negada && sqlite3_stmt_readonly(s);
+    sqlite3_finalize(s);
+    return leitor;
 }
 
 }  // namespace db

@@ -2424,6 +2424,16 @@ Translation Translate(const std::string& text, const TranslatorCatalog& catalog)
         const size_t nameLen = sig.size() > 2 && tokens[sig[1]].Is(".") ? 3 : 1;
         // a column added needs its triggers too: the table's are made again
         if (!sig.empty()) tr.alteredTable = TableNameAt(tokens, sig[0]);
+        // ALTER TABLE owner.name RENAME TO other: Oracle keeps the table with its owner.
+        if (nameLen == 3 && sig.size() == nameLen + 3 && tokens[sig[nameLen]].Is("RENAME") &&
+            tokens[sig[nameLen + 1]].Is("TO")) {
+            const Token& novo = tokens[sig[nameLen + 2]];
+            const std::string nome =
+                novo.kind == TokenKind::QuotedName ? novo.text.substr(1, novo.text.size() - 2) : UpperAscii(novo.text);
+            const std::string owner = tr.alteredTable.substr(0, tr.alteredTable.find('.'));
+            tr.sql = "ALTER TABLE main.\"" + tr.alteredTable + "\" RENAME TO \"" + FlatName(owner, nome) + "\"";
+            return tr;
+        }
         if (sig.size() > nameLen + 1 && tokens[sig[nameLen]].Is("DROP")) {
             size_t col = nameLen + 1;
             if (tokens[sig[col]].Is("COLUMN") && col + 1 < sig.size()) ++col;

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A secret kept in a file is read only from a file no one but its owner may read.
+// A secret kept in a file is read only from a file no one but its owner may read or change.
 TEST(Settings, ASecretsFileReadableByOthersIsRefusedNamingIt) {
     const fs::path arquivo = fs::temp_directory_path() / ("korva_segredo_" + std::to_string(::getpid()));
     std::ofstream(arquivo) << "segredo\n";
@@ -27,6 +27,8 @@ TEST(Settings, ASecretsFileReadableByOthersIsRefusedNamingIt) {
         {"group may read", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false},
         {"everyone may read", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
         {"others may read", fs::perms::owner_read | fs::perms::others_read, false},
+        {"others may write", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write, false},
+        {"group may write", fs::perms::owner_read | fs::perms::group_write, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -45,8 +47,24 @@ TEST(Settings, ASecretsFileReadableByOthersIsRefusedNamingIt) {
             EXPECT_EQ(m.find("segredo\n"), std::string::npos) << m;
         }
     }
+    // Not a regular file, or no file at all.
+    fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path pasta = fs::temp_directory_path() / ("korva_segredo_pasta_" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    fs::permissions(pasta, fs::perms::owner_all);
+    ::setenv("KORVA_TESTE_SEGREDO_FILE", pasta.c_str(), 1);
+    EXPECT_THROW(rtl::Setting("KORVA_TESTE_SEGREDO"), rtl::Exception);
+    ::setenv("KORVA_TESTE_SEGREDO_FILE", (pasta / "nenhum").c_str(), 1);
+    EXPECT_THROW(rtl::Setting("KORVA_TESTE_SEGREDO"), rtl::Exception);
+    // A link to a private file reads the file; the checks are the file's own.
+    fs::create_symlink(arquivo, pasta / "elo");
+    ::setenv("KORVA_TESTE_SEGREDO_FILE", (pasta / "elo").c_str(), 1);
+    EXPECT_EQ(rtl::Setting("KORVA_TESTE_SEGREDO").value_or(""), "segredo");
+    fs::permissions(arquivo, fs::perms::owner_read | fs::perms::others_write);
+    EXPECT_THROW(rtl::Setting("KORVA_TESTE_SEGREDO"), rtl::Exception);
     ::unsetenv("KORVA_TESTE_SEGREDO_FILE");
     fs::remove(arquivo);
+    fs::remove_all(pasta);
 }
 
 }  // namespace

@@ -320,6 +320,19 @@ TEST(BolTituloTest, FormatarBoleto) {
         return s;
     };
     {
+        TBolTitulo t;  // 341: the assignor's digit after a dash, no dash without it
+        t.Cedente.ContaBancaria.Banco.SetCodigo("341");
+        t.Cedente.ContaBancaria.CodigoAgencia = "912";
+        t.Cedente.CodigoCedente = "12345";
+        t.Carteira = "109";
+        t.NossoNumero = "1";
+        EXPECT_EQ(formatar(t).agCed, "0912/12345");
+        t.Cedente.DigitoCodigoCedente = " ";
+        EXPECT_EQ(formatar(t).agCed, "0912/12345");
+        t.Cedente.DigitoCodigoCedente = "6";
+        EXPECT_EQ(formatar(t).agCed, "0912/12345-6");
+    }
+    {
         TBolTitulo t;
         FillBancoDoBrasil(t);
         t.Cedente.ContaBancaria.UsoBanco = "  x ";

@@ -20,6 +20,13 @@ TEST(DatabaseTrouble, RawFailuresOfTheFileGetTheirAdvice) {
          "KORVA_FIN.CAIXA_FINANCEIRA", "O banco de dados não tem KORVA_FIN.CAIXA_FINANCEIRA"},
         {"table KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO has no column named VALOR_PAGAMENTO", db::DatabaseTrouble::SchemaBehind,
          "VALOR_PAGAMENTO", "O banco de dados não tem VALOR_PAGAMENTO"},
+        {"file is not a database", db::DatabaseTrouble::Corrupt, "", "O arquivo do banco de dados está danificado"},
+        {"database disk image is malformed", db::DatabaseTrouble::Corrupt, "", "O arquivo do banco de dados está danificado"},
+        {"attempt to write a readonly database", db::DatabaseTrouble::ReadOnly, "",
+         "O banco de dados não pode ser gravado"},
+        {"unable to open database file", db::DatabaseTrouble::CantOpen, "", "O arquivo do banco de dados não pôde ser aberto"},
+        {"out of memory", db::DatabaseTrouble::OutOfMemory, "", "Faltou memória"},
+        {"no such savepoint: korva_row", db::DatabaseTrouble::OutOfMemory, "", "Faltou memória"},
         {"ORA-00001: unique constraint (KORVA.X) violated", db::DatabaseTrouble::None, "", ""},
         {"Título já está liquidado!", db::DatabaseTrouble::None, "", ""},
     };
@@ -30,6 +37,13 @@ TEST(DatabaseTrouble, RawFailuresOfTheFileGetTheirAdvice) {
         EXPECT_EQ(t.missing, c.missing);
         EXPECT_EQ(db::DatabaseTroubleMessage(t).rfind(c.inicio, 0), 0u) << db::DatabaseTroubleMessage(t);
     }
+}
+
+TEST(DatabaseTrouble, TheUserIsShownTheAdviceFirstAndTheRawTextAsDetail) {
+    EXPECT_EQ(db::MensagemParaUsuario("database or disk is full"),
+              "Não há espaço em disco para gravar no banco de dados. Nada foi gravado: libere espaço no disco do "
+              "banco de dados e tente novamente.\n\nDetalhe técnico: database or disk is full");
+    EXPECT_EQ(db::MensagemParaUsuario("Título já está liquidado!"), "Título já está liquidado!");
 }
 
 }  // namespace

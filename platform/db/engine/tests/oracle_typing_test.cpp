@@ -2,6 +2,8 @@
 // binds and the value (or the ORA code) Oracle gives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/db/engine/Connection.h"
 #include "platform/db/engine/Routines.h"
 #include "platform/db/engine/SomenteLeitura.h"
@@ -185,13 +187,34 @@ TEST(OracleReadOnly, SequenceDrawsAndRoutinesAreNoReading) {
         {"SELECT KORVA.PKG_TESTE_LEITURA.CONTA(ID) FROM KORVA.T", false},
         {"SELECT \"KORVA.T\".ID FROM KORVA.T WHERE NOME = '\"x\"(1)'", true},
         {"UPDATE KORVA.T SET NOME = 'x'", false},
+        // the engine's own name for a sequence draw, in any case
+        {"SELECT ORA_NEXTVAL('KORVA.SQ_MOVIMENTO_BANCARIO') FROM DUAL", false},
+        {"SELECT ora_nextval('KORVA.SQ_MOVIMENTO_BANCARIO') FROM DUAL", false},
+        {"SELECT Ora_NextVal('KORVA.SQ_MOVIMENTO_BANCARIO') X FROM KORVA.T", false},
+        // a routine's name parted from its parenthesis
+        {"SELECT KORVA.PKG_TESTE_LEITURA.CONTA\n(ID) FROM KORVA.T", false},
+        {"SELECT KORVA.PKG_TESTE_LEITURA.CONTA\t(ID) FROM KORVA.T", false},
+        {"SELECT KORVA.PKG_TESTE_LEITURA.CONTA /* x */ (ID) FROM KORVA.T", false},
+        {"SELECT KORVA.PKG_TESTE_LEITURA.CONTA -- x\n(ID) FROM KORVA.T", false},
+        // statements SQLite counts as reading that are none
+        {"ATTACH DATABASE '/tmp/korva-leitura.db' AS FORA", false},
+        {"DETACH DATABASE FORA", false},
+        {"PRAGMA journal_mode", false},
+        {"BEGIN", false},
+        {"SAVEPOINT x", false},
+        {"SELECT load_extension('x') FROM DUAL", false},
+        // plain readings with functions, a subquery and a CTE
+        {"SELECT UPPER(NOME), NVL(NOME, '-'), TO_CHAR(SYSDATE, 'DD/MM/YYYY'), COUNT(*) FROM KORVA.T GROUP BY NOME",
+         true},
+        {"WITH X AS (SELECT ID FROM KORVA.T) SELECT ID FROM X WHERE ID IN (SELECT ID FROM KORVA.T)", true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sql);
         EXPECT_EQ(db::SomenteLeitura(*c, caso.sql), caso.leitura);
     }
-    // asking moved no sequence
+    // asking moved no sequence, ran no routine and attached nothing
     EXPECT_EQ(Resultado(*c, {"SELECT KORVA.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL", {}, ""}), "1");
+    EXPECT_FALSE(std::filesystem::exists("/tmp/korva-leitura.db"));
 }
 
 }  // namespace
