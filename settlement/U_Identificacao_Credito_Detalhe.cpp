@@ -1,5 +1,7 @@
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
 
+#include "platform/ui/Layout.h"
+
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/forms/EditorHelpers.h"
@@ -120,6 +122,24 @@ void TF_Identificacao_Credito_Detalhe::CriaCabecalho() {
     DbCliente = &Campo<ui::TDBEdit>(*this, pnlCliente, "DbCliente", "CODIGO_CLIENTE");
     b_PesquisaCliente = &Controle<ui::TSpeedButton>(*this, pnlCliente, "b_PesquisaCliente");
     DBTextCliente = &Campo<ui::TDBText>(*this, pnlCliente, "DBTextCliente", "RAZAO_SOCIAL_CLIENTE");
+    auto rotulo = [this](const char* nome) -> ui::TLabel& { return *static_cast<ui::TLabel*>(FindComponent(nome)); };
+    ui::TFormLines cabecalho(*this, *this);
+    cabecalho.Line()
+        .Field("Histórico", *DBEdit4, {b_Historico, DBText8})
+        .Field("Espécie", *DBEdit1, {b_Especie});
+    cabecalho.Line()
+        .Field("Valor", *DBEdit8)
+        .Field("Tipo Baixa", *DBEdit3, {b_tipo_baixa, DBText1});
+    cabecalho.Line()
+        .Field("Data", *RaruzoDBDateTimeEdit3)
+        .Field("Documento", *DBEdit2)
+        .Caption("Conta", *DBTextConta, {DBTextNomeConta})
+        .Put(rotulo("Label20"), {lValorPendente});
+    cabecalho.Line().Put(*Panel9);
+    RaruzoDBRadioGroup1->SetCaption("Tipo");
+    ui::TFormLines(*this, *Panel9).Put(*RaruzoDBRadioGroup1).Put(*PnlDataAlteracao).Put(*pnlCliente);
+    ui::TFormLines(*this, *PnlDataAlteracao).Field(rotulo("Label21"), *edtDataAlteracaoTipo);
+    ui::TFormLines(*this, *pnlCliente).Field("Cliente", *DbCliente, {b_PesquisaCliente, DBTextCliente});
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{
              RaruzoDBRadioGroup1, edtDataAlteracaoTipo, DbCliente, DBEdit4, DBEdit1, DBEdit8, DBEdit3,
              RaruzoDBDateTimeEdit3, DBEdit2})

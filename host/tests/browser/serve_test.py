@@ -204,6 +204,45 @@ class Page:
     def grid_texts(self, name):
         return [r.text for r in self.control(name).find_elements(By.CSS_SELECTOR, "tr[data-row]")]
 
+    def unlabelled(self):
+        """The controls of the active form a user types into or chooses in
+        that no visible label names, and the labels that overlap another
+        control of the form or stand cut past its right edge."""
+        return self.driver.execute_script("""
+            const form = document.querySelector('.tabpanel:not([hidden]) .form.active');
+            const shown = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };
+            const name = (e) => (e.closest('[data-name]') || e).getAttribute('data-name') || e.outerHTML.slice(0, 60);
+            const faults = [];
+            const fields = [...form.querySelectorAll('input, select, textarea')].filter(
+                (e) => e.type !== 'hidden' && shown(e) && !e.closest('table.grid'));
+            for (const e of fields) {
+                const labels = [...(e.labels || [])].filter((l) => shown(l) && l.textContent.trim());
+                if (!labels.length) faults.push('no label: ' + name(e));
+            }
+            const edge = form.getBoundingClientRect().right + 1;
+            const labels = [...form.querySelectorAll('label.label')].filter(shown);
+            const boxes = [...labels, ...fields, ...form.querySelectorAll('button')].filter(shown);
+            for (const l of labels) {
+                const a = l.getBoundingClientRect();
+                if (a.right > edge) faults.push('cut: ' + l.textContent);
+                for (const o of boxes) {
+                    if (o === l || o.contains(l) || l.contains(o)) continue;
+                    const b = o.getBoundingClientRect();
+                    if (a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1)
+                        faults.push('overlap: ' + l.textContent + ' / ' + name(o));
+                }
+            }
+            return faults;""")
+
+    def labelled_at_widths(self, test, what):
+        """Every field labelled, nothing overlapping or cut, wide and narrow."""
+        for width in (1400, 760):
+            self.driver.set_window_size(width, 1000)
+            time.sleep(0.2)
+            self.shot("%s-%d" % (what, width))
+            test.assertEqual(self.unlabelled(), [], "%s at %dpx" % (what, width))
+        self.driver.set_window_size(1400, 1000)
+
     def csrf(self):
         return self.driver.execute_script("return app.csrf")
 
@@ -513,6 +552,78 @@ class ServeTest(unittest.TestCase):
         toggle()
         self.assertEqual(len(lines()), 2)
 
+    def test_11_every_field_of_the_payable_editor_has_its_label(self):
+        p = self.logged_in("rotulos-pagar")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        label = p.control("L_Fornecedor")
+        self.assertEqual(label.tag_name, "label")
+        self.assertEqual(label.text, "Fornecedor")
+        supplier = p.control("DBEdit2")
+        self.assertEqual(label.get_attribute("for"), supplier.get_attribute("id"))
+        # the look-up's button and the name it finds stand with the edit
+        piece = label.find_element(By.XPATH, "..")
+        self.assertEqual([e.get_attribute("data-name") for e in piece.find_elements(By.CSS_SELECTOR, "[data-name]")],
+                         ["L_Fornecedor", "DBEdit2", "b_Fornecedor", "DBEdit3"])
+        p.labelled_at_widths(self, "documento")
+        p.page_tab("PageControl1", "Favorecido")
+        p.labelled_at_widths(self, "favorecido")
+
+    def test_12_every_field_of_the_receivable_editor_has_its_label(self):
+        p = self.logged_in("rotulos-receber")
+        p.open_screen("ex_titulo_receber", "F_Titulo_Receber_Novo")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Receber_Novo_Detalhe")
+        for name, text in (("DBEdit1", "Número"), ("DBEdit2", "Cliente"), ("RaruzoDBDateTimeEdit3", "Vencimento"),
+                           ("DBEdit4", "Valor")):
+            edit = p.control(name)
+            labels = p.active_form().find_elements(By.CSS_SELECTOR, "label[for='%s']" % edit.get_attribute("id"))
+            self.assertEqual([l.text for l in labels], [text], name)
+        p.labelled_at_widths(self, "documento")
+        # the client's look-up answers into the name beside it
+        p.type("DBEdit2", "1")
+        name = p.fresh(lambda: p.control("DBText33").text)
+        self.assertTrue(name, "the client's name is shown")
+        p.shot("cliente")
+
+
+    def test_13_every_field_of_the_modality_editor_has_its_label(self):
+        p = self.logged_in("rotulos-modalidade")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        new_title(p, "NF-9313", "80,00")
+        p.page_tab("PageControl1", "Modalidade Pagamento")
+        p.click("SpeedButton1")
+        p.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
+        p.type("DBEdit2", "33")
+        p.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+        # the sub-page reads its caption, not its name
+        tabs = [b.text for b in p.control("pgFormaLancSantander").find_elements(By.CSS_SELECTOR, "button[data-page]")]
+        self.assertTrue(tabs and not any(t.startswith("Tab") for t in tabs), tabs)
+        p.labelled_at_widths(self, "santander")
+
+    def test_14_every_field_of_the_export_order_editor_has_its_label(self):
+        p = self.logged_in("rotulos-exportacao")
+        p.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
+        p.fresh(lambda: p.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
+        p.settle()
+        p.click("RdBtnAmbas")
+        p.click("B_Localiza")
+        p.fresh(lambda: [r for r in p.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if r.text.startswith("5550 ")][0].click())
+        p.settle()
+        p.click("B_Altera")
+        p.wait_form("F_OrdemVendaExportacaoDetalhe")
+        p.labelled_at_widths(self, "dados")
+        p.page_tab("PageControl2", "Negociação")
+        p.labelled_at_widths(self, "negociacao")
+
+    def test_15_the_receipt_and_credit_screens_label_their_filters(self):
+        p = self.logged_in("rotulos-recebimento", "1")
+        p.open_screen("receipt", "F_Recebimento_Titulo")
+        p.labelled_at_widths(self, "recebimento")
+        p.open_screen("Ex_F_Identificacao_Credito", "F_Identificacao_Credito")
+        p.labelled_at_widths(self, "identificacao")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
