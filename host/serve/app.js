@@ -403,6 +403,8 @@ function drawControl(tab, form, c) {
       value: c.password ? '' : (c.text || ''), 'aria-label': named, id,
     });
     input.dataset.original = input.value;
+    // a read-only box shows a name or a sum: as wide as its text, never cut
+    if (c.readOnly && (c.text || '').length > 12) input.style.width = Math.min(c.text.length + 2, 64) + 'ch';
     input.addEventListener('change', () => { if (input.value !== input.dataset.original) commit(input.value); });
     node = input;
   } else if (kind === 'memo') {

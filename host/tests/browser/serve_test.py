@@ -213,8 +213,9 @@ class Page:
             const shown = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };
             const name = (e) => (e.closest('[data-name]') || e).getAttribute('data-name') || e.outerHTML.slice(0, 60);
             const faults = [];
+            // what a user types into or chooses in: shown, enabled, writable
             const fields = [...form.querySelectorAll('input, select, textarea')].filter(
-                (e) => e.type !== 'hidden' && shown(e) && !e.closest('table.grid'));
+                (e) => e.type !== 'hidden' && shown(e) && !e.disabled && !e.readOnly && !e.closest('table.grid'));
             for (const e of fields) {
                 const labels = [...(e.labels || [])].filter((l) => shown(l) && l.textContent.trim());
                 if (!labels.length) faults.push('no label: ' + name(e));
@@ -582,9 +583,8 @@ class ServeTest(unittest.TestCase):
             self.assertEqual([l.text for l in labels], [text], name)
         p.labelled_at_widths(self, "documento")
         # the client's look-up answers into the name beside it
-        p.type("DBEdit2", "1")
-        name = p.fresh(lambda: p.control("DBText33").text)
-        self.assertTrue(name, "the client's name is shown")
+        p.type("DBEdit2", "4")
+        self.assertEqual(p.fresh(lambda: p.control("DBText33").text), "Supermercados Planalto Ltda")
         p.shot("cliente")
 
 
@@ -624,6 +624,10 @@ class ServeTest(unittest.TestCase):
         p.labelled_at_widths(self, "recebimento")
         p.open_screen("Ex_F_Identificacao_Credito", "F_Identificacao_Credito")
         p.labelled_at_widths(self, "identificacao")
+        # a new credit's header: each field named, its amount as money
+        p.click("B_Novo")
+        p.wait_form("F_Identificacao_Credito_Detalhe")
+        p.labelled_at_widths(self, "credito")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
