@@ -79,6 +79,13 @@ TF_Identificacao_Credito_Detalhe::TF_Identificacao_Credito_Detalhe() {
                               "  FROM KORVA_FIN.MOVIMENTO_BANCARIO M, KORVA_FIN.CREDITO_IDENTIFICADO_DEVOLUCAO C\n"
                               " WHERE C.sequencial_movimento_bancario = M.sequencial_movimento\n"
                               "   AND C.id_credito_indefinido = :id_credito_indefinido");
+    // the totals under each tab, as money
+    const auto formato = [](const char* mascara) {
+        return [mascara](db::TDataSet& d) { d.FieldByName("VALOR_TOTAL").SetDisplayFormat(mascara); };
+    };
+    Q_Total->AfterOpen = formato("##,###,##0.00");
+    Q_Total_Cheque->AfterOpen = formato("##,###,##0.00");
+    Q_Total_Devolucao->AfterOpen = formato(",0.00");
     ds_Total = std::make_unique<db::TDataSource>(Q_Total.get());
     ds_Total_Cheque = std::make_unique<db::TDataSource>(Q_Total_Cheque.get());
     DS_Total_Devolucao = std::make_unique<db::TDataSource>(Q_Total_Devolucao.get());

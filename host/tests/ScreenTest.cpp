@@ -395,6 +395,21 @@ TEST_F(ScreenTest, ClosingThePayableListAfterTheOriginsPagesEndsNormally) {
     EXPECT_EQ(err.find("closed dataset"), std::string::npos) << err;
 }
 
+// A script that ends with the payable editor open over a title being typed:
+// the run says so and ends, the editor and the list freed without a word
+// about their datasets.
+TEST_F(ScreenTest, AScriptEndingWithThePayableEditorOpenEndsWithoutADatasetError) {
+    for (const char* passos : {"click B_Novo\nset DBEdit1 NF-9399\n", "click B_Altera\n"}) {
+        SCOPED_TRACE(passos);
+        EXPECT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script", Script(passos)}), 1) << err << out;
+        EXPECT_NE(out.find("error: the script ended while the form F_Titulo_Pagar_Detalhe was open"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+        EXPECT_EQ((out + err).find("closed dataset"), std::string::npos) << out << err;
+    }
+}
+
 // The host's own process loads and unloads the plug-ins several times and goes
 // on: a cheque printed through the driver's stand-in leaves nothing of the
 // plug-in to run at the program's exit (its driver tables once did, in the

@@ -624,10 +624,52 @@ class ServeTest(unittest.TestCase):
         p.labelled_at_widths(self, "recebimento")
         p.open_screen("Ex_F_Identificacao_Credito", "F_Identificacao_Credito")
         p.labelled_at_widths(self, "identificacao")
-        # a new credit's header: each field named, its amount as money
-        p.click("B_Novo")
+        # the BB account's December credits: a credit's header, each field
+        # named, its amount as money
+        p.type("Edit2", "56789")
+        p.type("RaruzoDateTimeEdit1", "01/12/2026")
+        p.type("RaruzoDateTimeEdit2", "31/12/2026")
+        p.click("b_executa")
+        p.fresh(lambda: [r for r in p.control("DBGrid1").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if "TED-8812" in r.text][0].click())
+        p.settle()
+        p.click("B_Altera")
         p.wait_form("F_Identificacao_Credito_Detalhe")
+        self.assertRegex(p.control("DBEdit8").get_attribute("value"), r"^\d{1,3}(\.\d{3})*,\d{2}$")
         p.labelled_at_widths(self, "credito")
+
+    def test_16_every_field_of_the_payment_line_has_its_label(self):
+        p = self.logged_in("rotulos-pagamento", company="1")
+        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
+        p.select("ComboBox1", "Fornecedor")
+        p.type("Edit3", "3")
+        p.type("Edit2", "4501")
+        grid = "cxGridTitulosAbertosDBTV"
+        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if "NF-46001" in e.text][0].click())
+        p.settle()
+        p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, "tr.current td[data-field='SELECIONADO']").click())
+        p.settle()
+        p.click("SpeedButton3")
+        p.click("btnProsseguir")
+        p.wait_form("F_Pagamento_Titulo_Novo_Baixa")
+        p.click("b_modifica")
+        p.wait_form("F_Pagamento_Titulo_Novo_Baixa_Detalhe")
+        # the amounts each under its name: the one to pay is "Bruto"
+        label = p.active_form().find_element(By.CSS_SELECTOR, "label[for='%s']" % p.control("DBEdit6").get_attribute("id"))
+        self.assertEqual(label.text, "Bruto")
+        p.labelled_at_widths(self, "linha")
+
+    def test_17_every_field_of_the_settlement_line_has_its_label(self):
+        p = self.logged_in("rotulos-liquidacao", company="1")
+        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+        p.type("Edit1", "39902")
+        p.click("b_todos")
+        p.click("b_baixar")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        p.click("b_modifica")
+        p.wait_form("F_Liquidacao_Titulo_Modifica")
+        p.labelled_at_widths(self, "linha")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
