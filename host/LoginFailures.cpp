@@ -4,19 +4,16 @@
 
 namespace erphost {
 
-LoginFailures::LoginFailures(size_t capacity, int windowMinutes)
-    : capacity_(std::max<size_t>(capacity, 1)), window_(windowMinutes / (24.0 * 60.0)) {}
+LoginFailures::LoginFailures(size_t capacity, int windowMinutes, std::function<Clock::time_point()> now)
+    : capacity_(std::max<size_t>(capacity, 1)), window_(std::chrono::minutes(windowMinutes)), now_(std::move(now)) {}
 
-bool LoginFailures::Expired(const Entry& e, rtl::TDateTime now) const {
-    // A clock set back leaves the failure "in the future": it still counts.
-    return now - e.last > window_;
-}
+bool LoginFailures::Expired(const Entry& e, Clock::time_point now) const { return now - e.last > window_; }
 
 int LoginFailures::Count(const std::string& key) {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(key);
     if (it == entries_.end()) return 0;
-    if (Expired(it->second, rtl::Now())) {
+    if (Expired(it->second, now_())) {
         entries_.erase(it);
         return 0;
     }
@@ -25,7 +22,7 @@ int LoginFailures::Count(const std::string& key) {
 
 void LoginFailures::Fail(const std::string& key) {
     std::lock_guard lock(mutex_);
-    const rtl::TDateTime now = rtl::Now();
+    const Clock::time_point now = now_();
     auto it = entries_.find(key);
     if (it != entries_.end() && Expired(it->second, now)) it->second = Entry{};
     if (it == entries_.end()) {
@@ -43,7 +40,7 @@ void LoginFailures::Clear(const std::string& key) {
 
 void LoginFailures::DropExpired() {
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [&, now = rtl::Now()](const auto& item) { return Expired(item.second, now); });
+    std::erase_if(entries_, [&, now = now_()](const auto& item) { return Expired(item.second, now); });
 }
 
 size_t LoginFailures::Size() const {
@@ -51,7 +48,7 @@ size_t LoginFailures::Size() const {
     return entries_.size();
 }
 
-void LoginFailures::MakeRoom(rtl::TDateTime now) {
+void LoginFailures::MakeRoom(Clock::time_point now) {
     if (entries_.size() < capacity_) return;
     std::erase_if(entries_, [&](const auto& item) { return Expired(item.second, now); });
     if (entries_.size() < capacity_) return;

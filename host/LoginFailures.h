@@ -4,13 +4,14 @@
 // its last failure is older than the window, and the count of keys is
 // capped: when full, the keys past their window go first, then the key
 // whose last failure is the oldest, so recent offenders stay slowed however
-// many names an attacker tries.
+// many names an attacker tries. Time is the machine's monotonic clock: the
+// session's clock (rtl::Now) may stand still (KORVA_CLOCK) or be set back.
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-
-#include "platform/rtl/DateTime.h"
 
 namespace erphost {
 
@@ -19,7 +20,10 @@ public:
     static constexpr int kWindowMinutes = 15;
     static constexpr size_t kCapacity = 10000;
 
-    explicit LoginFailures(size_t capacity = kCapacity, int windowMinutes = kWindowMinutes);
+    using Clock = std::chrono::steady_clock;
+
+    explicit LoginFailures(size_t capacity = kCapacity, int windowMinutes = kWindowMinutes,
+                           std::function<Clock::time_point()> now = Clock::now);
 
     // The failures of a key still within its window (0 for one forgotten).
     int Count(const std::string& key);
@@ -32,13 +36,14 @@ public:
 private:
     struct Entry {
         int count = 0;
-        rtl::TDateTime last = 0;  // of the last failure, by the system's clock (rtl::Now)
+        Clock::time_point last{};  // of the last failure
     };
-    bool Expired(const Entry& e, rtl::TDateTime now) const;
-    void MakeRoom(rtl::TDateTime now);
+    bool Expired(const Entry& e, Clock::time_point now) const;
+    void MakeRoom(Clock::time_point now);
 
     const size_t capacity_;
-    const rtl::TDateTime window_;  // in days, as TDateTime counts
+    const Clock::duration window_;
+    const std::function<Clock::time_point()> now_;
     mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;
 };

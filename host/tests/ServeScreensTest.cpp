@@ -165,7 +165,7 @@ TEST_F(ServeScreens, TheDemoUserSeesThePayableTitlesOfTheCompanyChosen) {
     auto connection = erphost::OpenDatabase(path);
     auto query = connection->Prepare(
         "SELECT CODIGO_EMPRESA, SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = 2 "
-        "AND DATA_BAIXA IS NULL AND DATA_VENCIMENTO >= TO_DATE('18/12/2026', 'DD/MM/YYYY') "
+        "AND DATA_BAIXA IS NULL AND DATA_VENCIMENTO >= " + DiaSql() + " "
         "ORDER BY DATA_VENCIMENTO, SEQUENCIAL_TITULO_PAGAR");
     while (query->Step()) stored.push_back(query->Column(0).AsString() + "/" + query->Column(1).AsString());
     EXPECT_EQ(shown, stored);

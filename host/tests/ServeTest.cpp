@@ -2,6 +2,9 @@
 // log-ins; the browser walk is tests/browser/serve_test.py.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <sstream>
 
 #include "host/Erphost.h"
@@ -47,15 +50,20 @@ TEST(ServeTest, AFileNameTypedInADialogStaysInsideItsFolder) {
     }
 }
 
-// The failed log-ins move through time on the project's clock.
+// The failed log-ins move through time on a monotonic clock of the test's
+// own, read as hours, minutes and seconds from its start.
 struct LoginFailuresTest : ::testing::Test {
-    rtl::TDateTime agora = rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0);
-    void SetUp() override {
-        rtl::SetClock([this] { return agora; });
+    using Clock = erphost::LoginFailures::Clock;
+    Clock::time_point agora{};
+    std::function<Clock::time_point()> Relogio() {
+        return [this] { return agora; };
     }
-    void TearDown() override { rtl::SetClock(nullptr); }
+    erphost::LoginFailures Failures(size_t capacity = erphost::LoginFailures::kCapacity) {
+        return erphost::LoginFailures(capacity, erphost::LoginFailures::kWindowMinutes, Relogio());
+    }
     void At(int hour, int minute, int second = 0) {
-        agora = rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(hour, minute, second);
+        agora = Clock::time_point{} + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+                std::chrono::seconds(second);
     }
 };
 
@@ -73,7 +81,7 @@ TEST_F(LoginFailuresTest, EachFailureSlowsTheNextAttemptUpToEightSeconds) {
 // A key's failures count until fifteen minutes pass after its last failure;
 // a failure meanwhile starts the window again, a log-in clears the key.
 TEST_F(LoginFailuresTest, AKeyIsForgottenOnlyOnceItsWindowHasPassed) {
-    erphost::LoginFailures failures;
+    erphost::LoginFailures failures = Failures();
     At(10, 0);
     failures.Fail("DEMO");
     failures.Fail("DEMO");
@@ -90,7 +98,6 @@ TEST_F(LoginFailuresTest, AKeyIsForgottenOnlyOnceItsWindowHasPassed) {
         {10, 29, 58, false, 3, 0, 1},
         {10, 30, 0, false, 0, 0, 0},   // DEMO's, fifteen minutes after its last failure
         {10, 31, 0, true, 1, 0, 1},    // a new failure counts from one
-        {10, 20, 0, false, 1, 0, 1},   // a clock set back keeps the failure
     };
     for (const Passo& p : passos) {
         SCOPED_TRACE(std::to_string(p.hour) + ":" + std::to_string(p.minute) + ":" + std::to_string(p.second));
@@ -107,9 +114,20 @@ TEST_F(LoginFailuresTest, AKeyIsForgottenOnlyOnceItsWindowHasPassed) {
     EXPECT_EQ(failures.Size(), 0u) << "asking about a key remembers nothing";
 }
 
+// The window runs on the machine's monotonic clock: a session clock that
+// stands still (KORVA_CLOCK) keeps no failure for ever.
+TEST(LoginFailuresClock, AFixedSessionClockForgetsAFailureOnceItsWindowPassed) {
+    rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
+    erphost::LoginFailures failures(10, 0);  // a window of no time at all
+    failures.Fail("DEMO");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(failures.Count("DEMO"), 0);
+    rtl::SetClock(nullptr);
+}
+
 // The server's sweep forgets the keys nobody asks about once their window passed.
 TEST_F(LoginFailuresTest, TheSweepDropsOnlyWhatIsPastItsWindow) {
-    erphost::LoginFailures failures;
+    erphost::LoginFailures failures = Failures();
     At(10, 0);
     failures.Fail("ANTIGO");
     At(10, 10);
@@ -127,7 +145,7 @@ TEST_F(LoginFailuresTest, TheSweepDropsOnlyWhatIsPastItsWindow) {
 // the oldest failure: an attacker trying name after name from one address
 // stays slowed, and so does a user under attack meanwhile.
 TEST_F(LoginFailuresTest, AtItsCapRecentOffendersKeepTheirFailures) {
-    erphost::LoginFailures failures(3);
+    erphost::LoginFailures failures = Failures(3);
     At(10, 0);
     failures.Fail("A");
     At(10, 1);
