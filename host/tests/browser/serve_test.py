@@ -641,8 +641,8 @@ class ServeTest(unittest.TestCase):
         # the BB account's December credits: a credit's header, each field
         # named, its amount as money
         p.type("Edit2", "56789")
-        p.type("RaruzoDateTimeEdit1", "01/12/2026")
-        p.type("RaruzoDateTimeEdit2", "31/12/2026")
+        p.type("RaruzoDateTimeEdit1", dia(-17))
+        p.type("RaruzoDateTimeEdit2", dia(13))
         p.click("b_executa")
         p.fresh(lambda: [r for r in p.control("DBGrid1").find_elements(By.CSS_SELECTOR, "tr[data-row]")
                          if "TED-8812" in r.text][0].click())
