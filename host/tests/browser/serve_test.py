@@ -277,6 +277,20 @@ def post(server, path, body, cookie, csrf=None):
         return e.code, json.loads(e.read() or b"{}")
 
 
+def open_export_order(page, number):
+    """An export order of company 2 found on the order list, in its editor."""
+    page.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
+    page.fresh(lambda: page.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
+    page.settle()
+    page.click("RdBtnAmbas")
+    page.click("B_Localiza")
+    page.fresh(lambda: [r for r in page.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                        if r.text.startswith(number + " ")][0].click())
+    page.settle()
+    page.click("B_Altera")
+    page.wait_form("F_OrdemVendaExportacaoDetalhe")
+
+
 def new_title(page, number, value):
     """A title of company 2 typed in the payable editor, saved."""
     page.click("B_Novo")
@@ -528,16 +542,7 @@ class ServeTest(unittest.TestCase):
         p.shot("bandas")
         # export order 5550: its invoice's footer sum under the column, then
         # the invoice's realized expenses grouped by account
-        p.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
-        p.fresh(lambda: p.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
-        p.settle()
-        p.click("RdBtnAmbas")
-        p.click("B_Localiza")
-        p.fresh(lambda: [r for r in p.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if r.text.startswith("5550 ")][0].click())
-        p.settle()
-        p.click("B_Altera")
-        p.wait_form("F_OrdemVendaExportacaoDetalhe")
+        open_export_order(p, "5550")
         p.page_tab("PageControl1", "Invoices")
         sums = [td.text for td in p.control("DTVInvoice").find_elements(By.CSS_SELECTOR, "tfoot td.footer-cell")]
         self.assertEqual(sums, ["", "", "", "", "", "", "", "", "", "", "2.500,00", ""])
@@ -618,16 +623,7 @@ class ServeTest(unittest.TestCase):
 
     def test_14_every_field_of_the_export_order_editor_has_its_label(self):
         p = self.logged_in("rotulos-exportacao")
-        p.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
-        p.fresh(lambda: p.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
-        p.settle()
-        p.click("RdBtnAmbas")
-        p.click("B_Localiza")
-        p.fresh(lambda: [r for r in p.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if r.text.startswith("5550 ")][0].click())
-        p.settle()
-        p.click("B_Altera")
-        p.wait_form("F_OrdemVendaExportacaoDetalhe")
+        open_export_order(p, "5550")
         p.labelled_at_widths(self, "dados")
         p.page_tab("PageControl2", "Negociação")
         p.labelled_at_widths(self, "negociacao")
