@@ -142,7 +142,7 @@ TEST_F(ScreenTest, StatementOfAnOrderPrintsToAFile) {
                                       "\nclose OK\n");
     EXPECT_EQ(Erphost({"screen", "Ex_F_RExtratoOrdemVenda", "--plugin", "reportplug", "--modal", "--script", script}), 0)
         << err;
-    EXPECT_EQ(out, "modal: F_RExtratoOrdemVenda\nprint: [print] Print: Print (OK/Cancel)\nanswer: OK " + pdf +
+    EXPECT_EQ(out, "modal: F_RExtratoOrdemVenda\nprint: [print] Imprimir: Imprimir em (OK/Cancel)\nanswer: OK " + pdf +
                        "\nclosed: F_RExtratoOrdemVenda OK\n");
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
@@ -260,7 +260,7 @@ TEST_F(ScreenTest, PayableTitleOccurrencesAndAttachmentsThroughTheirScript) {
                                 std::string(KORVA_SOURCE_DIR) + "/payables/demo/ocorrencias_anexos.txt"});
     std::filesystem::current_path(antes);
     ASSERT_EQ(status, 0) << err << out;
-    EXPECT_NE(out.find("Error: Exclusão Não Permitida! As instruções"), std::string::npos) << out;
+    EXPECT_NE(out.find("Erro: Exclusão Não Permitida! As instruções"), std::string::npos) << out;
     EXPECT_NE(out.find("mObservacao TMemo Text=\"Fornecedor avisado da troca do número.\""), std::string::npos) << out;
     EXPECT_NE(out.find("DBEdit1 TDBEdit Text=\"AB-100A\" DataField=\"NUMERO_TITULO\""), std::string::npos) << out;
     EXPECT_NE(out.find("Current=\"1 | 80001 | DUP | AB-100 | "), std::string::npos) << out;
