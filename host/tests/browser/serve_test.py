@@ -277,6 +277,29 @@ def post(server, path, body, cookie, csrf=None):
         return e.code, json.loads(e.read() or b"{}")
 
 
+def santander_bills_modality(page, number, value):
+    """A new title's modality editor on Santander, form of launch bills and taxes by bar code."""
+    new_title(page, number, value)
+    page.page_tab("PageControl1", "Modalidade Pagamento")
+    page.click("SpeedButton1")
+    page.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
+    page.type("DBEdit2", "33")
+    page.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+
+
+def current_supplier_title(page, number):
+    """Supplier 3's open title made the current row of the payment screen; the grid's name."""
+    page.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
+    page.select("ComboBox1", "Fornecedor")
+    page.type("Edit3", "3")
+    page.type("Edit2", "4501")
+    grid = "cxGridTitulosAbertosDBTV"
+    page.fresh(lambda: [e for e in page.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                        if number in e.text][0].click())
+    page.settle()
+    return grid
+
+
 def open_export_order(page, number):
     """An export order of company 2 found on the order list, in its editor."""
     page.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
@@ -354,12 +377,7 @@ class ServeTest(unittest.TestCase):
         p = self.logged_in("pagar")
         p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
         p.shot("lista")
-        new_title(p, "NF-9301", "123,45")
-        p.page_tab("PageControl1", "Modalidade Pagamento")
-        p.click("SpeedButton1")
-        p.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
-        p.type("DBEdit2", "33")
-        p.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+        santander_bills_modality(p, "NF-9301", "123,45")
         p.type("edtCodBarraSantanderCtaTriComCodigoBarra", "82870000001234500012027011512345678901234567")
         p.shot("modalidade")
         p.click("B_Grava")
@@ -426,14 +444,7 @@ class ServeTest(unittest.TestCase):
 
     def test_4_grid_cell_of_the_payment_screen(self):
         p = self.logged_in("grade", company="1")
-        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
-        p.select("ComboBox1", "Fornecedor")
-        p.type("Edit3", "3")
-        p.type("Edit2", "4501")
-        grid = "cxGridTitulosAbertosDBTV"
-        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if "NF-46001" in e.text][0].click())
-        p.settle()
+        grid = current_supplier_title(p, "NF-46001")
         selected = "tr.current td[data-field='SELECIONADO']"
         self.assertEqual(p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).text), "[ ]")
         p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).click())
@@ -610,12 +621,7 @@ class ServeTest(unittest.TestCase):
     def test_13_every_field_of_the_modality_editor_has_its_label(self):
         p = self.logged_in("rotulos-modalidade")
         p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
-        new_title(p, "NF-9313", "80,00")
-        p.page_tab("PageControl1", "Modalidade Pagamento")
-        p.click("SpeedButton1")
-        p.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
-        p.type("DBEdit2", "33")
-        p.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+        santander_bills_modality(p, "NF-9313", "80,00")
         # the sub-page reads its caption, not its name
         tabs = [b.text for b in p.control("pgFormaLancSantander").find_elements(By.CSS_SELECTOR, "button[data-page]")]
         self.assertTrue(tabs and not any(t.startswith("Tab") for t in tabs), tabs)
@@ -650,14 +656,7 @@ class ServeTest(unittest.TestCase):
 
     def test_16_every_field_of_the_payment_line_has_its_label(self):
         p = self.logged_in("rotulos-pagamento", company="1")
-        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
-        p.select("ComboBox1", "Fornecedor")
-        p.type("Edit3", "3")
-        p.type("Edit2", "4501")
-        grid = "cxGridTitulosAbertosDBTV"
-        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if "NF-46001" in e.text][0].click())
-        p.settle()
+        grid = current_supplier_title(p, "NF-46001")
         p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, "tr.current td[data-field='SELECIONADO']").click())
         p.settle()
         p.click("SpeedButton3")
