@@ -67,7 +67,7 @@ bool Inteiro(const std::string& s, long long& n) {
 // The whole number of an edit; the conversion error otherwise.
 long long Numero(const ui::TEdit& e) {
     long long n = 0;
-    if (!Inteiro(e.Text(), n)) throw rtl::EConvertError("'" + e.Text() + "' is not a valid integer value");
+    if (!Inteiro(e.Text(), n)) throw rtl::EConvertError("'" + e.Text() + "' não é um valor inteiro válido");
     return n;
 }
 

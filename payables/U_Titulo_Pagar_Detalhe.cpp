@@ -26,7 +26,7 @@ using rtl::Variant;
 using namespace detalhe_pagar;
 
 // Origin items in the order of the radio group, with the code each stores.
-const char* const ItensOrigem[] = {"Notas de Entrada", "Contratos", "Adiantamento", "Outras Despesas",
+const char* const ItensOrigem[] = {"Notas de Entradas", "Contratos", "Adiantamento", "Outras Despesas",
                                    "Previsões",        "Acadêmico", "Conversão",    "Folha Pagamento"};
 const char* const CodigosOrigem = "M,T,A,D,P,C,O,L";
 
@@ -190,6 +190,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe() {
     CriaPaginasLaterais();
     CriaOcorrencias();
     CriaAnexos();
+    DispoeLinhas();
     b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
     MenuItem6 = &PopupMenu1->AddItem(*this, "MenuItem6", "Imprime", ui::ShortCut('P', ui::ssCtrl));
     MenuItem6->OnClick = [this](ui::TObject* s) { MenuItem6Click(s); };

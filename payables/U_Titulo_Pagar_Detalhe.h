@@ -343,6 +343,8 @@ private:
     void CriaHistorico();
     void CriaVinculos();
     void CriaPaginasLaterais();
+    // Each label with its control, on the lines of the header, "Documento" and "Favorecido".
+    void DispoeLinhas();
     void MontaRelatorio();
     // The searches' shared tail: the chosen value into the field, then its exit.
     void Pesquisado(ui::TDBEdit& Edit, const rtl::Variant& Valor);

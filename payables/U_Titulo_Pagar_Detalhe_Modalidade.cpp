@@ -1,5 +1,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "platform/ui/Layout.h"
+
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Interno.h"
@@ -100,6 +102,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade() {
     ComPortLeitor->Port = "COM2";
     ComDataPacketLeitor = std::make_unique<devices::TComDataPacket>(*ComPortLeitor);
     CriaLeitor();
+    ui::TFormLines(*this, *DBEdit2->Parent()).Field("Banco", *DBEdit2, {SpeedButton6, DBText2, SpeedButton7});
+    DispoeLinhasBancos();
     FirstTabField = DBEdit2;
 }
 
@@ -742,7 +746,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick(ui::TObject*) {
             const std::string t = rtl::Trim(Texto(d, c));
             if (t.empty()) return Variant::Null();
             for (char ch : t)
-                if (ch < '0' || ch > '9') throw rtl::EConvertError("'" + t + "' is not a valid number");
+                if (ch < '0' || ch > '9') throw rtl::EConvertError("'" + t + "' não é um número válido");
             return Variant(t);
         };
         std::vector<Variant> novos;

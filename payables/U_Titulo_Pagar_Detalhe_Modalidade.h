@@ -297,6 +297,8 @@ private:
     void CriaEntradasConta();
     void CriaControlesListas();
     void CriaCodigosPagamento();
+    // Each bank page's common fields with their labels, on the page's lines.
+    void DispoeLinhasBancos();
     // The list-driven banks' tax page for a form of launch: period label and
     // length, reference number and payment code shown for form 16 only.
     void TributoListaBanco(PaginaBanco& p, const std::string& codigo);

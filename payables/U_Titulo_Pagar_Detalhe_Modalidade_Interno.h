@@ -43,6 +43,9 @@ inline void Foca(ui::TWinControl& c) {
 // The options of a group: stored value and caption, in the order on screen.
 using Codigos = std::vector<std::pair<std::string, std::string>>;
 
+// The Pix key types of the Itaú, Bradesco CNAB 240 and Sofisa pages.
+inline const Codigos TiposChavePix = {{"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}};
+
 // A data-aware group of the editor on the column, its options given.
 inline ui::TDBRadioGroup& Grupo(ui::TComponent& dono, const std::string& nome, const char* campo, const Codigos& itens,
                                 ui::TWinControl* pai) {

@@ -77,7 +77,7 @@ const Opcoes OcorrenciasSafra = {{"01", "Inclusão"}, {"02", "Alteração"}, {"0
                                  {"04", "Autorização"}, {"05", "Bloqueio"}, {"06", "Desbloqueio"}};
 const Opcoes CamaraDocTed = {{"700", "DOC"}, {"018", "TED"}};
 const Opcoes TiposContaPix = {{"01", "Conta Corrente"}, {"02", "Conta Pagamento"}, {"03", "Conta Poupança"}};
-const Opcoes TiposChavePix = {{"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}};
+using modalidade::TiposChavePix;
 // FINALIDADE_DOC is a number: the values as the column reads back.
 const Opcoes FinalidadesDoc = {
     {"1", "Crédito em Conta"}, {"2", "Pagamento de Aluguel/Condomínio"}, {"3", "Pagamento de Duplicata/Títulos"},

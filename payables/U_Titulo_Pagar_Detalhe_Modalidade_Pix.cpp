@@ -76,14 +76,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaChavesPix() {
         bool esvazia;  // Itaú empties the key on a new type
     };
     for (const Par& par : {Par{"cxTipoChave", "memoChave", true}, Par{"cxDBRG_tipo_chave_pix", "DBM_chave_pix", false}}) {
-        auto* tipo = &C<ui::TDBEdit>(par.tipo);
+        auto* tipo = &C<ui::TDBRadioGroup>(par.tipo);
         auto* chave = &C<ui::TDBMemo>(par.chave);
         const bool esvazia = par.esvazia;
-        // a data-aware edit also changes when a row is loaded: only the user's change empties the key
-        tipo->OnChange = [this, tipo, chave, esvazia](ui::TObject*) {
-            TipoChavePixChange(*chave, tipo->Text(), esvazia && tipo->Focused());
+        // the group also clicks when a row is loaded: only the user's choice empties the key
+        tipo->OnClick = [this, tipo, chave, esvazia](ui::TObject*) {
+            TipoChavePixChange(*chave, tipo->Value(), esvazia && tipo->Focused());
         };
-        chave->OnKeyPress = [tipo, chave](ui::TObject*, char32_t& Key) { FiltraTecla(*chave, tipo->Text(), Key); };
+        chave->OnKeyPress = [tipo, chave](ui::TObject*, char32_t& Key) { FiltraTecla(*chave, tipo->Value(), Key); };
         chave->OnExit = [this](ui::TObject* s) { DBM_chave_pixExit(s); };
     }
     // Banrisul's key type is a plain group: its position is the type.

@@ -8,6 +8,7 @@
 #include "payables/U_Titulo_Pagar_Modalidade.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Layout.h"
 
 using modalidade::Editando;
 using modalidade::Em;
@@ -280,6 +281,28 @@ ui::TDBCheckBox& CaixaFgts(ui::TComponent& dono, const std::string& nome, ui::TW
     return c;
 }
 
+// What a sub-page's tab reads until a form of launch gives it its own caption.
+std::string LegendaSubpagina(const std::string& nome) {
+    static const std::pair<const char*, const char*> familias[] = {
+        {"ComCodigoBarras", "Contas e Tributos com Código de Barras"},
+        {"Ipva", "IPVA"},
+        {"Tributo", "Tributos"},
+        {"PIX", "Pix"},
+        {"Pix", "Pix"},
+        {"DDA", "Rastreamento de Títulos (DDA)"},
+        {"ChequeOp", "Cheque OP"},
+        {"_doc", "DOC/TED"},
+        {"DupBancaria", "Títulos e Boletos"},
+        {"_terceiro", "Títulos e Boletos"},
+        {"TT", "Títulos e Boletos"},
+        {"Titulo", "Títulos e Boletos"},
+        {"TabSheet2", "Títulos e Boletos"},
+    };
+    for (const auto& [parte, legenda] : familias)
+        if (nome.find(parte) != std::string::npos) return legenda;
+    return "Crédito em Conta";
+}
+
 // Shows one sub-page of a bank page: active and the only one visible.
 void Mostra(TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco& p, int i) {
     for (size_t j = 0; j < p.Subpaginas.size(); ++j) p.Subpaginas[j]->SetTabVisible(static_cast<int>(j) == i);
@@ -323,7 +346,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginas() {
             p.Codigos = *def.codigos;
             for (const auto& [codigo, texto] : p.Codigos) p.Lista->Items().Add(texto);
         }
-        for (const char* nome : def.subpaginas) p.Subpaginas.push_back(&ui::CreateTabSheet(*this, nome, *p.Formas, nome));
+        for (const char* nome : def.subpaginas) p.Subpaginas.push_back(&ui::CreateTabSheet(*this, nome, *p.Formas, LegendaSubpagina(nome)));
         p.NomeFavorecido = &Cria<ui::TPanel>(*this, def.nomeFavorecido, p.Tab);
         p.DadosFavorecido = def.dadosFavorecido ? &Cria<ui::TPanel>(*this, def.dadosFavorecido, p.NomeFavorecido)
                                                 : p.NomeFavorecido;
@@ -413,7 +436,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
     Grupo(*this, "rgTipoServicoDupItau", "FINALIDADE_DOC", ServicoBoletoItau, itau.Subpaginas[1]);
     Cria<ui::TPanel>(*this, "pnlPagadorItau", itau.Subpaginas[1]);
     ui::TTabSheet* pixItau = itau.Subpaginas[4];
-    Edit(*this, "cxTipoChave", "TIPO_CHAVE", pixItau);
+    Grupo(*this, "cxTipoChave", "TIPO_CHAVE", modalidade::TiposChavePix, pixItau).SetCaption("Tipo Chave");
     Cria<ui::TDBMemo>(*this, "memoChave", pixItau).SetDataField("CHAVE_PIX");
     Cria<ui::TDBMemo>(*this, "memoQRCode", pixItau).SetDataField("PIX_QRCODE");
     Grupo(*this, "cxDBRG_itau_pix", "FINALIDADE_DOC", ServicoItau, pixItau);
@@ -424,7 +447,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
     Grupo(*this, "rgTipoServicoBradesco", "FINALIDADE_DOC", ServicoBradesco, bradesco.Subpaginas[0]);
     Grupo(*this, "rgTipoServicoDupBradesco", "FINALIDADE_DOC", ServicoBoletoItau, bradesco.Subpaginas[1]);
     ui::TTabSheet* pixBradesco = bradesco.Subpaginas[5];
-    Edit(*this, "cxDBRG_tipo_chave_pix", "TIPO_CHAVE", pixBradesco);
+    Grupo(*this, "cxDBRG_tipo_chave_pix", "TIPO_CHAVE", modalidade::TiposChavePix, pixBradesco).SetCaption("Tipo Chave");
     Cria<ui::TDBMemo>(*this, "DBM_chave_pix", pixBradesco).SetDataField("CHAVE_PIX");
     Cria<ui::TDBMemo>(*this, "DBM_pix_qrcode", pixBradesco).SetDataField("PIX_QRCODE");
     Grupo(*this, "cxDBRG_tipo_do_pagamento", "FINALIDADE_DOC", ServicoBradesco, pixBradesco);
@@ -490,6 +513,64 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
     CaixaFgts(*this, "CkBPgtoFGTSSicoob", PaginaDoBanco(756).Subpaginas[2]);
     CaixaFgts(*this, "cxDBCheckBox1", PaginaDoBanco(637).Subpaginas[2]);
     CaixaFgts(*this, "cxDBCheckBox2", PaginaDoBanco(41).Subpaginas[2]);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeLinhasBancos() {
+    for (const DefinicaoBanco& def : Definicoes()) {
+        PaginaBanco& p = PaginaDoBanco(def.banco, def.cnab240);
+        auto edit = [this](const char* nome) -> ui::TWinControl& {
+            return *static_cast<ui::TWinControl*>(FindComponent(nome));
+        };
+        ui::TFormLines pagina(*this, *p.Tab);
+        pagina.Line().Field("Forma de Lançamento", *p.Lista).Field("Valor", *p.Valor);
+        pagina.Line().Put(*p.NomeFavorecido);
+        pagina.Line().Put(*p.Formas);
+        ui::TFormLines favorecido(*this, *p.NomeFavorecido);
+        favorecido.Line().Field("Favorecido", edit(def.razao));
+        if (p.DadosFavorecido != p.NomeFavorecido) {
+            favorecido.Put(*p.DadosFavorecido);
+            ui::TFormLines(*this, *p.DadosFavorecido).Field("CNPJ/CPF", edit(def.documento));
+        } else {
+            favorecido.Field("CNPJ/CPF", edit(def.documento));
+        }
+        ui::TFormLines conta(*this, *p.BancoFornecedor->Parent());
+        conta.Line().Field("Banco", *p.BancoFornecedor, {p.PesquisaBanco});
+        // Itaú's and Bradesco's pages carry the account's labels of their own
+        const char* sufixo = def.banco == 341 ? "Itau" : def.banco == 237 && def.cnab240 ? "Bradesco" : nullptr;
+        auto rotulo = [&](const char* prefixo, const char* legenda, ui::TWinControl& c) {
+            if (sufixo) {
+                auto& l = *static_cast<ui::TLabel*>(FindComponent(std::string(prefixo) + sufixo));
+                l.SetCaption(legenda);
+                conta.Field(l, c);
+            } else {
+                conta.Field(legenda, c);
+            }
+        };
+        conta.Line();
+        rotulo("lblAgForn", "Agência", *p.Agencia);
+        rotulo("lblDigAgForn", "Dígito Agência", *p.DigitoAgencia);
+        rotulo("lblContaForn", "Conta", *p.Conta);
+        rotulo("lblDigContaForn", "Dígito Conta", *p.DigitoConta);
+        ui::TFormLines boleto(*this, *p.BancoBoleto->Parent());
+        boleto.Line().Field("Banco", *p.BancoBoleto, {p.PesquisaBancoBoleto, p.NomeBancoBoleto});
+        boleto.Line().Field("Tipo Código de Barras", *p.TipoCodBar, {p.lblTipoCodBar, p.CadastraBanco});
+        if (p.CodBar) {
+            boleto.Line().Put(*p.TipoLayout).Field(*p.lblCodBar, *p.CodBar);
+            boleto.Line().Field("Valor do Campo", *p.CampoBoleto);
+        }
+        if (p.CodBarConta) {
+            ui::TFormLines contas(*this, *p.CodBarConta->Parent());
+            contas.Line().Put(*p.TipoLayoutConta).Field("Código de Barras", *p.CodBarConta);
+            contas.Line();
+            static const char* const blocos[] = {"Bloco 1", "Bloco 2", "Bloco 3", "Bloco 4"};
+            for (int i = 0; i < 4; ++i) contas.Field(blocos[i], *p.BlocosConta[i]);
+            contas.Line().Field("Vencimento", *p.VencimentoConta).Field("Valor", *p.ValorConta);
+        }
+        if (p.Tributo.dbeReferencia) {
+            if (p.Tributo.lblReferencia->Caption().empty()) p.Tributo.lblReferencia->SetCaption("Número Referência");
+            ui::TFormLines(*this, *p.Tributo.NumReferencia).Field(*p.Tributo.lblReferencia, *p.Tributo.dbeReferencia);
+        }
+    }
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco& TF_Titulo_Pagar_Detalhe_Modalidade::PaginaDoBanco(int Banco, bool Cnab240) {
@@ -712,7 +793,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraItau(PaginaBanco& p, const std
         Mostra(p, 4);
         const bool chave = codigo == "45";
         C<ui::TDBMemo>("memoQRCode").SetEnabled(!chave);
-        C<ui::TDBEdit>("cxTipoChave").SetEnabled(chave);
+        C<ui::TDBRadioGroup>("cxTipoChave").SetEnabled(chave);
         C<ui::TDBMemo>("memoChave").SetEnabled(chave);
         auto& servico = C<ui::TDBRadioGroup>("cxDBRG_itau_pix");
         if (Editando(Linha())) Linha().FieldByName("FINALIDADE_DOC").SetAsString("20");
@@ -760,7 +841,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraBradescoCnab240(PaginaBanco& p
     } else if (Em(codigo, {"45", "47"})) {
         Mostra(p, 5);
         const bool chave = codigo == "45";
-        C<ui::TDBEdit>("cxDBRG_tipo_chave_pix").SetEnabled(chave);
+        C<ui::TDBRadioGroup>("cxDBRG_tipo_chave_pix").SetEnabled(chave);
         C<ui::TDBMemo>("DBM_chave_pix").SetEnabled(chave);
         C<ui::TDBMemo>("DBM_pix_qrcode").SetEnabled(!chave);
         if (Editando(Linha())) Linha().FieldByName("FINALIDADE_DOC").SetAsString("01");

@@ -4,6 +4,7 @@
 
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/EditorHelpers.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "platform/rtl/Format.h"
@@ -83,6 +84,17 @@ TF_Pagamento_Titulo_Novo_Baixa_Detalhe::TF_Pagamento_Titulo_Novo_Baixa_Detalhe()
     DBEdit5->SetEnabled(false);
     Label45 = &Controle<ui::TLabel>(*this, Pn_Titulo, "Label45");
     Label1 = &Controle<ui::TLabel>(*this, Pn_Titulo, "Label1");
+    ui::TFormLines(*this, *Pn_Criterio).Field("Pesquisar por", *CBox_Criterio).Field("Chave ou Número", *Edt_Criterio);
+    ui::TFormLines linhas(*this, *Pn_Titulo);
+    linhas.Line().Caption("Título", *DBText1).Caption("Favorecido", *DBText2).Caption("Vencimento", *DBText3);
+    linhas.Line().Field("Valor", *DBEdit4).Field("Valor Aberto", *DBEdit5).Put(*Label45, {Label1});
+    linhas.Line().Field("Data", *RaruzoDBDateTimeEdit1).Field("Documento", *DBEdit1).Field("Bruto", *DBEdit6);
+    forms::LayAdditionsAndDiscounts(linhas, {{DBEdit7, DBEdit11, b_ca1, DBText6},
+                                             {DBEdit8, DBEdit12, b_ca2, DBText7},
+                                             {DBEdit9, DBEdit13, b_cd1, DBText8},
+                                             {DBEdit10, DBEdit14, b_cd2, DBText9}});
+    linhas.Line().Field("Líquido", *DBEdit19);
+    linhas.Line().Field("Observação", *DBMemo1);
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{CBox_Criterio, Edt_Criterio, DBEdit1,
                                                                       RaruzoDBDateTimeEdit1, DBEdit6, DBEdit7, DBEdit11,
                                                                       DBEdit8, DBEdit12, DBEdit9, DBEdit13, DBEdit10,

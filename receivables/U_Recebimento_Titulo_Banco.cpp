@@ -1,5 +1,7 @@
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 
+#include "platform/ui/Layout.h"
+
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
@@ -171,6 +173,13 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco() {
     Label14 = &Controle<ui::TLabel>(*this, "Label14");
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DBGrid1, Edit3, Edit5, Edit6, DateEdit1, Edit7})
         c->SetTabStop(true);
+    ui::TFormLines linhas(*this, *this);
+    linhas.Line().Put(*DBGrid1);
+    linhas.Line().Put(*b_modifica).Put(*b_exclui).Caption("Total", *Label9, {Label14});
+    linhas.Line().Field("Conta Corrente", *Edit3, {b_conta, Label12});
+    linhas.Line().Caption("Banco", *Label6, {Label22}).Caption("Agência", *Label16, {Label11});
+    linhas.Line().Field("Histórico", *Edit5, {b_historico, Label13}).Field("Espécie", *Edit6, {b_especie});
+    linhas.Line().Field("Data", *DateEdit1).Field("Documento", *Edit7);
     OnShow = [this](ui::TObject*) { FormShow(); };
     // The confirmation is its own transaction (or the caller's, which is not
     // ours to end): closing rolls nothing back.

@@ -14,6 +14,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Layout.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
@@ -253,6 +254,21 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo() {
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DataBase, ComboBox1, Edit1, Edit4, Edit2, Edit_Mes,
                                                                       DateEdit1, DateEdit2})
         c->SetTabStop(true);
+    ui::TFormLines filtros(*this, *Panel3);
+    filtros.Line()
+        .Field("&Local", *DBLookupComboBox1)
+        .Field("&Empresa", *DBLookupComboBox3)
+        .Field("Da&ta Base", *DataBase);
+    // the criterion's boxes show by the criterion chosen
+    filtros.Line()
+        .Field("&Critério", *ComboBox1)
+        .Field("Chave", *Edit1)
+        .Field("Número", *Edit4)
+        .Field("Código", *Edit2, {b_cliente, Label2})
+        .Field(*Label6, *Edit_Mes)
+        .Field("Período", *DateEdit1)
+        .Field("até", *DateEdit2)
+        .Put(*b_executa);
     PopupConsulta = &ui::Create<ui::TPopupMenu>(*this, "PopupConsulta");
     ExecutaConsulta1 = &forms::AddButtonItem(*this, *PopupConsulta, "ExecutaConsulta1", "Executa Consulta",
                                              ui::ShortCut(ui::VK_F9, 0), *b_executa);
@@ -287,6 +303,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo() {
     Label4 = &Controle<ui::TLabel>(*this, TabSheet1, "Label4");
     b_baixar = &Botao(*this, TabSheet1, "b_baixar", "&Baixar");
     b_baixar->OnClick = [this](ui::TObject*) { b_baixarClick(); };
+    ui::TFormLines(*this, *TabSheet1).Line().Field("T&ipo Baixa", *Edit3, {b_tipobaixa, Label4}).Put(*b_baixar);
     DBGrid3 = &Controle<ui::TDBGrid>(*this, TabSheet1, "DBGrid3");
     DBGrid3->SetReadOnly(true);
     DBGrid3->SetTabStop(true);

@@ -98,6 +98,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     CriaPaginas();
     CriaCamposDocumento();
     CriaValoresResumo();
+    DispoeLinhas();
     GeraBoletoSerasa = [](TF_eDocImpressaoBoleto& impressao, rtl::TDateTime dataBase) {
         impressao.GerarBoleto("M", "N", 0, dataBase, "", true, true, false);
     };

@@ -117,6 +117,8 @@ public:
     ui::TDBText *txtCotacaoHoje = nullptr, *txtValorCambio = nullptr;
     void CriaCamposDocumento();
     void CriaValoresResumo();
+    // Each label with its control on the lines of the header, the "Documento" page and its panels.
+    void DispoeLinhas();
     // Every control of the header, the document tab and the summary panel bound to the title.
     std::vector<ui::TDBText*> TextosTitulo() const;
     std::vector<ui::TDBEdit*> EditsTitulo() const;

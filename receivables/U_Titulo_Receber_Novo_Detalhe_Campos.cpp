@@ -3,6 +3,7 @@
 // the correspondent-account panel and the amounts of the receipt summary.
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
+#include "platform/ui/Layout.h"
 #include "receivables/Controles.h"
 
 namespace {
@@ -96,6 +97,77 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaValoresResumo() {
         for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})
             if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
     };
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::DispoeLinhas() {
+    auto rotulo = [this](const std::string& nome) -> ui::TLabel& {
+        return *static_cast<ui::TLabel*>(FindComponent(nome));
+    };
+    RaruzoDBRadioGroup1->SetCaption("Origem");
+    ui::TFormLines cabecalho(*this, *this);
+    cabecalho.Line()
+        .Field("Número", *DBEdit1)
+        .Field("Cliente", *DBEdit2, {b_cliente, DBText33})
+        .Caption("CNPJ", *Label32);
+    Label4->SetCaption("Empenho");
+    cabecalho.Line().Field(*Label4, *DBEdit3, {b_empenho, DBText3}).Field("Banco", *DBEdit27, {b_banco, DBText35});
+    cabecalho.Line()
+        .Field("Empresa", *DBEdit30, {b_empresa, DBText34})
+        .Field("Espécie", *DBEdit12, {B_Especie, DBText10});
+    cabecalho.Line()
+        .Field("Agente", *DBEdit16, {b_representante, DBText5})
+        .Field("Espécie Cobrança", *DBEdit8, {b_Especie_Cobranca, DBText4});
+    cabecalho.Line()
+        .Field("Local", *DBEdit11, {b_Local, DBText23})
+        .Field("Emitente", *DBEdit14, {b_emitente, DBText31});
+    cabecalho.Line()
+        .Field("Objeto Custo", *DBEdit15, {b_objeto_custo, DBText25})
+        .Field(*lbContaCorrente, *DBEdit17, {b_conta_corrente, DBText27})
+        .Field("Cedente", *edtCedente, {btnCedente, textCedente});
+    cabecalho.Line()
+        .Put(*RaruzoDBRadioGroup1)
+        .Caption("Criação", *DBText24, {DBText38})
+        .Put(*Label36, {DBText16, DBText15})
+        .Put(*pnlSituacaoAprovacao);
+    cabecalho.Line().Put(*PageControl1);
+    cabecalho.Line().Put(*Panel8);
+
+    ui::TFormLines doc(*this, *TabSheet1);
+    Label5->SetCaption("Emissão");
+    doc.Line()
+        .Field(*Label5, *RaruzoDBDateTimeEdit1)
+        .Field("Vencimento Original", *RaruzoDBDateTimeEdit2)
+        .Field("Vencimento", *RaruzoDBDateTimeEdit3);
+    doc.Line().Field("Valor", *DBEdit4).Field("Multa", *DBEdit5).Field("Mora Diária", *DBEdit6);
+    doc.Line()
+        .Field("Desconto", *DBEdit7)
+        .Field("%  até", *DBDateEdit4)
+        .Caption("Abatimento", *DBTextMoeda2, {DBText13});
+    doc.Line()
+        .Field("Nº Título Banco", *DBEdit10)
+        .Field("Moeda", *DBEdit13, {b_indice, DBText11})
+        .Caption("Valor Atualizado", *DBTextMoeda1, {DBText12});
+    doc.Line().Field("Observação", *DBMemo1);
+    doc.Line().Field("Nº Título Banco Correspondente", *DBEdit24).Field("Despesas", *DBEdit9);
+    doc.Line().Put(*pnNotaSaida).Put(*pnNotaEntrada).Put(*pnDataBaixaPerda);
+    doc.Line().Put(*pnlFechamentoCambio).Put(*pnCotacaoDia).Put(*pnCotacaoDiaEmissao);
+    ui::TFormLines(*this, *pnNotaSaida)
+        .Field(rotulo("lb_pnNotaSaida"), *DBEdit21)
+        .Field("Espécie", *DBEdit22)
+        .Field("Série", *DBEdit23);
+    ui::TFormLines(*this, *pnNotaEntrada)
+        .Field(rotulo("lb_pnNotaEntrada"), *dbNotaEntrada)
+        .Field("Espécie", *dbEspecie)
+        .Field("Série", *dbSerie);
+    ui::TFormLines(*this, *pnDataBaixaPerda).Put(rotulo("lb_pnDataBaixaPerda"), {txtDataBaixaPerda});
+    ui::TFormLines(*this, *pnlFechamentoCambio)
+        .Field(rotulo("lb_pnlFechamentoCambio"), *cxDBDateEdit1)
+        .Field("Valor Fechamento Câmbio", *DBEdit20);
+    ui::TFormLines(*this, *pnCotacaoDia).Caption("Cotação Dia", *DBText28, {Label45});
+    ui::TFormLines(*this, *pnCotacaoDiaEmissao).Put(rotulo("lb_pnCotacaoDiaEmissao"), {txtCotacao});
+    ui::TFormLines(*this, *Panel8)
+        .Field("Banco Correspondente", *DBEdit18, {DBText36})
+        .Field("Conta Correspondente", *DBEdit19, {DBText37});
 }
 
 std::vector<ui::TDBText*> TF_Titulo_Receber_Novo_Detalhe::TextosTitulo() const {

@@ -554,3 +554,18 @@ test -s "$out/sessao/preview-1.pdf"
 echo "  $out/sessao/estados.jsonl and preview-1.pdf (the payable list driven as a browser tab: states and preview)"
 echo "  scripts/serve.sh serves every screen to a browser (log in as DEMO, password demo, company 1 or 2)"
 fi
+if part telas; then
+# The main editors as erphost serve draws them in headless Chromium, each
+# field with its label; their screenshots stay in $out/telas/screenshots.
+if [[ -x /usr/bin/chromedriver ]] && /usr/bin/python3 -c "import selenium" 2> /dev/null; then
+  rm -rf "$out/telas"
+  KORVA_DEMO_MODEL="$model" /usr/bin/python3 "$root/host/tests/browser/serve_test.py" "$bin" "$out/telas" \
+      test_11_every_field_of_the_payable_editor_has_its_label test_12_every_field_of_the_receivable_editor_has_its_label \
+      test_13_every_field_of_the_modality_editor_has_its_label \
+      test_14_every_field_of_the_export_order_editor_has_its_label \
+      test_15_the_receipt_and_credit_screens_label_their_filters > "$out/telas.txt" 2>&1
+  echo "  $out/telas/screenshots (the main editors in a browser, each field with its label)"
+else
+  echo "  (no headless Chromium here: the editors' screenshots were not taken)"
+fi
+fi

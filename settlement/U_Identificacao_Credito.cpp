@@ -1,5 +1,7 @@
 #include "settlement/U_Identificacao_Credito.h"
 
+#include "platform/ui/Layout.h"
+
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/EditorHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
@@ -126,7 +128,12 @@ TF_Identificacao_Credito::TF_Identificacao_Credito() {
     Q_Identificao_Credito->BeforePost = [this](db::TDataSet& d) { Q_Identificao_CreditoBeforePost(d); };
     Q_Identificao_Credito->AfterPost = [this](db::TDataSet& d) { Q_Identificao_CreditoAfterPost(d); };
     Q_Identificao_Credito->AfterScroll = [this](db::TDataSet& d) { Q_Identificao_CreditoAfterScroll(d); };
-    Q_Identificao_Credito->AfterOpen = [this](db::TDataSet& d) { Q_Identificao_CreditoAfterScroll(d); };
+    Q_Identificao_Credito->AfterOpen = [this](db::TDataSet& d) {
+        // the amounts read as money wherever they show, the editor's header too
+        for (const char* c : {"VALOR", "VL_TOTAL_REC_TITULO", "VL_PENDENTE"})
+            if (db::TField* f = d.FindField(c)) f->SetDisplayFormat(",0.00");
+        Q_Identificao_CreditoAfterScroll(d);
+    };
     DataSource1 = std::make_unique<db::TDataSource>(Q_Identificao_Credito.get());
 
     Panel1 = &Controle<ui::TPanel>(*this, this, "Panel1");
@@ -156,6 +163,19 @@ TF_Identificacao_Credito::TF_Identificacao_Credito() {
     for (ui::TCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) c->OnClick = [this, c](ui::TObject*) { CliqueCheck(c); };
     b_executa = &Controle<ui::TSpeedButton>(*this, Panel1, "b_executa");
     b_executa->SetHint("Executa a consulta");
+    {
+        auto rotulo = [this](const char* nome) -> ui::TLabel& { return *static_cast<ui::TLabel*>(FindComponent(nome)); };
+        ui::TFormLines filtros(*this, *Panel1);
+        filtros.Line().Field(rotulo("Label1"), *DBLookupComboBox1);
+        filtros.Line().Field(rotulo("Label2"), *Edit2, {b_Conta, Label14, Label3, Label11, Label4, Label12});
+        filtros.Line()
+            .Field(rotulo("Label5"), *RaruzoDateTimeEdit1)
+            .Field("até", *RaruzoDateTimeEdit2)
+            .Put(*CheckBox1)
+            .Put(*CheckBox2)
+            .Put(*CheckBox3)
+            .Put(*b_executa);
+    }
     b_executa->OnClick = [this](ui::TObject*) { b_executaClick(); };
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DBLookupComboBox1, Edit2, RaruzoDateTimeEdit1,
                                                                       RaruzoDateTimeEdit2, CheckBox1, CheckBox2,

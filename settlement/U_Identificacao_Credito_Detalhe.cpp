@@ -1,5 +1,7 @@
 #include "settlement/U_Identificacao_Credito_Detalhe.h"
 
+#include "platform/ui/Layout.h"
+
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/forms/EditorHelpers.h"
@@ -77,6 +79,13 @@ TF_Identificacao_Credito_Detalhe::TF_Identificacao_Credito_Detalhe() {
                               "  FROM KORVA_FIN.MOVIMENTO_BANCARIO M, KORVA_FIN.CREDITO_IDENTIFICADO_DEVOLUCAO C\n"
                               " WHERE C.sequencial_movimento_bancario = M.sequencial_movimento\n"
                               "   AND C.id_credito_indefinido = :id_credito_indefinido");
+    // the totals under each tab, as money
+    const auto formato = [](const char* mascara) {
+        return [mascara](db::TDataSet& d) { d.FieldByName("VALOR_TOTAL").SetDisplayFormat(mascara); };
+    };
+    Q_Total->AfterOpen = formato("##,###,##0.00");
+    Q_Total_Cheque->AfterOpen = formato("##,###,##0.00");
+    Q_Total_Devolucao->AfterOpen = formato(",0.00");
     ds_Total = std::make_unique<db::TDataSource>(Q_Total.get());
     ds_Total_Cheque = std::make_unique<db::TDataSource>(Q_Total_Cheque.get());
     DS_Total_Devolucao = std::make_unique<db::TDataSource>(Q_Total_Devolucao.get());
@@ -120,6 +129,24 @@ void TF_Identificacao_Credito_Detalhe::CriaCabecalho() {
     DbCliente = &Campo<ui::TDBEdit>(*this, pnlCliente, "DbCliente", "CODIGO_CLIENTE");
     b_PesquisaCliente = &Controle<ui::TSpeedButton>(*this, pnlCliente, "b_PesquisaCliente");
     DBTextCliente = &Campo<ui::TDBText>(*this, pnlCliente, "DBTextCliente", "RAZAO_SOCIAL_CLIENTE");
+    auto rotulo = [this](const char* nome) -> ui::TLabel& { return *static_cast<ui::TLabel*>(FindComponent(nome)); };
+    ui::TFormLines cabecalho(*this, *this);
+    cabecalho.Line()
+        .Field("Histórico", *DBEdit4, {b_Historico, DBText8})
+        .Field("Espécie", *DBEdit1, {b_Especie});
+    cabecalho.Line()
+        .Field("Valor", *DBEdit8)
+        .Field("Tipo Baixa", *DBEdit3, {b_tipo_baixa, DBText1});
+    cabecalho.Line()
+        .Field("Data", *RaruzoDBDateTimeEdit3)
+        .Field("Documento", *DBEdit2)
+        .Caption("Conta", *DBTextConta, {DBTextNomeConta})
+        .Put(rotulo("Label20"), {lValorPendente});
+    cabecalho.Line().Put(*Panel9);
+    RaruzoDBRadioGroup1->SetCaption("Tipo");
+    ui::TFormLines(*this, *Panel9).Put(*RaruzoDBRadioGroup1).Put(*PnlDataAlteracao).Put(*pnlCliente);
+    ui::TFormLines(*this, *PnlDataAlteracao).Field(rotulo("Label21"), *edtDataAlteracaoTipo);
+    ui::TFormLines(*this, *pnlCliente).Field("Cliente", *DbCliente, {b_PesquisaCliente, DBTextCliente});
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{
              RaruzoDBRadioGroup1, edtDataAlteracaoTipo, DbCliente, DBEdit4, DBEdit1, DBEdit8, DBEdit3,
              RaruzoDBDateTimeEdit3, DBEdit2})

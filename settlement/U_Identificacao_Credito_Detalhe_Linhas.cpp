@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Layout.h"
 #include "settlement/Controles.h"
 #include "settlement/PainelIdentificacao.h"
 #include "settlement/U_Identificacao_Credito.h"
@@ -219,6 +220,17 @@ void TF_Identificacao_Credito_Detalhe::CriaTitulos() {
     DBText2 = &Controle<ui::TDBText>(*this, TabSheet1, "DBText2");
     DBText2->SetDataField("VALOR_TOTAL");
     DBText2->SetDataSource(ds_Total.get());
+    {
+        ui::TFormLines linhas(*this, *TabSheet1);
+        linhas.Line()
+            .Field("Critério", *ComboBox1)
+            .Field("Pesquisa", *edPesquisa, {b_titulos})
+            .Put(*b_baixar)
+            .Put(*b_baixardetalhe)
+            .Field(*static_cast<ui::TLabel*>(FindComponent("Label30")), *cxDateEdit1);
+        linhas.Line().Put(*DBGrid1);
+        linhas.Line().Put(*b_modifica).Put(*b_exclui).Caption("Total", *DBText2);
+    }
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{ComboBox1, edPesquisa, cxDateEdit1})
         c->SetTabStop(true);
     const auto habilita = [this] {
@@ -772,6 +784,19 @@ void TF_Identificacao_Credito_Detalhe::CriaCheques() {
     DBText9 = &Controle<ui::TDBText>(*this, TabSheet2, "DBText9");
     DBText9->SetDataField("VALOR_TOTAL");
     DBText9->SetDataSource(ds_Total_Cheque.get());
+    {
+        ui::TFormLines linhas(*this, *TabSheet2);
+        linhas.Line().Field("Critério", *ComboBox2).Field("Pesquisa", *ePesqCheque);
+        linhas.Line()
+            .Field("Banco", *edBanco)
+            .Field("Agência", *edAgencia)
+            .Field("Conta", *edConta, {b_Cheque})
+            .Put(*b_baixarCh)
+            .Put(*b_baixardetalheCh)
+            .Field("Data Identificação", *cxDateEdit2);
+        linhas.Line().Put(*gCheque);
+        linhas.Line().Put(*b_ModificaCh).Put(*b_ExcluiCh).Caption("Total", *DBText9);
+    }
     for (ui::TWinControl* c :
          std::initializer_list<ui::TWinControl*>{ComboBox2, ePesqCheque, edBanco, edAgencia, edConta, cxDateEdit2})
         c->SetTabStop(true);

@@ -2,6 +2,7 @@
 
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/EditorHelpers.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -56,7 +57,8 @@ TF_Liquidacao_Titulo_Detalhe& Editor() {
 TF_Liquidacao_Titulo_Modifica::TF_Liquidacao_Titulo_Modifica() {
     SetCaption("Detalhes Liquidação Título");
     DBText1 = &Controle<ui::TDBText>(*this, this, "DBText1", "CODIGO_ESPECIE");
-    ui::CreateControl<ui::TLabel>(*this, "LabelTraco", this).SetCaption("-");
+    ui::TLabel& traco = ui::CreateControl<ui::TLabel>(*this, "LabelTraco", this);
+    traco.SetCaption("-");
     DBText2 = &Controle<ui::TDBText>(*this, this, "DBText2", "NUMERO_TITULO");
     DBText3 = &Controle<ui::TDBText>(*this, this, "DBText3", "DATA_VENCIMENTO");
     DBText4 = &Controle<ui::TDBText>(*this, this, "DBText4", "VALOR");
@@ -100,6 +102,20 @@ TF_Liquidacao_Titulo_Modifica::TF_Liquidacao_Titulo_Modifica() {
     Edit1 = &Controle<ui::TEdit>(*this, panelCriterio, "Edit1");
     Edit1->OnExit = [this](ui::TObject*) { Edit1Exit(); };
     Edit1->OnKeyPress = [this](ui::TObject*, char32_t& k) { Edit1KeyPress(k); };
+    ui::TFormLines(*this, *panelCriterio).Field("Pesquisar por", *ComboBox1).Field("Chave ou Número", *Edit1);
+    ui::TFormLines linhas(*this, *this);
+    linhas.Line().Put(*panelCriterio);
+    linhas.Line()
+        .Caption("Título", *DBText1, {&traco, DBText2})
+        .Caption("Vencimento", *DBText3)
+        .Caption("Valor", *DBText4)
+        .Caption("Valor Aberto", *DBText5);
+    linhas.Line().Put(*Radio_Bruto).Field("Valor Bruto", *DBEdit1).Put(*Radio_Liquido).Field("Valor Líquido", *DBEdit6);
+    forms::LayAdditionsAndDiscounts(linhas, {{DBEdit7, DBEdit11, b_ca1, DBText6},
+                                             {DBEdit8, DBEdit12, b_ca2, DBText7},
+                                             {DBEdit9, DBEdit13, b_cd1, DBText8},
+                                             {DBEdit10, DBEdit14, b_cd2, DBText9}});
+    linhas.Line().Put(*Label1, {Label2}).Put(*Label45, {Label3});
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{
              ComboBox1, Edit1, DBEdit1, DBEdit6, DBEdit7, DBEdit11, DBEdit8, DBEdit12, DBEdit9, DBEdit13, DBEdit10,
              DBEdit14})

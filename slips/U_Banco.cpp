@@ -560,6 +560,13 @@ void TF_Banco_Detalhe::FormCreate(ui::TObject* Sender) {
 
 double TF_Banco_Detalhe::CodigoBancoAtual() const { return MainTable->FieldByName("CODIGO_BANCO").AsFloat(); }
 
+bool TF_Banco_Detalhe::AbertaNoBancoAtual(db::TQuery& Q) const {
+    // a new bank's page opened its lists on no code at all
+    const rtl::Variant aberta = Q.ParamByName("codigo_banco").Value();
+    const rtl::Variant atual = MainTable->FieldByName("CODIGO_BANCO").Value();
+    return Q.Active() && !aberta.IsNull() && !atual.IsNull() && aberta.AsFloat() == atual.AsFloat();
+}
+
 void TF_Banco_Detalhe::AbreDetalhes() {
     const rtl::Variant codigo = MainTable->FieldByName("CODIGO_BANCO").Value();
     for (db::TQuery* q : {Q_TipoCodBar.get(), Q_ProdutoFinanceiro.get(), Q_HistConcBanco.get()}) {
@@ -655,8 +662,7 @@ void TF_Banco_Detalhe::GravaEEdita() {
 void TF_Banco_Detalhe::B_AdicionaTipoClick(ui::TObject*) {
     if (!B_AdicionaTipo->Enabled() || !B_AdicionaTipo->Visible()) return;
     GravaEEdita();
-    if (!Q_TipoCodBar->Active() || Q_TipoCodBar->ParamByName("codigo_banco").Value().AsFloat() != CodigoBancoAtual())
-        AbreDetalhes();
+    if (!AbertaNoBancoAtual(*Q_TipoCodBar)) AbreDetalhes();
     F_TipoCodBar->NovoRegistro(*Q_TipoCodBar);
 }
 
@@ -736,9 +742,7 @@ void TF_Banco_Detalhe::Q_TipoCodBarBeforePost(db::TDataSet& DataSet) {
 
 void TF_Banco_Detalhe::B_AdicionaExtratoClick(ui::TObject*) {
     GravaEEdita();
-    if (!Q_HistConcBanco->Active() ||
-        Q_HistConcBanco->ParamByName("codigo_banco").Value().AsFloat() != CodigoBancoAtual())
-        AbreDetalhes();
+    if (!AbertaNoBancoAtual(*Q_HistConcBanco)) AbreDetalhes();
     F_Banco_Detalhe_Extrato_Bancario->NovoRegistro(*Q_HistConcBanco);
 }
 
@@ -780,9 +784,7 @@ void TF_Banco_Detalhe::B_AdicionaProdutoClick(ui::TObject*) {
         "                    WHERE bp.id_produto_financeiro = p.id_produto_financeiro\n"
         "                      AND bp.codigo_banco = " + codigo + ")",
         1, 2, 3, pgWordSearch, "");
-    if (!Q_ProdutoFinanceiro->Active() ||
-        Q_ProdutoFinanceiro->ParamByName("codigo_banco").Value().AsFloat() != CodigoBancoAtual())
-        AbreDetalhes();
+    if (!AbertaNoBancoAtual(*Q_ProdutoFinanceiro)) AbreDetalhes();
     Q_ProdutoFinanceiro->Insert();
     if (produto.IsNull()) {
         Q_ProdutoFinanceiro->Cancel();

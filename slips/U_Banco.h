@@ -205,6 +205,8 @@ private:
     // (back) into editing.
     void GravaEEdita();
     double CodigoBancoAtual() const;
+    // Whether a list of the bank's pages is open on the bank being edited.
+    bool AbertaNoBancoAtual(db::TQuery& Q) const;
     db::TDataSource* fonte_ = nullptr;
     // The type whose field rows go with its deletion (inside its transaction).
     rtl::Variant tipoComCampos_;

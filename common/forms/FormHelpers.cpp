@@ -181,4 +181,15 @@ std::vector<std::string> FieldNames(const db::TDataSet& dataSet) {
     return names;
 }
 
+void LayAdditionsAndDiscounts(ui::TFormLines& lines, const TAmountWithAccount (&rows)[4]) {
+    static const char* const captions[4][2] = {{"Acréscimo 1", "Conta Acréscimo 1"},
+                                               {"Acréscimo 2", "Conta Acréscimo 2"},
+                                               {"Desconto 1", "Conta Desconto 1"},
+                                               {"Desconto 2", "Conta Desconto 2"}};
+    for (int i = 0; i < 4; ++i)
+        lines.Line()
+            .Field(captions[i][0], *rows[i].amount)
+            .Field(captions[i][1], *rows[i].account, {rows[i].search, rows[i].name});
+}
+
 }  // namespace forms

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -25,6 +26,16 @@ struct TToolBarFrame {
     ui::TToolBar* ToolBar1 = nullptr;
     ui::TBevel* Bevel_Panel = nullptr;
 };
+// The payment and settlement lines' two additions and two discounts: one
+// line each, the amount and then its account's edit, search button and name.
+struct TAmountWithAccount {
+    ui::TWinControl* amount;
+    ui::TWinControl* account;
+    ui::TControl* search;
+    ui::TControl* name;
+};
+void LayAdditionsAndDiscounts(ui::TFormLines& lines, const TAmountWithAccount (&rows)[4]);
+
 TToolBarFrame CreateToolBarFrame(ui::TCustomForm& form, int buttonWidth = 70, int buttonHeight = 26);
 ui::TSpeedButton& AddToolButton(ui::TCustomForm& form, ui::TToolBar& bar, const std::string& name,
                                 const std::string& caption, const std::string& hint);

@@ -14,14 +14,15 @@ namespace {
 constexpr int ViewportWidth = 800;
 
 // The print dialog over laid-out pages: the printer, or a PDF file when the
-// report allows it and the user named one (its folder made when missing).
-// False when nothing was printed or saved.
+// user named one (its folder made when missing); a report that names its own
+// file offers that name. False when nothing was printed or saved.
 bool Imprime(const print::TPreviewModel& model, bool permiteArquivo, const std::string& arquivo) {
     if (model.PageCount() == 0) return false;
     ui::TPrintDialog dialogo;
     dialogo.FromPage = 1;
     dialogo.ToPage = model.PageCount();
-    dialogo.AllowPrintToFile = permiteArquivo;
+    // a machine without a printer still keeps the report, as a PDF
+    dialogo.AllowPrintToFile = true;
     dialogo.FileName = permiteArquivo ? print::ExpandReportFileName(arquivo) : "";
     if (!dialogo.Execute()) return false;
     const int first = model.ClampPage(dialogo.FromPage > 0 ? dialogo.FromPage : 1);

@@ -619,6 +619,8 @@ void TContainersOrdemVenda::Q_ContainerAfterInsert() {
     db::TDataSet& d = *Q_Container;
     d.FieldByName("ID_CONTAINER").SetAsFloat(ProximoSequencial("KORVA_VEN.SQ_CONTAINER"));
     d.FieldByName("ID_INVOICE").SetValue(IdInvoice());
+    // the invoice's transport mode, as a container read with its invoice carries it
+    d.FieldByName("MODO_TRANSPORTE").SetValue(ModoTransporte());
     for (const char* f : {"VALOR_TAXA_CAMBIO", "VALOR_PREVISTO", "VALOR_ADIANTAMENTO", "INICIOU_EXPEDICAO"})
         d.FieldByName(f).SetAsFloat(0);
     d.FieldByName("TIPO_ESTUFAGEM").SetAsString("L");

@@ -81,6 +81,8 @@ public:
     std::function<bool()> OrdemEditando = [] { return false; };
     std::function<void()> GravaOrdemVenda = [] {};
     std::function<rtl::Variant()> IdInvoice = [] { return rtl::Variant(); };
+    // The current invoice's transport mode ('M', 'A', 'R'), as it stands in the editor.
+    std::function<rtl::Variant()> ModoTransporte = [] { return rtl::Variant(); };
     std::function<void()> RecalculaTotalInvoice = [] {};
     std::function<void(db::TDataSet&)> ValidaCambio = [](db::TDataSet&) {};
     // A column of the company's export parameters; Empty when the company has none.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "common/forms/C_PesquisaGlobal5.h"
 #include "common/forms/EditorHelpers.h"
@@ -26,6 +28,7 @@
 #include "exportorders/products/U_OrdemVendaExportacaoProdutos.h"
 #include "exportorders/purchaseorders/U_OrdemVendaExportacaoOrdemCompra.h"
 #include "finplug/frame/LibraryFrame.h"
+#include "platform/ui/Layout.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -246,6 +249,18 @@ void TF_OrdemVendaExportacaoDetalhe::CriaCabecalho() {
     dbIntegracao = texto(&cab, "dbIntegracao", DS_Integracao_OSGT.get(), "STATUS_INTEGRACAO");
     rotulo(&cab, "lblOperacao", "Operação");
     dbOperacao = texto(&cab, "dbOperacao", DS_Integracao_OSGT.get(), "TIPO_TRANSACAO");
+    auto legendaDe = [this](const char* nome) -> ui::TLabel& { return *static_cast<ui::TLabel*>(FindComponent(nome)); };
+    ui::TFormLines cabecalho(*this, cab);
+    cabecalho.Line()
+        .Put(legendaDe("lblEmpresa"), {dbEmpresa})
+        .Put(legendaDe("lblOrdemVenda"), {dbOrdemVenda})
+        .Field(legendaDe("lblDescricao"), *DBEdit1)
+        .Put(legendaDe("lblUsuario"), {dbUsuario});
+    cabecalho.Line()
+        .Put(*rgCategoria)
+        .Put(*pnlTipo)
+        .Put(legendaDe("lblIntegracao"), {dbIntegracao})
+        .Put(legendaDe("lblOperacao"), {dbOperacao});
 
     PageControl1 = &ui::CreateControl<ui::TPageControl>(*this, "PageControl1", this);
     auto aba = [&](ui::TPageControl* pc, const char* nome, const char* caption) {
@@ -385,52 +400,80 @@ void TF_OrdemVendaExportacaoDetalhe::CriaProducao() {
 void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     db::TDataSource* ds = Lista.DS_MainTable.get();
     TabDados->OnShow = [this](ui::TObject* s) { TabDadosShow(s); };
-    auto rotulo = [&](ui::TWinControl* pai, const std::string& nome, const std::string& texto) {
-        ui::CreateControl<ui::TLabel>(*this, nome, pai).SetCaption(texto);
+    // Each page's lines: a labelled field starts a line, its buttons and
+    // name text stand beside it; a lone caption names the next field.
+    std::map<ui::TWinControl*, std::unique_ptr<ui::TFormLines>> linhas;
+    std::map<ui::TWinControl*, ui::TLabel*> legenda;
+    auto linha = [&](ui::TWinControl* pai) -> ui::TFormLines& {
+        auto& l = linhas[pai];
+        if (!l) l = std::make_unique<ui::TFormLines>(*this, *pai);
+        return *l;
     };
-    auto edit = [&](ui::TWinControl* pai, const char* nome, const char* caption, const char* campo) {
+    auto rotulo = [&](ui::TWinControl* pai, const std::string& nome, const std::string& texto) {
+        ui::TLabel& l = ui::CreateControl<ui::TLabel>(*this, nome, pai);
+        l.SetCaption(texto);
+        legenda[pai] = &l;
+    };
+    auto campo = [&](ui::TWinControl* pai, ui::TWinControl& c) {
+        ui::TLabel* l = legenda[pai];
+        legenda[pai] = nullptr;
+        if (l) linha(pai).Line().Field(*l, c);
+        else linha(pai).Beside(c);
+    };
+    auto edit = [&](ui::TWinControl* pai, const char* nome, const char* caption, const char* campoDados) {
         if (caption) rotulo(pai, std::string("lbl_") + nome, caption);
         auto& e = ui::CreateControl<ui::TDBEdit>(*this, nome, pai);
         e.SetDataSource(ds);
-        e.SetDataField(campo);
+        e.SetDataField(campoDados);
         e.SetTabStop(true);
+        campo(pai, e);
         return &e;
     };
-    auto memo = [&](ui::TWinControl* pai, const char* nome, const char* caption, const char* campo) {
+    auto memo = [&](ui::TWinControl* pai, const char* nome, const char* caption, const char* campoDados) {
         if (caption) rotulo(pai, std::string("lbl_") + nome, caption);
         auto& m = ui::CreateControl<ui::TDBMemo>(*this, nome, pai);
         m.SetDataSource(ds);
-        m.SetDataField(campo);
+        m.SetDataField(campoDados);
         m.SetTabStop(true);
+        campo(pai, m);
         return &m;
     };
     auto botao = [&](ui::TWinControl* pai, const char* nome, const char* hint) {
         auto& b = ui::CreateControl<ui::TSpeedButton>(*this, nome, pai);
         b.SetHint(hint);
+        linha(pai).Beside(b);
         return &b;
     };
-    auto nome = [&](ui::TWinControl* pai, const char* campo) {
-        auto& t = ui::CreateControl<ui::TDBText>(*this, std::string("dbt_") + campo, pai);
+    auto nome = [&](ui::TWinControl* pai, const char* campoDados) {
+        auto& t = ui::CreateControl<ui::TDBText>(*this, std::string("dbt_") + campoDados, pai);
         t.SetDataSource(ds);
-        t.SetDataField(campo);
+        t.SetDataField(campoDados);
+        if (ui::TLabel* l = legenda[pai]) {
+            legenda[pai] = nullptr;
+            linha(pai).Line().Put(*l, {&t});
+        } else {
+            linha(pai).Beside(t);
+        }
     };
     auto radio = [&](ui::TWinControl* pai, const char* nome, const char* caption, const char* itens, const char* valores,
-                     const char* campo) {
+                     const char* campoDados) {
         auto& r = ui::CreateControl<ui::TDBRadioGroup>(*this, nome, pai);
         r.SetCaption(caption);
         r.Items().SetText(itens);
         r.Values.SetText(valores);
         r.SetDataSource(ds);
-        r.SetDataField(campo);
+        r.SetDataField(campoDados);
+        linha(pai).Line().Put(r);
         return &r;
     };
-    auto semanas = [&](ui::TWinControl* pai, const char* nome, const char* campo) {
+    auto semanas = [&](ui::TWinControl* pai, const char* nome, const char* campoDados) {
         auto& c = ui::CreateControl<ui::TDBLookupComboBox>(*this, nome, pai);
         c.SetDataSource(ds);
-        c.SetDataField(campo);
+        c.SetDataField(campoDados);
         c.ListSource = Lista.dsSemanas.get();
         c.KeyField = "NUMERO_SEMANA";
         c.ListField = "SEMANA";
+        campo(pai, c);
         return &c;
     };
     ui::TWinControl* top = TabDados;
@@ -458,6 +501,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     dbTipoExportacao->ListSource = DS_TipoExportacao.get();
     dbTipoExportacao->KeyField = "COD_TP_EXPORTACAO";
     dbTipoExportacao->ListField = "DESC_TP_EXPORTACAO";
+    campo(top, *dbTipoExportacao);
 
     ui::TWinControl* neg = tabNegociacao;
     DBEdit14 = edit(neg, "DBEdit14", "Despachante Padrão", "CODIGO_DESPACHANTE");
@@ -483,6 +527,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     nome(neg, "NOME_COMPRADOR");
     gbComissao = &ui::CreateControl<ui::TGroupBox>(*this, "gbComissao", neg);
     gbComissao->SetCaption("Comissão");
+    linha(neg).Line().Put(*gbComissao);
     DBEdit12 = edit(gbComissao, "DBEdit12", "Agente", "CODIGO_AGENTE");
     b_agente = botao(gbComissao, "b_agente", "Pesquisa Agente");
     nome(gbComissao, "RAZAO_SOCIAL_AGENTE");
@@ -507,6 +552,8 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
         auto& t = ui::CreateControl<ui::TDBText>(*this, "dbtBrand", con);
         t.SetDataSource(Lista.DS_Empresa.get());
         t.SetDataField("NOME_FANTASIA");
+        linha(con).Line().Put(*legenda[con], {&t});
+        legenda[con] = nullptr;
     }
     edtValidity = edit(con, "edtValidity", "Validity", "VALIDITY");
     edtTemperature = edit(con, "edtTemperature", "Temperature", "TEMPERATURE");
@@ -515,10 +562,13 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     edtObservacaoCondicao = edit(con, "edtObservacaoCondicao", "Observação", "OBSERVACAO_CONDICAO");
     rotulo(con, "lblShipmentsDate", "Shipments Date");
     cmbShipSemanaInicial = semanas(con, "cmbShipSemanaInicial", "SHIP_SEMANA_INICIO");
+    legenda[con] = nullptr;
     edtShipAnoInicial = edit(con, "edtShipAnoInicial", nullptr, "SHIP_ANO_INICIO");
+    linha(con).Field("Ano", *edtShipAnoInicial);
     rotulo(con, "lblShipmentsDateFinish", "Shipments Date Finish");
     cmbShipSemanaFinal = semanas(con, "cmbShipSemanaFinal", "SHIP_SEMANA_FINAL");
     edtShipSemanaFinal = edit(con, "edtShipSemanaFinal", nullptr, "SHIP_ANO_FINAL");
+    linha(con).Field("Ano", *edtShipSemanaFinal);
     for (ui::TDBEdit* ano : {edtShipAnoInicial, edtShipSemanaFinal}) {
         // a year from 2003 to 2100, or empty
         ano->OnExit = [this, ano](ui::TObject*) {
@@ -535,6 +585,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     {
         auto& g = ui::CreateControl<ui::TGroupBox>(*this, "gbIncoterms", con);
         g.SetCaption("Incoterms");
+        linha(con).Line().Put(g);
         DBEdit8 = edit(&g, "DBEdit8", "Código", "CODIGO_INCOTERMS");
         b_incoterms = botao(&g, "b_incoterms", "Pesquisa Incoterms");
         nome(&g, "DESCRICAO_INCOTERMS");
@@ -545,7 +596,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     DBEdit16 = edit(ban, "DBEdit16", "Banco Beneficiário", "CODIGO_BANCO");
     b_banco = botao(ban, "b_banco", "Pesquisa Banco");
     nome(ban, "NOME_BANCO");
-    DBMemo6 = memo(ban, "DBMemo6", nullptr, "BANCO_BRASIL");
+    DBMemo6 = memo(ban, "DBMemo6", "Banco no Brasil", "BANCO_BRASIL");
     SpeedButton13 = botao(ban, "SpeedButton13", "Pesquisa Observação");
     DBMemo3 = memo(ban, "DBMemo3", "Banco do Cliente", "BANCO_EXTERIOR");
     btnBancoCliente = botao(ban, "btnBancoCliente", "Pesquisa Observação");
@@ -553,6 +604,7 @@ void TF_OrdemVendaExportacaoDetalhe::CriaVenda() {
     SpeedButton14 = botao(ban, "SpeedButton14", "Pesquisa Observação");
     btnObservacoesBanco = botao(ban, "btnObservacoesBanco", "Observações Banco");
     btnObservacoesBanco->SetCaption("Observações Banco");
+    linha(ban).Line().Put(*btnObservacoesBanco);
 
     ui::TWinControl* exi = tabExigencias;
     ckbPossuiExigencias = &ui::CreateControl<ui::TDBCheckBox>(*this, "ckbPossuiExigencias", exi);
@@ -1547,6 +1599,10 @@ void TF_OrdemVendaExportacaoDetalhe::CriaInvoices() {
     Containers->GravaOrdemVenda = [this] { GravaEmEdicao(); };
     Containers->IdInvoice = [this] {
         return Q_Invoice->Active() && !Q_Invoice->IsEmpty() ? Q_Invoice->FieldByName("ID_INVOICE").AsVariant()
+                                                             : rtl::Variant::Null();
+    };
+    Containers->ModoTransporte = [this] {
+        return Q_Invoice->Active() && !Q_Invoice->IsEmpty() ? Q_Invoice->FieldByName("MODO_TRANSPORTE").AsVariant()
                                                              : rtl::Variant::Null();
     };
     Containers->RecalculaTotalInvoice = [this] { RecalculaTotalInvoice(); };

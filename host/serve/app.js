@@ -277,6 +277,16 @@ function drawForm(tab, form, isActive) {
   // A form that carries its size keeps its width (never past the page's).
   if (form.width > 0) box.style.width = form.width + 'px';
   const body = el('div', { class: 'client' });
+  form.names = new Set();
+  form.labelled = new Set();
+  const walk = (list) => {
+    for (const c of list || []) {
+      form.names.add(c.name);
+      if (c.kind === 'label' && c.for) form.labelled.add(c.for);
+      walk(c.children);
+    }
+  };
+  walk(form.controls);
   drawChildren(tab, form, form.controls || [], body);
   box.append(body);
   if (form.document) {
@@ -289,8 +299,48 @@ function drawForm(tab, form, isActive) {
   return box;
 }
 
+// The id a control's element takes, for the label that names it.
+function controlId(tab, form, name) {
+  return tab.key + '-' + form.name + '-' + name;
+}
+
+// Controls the screen laid on lines: each line a row that wraps, each label
+// with its control and what stands beside it as one piece that never splits
+// from its label.
+function drawLines(tab, form, controls) {
+  const box = el('div', { class: 'lines' });
+  let line = null;
+  let number = null;
+  const pieces = new Map();
+  const sorted = [...controls].sort((a, b) => a.line - b.line || a.order - b.order);
+  for (const c of sorted) {
+    // A label whose control is hidden goes with it.
+    if (c.kind === 'label' && c.for && !form.names.has(c.for)) continue;
+    const node = drawControl(tab, form, c);
+    if (!node) continue;
+    if (c.line !== number) {
+      number = c.line;
+      line = el('div', { class: 'line', 'data-line': number });
+      box.append(line);
+      pieces.clear();
+    }
+    const key = c.beside || c.name;
+    let piece = pieces.get(key);
+    if (!piece) {
+      piece = el('div', { class: 'piece', 'data-piece': key });
+      pieces.set(key, piece);
+      line.append(piece);
+    }
+    if (c.align === 'client' || c.kind === 'grid' || c.kind === 'gridsuite') piece.classList.add('wide');
+    piece.append(node);
+  }
+  return box;
+}
+
 // Controls aligned to the edges stack around the ones that fill or flow.
-function drawChildren(tab, form, controls, into) {
+function drawChildren(tab, form, all, into) {
+  const lined = all.filter((c) => c.line > 0);
+  const controls = all.filter((c) => !(c.line > 0));
   // Where every control not aligned to an edge carries its place and size,
   // they stand where the screen put them; else they flow in their order.
   const placed = controls.filter((c) => c.align === 'none' || !c.align);
@@ -320,7 +370,8 @@ function drawChildren(tab, form, controls, into) {
       flow.append(node);
     } else flow.append(node);
   }
-  into.append(flow);
+  if (lined.length) into.append(drawLines(tab, form, lined));
+  if (flow.childNodes.length || !lined.length) into.append(flow);
   for (const b of bottom) into.append(b);
 }
 
@@ -354,19 +405,26 @@ function drawControl(tab, form, c) {
   const disabled = !c.enabled;
   let node;
   const commit = (value) => send(tab, 'set ' + c.name + ' ' + quote(value));
-  if (kind === 'label') {
+  const id = controlId(tab, form, c.name);
+  // A control a label names takes that label's text as its name, else its own.
+  const named = form.labelled.has(c.name) ? null : c.name;
+  if (kind === 'label' && c.for) {
+    node = el('label', { class: 'label', for: controlId(tab, form, c.for) }, caption(c.caption || c.text || ''));
+  } else if (kind === 'label') {
     node = el('span', { class: 'label' }, caption(c.caption || c.text || ''));
   } else if (kind === 'edit' || kind === 'date' || kind === 'number') {
     const input = el('input', {
       type: c.password ? 'password' : 'text', class: 'edit ' + kind, disabled,
       readonly: c.readOnly, placeholder: c.mask ? c.mask.split(';')[0] : (c.password ? (c.text || '') : null),
-      value: c.password ? '' : (c.text || ''), 'aria-label': c.name,
+      value: c.password ? '' : (c.text || ''), 'aria-label': named, id,
     });
     input.dataset.original = input.value;
+    // a read-only box shows a name or a sum: as wide as its text, never cut
+    if (c.readOnly && (c.text || '').length > 12) input.style.width = Math.min(c.text.length + 2, 64) + 'ch';
     input.addEventListener('change', () => { if (input.value !== input.dataset.original) commit(input.value); });
     node = input;
   } else if (kind === 'memo') {
-    const area = el('textarea', { class: 'memo', disabled, readonly: c.readOnly, 'aria-label': c.name });
+    const area = el('textarea', { class: 'memo', disabled, readonly: c.readOnly, 'aria-label': named, id });
     area.value = c.text || '';
     area.addEventListener('change', () => commit(area.value));
     node = area;
@@ -374,7 +432,7 @@ function drawControl(tab, form, c) {
     node = el('button', { type: 'button', class: 'button', disabled, onclick: () => send(tab, 'click ' + c.name) },
       caption(c.caption || c.hint || '…'));
   } else if (kind === 'check' || kind === 'radio') {
-    const input = el('input', { type: kind === 'check' ? 'checkbox' : 'radio', disabled });
+    const input = el('input', { type: kind === 'check' ? 'checkbox' : 'radio', disabled, id });
     input.checked = !!c.checked;
     input.addEventListener('click', (ev) => { ev.preventDefault(); send(tab, 'click ' + c.name); });
     node = el('label', { class: 'check' }, input, caption(c.caption || ''));
@@ -387,7 +445,7 @@ function drawControl(tab, form, c) {
       node.append(el('label', { class: 'check' }, input, caption(item)));
     });
   } else if (kind === 'combo' || kind === 'list') {
-    const select = el('select', { class: kind, disabled, size: kind === 'list' ? 6 : null, 'aria-label': c.name });
+    const select = el('select', { class: kind, disabled, size: kind === 'list' ? 6 : null, 'aria-label': named, id });
     if (c.itemIndex < 0 || c.itemIndex === undefined) select.append(el('option', { value: '', text: c.text || '' }));
     (c.items || []).forEach((item, i) => {
       const o = el('option', { value: String(i), text: item });
@@ -400,7 +458,7 @@ function drawControl(tab, form, c) {
     });
     node = select;
   } else if (kind === 'lookup') {
-    const select = el('select', { class: 'lookup', disabled, 'aria-label': c.name });
+    const select = el('select', { class: 'lookup', disabled, 'aria-label': named, id });
     select.append(el('option', { value: '', text: c.text || c.caption || '' }));
     (c.items || []).forEach((item, i) => select.append(el('option', { value: String(i + 1), text: item })));
     select.addEventListener('change', () => { if (select.value) send(tab, 'row ' + c.name + ' ' + select.value); });
@@ -690,7 +748,10 @@ function formKey(tab, ev) {
 function drawDialog(tab, d) {
   const box = el('div', { class: 'dialog ' + (d.icon || '').toLowerCase(), role: 'alertdialog', 'data-dialog': d.kind });
   box.append(el('div', { class: 'caption', text: d.caption || 'Korva' }));
-  box.append(el('div', { class: 'dialog-text', text: d.text || '' }));
+  const sign = { warning: '!', error: '×', information: 'i', confirmation: '?' }[(d.icon || '').toLowerCase()];
+  box.append(el('div', { class: 'dialog-text' },
+    sign ? el('span', { class: 'dialog-icon', 'aria-hidden': 'true', text: sign }) : null,
+    el('span', { class: 'dialog-message', text: d.text || '' })));
   const buttons = el('div', { class: 'dialog-buttons' });
   if (d.kind === 'message') {
     for (const b of d.buttons) {

@@ -142,7 +142,7 @@ TEST_F(ScreenTest, StatementOfAnOrderPrintsToAFile) {
                                       "\nclose OK\n");
     EXPECT_EQ(Erphost({"screen", "Ex_F_RExtratoOrdemVenda", "--plugin", "reportplug", "--modal", "--script", script}), 0)
         << err;
-    EXPECT_EQ(out, "modal: F_RExtratoOrdemVenda\nprint: [print] Print: Print (OK/Cancel)\nanswer: OK " + pdf +
+    EXPECT_EQ(out, "modal: F_RExtratoOrdemVenda\nprint: [print] Imprimir: Imprimir em (OK/Cancel)\nanswer: OK " + pdf +
                        "\nclosed: F_RExtratoOrdemVenda OK\n");
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
@@ -260,7 +260,7 @@ TEST_F(ScreenTest, PayableTitleOccurrencesAndAttachmentsThroughTheirScript) {
                                 std::string(KORVA_SOURCE_DIR) + "/payables/demo/ocorrencias_anexos.txt"});
     std::filesystem::current_path(antes);
     ASSERT_EQ(status, 0) << err << out;
-    EXPECT_NE(out.find("Error: Exclusão Não Permitida! As instruções"), std::string::npos) << out;
+    EXPECT_NE(out.find("Erro: Exclusão Não Permitida! As instruções"), std::string::npos) << out;
     EXPECT_NE(out.find("mObservacao TMemo Text=\"Fornecedor avisado da troca do número.\""), std::string::npos) << out;
     EXPECT_NE(out.find("DBEdit1 TDBEdit Text=\"AB-100A\" DataField=\"NUMERO_TITULO\""), std::string::npos) << out;
     EXPECT_NE(out.find("Current=\"1 | 80001 | DUP | AB-100 | "), std::string::npos) << out;
@@ -360,7 +360,7 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
                        std::string(KORVA_SOURCE_DIR) + "/payables/demo/gerar_parcelas_sem_valor.txt"}),
               0)
         << err << out;
-    EXPECT_NE(out.find("message: [Error] Error: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: [Error] Erro: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
     EXPECT_EQ(out.find("F_GerarParcelasContasPagar"), std::string::npos) << out;
     EXPECT_EQ(out.find("Parcelas geradas com sucesso"), std::string::npos) << out;
     auto n = connection->Prepare("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'NF-9002%'");
@@ -381,6 +381,21 @@ TEST_F(ScreenTest, ClosingThePayableListAfterTheOriginsPagesEndsNormally) {
         << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
     EXPECT_EQ(err.find("closed dataset"), std::string::npos) << err;
+}
+
+// A script that ends with the payable editor open over a title being typed:
+// the run says so and ends, the editor and the list freed without a word
+// about their datasets.
+TEST_F(ScreenTest, AScriptEndingWithThePayableEditorOpenEndsWithoutADatasetError) {
+    for (const char* passos : {"click B_Novo\nset DBEdit1 NF-9399\n", "click B_Altera\n"}) {
+        SCOPED_TRACE(passos);
+        EXPECT_EQ(Erphost({"screen", "ex_titulo_pagar", "--script", Script(passos)}), 1) << err << out;
+        EXPECT_NE(out.find("error: the script ended while the form F_Titulo_Pagar_Detalhe was open"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+        EXPECT_EQ((out + err).find("closed dataset"), std::string::npos) << out << err;
+    }
 }
 
 // The host's own process loads and unloads the plug-ins several times and goes

@@ -102,6 +102,14 @@ TEST_F(ChavePixTeste, LeavingTheKeyChecksItAndItauEmptiesItOnANewType) {
     EXPECT_TRUE(d.FieldByName("CHAVE_PIX").IsNull());
     EXPECT_EQ(memoItau.MaxLength(), 14);
     d.Cancel();
+    // the key type is chosen from its list on both pages, each entry storing its code
+    for (const char* nome : {"cxTipoChave", "cxDBRG_tipo_chave_pix"}) {
+        SCOPED_TRACE(nome);
+        auto& tipo = m.C<ui::TDBRadioGroup>(nome);
+        EXPECT_EQ(tipo.Items().CommaText(), "Telefone,E-mail,CPF/CNPJ,\"Chave Aleatória\"");
+        EXPECT_EQ(tipo.Values.CommaText(), "01,02,03,04");
+        EXPECT_EQ(tipo.DataField(), "TIPO_CHAVE");
+    }
 }
 
 }  // namespace

@@ -282,6 +282,7 @@ TEST_F(VinculosTeste, OriginItemsFollowTheAcademicSetting) {
         EXPECT_EQ(codigos, c.codigos);
         EXPECT_EQ(fechados, c.fechados);
         EXPECT_EQ(f.RG_Origem->Items().Count(), f.RG_Origem->Values.Count());
+        EXPECT_EQ(f.RG_Origem->Items()[0], "Notas de Entradas");
         Lista().Q_TituloPagar->Cancel();
     }
 }

@@ -842,7 +842,7 @@ void TDataSet::Post() {
     for (const auto& f : fields_)
         if (f->Required() && !f->ReadOnly() && !f->Calculated() && editBuffer_[f->slot_].IsNullOrEmpty())
             // the platform's own text, without the dataset's name
-            throw rtl::EDatabaseError("Field '" + f->DisplayLabel() + "' must have a value");
+            throw rtl::EDatabaseError("Campo '" + f->DisplayLabel() + "' deve ter um valor");
     TRecord& rec = *rows_[cur_];
     TUpdateKind kind = state_ == dsInsert ? ukInsert : ukModify;
     if (!cachedUpdates_) {

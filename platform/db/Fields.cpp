@@ -16,26 +16,26 @@ namespace db {
 namespace {
 
 [[noreturn]] void BadValue(const TField& f, const std::string& text, const char* what) {
-    throw rtl::EConvertError("'" + text + "' is not a valid " + what + " for field '" + f.FieldName() + "'");
+    throw rtl::EConvertError("'" + text + "' não é " + what + " para o campo '" + f.FieldName() + "'");
 }
 
 // The whole number a text holds (blanks around it allowed).
 int64_t WholeNumber(const TField& f, const rtl::Variant& v) {
     int64_t n;
-    if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(f, v.AsString(), "integer value");
+    if (!rtl::TryStrToInt(rtl::Trim(v.AsString()), n)) BadValue(f, v.AsString(), "um valor inteiro válido");
     return n;
 }
 
 // d rounded to a whole number; v is the value it came from (the field's own
 // when null), read for the error's text only.
 int64_t Rounded(const TField& f, double d, const rtl::Variant* v = nullptr) {
-    if (!(std::fabs(d) <= 9.2e18)) BadValue(f, (v ? *v : f.Value()).AsString(), "integer value");
+    if (!(std::fabs(d) <= 9.2e18)) BadValue(f, (v ? *v : f.Value()).AsString(), "um valor inteiro válido");
     return static_cast<int64_t>(std::nearbyint(d));  // the default rounding mode: half to even
 }
 
 // n (the number the field holds) as an Integer, whose range is 32 bits.
 int Narrowed(const TField& f, int64_t n) {
-    if (n < INT32_MIN || n > INT32_MAX) BadValue(f, f.Value().AsString(), "integer value");
+    if (n < INT32_MIN || n > INT32_MAX) BadValue(f, f.Value().AsString(), "um valor inteiro válido");
     return static_cast<int>(n);
 }
 
@@ -211,7 +211,7 @@ rtl::Variant TIntegerField::Coerce(const rtl::Variant& v) const {
     try {
         return rtl::Variant(v.AsInt64());
     } catch (const rtl::EConvertError&) {
-        BadValue(*this, v.AsString(), "integer value");
+        BadValue(*this, v.AsString(), "um valor inteiro válido");
     }
 }
 
@@ -219,13 +219,13 @@ rtl::Variant TFloatField::Coerce(const rtl::Variant& v) const {
     if (v.Type() == rtl::VarType::Double) return v;
     if (v.IsString()) {
         double d;
-        if (!rtl::TryStrToFloat(rtl::Trim(v.AsString()), d)) BadValue(*this, v.AsString(), "floating point value");
+        if (!rtl::TryStrToFloat(rtl::Trim(v.AsString()), d)) BadValue(*this, v.AsString(), "um valor de ponto flutuante válido");
         return rtl::Variant(d);
     }
     try {
         return rtl::Variant(v.AsFloat());
     } catch (const rtl::EConvertError&) {
-        BadValue(*this, v.AsString(), "floating point value");
+        BadValue(*this, v.AsString(), "um valor de ponto flutuante válido");
     }
 }
 
@@ -256,7 +256,7 @@ rtl::Variant TBooleanField::Coerce(const rtl::Variant& v) const {
     try {
         return rtl::Variant(v.AsBoolean());
     } catch (const rtl::EConvertError&) {
-        BadValue(*this, v.AsString(), "boolean value");
+        BadValue(*this, v.AsString(), "um valor lógico válido");
     }
 }
 
@@ -266,12 +266,12 @@ rtl::Variant TDateTimeField::Coerce(const rtl::Variant& v) const {
         rtl::TDateTime d;
         std::string text = rtl::Trim(v.AsString());
         if (rtl::TryStrToDate(text, d)) return rtl::Variant::FromDate(d);
-        BadValue(*this, v.AsString(), "date");
+        BadValue(*this, v.AsString(), "uma data válida");
     }
     try {
         return rtl::Variant::FromDate(v.AsDateTime());
     } catch (const rtl::EConvertError&) {
-        BadValue(*this, v.AsString(), "date");
+        BadValue(*this, v.AsString(), "uma data válida");
     }
 }
 

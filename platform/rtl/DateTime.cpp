@@ -384,13 +384,13 @@ bool TryStrToDate(const std::string& text, TDateTime& out) { return ParseDateTim
 
 TDateTime StrToDate(const std::string& text) {
     TDateTime out;
-    if (!ParseDateTime(text, out, true)) throw EConvertError("'" + text + "' is not a valid date");
+    if (!ParseDateTime(text, out, true)) throw EConvertError("'" + text + "' não é uma data válida");
     return out;
 }
 
 TDateTime StrToDateTime(const std::string& text) {
     TDateTime out;
-    if (!ParseDateTime(text, out, true)) throw EConvertError("'" + text + "' is not a valid date and time");
+    if (!ParseDateTime(text, out, true)) throw EConvertError("'" + text + "' não é uma data e hora válida");
     return out;
 }
 

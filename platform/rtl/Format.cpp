@@ -228,7 +228,7 @@ double StrToFloat(const std::string& text) { return StrToFloat(text, FormatSetti
 
 double StrToFloat(const std::string& text, const TFormatSettings& fs) {
     double v;
-    if (!TryStrToFloat(text, v, fs)) throw EConvertError("'" + text + "' is not a valid floating point value");
+    if (!TryStrToFloat(text, v, fs)) throw EConvertError("'" + text + "' não é um valor de ponto flutuante válido");
     return v;
 }
 
@@ -254,7 +254,7 @@ bool TryStrToInt(const std::string& text, int64_t& out) {
 
 int64_t StrToInt(const std::string& text) {
     int64_t v;
-    if (!TryStrToInt(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!TryStrToInt(text, v)) throw EConvertError("'" + text + "' não é um valor inteiro válido");
     return v;
 }
 

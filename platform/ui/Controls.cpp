@@ -30,6 +30,12 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     height_ = height;
 }
 
+void TControl::SetLayoutPlace(int line, int order, const std::string& beside) {
+    layoutLine_ = line;
+    layoutOrder_ = order;
+    layoutBeside_ = beside;
+}
+
 namespace {
 
 // A focused control (or its container) hidden or disabled lets the focus go

@@ -43,6 +43,14 @@ public:
     TAlign Align() const { return align_; }
     void SetAlign(TAlign a) { align_ = a; }
 
+    // Its place on the lines of its parent, for a page that lays lines out
+    // rather than pixels (Layout.h): line 0 is none; order on the line; the
+    // name of the control it stands with (a look-up's button, a name text).
+    int LayoutLine() const { return layoutLine_; }
+    int LayoutOrder() const { return layoutOrder_; }
+    const std::string& LayoutBeside() const { return layoutBeside_; }
+    void SetLayoutPlace(int line, int order, const std::string& beside = {});
+
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool v);
     void Show() { SetVisible(true); }
@@ -135,6 +143,8 @@ private:
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TAlign align_ = TAlign::alNone;
+    int layoutLine_ = 0, layoutOrder_ = 0;
+    std::string layoutBeside_;
     bool visible_ = true;
     bool enabled_ = true;
     bool showHint_ = false;

@@ -17,6 +17,18 @@ std::string MsgDlgTypeToText(TMsgDlgType type) {
     return "Message";
 }
 
+std::string MsgDlgCaption(TMsgDlgType type) {
+    // the captions of a Brazilian installation
+    switch (type) {
+        case TMsgDlgType::mtWarning: return "Aviso";
+        case TMsgDlgType::mtError: return "Erro";
+        case TMsgDlgType::mtInformation: return "Informação";
+        case TMsgDlgType::mtConfirmation: return "Confirmação";
+        case TMsgDlgType::mtCustom: break;
+    }
+    return Application().Title;
+}
+
 std::string DialogKindToText(TDialogKind kind) {
     switch (kind) {
         case TDialogKind::Message: return "message";
@@ -218,8 +230,7 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
     for (auto& [bit, result] : order)
         if (buttons & bit) offered.push_back(result);
     if (offered.empty()) offered.push_back(mrOk);
-    std::string caption = type == TMsgDlgType::mtCustom ? Application().Title : MsgDlgTypeToText(type);
-    return AskChecked(MessageRequest(text, caption, type, offered, offered.front()));
+    return AskChecked(MessageRequest(text, MsgDlgCaption(type), type, offered, offered.front()));
 }
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
@@ -267,7 +278,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool TPrintDialog::Execute() {
-    TDialogRequest r = OkCancelRequest(TDialogKind::Print, "Print", "Print");
+    TDialogRequest r = OkCancelRequest(TDialogKind::Print, "Imprimir", "Imprimir em");
     if (AllowPrintToFile) r.Value = FileName;
     TDialogAnswer a = AskUser(r);
     if (a.Result != mrOk) return false;

@@ -12,7 +12,10 @@
 namespace ui {
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-std::string MsgDlgTypeToText(TMsgDlgType type);  // "Warning", "Error", ...
+std::string MsgDlgTypeToText(TMsgDlgType type);  // "Warning", "Error", ...: the icon
+// The message box's caption as the installation shows it ("Aviso", "Erro",
+// "Informação", "Confirmação"; the application's title for a custom one).
+std::string MsgDlgCaption(TMsgDlgType type);
 
 enum TMsgDlgBtn : uint16_t {
     mbYes = 1 << 0, mbNo = 1 << 1, mbOK = 1 << 2, mbCancel = 1 << 3, mbAbort = 1 << 4,

@@ -45,8 +45,8 @@ public:
     TcxCustomEditProperties Properties;
 
     // For a value the user changed: runs OnValidate and raises its error
-    // text when it refuses ("Invalid input value. Use escape key to abandon
-    // changes" unless it says otherwise); the kept value is then accepted.
+    // text when it refuses ("Valor de entrada inválido. Use a tecla Esc para
+    // abandonar as alterações" unless it says otherwise); the kept value is then accepted.
     virtual void ValidateEdit();
     // Runs OnEditValueChanged for a value validated since the user changed it.
     void EditValueCommitted();

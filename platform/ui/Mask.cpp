@@ -141,7 +141,7 @@ bool MaskTextComplete(const TEditMaskSpec& spec, const std::string& maskedText) 
     return true;
 }
 
-const char* const kInvalidMaskInput = "Invalid input value. Use escape key to abandon changes";
+const char* const kInvalidMaskInput = "Valor de entrada inválido. Use a tecla Esc para abandonar as alterações";
 
 void BlankMaskSelection(const TEditMaskSpec& spec, std::string& text, int selStart, int selLength) {
     std::u32string t = rtl::ToUtf32(text);

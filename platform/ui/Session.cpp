@@ -343,6 +343,11 @@ struct TStateWriter {
         // A label stands beside the control it names.
         if (auto* label = dynamic_cast<const TLabel*>(&c); label && label->FocusControl())
             j["for"] = label->FocusControl()->Name();
+        if (c.LayoutLine() > 0) {
+            j["line"] = c.LayoutLine();
+            j["order"] = c.LayoutOrder();
+            if (!c.LayoutBeside().empty()) j["beside"] = c.LayoutBeside();
+        }
         if (auto* combo = dynamic_cast<const TCustomComboBox*>(&c)) {
             j["items"] = Items(combo->Items());
             j["itemIndex"] = combo->ItemIndex();

@@ -749,4 +749,16 @@ bool TTimer::SetProperty(std::string_view name, const std::string& value) {
     return true;
 }
 
+void TLabel::SetFocusControl(TWinControl* c) {
+    if (focusControl_ == c) return;
+    if (focusControl_) RemoveFreeNotification(focusControl_);
+    focusControl_ = c;
+    if (c) FreeNotification(c);
+}
+
+void TLabel::Notification(TComponent* component, TOperation operation) {
+    TGraphicControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == focusControl_) focusControl_ = nullptr;
+}
+
 }  // namespace ui

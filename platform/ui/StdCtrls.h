@@ -107,7 +107,7 @@ public:
     // The value: blanks as spaces, literals left out when the mask does not
     // save them (hides the control's Text, as the original does).
     std::string Text() const;
-    // Raises "Invalid input value. Use escape key to abandon changes" for a
+    // Raises "Valor de entrada inválido. Use a tecla Esc para abandonar as alterações" for a
     // changed value that does not fill the mask; the caret goes to the first blank.
     void ValidateEdit() override;
     void DoEnter() override;
@@ -178,12 +178,17 @@ public:
 
 class TLabel : public TGraphicControl {
 public:
+    // The control the label names: its accelerator focuses it, and the
+    // page draws the two as one labelled field.
     TWinControl* FocusControl() const { return focusControl_; }
-    void SetFocusControl(TWinControl* c) { focusControl_ = c; }
+    void SetFocusControl(TWinControl* c);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a) { alignment_ = a; }
     bool Transparent = true;
     bool WordWrap = false;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TWinControl* focusControl_ = nullptr;

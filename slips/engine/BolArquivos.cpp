@@ -62,10 +62,10 @@ int64_t Inteiro(const std::string& linha, int posicao, int tamanho) {
     const std::string texto = Campo(linha, posicao, tamanho);
     const std::string digitos = rtl::Trim(texto);
     if (digitos.empty() || digitos.size() > 18)
-        throw rtl::EConvertError("'" + texto + "' is not a valid integer value");
+        throw rtl::EConvertError("'" + texto + "' não é um valor inteiro válido");
     int64_t valor = 0;
     for (char c : digitos) {
-        if (c < '0' || c > '9') throw rtl::EConvertError("'" + texto + "' is not a valid integer value");
+        if (c < '0' || c > '9') throw rtl::EConvertError("'" + texto + "' não é um valor inteiro válido");
         valor = valor * 10 + (c - '0');
     }
     return valor;

@@ -139,6 +139,28 @@ TEST_F(BancoTest, NewBankGetsTheRegisterDefaultsAndAnInitialNumberOfAtLeastOne) 
     EXPECT_EQ(Conta("SELECT NUMERO_INICIAL_REMESSA_PAGFOR FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 999"), 1);
 }
 
+TEST_F(BancoTest, ABankJustCreatedTakesItsFirstBarCodeType) {
+    TF_Banco& lista = AbreLista();
+    script_.Modal("F_Banco_Detalhe", [&](TFormDriver& d) {
+        d.SetText("DBE_Codigo", "998");
+        d.Focus("DBE_HomePage");
+        d.SetText("DBE_Nome", "BANCO NOVO S.A.");
+        d.Select("PageControl1", "Tipos de Códigos de Barra");
+        // the bank is stored first, then its type is typed on it
+        script_.Modal("F_TipoCodBar", [](TFormDriver& t) {
+            t.SetText("dbDescricaoTipo", "BOLETO BANCO NOVO");
+            t.Click("B_Grava");
+        });
+        d.Click("B_AdicionaTipo");
+        d.Click("B_Sair");
+    });
+    TFormDriver(lista).Click("B_Novo");
+    script_.Verify();
+    EXPECT_EQ(Valor("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 998").AsString(), "BANCO NOVO S.A.");
+    EXPECT_EQ(Valor("SELECT DESCRICAO FROM KORVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 998").AsString(),
+              "BOLETO BANCO NOVO");
+}
+
 TEST_F(BancoTest, SlipHomologationLocksCodeNameAndCorrespondentBox) {
     struct Caso {
         const char* preparo;

@@ -200,6 +200,22 @@ TEST_F(RelatoriosTest, PdfExportAsksBeforeOverwriting) {
     script_.Verify();
 }
 
+TEST_F(RelatoriosTest, AnyReportPrintsToAPdfFileNamedInThePrintDialog) {
+    print::TDBPipeline pipeline(q_);
+    print::TReport relatorio;  // a report that names no file of its own
+    relatorio.DataPipeline = &pipeline;
+    relatorio.Detail.Add<print::TDBText>("T_Nome").DataField = "NOME";
+    ASSERT_FALSE(relatorio.AllowPrintToFile);
+    const std::string arquivo = (pasta_ / "saida" / "contrato.pdf").string();
+    script_.Print(true, arquivo);
+    EXPECT_TRUE(ImprimeRelatorio(relatorio));
+    script_.Verify();
+    std::ifstream in(arquivo);
+    std::string inicio(5, '\0');
+    in.read(inicio.data(), 5);
+    EXPECT_EQ(inicio, "%PDF-");
+}
+
 TEST_F(RelatoriosTest, SpreadsheetExportWritesTheFileAndOffersToOpenIt) {
     auto tela = ui::MakeOwned<TF_Print_Form5>("F_Print_Form5");
     std::string aberto;

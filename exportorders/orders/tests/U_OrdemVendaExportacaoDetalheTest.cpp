@@ -478,6 +478,8 @@ TEST_F(EditorOrdemVendaTeste, NewInvoiceContainerAndProductThroughTheScreens) {
         script_.Modal("F_OrdemVendaExportacaoDetalheContainer", [&](TFormDriver& c) {
             auto& e = static_cast<TF_OrdemVendaExportacaoDetalheContainer&>(c.Form());
             EXPECT_FALSE(e.edtArmazem->Enabled());  // a local container
+            // a new container of an air invoice names its freight so at once
+            EXPECT_EQ(e.lblFreteCompanhia->Caption(), "Frete Aéreo");
             c.SetText("edtNumeroContainer", "ABCU1234560");
             // "Inclui Item" stores the new container first, then opens the product editor
             script_.Modal("F_OrdemVendaExportacaoDetalheContainerProduto", [&](TFormDriver& p) {

@@ -218,6 +218,46 @@ class Page:
     def grid_texts(self, name):
         return [r.text for r in self.control(name).find_elements(By.CSS_SELECTOR, "tr[data-row]")]
 
+    def unlabelled(self):
+        """The controls of the active form a user types into or chooses in
+        that no visible label names, and the labels that overlap another
+        control of the form or stand cut past its right edge."""
+        return self.driver.execute_script("""
+            const form = document.querySelector('.tabpanel:not([hidden]) .form.active');
+            const shown = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };
+            const name = (e) => (e.closest('[data-name]') || e).getAttribute('data-name') || e.outerHTML.slice(0, 60);
+            const faults = [];
+            // what a user types into or chooses in: shown, enabled, writable
+            const fields = [...form.querySelectorAll('input, select, textarea')].filter(
+                (e) => e.type !== 'hidden' && shown(e) && !e.disabled && !e.readOnly && !e.closest('table.grid'));
+            for (const e of fields) {
+                const labels = [...(e.labels || [])].filter((l) => shown(l) && l.textContent.trim());
+                if (!labels.length) faults.push('no label: ' + name(e));
+            }
+            const edge = form.getBoundingClientRect().right + 1;
+            const labels = [...form.querySelectorAll('label.label')].filter(shown);
+            const boxes = [...labels, ...fields, ...form.querySelectorAll('button')].filter(shown);
+            for (const l of labels) {
+                const a = l.getBoundingClientRect();
+                if (a.right > edge) faults.push('cut: ' + l.textContent);
+                for (const o of boxes) {
+                    if (o === l || o.contains(l) || l.contains(o)) continue;
+                    const b = o.getBoundingClientRect();
+                    if (a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1)
+                        faults.push('overlap: ' + l.textContent + ' / ' + name(o));
+                }
+            }
+            return faults;""")
+
+    def labelled_at_widths(self, test, what):
+        """Every field labelled, nothing overlapping or cut, wide and narrow."""
+        for width in (1400, 760):
+            self.driver.set_window_size(width, 1000)
+            time.sleep(0.2)
+            self.shot("%s-%d" % (what, width))
+            test.assertEqual(self.unlabelled(), [], "%s at %dpx" % (what, width))
+        self.driver.set_window_size(1400, 1000)
+
     def csrf(self):
         return self.driver.execute_script("return app.csrf")
 
@@ -235,6 +275,43 @@ def post(server, path, body, cookie, csrf=None):
             return r.status, json.loads(r.read())
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read() or b"{}")
+
+
+def santander_bills_modality(page, number, value):
+    """A new title's modality editor on Santander, form of launch bills and taxes by bar code."""
+    new_title(page, number, value)
+    page.page_tab("PageControl1", "Modalidade Pagamento")
+    page.click("SpeedButton1")
+    page.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
+    page.type("DBEdit2", "33")
+    page.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+
+
+def current_supplier_title(page, number):
+    """Supplier 3's open title made the current row of the payment screen; the grid's name."""
+    page.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
+    page.select("ComboBox1", "Fornecedor")
+    page.type("Edit3", "3")
+    page.type("Edit2", "4501")
+    grid = "cxGridTitulosAbertosDBTV"
+    page.fresh(lambda: [e for e in page.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                        if number in e.text][0].click())
+    page.settle()
+    return grid
+
+
+def open_export_order(page, number):
+    """An export order of company 2 found on the order list, in its editor."""
+    page.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
+    page.fresh(lambda: page.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
+    page.settle()
+    page.click("RdBtnAmbas")
+    page.click("B_Localiza")
+    page.fresh(lambda: [r for r in page.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                        if r.text.startswith(number + " ")][0].click())
+    page.settle()
+    page.click("B_Altera")
+    page.wait_form("F_OrdemVendaExportacaoDetalhe")
 
 
 def new_title(page, number, value):
@@ -300,12 +377,7 @@ class ServeTest(unittest.TestCase):
         p = self.logged_in("pagar")
         p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
         p.shot("lista")
-        new_title(p, "NF-9301", "123,45")
-        p.page_tab("PageControl1", "Modalidade Pagamento")
-        p.click("SpeedButton1")
-        p.wait_form("F_Titulo_Pagar_Detalhe_Modalidade")
-        p.type("DBEdit2", "33")
-        p.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
+        santander_bills_modality(p, "NF-9301", "123,45")
         p.type("edtCodBarraSantanderCtaTriComCodigoBarra", "82870000001234500012027011512345678901234567")
         p.shot("modalidade")
         p.click("B_Grava")
@@ -372,14 +444,7 @@ class ServeTest(unittest.TestCase):
 
     def test_4_grid_cell_of_the_payment_screen(self):
         p = self.logged_in("grade", company="1")
-        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
-        p.select("ComboBox1", "Fornecedor")
-        p.type("Edit3", "3")
-        p.type("Edit2", "4501")
-        grid = "cxGridTitulosAbertosDBTV"
-        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if "NF-46001" in e.text][0].click())
-        p.settle()
+        grid = current_supplier_title(p, "NF-46001")
         selected = "tr.current td[data-field='SELECIONADO']"
         self.assertEqual(p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).text), "[ ]")
         p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, selected).click())
@@ -488,16 +553,7 @@ class ServeTest(unittest.TestCase):
         p.shot("bandas")
         # export order 5550: its invoice's footer sum under the column, then
         # the invoice's realized expenses grouped by account
-        p.open_screen("Ex_F_OrdemVendaExportacao", "F_OrdemVendaExportacao")
-        p.fresh(lambda: p.control("DBLookupComboBox1").find_element(By.CSS_SELECTOR, "option[value='2']").click())
-        p.settle()
-        p.click("RdBtnAmbas")
-        p.click("B_Localiza")
-        p.fresh(lambda: [r for r in p.control("grdOV").find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if r.text.startswith("5550 ")][0].click())
-        p.settle()
-        p.click("B_Altera")
-        p.wait_form("F_OrdemVendaExportacaoDetalhe")
+        open_export_order(p, "5550")
         p.page_tab("PageControl1", "Invoices")
         sums = [td.text for td in p.control("DTVInvoice").find_elements(By.CSS_SELECTOR, "tfoot td.footer-cell")]
         self.assertEqual(sums, ["", "", "", "", "", "", "", "", "", "", "2.500,00", ""])
@@ -527,7 +583,104 @@ class ServeTest(unittest.TestCase):
         toggle()
         self.assertEqual(len(lines()), 2)
 
-    def test_11_two_clerks_editing_one_title_the_second_is_told(self):
+    def test_11_every_field_of_the_payable_editor_has_its_label(self):
+        p = self.logged_in("rotulos-pagar")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        label = p.control("L_Fornecedor")
+        self.assertEqual(label.tag_name, "label")
+        self.assertEqual(label.text, "Fornecedor")
+        supplier = p.control("DBEdit2")
+        self.assertEqual(label.get_attribute("for"), supplier.get_attribute("id"))
+        # the look-up's button and the name it finds stand with the edit
+        piece = label.find_element(By.XPATH, "..")
+        self.assertEqual([e.get_attribute("data-name") for e in piece.find_elements(By.CSS_SELECTOR, "[data-name]")],
+                         ["L_Fornecedor", "DBEdit2", "b_Fornecedor", "DBEdit3"])
+        p.labelled_at_widths(self, "documento")
+        p.page_tab("PageControl1", "Favorecido")
+        p.labelled_at_widths(self, "favorecido")
+
+    def test_12_every_field_of_the_receivable_editor_has_its_label(self):
+        p = self.logged_in("rotulos-receber")
+        p.open_screen("ex_titulo_receber", "F_Titulo_Receber_Novo")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Receber_Novo_Detalhe")
+        for name, text in (("DBEdit1", "Número"), ("DBEdit2", "Cliente"), ("RaruzoDBDateTimeEdit3", "Vencimento"),
+                           ("DBEdit4", "Valor")):
+            edit = p.control(name)
+            labels = p.active_form().find_elements(By.CSS_SELECTOR, "label[for='%s']" % edit.get_attribute("id"))
+            self.assertEqual([l.text for l in labels], [text], name)
+        p.labelled_at_widths(self, "documento")
+        # the client's look-up answers into the name beside it
+        p.type("DBEdit2", "4")
+        self.assertEqual(p.fresh(lambda: p.control("DBText33").text), "Supermercados Planalto Ltda")
+        p.shot("cliente")
+
+
+    def test_13_every_field_of_the_modality_editor_has_its_label(self):
+        p = self.logged_in("rotulos-modalidade")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        santander_bills_modality(p, "NF-9313", "80,00")
+        # the sub-page reads its caption, not its name
+        tabs = [b.text for b in p.control("pgFormaLancSantander").find_elements(By.CSS_SELECTOR, "button[data-page]")]
+        self.assertTrue(tabs and not any(t.startswith("Tab") for t in tabs), tabs)
+        p.labelled_at_widths(self, "santander")
+
+    def test_14_every_field_of_the_export_order_editor_has_its_label(self):
+        p = self.logged_in("rotulos-exportacao")
+        open_export_order(p, "5550")
+        p.labelled_at_widths(self, "dados")
+        p.page_tab("PageControl2", "Negociação")
+        p.labelled_at_widths(self, "negociacao")
+
+    def test_15_the_receipt_and_credit_screens_label_their_filters(self):
+        p = self.logged_in("rotulos-recebimento", "1")
+        p.open_screen("receipt", "F_Recebimento_Titulo")
+        p.labelled_at_widths(self, "recebimento")
+        p.open_screen("Ex_F_Identificacao_Credito", "F_Identificacao_Credito")
+        p.labelled_at_widths(self, "identificacao")
+        # the BB account's December credits: a credit's header, each field
+        # named, its amount as money
+        p.type("Edit2", "56789")
+        p.type("RaruzoDateTimeEdit1", dia(-17))
+        p.type("RaruzoDateTimeEdit2", dia(13))
+        p.click("b_executa")
+        p.fresh(lambda: [r for r in p.control("DBGrid1").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if "TED-8812" in r.text][0].click())
+        p.settle()
+        p.click("B_Altera")
+        p.wait_form("F_Identificacao_Credito_Detalhe")
+        self.assertRegex(p.control("DBEdit8").get_attribute("value"), r"^\d{1,3}(\.\d{3})*,\d{2}$")
+        p.labelled_at_widths(self, "credito")
+
+    def test_16_every_field_of_the_payment_line_has_its_label(self):
+        p = self.logged_in("rotulos-pagamento", company="1")
+        grid = current_supplier_title(p, "NF-46001")
+        p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, "tr.current td[data-field='SELECIONADO']").click())
+        p.settle()
+        p.click("SpeedButton3")
+        p.click("btnProsseguir")
+        p.wait_form("F_Pagamento_Titulo_Novo_Baixa")
+        p.click("b_modifica")
+        p.wait_form("F_Pagamento_Titulo_Novo_Baixa_Detalhe")
+        # the amounts each under its name: the one to pay is "Bruto"
+        label = p.active_form().find_element(By.CSS_SELECTOR, "label[for='%s']" % p.control("DBEdit6").get_attribute("id"))
+        self.assertEqual(label.text, "Bruto")
+        p.labelled_at_widths(self, "linha")
+
+    def test_17_every_field_of_the_settlement_line_has_its_label(self):
+        p = self.logged_in("rotulos-liquidacao", company="1")
+        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+        p.type("Edit1", "39902")
+        p.click("b_todos")
+        p.click("b_baixar")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        p.click("b_modifica")
+        p.wait_form("F_Liquidacao_Titulo_Modifica")
+        p.labelled_at_widths(self, "linha")
+
+    def test_18_two_clerks_editing_one_title_the_second_is_told(self):
         a = self.logged_in("balcao-a")
         b = self.logged_in("balcao-b")
         for page in (a, b):
@@ -556,7 +709,6 @@ class ServeTest(unittest.TestCase):
         memo = b.control("edmObservacao")
         self.assertEqual(memo.get_attribute("value") or memo.text, "Conferido com a nota")
         b.shot("edicao-mantida")
-
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])

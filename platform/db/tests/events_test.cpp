@@ -149,9 +149,9 @@ TEST_F(Events, RequiredFieldsNameTheirLabelAndSkipReadOnlyOnes) {
         bool readOnly;
         const char* message;  // empty: posts
     } cases[] = {
-        {"NOME", false, "Field 'Nome do titulo' must have a value"},
+        {"NOME", false, "Campo 'Nome do titulo' deve ter um valor"},
         {"NOME", true, ""},
-        {"VALOR", false, "Field 'VALOR' must have a value"},
+        {"VALOR", false, "Campo 'VALOR' deve ter um valor"},
     };
     cds.FieldByName("NOME").SetDisplayLabel("Nome do titulo");
     for (const auto& c : cases) {

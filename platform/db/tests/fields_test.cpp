@@ -93,8 +93,8 @@ TEST(IntegerField, ValuesAssignedAreWholeNumbersRoundedHalfToEven) {
         {"a negative double", rtl::Variant(-2.5), "-2"},
         {"a text with blanks", rtl::Variant(std::string(" 25 ")), "25"},
         {"a text with decimals", rtl::Variant(std::string("2,5")),
-         "'2,5' is not a valid integer value for field 'PARCELA'"},
-        {"a double past 64 bits", rtl::Variant(1e19), "'1E19' is not a valid integer value for field 'PARCELA'"},
+         "'2,5' não é um valor inteiro válido para o campo 'PARCELA'"},
+        {"a double past 64 bits", rtl::Variant(1e19), "'1E19' não é um valor inteiro válido para o campo 'PARCELA'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +113,7 @@ TEST(IntegerField, ValuesAssignedAreWholeNumbersRoundedHalfToEven) {
         cds.FieldByName("VALOR").AsLargeInt();
         ADD_FAILURE() << "read";
     } catch (const rtl::EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'1E19' is not a valid integer value for field 'VALOR'");
+        EXPECT_STREQ(e.what(), "'1E19' não é um valor inteiro válido para o campo 'VALOR'");
     }
 }
 

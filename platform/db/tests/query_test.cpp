@@ -994,7 +994,7 @@ TEST_F(MasterDetail, ADetailThatCannotPostKeepsTheMasterWhereItIs) {
         master->Next();
         FAIL() << "the master moved";
     } catch (const rtl::EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()), "Field 'PARCELA' must have a value");
+        EXPECT_EQ(std::string(e.what()), "Campo 'PARCELA' deve ter um valor");
     }
     EXPECT_EQ(master->FieldByName("CHAVE").AsInteger(), 10);
     EXPECT_EQ(detail.State(), dsInsert);

@@ -442,7 +442,7 @@ TEST_F(DBCtrlsTest, MaskedEditWritesOnlyAValidValue) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
         TScriptedInteraction s;
-        if (!r.valid) s.Message("Invalid input value. Use escape key to abandon changes");
+        if (!r.valid) s.Message("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações");
         TInteractionScope scope(s);
         TFormDriver d(*form);
         d.SetText("E_Numero", r.typed);
@@ -628,7 +628,7 @@ TEST_F(DBCtrlsTest, GridMouseUpAndCheckColumnEditorEvents) {
 
 TEST_F(DBCtrlsTest, GridEditorTakesTheFieldsEditMask) {
     form->Q_Titulo.FieldByName("NUMERO_TITULO").SetEditMask("000-0;1;_");
-    script.Message("Invalid input value. Use escape key to abandon changes");
+    script.Message("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações");
     TInteractionScope scope(script);
     TFormDriver d(*form);
     d.Focus("DBGrid1");

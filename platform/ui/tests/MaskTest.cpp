@@ -130,7 +130,7 @@ TEST_F(MaskEditTest, ExitRefusesAnIncompleteValue) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.mask) + " " + r.typed);
         TScriptedInteraction s;
-        if (!r.leaves) s.Message("Invalid input value. Use escape key to abandon changes");
+        if (!r.leaves) s.Message("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações");
         TInteractionScope scope(s);
         edit->SetEditMask(r.mask);
         TFormDriver d(*form);
@@ -174,7 +174,7 @@ TEST_F(MaskEditTest, GridSuiteMaskEditAppliesItsMask) {
     auto& cx = CreateControl<TcxMaskEdit>(*form, "cxCep", form);
     cx.SetEditMask("00000-000;1;_");
     EXPECT_EQ(cx.Text(), "_____-___");
-    script.Message("Invalid input value. Use escape key to abandon changes");
+    script.Message("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações");
     TInteractionScope scope(script);
     TFormDriver d(*form);
     d.SetText("cxCep", "01310x100");

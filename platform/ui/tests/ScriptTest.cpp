@@ -173,7 +173,7 @@ TEST_F(ScriptRun, QuestionsAskedWhileTheCheckFindsAProblemAreWarned) {
         {"a write transaction held",
          [] { return std::string("a question asked inside a write transaction"); },
          {"a question asked inside a write transaction: the form F_TresCampos",
-          "a question asked inside a write transaction: [Confirmation] Confirmation: Deseja sair? (Yes/No)"}},
+          "a question asked inside a write transaction: [Confirmation] Confirmação: Deseja sair? (Yes/No)"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/GridSuite.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -251,9 +252,9 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
     session.Run([&] { Open(2)->Show(); });
     const std::vector<json> states = files.States();
     ASSERT_GE(states.size(), 2u);
-    EXPECT_EQ(states[1]["log"][0], "message: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
+    EXPECT_EQ(states[1]["log"][0], "message: [Confirmation] Confirmação: Gravar o item? (Yes/No)");
     EXPECT_EQ(states[1]["log"][1],
-              "warning: a question asked inside a write transaction: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
+              "warning: a question asked inside a write transaction: [Confirmation] Confirmação: Gravar o item? (Yes/No)");
 }
 
 // The input ends while a modal form's question waits: the session ends, and
@@ -398,6 +399,82 @@ TEST_F(SessionTest, EachRowSendsWhatTheGridsDrawEventPaintsOnItWithoutScrolling)
     EXPECT_EQ(after[3]["styles"], red);
     // painting read the rows in place: only the user's row choice scrolled
     EXPECT_EQ(scrolls, 1);
+}
+
+// A form laid on lines: labels tied to their edits, a look-up's button and
+// name text with its edit, the line and order of each in the state.
+class TF_Linhas : public TForm {
+public:
+    TF_Linhas() {
+        SetCaption("Linhas");
+        auto& grupo = CreateControl<TGroupBox>(*this, "GB_Titulo", this);
+        grupo.SetCaption("Título");
+        // made out of order, and the client edit first on the form itself
+        auto& cliente = CreateControl<TEdit>(*this, "E_Cliente", this);
+        auto& numero = CreateControl<TEdit>(*this, "E_Numero", &grupo);
+        auto& busca = CreateControl<TButton>(*this, "B_Cliente", &grupo);
+        busca.SetCaption("...");
+        auto& nome = CreateControl<TLabel>(*this, "T_Cliente", &grupo);
+        nome.SetCaption("Cliente Um Ltda");
+        auto& rotulo = CreateControl<TLabel>(*this, "L_Numero", &grupo);
+        rotulo.SetCaption("Número");
+        auto& oculto = CreateControl<TEdit>(*this, "E_Oculto", &grupo);
+        TFormLines linhas(*this, grupo);
+        linhas.Line().Field(rotulo, numero);
+        linhas.Line().Field("Cliente", cliente, {&busca, &nome});
+        linhas.Field("Oculto", oculto);
+        oculto.Hide();
+        TFormLines(*this, *this).Line().Put(grupo);
+    }
+};
+
+TEST_F(SessionTest, ALaidOutFormSendsEachLabelWithItsControlLineAndOrder) {
+    Files files("state\n");
+    TScreenSession session(files.in, files.out, ".");
+    TF_Linhas* shown = nullptr;
+    session.Run([&] {
+        shown = &Application().CreateForm<TF_Linhas>("F_Linhas");
+        shown->Show();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_FALSE(states.empty());
+    const json& state = states[0];
+    struct Caso {
+        const char* name;
+        int line, order;
+        const char* beside;
+        const char* labelFor;
+    } casos[] = {
+        {"GB_Titulo", 1, 1, "GB_Titulo", nullptr},  {"L_Numero", 1, 1, "E_Numero", "E_Numero"},
+        {"E_Numero", 1, 2, "E_Numero", nullptr},     {"lblE_Cliente", 2, 3, "E_Cliente", "E_Cliente"},
+        {"E_Cliente", 2, 4, "E_Cliente", nullptr},   {"B_Cliente", 2, 5, "E_Cliente", nullptr},
+        {"T_Cliente", 2, 6, "E_Cliente", nullptr},   {"lblE_Oculto", 2, 7, "E_Oculto", "E_Oculto"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        const json* control = Control(state, c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ((*control)["line"], c.line);
+        EXPECT_EQ((*control)["order"], c.order);
+        EXPECT_EQ((*control)["beside"], c.beside);
+        if (c.labelFor) EXPECT_EQ((*control)["for"], c.labelFor);
+        else EXPECT_FALSE(control->contains("for"));
+    }
+    // the client edit moved into the group it was laid in
+    const json& grupo = *Control(state, "GB_Titulo");
+    EXPECT_NE(Find(grupo["children"], "E_Cliente"), nullptr);
+    EXPECT_EQ((*Control(state, "lblE_Cliente"))["caption"], "Cliente");
+    // a hidden control is not sent; the page leaves its label out with it
+    EXPECT_EQ(Control(state, "E_Oculto"), nullptr);
+}
+
+TEST(LabelFocusControlTest, ALabelForgetsTheControlItNamedWhenItIsFreed) {
+    TForm form;
+    auto& label = CreateControl<TLabel>(form, "L_Nome", &form);
+    auto& edit = CreateControl<TEdit>(form, "E_Nome", &form);
+    label.SetFocusControl(&edit);
+    form.FreeComponent(edit);
+    EXPECT_EQ(label.FocusControl(), nullptr);
 }
 
 TEST(ColorToHtmlTest, FixedAndSystemColoursAsThePageDrawsThem) {

@@ -553,7 +553,7 @@ TEST(BolRetorno341Test, BadLines) {
          Retorno341({Titulo341("06", "01", "0000000000100", "000000"),
                      Titulo341("06", "01", "00000000001X0", "000000"),
                      Titulo341("06", "01", "0000000000100", "000000")}),
-         1, "'00000000001X0' is not a valid integer value"},
+         1, "'00000000001X0' não é um valor inteiro válido"},
         {"an impossible date ends the reading", Retorno341({Titulo341("06", "01", "0000000000100", "310299")}), 0,
          "invalid"},
     };
