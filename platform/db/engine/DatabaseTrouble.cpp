@@ -29,7 +29,12 @@ DatabaseTrouble ClassifyDatabaseError(std::string_view message) {
         if (message.find(memory) != std::string_view::npos) return {DatabaseTrouble::OutOfMemory, {}};
     for (std::string_view missing : {"no such column: ", "no such table: ", " has no column named "}) {
         const size_t at = message.find(missing);
-        if (at != std::string_view::npos) return {DatabaseTrouble::SchemaBehind, NameAfter(message, at + missing.size())};
+        if (at == std::string_view::npos) continue;
+        std::string name = NameAfter(message, at + missing.size());
+        // A column comes with the statement's alias of its table ("I.VALOR"),
+        // which means nothing to the reader; a table keeps its owner.
+        if (missing == "no such column: " && name.find('.') != std::string::npos) name = name.substr(name.rfind('.') + 1);
+        return {DatabaseTrouble::SchemaBehind, name};
     }
     return {};
 }

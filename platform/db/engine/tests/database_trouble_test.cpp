@@ -16,6 +16,8 @@ TEST(DatabaseTrouble, RawFailuresOfTheFileGetTheirAdvice) {
         {"database or disk is full", db::DatabaseTrouble::Full, "", "Não há espaço em disco para gravar"},
         {"no such column: SEQUENCIAL_PAGAMENTO", db::DatabaseTrouble::SchemaBehind, "SEQUENCIAL_PAGAMENTO",
          "O banco de dados não tem SEQUENCIAL_PAGAMENTO, que esta versão do sistema usa"},
+        {"no such column: I.VALOR_PAGAMENTO", db::DatabaseTrouble::SchemaBehind, "VALOR_PAGAMENTO",
+         "O banco de dados não tem VALOR_PAGAMENTO, que esta versão do sistema usa"},
         {"no such table: KORVA_FIN.CAIXA_FINANCEIRA (SELECT ...)", db::DatabaseTrouble::SchemaBehind,
          "KORVA_FIN.CAIXA_FINANCEIRA", "O banco de dados não tem KORVA_FIN.CAIXA_FINANCEIRA"},
         {"table KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO has no column named VALOR_PAGAMENTO", db::DatabaseTrouble::SchemaBehind,
