@@ -37,7 +37,9 @@ fi
 # Friday of the week init ran in, by the clock or KORVA_CLOCK), and every
 # step walks it on that day, 10:00, as a clerk would; dates typed below are
 # days from it ("$(dia 3)": the Monday after).
-dia_iso=$(sqlite3 "$model" "SELECT date(julianday('1899-12-30') + DATA_DEMONSTRACAO) FROM \"KORVA.DEMONSTRACAO\"")
+# (the parts start side by side, each reading the one model: they wait on each other's locks)
+dia_iso=$(sqlite3 -cmd ".timeout 60000" "$model" \
+  "SELECT date(julianday('1899-12-30') + DATA_DEMONSTRACAO) FROM \"KORVA.DEMONSTRACAO\"")
 [[ -n "$dia_iso" ]] || { echo "demo: $model holds no demo day" >&2; exit 1; }
 dia() { date -d "$dia_iso ${1:-0} days" +%d/%m/%Y; }
 export KORVA_CLOCK="$(dia 0) 10:00:00"
