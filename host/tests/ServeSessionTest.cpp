@@ -34,7 +34,7 @@ TEST_F(ServeScreens, HostRoutinesRunAsTheSessionsUserAndCompany) {
     } casos[] = {
         {"2", "approve", {{"titulos", "80001", "", ""}},
          "title 80001 is of company 1, not of the session's company 2; nothing was done"},
-        {"2", "batch", {{"--account", "101", "", ""}, {"--date", "21/12/2026", "", ""}, {"titulos", "80001", "", ""}},
+        {"2", "batch", {{"--account", "101", "", ""}, {"--date", Dia(3), "", ""}, {"titulos", "80001", "", ""}},
          "account 101 is of company 1, not of the session's company 2"},
         {"2", "remittance", {{"lote", "7001", "", ""}}, "batch 7001 is of company 1, not of the session's company 2"},
         {"2", "certificate",
