@@ -248,6 +248,9 @@ void MoveDemoDates(db::Connection& c, rtl::TDateTime demoDay, int days) {
         Raw rows(db, "SELECT rowid, " + n + " FROM " + t + " WHERE " + n + " GLOB '*[0-9]*'");
         Raw write(db, "UPDATE " + t + " SET " + n + " = ?1 WHERE rowid = ?2");
         const bool period = col.name == "EXERCICIO" || col.name == "COMPETENCIA";
+        // Only a slip's own columns: other texts of 44 digits (an NF-e's
+        // access key) carry no due factor.
+        const bool slip = col.name.find("BARRA") != std::string::npos || col.name.find("DIGITAVEL") != std::string::npos;
         while (rows.Step()) {
             const std::string text = rows.Text(1);
             std::string moved = MoveDatesInText(text, demoDay, days);
@@ -257,7 +260,7 @@ void MoveDemoDates(db::Connection& c, rtl::TDateTime demoDay, int days) {
                 if (rtl::TryEncodeDate(std::stoi(text.substr(2)), std::stoi(text.substr(0, 2)), 15, middle))
                     moved = rtl::FormatDateTime("mmyyyy", middle + days);
             }
-            if (const std::string slip = MovedSlip(text, days); !slip.empty()) moved = slip;
+            if (const std::string redated = slip ? MovedSlip(text, days) : ""; !redated.empty()) moved = redated;
             if (moved != text) write.Bind(1, moved).Bind(2, rows.Int(0)).Run();
         }
     }
