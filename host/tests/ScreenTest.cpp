@@ -383,6 +383,56 @@ TEST_F(ScreenTest, ClosingThePayableListAfterTheOriginsPagesEndsNormally) {
     EXPECT_EQ(err.find("closed dataset"), std::string::npos) << err;
 }
 
+// A column title of the payable list sorts by its column, even one whose name
+// several of the query's tables carry (VALOR, SEQUENCIAL_TITULO_PAGAR,
+// CODIGO_EMPRESA): every title still listed, ascending on the first click and
+// descending on the second, the least value first and then last.
+TEST_F(ScreenTest, ThePayableListSortsByEachColumnTitle) {
+    const struct {
+        const char* coluna;
+        size_t celula;  // its cell in a printed row
+    } rows[] = {{"CODIGO_EMPRESA", 0}, {"SEQUENCIAL_TITULO_PAGAR", 1}, {"CODIGO_FORNECEDOR", 4}, {"VALOR", 8}};
+    // the first and the last row's cell of the column, as numbers
+    const auto extremos = [this](size_t celula) {
+        std::vector<double> valores;
+        for (size_t at = out.find("DBGrid1 TDBGrid Rows="); at != std::string::npos;
+             at = out.find("DBGrid1 TDBGrid Rows=", at + 1)) {
+            const size_t de = out.find("Current=\"", at) + 9;
+            std::vector<std::string> celulas;
+            std::stringstream linha(out.substr(de, out.find('"', de) - de));
+            for (std::string c; std::getline(linha, c, '|');) celulas.push_back(c);
+            std::string numero;
+            for (char ch : celulas.at(celula))
+                if (ch == ',') numero += '.';
+                else if (ch != '.' && ch != ' ') numero += ch;
+            valores.push_back(std::stod(numero));
+        }
+        return valores;
+    };
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script", Script("print\nclose OK\n")}), 0) << err;
+    const size_t at = out.find("DBGrid1 TDBGrid Rows=\"");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string todas = out.substr(at, out.find('"', at + 22) - at + 1);
+    const std::string ultima = "row DBGrid1 " + todas.substr(22, todas.size() - 23) + "\nprint\n";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.coluna);
+        const std::string titulo = std::string("title DBGrid1 ") + r.coluna + "\nprint\n";
+        ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                           Script(titulo + ultima + titulo + ultima + "close OK\n")}),
+                  0)
+            << err << out;
+        EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+        EXPECT_EQ(out.find("ambiguous"), std::string::npos) << out;
+        EXPECT_NE(out.find(todas), std::string::npos) << todas << "\n" << out;
+        const std::vector<double> v = extremos(r.celula);  // ascending first, last; descending first, last
+        ASSERT_EQ(v.size(), 4u) << out;
+        EXPECT_LT(v[0], v[1]) << out;
+        EXPECT_GT(v[2], v[3]) << out;
+        EXPECT_EQ(v[0], v[3]);
+        EXPECT_EQ(v[1], v[2]);
+    }
+}
+
 // A script that ends with the payable editor open over a title being typed:
 // the run says so and ends, the editor and the list freed without a word
 // about their datasets.

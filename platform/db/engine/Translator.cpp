@@ -245,6 +245,8 @@ private:
     std::map<size_t, std::string> casts_;
     void MarkOrderBy();
     bool NeverNull(size_t start, size_t last) const;
+    size_t OutputColumnNumber(size_t orderAt, size_t name) const;
+    std::map<size_t, std::string> replaced_;  // tokens written as another text (an ORDER BY name as its position)
     void MarkRownum();
     void MarkComparisons();
     void MarkDecimalComparisons();
@@ -1068,6 +1070,16 @@ void Translator::MarkOrderBy() {
         bool hasNulls = false;
         size_t start = Next(Next(i));
         auto closeItem = [&]() {
+            // SQLite looks a name up in the FROM tables unless an AS alias
+            // matches, where Oracle takes the select list's column: "VALOR"
+            // over T.VALOR and CC.VALOR is no longer ambiguous as its position
+            if (last >= 0 && SigIsName(start) && t_[start].kind != TokenKind::Number) {
+                const size_t after = Next(start);
+                if (after > static_cast<size_t>(last) || SigIs(after, "ASC") || SigIs(after, "DESC") ||
+                    SigIs(after, "NULLS"))
+                    if (const size_t column = OutputColumnNumber(i, start); column > 0)
+                        replaced_[start] = std::to_string(column);
+            }
             // a column that is never null sorts alike either way, and without
             // the clause SQLite can read it in an index's order
             if (last >= 0 && !hasNulls && !NeverNull(start, static_cast<size_t>(last)))
@@ -1092,6 +1104,57 @@ void Translator::MarkOrderBy() {
         }
         if (k >= t_.size()) closeItem();
     }
+}
+
+// The position (from 1) of the one select item whose output column the
+// ORDER BY at `orderAt` names with the token `name`; 0 when none or several
+// answer to it, when the list has a "*", or when the order is not a query's
+// own (an OVER window's).
+size_t Translator::OutputColumnNumber(size_t orderAt, size_t name) const {
+    long open = -1;
+    for (long q = Prev(static_cast<long>(orderAt)); q >= 0; q = Prev(q)) {
+        if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
+        else if (t_[q].Is("(")) {
+            open = q;
+            break;
+        }
+    }
+    if (open >= 0 && !SigIs(Next(static_cast<size_t>(open)), "SELECT") && !SigIs(Next(static_cast<size_t>(open)), "WITH"))
+        return 0;
+    // the block's first SELECT at its own level: a compound query's columns are its first query's
+    size_t select = Next(static_cast<size_t>(open));
+    for (; select < orderAt && !t_[select].Is("SELECT"); select = Next(select))
+        if (t_[select].Is("(") && match_[select] >= 0) select = static_cast<size_t>(match_[select]);
+    if (select >= orderAt) return 0;
+    const std::string wanted = NameOf(name);
+    size_t i = Next(select);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL") || SigIs(i, "UNIQUE")) i = Next(i);
+    size_t number = 0, found = 0, start = i;
+    bool bare = false;  // the column found is the bare name itself, which SQLite finds alike
+    long last = -1;
+    for (; i < t_.size(); i = Next(i)) {
+        if ((t_[i].Is("(") || t_[i].Is("CASE")) && match_[i] >= 0) {
+            last = match_[i];
+            i = static_cast<size_t>(match_[i]);
+            continue;
+        }
+        const bool end = t_[i].Is("FROM") || t_[i].Is(")");
+        if (t_[i].Is(",") || end) {
+            ++number;
+            if (last < 0 || t_[last].Is("*")) return 0;
+            if (SigIsName(static_cast<size_t>(last)) && NameOf(static_cast<size_t>(last)) == wanted) {
+                if (found) return 0;  // Oracle calls it ambiguous too
+                found = number;
+                bare = static_cast<size_t>(last) == start;
+            }
+            if (end) break;
+            start = Next(i);
+            last = -1;
+            continue;
+        }
+        last = static_cast<long>(i);
+    }
+    return bare ? 0 : found;
 }
 
 // Whether the ORDER BY item from `start` to `last` is "Q.COLUMN [ASC|DESC]"
@@ -2075,6 +2138,10 @@ std::string Translator::Run() {
         }
         const Token& tok = t_[i];
         out += prefix_[i];
+        if (auto r = replaced_.find(i); r != replaced_.end()) {
+            out += r->second + suffix_[i];
+            continue;
+        }
         size_t last = i;
         switch (tok.kind) {
         case TokenKind::Number:
