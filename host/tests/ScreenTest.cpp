@@ -433,6 +433,31 @@ TEST_F(ScreenTest, ThePayableListSortsByEachColumnTitle) {
     }
 }
 
+// Order 501 of company 1 lacks the proforma its company requires: the
+// "Produtos" page says so once and still lists the item the order holds, on
+// this visit and the next; the order itself is not saved.
+TEST_F(ScreenTest, AStoredOrderRefusedByItsHeaderRulesStillShowsItsProducts) {
+    const std::string produto = "DTVProduto TcxGridDBTableView Rows=\"1\" Row=\"1\" Current=\"2001 | MIUDO BOVINO";
+    const std::string aviso = "Atenção! É Obrigatório informar a Proforma.";
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--modal", "--script",
+                       Script("row DBLookupComboBox1 1\nclick RdBtnAmbas\nclick B_Localiza\n"
+                              "find grdOV ID_ORDEM_VENDA 501\nclick B_Altera\nselect PageControl1 Produtos\n"
+                              "answer OK\nprint\nselect PageControl1 Invoices\nselect PageControl1 Produtos\nprint\n"
+                              "click B_Sair\nclose OK\n")}),
+              0)
+        << err << out;
+    const size_t primeiro = out.find(produto);
+    ASSERT_NE(primeiro, std::string::npos) << out;
+    EXPECT_NE(out.find(produto, primeiro + 1), std::string::npos) << out;
+    const size_t a = out.find(aviso);
+    ASSERT_NE(a, std::string::npos) << out;
+    EXPECT_EQ(out.find(aviso, a + 1), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto q = connection->Prepare("SELECT ID_PROFORMA FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = 501");
+    ASSERT_TRUE(q->Step());
+    EXPECT_TRUE(q->Column(0).IsNull());
+}
+
 // A script that ends with the payable editor open over a title being typed:
 // the run says so and ends, the editor and the list freed without a word
 // about their datasets.
