@@ -213,6 +213,26 @@ TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
 }
 
+// "&Boleto" over a title of a species that is no collection: the batch makes
+// no slip and says so with the title's reason once it ends, and the reason
+// stays for the "Gerado" button.
+TEST_F(ScreenTest, TheReceivableListsBoletoTellsWhatItDidNotMake) {
+    const std::string script = Script(
+        "click B_Pesquisa\nfind view_TituloReceber NUMERO_TITULO R-8302\ncell view_TituloReceber check on\n"
+        "click b_Boleto\nanswer Yes\nanswer OK\nclose OK\n");
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", script}), 0) << err << out;
+    EXPECT_NE(out.find("message: [Warning] Aviso: Boleto não gerado:\nTítulo R-8302: Somente é permitido gerar boletos "
+                       "para títulos de Espécie Cobrança do Tipo Cobrança!\n"),
+              std::string::npos)
+        << out;
+    auto connection = OpenDatabase(path);
+    auto q = connection->Prepare(
+        "SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA I JOIN KORVA_FIN.TITULO_RECEBER T "
+        "ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER WHERE T.NUMERO_TITULO = 'R-8302'");
+    ASSERT_TRUE(q->Step());
+    EXPECT_EQ(q->Column(0).AsString(), "1");
+}
+
 // The demo script of the receivable title editor: a rebate instruction given
 // on the "Instruções" tab shows the title's new rebate and updated value.
 TEST_F(ScreenTest, ReceivableTitleEditorGivesARebateInstruction) {
