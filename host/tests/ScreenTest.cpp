@@ -478,6 +478,25 @@ TEST_F(ScreenTest, AStoredOrderRefusedByItsHeaderRulesStillShowsItsProducts) {
     EXPECT_TRUE(q->Column(0).IsNull());
 }
 
+// The invoice editor opens on "Geral"; a message box answered on another
+// page leaves the clerk on that page, and the next opening is on "Geral" again.
+TEST_F(ScreenTest, TheInvoiceEditorStaysOnItsPageAfterAMessageBox) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--modal", "--script",
+                       Script("row DBLookupComboBox1 2\nclick RdBtnAmbas\nclick B_Localiza\n"
+                              "find grdOV ID_ORDEM_VENDA 5550\nclick B_Altera\nselect PageControl1 Invoices\n"
+                              "click b_modifica\nprint\nselect PageControl1 \"Envio de Documentos\"\nclick b_exclui\n"
+                              "answer No\nprint\nclick B_Sair\nclick b_modifica\nprint\nclick B_Sair\nclick B_Sair\n"
+                              "close OK\n")}),
+              0)
+        << err << out;
+    std::vector<std::string> paginas;
+    const std::string marca = "  PageControl1 TPageControl ActivePage=\"";
+    for (size_t at = out.find(marca); at != std::string::npos; at = out.find(marca, at + 1))
+        paginas.push_back(out.substr(at + marca.size(), out.find('"', at + marca.size()) - at - marca.size()));
+    EXPECT_EQ(paginas, (std::vector<std::string>{"TabSheet1", "TS_EnvioDocumentos", "TabSheet1"})) << out;
+    EXPECT_NE(out.find("Deseja excluir registro?"), std::string::npos) << out;
+}
+
 // A script that ends with the payable editor open over a title being typed:
 // the run says so and ends, the editor and the list freed without a word
 // about their datasets.
