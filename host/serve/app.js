@@ -230,19 +230,49 @@ function show(tab, reply) {
 
 // ---- drawing a state ----
 
+// What the user was typing where the page had the focus: a redraw that
+// comes back with the focus on the same control keeps it, never drops it.
+function typing(tab) {
+  const e = document.activeElement;
+  if (!e || !tab.panel.contains(e)) return null;
+  const control = e.closest('[data-name]');
+  const form = e.closest('[data-form]');
+  if (!control || !form) return null;
+  const text = e.tagName === 'TEXTAREA' || (e.tagName === 'INPUT' && (e.type === 'text' || e.type === 'password'));
+  return {
+    form: form.getAttribute('data-form'), name: control.getAttribute('data-name'),
+    typed: text && e.value !== e.dataset.original, value: e.value,
+    start: text ? e.selectionStart : null, end: text ? e.selectionEnd : null,
+  };
+}
+
 function render(tab) {
   const state = tab.state;
+  const before = typing(tab);
   const oldScroll = new Map();
   for (const box of tab.panel.querySelectorAll('[data-scroll]')) oldScroll.set(box.getAttribute('data-scroll'), box.scrollTop);
   const view = el('div', { class: 'screen' });
   const forms = state.forms || [];
+  let depth = 0;
   forms.forEach((form, i) => {
     const isActive = form.name === state.active;
     const f = drawForm(tab, form, isActive);
-    if (form.modal && i > 0) view.append(el('div', { class: 'backdrop' }, f));
-    else view.append(f);
+    // what is not the topmost form takes neither the focus nor the mouse
+    if (!isActive || state.dialog) f.inert = true;
+    if (form.modal && i > 0) {
+      // each modal form over the one under it, a step lower, opaque
+      depth++;
+      const back = el('div', { class: 'backdrop', 'data-depth': depth }, f);
+      back.style.zIndex = String(10 + depth);
+      back.style.paddingTop = (30 + 26 * (depth - 1)) + 'px';
+      view.append(back);
+    } else view.append(f);
   });
-  if (state.dialog) view.append(el('div', { class: 'backdrop' }, drawDialog(tab, state.dialog)));
+  if (state.dialog) {
+    const back = el('div', { class: 'backdrop dialog-backdrop' }, drawDialog(tab, state.dialog));
+    back.style.zIndex = String(11 + depth);
+    view.append(back);
+  }
   const log = el('div', { class: 'log' });
   for (const line of state.log || []) log.append(el('div', { text: line }));
   tab.log = tab.log || [];
@@ -257,14 +287,42 @@ function render(tab) {
     const v = oldScroll.get(box.getAttribute('data-scroll'));
     if (v) box.scrollTop = v;
   }
+  if (tab.panel.hidden) return;
   if (!state.dialog) {
     const focused = tab.panel.querySelector('.form.active [data-focused] input, .form.active [data-focused] textarea, ' +
       '.form.active [data-focused] select, .form.active input[data-focused], .form.active textarea[data-focused], ' +
       '.form.active select[data-focused], .form.active button[data-focused], .form.active table[data-focused]');
-    if (focused) focused.focus({ preventScroll: true });
+    if (focused) {
+      const control = focused.closest('[data-name]');
+      const same = before && control && before.name === control.getAttribute('data-name') &&
+        before.form === state.active;
+      placeFocus(focused);
+      if (same && 'value' in focused && !focused.readOnly && focused.tagName !== 'SELECT') {
+        if (before.typed) focused.value = before.value;
+        if (before.start !== null) focused.setSelectionRange(before.start, before.end);
+      } else if (!same) selectText(focused);
+    } else {
+      // a control the page draws nothing to focus: the form holds the focus,
+      // never the page behind it
+      const form = tab.panel.querySelector('.form.active');
+      if (form) placeFocus(form);
+    }
   } else {
     const first = tab.panel.querySelector('.dialog input, .dialog button.default, .dialog button');
-    if (first) first.focus();
+    if (first) placeFocus(first);
+  }
+}
+
+// The page's own focus moves are not a user's click into a control.
+function placeFocus(e) {
+  app.placing = true;
+  try { e.focus({ preventScroll: true }); } finally { app.placing = false; }
+}
+
+// An edit entered takes what is typed in place of its text, as the desktop's do.
+function selectText(e) {
+  if (e.tagName === 'TEXTAREA' || (e.tagName === 'INPUT' && (e.type === 'text' || e.type === 'password'))) {
+    if (!e.readOnly) e.select();
   }
 }
 
@@ -295,8 +353,28 @@ function drawForm(tab, form, isActive) {
       el('a', { class: 'pdf-link', href, download: form.document, text: 'Baixar o PDF' }),
       el('iframe', { class: 'pdf', src: href + '&view=1', title: 'Relatório' })));
   }
-  if (isActive) box.addEventListener('keydown', (ev) => formKey(tab, ev));
+  if (isActive) {
+    box.tabIndex = -1;
+    box.addEventListener('keydown', (ev) => formKey(tab, ev));
+    box.addEventListener('focusin', (ev) => enteredByUser(tab, form, ev));
+  }
   return box;
+}
+
+// A click into another control moves the screen's focus there first (its
+// OnExit and the new one's OnEnter), as the desktop does before the click
+// acts; an edit entered so selects its text.
+function enteredByUser(tab, form, ev) {
+  if (app.placing) return;
+  const e = ev.target;
+  const control = e.closest('[data-name]');
+  if (!control || e.tagName === 'BUTTON' || e.type === 'checkbox' || e.type === 'radio') return;
+  if (e.disabled || e.readOnly || control.closest('table.grid') && e.tagName !== 'TABLE') return;
+  selectText(e);
+  // the mouse's release would put the caret back where it was pressed
+  if (e.tagName === 'INPUT') e.addEventListener('mouseup', (up) => up.preventDefault(), { once: true });
+  const name = control.getAttribute('data-name');
+  if (!control.hasAttribute('data-focused') && !e.closest('[data-focused]')) send(tab, 'focus ' + name);
 }
 
 // The id a control's element takes, for the label that names it.
@@ -400,6 +478,28 @@ function common(node, c) {
   return node;
 }
 
+// A mask's picture as the user reads it: "!99/99/9999;1; " is "__/__/____".
+function maskPattern(mask) {
+  const picture = mask.split(';')[0];
+  let out = '';
+  for (let i = 0; i < picture.length; i++) {
+    const ch = picture[i];
+    if (ch === '\\') { out += picture[++i] || ''; continue; }
+    if ('!<>'.includes(ch)) continue;
+    out += '09#LlAaCc'.includes(ch) ? '_' : ch;
+  }
+  return out;
+}
+
+// A masked edit holding only its literals and blanks ("  /  /    ") is empty:
+// what the user types does not land after them.
+function maskedText(c) {
+  const text = c.text || '';
+  if (!c.mask || !text) return text;
+  const literals = maskPattern(c.mask).replace(/_/g, '');
+  return [...text].every((ch) => ch === ' ' || ch === '_' || literals.includes(ch)) ? '' : text;
+}
+
 function drawControl(tab, form, c) {
   const kind = c.kind;
   const disabled = !c.enabled;
@@ -415,8 +515,8 @@ function drawControl(tab, form, c) {
   } else if (kind === 'edit' || kind === 'date' || kind === 'number') {
     const input = el('input', {
       type: c.password ? 'password' : 'text', class: 'edit ' + kind, disabled,
-      readonly: c.readOnly, placeholder: c.mask ? c.mask.split(';')[0] : (c.password ? (c.text || '') : null),
-      value: c.password ? '' : (c.text || ''), 'aria-label': named, id,
+      readonly: c.readOnly, placeholder: c.mask ? maskPattern(c.mask) : (c.password ? (c.text || '') : null),
+      value: c.password ? '' : maskedText(c), 'aria-label': named, id,
     });
     input.dataset.original = input.value;
     // a read-only box shows a name or a sum: as wide as its text, never cut
@@ -429,8 +529,10 @@ function drawControl(tab, form, c) {
     area.addEventListener('change', () => commit(area.value));
     node = area;
   } else if (kind === 'button') {
-    node = el('button', { type: 'button', class: 'button', disabled, onclick: () => send(tab, 'click ' + c.name) },
-      caption(c.caption || c.hint || '…'));
+    node = el('button', {
+      type: 'button', class: 'button', disabled,
+      onclick: (ev) => { if (ev.detail <= 1) send(tab, 'click ' + c.name); },
+    }, caption(c.caption || c.hint || '…'));
   } else if (kind === 'check' || kind === 'radio') {
     const input = el('input', { type: kind === 'check' ? 'checkbox' : 'radio', disabled, id });
     input.checked = !!c.checked;
@@ -786,6 +888,15 @@ function drawDialog(tab, d) {
     buttons.append(el('button', { type: 'button', 'data-answer': 'Cancel', text: 'Cancelar', onclick: () => send(tab, 'answer Cancel') }));
   }
   box.append(buttons);
+  box.addEventListener('keydown', (ev) => {
+    if (ev.key !== 'Escape') return;
+    ev.preventDefault();
+    ev.stopPropagation();
+    const answers = d.kind === 'message' ? d.buttons : ['OK', 'Cancel'];
+    const result = ['Cancel', 'No', 'Abort', 'Ignore'].find((b) => answers.includes(b)) ||
+      (answers.length === 1 ? answers[0] : null);
+    if (result) send(tab, 'answer ' + result);
+  });
   return box;
 }
 
@@ -825,7 +936,21 @@ function openHostAction(a) {
 
 // ---- start ----
 
+// A key the page itself would take (its body, a menu behind an open screen)
+// goes back to the screen's form: the focus never falls out of it.
+function strayKey(ev) {
+  const tab = app.tabs.get(app.active);
+  if (!tab || tab.kind !== 'screen' || !tab.state || ev.key !== 'Tab') return;
+  const form = tab.panel.querySelector('.form.active');
+  const inside = document.activeElement && (document.activeElement.closest('.form.active') ||
+    document.activeElement.closest('.dialog'));
+  if (!form || inside) return;
+  ev.preventDefault();
+  render(tab);
+}
+
 window.addEventListener('DOMContentLoaded', async () => {
+  document.addEventListener('keydown', strayKey);
   document.getElementById('login-form').addEventListener('submit', login);
   document.getElementById('logout').addEventListener('click', async () => {
     try { await api('/api/logout', {}); } catch (e) { /* already gone */ }
