@@ -292,11 +292,10 @@ function render(tab) {
     const focused = tab.panel.querySelector('.form.active [data-focused] input, .form.active [data-focused] textarea, ' +
       '.form.active [data-focused] select, .form.active input[data-focused], .form.active textarea[data-focused], ' +
       '.form.active select[data-focused], .form.active button[data-focused], .form.active table[data-focused]');
-    if (focused) {
+    if (focused && placeFocus(focused)) {
       const control = focused.closest('[data-name]');
       const same = before && control && before.name === control.getAttribute('data-name') &&
         before.form === state.active;
-      placeFocus(focused);
       if (same && 'value' in focused && !focused.readOnly && focused.tagName !== 'SELECT') {
         if (before.typed) focused.value = before.value;
         if (before.start !== null) focused.setSelectionRange(before.start, before.end);
@@ -317,6 +316,7 @@ function render(tab) {
 function placeFocus(e) {
   app.placing = true;
   try { e.focus({ preventScroll: true }); } finally { app.placing = false; }
+  return document.activeElement === e;
 }
 
 // An edit entered takes what is typed in place of its text, as the desktop's do.

@@ -29,6 +29,7 @@ import urllib.request
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -181,10 +182,13 @@ class Page:
         self.settle()
 
     def type(self, name, text):
-        """Types into an edit and leaves it with Tab, as a user does."""
+        """Clicks into an edit (the screen moves its focus there), types over
+        its text and leaves it with Tab, as a user does."""
+        self.fresh(lambda: self.control(name).click())
+        self.settle()
+
         def step():
             e = self.control(name)
-            e.click()
             e.send_keys(Keys.CONTROL, "a")
             e.send_keys(text)
             e.send_keys(Keys.TAB)
@@ -709,6 +713,90 @@ class ServeTest(unittest.TestCase):
         memo = b.control("edmObservacao")
         self.assertEqual(memo.get_attribute("value") or memo.text, "Conferido com a nota")
         b.shot("edicao-mantida")
+
+    def test_19_keys_and_clicks_act_as_on_the_desktop(self):
+        p = self.logged_in("teclas")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        # one double-click on "Novo" opens the editor once: its own "Novo" is not pressed
+        ActionChains(p.driver).double_click(p.control("B_Novo")).perform()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.settle()
+        time.sleep(0.5)
+        p.settle()
+        self.assertEqual(p.panel().find_elements(By.CSS_SELECTOR, ".dialog"), [])
+        self.assertEqual(len(p.panel().find_elements(By.CSS_SELECTOR, ".form[data-form='F_Titulo_Pagar_Detalhe']")), 1)
+        # the list behind the modal editor takes neither focus nor keys
+        self.assertTrue(p.driver.execute_script(
+            "return document.querySelector(\".tabpanel:not([hidden]) .form[data-form='F_Titulo_Pagar']\").inert"))
+        p.shot("editor-uma-vez")
+        # an empty date shows empty, its mask as the hint; typed as it stands
+        date = p.control("DBDateEdit2")
+        self.assertEqual(date.get_attribute("value"), "")
+        self.assertEqual(date.get_attribute("placeholder"), "__/__/____")
+        p.fresh(lambda: p.control("DBDateEdit2").click())
+        p.settle()
+        p.fresh(lambda: p.control("DBDateEdit2").send_keys(dia(3)))
+        p.shot("data-digitada")
+        self.assertEqual(p.control("DBDateEdit2").get_attribute("value"), dia(3))
+        p.fresh(lambda: p.control("DBDateEdit2").send_keys(Keys.TAB))
+        p.settle()
+        self.assertEqual(p.control("DBDateEdit2").get_attribute("value"), dia(3))
+        # an edit entered by a click takes what is typed in place of its text
+        p.type("DBEdit7", "5,00")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
+        p.settle()
+        self.assertRegex(p.control("DBEdit7").get_attribute("value"), r"^1\.?234,56$")
+        # a click into another control runs the exit of the one left first:
+        # the supplier's code typed, no Tab, then a click on the number
+        p.fresh(lambda: p.control("DBEdit2").click())
+        p.settle()
+        p.fresh(lambda: p.control("DBEdit2").send_keys("1"))
+        p.fresh(lambda: p.control("DBEdit1").click())
+        p.settle()
+        self.assertEqual(p.fresh(lambda: p.control("DBEdit3").get_attribute("value")), "Agropecuária Boa Esperança Ltda")
+        self.assertEqual(p.fresh(lambda: p.control("DBEdit1").get_attribute("data-focused")), "")
+        p.shot("saida-ao-clicar")
+        # Tab after Tab: the focus stays inside the editor, never on the page
+        for _ in range(12):
+            p.driver.switch_to.active_element.send_keys(Keys.TAB)
+            p.settle()
+            self.assertTrue(p.driver.execute_script(
+                "return !!document.activeElement.closest('.tabpanel:not([hidden]) .form.active')"),
+                p.driver.execute_script("return document.activeElement.outerHTML.slice(0, 200)"))
+        # Esc answers a message box
+        p.click("B_Grava")
+        self.assertIn("Numero do Titulo Precisa Ser Preenchido", p.dialog().text)
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        self.assertEqual(p.panel().find_elements(By.CSS_SELECTOR, ".dialog"), [])
+        # Alt with the underlined letter presses the captioned button: "&Sair"
+        p.driver.switch_to.active_element.send_keys(Keys.ALT, "s")
+        p.settle()
+        self.assertIn("Deseja gravar o registro?", p.dialog().text)
+        p.shot("alt-sair")
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+
+    def test_20_modal_forms_over_each_other_stay_opaque(self):
+        p = self.logged_in("modais")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        santander_bills_modality(p, "NF-9320", "80,00")
+        p.shot("dois-modais")
+        info = p.driver.execute_script("""
+            const f = (n) => document.querySelector(".tabpanel:not([hidden]) .form[data-form='" + n + "']");
+            const under = f('F_Titulo_Pagar_Detalhe'), over = f('F_Titulo_Pagar_Detalhe_Modalidade');
+            return { opacity: getComputedStyle(under).opacity, background: getComputedStyle(under).backgroundColor,
+                     zUnder: Number(under.parentElement.style.zIndex), zOver: Number(over.parentElement.style.zIndex),
+                     topUnder: under.getBoundingClientRect().top, topOver: over.getBoundingClientRect().top,
+                     inert: under.inert && !over.inert };""")
+        self.assertEqual(info["opacity"], "1", info)
+        self.assertEqual(info["background"], "rgb(236, 233, 216)", info)
+        self.assertLess(info["zUnder"], info["zOver"], info)
+        self.assertGreater(info["topOver"], info["topUnder"] + 10, info)
+        self.assertTrue(info["inert"], info)
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
