@@ -294,7 +294,17 @@ void Server::Install(httplib::Server& http) {
     http.Get("/api/session", [this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<Session> s = SessionOf(req);
         if (!s) return Error(res, 401, "Sem sessão.");
-        Answer(res, SessionJson(*s));
+        // a reloaded page takes up the tabs its session keeps, each worker as it was
+        json j = SessionJson(*s);
+        json tabs = json::array();
+        for (const std::shared_ptr<Tab>& tab : sessions_.TabsOf(*s)) {
+            json t{{"tab", tab->id}};
+            // a tab in the middle of an exchange tells its screen once it answers
+            if (std::unique_lock lock(tab->mutex, std::try_to_lock); lock.owns_lock()) t["export"] = tab->exportName;
+            tabs.push_back(std::move(t));
+        }
+        j["tabs"] = std::move(tabs);
+        Answer(res, j);
     });
     http.Post("/api/logout", [this](const httplib::Request& req, httplib::Response& res) {
         if (std::shared_ptr<Session> s = Guarded(req, res)) Logout(*s, res);

@@ -79,6 +79,15 @@ function showMain(info) {
       onclick: () => openScreen(s.export, s.caption),
     })));
   }
+  // a reload or Back comes back to the screens the session keeps, as they were
+  for (const t of info.tabs || []) {
+    if ([...app.tabs.values()].some((o) => o.id === t.tab)) continue;
+    const known = info.screens.find((s) => s.export === t.export);
+    const tab = newTab(known ? known.caption : 'Tela', 'screen');
+    tab.id = t.tab;
+    tab.panel.setAttribute('data-tab', t.tab);
+    send(tab, 'state');
+  }
   const host = document.getElementById('host-actions');
   host.replaceChildren();
   for (const a of app.host) {
@@ -175,7 +184,12 @@ function send(tab, line) {
     try {
       show(tab, await api('/api/act', { tab: tab.id, line }));
     } catch (e) {
-      status(tab, e.message);
+      if (e.status === 404) endTab(tab, 'A tela desta aba não existe mais no servidor: ela foi encerrada ou o servidor foi reiniciado.');
+      else if (e.status === 401) {
+        for (const t of app.tabs.values()) {
+          if (!t.ended && t.kind === 'screen') endTab(t, 'A sessão terminou: o servidor foi reiniciado ou ela ficou parada tempo demais.');
+        }
+      } else status(tab, e.message);
     }
   });
   return tab.queue;
@@ -216,16 +230,40 @@ async function refreshFiles(tab) {
   } catch (e) { /* the list shows again after the next action */ }
 }
 
+// A tab whose screen is gone says so in the tab itself, in plain words,
+// and closes on OK.
+function endTab(tab, reason) {
+  tab.ended = true;
+  const closed = reason === 'A tela foi fechada.';
+  const box = el('div', { class: 'ended', role: 'alertdialog' },
+    el('div', { class: 'ended-reason', text: reason || 'A tela foi encerrada.' }),
+    closed ? null : el('div', { class: 'ended-advice', text:
+      'O que foi gravado antes disso continua gravado; o que foi digitado desde a última gravação se perdeu. ' +
+      'Abra a tela de novo pelo menu para continuar.' }),
+    el('button', { type: 'button', class: 'button default', 'data-answer': 'OK', text: 'OK', onclick: () => closeTab(tab.key) }));
+  tab.panel.replaceChildren(box);
+  tab.button.classList.add('ended');
+  const ok = box.querySelector('button');
+  if (app.active === tab.key) ok.focus();
+}
+
 function show(tab, reply) {
   if (reply.ended) {
-    tab.ended = true;
-    tab.panel.replaceChildren(el('div', { class: 'ended', role: 'alert', text: reply.message || 'A tela foi encerrada.' }));
-    tab.button.classList.add('ended');
+    endTab(tab, reply.message);
     return;
   }
   tab.state = reply.state;
   render(tab);
   refreshFiles(tab);
+}
+
+// Whether a screen holds what a reload must not drop unasked: an editor
+// open over its list, or text typed and not yet sent.
+function unsaved(tab) {
+  if (tab.kind !== 'screen' || tab.ended || !tab.state) return false;
+  if ((tab.state.forms || []).length > 1) return true;
+  return [...tab.panel.querySelectorAll('input, textarea')].some((e) =>
+    e.dataset.original !== undefined && e.value !== e.dataset.original);
 }
 
 // ---- drawing a state ----
@@ -957,13 +995,12 @@ window.addEventListener('DOMContentLoaded', async () => {
     for (const key of [...app.tabs.keys()]) closeTab(key);
     showLogin();
   });
-  window.addEventListener('pagehide', () => {
-    for (const t of app.tabs.values()) {
-      if (t.id && !t.ended) {
-        fetch('/api/close', { method: 'POST', keepalive: true, credentials: 'same-origin',
-          headers: { 'Content-Type': 'application/json', 'X-CSRF-Token': app.csrf }, body: JSON.stringify({ tab: t.id }) });
-      }
-    }
+  // Leaving the page keeps the session's screens (a reload takes them up
+  // again, an abandoned one ends when idle); with edits open it asks first.
+  window.addEventListener('beforeunload', (ev) => {
+    if (![...app.tabs.values()].some(unsaved)) return;
+    ev.preventDefault();
+    ev.returnValue = '';
   });
   const res = await fetch('/api/session', { credentials: 'same-origin' });
   if (res.ok) showMain(await res.json());

@@ -798,5 +798,41 @@ class ServeTest(unittest.TestCase):
         self.assertGreater(info["topOver"], info["topUnder"] + 10, info)
         self.assertTrue(info["inert"], info)
 
+    def test_21_a_reload_comes_back_to_the_screens_as_they_were(self):
+        p = self.logged_in("recarga")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.type("DBEdit1", "NF-9421")
+        p.shot("antes")
+        # leaving with an editor open asks first (a driven browser's own
+        # navigation skips the question, so the page's answer is asked)
+        asks = "const e = new Event('beforeunload', { cancelable: true }); window.dispatchEvent(e); return e.defaultPrevented;"
+        self.assertTrue(p.driver.execute_script(asks))
+        p.driver.refresh()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        self.assertEqual(p.fresh(lambda: p.control("DBEdit1").get_attribute("value")), "NF-9421")
+        self.assertEqual([t.text for t in p.driver.find_elements(By.CSS_SELECTOR, "#tabs .tab-title")], ["Títulos a Pagar"])
+        p.shot("recarregada")
+        # the browser's Back and Forward come back to it too
+        p.driver.execute_script("history.pushState({}, '', '#outra')")
+        p.driver.back()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.click("B_Sair")
+        p.answer("No")
+        p.wait_form("F_Titulo_Pagar")
+        self.assertFalse(p.driver.execute_script(asks))
+        # its worker ended: the tab says so plainly, and OK closes it
+        tab = p.driver.execute_script("return app.tabs.get(app.active).id")
+        status, body = post(self.server, "/api/close", {"tab": tab}, p.cookie(), p.csrf())
+        self.assertEqual(status, 200, body)
+        p.click("B_Pesquisa")
+        ended = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .ended"))
+        self.assertIn("não existe mais no servidor", ended.text)
+        self.assertIn("o que foi digitado desde a última gravação se perdeu", ended.text)
+        p.shot("aba-encerrada")
+        ended.find_element(By.CSS_SELECTOR, "[data-answer='OK']").click()
+        p.wait(lambda d: not d.find_elements(By.CSS_SELECTOR, "#tabs .tab"))
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
