@@ -565,8 +565,10 @@ if [[ -x /usr/bin/chromedriver ]] && /usr/bin/python3 -c "import selenium" 2> /d
       test_11_every_field_of_the_payable_editor_has_its_label test_12_every_field_of_the_receivable_editor_has_its_label \
       test_13_every_field_of_the_modality_editor_has_its_label \
       test_14_every_field_of_the_export_order_editor_has_its_label \
-      test_15_the_receipt_and_credit_screens_label_their_filters > "$out/telas.txt" 2>&1
-  echo "  $out/telas/screenshots (the main editors in a browser, each field with its label)"
+      test_15_the_receipt_and_credit_screens_label_their_filters \
+      test_22_the_host_routines_list_what_they_work_on > "$out/telas.txt" 2>&1
+  echo "  $out/telas/screenshots (the main editors in a browser, each field with its label; the approval"
+  echo "  list of the host's routines and a return file read)"
 else
   echo "  (no headless Chromium here: the editors' screenshots were not taken)"
 fi

@@ -339,6 +339,15 @@ void Server::Install(httplib::Server& http) {
         }
         Answer(res, json{{"path", "uploads/" + base}});
     });
+    http.Get("/api/host/choices", [this](const httplib::Request& req, httplib::Response& res) {
+        std::shared_ptr<Session> s = SessionOf(req);
+        if (!s) return Error(res, 401, "Sem sessão.");
+        try {
+            Answer(res, HostChoicesJson(o_, *s, req.has_param("action") ? req.get_param_value("action") : ""));
+        } catch (const std::exception& e) {
+            Error(res, 500, std::string("A lista não pôde ser lida: ") + e.what());
+        }
+    });
     http.Post("/api/host", [this](const httplib::Request& req, httplib::Response& res) {
         if (std::shared_ptr<Session> s = Guarded(req, res))
             RunHost(o_, *s, req, res, [this](const std::string& line) { Log(line); });

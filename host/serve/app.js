@@ -940,12 +940,42 @@ function drawDialog(tab, d) {
 
 // ---- the host's routine screens ----
 
-function openHostAction(a) {
+// A field that offers rows to pick: ticks in a table (several) or a list (one).
+function choiceField(f, rows) {
+  if (f.many) {
+    const table = el('table', { class: 'grid host-choices', 'data-choices': f.name });
+    table.append(el('tr', {}, el('th', { text: '' }), ...f.columns.map((t) => el('th', { text: t }))));
+    for (const r of rows) {
+      const tick = el('input', { type: 'checkbox', value: r.value, 'aria-label': r.cells.join(' ') });
+      const tr = el('tr', { 'data-value': r.value }, el('td', {}, tick), ...r.cells.map((t, i) =>
+        el('td', { class: f.columns[i] === 'Valor' ? 'right' : '', text: t })));
+      tr.addEventListener('click', (ev) => { if (ev.target !== tick) tick.checked = !tick.checked; });
+      table.append(tr);
+    }
+    if (!rows.length) table.append(el('tr', {}, el('td', { colspan: f.columns.length + 1, text: 'Nenhum título.' })));
+    return el('fieldset', { class: 'group host-field-many' }, el('legend', { text: f.label }),
+      el('div', { class: 'gridbox' }, table));
+  }
+  const select = el('select', { name: f.name, 'data-choices': f.name },
+    el('option', { value: '', text: '(escolha)' }),
+    ...rows.map((r) => el('option', { value: r.value, text: r.cells.filter(Boolean).join(' · ') })));
+  return el('label', { class: 'host-field' }, f.label + ' ', select);
+}
+
+async function openHostAction(a) {
   const tab = newTab(a.caption, 'host');
   const form = el('form', { class: 'form active host-form', 'data-action': a.name });
   form.append(el('div', { class: 'caption', text: a.caption }));
+  let choices = {};
+  if (a.fields.some((f) => f.choices)) {
+    try {
+      const res = await fetch('/api/host/choices?action=' + encodeURIComponent(a.name), { credentials: 'same-origin' });
+      if (res.ok) choices = await res.json();
+    } catch (e) { /* typed then */ }
+  }
   for (const f of a.fields) {
-    form.append(el('label', { class: 'host-field' }, f.label + ' ',
+    if (f.choices && choices[f.name]) form.append(choiceField(f, choices[f.name]));
+    else form.append(el('label', { class: 'host-field' }, f.label + ' ',
       f.file ? el('input', { type: 'file', name: f.name }) : el('input', { name: f.name })));
   }
   const out = el('pre', { class: 'host-output' });
@@ -954,8 +984,13 @@ function openHostAction(a) {
   form.addEventListener('submit', async (ev) => {
     ev.preventDefault();
     out.textContent = 'Executando…';
+    const body = new FormData(form);
+    for (const t of form.querySelectorAll('table[data-choices]')) {
+      const ticked = [...t.querySelectorAll('input[type=checkbox]:checked')].map((c) => c.value);
+      body.set(t.getAttribute('data-choices'), ticked.join(' '));
+    }
     try {
-      const r = await api('/api/host?action=' + encodeURIComponent(a.name), new FormData(form), true);
+      const r = await api('/api/host?action=' + encodeURIComponent(a.name), body, true);
       out.textContent = r.output;
       out.classList.toggle('failed', r.status !== 0);
       files.replaceChildren(el('h3', { text: 'Arquivos' }));

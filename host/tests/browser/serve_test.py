@@ -281,6 +281,32 @@ def post(server, path, body, cookie, csrf=None):
         return e.code, json.loads(e.read() or b"{}")
 
 
+def host_routine(page, action, fields=None, ticks=None, choose=None, upload=None):
+    """One of the host's routines from the menu: rows ticked by their first
+    cell, list items chosen by how they begin, fields typed; its output."""
+    page.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='%s']" % action).click()
+    form = page.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) form[data-action='%s']" % action))
+    for name, value in (fields or {}).items():
+        form.find_element(By.NAME, name).send_keys(value)
+    for name, firsts in (ticks or {}).items():
+        table = page.wait(lambda d: form.find_element(By.CSS_SELECTOR, "table[data-choices='%s']" % name))
+        for first in firsts:
+            row = [r for r in table.find_elements(By.CSS_SELECTOR, "tr[data-value]")
+                   if r.find_elements(By.TAG_NAME, "td")[1].text == first][0]
+            row.find_element(By.CSS_SELECTOR, "input[type=checkbox]").click()
+    for name, start in (choose or {}).items():
+        select = page.wait(lambda d: form.find_element(By.CSS_SELECTOR, "select[data-choices='%s']" % name))
+        [o for o in select.find_elements(By.TAG_NAME, "option") if o.text.startswith(start)][0].click()
+    for name, path in (upload or {}).items():
+        form.find_element(By.NAME, name).send_keys(path)
+    page.shot(action + "-escolhido")
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    out = page.wait(lambda d: (lambda t: t if t and t != "Executando…" else None)(
+        page.panel().find_element(By.CSS_SELECTOR, ".host-output").text))
+    page.shot(action)
+    return out
+
+
 def santander_bills_modality(page, number, value):
     """A new title's modality editor on Santander, form of launch bills and taxes by bar code."""
     new_title(page, number, value)
@@ -400,23 +426,15 @@ class ServeTest(unittest.TestCase):
         titulo = str(stored[0][0])
         self.assertEqual(stored[0][1:], (2, 12345))
 
-        def routine(action, fields):
-            p.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='%s']" % action).click()
-            form = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) form[data-action='%s']" % action))
-            for name, value in fields.items():
-                form.find_element(By.NAME, name).send_keys(value)
-            form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
-            out = p.wait(lambda d: (lambda t: t if t and t != "Executando…" else None)(
-                p.panel().find_element(By.CSS_SELECTOR, ".host-output").text))
-            p.shot(action)
-            return out
-
-        routine("approve", {"titulos": titulo})
-        out = routine("batch", {"--account": "103", "--date": dia(3), "titulos": titulo})
-        lote = out.strip().splitlines()[0]
+        out = host_routine(p, "approve", ticks={"titulos": ["NF-9301"]})
+        self.assertIn("Título NF-9301 aprovado.", out)
+        out = host_routine(p, "batch", {"--date": dia(3)}, ticks={"titulos": ["NF-9301"]},
+                           choose={"--account": "033 - Banco Santander"})
+        lote = out.split("Lote ")[1].split(" ")[0]
         self.assertTrue(lote.isdigit(), out)
-        out = routine("remittance", {"lote": lote})
-        name = os.path.basename(out.strip().splitlines()[-1])
+        out = host_routine(p, "remittance", choose={"lote": lote + " · "})
+        self.assertNotIn("/", out)
+        name = out.strip().splitlines()[-1].split(": ")[-1]
         link = p.wait(lambda d: next((a for a in d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.output")
                                       if name in a.text), None))
         href = link.get_attribute("href")
@@ -833,6 +851,34 @@ class ServeTest(unittest.TestCase):
         p.shot("aba-encerrada")
         ended.find_element(By.CSS_SELECTOR, "[data-answer='OK']").click()
         p.wait(lambda d: not d.find_elements(By.CSS_SELECTOR, "#tabs .tab"))
+
+    def test_22_the_host_routines_list_what_they_work_on(self):
+        p = self.logged_in("rotinas", company="1")
+        # the approval lists the titles awaiting it, each with its number,
+        # supplier, due date and value; no key to type
+        p.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='approve']").click()
+        table = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) table[data-choices='titulos']"))
+        heads = [th.text for th in table.find_elements(By.TAG_NAME, "th")]
+        self.assertEqual(heads, ["", "Número", "Fornecedor", "Vencimento", "Valor"])
+        pending = self.server.query("SELECT NUMERO_TITULO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE CODIGO_EMPRESA = 1 "
+                                    "AND DATA_BAIXA IS NULL AND IFNULL(SITUACAO_APROVACAO, 'N') IN ('N', 'V')")
+        rows = [r.find_elements(By.TAG_NAME, "td")[1].text for r in table.find_elements(By.CSS_SELECTOR, "tr[data-value]")]
+        self.assertEqual(sorted(rows), sorted(n for (n,) in pending))
+        self.assertFalse(p.panel().find_elements(By.CSS_SELECTOR, "input[name='titulos']"))
+        p.shot("aprovacao-lista")
+        first = rows[0]
+        p.driver.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .tab-close, #tabs .tab.active .tab-close").click()
+        out = host_routine(p, "approve", ticks={"titulos": [first]})
+        self.assertIn("Título %s aprovado." % first, out)
+        self.assertEqual(self.server.query("SELECT SITUACAO_APROVACAO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE "
+                                           "NUMERO_TITULO = ? AND CODIGO_EMPRESA = 1", first), [("A",)])
+        # the return file's bank chosen by its name; the table of what it read
+        out = host_routine(p, "return", choose={"banco": "341 - Itaú"},
+                           upload={"arquivo": os.path.normpath(os.path.join(
+                               os.path.dirname(os.path.abspath(__file__)), "../../../returnfiles/demo/retorno_itau.ret"))})
+        self.assertNotIn("unknown bank", out)
+        self.assertNotIn(WORK, out)
+        p.shot("retorno-lido")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
