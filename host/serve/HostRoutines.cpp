@@ -1,10 +1,14 @@
 #include "host/serve/HostRoutines.h"
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 
+#include "certificates/plants/Perfis.h"
+#include "certificates/frame/PerfilCertificado.h"
+#include "host/Erphost.h"
 #include "host/HostDatabase.h"
 #include "host/serve/Answers.h"
 #include "host/serve/Files.h"
@@ -27,6 +31,7 @@ struct HostField {
     const char* pattern;
     bool many;                     // blank-separated values, one argument each
     const char* choices = nullptr;  // the rows the user picks from (Choices), none: typed
+    const char* prefix = "";        // written before the value ("edCertificado=")
 };
 struct HostAction {
     const char* name;
@@ -48,14 +53,16 @@ const std::vector<HostAction>& HostActions() {
          {{"lote", "Lote", "[0-9]{1,12}", false, "lotes"}}},
         {"return", "Leitura do Arquivo de Retorno", {"return"},
          {{"banco", "Banco", "[a-z0-9]{1,20}", false, "bancos"}, {"arquivo", "Arquivo de retorno", "", false}}, true},
+        // the certificate's number, never 0: each order's batches are stamped with it
         {"certificate", "Certificados e Guias", {"certificate"},
-         {{"export", "Certificado ou guia (export)", "[A-Za-z0-9_]{1,80}", false},
+         {{"export", "Certificado ou guia", "[A-Za-z0-9_]{1,80}", false, "certificados"},
+          {"--set", "Número do certificado", "[1-9][0-9]{0,9}", false, nullptr, "edCertificado="},
           {"--orders", "Pedidos (n,n,...)", "[0-9]{1,12}(,[0-9]{1,12}){0,99}", false},
           {"--pdf", "", "", false}}},
         {"slipprint", "Boletos Pré-impressos", {"slipprint"},
-         {{"export", "Boleto (export)", "[A-Za-z0-9_]{1,80}", false},
+         {{"export", "Boleto", "[A-Za-z0-9_]{1,80}", false, "boletos"},
           {"--first", "Primeiro número", "[0-9]{1,12}", false},
-          {"titulos", "Títulos (sequenciais)", "[0-9]{1,12}", true},
+          {"titulos", "Títulos a receber (chaves)", "[0-9]{1,12}", true},
           {"--pdf", "", "", false}}},
     };
     return actions;
@@ -74,12 +81,50 @@ const std::vector<std::pair<const char*, const char*>>& ReturnBanks() {
     return banks;
 }
 
+// A print's export as its caption: "ex_impressao_certificado_sanitario_avulso_morvenel"
+// reads "Certificado Sanitário Avulso - Morvenel".
+std::string CaptionOfExport(const std::string& exportName) {
+    static const std::map<std::string, std::string> words = {
+        {"impressao", ""},          {"imprime", ""},        {"ex", ""},           {"certificado", "Certificado"},
+        {"sanitario", "Sanitário"}, {"avulso", "Avulso"},   {"guia", "Guia"},     {"boletos", "Boletos"},
+        {"boleto", "Boleto"},       {"nota", "Nota de"},    {"saida", "Saída"},   {"duplicata", "Duplicata"}};
+    // the plant's or bank's own words
+    static const std::map<std::string, std::string> names = {
+        {"para", "Pará"}, {"do", "do"}, {"da", "da"}, {"de", "de"}, {"dos", "dos"}};
+    std::string known, rest, word;
+    std::istringstream in(rtl::LowerCase(rtl::StringReplace(exportName, "_", " ", true, false)));
+    bool plant = false;
+    while (in >> word) {
+        const auto w = words.find(word);
+        if (w != words.end() && !plant) {
+            if (!w->second.empty()) known += (known.empty() ? "" : " ") + w->second;
+            continue;
+        }
+        plant = true;
+        if (const auto n = names.find(word); n != names.end()) word = n->second;
+        else word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        rest += (rest.empty() ? "" : " ") + word;
+    }
+    if (known.empty()) return rest.empty() ? exportName : rest;
+    return rest.empty() ? known : known + " - " + rest;
+}
+
 std::string Money(double v) { return rtl::FormatFloat("#,##0.00", v); }
 
 // The rows a field offers, of the session's company: each a value passed as
 // the argument and the columns the clerk reads.
 json Choices(const ServeOptions& o, const Session& s, const std::string& which) {
     json rows = json::array();
+    if (which == "certificados") {
+        // the stand-alone ones take typed items, not orders: not from this form
+        for (const auto* p : certificados::Perfis())
+            if (!p->TelaAvulsa) rows.push_back({{"value", p->Export}, {"cells", {CaptionOfExport(p->Export)}}});
+        return rows;
+    }
+    if (which == "boletos") {
+        for (const std::string& e : SlipPrintExports()) rows.push_back({{"value", e}, {"cells", {CaptionOfExport(e)}}});
+        return rows;
+    }
     if (which == "bancos") {
         for (const auto& [name, caption] : ReturnBanks()) rows.push_back({{"value", name}, {"cells", {caption}}});
         return rows;
@@ -131,6 +176,8 @@ json Choices(const ServeOptions& o, const Session& s, const std::string& which) 
 json ChoiceColumns(const std::string& which) {
     if (which == "pendentes" || which == "aprovados") return {"Número", "Fornecedor", "Vencimento", "Valor"};
     if (which == "contas") return {"Banco", "Agência", "Conta", "Descrição"};
+    if (which == "certificados") return {"Certificado ou guia"};
+    if (which == "boletos") return {"Boleto"};
     if (which == "lotes") return {"Lote", "Pagamento", "Conta", "Arquivo"};
     return {"Banco"};
 }
@@ -245,6 +292,8 @@ void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& re
             std::istringstream words(text);
             const std::regex pattern(f.pattern);
             for (std::string w; words >> w;) {
+                if (std::string(f.prefix) == "edCertificado=" && std::regex_match(w, std::regex("0+")))
+                    return Error(res, 400, "O número do certificado precisa ser maior que zero.");
                 if (!std::regex_match(w, pattern)) return Error(res, 400, std::string("Valor inválido em ") + f.label);
                 values.push_back(w);
                 if (!f.many) break;
@@ -253,7 +302,7 @@ void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& re
         }
         for (const auto& v : values) {
             if (f.name[0] == '-') options.push_back(f.name);
-            (f.name[0] == '-' ? options : args).push_back(v);
+            (f.name[0] == '-' ? options : args).push_back(f.prefix + v);
         }
     }
     args.insert(args.end(), options.begin(), options.end());
