@@ -543,6 +543,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     ValidaEspecie();
     // 3.
     VerificaComprovanteRetencao();
+    DeduzRetencaoLinhas();
     // 4.
     if (gbAdiantamentos->Visible() && !ValidaAdiantamentos()) rtl::Abort();
     // 5.
