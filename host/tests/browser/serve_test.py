@@ -700,7 +700,9 @@ class ServeTest(unittest.TestCase):
         message = b.wait(lambda d: next((e for e in d.find_elements(
             By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active [data-name='Memo1']")
             if "outro usuário" in (e.get_attribute("value") or e.text)), None))
-        self.assertIn("depois que foi lido", message.get_attribute("value") or message.text)
+        # the engine's own text, without the dataset's name in front
+        self.assertEqual(message.get_attribute("value") or message.text,
+                         "Não foi possível gravar o registro porque outro usuário o alterou ou excluiu depois que foi lido.")
         b.shot("recusado")
         # nothing of B's written, A's fine kept; B's typing still on the editor
         self.assertEqual(self.server.query(stored), [(12.34, None)])
