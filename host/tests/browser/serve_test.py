@@ -741,6 +741,7 @@ class ServeTest(unittest.TestCase):
         p.type("dbNumeroConta", "0098765")
         p.type("dbHistBanc", "23")
         p.type("dbDocumento", "850309")
+        p.labelled_at_widths(self, "baixa")
         p.click("B_OK")
         self.assertIn("Confirma", p.dialog().text)
         p.shot("confirmacao")
