@@ -70,6 +70,10 @@ class Server:
             subprocess.run([ERPHOST, "--db", model + ".new", "init", "--demo", "--force"], check=True,
                            stdout=subprocess.DEVNULL, cwd=WORK)
             os.replace(model + ".new", model)
+        # a journal an earlier run left beside the copy would be read into it
+        for leftover in ("", "-wal", "-shm", "-journal"):
+            if os.path.exists(self.db + leftover):
+                os.remove(self.db + leftover)
         shutil.copyfile(model, self.db)
         self.port = free_port()
         self.url = "http://127.0.0.1:%d/" % self.port

@@ -271,6 +271,11 @@ private:
     long QueryBlockOf(size_t i) const;
     bool DerivedColumnType(size_t last, ColumnType& type) const;
     bool ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const;
+    struct SelectItem {
+        size_t start;
+        long last;
+    };
+    std::vector<SelectItem> SelectItems(size_t selectAt) const;
     std::vector<std::string> TablesOfColumn(size_t last) const;
     // Whether no marker wrapped anything inside the tokens (first, last].
     bool PlainRun(size_t first, size_t last) const {
@@ -1127,32 +1132,16 @@ size_t Translator::OutputColumnNumber(size_t orderAt, size_t name) const {
         if (t_[select].Is("(") && match_[select] >= 0) select = static_cast<size_t>(match_[select]);
     if (select >= orderAt) return 0;
     const std::string wanted = NameOf(name);
-    size_t i = Next(select);
-    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL") || SigIs(i, "UNIQUE")) i = Next(i);
-    size_t number = 0, found = 0, start = i;
+    size_t number = 0, found = 0;
     bool bare = false;  // the column found is the bare name itself, which SQLite finds alike
-    long last = -1;
-    for (; i < t_.size(); i = Next(i)) {
-        if ((t_[i].Is("(") || t_[i].Is("CASE")) && match_[i] >= 0) {
-            last = match_[i];
-            i = static_cast<size_t>(match_[i]);
-            continue;
+    for (const SelectItem& item : SelectItems(select)) {
+        ++number;
+        if (item.last < 0 || t_[item.last].Is("*")) return 0;
+        if (SigIsName(static_cast<size_t>(item.last)) && NameOf(static_cast<size_t>(item.last)) == wanted) {
+            if (found) return 0;  // Oracle calls it ambiguous too
+            found = number;
+            bare = static_cast<size_t>(item.last) == item.start;
         }
-        const bool end = t_[i].Is("FROM") || t_[i].Is(")");
-        if (t_[i].Is(",") || end) {
-            ++number;
-            if (last < 0 || t_[last].Is("*")) return 0;
-            if (SigIsName(static_cast<size_t>(last)) && NameOf(static_cast<size_t>(last)) == wanted) {
-                if (found) return 0;  // Oracle calls it ambiguous too
-                found = number;
-                bare = static_cast<size_t>(last) == start;
-            }
-            if (end) break;
-            start = Next(i);
-            last = -1;
-            continue;
-        }
-        last = static_cast<long>(i);
     }
     return bare ? 0 : found;
 }
@@ -1539,8 +1528,21 @@ long Translator::QueryBlockOf(size_t i) const {
 // The select item of the query at `selectAt` that answers to `name` (its
 // alias, or the column it reads as it stands) and its type.
 bool Translator::ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const {
+    for (const SelectItem& item : SelectItems(selectAt)) {
+        if (item.last >= 0 && SigIsName(static_cast<size_t>(item.last)) && NameOf(static_cast<size_t>(item.last)) == name) {
+            type = TypeOf(item.start, ExprEnd(item.start, static_cast<size_t>(item.last)));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The items of the select list of the query at `selectAt` (its SELECT), up
+// to its FROM: each one's first and last token (-1: an empty item).
+std::vector<Translator::SelectItem> Translator::SelectItems(size_t selectAt) const {
+    std::vector<SelectItem> items;
     size_t i = Next(selectAt);
-    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL") || SigIs(i, "UNIQUE")) i = Next(i);
     size_t start = i;
     long last = -1;
     for (; i < t_.size(); i = Next(i)) {
@@ -1551,19 +1553,15 @@ bool Translator::ItemNamed(size_t selectAt, const std::string& name, ColumnType&
         }
         const bool end = t_[i].Is("FROM") || t_[i].Is(")");
         if (t_[i].Is(",") || end) {
-            if (last >= 0 && SigIsName(static_cast<size_t>(last)) && NameOf(static_cast<size_t>(last)) == name) {
-                const size_t expr = ExprEnd(start, static_cast<size_t>(last));
-                type = TypeOf(start, expr);
-                return true;
-            }
-            if (end) return false;
+            items.push_back({start, last});
+            if (end) break;
             start = Next(i);
             last = -1;
             continue;
         }
         last = static_cast<long>(i);
     }
-    return false;
+    return items;
 }
 
 // A column of a sub-query read as a table ("FROM (SELECT ...) D"): the type
