@@ -407,7 +407,8 @@ function enteredByUser(tab, form, ev) {
   const e = ev.target;
   const control = e.closest('[data-name]');
   if (!control || e.tagName === 'BUTTON' || e.type === 'checkbox' || e.type === 'radio') return;
-  if (e.disabled || e.readOnly || control.closest('table.grid') && e.tagName !== 'TABLE') return;
+  if (e.disabled || e.readOnly || control.classList.contains('disabled')) return;
+  if (control.closest('table.grid') && e.tagName !== 'TABLE') return;
   selectText(e);
   // the mouse's release would put the caret back where it was pressed
   if (e.tagName === 'INPUT') e.addEventListener('mouseup', (up) => up.preventDefault(), { once: true });
