@@ -297,6 +297,10 @@ private:
     void CriaEntradasConta();
     void CriaControlesListas();
     void CriaCodigosPagamento();
+    // The tax pages' own fields (taxpayer, revenue code, period, amounts)
+    // in their panels, and every tax page laid out on its lines.
+    void CriaCamposTributo();
+    void DispoeTributos();
     // Each bank page's common fields with their labels, on the page's lines.
     void DispoeLinhasBancos();
     // The list-driven banks' tax page for a form of launch: period label and

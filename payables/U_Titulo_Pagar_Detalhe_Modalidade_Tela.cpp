@@ -398,6 +398,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginas() {
     CriaEntradasBoleto();
     CriaEntradasConta();
     CriaCodigosPagamento();
+    CriaCamposTributo();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
@@ -566,11 +567,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeLinhasBancos() {
             for (int i = 0; i < 4; ++i) contas.Field(blocos[i], *p.BlocosConta[i]);
             contas.Line().Field("Vencimento", *p.VencimentoConta).Field("Valor", *p.ValorConta);
         }
-        if (p.Tributo.dbeReferencia) {
-            if (p.Tributo.lblReferencia->Caption().empty()) p.Tributo.lblReferencia->SetCaption("Número Referência");
-            ui::TFormLines(*this, *p.Tributo.NumReferencia).Field(*p.Tributo.lblReferencia, *p.Tributo.dbeReferencia);
-        }
     }
+    DispoeTributos();
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::PaginaBanco& TF_Titulo_Pagar_Detalhe_Modalidade::PaginaDoBanco(int Banco, bool Cnab240) {
