@@ -386,7 +386,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCamposTributo() {
         CampoTributo(*this, "dbeParcelaTributo" + s, "NUMERO_PARCELA_NOTIFICACAO", tr.Parcela);
         CampoTributo(*this, "dbeIeTributo" + s, "INSCRICAO_ESTADUAL", tr.Ie);
         CampoTributo(*this, "dbeDividaAtivaTributo" + s, "CODIGO_DIVIDA_ATIVA", tr.DividaAtiva);
-        CampoTributo(*this, "dbeHonorario" + s, "VALOR_HONORARIO", tr.Honorario, false);
+        // fees and the INSS payment code belong to the Itaú and Bradesco pages only
+        if (t.banco == 341 || t.banco == 237) {
+            CampoTributo(*this, "dbeHonorario" + s, "VALOR_HONORARIO", tr.Honorario, false);
+        } else {
+            tr.Honorario->SetVisible(false);
+            tr.CodigoPagamento->SetVisible(false);
+        }
         CampoTributo(*this, "dbeIdFgts" + s, "ID_FGTS", tr.FGTS);
         CampoTributo(*this, "dbeLacreFgts" + s, "NUMERO_LACRE_CONECT_SOCIAL", tr.FGTS);
         CampoTributo(*this, "dbeDigitoLacreFgts" + s, "DIGITO_LACRE_CONECT_SOCIAL", tr.FGTS);
@@ -440,7 +446,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeTributos() {
         ui::TFormLines(*this, *tr.Receita).Field("Receita Bruta Acumulada", c("dbeReceitaTributo" + s));
         ui::TFormLines(*this, *tr.OutrasEntidades)
             .Field("Valor Outras Entidades", c("dbeValorOutrasEntidades" + s));
-        ui::TFormLines(*this, *tr.Honorario).Field("Valor Honorário", c("dbeHonorario" + s));
+        if (FindComponent("dbeHonorario" + s))
+            ui::TFormLines(*this, *tr.Honorario).Field("Valor Honorário", c("dbeHonorario" + s));
         pagina.Line().Put(*tr.Parcela).Put(*tr.Ie).Put(*tr.DividaAtiva);
         ui::TFormLines(*this, *tr.Parcela).Field("Nº Parcela / Notificação", c("dbeParcelaTributo" + s));
         ui::TFormLines(*this, *tr.Ie)
