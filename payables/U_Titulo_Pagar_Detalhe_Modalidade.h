@@ -303,6 +303,8 @@ private:
     void DispoeTributos();
     // Each bank page's common fields with their labels, on the page's lines.
     void DispoeLinhasBancos();
+    // The bank pages' own groups, panels and fields with their captions and labels.
+    void DispoeControlesBancos();
     // The list-driven banks' tax page for a form of launch: period label and
     // length, reference number and payment code shown for form 16 only.
     void TributoListaBanco(PaginaBanco& p, const std::string& codigo);
