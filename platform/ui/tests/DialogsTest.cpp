@@ -165,12 +165,12 @@ TEST(MessageBox, FlagsGiveButtonsIconAndDefault) {
     };
     const Row rows[] = {
         {MB_OK, "[Message] Título: texto (OK)"},
-        {MB_OK | MB_ICONWARNING, "[Warning] Título: texto (OK)"},
-        {MB_YESNO | MB_ICONQUESTION, "[Confirmation] Título: texto (Yes/No)"},
-        {MB_YESNOCANCEL | MB_ICONINFORMATION, "[Information] Título: texto (Yes/No/Cancel)"},
-        {MB_OKCANCEL | MB_ICONERROR, "[Error] Título: texto (OK/Cancel)"},
+        {MB_OK | MB_ICONWARNING, "[Aviso] Título: texto (OK)"},
+        {MB_YESNO | MB_ICONQUESTION, "[Confirmação] Título: texto (Yes/No)"},
+        {MB_YESNOCANCEL | MB_ICONINFORMATION, "[Informação] Título: texto (Yes/No/Cancel)"},
+        {MB_OKCANCEL | MB_ICONERROR, "[Erro] Título: texto (OK/Cancel)"},
         {MB_ABORTRETRYIGNORE, "[Message] Título: texto (Abort/Retry/Ignore)"},
-        {MB_RETRYCANCEL | MB_ICONSTOP, "[Error] Título: texto (Retry/Cancel)"},
+        {MB_RETRYCANCEL | MB_ICONSTOP, "[Erro] Título: texto (Retry/Cancel)"},
     };
     for (const Row& r : rows) {
         TScriptedInteraction script;

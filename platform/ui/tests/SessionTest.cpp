@@ -252,9 +252,9 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
     session.Run([&] { Open(2)->Show(); });
     const std::vector<json> states = files.States();
     ASSERT_GE(states.size(), 2u);
-    EXPECT_EQ(states[1]["log"][0], "message: [Confirmation] Confirmação: Gravar o item? (Yes/No)");
+    EXPECT_EQ(states[1]["log"][0], "message: [Confirmação] Confirmação: Gravar o item? (Yes/No)");
     EXPECT_EQ(states[1]["log"][1],
-              "warning: a question asked inside a write transaction: [Confirmation] Confirmação: Gravar o item? (Yes/No)");
+              "warning: a question asked inside a write transaction: [Confirmação] Confirmação: Gravar o item? (Yes/No)");
 }
 
 // The input ends while a modal form's question waits: the session ends, and
