@@ -6,6 +6,7 @@
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Decimal.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -25,6 +26,18 @@ using devolucao::Existe;
 bool Vazio(const Variant& v) { return v.IsNullOrEmpty() || v.AsString().empty(); }
 
 bool Editando(const db::TDataSet& d) { return d.State() == db::dsEdit || d.State() == db::dsInsert; }
+
+// The prices typed in the grid are kept to the cent they show: a 20,009 shown
+// as 20,01 must not be stored, totalled and checked as 20,009.
+void PrecosEmCentavos(db::TDataSet& i) {
+    for (const char* c : {"VALOR_UNITARIO", "VALOR_UNITARIO_FATURAMENTO"}) {
+        db::TField& f = i.FieldByName(c);
+        if (f.IsNull()) continue;
+        const double valor = f.AsFloat();
+        const double centavos = static_cast<double>(rtl::AmountToCents(valor)) / 100;
+        if (centavos != valor) f.SetValue(Variant(centavos));
+    }
+}
 
 int TipoDevolucao() {
     return hostscreens::F_DevolucaoMercadoria ? hostscreens::F_DevolucaoMercadoria->RaruzoRadioGroup1.ItemIndex : -1;
@@ -191,6 +204,7 @@ void TF_DevolucaoDigitacaoPedido::DBGrid1ColExit() {
     if (!Q_Item_Pedido->Active() || Q_Item_Pedido->IsEmpty()) return;
     if (!Editando(*Q_Item_Pedido)) Q_Item_Pedido->Edit();
     const std::string coluna = DBGrid1->SelectedIndex() >= 0 ? DBGrid1->Columns(DBGrid1->SelectedIndex()).FieldName : "";
+    if (coluna == "VALOR_UNITARIO" || coluna == "VALOR_UNITARIO_FATURAMENTO") PrecosEmCentavos(*Q_Item_Pedido);
     if (coluna != "QUANTIDADE" && coluna != "VALOR_UNITARIO") return;
     db::TDataSet& i = *Q_Item_Pedido;
     const double quantidade = i.FieldByName("QUANTIDADE").AsFloat();
@@ -211,6 +225,7 @@ void TF_DevolucaoDigitacaoPedido::DBGrid1KeyDown(ui::Word& Key) {
 
 void TF_DevolucaoDigitacaoPedido::Q_Item_PedidoBeforePost(db::TDataSet& i) {
     db::TQuery& p = Pedido();
+    PrecosEmCentavos(i);
     // 1
     const std::string unidade = i.FieldByName("TIPO_UNIDADE_MEDIDA").AsString();
     if (unidade == "KG") i.FieldByName("TIPO_UNIDADE_MEDIDA").SetAsString("P");

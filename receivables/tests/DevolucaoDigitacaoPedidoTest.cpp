@@ -309,7 +309,7 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
                   1);
         // the re-invoiced item keeps the returned table price; the unpriced one is priced now
         Linha(f, 5102);
-        d.TypeInCell("DBGrid1", "Unitário", "31,20");
+        d.TypeInCell("DBGrid1", "Unitário", "31,195");  // kept to the cent it shows, half away from zero
         f.Q_Item_Pedido->Post();
         EXPECT_EQ(f.dbValorTotalPedido->Caption(), "375,00");  // and 5 kg at 31,20
         EXPECT_EQ(f.dbPesoTotalPedido->Caption(), "15");
@@ -387,8 +387,8 @@ TEST_F(PedidoDevolucaoTest, ItemPricesAgainstTheTableAndItsBase) {
             const char* mensagem;  // nullptr: the price passes
         } const casos[] = {
             {5101, "19,00", "Valor unitário não pode ser menor que 20,00 !"},  // the released price, below the base
-            {5101, "19,999", "Valor unitário não pode ser menor que 20,00 !"},  // compared as 19,99
-            {5101, "20,009", nullptr},                                          // compared as 20,00
+            {5101, "19,994", "Valor unitário não pode ser menor que 20,00 !"},  // kept as 19,99
+            {5101, "20,009", nullptr},                                          // kept as the 20,01 it shows
             {5102, "29,00", "Valor unitário não pode ser menor que 29,90 !"},  // the promotion, below the base
             {5102, "29,95", nullptr},
             {5103, "9,00", "O Produto 2001 não está informado na Tabela Base 700 .Verifique!"},
@@ -410,7 +410,7 @@ TEST_F(PedidoDevolucaoTest, ItemPricesAgainstTheTableAndItsBase) {
         }
         // the passing prices were stored, the refused ones not; "Refaturamento" keeps 23,50
         EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :p AND "
-                        "((SEQUENCIAL_PRODUTO = 5101 AND VALOR_UNITARIO = 20.009) OR (SEQUENCIAL_PRODUTO = 5102 AND "
+                        "((SEQUENCIAL_PRODUTO = 5101 AND VALOR_UNITARIO = 20.01) OR (SEQUENCIAL_PRODUTO = 5102 AND "
                         "VALOR_UNITARIO = 29.95)) AND VALOR_UNITARIO_TABELA = 23.5 AND VALOR_UNITARIO_MINIMO > 0",
                         {Variant(assistente_->pedido)}),
                   2);
