@@ -112,7 +112,7 @@ void MontaColunas(print::TReport& r, double top, const Colunas& colunas) {
         const std::string formato = c.valor                                     ? "##,##0.00"
                                     : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
                                                                                 : "";
-        Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, largura, formato, c.valor);
+        Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, largura, formato, c.valor).Clip = true;
         if (c.valor) Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
     }
     r.Detail.Height = 5;

@@ -14,6 +14,15 @@ namespace {
 
 struct Batch : DemoHost {
     std::string Batches() { return Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO"); }
+    // The first detail of the segment in a remittance file ("" when it has none).
+    static std::string Segment(const std::string& file, char segment) {
+        std::istringstream lines(ReadFile(file));
+        for (std::string l; std::getline(lines, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.size() == 240 && l[7] == '3' && l[13] == segment) return l;
+        }
+        return "";
+    }
 };
 
 TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
@@ -100,16 +109,8 @@ TEST_F(Batch, TypedBarCodesReachTheirSegments) {
         const std::string lote = out.substr(0, out.find('\n'));
         ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
         const std::string arquivo = out.substr(0, out.find('\n'));
-        std::istringstream linhas(ReadFile(arquivo));
-        std::string segmento;
-        for (std::string l; std::getline(linhas, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            if (l.size() == 240 && l[7] == '3' && l[13] == c.segment) {
-                segmento = l.substr(17, 44);
-                break;
-            }
-        }
-        EXPECT_EQ(segmento, c.barCode);
+        const std::string segmento = Segment(arquivo, c.segment);
+        EXPECT_EQ(segmento.empty() ? segmento : segmento.substr(17, 44), c.barCode);
     }
 }
 
@@ -136,12 +137,7 @@ TEST_F(Batch, ATaxKeyedOnItsPageReachesSegmentN) {
     const std::string lote = out.substr(0, out.find('\n'));
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
     const std::string arquivo = out.substr(0, out.find('\n'));
-    std::istringstream linhas(ReadFile(arquivo));
-    std::string n;
-    for (std::string l; std::getline(linhas, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l.size() == 240 && l[7] == '3' && l[13] == 'N') n = l;
-    }
+    const std::string n = Segment(arquivo, 'N');
     ASSERT_EQ(n.size(), 240u);
     const struct {
         int from;  // 1-based

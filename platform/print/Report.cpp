@@ -41,9 +41,8 @@ size_t FittingStart(const std::string& text, const TFont& font, double width) {
     return cut;
 }
 
-// With clip, a text wider than its box is cut at the box's edge, as a data
-// component that does not size itself clips what it prints: a field never
-// runs into the next column. Captions size themselves to their text.
+// With clip, a text wider than its box is cut at the box's edge: a list's
+// field never runs into the next column.
 void AddText(TPage& page, double left, double top, double width, double height, std::string text,
              const TFont& font, TAlignment alignment, bool clip = false) {
     if (text.empty()) return;
@@ -154,7 +153,7 @@ std::string TDBText::Text(const TReport& report) const {
 }
 
 void TDBText::Print(TReport& report, TPage& page, double left, double top) {
-    AddText(page, left + Left, top + Top, Width, Height, Text(report), Font, Alignment, true);
+    AddText(page, left + Left, top + Top, Width, Height, Text(report), Font, Alignment, Clip);
 }
 
 double TDBCalc::Value() const {
@@ -184,7 +183,7 @@ void TDBCalc::Reset() {
 
 void TDBCalc::Print(TReport&, TPage& page, double left, double top) {
     std::string text = DisplayFormat.empty() ? rtl::FloatToStr(Value()) : rtl::FormatFloat(DisplayFormat, Value());
-    AddText(page, left + Left, top + Top, Width, Height, text, Font, Alignment, true);
+    AddText(page, left + Left, top + Top, Width, Height, text, Font, Alignment);
 }
 
 std::vector<std::string> TMemo::Lines(const TReport& report) const {
