@@ -184,7 +184,7 @@ TEST_F(ScreenTest, ExportOrdersOfEveryCategoryAndTypeAreSaved) {
                   0)
             << err << out;
         EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
-        EXPECT_EQ(out.find("message: [Warning]"), std::string::npos) << out;
+        EXPECT_EQ(out.find("message: [Aviso]"), std::string::npos) << out;
     }
     // the demo's order keys end below 10000, where the sequence starts
     auto connection = OpenDatabase(path);
@@ -380,7 +380,7 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
                        std::string(KORVA_SOURCE_DIR) + "/payables/demo/gerar_parcelas_sem_valor.txt"}),
               0)
         << err << out;
-    EXPECT_NE(out.find("message: [Error] Erro: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: [Erro] Erro: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
     EXPECT_EQ(out.find("F_GerarParcelasContasPagar"), std::string::npos) << out;
     EXPECT_EQ(out.find("Parcelas geradas com sucesso"), std::string::npos) << out;
     auto n = connection->Prepare("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'NF-9002%'");

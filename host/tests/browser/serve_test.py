@@ -653,6 +653,21 @@ class ServeTest(unittest.TestCase):
         tabs = [b.text for b in p.control("pgFormaLancSantander").find_elements(By.CSS_SELECTOR, "button[data-page]")]
         self.assertTrue(tabs and not any(t.startswith("Tab") for t in tabs), tabs)
         p.labelled_at_widths(self, "santander")
+        # the tax page of a GARE: taxpayer, period and the registrations, each under its label
+        p.select("dbFormaLancamentoSantander", "Tributo - GARE SP ICMS")
+        for name, text in (("dbeIdContribuinteSantander", "Identificação Contribuinte"),
+                           ("lblExercicioSantander", None),
+                           ("dbeIeTributoSantander", "Inscrição Estadual / Cód. Município / N° Declaração"),
+                           ("dbeDividaAtivaTributoSantander", "Código Dívida Ativa / N° Etiqueta")):
+            if text is None:
+                self.assertEqual(p.control(name).text, 'Exercício ("MMAAAA")')
+                continue
+            edit = p.control(name)
+            labels = p.active_form().find_elements(By.CSS_SELECTOR, "label[for='%s']" % edit.get_attribute("id"))
+            self.assertEqual([l.text for l in labels], [text], name)
+        p.labelled_at_widths(self, "santander-gare")
+        p.select("dbFormaLancamentoSantander", "Tributo - IPVA SP, RS e MG")
+        p.labelled_at_widths(self, "santander-ipva")
 
     def test_14_every_field_of_the_export_order_editor_has_its_label(self):
         p = self.logged_in("rotulos-exportacao")
