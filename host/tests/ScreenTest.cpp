@@ -221,7 +221,7 @@ TEST_F(ScreenTest, TheReceivableListsBoletoTellsWhatItDidNotMake) {
         "click B_Pesquisa\nfind view_TituloReceber NUMERO_TITULO R-8302\ncell view_TituloReceber check on\n"
         "click b_Boleto\nanswer Yes\nanswer OK\nclose OK\n");
     ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", script}), 0) << err << out;
-    EXPECT_NE(out.find("message: [Warning] Aviso: Boleto não gerado:\nTítulo R-8302: Somente é permitido gerar boletos "
+    EXPECT_NE(out.find("message: [Aviso] Aviso: Boleto não gerado:\nTítulo R-8302: Somente é permitido gerar boletos "
                        "para títulos de Espécie Cobrança do Tipo Cobrança!\n"),
               std::string::npos)
         << out;
