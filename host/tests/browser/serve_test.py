@@ -940,6 +940,19 @@ class ServeTest(unittest.TestCase):
         self.assertNotIn("unknown bank", out)
         self.assertNotIn(WORK, out)
         p.shot("retorno-lido")
+    def test_31_every_field_of_the_receipt_line_has_its_label(self):
+        p = self.logged_in("rotulos-recebimento-linha", "1")
+        p.open_screen("receipt", "F_Recebimento_Titulo")
+        p.select("ComboBox1", "Número Título")
+        p.type("Edit4", "3990-2")
+        p.type("Edit3", "1")
+        p.click("b_baixar")
+        p.wait_form("F_Recebimento_Titulo_Banco")
+        p.labelled_at_widths(self, "banco")
+        p.click("b_modifica")
+        p.wait_form("F_Recebimento_Titulo_Banco_Detalhe")
+        p.labelled_at_widths(self, "linha")
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
