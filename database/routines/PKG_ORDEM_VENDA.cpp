@@ -1,6 +1,8 @@
 // Server routines the export orders call: which companies the user may see,
 // the copy of chosen items into another order, the advance rule switch of an
 // order's company and the gross weight of a box.
+#include <set>
+
 #include "database/Database.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -18,7 +20,9 @@ bool MesmoNumero(const Variant& a, const Variant& b) {
 // Copies the items listed in KORVA.CLAUSULA_IN under key 1 into the order
 // p_id_ordem_venda_destino: every stored column (artwork bytes included), a
 // new key from SQ_ORDEM_VENDA_ITEM. An item must belong to another order of
-// the destination's company. The caller's block makes it one write.
+// the destination's company, and its product must not be on the destination
+// already (nor come twice): an order holds one line a product. The caller's
+// block makes it one write.
 Variant CopiarItensOrdemVenda(db::RoutineCall& c) {
     if (c.args.empty() || c.args[0].IsNull()) throw rtl::EDatabaseError("Ordem de venda destino não informada.");
     const Variant destino = c.args[0];
@@ -26,6 +30,13 @@ Variant CopiarItensOrdemVenda(db::RoutineCall& c) {
     ordem->Bind(0, destino);
     if (!ordem->Step()) throw rtl::EDatabaseError("Ordem de venda destino " + destino.AsString() + " não encontrada.");
     const Variant empresa = ordem->Column(0);
+
+    std::set<double> produtos;  // the destination's, then each copied one
+    auto existentes = c.connection.Prepare(
+        "SELECT SEQUENCIAL_PRODUTO FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = :1 AND SEQUENCIAL_PRODUTO IS NOT NULL");
+    existentes->Bind(0, destino);
+    while (existentes->Step()) produtos.insert(existentes->Column(0).AsFloat());
+    auto codigo = c.connection.Prepare("SELECT CODIGO_PRODUTO FROM KORVA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :1");
 
     std::vector<Variant> itens;
     auto chaves = c.connection.Prepare("SELECT DISTINCT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IS NOT NULL "
@@ -59,6 +70,13 @@ Variant CopiarItensOrdemVenda(db::RoutineCall& c) {
             else valores.push_back(fonte->Column(i));
         }
         for (size_t i = 0; i < colunas.size(); ++i) {
+            if (colunas[i] == "SEQUENCIAL_PRODUTO" && !valores[i].IsNullOrEmpty() &&
+                !produtos.insert(valores[i].AsFloat()).second) {
+                codigo->Reset();
+                codigo->Bind(0, valores[i]);
+                const std::string nome = codigo->Step() ? codigo->Column(0).AsString() : valores[i].AsString();
+                throw rtl::EDatabaseError("O produto " + nome + " já está na ordem de venda destino.");
+            }
             if (colunas[i] == "ID_ORDEM_VENDA") {
                 if (MesmoNumero(valores[i], destino))
                     throw rtl::EDatabaseError("Item " + item.AsString() + " já pertence à ordem de venda destino.");

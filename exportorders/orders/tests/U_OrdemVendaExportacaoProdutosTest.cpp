@@ -3,6 +3,7 @@
 // quantity check and the refusals before an item is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -568,6 +569,40 @@ TEST_F(CopiaItensTeste, FailedCopyWritesNothingAndKeepsTheDialog) {
     });
     script_.Verify();
     EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = 503"), 1);
+}
+
+// An order holds one line a product: a product the destination has already,
+// or one chosen twice, refuses the whole copy by its code.
+TEST_F(CopiaItensTeste, AProductTheDestinationHasOrChosenTwiceIsRefused) {
+    Executa("INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (ID_ORDEM_VENDA_ITEM, ID_ORDEM_VENDA, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+            "VALOR_UNITARIO) VALUES (553, 505, 5103, 10, 2)");
+    Executa("INSERT INTO KORVA_VEN.ORDEM_VENDA_ITEM (ID_ORDEM_VENDA_ITEM, ID_ORDEM_VENDA, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+            "VALOR_UNITARIO) VALUES (554, 505, 5101, 30, 4.5)");
+    struct Caso {
+        std::vector<int> itens;  // ticked
+        double produto;
+    } const casos[] = {{{551, 553}, 5103}, {{551, 554}, 5101}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.produto);
+        const std::string codigo =
+            Texto("SELECT CODIGO_PRODUTO FROM KORVA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = " + std::to_string(caso.produto));
+        Copia([&](TFormDriver& c, TF_OrdemVendaExportacaoCopia& f) {
+            c.SetText("edtOrdemOrigem", "505");
+            c.Focus("grdItens");
+            ASSERT_EQ(f.qryOrdemVendas->RecordCount(), 4);
+            for (int item : caso.itens) {
+                ASSERT_TRUE(f.qryOrdemVendas->Locate("ID_ORDEM_VENDA_ITEM", rtl::Variant(item)));
+                f.grdItens->CellClick(2);
+            }
+            const std::string marcas = Marcas(f);
+            EXPECT_EQ(std::count(marcas.begin(), marcas.end(), '1'), 2) << marcas;
+            script_.Message("ATENÇÃO: Não foi possível copiar os produtos! Ocorreu o seguinte erro: O produto " + codigo +
+                            " já está na ordem de venda destino.");
+            c.Click("B_Novo");
+        });
+        script_.Verify();
+        EXPECT_EQ(Numero("SELECT COUNT(*) FROM KORVA_VEN.ORDEM_VENDA_ITEM WHERE ID_ORDEM_VENDA = 503"), 1);
+    }
 }
 
 // ---------------------------------------------------------------- attachments
