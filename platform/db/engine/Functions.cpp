@@ -327,6 +327,20 @@ void FnWholeSeconds(sqlite3_context* ctx, int, sqlite3_value** a) {
     });
 }
 
+// A date and a number of days: a date before 1899-12-30 keeps its time as a
+// positive fraction of a negative day, so the days are added on the time line
+// and the result is a date again, in whole seconds.
+void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
+    Guard(ctx, [&] {
+        if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+        const double d = NumberArg(ctx, a[0]), days = NumberArg(ctx, a[1]);
+        const double day = std::trunc(d);
+        const double line = (d >= 0 ? d : day + std::fabs(d - day)) + days;
+        const double back = std::floor(line);
+        sqlite3_result_double(ctx, WholeSeconds(back >= 0 ? line : back - (line - back)));
+    });
+}
+
 void FnTrunc(sqlite3_context* ctx, int n, sqlite3_value** a) {
     Guard(ctx, [&] {
         if (IsNull(a[0])) return sqlite3_result_null(ctx);
@@ -865,6 +879,20 @@ void FnHextoraw(sqlite3_context* ctx, int, sqlite3_value** a) {
         for (size_t i = 0; i < n / 2; ++i) bytes[i] = static_cast<char>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
         sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     });
+}
+
+// ASCII: the bytes of the first character in the database character set
+// (AL32UTF8) read as one number, as Oracle gives them ('É' is 50057).
+void FnAscii(sqlite3_context* ctx, int, sqlite3_value** a) {
+    if (IsNull(a[0])) return sqlite3_result_null(ctx);
+    const auto* text = sqlite3_value_text(a[0]);
+    const int size = sqlite3_value_bytes(a[0]);
+    if (size == 0) return sqlite3_result_null(ctx);
+    int bytes = text[0] < 0x80 ? 1 : text[0] >= 0xF0 ? 4 : text[0] >= 0xE0 ? 3 : text[0] >= 0xC0 ? 2 : 1;
+    bytes = std::min(bytes, size);
+    int64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value * 256 + text[i];
+    sqlite3_result_int64(ctx, value);
 }
 
 void FnInitcap(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -1518,7 +1546,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_substr", 2, FnSubstr, false},   {"ora_substr", 3, FnSubstr, false},
         {"ora_instr", -1, FnInstr, false},    {"ora_length", 1, FnLength, false},
         {"ora_upper", 1, FnUpper, true},      {"ora_lower", 1, FnLower, true},
-        {"ora_initcap", 1, FnInitcap, true},  {"ora_hextoraw", 1, FnHextoraw, true},  {"ora_trim", 1, FnTrim, false},
+        {"ora_ascii", 1, FnAscii, true},      {"ora_initcap", 1, FnInitcap, true},  {"ora_hextoraw", 1, FnHextoraw, true},  {"ora_trim", 1, FnTrim, false},
         {"ora_ltrim", 1, FnLtrim, false},     {"ora_ltrim", 2, FnLtrim, false},
         {"ora_rtrim", 1, FnRtrim, false},     {"ora_rtrim", 2, FnRtrim, false},
         {"ora_replace", 2, FnReplace, true},  {"ora_replace", 3, FnReplace, true},
@@ -1531,6 +1559,7 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
         {"ora_sequence_name_free", 1, FnSequenceNameFree, false},
         {"ora_fit_number", 3, FnFitNumber, true}, {"ora_too_large", 3, FnTooLarge, false},
         {"ora_divisor", 1, FnDivisor, true}, {"ora_whole_seconds", 1, FnWholeSeconds, true},
+        {"ora_date_add", 2, FnDateAdd, true},
         {"ora_decimal", 1, FnDecimal, true},  {"ora_cast_text", 3, FnCastText, true},  {"ora_rownum_next", 1, FnRownumNext, false},
         {"ora_rownum_pass", 2, FnRownumPass, false},
     };

@@ -277,7 +277,8 @@ std::string OracleFormatNumber(double value, const std::string& format, char dec
     std::string dp = dot == std::string::npos ? "" : digits.substr(dot + 1);
     const bool negative = value < 0 && (std::stod(digits) != 0);
     if (ip == "0") ip = "";
-    if (static_cast<int>(ip.size()) > intDigits) return std::string(format.size() + 1, '#');
+    // too many digits: the model's width (without FM and the sign) and the sign's place, in '#'
+    if (static_cast<int>(ip.size()) > intDigits) return std::string(f.size() + 1, '#');
     // Integer part from right to left over the pattern.
     std::string out;
     int k = static_cast<int>(ip.size()) - 1;

@@ -29,7 +29,7 @@ const std::map<std::string, std::string>& FunctionNames() {
         {"LEAST", "ora_least"},     {"WM_CONCAT", "group_concat"}, {"LISTAGG", "group_concat"},
         {"MONTHS_BETWEEN", "ora_months_between"}, {"CEIL", "ora_ceil"}, {"FLOOR", "ora_floor"},
         {"POWER", "ora_power"},     {"SIGN", "ora_sign"},         {"CHR", "char"},
-        {"ASCII", "unicode"},       {"INITCAP", "ora_initcap"}, {"HEXTORAW", "ora_hextoraw"},
+        {"ASCII", "ora_ascii"},     {"INITCAP", "ora_initcap"}, {"HEXTORAW", "ora_hextoraw"},
     };
     return names;
 }
@@ -1262,7 +1262,9 @@ void Translator::MarkDateArithmetic() {
         size_t re = OperandEnd(r);
         for (size_t n = Next(re); n < t_.size() && (t_[n].Is("*") || t_[n].Is("/")) && Next(n) < t_.size(); n = Next(re))
             re = OperandEnd(Next(n));
-        prefix_[ls] = "ora_whole_seconds(" + prefix_[ls];
+        // days with a fraction before 1900 count as the platform's dates do: ora_date_add(date, +/- days)
+        prefix_[ls] = "ora_date_add(" + prefix_[ls];
+        suffix_[static_cast<size_t>(l)] += ",";
         suffix_[re] += ")";
     }
 }
