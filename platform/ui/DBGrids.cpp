@@ -170,7 +170,11 @@ int TCustomDBGrid::ShownRowAt(int place) const {
     return place <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(place - 1)] : -1;
 }
 
-int TCustomDBGrid::FooterCount() const { return static_cast<int>(ShownRows().size()); }
+int TCustomDBGrid::FooterCount() const {
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->Active() && ShowsRowsInOrder()) return ds->TotalRecordCount();
+    return static_cast<int>(ShownRows().size());
+}
 
 std::vector<int> TCustomDBGrid::ShownRows() const {
     std::vector<int> rows;
