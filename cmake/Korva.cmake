@@ -60,6 +60,16 @@ set(KORVA_LONG_TEST_PROGRAMS korva_host_tests korva_host_routine_tests korva_hos
     korva_database_tests korva_common_routines_tests korva_payables_tests korva_paymentfiles_tests
     korva_returnfiles_tests korva_returnfiles_loop_tests korva_common_forms_tests)
 
+# The day the demo's rows are written for. Tests of the rows, screens and
+# files of the demo run on it, whatever the machine's day: the demo they
+# build is then laid as written. The programs named in
+# KORVA_DAY_FOLLOWING_TEST_PROGRAMS walk the main roads on the day they run
+# (or KORVA_CLOCK's) instead, on a demo made that day, and take every date
+# they type or read from the demo's day; they carry the label follows_day,
+# as do the demo's parts and the browser's walks (host/CMakeLists.txt).
+set(KORVA_TEST_CLOCK "18/12/2026 10:00:00")
+set(KORVA_DAY_FOLLOWING_TEST_PROGRAMS korva_host_road_tests)
+
 # korva_test(NAME SOURCES ... DEPS ...)
 # A GoogleTest executable registered with CTest, one CTest entry per test.
 function(korva_test name)
@@ -81,9 +91,17 @@ function(korva_test name)
   if(name IN_LIST KORVA_LONG_TEST_PROGRAMS)
     set(cost 1000)
   endif()
+  # (one variable a property: a list in ENVIRONMENT would split the properties)
+  set(clock "KORVA_CLOCK=set:${KORVA_TEST_CLOCK}")
+  set(labels unit)
+  if(name IN_LIST KORVA_DAY_FOLLOWING_TEST_PROGRAMS)
+    set(clock "KORVA_CLOCK=reset:")
+    set(labels follows_day)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "KORVA_PLUGIN_DIR=${PROJECT_BINARY_DIR}/bin" COST ${cost})
+    PROPERTIES ENVIRONMENT "KORVA_PLUGIN_DIR=${PROJECT_BINARY_DIR}/bin" ENVIRONMENT_MODIFICATION "${clock}"
+               LABELS ${labels} COST ${cost})
 endfunction()
 
 # korva_benchmark(NAME SOURCES ... DEPS ...)
@@ -109,7 +127,8 @@ function(korva_benchmark name)
   if(KORVA_TESTS)
     add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.000001)
     # (started among the long tests: some build a demo database of their own)
-    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800 ENVIRONMENT KORVA_BENCH_SMOKE=1
+    set_tests_properties(${name}.smoke PROPERTIES LABELS benchmark TIMEOUT 1800
+                         ENVIRONMENT "KORVA_BENCH_SMOKE=1;KORVA_CLOCK=${KORVA_TEST_CLOCK}"
                          FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" COST 1000)
   endif()
 endfunction()

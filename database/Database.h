@@ -6,6 +6,7 @@
 
 #include "platform/db/engine/Connection.h"
 #include "platform/db/engine/Routines.h"
+#include "platform/rtl/DateTime.h"
 
 namespace database {
 
@@ -23,8 +24,17 @@ void RegisterEstornoPagamentoRoutines(db::RoutineRegistry& registry);
 std::vector<std::string> CreateOrUpgrade(db::Connection& connection);
 
 // Loads the demo data scripts not loaded before (companies, banks, accounts,
-// suppliers, clients), all in one transaction. Needs the schema.
+// suppliers, clients), all in one transaction. Needs the schema. A demo
+// loaded whole follows the day it is made (rtl::Date, so KORVA_CLOCK when
+// set): its rows are written around one day, and every date of them moves
+// by the whole weeks from that day to today's week (the same weekdays, the
+// same days late or ahead). Scripts added to a demo made before keep the
+// days they are written with.
 std::vector<std::string> LoadDemo(db::Connection& connection);
+
+// The day a demo database's rows are laid around (a Friday; after the load,
+// in the week the demo was made); 0 when the database holds no demo.
+rtl::TDateTime DemoDay(db::Connection& connection);
 
 struct Script;
 // Applies, in the order of the numbers the names start with (then of the

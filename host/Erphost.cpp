@@ -1,11 +1,16 @@
 #include "host/Erphost.h"
 
+#include <openssl/crypto.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ostream>
 
 #include "host/Plugins.h"
 #include "platform/db/engine/DatabaseTrouble.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
@@ -40,9 +45,11 @@ const std::vector<Command>& Commands() {
          "settled receipts; no plug-in export shows it: the host's own code does) after the same hand-over, and "
          "drive it as screen does",
          RunReceipt},
-        {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--idle-minutes N] [--worker-timeout SECONDS] [--output DIR ...]",
+        {"serve", "[--bind ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE] [--host NAME ...] [--idle-minutes N] "
+         "[--worker-timeout SECONDS] [--max-workers N] [--output DIR ...]",
          "serve every screen to web browsers: a log-in with the user's stored password and the company, the "
-         "screens of the plug-ins, one worker process per screen opened",
+         "screens of the plug-ins, one worker process per screen opened (at most N on the server, 20 a session); "
+         "--host: a name browsers reach it by, besides the bound address",
          RunServe},
         {"certificate",
          "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--guide-model N] "
@@ -70,7 +77,7 @@ namespace {
 
 std::string Usage(const Command& c) {
     std::string usage = c.usage;
-    if (c.session) usage += std::string(usage.empty() ? "" : " ") + "[--company N]";
+    if (c.session) usage += std::string(usage.empty() ? "" : " ") + "[--company N] [--user NAME] [--password-fd N]";
     return usage;
 }
 
@@ -78,7 +85,9 @@ void PrintUsage(std::ostream& os) {
     os << "usage: erphost [--db FILE] [--plugins DIR] [--busy-timeout MS] COMMAND ...\n\ncommands:\n";
     for (const auto& c : Commands()) os << "  " << c.name << " " << Usage(c) << "\n      " << c.summary << "\n";
     os << "\nA command that opens the host's session works in company N of --company N, else in the user's\n"
-          "company (the lowest of KORVA.EMPRESA_USUARIO), else in company 1.\n";
+          "company (the lowest of KORVA.EMPRESA_USUARIO), else in company 1; as user NAME of --user NAME\n"
+          "(who may work in that company), else as the database's own user. --password-fd N reads the\n"
+          "user's password from descriptor N.\n";
 }
 
 // "--company N" of a command that opens the host's session.
@@ -90,6 +99,37 @@ std::optional<int64_t> CompanyOption(Arguments& args) {
         !rtl::TryStrToInt(text, company) || company <= 0)
         throw UsageError{"--company takes a company code, got '" + text + "'"};
     return company;
+}
+
+// "--user NAME": a name a database user can have.
+std::string UserOption(Arguments& args) {
+    const std::string name = rtl::UpperCase(args.Value("--user"));
+    if (name.size() > 30 || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.$#") != std::string::npos)
+        throw UsageError{"--user takes a database user's name, got '" + name + "'"};
+    return name;
+}
+
+// "--password-fd N": the password is all the descriptor holds (up to its end).
+std::string PasswordOption(Arguments& args) {
+    const std::string text = args.Value("--password-fd");
+    if (text.empty()) return {};
+    int64_t fd = -1;
+    if (text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos || !rtl::TryStrToInt(text, fd) ||
+        fd < 3)
+        throw UsageError{"--password-fd takes an open descriptor from 3 up, got '" + text + "'"};
+    std::string password;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(fd), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw UsageError{"--password-fd " + text + " is not an open descriptor"};
+        if (n == 0) break;
+        password.append(chunk, static_cast<size_t>(n));
+        if (password.size() > 4096) break;
+    }
+    OPENSSL_cleanse(chunk, sizeof chunk);
+    ::close(static_cast<int>(fd));
+    return password;
 }
 
 }  // namespace
@@ -165,6 +205,8 @@ int RunErphost(const std::vector<std::string>& args, std::ostream& out, std::ost
                 if (command.session) {
                     Arguments rest(context.args);
                     context.options.company = CompanyOption(rest);
+                    context.options.user = UserOption(rest);
+                    context.options.password = PasswordOption(rest);
                     context.args = rest.Remaining();
                 }
                 return command.run(context);

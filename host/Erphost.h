@@ -17,6 +17,12 @@ struct Options {
     // --company of a command that opens the host's session; none: the
     // user's company (HostSession.h).
     std::optional<int64_t> company;
+    // --user NAME of such a command: what USER answers on its connection, so
+    // rows record the person (erphost serve passes the user who logged in).
+    std::string user;
+    // Read from the descriptor of --password-fd N (never the command line or
+    // the environment): handed over as the session's PASSWORD.
+    std::string password;
     // --plugins, else $KORVA_PLUGIN_DIR, else the executable's folder.
     std::string PluginDir() const;
 };

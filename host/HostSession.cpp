@@ -24,7 +24,7 @@ SessionParameters HostSession::Parameters() const {
 HostSession ResolveSession(db::Connection& connection, const Options& options,
                            const std::vector<std::string>& overrides) {
     CheckSessionOverrides(overrides);
-    HostSession session{options.db, connection.User(), 1, overrides};
+    HostSession session{options.db, connection.User(), 1, false, overrides};
     if (options.company) {
         session.company = *options.company;
     } else {
@@ -38,6 +38,15 @@ HostSession ResolveSession(db::Connection& connection, const Options& options,
             .IsNull())
         throw rtl::Exception("company " + std::to_string(session.company) +
                              " does not exist (no row of KORVA_FIS.EMPRESA); nothing was handed over");
+    // A named user works only in the companies the database grants it.
+    if (!options.user.empty() &&
+        First(connection, "SELECT 1 FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :empresa",
+              {rtl::Variant(session.company)})
+            .IsNull())
+        throw rtl::Exception("user " + session.user + " has no access to company " + std::to_string(session.company) +
+                             "; nothing was handed over");
+    session.companyGiven = options.company.has_value();
+    if (!options.password.empty()) session.overrides.push_back("PASSWORD=" + options.password);
     return session;
 }
 
@@ -66,10 +75,37 @@ void HandOver(db::Connection& connection, DBSyncFn dbSync, const HostSession& se
     dbSync(nullptr, connection.Handle(), nullptr);
 }
 
-std::unique_ptr<db::Connection> OpenSession(const Options& options) {
-    auto connection = OpenDatabase(options.db, options.busyTimeoutMs);
-    PrepareSession(*connection, ResolveSession(*connection, options));
+std::unique_ptr<db::Connection> OpenSession(const Options& options, HostSession* resolved) {
+    auto connection = OpenDatabase(options.db, options.busyTimeoutMs, options.user);
+    const HostSession session = ResolveSession(*connection, options);
+    PrepareSession(*connection, session);
+    if (resolved) *resolved = session;
     return connection;
+}
+
+void RefuseOtherCompanies(db::Connection& connection, const HostSession& session, const std::string& what,
+                          const std::string& companySql, const std::vector<int64_t>& keys) {
+    if (!session.companyGiven) return;
+    std::string refused;
+    for (int64_t key : keys) {
+        const rtl::Variant company = First(connection, companySql, {rtl::Variant(key)});
+        if (!company.IsNull() && company.AsInt64() != session.company)
+            refused += (refused.empty() ? "" : "; ") + what + " " + std::to_string(key) + " is of company " +
+                       std::to_string(company.AsInt64());
+    }
+    if (!refused.empty())
+        throw rtl::Exception(refused + ", not of the session's company " + std::to_string(session.company) +
+                             "; nothing was done");
+}
+
+void RequireRight(db::Connection& connection, const HostSession& session, const std::string& form,
+                  const char* right, const std::string& what) {
+    connection.Execute("BEGIN KORVA.PKG_KORVA.SET_FORMULARIO(:formulario); END;", {rtl::Variant(form)});
+    const rtl::Variant denied = First(connection, std::string("SELECT KORVA.PKG_KORVA.GET_") + right + " FROM DUAL", {});
+    connection.Execute("BEGIN KORVA.PKG_KORVA.SET_FORMULARIO(:formulario); END;", {rtl::Variant(std::string())});
+    if (!denied.IsNull() && denied.AsInt64() == 1)
+        throw rtl::Exception("user " + session.user + " may not " + what + " (" + right + " on " + form +
+                             " in KORVA.PERMISSAO_FORMULARIO); nothing was done");
 }
 
 }  // namespace erphost

@@ -20,6 +20,7 @@ struct HostSession {
     std::string dbPath;                  // SERVER NAME
     std::string user;                    // USER NAME
     int64_t company = 1;                 // DEFAULT COMPANY, the session's company
+    bool companyGiven = false;           // chosen (--company), not the user's default
     std::vector<std::string> overrides;  // "--param NAME=VALUE", in order
 
     // The session rows the plug-ins read (BuildSessionParameters).
@@ -51,7 +52,21 @@ using DBSyncFn = void (*)(void*, sqlite3*, void*);
 void HandOver(db::Connection& connection, DBSyncFn dbSync, const HostSession& session);
 
 // The database of `options` opened as the host's session (resolved and
-// prepared), for the host's own work without a plug-in.
-std::unique_ptr<db::Connection> OpenSession(const Options& options);
+// prepared), for the host's own work without a plug-in; the session resolved
+// goes to `resolved` when given.
+std::unique_ptr<db::Connection> OpenSession(const Options& options, HostSession* resolved = nullptr);
+
+// A session working in a chosen company touches no row of another: raises
+// naming each key whose row (companySql: the key bound as :1, answering its
+// CODIGO_EMPRESA) is of another company. Keys without a row are left to the
+// command's own checks.
+void RefuseOtherCompanies(db::Connection& connection, const HostSession& session, const std::string& what,
+                          const std::string& companySql, const std::vector<int64_t>& keys);
+
+// Raises when the session's user lacks a right on a form (right: "NO_INSERT",
+// "NO_UPDATE" or "NO_DELETE", read as the screens read it); what: the
+// deed refused, for the message.
+void RequireRight(db::Connection& connection, const HostSession& session, const std::string& form,
+                  const char* right, const std::string& what);
 
 }  // namespace erphost

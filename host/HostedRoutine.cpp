@@ -5,7 +5,7 @@
 namespace erphost {
 
 HostedPlugin::HostedPlugin(const Options& options, const std::string& plugin) {
-    connection_ = OpenDatabase(options.db, options.busyTimeoutMs);
+    connection_ = OpenDatabase(options.db, options.busyTimeoutMs, options.user);
     session_ = ResolveSession(*connection_, options);
     dataBase_ = std::make_unique<db::TDatabase>();
     dataBase_->SetDatabaseName("Data_Base");

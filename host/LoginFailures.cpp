@@ -4,36 +4,49 @@
 
 namespace erphost {
 
-LoginFailures::LoginFailures(size_t capacity, int windowMinutes)
-    : capacity_(std::max<size_t>(capacity, 1)), window_(windowMinutes / (24.0 * 60.0)) {}
+LoginFailures::LoginFailures(size_t capacity, int windowMinutes, int freeFailures, Clock clock)
+    : capacity_(std::max<size_t>(capacity, 1)),
+      window_(std::chrono::minutes(windowMinutes)),
+      freeFailures_(std::max(freeFailures, 0)),
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
 
-bool LoginFailures::Expired(const Entry& e, rtl::TDateTime now) const {
-    // A clock set back leaves the failure "in the future": it still counts.
-    return now - e.last > window_;
+LoginFailures::Entry* LoginFailures::Find(const std::string& key, Time now) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    if (Expired(it->second, now)) {
+        entries_.erase(it);
+        return nullptr;
+    }
+    return &it->second;
 }
 
 int LoginFailures::Count(const std::string& key) {
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(key);
-    if (it == entries_.end()) return 0;
-    if (Expired(it->second, rtl::Now())) {
-        entries_.erase(it);
-        return 0;
-    }
-    return it->second.count;
+    const Entry* e = Find(key, clock_());
+    return e ? e->count : 0;
+}
+
+int LoginFailures::WaitMs(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    const Time now = clock_();
+    const Entry* e = Find(key, now);
+    if (!e) return 0;
+    const auto due = e->last + std::chrono::milliseconds(LoginDelayMs(e->count - freeFailures_));
+    if (due <= now) return 0;
+    // Rounded up: a wait of 0.2 ms is still a wait.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
 }
 
 void LoginFailures::Fail(const std::string& key) {
     std::lock_guard lock(mutex_);
-    const rtl::TDateTime now = rtl::Now();
-    auto it = entries_.find(key);
-    if (it != entries_.end() && Expired(it->second, now)) it->second = Entry{};
-    if (it == entries_.end()) {
+    const Time now = clock_();
+    Entry* e = Find(key, now);
+    if (!e) {
         MakeRoom(now);
-        it = entries_.emplace(key, Entry{}).first;
+        e = &entries_.emplace(key, Entry{}).first->second;
     }
-    ++it->second.count;
-    it->second.last = now;
+    ++e->count;
+    e->last = now;
 }
 
 void LoginFailures::Clear(const std::string& key) {
@@ -43,7 +56,7 @@ void LoginFailures::Clear(const std::string& key) {
 
 void LoginFailures::DropExpired() {
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [&, now = rtl::Now()](const auto& item) { return Expired(item.second, now); });
+    std::erase_if(entries_, [&, now = clock_()](const auto& item) { return Expired(item.second, now); });
 }
 
 size_t LoginFailures::Size() const {
@@ -51,7 +64,7 @@ size_t LoginFailures::Size() const {
     return entries_.size();
 }
 
-void LoginFailures::MakeRoom(rtl::TDateTime now) {
+void LoginFailures::MakeRoom(Time now) {
     if (entries_.size() < capacity_) return;
     std::erase_if(entries_, [&](const auto& item) { return Expired(item.second, now); });
     if (entries_.size() < capacity_) return;
@@ -62,7 +75,7 @@ void LoginFailures::MakeRoom(rtl::TDateTime now) {
 
 int LoginDelayMs(int failures) {
     if (failures <= 0) return 0;
-    return std::min(8000, 250 << std::min(failures, 5));
+    return std::min(30000, 2000 << std::min(failures - 1, 4));
 }
 
 }  // namespace erphost

@@ -4,12 +4,17 @@
 // worker process of its own (`erphost screen EXPORT --session`, one plug-in
 // copy, as one workstation's desktop; the host's own receipt screen is
 // `erphost receipt --session`), driven by the script's verbs and
-// answering with the screen's whole visible state as JSON.
-#include <chrono>
-#include <memory>
-#include <mutex>
+// answering with the screen's whole visible state as JSON. Its parts are
+// under host/serve/: the connections (Connections.h), the routes
+// (Routes.h), the log-in (Login.h), the sessions and their tabs
+// (Sessions.h), the workers (Workers.h), the host routines
+// (HostRoutines.h) and the files offered (Files.h).
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "host/serve/Files.h"
+#include "host/serve/Workers.h"
 
 namespace erphost {
 
@@ -17,48 +22,20 @@ struct ServeOptions {
     std::string bind = "127.0.0.1";
     int port = 8080;
     std::string tlsCert, tlsKey;  // both or neither; needed off the loopback address
-    int idleMinutes = 30;         // a tab or session unused this long ends
+    // The names (NAME or NAME:PORT) browsers reach the server by, besides
+    // the address it is bound to; any other Host is refused.
+    std::vector<std::string> hosts;
+    int idleMinutes = 30;          // a tab or session unused this long ends
     int workerTimeoutMs = 120000;  // a screen that answers nothing this long is ended
-    std::vector<std::string> outputs;  // folders besides the worker's own whose files are offered
-    std::string db;                    // absolute path of the database file
+    int tabsPerSession = 20;
+    int maxWorkers = 250;               // screens open at once on the server
+    std::vector<std::string> outputs;   // folders besides the worker's own whose files are offered
+    std::string db;                     // absolute path of the database file
     std::string pluginDir;
     int busyTimeoutMs = 5000;
     std::string program;   // this erphost, started for each worker
     std::string workRoot;  // the workers' folders go below it
 };
-
-// One screen's worker process: a line to it, a line (the JSON state) back.
-class Worker {
-public:
-    // Starts `program args...` in folder with its standard input and output
-    // on pipes and its standard error appended to logFile.
-    // extraEnvironment: "NAME=VALUE" entries added to the server's own.
-    Worker(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-           const std::string& logFile, const std::vector<std::string>& extraEnvironment = {});
-    ~Worker();
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    // Sends a line (empty: none) and waits for the state; on a crash, a hang
-    // past timeoutMs (the worker is killed) or a closed pipe returns false
-    // with the reason in Ended().
-    bool Exchange(const std::string& line, int timeoutMs, std::string& state);
-    void Kill();
-    const std::string& Ended() const { return ended_; }
-    int Pid() const { return pid_; }
-
-private:
-    void Reap(bool killFirst);
-    int pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    std::string buffer_;
-    std::string ended_;
-};
-
-// Whether a name a user typed for a file names something inside its folder:
-// relative, no "..", not empty.
-bool IsPlainRelativePath(const std::string& name);
 
 // Runs the server until it is stopped (SIGINT, SIGTERM); prints the address
 // it serves on `out`.

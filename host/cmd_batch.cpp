@@ -53,7 +53,11 @@ int RunApprove(CommandContext& context) {
             titles.push_back(Key(a, "TITLE"));
         }
     if (titles.empty()) throw UsageError{"no TITLE given"};
-    auto c = OpenSession(context.options);
+    HostSession session;
+    auto c = OpenSession(context.options, &session);
+    RequireRight(*c, session, "F_TITULO_PAGAR", "NO_UPDATE", visa ? "mark payable titles seen" : "approve payable titles");
+    RefuseOtherCompanies(*c, session, "title",
+                         "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", titles);
     const std::string kind = visa ? "V" : "A";
     std::string refused;
     InTransaction(*c, [&] {
@@ -102,7 +106,11 @@ int RunBatch(CommandContext& context) {
     static const std::regex day("[0-9]{2}/[0-9]{2}/[0-9]{4}");
     if (!std::regex_match(date, day)) throw UsageError{"--date '" + date + "' is not DD/MM/YYYY"};
     if (titles.empty()) throw UsageError{"no TITLE given"};
-    auto c = OpenSession(context.options);
+    HostSession session;
+    auto c = OpenSession(context.options, &session);
+    RefuseOtherCompanies(*c, session, "account",
+                         "SELECT CODIGO_EMPRESA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :1",
+                         {accountKey});
     std::string refused;
     rtl::Variant batch;
     InTransaction(*c, [&] {

@@ -169,6 +169,8 @@ int RunCertificate(CommandContext& context) {
     bool stampsUndone = false;
     {
         HostedPlugin plugin(context.options, "salesplug");
+        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "order",
+                             "SELECT CODIGO_EMPRESA FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :1", pedidos);
         auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
         if (!routine) throw rtl::Exception("salesplug has no entry point " + perfil->Export);
         // The job as the host runs it: opened before the call, closed after it.

@@ -171,6 +171,9 @@ int RunRemittance(CommandContext& context) {
     ParseBatch(positional.front());
     try {
         HostedPlugin plugin(context.options, "finplug");
+        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "batch",
+                             "SELECT CODIGO_EMPRESA FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = :1",
+                             {std::stoll(positional.front())});
         return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err);
     } catch (const rtl::EDatabaseError& e) {
         if (db::ClassifyDatabaseError(e.what()).kind != db::DatabaseTrouble::Busy) throw;

@@ -106,14 +106,14 @@ struct ScreenOptions {
     std::vector<std::string> overrides;
 };
 
-ScreenOptions ReadScreenOptions(Arguments& args) {
+ScreenOptions ReadScreenOptions(Arguments& args, const Options& options) {
     ScreenOptions o;
     o.modal = args.Flag("--modal");
     // --session: a person drives the screen (erphost serve's worker): command
     // lines on standard input, a JSON state a line on standard output.
     o.sessionMode = args.Flag("--session");
     // The user the browser logged in (erphost serve checked the password).
-    o.user = args.Value("--user");
+    o.user = options.user;
     o.script = args.Value("--script");
     o.overrides = args.Values("--param");
     return o;
@@ -131,15 +131,6 @@ void CheckScreenOptions(const ScreenOptions& o) {
 int DriveScreen(CommandContext& context, ScreenOptions o, ScreenReceiver& receiver) {
     if (!o.sessionMode && !std::filesystem::is_regular_file(o.script))
         throw rtl::Exception("script " + o.script + " does not exist");
-    if (o.sessionMode) {
-        // The password the user logged in with (erphost serve), handed over as
-        // the host's session does, never on the command line; gone from the
-        // environment before any plug-in code runs.
-        if (const char* password = std::getenv("KORVA_SESSION_PASSWORD")) {
-            o.overrides.push_back(std::string("PASSWORD=") + password);
-            ::unsetenv("KORVA_SESSION_PASSWORD");
-        }
-    }
     CheckSessionOverrides(o.overrides);
     auto connection = OpenDatabase(context.options.db, context.options.busyTimeoutMs, o.user);
     const HostSession session = ResolveSession(*connection, context.options, o.overrides);
@@ -201,7 +192,7 @@ int RunScreen(CommandContext& context) {
     if (context.args.empty() || context.args.front().rfind("--", 0) == 0) throw UsageError{"no export given"};
     const std::string exportName = context.args.front();
     Arguments args({context.args.begin() + 1, context.args.end()});
-    ScreenOptions o = ReadScreenOptions(args);
+    ScreenOptions o = ReadScreenOptions(args, context.options);
     std::vector<std::string> plugins = SelectedPlugins(args);
     args.ExpectNoMore();
     CheckScreenOptions(o);
@@ -223,7 +214,7 @@ int RunScreen(CommandContext& context) {
 
 int RunHostScreen(CommandContext& context, ScreenReceiver& receiver) {
     Arguments args(context.args);
-    ScreenOptions o = ReadScreenOptions(args);
+    ScreenOptions o = ReadScreenOptions(args, context.options);
     args.ExpectNoMore();
     CheckScreenOptions(o);
     return DriveScreen(context, std::move(o), receiver);

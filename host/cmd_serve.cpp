@@ -39,6 +39,14 @@ int RunServe(CommandContext& context) {
     o.tlsKey = args.Value("--tls-key");
     o.idleMinutes = NumberOption(args, "--idle-minutes", 30, 1, 24 * 60);
     o.workerTimeoutMs = NumberOption(args, "--worker-timeout", 120, 1, 3600) * 1000;
+    o.maxWorkers = NumberOption(args, "--max-workers", 250, 1, 5000);
+    for (const auto& host : args.Values("--host")) {
+        if (host.empty() || host.size() > 255 ||
+            host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") !=
+                std::string::npos)
+            throw UsageError{"--host takes a name (or NAME:PORT), got '" + host + "'"};
+        o.hosts.push_back(host);
+    }
     for (const auto& dir : args.Values("--output")) {
         if (!std::filesystem::is_directory(dir)) throw UsageError{"--output " + dir + " is not a folder"};
         o.outputs.push_back(std::filesystem::canonical(dir).string());

@@ -109,6 +109,9 @@ int RunSlipPrint(CommandContext& context) {
     std::vector<std::pair<int64_t, std::string>> titles;
     {
         HostedPlugin plugin(context.options, "finplug");
+        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "title",
+                             "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                             line.keys);
         auto routine = reinterpret_cast<void (*)(void*, void*)>(plugin.Find(line.exportName));
         if (!routine) throw rtl::Exception("finplug has no entry point " + line.exportName);
         auto dataset = hostscreens::ConsultaTitulosBoleto(line.keys, firstNumber);

@@ -33,6 +33,14 @@ if [[ -z "$model" || "${asked[*]}" == --init ]]; then
   cp "$out/erp.db" "$model"
   [[ "${asked[*]}" == --init ]] && exit 0
 fi
+# The demo follows the day it was made: its rows lie around its day (a
+# Friday of the week init ran in, by the clock or KORVA_CLOCK), and every
+# step walks it on that day, 10:00, as a clerk would; dates typed below are
+# days from it ("$(dia 3)": the Monday after).
+dia_iso=$(sqlite3 "$model" "SELECT date(julianday('1899-12-30') + DATA_DEMONSTRACAO) FROM \"KORVA.DEMONSTRACAO\"")
+[[ -n "$dia_iso" ]] || { echo "demo: $model holds no demo day" >&2; exit 1; }
+dia() { date -d "$dia_iso ${1:-0} days" +%d/%m/%Y; }
+export KORVA_CLOCK="$(dia 0) 10:00:00"
 # Whether the part NAME runs; when it does, $out/erp.db becomes a new copy of
 # the demo database, its remittance files going to $out/remessas/NAME. The
 # remittance files are numbered through the day: a part starts from an empty
@@ -160,7 +168,7 @@ grep -ah "Bematech_DP_ImprimeCheque" "$out/cheque_demo.log" | iconv -f CP1252 -t
 titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/modalidade_pagamento.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
 if [[ -n "$titulo" ]]; then
   "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
-  lote=$("$host" --db "$out/erp.db" batch --account 101 --date 21/12/2026 "$titulo")
+  lote=$("$host" --db "$out/erp.db" batch --account 101 --date "$(dia 3)" "$titulo")
   "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
   echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
 fi
@@ -219,7 +227,7 @@ for entrada in "boleto_itau NF-9003 101 J" "conta_santander NF-9004 103 O"; do
       --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
   titulo=$(grep -o "Current=\"[0-9]* | [0-9]* | [A-Z]* | $numero " "$out/$script.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
   "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
-  lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date 21/12/2026 "$titulo")
+  lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date "$(dia 3)" "$titulo")
   arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
   codigo=$(awk -v s="$segmento" 'substr($0, 8, 1) == "3" && substr($0, 14, 1) == s { print substr($0, 18, 44); exit }' "$arquivo")
   echo "  $out/$script.txt and $arquivo ($segmento segment of title $titulo: $codigo)"
@@ -374,7 +382,7 @@ pdftotext -layout "$out/pedido_cancelamento.pdf" "$out/pedido_cancelamento.txt"
 grep -q "Liquidação por Cancelamento - Pagar" "$out/pedido_cancelamento.txt"
 echo "  $out/cancelamento_titulo.txt, $out/pedido_cancelamento.pdf (a write-off waiting for approval, scripted)"
 
-# Payments made: the list of 14 to 16/12/2026 (a cheque of two titles, a
+# Payments made: the list from four to two days before the demo's day (a cheque of two titles, a
 # conciliated debit whose cancellation is refused), one title cancelled out
 # of the cheque with its justification, the other reversed, and the undo of
 # an earlier reversal on the "Baixas Estornadas" tab.
@@ -476,12 +484,11 @@ echo "  $out/pagamento_encontro_contas.txt (a payment by an offset against the s
 fi
 # The main roads walked as a user walks them, each screen opened as the host
 # opens it (no company chosen by the scripts: erphost's session gives it),
-# each road on its own copy of the demo as it was made, on 18/12/2026 (two
+# each road on its own copy of the demo as it was made, on its day (two
 # parts, side by side in the test run).
 roads="$root/host/roads"
 road_db() { cp "$model" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"; }
 if part roads; then
-export KORVA_CLOCK="18/12/2026 10:00:00"
 # Receivables: a title typed as the list opens; the late title 3990-2 settled
 # with its interest and discount changed, then (on a fresh copy) in part.
 road_db
@@ -502,11 +509,9 @@ done
 "$host" --db "$out/roads.db" screen ex_titulo_receber --script "$roads/titulo_receber_historico.txt" \
     > "$out/road_recebimento_historico.txt"
 echo "  $out/road_recebimento_dinheiro.txt, _banco.txt, _cheque.txt, _historico.txt (the receipt screen road)"
-unset KORVA_CLOCK
 rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm"
 fi
 if part roads_pagar; then
-export KORVA_CLOCK="18/12/2026 10:00:00"
 # Payables: NF-9002 typed with its Itaú modality, approved, batched and sent;
 # on a fresh copy the same title paid in part twice by cheque.
 road_db
@@ -515,7 +520,7 @@ road_db
 titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/road_titulo_pagar.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
 cp "$out/roads.db" "$out/roads_pagar.db"
 "$host" --db "$out/roads.db" approve "$titulo" > /dev/null
-lote=$("$host" --db "$out/roads.db" batch --account 101 --date 21/12/2026 "$titulo")
+lote=$("$host" --db "$out/roads.db" batch --account 101 --date "$(dia 3)" "$titulo")
 # (the demo's remittances of the day took the first names: this one goes as ROAD<batch>.REM)
 echo "  $("$host" --db "$out/roads.db" remittance "$lote" --as "ROAD$lote.REM") (the payable road: title $titulo typed, batch $lote sent)"
 mv "$out/roads_pagar.db" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"
@@ -536,7 +541,6 @@ road_db
 XDG_CONFIG_HOME="$out/config" "$host" --db "$out/roads.db" screen Ex_F_OrdemVendaExportacao --plugin salesplug --modal \
     --script "$roads/ordem_venda_nova.txt" > "$out/road_ordem_venda.txt"
 echo "  $out/road_ordem_venda.txt (a new export order, its invoice and container)"
-unset KORVA_CLOCK
 rm -f "$out/roads.db" "$out/roads.db-wal" "$out/roads.db-shm"
 fi
 if part sessao; then

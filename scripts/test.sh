@@ -15,3 +15,9 @@ mem_jobs=$(awk '/MemAvailable/ { print int($2 / 900000) }' /proc/meminfo)
 jobs="${KORVA_TEST_JOBS:-$(( mem_jobs < 2 ? 2 : (mem_jobs > $(nproc) ? $(nproc) : mem_jobs) ))}"
 # The first test of each program builds its demo model: minutes on a loaded machine.
 ctest --output-on-failure --timeout 900 -j "$jobs" --test-load "$(nproc)"
+# The main roads, the demo's parts and the browser's walks follow the day
+# they run on: once more on a demo made about 400 days from today, so that
+# none of them leans on the day it was written.
+later="$(date -d '+400 days' +%d/%m/%Y) 10:00:00"
+echo "== the tests that follow the day, again on $later"
+KORVA_CLOCK="$later" ctest --output-on-failure --timeout 900 -j "$jobs" --test-load "$(nproc)" -L follows_day

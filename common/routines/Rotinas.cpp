@@ -187,11 +187,6 @@ std::string AlinhaEsquerdaTrunca(std::string_view texto, int largura) {
     return AlinhaEsquerda(texto, largura);
 }
 
-int DigitoGeralCodigoBarras(std::string_view codigo43) {
-    const int r = SomaModulo11(codigo43, 9) % 11;
-    return (r == 0 || r == 1 || r == 10) ? 1 : 11 - r;
-}
-
 int DigitoCodigoBarras(std::string_view codigoBarras) {
     std::string codigo = FirstPaddedWithZeros(TiraBrancos(codigoBarras), 44);
     for (char& c : codigo)

@@ -58,9 +58,8 @@ std::string AlinhaEsquerdaTrunca(std::string_view texto, int largura);
 // Whether position 5 of a 44-digit bar code holds its general check digit.
 // Missing positions count 0; a non-digit raises rtl::EConvertError.
 bool ValidaCodigoBarras(std::string_view codigoBarras);
-// The general check digit of the 43 digits of a bar code without position 5:
-// 11 - (sum mod 11), and 1 for a rest of 0, 1 or 10; never 0.
-int DigitoGeralCodigoBarras(std::string_view codigo43);
+// The general check digit of the 43 digits of a bar code without position 5.
+using rtl::DigitoGeralCodigoBarras;
 // The general check digit of a bar code (first 44 characters of the trimmed
 // text, padded with "0"); a non-digit counts 0.
 int DigitoCodigoBarras(std::string_view codigoBarras);

@@ -2,8 +2,8 @@
 // Test databases are copies of one model: running every schema and demo
 // script for each test cost seconds a test. A model is kept under a name made
 // of what built it (the files holding the scripts and routines, their sizes
-// and times, the kind of database and the day, as the demo rows follow the
-// date), so a rebuilt library or a new day builds a new one, and the test
+// and times, the kind of database and the session's day, as the demo rows
+// follow it), so a rebuilt library or a new day builds a new one, and the test
 // programs of one build share it. One process builds it while the others wait
 // on a lock file; it is built under a name of its own and renamed into place
 // when complete, so no test ever reads half a model.
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +25,7 @@
 
 #include "database/Database.h"
 #include "platform/db/engine/Connection.h"
+#include "platform/rtl/DateTime.h"
 
 namespace testes {
 
@@ -51,10 +51,8 @@ inline std::string ArquivoModelo(const std::string& tipo, const std::string& pre
             chave += "|" + std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
                      std::to_string(info.st_mtim.tv_nsec);
     }
-    const std::time_t agora = std::time(nullptr);
-    std::tm dia{};
-    ::localtime_r(&agora, &dia);
-    chave += "|" + std::to_string(dia.tm_year) + "-" + std::to_string(dia.tm_yday);
+    // The demo follows the session's day (KORVA_CLOCK when set), not the machine's.
+    chave += "|" + std::to_string(static_cast<long>(rtl::Date()));
 
     const std::filesystem::path pasta = PastaModelos();
     std::filesystem::create_directories(pasta);

@@ -48,7 +48,12 @@ async function api(path, body, isForm) {
   });
   const data = await res.json().catch(() => ({ error: 'Resposta inválida do servidor.' }));
   if (res.status === 401 && path !== '/api/login') showLogin();
-  if (!res.ok) throw new Error(data.error || ('Erro ' + res.status));
+  if (!res.ok) {
+    const error = new Error(data.error || ('Erro ' + res.status));
+    error.status = res.status;
+    error.retryAfter = Number(res.headers.get('Retry-After')) || 0;
+    throw error;
+  }
   return data;
 }
 
@@ -89,12 +94,23 @@ async function login(ev) {
   const button = document.getElementById('login-submit');
   button.disabled = true;
   document.getElementById('login-error').textContent = '';
+  const body = {
+    user: document.getElementById('login-user').value,
+    password: document.getElementById('login-password').value,
+    company: document.getElementById('login-company').value,
+  };
   try {
-    const info = await api('/api/login', {
-      user: document.getElementById('login-user').value,
-      password: document.getElementById('login-password').value,
-      company: document.getElementById('login-company').value,
-    });
+    // A server busy with other log-ins (503) asks for a moment: asked again
+    // by itself a few times; a refusal for failures (429) is the user's to wait.
+    let info = null;
+    for (let attempt = 0; !info; ++attempt) {
+      try {
+        info = await api('/api/login', body);
+      } catch (e) {
+        if (e.status !== 503 || attempt >= 4) throw e;
+        await new Promise((done) => setTimeout(done, 1000 * Math.max(1, e.retryAfter)));
+      }
+    }
     document.getElementById('login-password').value = '';
     showMain(info);
   } catch (e) {

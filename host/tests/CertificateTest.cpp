@@ -102,7 +102,6 @@ TEST_F(Certificate, ObservationPiecesAndAntrevoGuidesPrintWithNothingRefused) {
 // the memo under its label, the billing date of company 2 (the 15th) or,
 // for company 6 that has none, the day; Dremalto the first row's emission.
 TEST_F(Certificate, MemoLineGuidesPrintTheirObservationAndDate) {
-    ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
     struct Case {
         const char* exportName;
         const char* orders;
@@ -126,7 +125,6 @@ TEST_F(Certificate, MemoLineGuidesPrintTheirObservationAndDate) {
         EXPECT_NE(out.find(c.observation), std::string::npos) << out;
         EXPECT_NE(out.find(c.date), std::string::npos) << out;
     }
-    ::unsetenv("KORVA_CLOCK");
 }
 
 TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {

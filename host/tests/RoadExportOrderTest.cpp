@@ -84,7 +84,7 @@ TEST_F(RoadExportOrder, ANewOrdersInvoiceContainerAndRelease) {
                     "JOIN KORVA_VEN.INVOICE I ON I.ID_INVOICE = C.ID_INVOICE "
                     "JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA "
                     "WHERE C.NUMERO_CONTAINER = 'ABCU1234560'"),
-              "18/12/2026 pedido da ordem");
+              Dia() + " pedido da ordem");
 }
 
 }  // namespace

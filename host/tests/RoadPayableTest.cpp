@@ -57,17 +57,17 @@ TEST_F(RoadPayable, ATypedTitleIsApprovedBatchedSentAndReturned) {
         "TO_CHAR(VALOR, 'FM9990.00') FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo);
     EXPECT_EQ(modalidade.substr(modalidade.find(' ')), " 341 01 1520.30");
 
-    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", titulo}), 0) << err;
+    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
     const std::string lote = rtl::Trim(out);
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
     const std::string arquivo = rtl::Trim(out);
     ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
     const std::string remessa = ReadFile(arquivo);
-    // the payment: Itaú to the supplier's account 00321/55555-1, 1.520,30 on 21/12/2026
+    // the payment: Itaú to the supplier's account 00321/55555-1, 1.520,30 on the Monday after the demo's day
     EXPECT_NE(remessa.find("3410001300001A00000034100321 000000055555 1AGROPECUaRIA BOA ESPERANcA LTD"),
               std::string::npos)
         << remessa;
-    EXPECT_NE(remessa.find("21122026009000000000000000000000000152030"), std::string::npos) << remessa;
+    EXPECT_NE(remessa.find(Dia(3, "ddmmyyyy") + "009000000000000000000000000152030"), std::string::npos) << remessa;
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo),
               "1");
 
@@ -76,7 +76,7 @@ TEST_F(RoadPayable, ATypedTitleIsApprovedBatchedSentAndReturned) {
     ASSERT_EQ(Erphost({"return", "itau", retorno}), 0) << out << err;
     const std::string id = modalidade.substr(0, modalidade.find(' '));
     EXPECT_NE(out.find("\n1\tOK\t\tAGROPECUaRIA BOA ESPERANcA\t341\t00321\t\t55555\t\t341/00321-/55555-\t1\t1520.3\t1520.3\t"
-                       "0\t1\t21/12/2026\t21/12/2026\t00\t\t\t\t\t" + titulo + "\tD\t341\t" + id + "\t"),
+                       "0\t1\t" + Dia(3) + "\t" + Dia(3) + "\t00\t\t\t\t\t" + titulo + "\tD\t341\t" + id + "\t"),
               std::string::npos)
         << out;
 }

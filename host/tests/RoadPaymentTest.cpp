@@ -37,28 +37,28 @@ TEST_F(RoadPayment, EachSourceOfPaymentSettlesItsTitle) {
         const char* nome;
         const char* roteiro;
         const char* titulo;
-        const char* pago;
+        std::string pago;
         const char* linhas;  // what the payment left in the rows
-        const char* esperado;
+        std::string esperado;
     } casos[] = {
-        {"cheque", "payments/demo/pagamento_titulo.txt", "NF-46001", "1546.00 18/12/2026",
+        {"cheque", "payments/demo/pagamento_titulo.txt", "NF-46001", "1546.00 " + Dia(),
          "SELECT DOCUMENTO || ' ' || TO_CHAR(VALOR, 'FM9990.00') || ' ' || ORIGEM FROM KORVA_FIN.MOVIMENTO_BANCARIO "
          "WHERE DOCUMENTO = '850201'",
          "850201 1546.00 P"},
-        {"advance", "payments/demo/pagamento_adiantamento.txt", "NF-83501", "500.00 18/12/2026",
+        {"advance", "payments/demo/pagamento_adiantamento.txt", "NF-83501", "500.00 " + Dia(),
          "SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = 83501", "1"},
-        {"received cheques", "payments/demo/cheques_terceiro.txt", "NF-84101", "1000.00 18/12/2026",
+        {"received cheques", "payments/demo/cheques_terceiro.txt", "NF-84101", "1000.00 " + Dia(),
          "SELECT TO_CHAR(SUM(VALOR_BAIXADO), 'FM9990.00') || ' ' || COUNT(*) || ' ' || "
          "TO_CHAR(MIN(DATA_BAIXA), 'DD/MM/YYYY') || ' ' || TO_CHAR(MAX(DATA_BAIXA), 'DD/MM/YYYY') "
          "FROM KORVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE IN (84001, 84002)",
-         "1000.00 2 18/12/2026 18/12/2026"},
-        {"offset", "payments/demo/pagamento_encontro_contas.txt", "NF-83502", "300.00 18/12/2026",
+         "1000.00 2 " + Dia() + " " + Dia()},
+        {"offset", "payments/demo/pagamento_encontro_contas.txt", "NF-83502", "300.00 " + Dia(),
          "SELECT TO_CHAR(T.VALOR_RECEBIDO, 'FM9990.00') || ' ' || TO_CHAR(T.DATA_BAIXA, 'DD/MM/YYYY') || ' ' || "
          "(SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBER_PAGAR L JOIN KORVA_FIN.RECEBIMENTO_FATURA R "
          "ON R.SEQUENCIAL_RECEBIMENTO_FATURA = L.SEQUENCIAL_RECEBIMENTO_FATURA JOIN KORVA_FIN.PAGAMENTO_FATURA P "
          "ON P.ID_PAGAMENTO_FATURA = L.ID_PAGAMENTO_FATURA WHERE R.SEQUENCIAL_TITULO_RECEBER = 83503 "
          "AND P.SEQUENCIAL_TITULO_PAGAR = 83502) FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = 83503",
-         "300.00 18/12/2026 1"},
+         "300.00 " + Dia() + " 1"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -73,7 +73,7 @@ TEST_F(RoadPayment, EachSourceOfPaymentSettlesItsTitle) {
 TEST_F(RoadPayment, SplitOwnChequesCarryThePaymentBetweenThem) {
     Execute("UPDATE KORVA_FIN.PARAMETROS SET LIQUIDA_VARIOS_CHEQUES = 1");
     ASSERT_EQ(Pay("host/roads/pagamento_cheques.txt"), 0) << out << err;
-    EXPECT_EQ(Title("NF-46001"), "1546.00 18/12/2026");
+    EXPECT_EQ(Title("NF-46001"), "1546.00 " + Dia());
     for (const char* cheque : {"850210 1000.00 João Batista Ferreira", "850211 546.00 João Batista Ferreira"})
         EXPECT_EQ(Value("SELECT DOCUMENTO || ' ' || TO_CHAR(VALOR, 'FM9990.00') || ' ' || NOMINAL "
                         "FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE DOCUMENTO = '" +
@@ -84,7 +84,7 @@ TEST_F(RoadPayment, SplitOwnChequesCarryThePaymentBetweenThem) {
 // The payments made: NF-8601 cancelled out of its cheque (the cheque
 // cancelled with its justification), NF-8602 reversed; both open again.
 TEST_F(RoadPayment, ACancellationAndAReversalOpenTheirTitles) {
-    ASSERT_EQ(Title("NF-8601"), "700.00 15/12/2026");
+    ASSERT_EQ(Title("NF-8601"), "700.00 " + Dia(-3));
     ASSERT_EQ(Pay("payments/demo/pagamentos_efetuados.txt"), 0) << out << err;
     EXPECT_EQ(Title("NF-8601"), "0.00 aberto");
     EXPECT_EQ(Title("NF-8602"), "0.00 aberto");

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/routines/Rotinas.h"
 #include "host/tests/RoadHost.h"
 #include "platform/print/tests/TestFiles.h"
+#include "receivables/U_RRelatorioNotaPromissoria.h"
 
 using namespace erphost::testing_support;
 
@@ -30,7 +32,7 @@ TEST_F(RoadReceivable, ATitleTypedAsTheListOpensIsStoredInTheSessionsCompany) {
     EXPECT_EQ(Value("SELECT CODIGO_EMPRESA || ' ' || CODIGO_EMPRESA_LOCAL || ' ' || CODIGO_CLIENTE || ' ' || "
                     "TO_CHAR(VALOR, 'FM9990.00') || ' ' || TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') || ' ' || MANUAL "
                     "FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'"),
-              "1 1 3302 1200.00 04/01/2027 1");
+              "1 1 3302 1200.00 " + Dia(17) + " 1");
     EXPECT_NE(out.find("| 9001 | 3302 | Frigomar Distribuidora de Alimentos S.A. |"), std::string::npos) << out;
     // The list's "&Boleto" takes the title; its slip (the Itaú account's
     // homologation for the species in the demo) is checked with the slips.
@@ -47,7 +49,7 @@ TEST_F(RoadReceivable, InterestAndDiscountChangedOnModificaAreSettled) {
               "1000.00 25.00 5.00 1020.00 1 2");
     EXPECT_EQ(Value("SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.TITULO_RECEBER "
                     "WHERE SEQUENCIAL_TITULO_RECEBER = 39902"),
-              "18/12/2026");
+              Dia());
 }
 
 TEST_F(RoadReceivable, ALateTitleSettledInPartKeepsTheRestOpen) {
@@ -56,7 +58,7 @@ TEST_F(RoadReceivable, ALateTitleSettledInPartKeepsTheRestOpen) {
                     "TO_CHAR(VALOR_LIQUIDO, 'FM9990.00') FROM KORVA_FIN.RECEBIMENTO_TITULO "
                     "WHERE SEQUENCIAL_TITULO_RECEBER = 39902"),
               "600.00 113.39 713.39");
-    const std::string dia = "TO_DATE('18/12/2026', 'DD/MM/YYYY')";
+    const std::string dia = DiaSql();
     EXPECT_EQ(Value("SELECT TO_CHAR(KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(39902, " + dia +
                     "), 'FM9990.00') || ' ' || TO_CHAR(KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(39902, " + dia +
                     "), 'FM9990.00') FROM DUAL"),
@@ -77,12 +79,12 @@ TEST_F(RoadReceivable, TheCashRegistersLinesCarryTheCompany) {
     const int status = Screen("Ex_F_Liquidacao_Titulo", "caixa_liquidacao.txt");
     ::unsetenv("KORVA_PORTA_CAIXA");
     ASSERT_EQ(status, 0) << out << err;
-    const std::string linha = "\x1B\x0F" "010001000001|18122026KORVA     040001|0040001       $850,00+\x1BP";
+    const std::string linha = "\x1B\x0F" "010001000001|" + Dia(0, "ddmmyyyy") + "KORVA     040001|0040001       $850,00+\x1BP";
     EXPECT_EQ(Value("SELECT LINHA_IMPRESSA FROM KORVA_FIN.CAIXA_FINANCEIRA WHERE TIPO = '+'"), linha);
     EXPECT_NE(ReadFile(impressora).find(linha), std::string::npos);
     EXPECT_EQ(Value("SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.TITULO_RECEBER "
                     "WHERE SEQUENCIAL_TITULO_RECEBER = 40001"),
-              "18/12/2026");
+              Dia());
 }
 
 // The screens that choose a local company take the session's as they open.
@@ -108,7 +110,7 @@ TEST_F(RoadReceivable, TheHistoryShowsEachReceiptWithItsDatesAndAmounts) {
     ASSERT_EQ(Screen("ex_titulo_receber", "titulo_receber_historico_novo.txt"), 0) << out << err;
     const std::string titulo = Value("SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9101'");
     ASSERT_FALSE(titulo.empty()) << out << err;
-    const std::string dia = "TO_DATE('17/12/2026', 'DD/MM/YYYY')", ontem = "TO_DATE('16/12/2026', 'DD/MM/YYYY')";
+    const std::string dia = DiaSql(-1), ontem = DiaSql(-2);
     // cash: 200,00 with 13,72 of interest
     Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
             "CODIGO_TIPO_BAIXA, VALOR_BRUTO, ACRESCIMO1, VALOR_LIQUIDO, DATA) VALUES (97001, " + titulo + ", 2953, 200, 13.72, "
@@ -128,7 +130,7 @@ TEST_F(RoadReceivable, TheHistoryShowsEachReceiptWithItsDatesAndAmounts) {
             "SEQUENCIAL_CHEQUE_PRE) VALUES (97006, 97005, 97004)");
     EXPECT_EQ(Value("SELECT TO_CHAR(DATA, 'DD/MM/YYYY') || ' ' || TO_CHAR(VALOR_BRUTO, 'FM9990.00') FROM "
                     "KORVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = " + titulo),
-              "17/12/2026 300.00");
+              Dia(-1) + " 300.00");
 
     ASSERT_EQ(Screen("ex_titulo_receber", "titulo_receber_historico.txt"), 0) << out << err;
     // the history's rows as the grid shows them, one per print, in date and bank order
@@ -139,11 +141,11 @@ TEST_F(RoadReceivable, TheHistoryShowsEachReceiptWithItsDatesAndAmounts) {
     }
     ASSERT_EQ(linhas.size(), 3u) << out;
     struct Caso {
-        const char* parte;
+        std::string parte;
     } casos[][3] = {
-        {{"17/12/2026 |  | 2953 | Dinheiro | FAT | 9101 | 0 |"}, {"| R$ | 200,00 | 13,72 |"}, {"| 213,72 |"}},
-        {{"17/12/2026 |  | 2 | "}, {"| PRE | 000451 | 237 | 3456 | 0098765 | Aprovação |"}, {"| 250,00 |"}},
-        {{"17/12/2026 | 16/12/2026 | 1 | Crédito em conta | DEP | DOC77 | 341 | 0912 | 12345 | Aprovação |"},
+        {{Dia(-1) + " |  | 2953 | Dinheiro | FAT | 9101 | 0 |"}, {"| R$ | 200,00 | 13,72 |"}, {"| 213,72 |"}},
+        {{Dia(-1) + " |  | 2 | "}, {"| PRE | 000451 | 237 | 3456 | 0098765 | Aprovação |"}, {"| 250,00 |"}},
+        {{Dia(-1) + " | " + Dia(-2) + " | 1 | Crédito em conta | DEP | DOC77 | 341 | 0912 | 12345 | Aprovação |"},
          {"| R$ | 300,00 |"},
          {"| 300,00 |"}},
     };
@@ -156,7 +158,7 @@ TEST_F(RoadReceivable, TheHistoryShowsEachReceiptWithItsDatesAndAmounts) {
                     "TO_CHAR(R.VALOR_LIQUIDO, 'FM9990.00') FROM KORVA_FIN.RECEBIMENTO_TITULO R JOIN "
                     "KORVA_FIN.MOVIMENTO_BANCARIO M ON M.SEQUENCIAL_MOVIMENTO = R.SEQUENCIAL_MOVIMENTO_BANCARIO "
                     "WHERE R.SEQUENCIAL_TITULO_RECEBER = " + titulo),
-              "17/12/2026 DEP DOC77 300.00");
+              Dia(-1) + " DEP DOC77 300.00");
     // the summary: 250,00 still open of 1.000,00; 763,72 received, charges included
     EXPECT_NE(out.find("txtEmAbertoNacional TDBText Caption=\"250,00\""), std::string::npos) << out;
     EXPECT_NE(out.find("txtLiquidadoNacional TDBText Caption=\"763,72\""), std::string::npos) << out;
@@ -178,55 +180,61 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
         ASSERT_EQ(Receipt(KORVA_SOURCE_DIR "/host/roads/" + std::string(road)), 0) << out << err;
         EXPECT_EQ(out.find("message:"), std::string::npos) << out;
     }
-    // what is left (250,00) converted into one new title due 10/01/2027, its
+    // what is left (250,00) converted into one new title due three weeks and
+    // two days after the demo's day, its
     // promissory note printed from the conversion window before confirming
     const std::string janela = (dir / "nota_conversao.pdf").string(), liquidados = (dir / "nota_liquidados.pdf").string();
     const std::string conversao = (dir / "conversao.txt").string(), pagina = (dir / "liquidados.txt").string();
     std::ofstream(conversao) << "select ComboBox1 \"Número Título\"\nset Edit4 9101\nfocus Edit3\nset Edit3 3\n"
-                                "focus DBGrid3\nclick b_baixar\nclick b_adiciona\nset DBDateEdit2 10/01/2027\n"
+                                "focus DBGrid3\nclick b_baixar\nclick b_adiciona\nset DBDateEdit2 " << Dia(23) << "\n"
                                 "click B_Grava\nclick B_Imprime\nclick B_Imprime\nanswer OK "
                              << janela << "\nclose OK\nclick B_OK\nclose OK\n";
     ASSERT_EQ(Receipt(conversao), 0) << out << err;
     EXPECT_EQ(out.find("message:"), std::string::npos) << out;
     // the settled receipts of page 2: the conversion's receipt prints the note again
-    std::ofstream(pagina) << "click TabSheet2\nset RaruzoDateTimeEdit1 17/12/2026\nset RaruzoDateTimeEdit2 18/12/2026\n"
+    std::ofstream(pagina) << "click TabSheet2\nset RaruzoDateTimeEdit1 " << Dia(-1) << "\nset RaruzoDateTimeEdit2 " << Dia()
+                          << "\n"
                              "click SpeedButton1\nfind DBGrid1 CODIGO_TIPO_BAIXA 3\nprint\nclick B_Imprime\nclick B_Imprime\n"
                              "answer OK "
                           << liquidados << "\nclose OK\nclose OK\n";
     ASSERT_EQ(Receipt(pagina), 0) << out << err;
-    EXPECT_NE(out.find("Current=\"18/12/2026 | 3 | CONV. | "), std::string::npos) << out;
+    EXPECT_NE(out.find("Current=\"" + Dia() + " | 3 | CONV. | "), std::string::npos) << out;
+    // the new title's due date in words, as the note writes it
+    int ano, mes, dia;
+    rtl::DecodeDate(demoDay + 23, ano, mes, dia);
+    const std::string vencimento = ExtensoDataVencimento(dia, NomeMes(mes), ano);
     for (const std::string& pdf : {janela, liquidados}) {
         SCOPED_TRACE(pdf);
         ASSERT_TRUE(std::filesystem::exists(pdf));
         const std::string texto = print::testing::RunCommand("pdftotext " + pdf + " -");
         EXPECT_NE(texto.find("duzentos e cinquenta reais"), std::string::npos) << texto;
-        EXPECT_NE(texto.find("dez dia(s) do mês de Janeiro do ano de dois mil e vinte e sete"), std::string::npos) << texto;
+        EXPECT_NE(texto.find(vencimento), std::string::npos) << texto;
         EXPECT_NE(texto.find("Frigomar Distribuidora de Alimentos S.A."), std::string::npos) << texto;
     }
 
     // the rows stored, one per way of receiving
     struct Linha {
         const char* sql;
-        const char* esperado;
+        std::string esperado;
     } linhas[] = {
         {"SELECT TO_CHAR(DATA, 'DD/MM/YYYY') || ' ' || CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(VALOR_BRUTO, 'FM9990.00') || ' ' || "
          "TO_CHAR(ACRESCIMO1, 'FM9990.00') || ' ' || TO_CHAR(VALOR_LIQUIDO, 'FM9990.00') FROM KORVA_FIN.RECEBIMENTO_FATURA "
          "WHERE CODIGO_TIPO_BAIXA = 5 AND SEQUENCIAL_TITULO_RECEBER = ",
-         "18/12/2026 5 200.00 13.72 213.72"},
+         Dia() + " 5 200.00 13.72 213.72"},
         {"SELECT TO_CHAR(R.DATA, 'DD/MM/YYYY') || ' ' || R.CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(R.VALOR_BRUTO, 'FM9990.00') || "
          "' ' || TO_CHAR(R.VALOR_LIQUIDO, 'FM9990.00') || ' ' || TO_CHAR(M.DATA_MOVIMENTO, 'DD/MM/YYYY') || ' ' || "
          "M.DOCUMENTO || ' ' || TO_CHAR(M.VALOR, 'FM9990.00') || ' ' || C.NUMERO_CONTA FROM KORVA_FIN.RECEBIMENTO_TITULO R "
          "JOIN KORVA_FIN.MOVIMENTO_BANCARIO M ON M.SEQUENCIAL_MOVIMENTO = R.SEQUENCIAL_MOVIMENTO_BANCARIO "
          "JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE "
          "WHERE R.SEQUENCIAL_TITULO_RECEBER = ",
-         "17/12/2026 1 300.00 300.00 17/12/2026 DOC77 300.00 12345"},
+         Dia(-1) + " 1 300.00 300.00 " + Dia(-1) + " DOC77 300.00 12345"},
         {"SELECT TO_CHAR(R.DATA, 'DD/MM/YYYY') || ' ' || R.CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(R.VALOR_BRUTO, 'FM9990.00') || "
          "' ' || C.CODIGO_BANCO || ' ' || C.NUMERO_CHEQUE || ' ' || TO_CHAR(C.VALOR, 'FM9990.00') || ' ' || "
          "TO_CHAR(C.VENCIMENTO, 'DD/MM/YYYY') FROM KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE R "
          "JOIN KORVA_FIN.LINK_RECEBIMENTO_CHEQUE L ON L.ID_RECEBIMENTO_TITULO_CHEQUE = R.ID_RECEBIMENTO_TITULO_CHEQUE "
          "JOIN KORVA_FIN.CHEQUE_PRE C ON C.SEQUENCIAL_CHEQUE_PRE = L.SEQUENCIAL_CHEQUE_PRE "
          "WHERE R.SEQUENCIAL_TITULO_RECEBER = ",
-         "18/12/2026 2 250.00 237 000451 250.00 10/01/2027"},
+         Dia() + " 2 250.00 237 000451 250.00 " + Dia(23)},
         {"SELECT TO_CHAR(F.DATA, 'DD/MM/YYYY') || ' ' || F.CODIGO_TIPO_BAIXA || ' ' || TO_CHAR(F.VALOR_LIQUIDO, 'FM9990.00') || "
          "' ' || D.ORIGEM || ' ' || TO_CHAR(D.VALOR, 'FM9990.00') || ' ' || TO_CHAR(D.DATA_VENCIMENTO, 'DD/MM/YYYY') "
          "FROM KORVA_FIN.RECEBIMENTO_FATURA F JOIN KORVA_FIN.ITEM_CONVERSAO_RECEBER O "
@@ -234,9 +242,9 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
          "ON N.SEQUENCIAL_CONVERSAO = O.SEQUENCIAL_CONVERSAO AND N.SEQUENCIAL_TITULO_DESTINO IS NOT NULL "
          "JOIN KORVA_FIN.TITULO_RECEBER D ON D.SEQUENCIAL_TITULO_RECEBER = N.SEQUENCIAL_TITULO_DESTINO "
          "WHERE F.CODIGO_TIPO_BAIXA = 3 AND F.SEQUENCIAL_TITULO_RECEBER = ",
-         "18/12/2026 3 250.00 D 250.00 10/01/2027"},
+         Dia() + " 3 250.00 D 250.00 " + Dia(23)},
         {"SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = ",
-         "18/12/2026"},
+         Dia()},
     };
     for (const Linha& l : linhas) {
         SCOPED_TRACE(l.sql);
@@ -251,15 +259,15 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
     }
     ASSERT_EQ(historico.size(), 4u) << out;
     // in date order: the bank credit of the day before, then the day's receipts
-    const char* esperado[][2] = {
-        {"17/12/2026 | 17/12/2026 | 1 | Crédito em conta | 1 | DOC77 | 341 | 0912 | 12345 | Aprovação |", "| R$ | 300,00 | 0,00 | 0,00 | 300,00 |"},
-        {"18/12/2026 |  | 5 | À vista | FAT | 9101 | 0 |", "| R$ | 200,00 | 13,72 | 0,00 | 213,72 |"},
-        {"18/12/2026 |  | 3 | Conversão | FAT | 9101 | 0 |", "| R$ | 250,00 | 0,00 | 0,00 | 250,00 |"},
-        {"18/12/2026 |  | 2 | Cheque pré-datado | PRE | 000451 | 237 | 3456 | 0098765 | Aprovação |", "| R$ | 250,00 | 0,00 | 0,00 | 250,00 |"},
+    const std::string esperado[][2] = {
+        {Dia(-1) + " | " + Dia(-1) + " | 1 | Crédito em conta | 1 | DOC77 | 341 | 0912 | 12345 | Aprovação |", "| R$ | 300,00 | 0,00 | 0,00 | 300,00 |"},
+        {Dia() + " |  | 5 | À vista | FAT | 9101 | 0 |", "| R$ | 200,00 | 13,72 | 0,00 | 213,72 |"},
+        {Dia() + " |  | 3 | Conversão | FAT | 9101 | 0 |", "| R$ | 250,00 | 0,00 | 0,00 | 250,00 |"},
+        {Dia() + " |  | 2 | Cheque pré-datado | PRE | 000451 | 237 | 3456 | 0098765 | Aprovação |", "| R$ | 250,00 | 0,00 | 0,00 | 250,00 |"},
     };
     for (size_t i = 0; i < historico.size(); ++i) {
         SCOPED_TRACE(historico[i]);
-        for (const char* parte : esperado[i]) EXPECT_NE(historico[i].find(parte), std::string::npos) << parte;
+        for (const std::string& parte : esperado[i]) EXPECT_NE(historico[i].find(parte), std::string::npos) << parte;
     }
     // the summary: nothing open of 1.000,00; 1.013,72 received, interest included
     EXPECT_NE(out.find("txtOriginalNacional TDBText Caption=\"1.000,00\""), std::string::npos) << out;
@@ -283,7 +291,7 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
         EXPECT_NE(out.find("[Confirmation] Confirmation: Dados alterados. Deseja gravar o registro?"), std::string::npos) << out;
         EXPECT_EQ(Value("SELECT NVL(OBSERVACAO, '(nenhuma)') || ' ' || TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM "
                         "KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " + titulo),
-                  std::string(r.observacao) + " 18/12/2026");
+                  std::string(r.observacao) + " " + Dia());
     }
 }
 

@@ -27,22 +27,13 @@ struct ScreenTest : testing::Test {
     std::string path = (dir / "erp.db").string();
     std::string out, err;
 
-    // What the test found, given back at its end: the next test in this
-    // process reads its own clock.
-    std::optional<std::string> clockBefore;
-
     void SetUp() override {
-        // The demo's titles fall due around this day. The plug-ins read
-        // KORVA_CLOCK when loaded; this process read it once at its first
-        // call, maybe in an earlier test without it, so its own clock (the
-        // engine's SYSDATE) is set here to the same instant.
-        if (const char* before = std::getenv("KORVA_CLOCK")) clockBefore = before;
-        ::setenv("KORVA_CLOCK", "18/12/2026 10:00:00", 1);
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
+        // The test run's clock (KORVA_CLOCK, the day the demo is written
+        // for) holds for this process, its plug-ins and the erphost it runs.
         std::filesystem::create_directories(dir);
         // "init --demo" once per build of this program; each test copies it
         const std::string modelo = testes::ArquivoModelo(
-            "init-demo-18-12-2026", std::filesystem::read_symlink("/proc/self/exe"), [this](const std::string& novo) {
+            "init-demo", std::filesystem::read_symlink("/proc/self/exe"), [this](const std::string& novo) {
                 const std::string proprio = path;
                 path = novo;
                 const int rc = Erphost({"init", "--demo"});
@@ -58,9 +49,6 @@ struct ScreenTest : testing::Test {
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
-        rtl::SetClock(nullptr);
-        if (clockBefore) ::setenv("KORVA_CLOCK", clockBefore->c_str(), 1);
-        else ::unsetenv("KORVA_CLOCK");
     }
 
     int Erphost(std::vector<std::string> args) {

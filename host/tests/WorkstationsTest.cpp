@@ -46,8 +46,8 @@ TEST_F(Workstations, AnotherSaveGoesThroughWhileAChequeCancellationWaitsForItsJu
     std::string opened;
     ASSERT_TRUE(tab->Exchange("", 60000, opened)) << tab->Ended();
     // NF-8601 leaves cheque 860100: the screen asks why the cheque is withdrawn
-    const std::string asking = Drive(*tab, {"select PageControl1 Títulos Pagos", "set dDataInicial 14/12/2026",
-                                            "set dDataFinal 16/12/2026", "click b_ExecutaTit",
+    const std::string asking = Drive(*tab, {"select PageControl1 Títulos Pagos", "set dDataInicial " + Dia(-4),
+                                            "set dDataFinal " + Dia(-2), "click b_ExecutaTit",
                                             "find cxGridMovimento DOCUMENTO 860100",
                                             "find cxGridDetalhe NUMERO_TITULO NF-8601", "click SpeedButton4"});
     ASSERT_NE(asking.find("\"F_Pagamento_Titulo_Novo_Cancelar_Cheque\""), std::string::npos) << asking;
@@ -77,7 +77,7 @@ TEST_F(Workstations, AnotherSaveGoesThroughWhileARefusedTitleSaveIsRead) {
     // a discount without its limit date: the save's rules refuse it
     const std::string refused =
         Drive(*tab, {"click B_Novo", "set DBEdit13 1", "set DBEdit1 NF-9901", "set DBEdit2 1",
-                     "set DBDateEdit2 21/12/2026", "set DBDateEdit3 21/12/2026", "set DBEdit4 1", "set DBEdit7 \"100,00\"",
+                     "set DBDateEdit2 " + Dia(3), "set DBDateEdit3 " + Dia(3), "set DBEdit4 1", "set DBEdit7 \"100,00\"",
                      "set RaruzoDBCalcEdit4 \"5,00\"", "click B_Grava"});
     ASSERT_NE(refused.find("não foi informado a Data Limite do Desconto"), std::string::npos) << refused;
 
@@ -93,8 +93,8 @@ TEST_F(Workstations, ACancelledJustificationWritesNothing) {
     auto tab = Tab("ex_pagamento_titulo");
     std::string opened;
     ASSERT_TRUE(tab->Exchange("", 60000, opened)) << tab->Ended();
-    const std::string after = Drive(*tab, {"select PageControl1 Títulos Pagos", "set dDataInicial 14/12/2026",
-                                           "set dDataFinal 16/12/2026", "click b_ExecutaTit",
+    const std::string after = Drive(*tab, {"select PageControl1 Títulos Pagos", "set dDataInicial " + Dia(-4),
+                                           "set dDataFinal " + Dia(-2), "click b_ExecutaTit",
                                            "find cxGridMovimento DOCUMENTO 860100",
                                            "find cxGridDetalhe NUMERO_TITULO NF-8601", "click SpeedButton4",
                                            "click SpeedButton1"});
@@ -102,7 +102,7 @@ TEST_F(Workstations, ACancelledJustificationWritesNothing) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.CHEQUE_CANCELADO"), "0");
     EXPECT_EQ(Value("SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), 'aberto') "
                     "FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-8601'"),
-              "700.00 15/12/2026");
+              "700.00 " + Dia(-3));
     tab->Kill();
 }
 

@@ -27,7 +27,6 @@ inline std::string TextoPdf(const std::string& pdf) {
 class TelaTituloPagar : public ::testing::Test {
 protected:
     explicit TelaTituloPagar(const char* usuario = "KORVA") : banco_(usuario, true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {rtl::Variant(1)});
     }
     ~TelaTituloPagar() override {

@@ -11,7 +11,6 @@ namespace {
 class DataPagamentoTeste : public ::testing::Test {
 protected:
     DataPagamentoTeste() {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
     }
     ~DataPagamentoTeste() override { rtl::SetClock(nullptr); }
     ui::TScriptedInteraction script_;

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/rtl/CheckDigits.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Driver.h"
@@ -85,7 +87,53 @@ bool IsNumber(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// "hoje", "hoje+3", "hoje-1": the session's day (rtl::Date) that many days on.
+bool DayExpression(const std::string& text, rtl::TDateTime& day) {
+    if (text.rfind("hoje", 0) != 0) return false;
+    const std::string offset = text.substr(4);
+    day = rtl::Date();
+    if (offset.empty()) return true;
+    if ((offset[0] != '+' && offset[0] != '-') || !IsNumber(offset.substr(1))) return false;
+    const int n = std::stoi(offset.substr(1));
+    day += offset[0] == '+' ? n : -n;
+    return true;
+}
+
 }  // namespace
+
+std::string ExpandDays(const std::string& line, int lineNo) {
+    std::string out;
+    size_t from = 0;
+    for (size_t open = line.find('{'); open != std::string::npos; open = line.find('{', from)) {
+        const size_t close = line.find('}', open);
+        if (close == std::string::npos) break;
+        std::string inner = line.substr(open + 1, close - open - 1);
+        std::string rest = inner;
+        const std::string first = FirstWord(rest);
+        std::string value;
+        rtl::TDateTime day = 0;
+        bool known = true;
+        try {
+            if (DayExpression(first, day)) {
+                value = rtl::FormatDateTime(rtl::Trim(rest).empty() ? "dd/mm/yyyy" : rtl::Trim(rest), day);
+            } else if (first == "linha" || first == "barra") {
+                std::string slip = rest;
+                const std::string when = FirstWord(slip);
+                if (!DayExpression(when, day)) LineError(lineNo, "'{" + inner + "}' needs a day such as hoje+3");
+                value = first == "linha" ? rtl::LinhaDigitavelComVencimento(rtl::Trim(slip), day)
+                                         : rtl::CodigoBarrasComVencimento(rtl::Trim(slip), day);
+            } else {
+                known = false;
+            }
+        } catch (const rtl::Exception& e) {
+            LineError(lineNo, e.what());
+        }
+        out += line.substr(from, open - from);
+        out += known ? value : line.substr(open, close - open + 1);
+        from = close + 1;
+    }
+    return out + line.substr(from);
+}
 
 bool ParseScriptLine(const std::string& line, int lineNo, TScriptCommand& command) {
     std::string rest = rtl::Trim(line);
@@ -174,7 +222,7 @@ std::vector<TScriptCommand> ParseScript(const std::string& text) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         TScriptCommand c;
-        if (ParseScriptLine(line, lineNo, c)) commands.push_back(std::move(c));
+        if (ParseScriptLine(ExpandDays(line, lineNo), lineNo, c)) commands.push_back(std::move(c));
     }
     return commands;
 }
@@ -184,7 +232,8 @@ std::vector<TScriptCommand> ParseScriptArguments(const std::vector<std::string>&
     int n = 0;
     for (const auto& a : arguments) {
         TScriptCommand c;
-        if (ParseScriptLine(a, ++n, c)) commands.push_back(std::move(c));
+        ++n;
+        if (ParseScriptLine(ExpandDays(a, n), n, c)) commands.push_back(std::move(c));
     }
     return commands;
 }
@@ -256,6 +305,12 @@ bool TScriptRunner::Run(const std::function<void()>& openScreen) {
 TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
     out_ << DialogKindToText(request.Kind) << ": " << request.Describe() << "\n";
     TScriptCommand command;
+    // The source forgets the question however this ends: an input that ends
+    // unanswered leaves by an exception, and the request dies with this call.
+    struct Forget {
+        TCommandSource& source;
+        ~Forget() { source.Asking(nullptr); }
+    } forget{source_};
     source_.Asking(&request);
     for (;;) {
         if (!source_.Next(command)) Fail(nullptr, "the script ended before answering " + request.Describe());
@@ -264,7 +319,6 @@ TDialogAnswer TScriptRunner::Ask(const TDialogRequest& request) {
         if (!keepGoing_) Fail(&command, refusal);
         source_.Refused(refusal);
     }
-    source_.Asking(nullptr);
     TDialogAnswer answer{TextToModalResult(command.Target), command.Text};
     out_ << "answer: " << ModalResultToText(answer.Result);
     if (!answer.Value.empty()) out_ << " " << answer.Value;

@@ -31,6 +31,16 @@
 //   print                       print the active form's visible state
 //   close OK                    close the active form with a result
 //
+// A script file (and a command-line argument) may name days from the
+// session's day, so that it walks the same road on any day:
+//   {hoje}  {hoje+3}  {hoje-1}          dd/mm/yyyy of today, 3 days on, yesterday
+//   {hoje+3 ddmmyyyy}                   the same day in another mask
+//   {linha hoje+3 34191.09123 ...}      a slip's typeable line (or with
+//   {barra hoje+3 3419...}              barra, its bar code) due that day: the
+//                                       due factor and general digit redone
+// Other text in braces stays as it is. Commands read one by one (a session
+// on standard input) take their text as typed.
+//
 // The runner prints every message and dialog shown, and fails with the line
 // number when a command does not fit what the screen does.
 #include <functional>
@@ -55,6 +65,9 @@ struct TScriptCommand {
 // One line; false for a blank or comment line. Raises EInteractionFailure
 // naming the line for an unknown command or a malformed argument.
 bool ParseScriptLine(const std::string& line, int lineNo, TScriptCommand& command);
+// A line with its day expressions ({hoje+3}, {linha hoje+3 ...}) written
+// out; raises EInteractionFailure naming the line for a slip that is none.
+std::string ExpandDays(const std::string& line, int lineNo);
 std::vector<TScriptCommand> ParseScript(const std::string& text);
 // Commands given on a command line, one argument a command ("answer Yes").
 std::vector<TScriptCommand> ParseScriptArguments(const std::vector<std::string>& arguments);

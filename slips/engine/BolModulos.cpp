@@ -10,9 +10,6 @@ namespace {
 
 std::string Digit(int d) { return std::string(1, static_cast<char>('0' + d)); }
 
-// 1997-10-07, the base of the due-date factor, as a day number.
-constexpr long kBaseFatorVencimento = 35710;
-
 }  // namespace
 
 std::string Modulo10(std::string_view digitos) { return Digit(DigitoSomaModulo10(SomaModulo10(digitos))); }
@@ -75,17 +72,4 @@ std::string DataJuliano(rtl::TDateTime data) {
     return std::string(digitos, 4);
 }
 
-std::string CalcularFatorVencimento(rtl::TDateTime vencimento) {
-    const long dia = static_cast<long>(std::floor(vencimento));
-    if (dia == 0) return "0000";
-    const long dias = dia - kBaseFatorVencimento;
-    // The base day itself would give "0000", which the banks read as "no due date".
-    if (dias <= 0)
-        throw rtl::Exception("A data de vencimento " + rtl::DateToStr(vencimento) +
-                             " é anterior a 08/10/1997, primeiro dia do fator de vencimento dos bancos");
-    // After 9999 the banks start again at 1000 (2025-02-22) and every 9000 days after.
-    const long fator = dias <= 9999 ? dias : (dias - 10000) % 9000 + 1000;
-    const char digitos[4] = {static_cast<char>('0' + fator / 1000), static_cast<char>('0' + fator / 100 % 10),
-                             static_cast<char>('0' + fator / 10 % 10), static_cast<char>('0' + fator % 10)};
-    return std::string(digitos, 4);
-}
+std::string CalcularFatorVencimento(rtl::TDateTime vencimento) { return rtl::FatorVencimento(vencimento); }

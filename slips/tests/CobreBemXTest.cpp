@@ -39,7 +39,6 @@ std::string TextoDocumento(const print::TDocument& d) {
 
 class CobreBemXTest : public ::testing::Test {
 protected:
-    void SetUp() override { rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); }); }
     void TearDown() override { rtl::SetClock(nullptr); }
     void Exec(const std::string& sql) { banco_.Host().Execute(sql); }
     std::string Valor(const std::string& sql) { return banco_.Valor(sql).AsString(); }

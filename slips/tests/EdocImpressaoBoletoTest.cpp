@@ -74,7 +74,6 @@ void ConfereLinha(const std::string& linha) {
 class EdocImpressaoBoletoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         // The account of the Itaú titles warns only where a test asks it to.
         Exec("UPDATE KORVA_FIN.CONTA_CORRENTE SET FLAG_MENSAGEM = 0 WHERE SEQUENCIAL_CONTA_CORRENTE = 101");
     }

@@ -33,7 +33,6 @@ protected:
 class HomologacaoBoletoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         Exec("DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_CONTA_CORRENTE = 102");
         Exec("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, SEQUENCIAL_CONTA_CORRENTE, "
              "ID_ESPECIE_COBRANCA, HOMOLOGADO) VALUES (900, 102, 4, NULL)");

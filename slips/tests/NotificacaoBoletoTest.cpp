@@ -20,7 +20,6 @@ namespace {
 class NotificacaoBoletoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         pasta_ = std::filesystem::temp_directory_path() / ("korva-notif-" + std::to_string(::getpid()));
         std::filesystem::create_directories(pasta_);
     }

@@ -83,7 +83,6 @@ struct Telas : TTelasTituloReceberBoleto {
 class TituloReceberBoletoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         erro_ = &ui::Application().CreateForm<TF_Erro>("F_Erro");
         F_Erro = erro_;
         ui::Application().OnException = [this](ui::TObject* s, const std::exception& e) { erro_->Translate(s, e); };

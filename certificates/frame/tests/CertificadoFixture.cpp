@@ -8,7 +8,6 @@
 #include "platform/rtl/DateTime.h"
 
 void CertificadoFixture::SetUp() {
-    rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + 10.0 / 24; });
     conn_ = testes::AbreBancoModeloEmMemoria(true);
     base_.SetDatabaseName("Data_Base");
     base_.AdoptHandle(conn_->Handle());

@@ -10,6 +10,7 @@ database KORVA_DEMO_MODEL names (else init makes one per build of erphost).
 Screenshots of what each step saw go to WORK_DIR/screenshots. Run with
 Debian's /usr/bin/python3 (python3-selenium)."""
 
+import datetime
 import http.cookiejar
 import json
 import os
@@ -37,6 +38,15 @@ WORK = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build/check/tmp/s
 SHOTS = os.path.join(WORK, "screenshots")
 ERPHOST = os.path.join(BIN, "erphost")
 TIMEOUT = 90  # seconds a step may take under the sanitizers
+
+
+# The demo's day (its rows lie around it, in the week the demo was made):
+# the server runs on it, 10:00, and the dates typed are days from it.
+DEMO_DAY = None
+
+
+def dia(n=0):
+    return (DEMO_DAY + datetime.timedelta(days=n)).strftime("%d/%m/%Y")
 
 
 def free_port():
@@ -70,11 +80,15 @@ class Server:
         with sqlite3.connect(self.db) as c:
             c.execute("UPDATE \"KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO\" SET DIRETORIO_ARQUIVO_REMESSA = ?",
                       (self.remessas + "/",))
+            day = c.execute("SELECT date(julianday('1899-12-30') + DATA_DEMONSTRACAO) "
+                            "FROM \"KORVA.DEMONSTRACAO\"").fetchone()[0]
         c.close()
+        global DEMO_DAY
+        DEMO_DAY = datetime.date.fromisoformat(day)
         self.process = subprocess.Popen([ERPHOST, "--db", self.db, "serve", "--port", str(self.port),
                                          "--worker-timeout", "60", "--output", self.remessas],
                                         stdout=subprocess.PIPE, stderr=self.log, cwd=WORK, text=True,
-                                        env=dict(os.environ, KORVA_PLUGIN_DIR=BIN))
+                                        env=dict(os.environ, KORVA_PLUGIN_DIR=BIN, KORVA_CLOCK=dia() + " 10:00:00"))
         line = self.process.stdout.readline()
         if "http://" not in line:
             raise RuntimeError("erphost serve did not start: " + line)
@@ -228,7 +242,7 @@ def new_title(page, number, value):
     page.click("B_Novo")
     page.wait_form("F_Titulo_Pagar_Detalhe")
     for name, text in (("DBEdit20", "2"), ("DBEdit13", "2"), ("DBEdit1", number), ("DBEdit2", "1"),
-                       ("DBDateEdit2", "21/12/2026"), ("DBDateEdit3", "21/12/2026"), ("DBEdit4", "1"),
+                       ("DBDateEdit2", dia(3)), ("DBDateEdit3", dia(3)), ("DBEdit4", "1"),
                        ("DBEdit7", value)):
         page.type(name, text)
 
@@ -322,7 +336,7 @@ class ServeTest(unittest.TestCase):
             return out
 
         routine("approve", {"titulos": titulo})
-        out = routine("batch", {"--account": "103", "--date": "21/12/2026", "titulos": titulo})
+        out = routine("batch", {"--account": "103", "--date": dia(3), "titulos": titulo})
         lote = out.strip().splitlines()[0]
         self.assertTrue(lote.isdigit(), out)
         out = routine("remittance", {"lote": lote})

@@ -49,7 +49,6 @@ std::string Paginas(const print::TRDprint& rd) {
 class ImpressaoChequeLoteTest : public ::testing::Test {
 public:
     ImpressaoChequeLoteTest() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
         rd_.OpcoesPreview.Preview = true;
         rd_.OnPreview = [](print::TRDprint&) {};

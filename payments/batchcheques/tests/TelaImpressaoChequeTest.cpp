@@ -19,7 +19,6 @@ using ui::TFormDriver;
 class TelaImpressaoChequeTest : public ::testing::Test {
 public:
     TelaImpressaoChequeTest() : banco_("KORVA", true) {
-        rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
         banco_.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {Variant(1)});
     }
     void TearDown() override { EXPECT_EQ(script_.Problems(), ""); }

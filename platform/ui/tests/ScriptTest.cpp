@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/ui/Script.h"
 #include "platform/ui/tests/TestForms.h"
 
@@ -22,6 +23,34 @@ std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A script names days from the session's day, so that it walks the same road
+// whatever day it runs.
+TEST(ScriptParse, DaysAndSlipsAreWrittenFromTheSessionsDay) {
+    rtl::SetClock([] { return rtl::EncodeDate(2027, 2, 26) + rtl::EncodeTime(10, 0, 0); });
+    struct Row {
+        const char* line;
+        const char* expected;
+    } rows[] = {
+        {"set DBDateEdit2 {hoje}", "set DBDateEdit2 26/02/2027"},
+        {"set DBDateEdit2 {hoje+3}", "set DBDateEdit2 01/03/2027"},
+        {"set A {hoje-26} e {hoje+365 ddmmyyyy}", "set A 31/01/2027 e 26022028"},
+        {"set E \"{linha hoje+3 34191.09123 34567.812341 56789.010008 2 16670000152030}\"",
+         "set E \"34191.09123 34567.812341 56789.010008 2 17370000152030\""},
+        {"set E {barra hoje+3 34191166700000250001090000012345678901234567}",
+         "set E 34191173700000250001090000012345678901234567"},
+        {"set E {nada} {hoje+x} {hoje", "set E {nada} {hoje+x} {hoje"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(ExpandDays(r.line, 1), r.expected);
+    }
+    EXPECT_THROW(ExpandDays("set E {linha hoje+3 1234}", 7), EInteractionFailure);
+    const auto commands = ParseScript("# a title due in three days\nset DBDateEdit2 {hoje+3}\n");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].Text, "01/03/2027");
+    rtl::SetClock(nullptr);
 }
 
 TEST(ScriptParse, CommandsOfEachKind) {

@@ -313,6 +313,29 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
               "warning: a question asked inside a write transaction: [Confirmation] Confirmation: Gravar o item? (Yes/No)");
 }
 
+// The input ends while a modal form's question waits: the session ends, and
+// no later state reads the question that is gone with its call.
+TEST_F(SessionTest, AnInputEndingAtAModalFormsQuestionEndsTheSession) {
+    Files files("click B_Modal\nclick B_Pergunta\n");
+    TScreenSession session(files.in, files.out, ".");
+    TF_Lista* modal = nullptr;
+    session.Run([&] {
+        TF_Lista* lista = Open(2);
+        auto& abre = CreateControl<TButton>(*lista, "B_Modal", lista);
+        abre.OnClick = [&](TObject*) {
+            modal = &Application().CreateForm<TF_Lista>("F_Modal", 1);
+            modal->ShowModal();
+        };
+        lista->Show();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[2]["dialog"]["text"], "Gravar o item?");
+    for (size_t i = 3; i < states.size(); ++i) EXPECT_FALSE(states[i].contains("dialog")) << states[i].dump();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->answer, mrNone);
+}
+
 TEST_F(SessionTest, AGroupedBandedGridSendsItsGroupLinesBandsAndSums) {
     Files files("group Grade 1 collapse\ngroup Grade 3 collapse\ngroup Grade 1 expand\n");
     Folder folder;

@@ -160,8 +160,10 @@ TEST(BolBancosTest, BankByBank) {
 }
 
 TEST(BolBancosTest, Bradesco422UsesTheCurrentYear) {
-    const auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-    const int yy = static_cast<int>(today.year()) % 100;
+    // the year of the session's clock, which the slip reads
+    int year, month, day;
+    rtl::DecodeDate(rtl::Date(), year, month, day);
+    const int yy = year % 100;
     const std::string ano = (yy < 10 ? "0" : "") + std::to_string(yy);
     TBolTitulo t;
     t.Cedente.ContaBancaria.Banco.SetCodigo("237");
