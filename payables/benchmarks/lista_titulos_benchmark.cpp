@@ -26,40 +26,31 @@ void CriaTitulos(testes::BancoTeste& banco, int64_t titulos) {
         "  FROM N");
 }
 
-void PrimeiraPesquisa(benchmark::State& state) {
+// The list opened, then every row read, or its grid's first window of 60
+// rows drawn and its rows counted (what the user sees first).
+void AbreLista(benchmark::State& state, bool janela) {
     rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
     testes::BancoTeste banco("KORVA", true);
     CriaTitulos(banco, state.range(0));
     for (auto _ : state) {
         auto lista = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
         lista->Show();
-        benchmark::DoNotOptimize(lista->Q_TituloPagar->RecordCount());
-    }
-    state.SetLabel(state.range(0) >= 100000 ? "goal: < 3 s" : "goal: < 0.5 s");
-    rtl::SetClock(nullptr);
-}
-BENCHMARK(PrimeiraPesquisa)
-    ->Arg(benchmarks::Size(10000, 100))
-    ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// What the user sees first: the list open, its grid's first window of 60 rows
-// drawn and the count of its rows.
-void PrimeiraJanela(benchmark::State& state) {
-    rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
-    testes::BancoTeste banco("KORVA", true);
-    CriaTitulos(banco, state.range(0));
-    for (auto _ : state) {
-        auto lista = ui::MakeOwned<TF_Titulo_Pagar>("F_Titulo_Pagar");
-        lista->Show();
+        if (!janela) {
+            benchmark::DoNotOptimize(lista->Q_TituloPagar->RecordCount());
+            continue;
+        }
         const ui::TDBGrid& grade = *lista->DBGrid1;
         for (int r = 0; r < 60; ++r)
             for (int c = 0; c < grade.ColumnCount(); ++c) benchmark::DoNotOptimize(grade.CellTextAt(r, c));
         benchmark::DoNotOptimize(lista->Q_TituloPagar->TotalRecordCount());
     }
-    state.SetLabel("goal: < 0.3 s");
+    state.SetLabel(janela ? "goal: < 0.3 s" : state.range(0) >= 100000 ? "goal: < 3 s" : "goal: < 0.5 s");
     rtl::SetClock(nullptr);
 }
-BENCHMARK(PrimeiraJanela)
+BENCHMARK_CAPTURE(AbreLista, PrimeiraPesquisa, false)
+    ->Arg(benchmarks::Size(10000, 100))
+    ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(AbreLista, PrimeiraJanela, true)
     ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
