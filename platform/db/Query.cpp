@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/db/Names.h"
@@ -63,25 +64,59 @@ void RunNative(Connection& conn, const std::string& sql) {
     }
 }
 
-// A select's text without the order of its outer query (and what follows it).
-std::string WithoutOrder(const std::string& text) {
+// What counts a select's rows: its text without the order of its outer
+// query (and what follows it), its select list "1" where the list cannot
+// change the number of rows (no DISTINCT, aggregate, grouping or set
+// operator of the outer query), so that no column is computed.
+std::string CountText(const std::string& text) {
     const std::vector<Token> tokens = Tokenize(text);
-    size_t at = 0, cut = std::string::npos;
-    int depth = 0;
+    size_t at = 0, cut = std::string::npos, listFrom = std::string::npos, listTo = std::string::npos;
+    bool plain = true, inList = false;
+    std::vector<bool> subquery;  // the open parentheses: a sub-query's or not
+    const auto next = [&](size_t i) {
+        while (++i < tokens.size() && !tokens[i].IsSignificant()) {
+        }
+        return i;
+    };
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         const size_t found = text.find(t.text, at);
-        if (found == std::string::npos) return text;
+        if (found == std::string::npos) return "SELECT COUNT(*) FROM (" + text + ")";
         at = found + t.text.size();
-        if (t.Is("(")) ++depth;
-        else if (t.Is(")")) --depth;
-        else if (depth == 0 && t.kind == TokenKind::Word && t.Is("ORDER")) {
-            size_t next = i + 1;
-            while (next < tokens.size() && !tokens[next].IsSignificant()) ++next;
-            if (next < tokens.size() && tokens[next].Is("BY")) cut = found;
+        if (!t.IsSignificant()) continue;
+        const size_t n = next(i);
+        if (t.Is("(")) {
+            subquery.push_back(n < tokens.size() && (tokens[n].Is("SELECT") || tokens[n].Is("WITH")));
+            continue;
+        }
+        if (t.Is(")")) {
+            if (!subquery.empty()) subquery.pop_back();
+            continue;
+        }
+        if (t.kind != TokenKind::Word) continue;
+        const bool outer = subquery.empty();
+        if (outer && t.Is("SELECT") && listFrom == std::string::npos) {
+            if (n < tokens.size() && (tokens[n].Is("DISTINCT") || tokens[n].Is("UNIQUE"))) plain = false;
+            listFrom = at;
+            inList = true;
+        } else if (outer && inList && t.Is("FROM")) {
+            listTo = found;
+            inList = false;
+        } else if (inList && std::find(subquery.begin(), subquery.end(), true) == subquery.end() &&
+                   (t.Is("COUNT") || t.Is("SUM") || t.Is("MIN") || t.Is("MAX") || t.Is("AVG") || t.Is("LISTAGG") ||
+                    t.Is("OVER"))) {
+            plain = false;
+        } else if (outer && (t.Is("GROUP") || t.Is("HAVING") || t.Is("UNION") || t.Is("INTERSECT") ||
+                             t.Is("MINUS") || t.Is("CONNECT"))) {
+            plain = false;
+        } else if (outer && t.Is("ORDER") && n < tokens.size() && tokens[n].Is("BY")) {
+            cut = found;
         }
     }
-    return cut == std::string::npos ? text : text.substr(0, cut);
+    std::string body = cut == std::string::npos ? text : text.substr(0, cut);
+    if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size())
+        body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
+    return "SELECT COUNT(*) FROM (" + body + ")";
 }
 
 bool SameValue(const rtl::Variant& a, const rtl::Variant& b) {
@@ -439,11 +474,9 @@ int TCustomQuery::UnreadRows() const {
 
 int64_t TCustomQuery::CountRows() {
     // The same snapshot as the rows being read: the connection keeps it while
-    // they are pending. Without its order the database counts without
-    // computing the columns.
+    // they are pending.
     try {
-        std::unique_ptr<Statement> count =
-            Connection().Engine().Prepare("SELECT COUNT(*) FROM (" + WithoutOrder(runSource_) + ")");
+        std::unique_ptr<Statement> count = Connection().Engine().Prepare(CountText(runSource_));
         BindParams(*count);
         if (!count->Step()) return -1;
         const ColumnValue v = count->ColumnRaw(0);

@@ -1231,3 +1231,36 @@ TEST_F(Long, ClosingEndsTheReadAndAQueryInsideATransactionReadsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
+    const struct {
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {"SELECT CHAVE, NOME FROM KORVA_FIN.TITULO ORDER BY CHAVE", kRows},
+        {"SELECT VALOR, COUNT(*) N FROM KORVA_FIN.TITULO GROUP BY VALOR ORDER BY VALOR", 1001},
+        {"SELECT DISTINCT VALOR FROM KORVA_FIN.TITULO ORDER BY 1", 1001},
+        {"SELECT CHAVE FROM KORVA_FIN.TITULO UNION ALL SELECT CHAVE FROM KORVA_FIN.TITULO", 2 * kRows},
+        {"WITH T AS (SELECT CHAVE FROM KORVA_FIN.TITULO WHERE VALOR > 10) SELECT CHAVE FROM T ORDER BY CHAVE",
+         990 + 3},
+        {"SELECT T.CHAVE, (SELECT COUNT(*) FROM KORVA_FIN.PARCELA P WHERE P.CHAVE = T.CHAVE) PARCELAS, "
+         "ROW_NUMBER() OVER (ORDER BY T.NOME) ORDEM FROM KORVA_FIN.TITULO T WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         kRows - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(c.sql);
+        if (q.ParamCount() > 0) q.ParamByName("c").SetValue(rtl::Variant(10));
+        q.Open();
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.TotalRecordCount(), c.rows);
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.RecordCount(), c.rows);
+    }
+}
+
+}  // namespace
