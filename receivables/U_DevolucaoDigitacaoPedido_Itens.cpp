@@ -145,6 +145,9 @@ void TF_DevolucaoDigitacaoPedido::CriaItens() {
 
 void TF_DevolucaoDigitacaoPedido::ReabreItens(double Item) {
     const Variant pedido = Variant(PedidoAtual());
+    // an item still being edited (a price typed, the row not left) is saved
+    // before the list is read again, as walking the list would save it
+    if (Q_Item_Pedido->Active() && Q_Item_Pedido->Modified()) Q_Item_Pedido->CheckBrowseMode();
     Q_Item_Pedido->Close();
     Q_Item_Pedido->ParamByName("SEQUENCIAL_PEDIDO").SetValue(pedido);
     Q_Item_Pedido->Open();

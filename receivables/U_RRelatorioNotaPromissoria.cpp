@@ -142,13 +142,17 @@ TF_RRelatorioNotaPromissoria::TF_RRelatorioNotaPromissoria() {
     Campo(d, "DATA_EMISSAO", 2, 73, 100);
 
     // the titles the note settled, with the heading on the first line only
+    // the block prints even when the note settled nothing (a new title of a
+    // conversion): its captions and closing line, without the heading
     auto& sub = d.Add<print::TSubReport>("QRSubDetail1");
+    sub.PrintIfEmpty = true;
     sub.Top = 82;
     sub.Width = 190;
     print::TReport& s = sub.Report();
     s.DataPipeline = pipelineTitulos_.get();
     s.Title.Height = 10;
-    Rotulo(s.Title, "Nota Promissória referente ao(s) Título(s) :", 0, 0, 100).Name = "qrl_mensagem";
+    qrl_mensagem = &Rotulo(s.Title, "Nota Promissória referente ao(s) Título(s) :", 0, 0, 100);
+    qrl_mensagem->Name = "qrl_mensagem";
     Rotulo(s.Title, "Número Título", 0, 5, 40);
     Rotulo(s.Title, "Valor Título", 60, 5, 40);
     Rotulo(s.Title, "Valor Liquidado", 110, 5, 40);
@@ -166,6 +170,7 @@ void TF_RRelatorioNotaPromissoria::DetailBand1BeforePrint() {
     Q_Titulos.Close();
     Q_Titulos.ParamByName("sequencial_titulo_receber").SetValue(Q_Relatorio.FieldByName("SEQUENCIAL_TITULO_RECEBER").Value());
     Q_Titulos.Open();
+    qrl_mensagem->Visible = !Q_Titulos.IsEmpty();
     const std::string data =
         ExtensoDataVencimento(std::stoi(Q_Relatorio.FieldByName("DIA_VENCIMENTO").AsString()),
                               Q_Relatorio.FieldByName("MES_VENCIMENTO").AsString(),

@@ -22,6 +22,7 @@ public:
     print::TLabel* Linha2ExtensoData = nullptr;
     print::TLabel* Linha1ValorExtenso = nullptr;
     print::TLabel* Linha2ValorExtenso = nullptr;
+    print::TLabel* qrl_mensagem = nullptr;  // the settled titles' heading, on a list that has them
 
     void DetailBand1BeforePrint();
 

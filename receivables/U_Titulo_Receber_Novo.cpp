@@ -701,6 +701,12 @@ bool TF_Titulo_Receber_Novo::ParteAtiva(const std::string& tabela, const std::st
     return !entidade.IsNull() && EntidadeAtiva(entidade.AsFloat()) != 0;
 }
 
+bool TF_Titulo_Receber_Novo::ExigeAprovacaoManual(const rtl::Variant& empresa) {
+    const rtl::Variant exige =
+        BuscaValorCampo("KORVA_FIN.PARAMETROS", "OBRIG_APROV_RECEBER_MANUAIS", "CODIGO_EMPRESA", "", empresa);
+    return !exige.IsNull() && exige.AsInteger() == 1;
+}
+
 std::string TF_Titulo_Receber_Novo::MensagemParteInativa(const std::string& parte) {
     return "Atenção! Esse " + parte + " encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
 }
@@ -854,6 +860,16 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
         if (!ParteAtiva(p.tabela, p.chave, codigo.Value())) erro(MensagemParteInativa(p.parte));
     }
     if (!ValidaDataEmissao()) rtl::Abort();
+    // Where the company approves no manual title there is nobody to send it
+    // to: it is approved as it is saved, or it could never be settled.
+    if (novo && d.FieldByName("MANUAL").AsInteger() == 1 && d.FieldByName("SITUACAO_APROVACAO").AsString() == "P" &&
+        !ExigeAprovacaoManual(d.FieldByName("CODIGO_EMPRESA").Value())) {
+        d.FieldByName("SITUACAO_APROVACAO").SetAsString("A");
+        d.FieldByName("DESCRICAO_SITUACAO_APROVACAO").SetAsString("Aprovado");
+        d.FieldByName("SITUACAO_APROVA").SetAsString("A");
+        d.FieldByName("USUARIO_APROVACAO").SetAsString(UsuarioBanco());
+        d.FieldByName("DATA_APROVACAO").SetAsDateTime(DataHoraServidor());
+    }
     if (d.FieldByName("ORIGEM").AsString() != "F") {
         if (rtl::Trim(d.FieldByName("USUARIO_APROVA").AsString()).empty() && !d.FieldByName("USUARIO_CRIACAO").AsString().empty())
             d.FieldByName("USUARIO_APROVA").SetValue(d.FieldByName("USUARIO_CRIACAO").Value());

@@ -125,6 +125,9 @@ public:
     // The refusal of an inactive party ("Cliente", "Cedente", "Emitente", "Agente").
     static std::string MensagemParteInativa(const std::string& parte);
 
+    // Whether the company's manual titles go through approval (OBRIG_APROV_RECEBER_MANUAIS = 1).
+    static bool ExigeAprovacaoManual(const rtl::Variant& empresa);
+
     // "Boleto Gerado": "sim" to "Sim", "não"/"nao" to "Não".
     static std::string NormalizaGerado(const std::string& texto);
 

@@ -378,8 +378,9 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     }
     ConfiguraDataEmissao();
     ConfiguraAprovacao();
-    if (T().FieldByName("MANUAL").AsInteger() == 1 && origem == "D" && T().FieldByName("SITUACAO_APROVACAO").AsString() != "P" &&
-        T().State() != db::dsInsert)
+    // Only where titles go through approval does an approved or sent one lock.
+    if (ExigeAprovacao() && T().FieldByName("MANUAL").AsInteger() == 1 && origem == "D" &&
+        T().FieldByName("SITUACAO_APROVACAO").AsString() != "P" && T().State() != db::dsInsert)
         HabilitaCamposTitulo(false);
 }
 

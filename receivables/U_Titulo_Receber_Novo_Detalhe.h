@@ -412,6 +412,7 @@ private:
     // without the save rules and kept as unchanged.
     void MantemComoGravado();
     void ConfiguraAprovacao();
+    bool ExigeAprovacao() const;
     void ExibeSituacaoAprovacao();
     void InstalaPesquisas();
     bool TemBoleto();

@@ -51,11 +51,14 @@ void TF_Titulo_Receber_Novo_Detalhe::HabilitaCamposTitulo(bool Habilita) {
     AplicaPerfil(Habilita ? PerfilTitulo::Novo : PerfilTitulo::Bloqueado);
 }
 
+bool TF_Titulo_Receber_Novo_Detalhe::ExigeAprovacao() const {
+    return Q_Parametros->Active() && !Q_Parametros->IsEmpty() &&
+           Q_Parametros->FieldByName("OBRIG_APROV_RECEBER_MANUAIS").AsInteger() == 1;
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::ConfiguraAprovacao() {
     if (!Visible() || !MainTable || !MainTable->Active()) return;
-    const bool exige = Q_Parametros->Active() && !Q_Parametros->IsEmpty() &&
-                       Q_Parametros->FieldByName("OBRIG_APROV_RECEBER_MANUAIS").AsInteger() == 1;
-    const bool mostra = exige && T().FieldByName("MANUAL").AsInteger() == 1 && RaruzoDBRadioGroup1->ItemIndex() == 0;
+    const bool mostra = ExigeAprovacao() && T().FieldByName("MANUAL").AsInteger() == 1 && RaruzoDBRadioGroup1->ItemIndex() == 0;
     B_EnviarAprovacao->SetVisible(mostra);
     pnlSituacaoAprovacao->SetVisible(mostra);
     if (!mostra) return;

@@ -199,6 +199,12 @@ void TPainelIdentificacao::FormShow(ui::TObject* Sender) {
     Verifica_Opcao();
     DBEdit6->SetEnabled(true);
     FirstTabField = Radio_Bruto->Checked() ? DBEdit1 : DBEdit6;
+    // the line's amounts read as the grids show them
+    if (MainTable)
+        for (const char* c : {"VALOR", "VALOR_ABERTO", "VALOR_ABERTO_DIA", "VALOR_BRUTO", "VALOR_LIQUIDO", "ACRESCIMO1",
+                              "ACRESCIMO2", "DESCONTO1", "DESCONTO2"})
+            if (db::TField* f = MainTable->FindField(c); f && f->DisplayFormat().empty())
+                f->SetDisplayFormat("##,###,##0.00");
     TF_DetailGrid2::FormShow(Sender);
     B_Novo->SetEnabled(false);
     if (Tag() == 0) {

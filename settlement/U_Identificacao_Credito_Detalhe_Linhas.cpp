@@ -442,12 +442,13 @@ void TF_Identificacao_Credito_Detalhe::Q_TituloAfterInsert(db::TDataSet& d) {
     proposta.ParamByName("e").SetAsInteger(empresa);
     proposta.Open();
     const double fator = s.FieldByName("VALOR_COTACAO").IsNull() ? 1.0 : s.FieldByName("VALOR_COTACAO").AsFloat();
-    const auto valor = [&](int i) { return rtl::RoundTo(proposta.Fields()[i].AsFloat() * fator, -2); };
+    // amounts in the credit's currency, kept to the cent
+    const auto valor = [&](int i) { return rtl::RoundTo(proposta.Fields()[i].AsFloat() * fator, 2); };
     for (const char* campo : {"SEQUENCIAL_TITULO_RECEBER", "CLIENTE", "FAVORECIDO", "CODIGO_ESPECIE", "NUMERO_TITULO",
                               "DATA_VENCIMENTO", "VALOR", "DATA_DIA", "DATA_BASE", "CODIGO_INDICE", "CODIGO_CLIENTE"})
         d.FieldByName(campo).SetValue(s.FieldByName(campo).Value());
-    d.FieldByName("VALOR_ABERTO").SetAsFloat(rtl::RoundTo(s.FieldByName("VALOR_ABERTO").AsFloat() * fator, -2));
-    d.FieldByName("VALOR_ABERTO_DIA").SetAsFloat(rtl::RoundTo(s.FieldByName("VALOR_ABERTO_DIA").AsFloat() * fator, -2));
+    d.FieldByName("VALOR_ABERTO").SetAsFloat(rtl::RoundTo(s.FieldByName("VALOR_ABERTO").AsFloat() * fator, 2));
+    d.FieldByName("VALOR_ABERTO_DIA").SetAsFloat(rtl::RoundTo(s.FieldByName("VALOR_ABERTO_DIA").AsFloat() * fator, 2));
     d.FieldByName("ID_RECEBIMENTO_TITULO").SetAsFloat(ProximoSequencial("korva_fin.sq_recebimento_titulo"));
     d.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO").SetValue(c.FieldByName("SEQUENCIAL_MOVIMENTO_BANCARIO").Value());
     d.FieldByName("CODIGO_TIPO_BAIXA").SetValue(c.FieldByName("CODIGO_TIPO_BAIXA").Value());

@@ -571,6 +571,7 @@ struct TituloAchado {
     rtl::Variant chave;
     std::string numero;
     std::string situacao;
+    bool manual;
 };
 
 // Open titles of the screen's companies by a condition on T and one bound text.
@@ -579,7 +580,8 @@ std::vector<TituloAchado> AchaTitulos(const TF_Liquidacao_Titulo& f, const std::
     db::TQuery q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText(
-        "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, NVL(T.SITUACAO_APROVACAO, 'A') SITUACAO\n"
+        "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, NVL(T.SITUACAO_APROVACAO, 'A') SITUACAO,\n"
+        "       NVL(T.MANUAL, 0) MANUAL\n"
         "  FROM KORVA_FIN.TITULO_RECEBER T\n"
         " WHERE T.DATA_BAIXA IS NULL AND (T.CODIGO_EMPRESA = :empresa OR :empresa = 0)\n"
         "   AND T.CODIGO_EMPRESA_LOCAL = :local\n"
@@ -592,13 +594,19 @@ std::vector<TituloAchado> AchaTitulos(const TF_Liquidacao_Titulo& f, const std::
     q.Open();
     std::vector<TituloAchado> r;
     for (; !q.Eof(); q.Next())
-        r.push_back({rtl::Variant(q.Fields()[0].AsFloat()), q.Fields()[1].AsString(), q.Fields()[2].AsString()});
+        r.push_back({rtl::Variant(q.Fields()[0].AsFloat()), q.Fields()[1].AsString(), q.Fields()[2].AsString(),
+                     q.Fields()[3].AsInteger() == 1});
     return r;
 }
 
-void RecusaNaoAutorizado(const std::string& numero) {
-    ui::MessageDlg("Não é permitdo realizar a Liquidação do Título " + numero +
-                       " porque a Nota de Saída vinculada a ele não está Autorizada!",
+// A manual title has no invoice to wait for: what holds it is its own approval.
+void RecusaNaoAutorizado(const TituloAchado& t) {
+    std::string motivo = "a Nota de Saída vinculada a ele não está Autorizada!";
+    if (t.manual)
+        motivo = t.situacao == "R" ? "ele foi Reprovado na Aprovação de Títulos Manuais!"
+                 : t.situacao == "N" ? "ele está Aguardando Aprovação!"
+                                     : "ele está Pendente de envio para Aprovação!";
+    ui::MessageDlg("Não é permitdo realizar a Liquidação do Título " + t.numero + " porque " + motivo,
                    ui::TMsgDlgType::mtError, ui::mbOK);
 }
 
@@ -615,7 +623,7 @@ void TF_Liquidacao_Titulo::Edit1Exit() {
         rtl::Abort();
     }
     if (titulos.front().situacao != "A") {
-        RecusaNaoAutorizado(titulos.front().numero);
+        RecusaNaoAutorizado(titulos.front());
         return;
     }
     InsereClausulaIn(1, titulos.front().chave);
@@ -673,7 +681,7 @@ void TF_Liquidacao_Titulo::Edit4Exit() {
     }
     for (const TituloAchado& t : titulos) {
         if (t.situacao != "A") {
-            RecusaNaoAutorizado(t.numero);
+            RecusaNaoAutorizado(t);
             return;
         }
         InsereClausulaIn(1, t.chave);

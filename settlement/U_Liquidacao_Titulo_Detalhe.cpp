@@ -658,6 +658,24 @@ void TF_Liquidacao_Titulo_Detalhe::b_caixaClick() {
     DBEdit1Exit();
 }
 
+// A receiving account takes its own currency only: while nothing is typed in
+// the settlement types yet, the receipt currency follows the account (as the
+// clerk would set it in "Moeda Recebimento"), so that a title in another
+// currency is converted and its bank line finds the account's defaults.
+void TF_Liquidacao_Titulo_Detalhe::RecebeNaMoedaDaConta(const rtl::Variant& conta) {
+    if (!DBEdit8->Enabled() || !b_indice->Enabled()) return;
+    if (!Q_Moeda->Active()) Q_Moeda->Open();
+    const rtl::Variant nacional = Q_Moeda->FieldByName("MOEDA_NACIONAL").Value();
+    const rtl::Variant daConta = BuscaValorCampo("KORVA_FIN.CONTA_CORRENTE", "CODIGO_INDICE", "SEQUENCIAL_CONTA_CORRENTE", "", conta);
+    db::TDataSet& h = *Q_Transacao_Liquidacao;
+    const rtl::Variant recebimento = h.FieldByName("CODIGO_INDICE").Value();
+    const int moedaConta = Inteiro(daConta.IsNullOrEmpty() ? nacional : daConta);
+    if (nacional.IsNullOrEmpty() || recebimento.IsNullOrEmpty() || moedaConta == Inteiro(recebimento)) return;
+    forms::PoeEmEdicao(h);
+    h.FieldByName("CODIGO_INDICE").SetAsInteger(moedaConta);
+    DBEdit8Exit();
+}
+
 void TF_Liquidacao_Titulo_Detalhe::DBEdit1Exit() {
     db::TDataSet& h = *Q_Transacao_Liquidacao;
     const rtl::Variant conta = ProcuraConta(h.FieldByName("NUMERO_CONTA").Value());
@@ -665,6 +683,7 @@ void TF_Liquidacao_Titulo_Detalhe::DBEdit1Exit() {
     if (!conta.IsNull()) {
         h.FieldByName("SEQUENCIAL_CONTA_CORRENTE").SetValue(conta);
         AtualizaSaldo();
+        RecebeNaMoedaDaConta(conta);
         return;
     }
     h.FieldByName("SEQUENCIAL_CONTA_CORRENTE").SetAsFloat(0);
@@ -865,6 +884,20 @@ int64_t UnidadesPar(int64_t centavos) {
     return q;
 }
 
+// The register keeps Brazil as its dialling code (55) or as its central
+// bank's country code (1058); a company without a country is of the
+// installation's (KORVA.CONFIG_KORVA.CODIGO_PAIS_EMPRESA).
+bool EmpresaBrasileira(const rtl::Variant& empresa) {
+    auto pais = Consulta(
+        "SELECT NVL(P.CODIGO_PAIS, (SELECT MAX(C.CODIGO_PAIS_EMPRESA) FROM KORVA.CONFIG_KORVA C))\n"
+        "  FROM KORVA_FIS.EMPRESA E LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS\n"
+        " WHERE E.CODIGO_EMPRESA = :empresa",
+        {{"empresa", empresa}});
+    if (pais->IsEmpty() || pais->Fields()[0].IsNull()) return false;
+    const int64_t codigo = rtl::StrToIntDef(rtl::Trim(pais->Fields()[0].AsString()), 0);
+    return codigo == 55 || codigo == 1058;
+}
+
 }  // namespace
 
 void TF_Liquidacao_Titulo_Detalhe::Q_Transacao_Titulo_ReceberBeforePost(db::TDataSet& d) {
@@ -892,15 +925,11 @@ void TF_Liquidacao_Titulo_Detalhe::Q_Transacao_Titulo_ReceberBeforePost(db::TDat
         }
     if (F_Liquidacao_Titulo_Modifica) F_Liquidacao_Titulo_Modifica->Atualiza_Valor();
 
-    auto pais = Consulta(
-        "SELECT P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS WHERE "
-        "E.CODIGO_EMPRESA = :empresa",
-        {{"empresa", d.FieldByName("CODIGO_EMPRESA").Value()}});
-    const std::string codigoPais = pais->IsEmpty() ? std::string() : rtl::Trim(pais->Fields()[0].AsString());
     db::TField& bruto = d.FieldByName("VALOR_BRUTO");
     const int64_t novo = rtl::AmountToCents(bruto.AsFloat());
     const int64_t lido = bruto.OldValue().IsNullOrEmpty() ? 0 : rtl::AmountToCents(bruto.OldValue().AsFloat());
-    const bool excede = codigoPais == "55" ? novo > lido : UnidadesPar(novo) > UnidadesPar(lido);
+    const bool excede = EmpresaBrasileira(d.FieldByName("CODIGO_EMPRESA").Value()) ? novo > lido
+                                                                                     : UnidadesPar(novo) > UnidadesPar(lido);
     // a new line has nothing read to compare with
     if (d.State() == db::dsEdit && excede) {
         ui::MessageDlg("Total de Valor Bruto maior que Valor do Título!", ui::TMsgDlgType::mtError, ui::mbOK);

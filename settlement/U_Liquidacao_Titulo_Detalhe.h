@@ -165,6 +165,7 @@ public:
     // header
     void b_caixaClick();
     void DBEdit1Exit();
+    void RecebeNaMoedaDaConta(const rtl::Variant& conta);
     void Q_Transacao_LiquidacaoBeforePost(db::TDataSet& DataSet);
     void DataBaixaEnter();
     void DataBaixaExit();

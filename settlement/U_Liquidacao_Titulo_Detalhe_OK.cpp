@@ -36,7 +36,7 @@ using settlement::Inteiro;
 const char* kTitulosRecebidos =
     "SELECT /*PRG #6025*/ TT.ID_TRANSACAO_TITULO_RECEBER, TT.VALOR_LIQUIDADO, L.SEQUENCIAL_CONTA_CORRENTE, "
     "L.USUARIO, L.DATA,\n"
-    "       T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.CODIGO_CLIENTE,\n"
+    "       T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.CODIGO_CLIENTE, T.CODIGO_EMPRESA,\n"
     "       KORVA_FIN.PKG_CAIXA_FINANCEIRA.ULTIMO_SEQUENCIAL(L.SEQUENCIAL_CONTA_CORRENTE) SEQUENCIAL\n"
     "  FROM KORVA_FIN.TRANSACAO_LIQUIDACAO L\n"
     "  JOIN KORVA_FIN.TRANSACAO_TITULO_RECEBER TT ON TT.ID_TRANSACAO_LIQUIDACAO = L.ID_TRANSACAO_LIQUIDACAO\n"
@@ -312,7 +312,7 @@ void TF_Liquidacao_Titulo_Detalhe::B_OKClick(ui::TObject* Sender) {
                         const double valor = q->FieldByName("VALOR_LIQUIDADO").AsFloat();
                         settlement::InsereCaixaFinanceira(
                             q->FieldByName("SEQUENCIAL_CONTA_CORRENTE").Value(), valor, "+",
-                            LinhaTituloCaixa(Inteiro(EmpresaAtual()), v_id_transacao_liquidacao, sequencial,
+                            LinhaTituloCaixa(q->FieldByName("CODIGO_EMPRESA").AsInteger(), v_id_transacao_liquidacao, sequencial,
                                              q->FieldByName("DATA").AsDateTime(), q->FieldByName("USUARIO").AsString(),
                                              q->FieldByName("CODIGO_CLIENTE").AsFloat(),
                                              q->FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat(), valor),

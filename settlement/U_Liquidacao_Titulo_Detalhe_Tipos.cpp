@@ -1028,6 +1028,16 @@ void TF_Liquidacao_Titulo_Detalhe::DBEdit8Exit() {
          {"Indice_Conta", Variant(moeda)},
          {"Data_Base", data},
          {"Empresa_Local", Variant(Local())}});
+    // Received in the national currency, the lines of a title in another one
+    // stand at that currency's rate of the day, which the conversion stored:
+    // the header takes it, or the confirmation would write the proposal (1)
+    // back and the lines would no longer match their titles.
+    if (moeda == N) {
+        forms::PoeEmEdicao(h);
+        h.FieldByName("TC_VALOR").SetValue(BuscaValorCampo("KORVA_FIN.TRANSACAO_LIQUIDACAO", "TC_VALOR",
+                                                           "ID_TRANSACAO_LIQUIDACAO", "",
+                                                           Variant(v_id_transacao_liquidacao)));
+    }
     l.Close();
     l.Open();
     MoedaRecebimentoAplicada = moeda;

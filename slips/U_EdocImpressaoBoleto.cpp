@@ -794,7 +794,6 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
             Q_AgenciaBoleto->ParamByName("SEQ_CONTA_CORRESPONDENTE").SetValue(conta_correspondente);
             Q_AgenciaBoleto->Open();
 
-            NumeroBoletoTitulo = GeraNossoNumeroTitulo();
             if (!Banco_Correspondente.IsNull()) {
                 banco_NN = Banco_Correspondente.AsFloat();
                 sequencial_conta = conta_correspondente.IsNull() ? 0 : conta_correspondente.AsFloat();
@@ -802,7 +801,10 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
                 banco_NN = Codigo_Banco;
                 sequencial_conta = Numero(t, "SEQ_CONTA_CORRENTE_DEFAULT");
             }
+            // the warning speaks of the number this slip is about to take;
+            // one past the range is refused where the number is drawn
             VerificaFaixaNossoNumero(rtl::Variant(banco_NN), rtl::Variant(sequencial_conta));
+            NumeroBoletoTitulo = GeraNossoNumeroTitulo();
 
             // An account printed through the component: that title ends the
             // run, nothing stored, merged or mailed.

@@ -2,10 +2,12 @@
 // bank's or account's counter, the slip's fine, the instalment of a title
 // number, the printed assignor code, and the complementary title made from
 // a title whose slip was issued (and undone while its slip is not).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "database/Database.h"
+#include "database/routines/RotinaServidor.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -31,6 +33,36 @@ std::string Digitos(const std::string& s) {
 
 // The number 1 + the counter, written without decimals.
 std::string NumeroInteiro(double v) { return rtl::FloatToStr(std::floor(v)); }
+
+// The bank refuses an our-number outside the range agreed for the account:
+// a counter still below the range starts at its first number, one past its
+// end is refused by name and nothing is used up (the caller rolls back).
+double DentroDaFaixa(RoutineCall& c, const std::string& tipo, const Variant& banco, const Variant& conta,
+                     double numero) {
+    if (conta.IsNull()) return numero;
+    auto f = c.connection.Prepare(
+        "SELECT CC.NOSSO_NUMERO_INI, CC.NOSSO_NUMERO_FIM, CC.NUMERO_CONTA || '-' || CC.DIGITO_CONTA || ' (' || CC.NOME "
+        "|| ')', B.NOME FROM KORVA_FIN.CONTA_CORRENTE CC LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = :banco "
+        "WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :conta");
+    f->Bind(0, banco);
+    f->Bind(1, conta);
+    if (!f->Step()) return numero;
+    const double inicio = f->Column(0).IsNull() ? 0 : f->Column(0).AsFloat();
+    if (inicio > numero) {
+        numero = inicio;
+        const std::string contador =
+            tipo == "B" ? "UPDATE KORVA_FIN.BANCO SET NUMERO_BOLETO = :n WHERE CODIGO_BANCO = :k"
+                        : "UPDATE KORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = :n WHERE SEQUENCIAL_CONTA_CORRENTE = :k";
+        if (c.connection.Execute(contador, {Variant(numero), tipo == "B" ? banco : conta}) != 1)
+            throw rtl::Exception("GERANOSSONUMERO: contador não levado ao início da faixa");
+    }
+    if (!f->Column(1).IsNull() && numero > f->Column(1).AsFloat())
+        servidor::Recusa("A faixa de nosso-número da conta corrente " + Texto(f->Column(2)) + " acabou! Faixa: " +
+               NumeroInteiro(inicio) + " a " + NumeroInteiro(f->Column(1).AsFloat()) + "; próximo número livre: " +
+               NumeroInteiro(numero) + ". Entre em contato com o Banco " + Texto(f->Column(3)) +
+               ", para obter uma nova faixa.");
+    return numero;
+}
 
 // Keeps an our-number already given (anything but "."); otherwise takes the
 // next number of the bank's counter ('B', or no kind) or of the account's
@@ -89,6 +121,7 @@ Variant GeraNossoNumero(RoutineCall& c) {
         throw rtl::Exception("GERANOSSONUMERO: tipo de numeração '" + tipo + "' do banco " + Texto(banco) +
                              " inválido");
     }
+    numero = DentroDaFaixa(c, tipo, banco, conta, numero);
     // A prefix (bank 001's 7-digit agreement, bank 104's "14") and the number
     // make the 17 digits of those banks' our-numbers.
     std::string nosso = NumeroInteiro(numero);
@@ -154,6 +187,39 @@ double ProximaChave(RoutineCall& c, const std::string& sql) {
     return st->Column(0).AsFloat();
 }
 
+// A substitute ('S') takes the place of the title it was made from: that
+// title is settled by conversion for its open value, the substitute's value
+// as net (the updated value's charges as the addition), as a settlement by
+// conversion would; a complementary slip ('C') leaves it open.
+void LiquidaSubstituido(RoutineCall& c, const Variant& origem, double conversao, double valor, const Variant& novo) {
+    auto tipo = c.connection.Prepare(
+        "SELECT MIN(CODIGO_TIPO_BAIXA) FROM KORVA_FIN.TIPO_BAIXA WHERE TIPO = 'V' AND NVL(RECEBER, 1) = 1");
+    tipo->Step();
+    if (tipo->Column(0).IsNull())
+        throw rtl::Exception("Não existe Tipo de Baixa de Conversão para liquidar o Título substituído!");
+    auto aberto = c.connection.Prepare(
+        "SELECT KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:chave, TRUNC(SYSDATE)) FROM DUAL");
+    aberto->Bind(0, origem);
+    aberto->Step();
+    const int64_t bruto = rtl::AmountToCents(aberto->Column(0).AsFloat());
+    const int64_t liquido = rtl::AmountToCents(valor);
+    const auto reais = [](int64_t centavos) { return Variant(static_cast<double>(centavos) / 100.0); };
+    auto numero = c.connection.Prepare(
+        "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :t");
+    numero->Bind(0, novo);
+    numero->Step();
+    c.connection.Execute(
+        "INSERT INTO KORVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
+        " CODIGO_TIPO_BAIXA, DATA, DATA_RECEBIMENTO, VALOR_BRUTO, ACRESCIMO1, DESCONTO1, VALOR_LIQUIDO, VALOR, "
+        " OBSERVACAO, SEQUENCIAL_CONVERSAO) "
+        "VALUES (KORVA_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :titulo, :tipo, TRUNC(SYSDATE), TRUNC(SYSDATE), :bruto, "
+        " :acrescimo, :desconto, :liquido, :valor, :observacao, :conversao)",
+        {origem, tipo->Column(0), reais(bruto), reais(std::max<int64_t>(liquido - bruto, 0)),
+         reais(std::max<int64_t>(bruto - liquido, 0)), reais(liquido), reais(liquido),
+         Variant("Substituído pelo título " + Texto(numero->Column(0))), Variant(conversao)});
+    c.connection.Execute("BEGIN KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA(:t); END;", {origem});
+}
+
 // A new title from the current one: the number, ledger account, collection
 // species, bank, account and due date given, the open ("VA") or updated
 // ("VT") value of today, no our-number and no settlement; recorded as a
@@ -201,6 +267,7 @@ Variant GeraTituloComplementar(RoutineCall& c) {
     c.connection.Execute("INSERT INTO KORVA_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_CONVERSAO, "
                          "SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO) VALUES (:c, :o, :d)",
                          {Variant(conversao), origem, Variant(novo)});
+    if (rtl::UpperCase(Texto(a.at(7))) == "S") LiquidaSubstituido(c, origem, conversao, valor, Variant(novo));
     return Variant::Null();
 }
 
@@ -230,7 +297,12 @@ Variant ExcluiTituloComplementar(RoutineCall& c) {
         impresso->Step();
         if (impresso->Column(0).AsInt64() > 0) throw rtl::Exception("Operação não permitida o boleto já foi impresso!");
     }
-    // Items before their conversions, conversions before the titles they point at.
+    // The receipts a substitute wrote go with it, and the title is open again;
+    // items before their conversions, conversions before the titles they point at.
+    for (const Variant& k : conversoes)
+        c.connection.Execute("DELETE FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_CONVERSAO = :k", {k});
+    if (!conversoes.empty())
+        c.connection.Execute("BEGIN KORVA_FIN.PKG_TITULO_RECEBER.ATUALIZA_BAIXA(:t); END;", {origem});
     for (const Variant& k : conversoes)
         c.connection.Execute("DELETE FROM KORVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :k", {k});
     for (const Variant& k : conversoes)

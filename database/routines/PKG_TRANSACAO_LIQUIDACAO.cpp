@@ -172,11 +172,21 @@ Variant GeraTransacaoLiquidacao(RoutineCall& c) {
         "(SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2)");
     while (m->Step()) moedas.push_back(m->Column(0));
     const Variant indice = moedas.size() == 1 ? moedas[0] : MoedaNacional(k);
+    // A screen left on "<Todas>" sends 0: the settlement then belongs to the
+    // company of its titles, as what it writes does.
+    const auto daLista = [&](const char* coluna, const Variant& escolhida) {
+        if (!Zero(escolhida)) return escolhida;
+        return Um(k, std::string("SELECT MIN(T.") + coluna +
+                         ") FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER IN "
+                         "(SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2)");
+    };
+    const Variant empresa = daLista("CODIGO_EMPRESA", c.args.at(1));
+    const Variant local = daLista("CODIGO_EMPRESA_LOCAL", c.args.at(2));
     Executa(k,
             "INSERT INTO KORVA_FIN.TRANSACAO_LIQUIDACAO (ID_TRANSACAO_LIQUIDACAO, USUARIO, DATA, DATA_BAIXA, "
             "CODIGO_INDICE, TC_VALOR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, SITUACAO) "
             "VALUES (:id, :usuario, SYSDATE, :dia, :indice, 1, :empresa, :local, 'P')",
-            {id, Variant(Usuario(c)), Variant::FromDate(dia), indice, c.args.at(1), c.args.at(2)});
+            {id, Variant(Usuario(c)), Variant::FromDate(dia), indice, empresa, local});
     auto titulos = k.Prepare(
         "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_INDICE FROM KORVA_FIN.TITULO_RECEBER T "
         "WHERE T.DATA_BAIXA IS NULL AND T.SEQUENCIAL_TITULO_RECEBER IN "
@@ -381,7 +391,8 @@ void ValidaDetalhes(db::Connection& k, const LinhaTipo& l) {
                 "SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha "
                 "AND SEQUENCIAL_CONTA_CORRENTE IS NOT NULL",
                 {l.id})))
-            recusa();
+            Recusa("O tipo de baixa " + Codigo(l.codigo) +
+                   " não tem a Conta Corrente do Recebimento Banco informada!");
     } else if (l.tipo == "C" || l.tipo == "V" || l.tipo == "P") {
         auto st = k.Prepare(
             "SELECT VALOR FROM KORVA_FIN.TRANSACAO_RECEBIMENTO WHERE ID_TRANSACAO_TIPO_BAIXA = :linha");
@@ -595,6 +606,10 @@ Variant MovimentoBancario(RoutineCall& c, const LinhaTipo& tipo, const Cabecalho
     std::vector<Variant> l;
     for (int i = 0; i < 7; ++i) l.push_back(st->Column(i));
     const Variant movimento = Zero(l[4]) ? Proximo(k, "KORVA_FIN.SQ_MOVIMENTO_BANCARIO") : l[4];
+    // the movement is the account's, whichever company the screen showed
+    const Variant daConta =
+        Um(k, "SELECT CODIGO_EMPRESA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :c", {l[0]});
+    const Variant empresa = Zero(daConta) ? h.empresa : daConta;
     const int64_t indefinido = std::max<int64_t>(Centavos(l[5]), 0);
     Executa(k,
             "INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, "
@@ -604,7 +619,7 @@ Variant MovimentoBancario(RoutineCall& c, const LinhaTipo& tipo, const Cabecalho
             {movimento, l[0], Variant::FromDate(h.dataBaixa), l[1],
              l[2].IsNull() ? Variant::Null() : Variant(Codigo(l[2])),
              l[3].IsNull() ? Variant(Codigo(movimento)) : l[3],
-             Variant(CentavosParaValor(tipo.valor + indefinido)), h.empresa});
+             Variant(CentavosParaValor(tipo.valor + indefinido)), empresa});
     Executa(k,
             "UPDATE KORVA_FIN.TRANSACAO_RECEBIMENTO SET SEQUENCIAL_MOVIMENTO_BANCARIO = :movimento "
             "WHERE ID_TRANSACAO_RECEBIMENTO = :id",

@@ -430,7 +430,7 @@ TEST_F(TransacaoLiquidacaoTest, ValidationRefusesWhatCannotRun) {
     // a bank line without its account, a cheque line whose cheques differ
     TipoBaixa(701, 700, 6, 0);
     TipoBaixa(702, 700, 1, 1000);
-    EXPECT_NE(Erro([&] { Valida(700); }).find("Os detalhes do tipo de baixa 1 não conferem com o seu valor!"),
+    EXPECT_NE(Erro([&] { Valida(700); }).find("O tipo de baixa 1 não tem a Conta Corrente do Recebimento Banco informada!"),
               std::string::npos);
     TipoBaixa(702, 700, 1, 0);
     TipoBaixa(703, 700, 2, 1000, 20);

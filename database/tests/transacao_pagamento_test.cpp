@@ -253,6 +253,59 @@ TEST_F(TransacaoPagamentoTest, PaymentsConfirmedAtOnceNeverPayMoreThanIsOpen) {
     }
 }
 
+// One workstation pays title NF-46001 (1.500,00), whole or after a part: a
+// cent over what is open is refused with nothing written, exactly what is
+// open settles it.
+TEST_F(TransacaoPagamentoTest, ACentOverTheOpenValueIsRefused) {
+    const struct Caso {
+        const char* nome;
+        double antes;        // principal paid by an earlier transaction, 0 for none
+        double bruto;        // of this transaction's line
+        const char* recusa;  // the balance the refusal tells, nullptr: paid
+    } casos[] = {
+        {"the whole and a cent", 0, 1500.01, "R$ 1.500,00"},
+        {"the whole", 0, 1500, nullptr},
+        {"what a part left and a cent", 1000, 500.01, "R$ 500,00"},
+        {"what a part left", 1000, 500, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("DELETE FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'");
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO IN (7330, 7331)");
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAMENTO WHERE ID_TRANSACAO_PAGAMENTO IN (7330, 7331)");
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        if (caso.antes > 0) {
+            Transacao(7330);
+            Linha(7330, 73300, 46001, caso.antes, caso.antes, 1500);
+            Liquida(*c_, 7330);
+        }
+        Transacao(7331);
+        Linha(7331, 73310, 46001, caso.bruto, caso.bruto, 1500 - caso.antes);
+        std::string recusa;
+        try {
+            Liquida(*c_, 7331);
+        } catch (const std::exception& e) {
+            recusa = e.what();
+        }
+        const int pagamentos = (caso.antes > 0 ? 1 : 0) + (caso.recusa ? 0 : 1);
+        if (caso.recusa) {
+            EXPECT_NE(recusa.find(std::string("O Valor da Baixa do Título NF-46001 ultrapassa o Valor Aberto! O Saldo "
+                                              "disponível é ") + caso.recusa),
+                      std::string::npos)
+                << recusa;
+        } else {
+            EXPECT_EQ(recusa, "");
+        }
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001"), pagamentos);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), pagamentos);
+        EXPECT_EQ(Um("SELECT NVL2(DATA_BAIXA, 'liquidado', 'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE "
+                     "SEQUENCIAL_TITULO_PAGAR = 46001").AsString(),
+                  caso.recusa ? "aberto" : "liquidado");
+    }
+}
+
 // Own cheques: a line with charges crossing into the next cheque keeps them
 // on its first part; cheques that do not add up to the lines, or one of 0,
 // refuse the whole payment.

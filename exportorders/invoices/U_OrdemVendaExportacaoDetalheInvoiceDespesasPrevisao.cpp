@@ -86,7 +86,9 @@ void TF_OrdemVendaExportacaoDetalheInvoiceDespesasPrevisao::edtContaExit(ui::TOb
     db::TQuery q("Q_ContaPrevisao");
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText(std::string("SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO\n") + SqlContas +
-                    "   AND C.CONTA = :CONTA\n ORDER BY C.CODIGO_CONTA_CONTABIL");
+                    "   AND C.CONTA = :CONTA\n"
+                    // the company's own account before a head office's of the same number
+                    " ORDER BY CASE WHEN C.CODIGO_EMPRESA = :EMPRESA THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL");
     q.ParamByName("EMPRESA").SetValue(d.FieldByName("CODIGO_EMPRESA").AsVariant());
     q.ParamByName("CONTA").SetValue(d.FieldByName("CONTA").AsVariant());
     q.Open();

@@ -88,8 +88,16 @@ struct DemoHost : ::testing::Test {
 };
 
 // Compares with a checked-in golden file; a missing one fails.
+// KORVA_REGENERATE_GOLDEN writes it from the output (and fails, so that its
+// diff gets reviewed).
 inline void ExpectGolden(const std::string& actual, const std::string& name) {
     const std::filesystem::path golden = std::filesystem::path(KORVA_SOURCE_DIR) / "host/tests/golden" / name;
+    if (std::getenv("KORVA_REGENERATE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << actual;
+        ADD_FAILURE() << "golden file rewritten, review its diff: " << golden;
+        return;
+    }
     if (!std::filesystem::exists(golden)) {
         ADD_FAILURE() << "golden file " << golden << " is missing; the output was:\n" << actual;
         return;

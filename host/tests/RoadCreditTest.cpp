@@ -52,4 +52,21 @@ TEST_F(RoadCredit, ATitlePaidByPartOfADeposit) {
               "NF-7231 400.00 " + Dia(-7));
 }
 
+// A title of 1.284,37 identified in detail against TED-8812: the dialog shows
+// its amounts formatted and proposes the open value to the cent, which the
+// receipt stores, and the title is settled.
+TEST_F(RoadCredit, ATitleIdentifiedInDetailKeepsItsCents) {
+    Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR = 1284.37 WHERE SEQUENCIAL_TITULO_RECEBER = 72304");
+    ASSERT_EQ(Identify("identificacao_centavos.txt"), 0) << out << err;
+    for (const char* texto : {"DBText4 TDBText Caption=\"1.284,37\"", "DBText5 TDBText Caption=\"1.284,37\"",
+                              "DBText10 TDBText Caption=\"1.284,37\"", "DBEdit6 TDBEdit Text=\"1.284,37\""})
+        EXPECT_NE(out.find(texto), std::string::npos) << texto << "\n" << out;
+    EXPECT_EQ(Value("SELECT TO_CHAR(R.VALOR_BRUTO, 'FM9990.00') || ' ' || TO_CHAR(R.VALOR_LIQUIDO, 'FM9990.00') || ' ' || "
+                    "TO_CHAR(T.DATA_BAIXA, 'DD/MM/YYYY') FROM KORVA_FIN.CREDITO_IDENTIFICADO I "
+                    "JOIN KORVA_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_RECEBIMENTO = I.ID_RECEBIMENTO_TITULO "
+                    "JOIN KORVA_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER "
+                    "WHERE I.ID_CREDITO_INDEFINIDO = 72001"),
+              "1284.37 1284.37 " + Dia());
+}
+
 }  // namespace

@@ -31,19 +31,16 @@ TEST_F(RoadExportOrder, ANewOrderOfEachCategoryAndType) {
     struct Caso {
         const char* categoria;
         const char* tipo;
-        const char* gravada;  // "company category type", nullptr: checked elsewhere
+        const char* gravada;  // "company category type"
     } casos[] = {
         {"Com Contrato", "Exportação Direta", "1 C ED"},
         {"Com Contrato", "Exportação Indireta (Estoque)", "1 C IE"},
         {"Com Contrato", "Exportação Indireta (Compra)", "1 C IC"},
         {"Com Contrato", "Venda Fins Exportação", "1 C FE"},
         {"Sem Contrato", "Exportação Direta", "1 S ED"},
-        // Without contract the indirect and for-export orders stop at the
-        // save on the Incoterms the proforma gives: their save is checked
-        // with the export orders.
-        {"Sem Contrato", "Exportação Indireta (Estoque)", nullptr},
-        {"Sem Contrato", "Exportação Indireta (Compra)", nullptr},
-        {"Sem Contrato", "Venda Fins Exportação", nullptr},
+        {"Sem Contrato", "Exportação Indireta (Estoque)", "1 S IE"},
+        {"Sem Contrato", "Exportação Indireta (Compra)", "1 S IC"},
+        {"Sem Contrato", "Venda Fins Exportação", "1 S FE"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.categoria) + " " + c.tipo);
@@ -55,9 +52,7 @@ TEST_F(RoadExportOrder, ANewOrderOfEachCategoryAndType) {
                               << "\"\nselect rdgTipo \"" << c.tipo
                               << "\"\nset DBEdit1 \"Nova ordem\"\nset edtProforma PF-2026-001\nfocus DBEdit2\n"
                                  "click B_Grava\nanswer Yes\nclose OK\n";
-        const int status = Orders(script);
-        if (!c.gravada) continue;
-        EXPECT_EQ(status, 0) << out << err;
+        EXPECT_EQ(Orders(script), 0) << out << err;
         EXPECT_EQ(Value("SELECT CODIGO_EMPRESA || ' ' || CATEGORIA || ' ' || TIPO FROM KORVA_VEN.ORDEM_VENDA "
                         "WHERE DESCRICAO = 'Nova ordem'"),
                   c.gravada);

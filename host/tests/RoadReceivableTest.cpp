@@ -295,4 +295,65 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
     }
 }
 
+// A title typed by hand where the company approves no manual title is
+// approved as it is saved and settles by its number; the settlement, left on
+// "<Todas>", books its movement and its header under the titles' company.
+TEST_F(RoadReceivable, AManualTitleIsSettledWhereNoApprovalIsRequired) {
+    ASSERT_EQ(Screen("ex_titulo_receber", "titulo_receber_manual.txt"), 0) << out << err;
+    EXPECT_EQ(Value("SELECT CODIGO_EMPRESA || ' ' || SITUACAO_APROVACAO || ' ' || USUARIO_APROVACAO || ' ' || "
+                    "TO_CHAR(VALOR, 'FM9990.00') FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9207'"),
+              "1 A KORVA 1847.63");
+    ASSERT_EQ(Screen("Ex_F_Liquidacao_Titulo", "liquidacao_manual.txt"), 0) << out << err;
+    const std::string titulo = "(SELECT SEQUENCIAL_TITULO_RECEBER FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9207')";
+    EXPECT_EQ(Value("SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') || ' ' || TO_CHAR(VALOR_RECEBIDO, 'FM9990.00') "
+                    "FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9207'"),
+              Dia() + " 1847.63");
+    EXPECT_EQ(Value("SELECT M.CODIGO_EMPRESA || ' ' || TO_CHAR(M.VALOR, 'FM9990.00') || ' ' || C.NUMERO_CONTA "
+                    "FROM KORVA_FIN.RECEBIMENTO_TITULO R JOIN KORVA_FIN.MOVIMENTO_BANCARIO M "
+                    "ON M.SEQUENCIAL_MOVIMENTO = R.SEQUENCIAL_MOVIMENTO_BANCARIO JOIN KORVA_FIN.CONTA_CORRENTE C "
+                    "ON C.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE WHERE R.SEQUENCIAL_TITULO_RECEBER = " +
+                    titulo),
+              "1 1847.63 56789");
+    EXPECT_EQ(Value("SELECT L.CODIGO_EMPRESA || ' ' || L.CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TRANSACAO_LIQUIDACAO L "
+                    "JOIN KORVA_FIN.TRANSACAO_TITULO_RECEBER T ON T.ID_TRANSACAO_LIQUIDACAO = L.ID_TRANSACAO_LIQUIDACAO "
+                    "WHERE T.SEQUENCIAL_TITULO_RECEBER = " + titulo),
+              "1 1");
+}
+
+// Where the company requires approval the title typed by hand waits for it,
+// and the settlement says that is why it refuses it.
+TEST_F(RoadReceivable, AManualTitleAwaitingApprovalIsRefusedForThatReason) {
+    Execute("UPDATE KORVA_FIN.PARAMETROS SET OBRIG_APROV_RECEBER_MANUAIS = 1 WHERE CODIGO_EMPRESA = 1");
+    ASSERT_EQ(Screen("ex_titulo_receber", "titulo_receber_manual.txt"), 0) << out << err;
+    EXPECT_EQ(Value("SELECT SITUACAO_APROVACAO || ' ' || NVL(USUARIO_APROVACAO, '-') FROM KORVA_FIN.TITULO_RECEBER "
+                    "WHERE NUMERO_TITULO = '9207'"),
+              "P -");
+    const std::string script = (dir / "liquida.txt").string();
+    std::ofstream(script) << "select ComboBox1 \"Número Título\"\nset Edit4 9207\nfocus ComboBox1\nanswer OK\n";
+    ASSERT_EQ(Erphost({"screen", "Ex_F_Liquidacao_Titulo", "--script", script}), 0) << out << err;
+    EXPECT_NE(out.find("Não é permitdo realizar a Liquidação do Título 9207 porque ele está Pendente de envio para "
+                       "Aprovação!"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_TITULO R JOIN KORVA_FIN.TITULO_RECEBER T "
+                    "ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER WHERE T.NUMERO_TITULO = '9207'"),
+              "0");
+}
+
+// A title in dollars received into an account in reais: the receipt takes the
+// account's currency, the line the day's rate, and the title is settled in
+// its own currency while the movement holds the reais.
+TEST_F(RoadReceivable, ADollarTitleIsSettledByBankCreditIntoAnAccountInReais) {
+    Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR = 735.18 WHERE SEQUENCIAL_TITULO_RECEBER = 39904");
+    ASSERT_EQ(Screen("Ex_F_Liquidacao_Titulo", "liquidacao_dolar.txt"), 0) << out << err;
+    EXPECT_EQ(out.find("não conferem"), std::string::npos) << out;
+    EXPECT_EQ(Value("SELECT TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') || ' ' || TO_CHAR(VALOR_RECEBIDO, 'FM9990.00') "
+                    "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 39904"),
+              Dia() + " 735.18");
+    EXPECT_EQ(Value("SELECT TO_CHAR(R.VALOR_BRUTO, 'FM9990.00') || ' ' || M.CODIGO_EMPRESA || ' ' || "
+                    "TO_CHAR(M.VALOR, 'FM9990.00') FROM KORVA_FIN.RECEBIMENTO_TITULO R JOIN KORVA_FIN.MOVIMENTO_BANCARIO M "
+                    "ON M.SEQUENCIAL_MOVIMENTO = R.SEQUENCIAL_MOVIMENTO_BANCARIO WHERE R.SEQUENCIAL_TITULO_RECEBER = 39904"),
+              "735.18 1 3993.57");
+}
+
 }  // namespace

@@ -217,6 +217,8 @@ TEST_F(DistribuicaoTeste, CloseChecksTheDistributionOfASpeciesThatRequiresIt) {
     } const casos[] = {
         {999.999, nullptr},
         {1000, nullptr},
+        {1000.01, "O total do rateio custo ( 1.000,01 ) não confere com o \nvalor do título ( 1.000,00 ) !"},
+        {999.99, "O total do rateio custo ( 999,99 ) não confere com o \nvalor do título ( 1.000,00 ) !"},
         {990, "O total do rateio custo ( 990,00 ) não confere com o \nvalor do título ( 1.000,00 ) !"},
         {0, "O total do rateio custo ( 0,00 ) não confere"},
     };

@@ -1,5 +1,6 @@
 #include "platform/host/TF_DevolucaoMercadoria.h"
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -129,12 +130,13 @@ void TF_DevolucaoMercadoria::AdicionaProduto(double SequencialProduto, double Qu
     w.FieldByName("UNIDADE_MEDIDA_FATURAMENTO").SetValue(item.q.FieldByName("UNIDADE_MEDIDA_FATURAMENTO").Value());
     w.FieldByName("QUANTIDADE_FATURAMENTO").SetValue(item.q.FieldByName("QUANTIDADE_FATURAMENTO").Value());
     w.FieldByName("VALOR_UNITARIO_FATURAMENTO").SetValue(item.q.FieldByName("VALOR_UNITARIO_FATURAMENTO").Value());
-    w.FieldByName("DESCONTO").SetAsFloat(rtl::RoundTo(Quantidade * item.Numero("VALOR_UNITARIO"), 2));
+    // the rebate on the decimal values, to the cent
+    w.FieldByName("DESCONTO").SetAsFloat(static_cast<double>(rtl::ProductToCents(Quantidade, item.Numero("VALOR_UNITARIO"))) / 100.0);
     w.Post();
     // the return's totals, on every row
-    double total = 0;
-    for (w.First(); !w.Eof(); w.Next()) total += w.FieldByName("DESCONTO").AsFloat();
-    total = rtl::RoundTo(total, 2);
+    int64_t centavos = 0;
+    for (w.First(); !w.Eof(); w.Next()) centavos += rtl::AmountToCents(w.FieldByName("DESCONTO").AsFloat());
+    const double total = static_cast<double>(centavos) / 100.0;
     for (w.First(); !w.Eof(); w.Next()) {
         w.Edit();
         for (const char* campo : {"TOTAL_GERAL", "TOTAL_DESCONTO", "TOTAL_DESCONTO_2"}) w.FieldByName(campo).SetAsFloat(total);

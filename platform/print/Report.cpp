@@ -544,7 +544,7 @@ void TReport::PrintFlowComponent(Run& run, TReportComponent& c) {
         TReport& child = sub->Report();
         if (child.DataPipeline) {
             child.DataPipeline->First();
-            if (child.DataPipeline->Eof()) return;  // nothing at all, title included
+            if (child.DataPipeline->Eof() && !sub->PrintIfEmpty) return;  // nothing at all, title included
         }
         const double saveX = run.x;
         run.x += sub->Left;

@@ -174,13 +174,15 @@ public:
 // its ShiftRelativeTo): its title, detail rows (over its own pipeline),
 // groups and summary flow down the parent's pages, and whatever follows it
 // in the band moves down with it. A sub-report whose pipeline has no row
-// prints nothing, title included, and takes no room. Its page header and
+// prints nothing, title included, and takes no room, unless PrintIfEmpty is
+// set: then its title and summary print around no rows. Its page header and
 // footer are not used.
 class TSubReport : public TReportComponent {
 public:
     TSubReport();
     ~TSubReport() override;
     TReport& Report() { return *report_; }
+    bool PrintIfEmpty = false;
     bool Stretches() const override { return true; }
     void Print(TReport& report, TPage& page, double left, double top) override;
 

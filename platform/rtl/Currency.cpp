@@ -55,6 +55,18 @@ int64_t AmountToCents(double amount) {
     return ScaledDigits(FixedDecimal(amount, 2), amount);
 }
 
+int64_t ProductToCents(double quantity, double price) {
+    // ten-thousandths times ten-thousandths: the exact product in 1e-8 units
+    const __int128 product = static_cast<__int128>(Currency::FromDouble(quantity).Raw()) *
+                             Currency::FromDouble(price).Raw();
+    __int128 q = product / 1000000, r = product % 1000000;
+    if (r >= 500000) ++q;
+    else if (r <= -500000) --q;
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw EConvertError("Amount out of range");
+    return static_cast<int64_t>(q);
+}
+
 std::vector<int64_t> SpreadCents(int64_t totalCents, const std::vector<double>& weights, double whole) {
     std::vector<int64_t> shares;
     int64_t spread = 0;

@@ -30,6 +30,11 @@ private:
 // 0.125 -> 13, 1.005 -> 101, 2.675 -> 268, -0.125 -> -13.
 int64_t AmountToCents(double amount);
 
+// A quantity times a price in cents, on the values as they read (each to four
+// decimals), rounded half away from zero: 7.25 x 21.90 -> 15878 (158.775),
+// where the product of the two doubles reads 158.77499... and would lose it.
+int64_t ProductToCents(double quantity, double price);
+
 // A total in cents spread by weights: each share weight / whole of the total
 // rounded to cents, the last share what is left, so the shares add up to the
 // total (percentages: whole 100).

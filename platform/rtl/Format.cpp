@@ -264,6 +264,9 @@ int64_t StrToIntDef(const std::string& text, int64_t def) {
 }
 
 double RoundTo(double value, int decimals) {
+    // Not the digit position of other run times (-2 for cents): a negative
+    // count would silently round money to whole units.
+    if (decimals < 0) throw EConvertError("RoundTo takes a number of decimals, not " + std::to_string(decimals));
     std::string fixed = FixedDecimal(value, decimals);
     double v = 0;
     std::from_chars(fixed.data(), fixed.data() + fixed.size(), v);

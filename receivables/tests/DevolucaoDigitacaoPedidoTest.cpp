@@ -9,6 +9,7 @@
 
 #include "database/testing/BancoTeste.h"
 #include "platform/host/TF_DevolucaoMercadoria.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 #include "receivables/tests/DialogosGlobais.h"
@@ -333,6 +334,40 @@ TEST_F(PedidoDevolucaoTest, TheEntryAddsTheReturnedProductsAndSavesWithALoadingL
               1);
     EXPECT_FALSE(assistente_->Voltar[4]->Enabled());
     EXPECT_TRUE(assistente_->Avancar[4]->Enabled());
+}
+
+// The rebate of a returned product is its quantity times its price to the
+// cent on their decimal values: 4,35 x 10,10 is 43,935, which is 43,94.
+TEST_F(PedidoDevolucaoTest, TheReturnsRebateKeepsTheHalfCent) {
+    Executa("UPDATE KORVA_VEN.ITEM_PEDIDO SET VALOR_UNITARIO = 10.10 WHERE SEQUENCIAL_ITEM_PEDIDO = 40901");
+    const double produto = Valor("SELECT SEQUENCIAL_PRODUTO FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 40901").AsFloat();
+    devolucao_.AdicionaProduto(produto, 4.35, 1);
+    db::TDataSet& w = devolucao_.Q_WorkItemPedido;
+    ASSERT_TRUE(w.Locate("SEQUENCIAL_PRODUTO", Variant(produto)));
+    EXPECT_EQ(rtl::AmountToCents(w.FieldByName("DESCONTO").AsFloat()), 4394);
+    EXPECT_EQ(rtl::AmountToCents(w.FieldByName("TOTAL_GERAL").AsFloat()), 4394);
+}
+
+// The only item priced in its cell and "&Grava" clicked without leaving the
+// row: the price is saved with the order, which is kept with its loading list.
+TEST_F(PedidoDevolucaoTest, AnItemPricedAndNotLeftIsSavedWithTheOrder) {
+    Produto(5102, 7, 0, nullptr);  // unpriced
+    GeraPedido([this](TFormDriver& d, TF_DevolucaoDigitacaoPedido& f) {
+        Cabecalho(d);
+        d.Click("b_adiciona");
+        ASSERT_EQ(f.Q_Item_Pedido->RecordCount(), 1);
+        Linha(f, 5102);
+        d.TypeInCell("DBGrid1", "Unitário", "32,47");
+        ASSERT_TRUE(f.Q_Item_Pedido->Modified());
+        d.Click("B_Grava");  // no question: nothing is unpriced
+    });
+    const Variant pedido(assistente_->pedido);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :p AND SEQUENCIAL_PRODUTO = 5102 "
+                    "AND VALOR_UNITARIO = 32.47",
+                    {pedido}),
+              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = :p", {pedido}), 1);
+    EXPECT_FALSE(Valor("SELECT SEQUENCIAL_ROMANEIO FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :p", {pedido}).IsNull());
 }
 
 // Prices against the table and its base table, cut to two decimals; the table

@@ -7,6 +7,7 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "database/testing/BancoTeste.h"
 #include "platform/print/Extenso.h"
+#include "platform/print/Page.h"
 #include "platform/print/Render.h"
 #include "platform/rtl/DateTime.h"
 
@@ -65,6 +66,42 @@ TEST(NotaPromissoria, OneNotePerListedTitle) {
     EXPECT_EQ(nota.Linha1ValorExtenso->Caption.rfind("mil duzentos e trinta e quatro reais", 0), 0u)
         << nota.Linha1ValorExtenso->Caption;
     EXPECT_TRUE(nota.Q_Titulos.IsEmpty());  // a new title settled nothing
+}
+
+// The settled-titles block prints with its captions and closing line whether
+// the note settled titles or none; its heading only over titles it lists.
+TEST(NotaPromissoria, TheSettledTitlesBlockPrintsEmptyOrNot) {
+    testes::BancoTeste banco("KORVA", true);
+    banco.Host().Execute(
+        "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) VALUES (902, 1, 1, 'NP2', 4, :e, :v, 842.19)",
+        {Variant::FromDate(rtl::EncodeDate(2025, 2, 1)), Variant::FromDate(rtl::EncodeDate(2025, 4, 7))});
+    struct Caso {
+        const char* nome;
+        bool ligado;  // a receipt of title 1 linked to the note
+        bool cabecalho;
+    } casos[] = {{"settled nothing", false, false}, {"settled title 1001", true, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.ligado) {
+            banco.Host().Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_RECEBIMENTO, SEQUENCIAL_TITULO_RECEBER, "
+                                 "CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (9021, 1, 1, :d, 600, 573.82)",
+                                 {Variant::FromDate(rtl::EncodeDate(2025, 2, 1))});
+            banco.Host().Execute("INSERT INTO KORVA_FIN.LINK_RECEBIMENTO_NOTA (ID_LINK_RECEBIMENTO_NOTA, "
+                                 "SEQUENCIAL_TITULO_RECEBER, ID_RECEBIMENTO_TITULO) VALUES (9021, 902, 9021)");
+        }
+        LimpaClausulaIn(0);
+        InsereClausulaIn(0, Variant(902));
+        TF_RRelatorioNotaPromissoria nota;
+        nota.Q_Relatorio.Open();
+        const print::TDocument doc = nota.Report.Generate();
+        ASSERT_FALSE(doc.Pages.empty());
+        const std::string texto = print::PageText(doc.Pages[0]);
+        for (const char* legenda : {"Número Título", "Valor Título", "Valor Liquidado"})
+            EXPECT_NE(texto.find(legenda), std::string::npos) << legenda << "\n" << texto;
+        EXPECT_EQ(texto.find("Nota Promissória referente ao(s) Título(s) :") != std::string::npos, c.cabecalho) << texto;
+        EXPECT_EQ(texto.find("573,82") != std::string::npos, c.ligado) << texto;
+    }
 }
 
 }  // namespace

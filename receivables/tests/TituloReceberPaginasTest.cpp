@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/routines/U_Arquivos.h"
 #include "common/routines/U_RotinasGlobais.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "receivables/U_Acompanhamento_Titulo_Receber.h"
@@ -316,6 +318,39 @@ TEST_F(TituloReceberPaginasTest, CommentsAreChangedByTheirCreatorAndDeletedByThe
     EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.COMENTARIO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1 "
                            "AND USUARIO = 'MARIA'").AsInteger(), 2);
     EXPECT_EQ(banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.COMENTARIO_TITULO_RECEBER WHERE USUARIO = 'JOAO'").AsInteger(), 0);
+}
+
+// A receipt paid by two cheques shows one line per cheque with the cheque's
+// own amount as net and its share of the receipt's discount, so the two
+// lines add up to the receipt once.
+TEST_F(TituloReceberPaginasTest, AReceiptOfTwoChequesShowsEachChequesShare) {
+    banco_.Host().Execute("INSERT INTO KORVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, "
+                          "SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, DESCONTO1, VALOR_LIQUIDO) "
+                          "VALUES (9401, 2, 2, SYSDATE, 287.40, 41.17, 246.23)");
+    for (auto [cheque, numero, valor] : {std::tuple{9411, "000871", 158.09}, std::tuple{9412, "000872", 88.14}}) {
+        banco_.Host().Execute("INSERT INTO KORVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_CLIENTE, CODIGO_BANCO, "
+                              "CODIGO_AGENCIA, NUMERO_CONTA, NUMERO_CHEQUE, VALOR) VALUES (:c, 5, 237, '3456', '0098765', :n, :v)",
+                              {rtl::Variant(cheque), rtl::Variant(numero), rtl::Variant(valor)});
+        banco_.Host().Execute("INSERT INTO KORVA_FIN.LINK_RECEBIMENTO_CHEQUE (ID_LINK_RECEBIMENTO_CHEQUE, "
+                              "ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_CHEQUE_PRE) VALUES (:c, 9401, :c)",
+                              {rtl::Variant(cheque)});
+    }
+    EditaTitulo(2, [&](TFormDriver& d, TF_Titulo_Receber_Novo_Detalhe& ed) {
+        struct Linha {
+            const char* documento;
+            int64_t bruto, descontos, liquido;  // cents
+        } linhas[] = {{"000871", 18452, 2643, 15809}, {"000872", 10288, 1474, 8814}};
+        db::TQuery& q = *ed.Q_Baixa;
+        for (const Linha& l : linhas) {
+            SCOPED_TRACE(l.documento);
+            ASSERT_TRUE(q.Locate("DOCUMENTO", rtl::Variant(l.documento)));
+            EXPECT_EQ(q.FieldByName("ESPECIE").AsString(), "PRE");
+            EXPECT_EQ(rtl::AmountToCents(q.FieldByName("VALOR").AsFloat()), l.bruto);
+            EXPECT_EQ(rtl::AmountToCents(q.FieldByName("DESCONTOS").AsFloat()), l.descontos);
+            EXPECT_EQ(rtl::AmountToCents(q.FieldByName("VALOR_LIQUIDO").AsFloat()), l.liquido);
+        }
+        d.Close();
+    });
 }
 
 TEST_F(TituloReceberPaginasTest, PagesFollowTheTitleAndTheSettings) {

@@ -151,6 +151,12 @@ TEST_F(TituloReceberTest, NewTitleTakesDefaultsAndItsDueDateMovesToABusinessDay)
               "04/01/2027");
     EXPECT_EQ(banco_.Valor("SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'").AsInteger(), 1);
     EXPECT_EQ(banco_.Valor("SELECT MANUAL FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '9001'").AsInteger(), 1);
+    // company 1 sends no manual title to approval: it is approved by whoever saved it
+    EXPECT_EQ(banco_.Valor("SELECT SITUACAO_APROVACAO || ' ' || USUARIO_APROVACAO || ' ' || "
+                           "NVL2(DATA_APROVACAO, 'dated', 'undated') FROM KORVA_FIN.TITULO_RECEBER "
+                           "WHERE NUMERO_TITULO = '9001'")
+                  .AsString(),
+              "A MARIA dated");
 }
 
 TEST_F(TituloReceberTest, SpeciesFiguresFollowTheSettingsMethods) {
@@ -483,16 +489,20 @@ TEST_F(TituloReceberTest, ProfileFollowsOriginApprovalAndTheUsersRight) {
     struct Caso {
         int chave;
         const char* alterar;
+        int exige;  // OBRIG_APROV_RECEBER_MANUAIS of company 1
         PerfilTitulo perfil;
     } casos[] = {
-        {4, "0", PerfilTitulo::Bloqueado},  // invoiced
-        {1, "0", PerfilTitulo::Bloqueado},  // manual "Diversos" already approved
-        {2, "0", PerfilTitulo::Previsao},
-        {5, "0", PerfilTitulo::Restrito},
-        {5, "1", PerfilTitulo::Completo},
+        {4, "0", 0, PerfilTitulo::Bloqueado},  // invoiced
+        {1, "0", 1, PerfilTitulo::Bloqueado},  // manual "Diversos" approved where approval is required
+        {1, "0", 0, PerfilTitulo::Restrito},   // no approval to protect: the user's right decides
+        {2, "0", 0, PerfilTitulo::Previsao},
+        {5, "0", 0, PerfilTitulo::Restrito},
+        {5, "1", 0, PerfilTitulo::Completo},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.chave);
+        SCOPED_TRACE(testing::Message() << c.chave << " requiring approval " << c.exige);
+        banco_.Host().Execute("UPDATE KORVA_FIN.PARAMETROS SET OBRIG_APROV_RECEBER_MANUAIS = :e WHERE CODIGO_EMPRESA = 1",
+                              {rtl::Variant(c.exige)});
         banco_.Host().Execute("UPDATE KORVA_RH.FUNCIONARIO SET ALTERAR_TITULO = :a WHERE USERNAME = 'MARIA'", {rtl::Variant(c.alterar)});
         db::TQuery& q = *l.Q_Titulo_Receber;
         q.Close();

@@ -115,11 +115,12 @@ TEST(Cnab240Return, ItemKeyPerBank) {
 TEST(Cnab240Return, SupplementOfABarCodePayment) {
     // J, its J-52 and an A: no bank counts the J-52 as a payment of its own
     // (read as a J it would list the same payment twice).
-    struct Case { const char* bank; const char* fileBank; const char* lastId; };
+    struct Case { const char* bank; const char* fileBank; const char* lastId; const char* mode; };
     const Case cases[] = {
-        {"cnab240", "341", "2"},
-        {"real", "356", "2"},
-        {"itau", "341", "2"},
+        {"cnab240", "341", "2", nullptr},
+        {"real", "356", "2", nullptr},
+        {"itau", "341", "2", nullptr},
+        {"hsbc", "399", "2", "0"},  // HSBC's header tells the return's mode at 181
     };
     for (const auto& c : cases) {
         ReturnCase r;
@@ -127,7 +128,8 @@ TEST(Cnab240Return, SupplementOfABarCodePayment) {
         r.items.items[123] = {555, 77};
         A a;
         a.key = "123";
-        r.Go(c.bank, File(c.fileBank, {SegJ(c.fileBank, "7"), SegJ52(c.fileBank), SegA(c.fileBank, a)}));
+        const std::string header = c.mode ? Rec(Header(c.fileBank)).Put(181, c.mode).str() : "";
+        r.Go(c.bank, File(c.fileBank, {SegJ(c.fileBank, "7"), SegJ52(c.fileBank), SegA(c.fileBank, a)}, header));
         ASSERT_EQ(r.screen.Rows().size(), 2u) << c.bank;
         EXPECT_EQ(r.Col(0, RetCol::CAMPO_TOTAL), "237/BOLETO SA") << c.bank;
         EXPECT_EQ(r.Col(1, RetCol::ID), c.lastId) << c.bank;

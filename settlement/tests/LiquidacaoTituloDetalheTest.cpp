@@ -174,6 +174,7 @@ TEST_F(LiquidacaoDetalheTest, OffsetOfferAskedOnceAndRefusedForTwoClients) {
 TEST_F(LiquidacaoDetalheTest, TitleLinePostingChecks) {
     NovoTitulo(41151, 40001, 10);
     Executa("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME, SIGLA) VALUES (41, 55, 'Brasil (DDI)', 'BR')");
+    Executa("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME, SIGLA) VALUES (42, 5860, 'Paraguai', 'PY')");
     Executa("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, CONTA_PAI, "
             "DESCRICAO, ATIVA) VALUES (41151, 41151, 1, NULL, 'Inativa', 0)");
     Executa("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, CONTA_PAI, "
@@ -182,14 +183,16 @@ TEST_F(LiquidacaoDetalheTest, TitleLinePostingChecks) {
             "DESCRICAO, ATIVA) VALUES (41153, 41153, 1, 41152, 'Filha', 1)");
     struct Caso {
         const char* nome;
-        int pais;  // ID_PAIS of company 1: 41 is "55"
+        int pais;  // ID_PAIS of company 1: 41 is "55", 1 is 1058, 42 Paraguay; 0 none (the installation's 1058)
         double bruto, acrescimo1;
         const char* conta;
         const char* mensagem;  // nullptr: posted
     } casos[] = {
         {"55, one cent over", 41, 10.01, 0, "", "Total de Valor Bruto maior que Valor do Título!"},
-        {"other country, 10.4 rounds to 10", 1, 10.4, 0, "", nullptr},
-        {"other country, 10.6 rounds to 11", 1, 10.6, 0, "", "Total de Valor Bruto maior que Valor do Título!"},
+        {"1058, 49 cents over", 1, 10.49, 0, "", "Total de Valor Bruto maior que Valor do Título!"},
+        {"no country, one cent over", 0, 10.01, 0, "", "Total de Valor Bruto maior que Valor do Título!"},
+        {"other country, 10.4 rounds to 10", 42, 10.4, 0, "", nullptr},
+        {"other country, 10.6 rounds to 11", 42, 10.6, 0, "", "Total de Valor Bruto maior que Valor do Título!"},
         {"partial", 41, 5, 0, "", nullptr},
         {"addition 0 without account", 41, 10, 0, "", nullptr},
         {"addition 0,01 without account", 41, 10, 0.01, "", "Falta Conta Acréscimo 1 !"},
@@ -201,7 +204,8 @@ TEST_F(LiquidacaoDetalheTest, TitleLinePostingChecks) {
         db::TQuery& l = *e.Q_Transacao_Titulo_Receber;
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
-            Executa("UPDATE KORVA_FIS.EMPRESA SET ID_PAIS = :p WHERE CODIGO_EMPRESA = 1", {Variant(c.pais)});
+            Executa("UPDATE KORVA_FIS.EMPRESA SET ID_PAIS = :p WHERE CODIGO_EMPRESA = 1",
+                    {c.pais ? Variant(c.pais) : Variant::Null()});
             l.Edit();
             l.FieldByName("VALOR_BRUTO").SetAsFloat(c.bruto);
             l.FieldByName("ACRESCIMO1").SetAsFloat(c.acrescimo1);

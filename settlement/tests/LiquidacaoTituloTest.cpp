@@ -215,6 +215,25 @@ TEST_F(LiquidacaoTituloTest, SettleRefusesPendingCancellationsAndOpenLoadLists) 
     d.SetText("Edit1", "41031");
     d.Focus("ComboBox1");
     EXPECT_TRUE(Chaves(1).empty());
+    // a manual title is held by its own approval, and the refusal says so
+    struct Caso {
+        const char* situacao;
+        const char* motivo;
+    } manuais[] = {
+        {"P", "ele está Pendente de envio para Aprovação!"},
+        {"N", "ele está Aguardando Aprovação!"},
+        {"R", "ele foi Reprovado na Aprovação de Títulos Manuais!"},
+    };
+    for (const Caso& c : manuais) {
+        SCOPED_TRACE(c.situacao);
+        Executa(std::string("UPDATE KORVA_FIN.TITULO_RECEBER SET MANUAL = 1, ORIGEM = 'D', SITUACAO_APROVACAO = '") +
+                c.situacao + "' WHERE SEQUENCIAL_TITULO_RECEBER = 41031");
+        script_.Message(std::string("Não é permitdo realizar a Liquidação do Título N-41031 porque ") + c.motivo);
+        d.SetText("Edit1", "41031");
+        d.Focus("ComboBox1");
+        script_.Verify();
+        EXPECT_TRUE(Chaves(1).empty());
+    }
     d.SetText("Edit1", "123");
     d.Focus("ComboBox1");
     script_.Message("Selecione o registro !");

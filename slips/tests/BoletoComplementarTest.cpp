@@ -160,4 +160,47 @@ TEST_F(BoletoComplementarTest, ConversionMadeUndoneAndRefusedOnceItsSlipIsPrinte
     EXPECT_FALSE(t.b_detalhe->Enabled());
 }
 
+// A substitute takes the place of its title: the title is settled by
+// conversion for its open value and the undo opens it again; a complementary
+// slip leaves it open.
+TEST_F(BoletoComplementarTest, ASubstituteSettlesTheTitleItReplacesAndItsUndoReopensIt) {
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR = 2718.45 WHERE SEQUENCIAL_TITULO_RECEBER = 33004");
+    struct Caso {
+        const char* origem;
+        const char* depois;  // the title's settlement date and received value after the conversion
+    } casos[] = {{"C", "aberto 0.00"}, {"S", "18/12/2026 2718.45"}};
+    const std::string situacao =
+        "SELECT NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), 'aberto') || ' ' || TO_CHAR(NVL(VALOR_RECEBIDO, 0), 'FM9990.00') "
+        "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 33004";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.origem);
+        auto& t = Abre(33004);
+        t.v_origem_processo = c.origem;
+        TFormDriver d(t);
+        d.SetText("edtBanco", "237");
+        d.Focus("edtContaCorrente");
+        d.SetText("edtContaCorrente", "0098765");
+        d.Focus("edtTitulo");
+        d.Select("cxRadioGroupValor", "Aberto");
+        script_.Message("Conversão realizada com sucesso! Gerado a Chave ");
+        d.Click("B_Gravar");
+        script_.Verify();
+        EXPECT_EQ(Valor(situacao).AsString(), c.depois);
+        if (std::string(c.origem) == "S")
+            EXPECT_EQ(Valor("SELECT TO_CHAR(F.VALOR_BRUTO, 'FM9990.00') || ' ' || TO_CHAR(F.VALOR_LIQUIDO, 'FM9990.00') "
+                            "|| ' ' || T.TIPO FROM KORVA_FIN.RECEBIMENTO_FATURA F JOIN KORVA_FIN.TIPO_BAIXA T "
+                            "ON T.CODIGO_TIPO_BAIXA = F.CODIGO_TIPO_BAIXA WHERE F.SEQUENCIAL_TITULO_RECEBER = 33004")
+                          .AsString(),
+                      "2718.45 2718.45 V");
+        script_.Message("Deseja realmente desfazer a Conversão do Título?", ui::mrYes);
+        script_.Message("Conversão desfeita com sucesso!");
+        d.Click("B_Gravar");
+        script_.Verify();
+        EXPECT_EQ(Valor(situacao).AsString(), "aberto 0.00");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 33004")
+                      .AsInt64(),
+                  0);
+    }
+}
+
 }  // namespace

@@ -677,4 +677,52 @@ TEST_F(EdocImpressaoBoletoTest, OurNumbersDrawnByConcurrentProcessesAreDistinct)
     EXPECT_EQ(Valor("SELECT NUMERO_BOLETO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 237").AsFloat(), 5012);
 }
 
+// An our-number is only drawn inside the account's range: below it the counter
+// starts at the range's first number, past its end the title is refused by
+// name with the range and the next free number, and nothing is used up.
+TEST_F(EdocImpressaoBoletoTest, OurNumbersAreDrawnOnlyInsideTheAccountsRange) {
+    Exec("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
+         "NUMERO_TITULO_BANCO, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, VALOR) "
+         "VALUES (34101, 1, 'F1', '.', 3301, 4, 237, 102, 10)");
+    struct Caso {
+        const char* nome;
+        double contador, inicio, fim;
+        const char* nosso;    // the title's our-number afterwards ("." when refused)
+        double depois;        // the bank's counter afterwards
+        const char* recusa;   // part of the refusal, "" when drawn
+    } casos[] = {
+        {"inside", 7340, 7000, 7999, "7341", 7341, ""},
+        {"the range's last number", 7998, 7000, 7999, "7999", 7999, ""},
+        {"below the range", 12, 7000, 7999, "7000", 7000, ""},
+        {"past the range", 7999, 7000, 7999, ".", 7999,
+         "Faixa: 7000 a 7999; próximo número livre: 8000. Entre em contato com o Banco"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = 34101");
+        Exec("UPDATE KORVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = 'B', NUMERO_BOLETO = :n, PREFIXO_BOLETO = NULL "
+             "WHERE CODIGO_BANCO = 237",
+             {rtl::Variant(c.contador)});
+        Exec("UPDATE KORVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_INI = :i, NOSSO_NUMERO_FIM = :f, PREFIXO_BOLETO = NULL "
+             "WHERE SEQUENCIAL_CONTA_CORRENTE = 102",
+             {rtl::Variant(c.inicio), rtl::Variant(c.fim)});
+        std::string erro;
+        try {
+            GeraNossoNumeroTituloReceber(rtl::Variant(34101.0));
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        if (*c.recusa) {
+            EXPECT_NE(erro.find("A faixa de nosso-número da conta corrente"), std::string::npos) << erro;
+            EXPECT_NE(erro.find(c.recusa), std::string::npos) << erro;
+        } else {
+            EXPECT_EQ(erro, "");
+        }
+        EXPECT_EQ(Valor("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34101")
+                      .AsString(),
+                  c.nosso);
+        EXPECT_EQ(Valor("SELECT NUMERO_BOLETO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 237").AsFloat(), c.depois);
+    }
+}
+
 }  // namespace

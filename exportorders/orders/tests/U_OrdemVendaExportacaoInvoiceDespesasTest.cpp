@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoiceDespesasPrevisao.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoDetalheInvoiceHistorico.h"
 #include "exportorders/invoices/U_OrdemVendaExportacaoInvoiceHistorico.h"
@@ -21,6 +23,13 @@ using ui::TFormDriver;
 using DespesasInvoiceTeste = FinanceiroOrdemVendaTeste;
 
 TEST_F(DespesasInvoiceTeste, SummaryAndTheForecastsAccountRule) {
+    // number 5553 in the head office's chart and in the branch's own: the branch's is taken
+    for (auto [codigo, empresa, descricao] :
+         {std::tuple{5563, 1, "ARMAZENAGEM MATRIZ"}, std::tuple{5564, 2, "ARMAZENAGEM FILIAL"}})
+        banco_.Host().Execute("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CODIGO_EMPRESA, CONTA_PAI, "
+                              "POSSUI_CENTRO_CUSTO, DESCRICAO, ATIVA, CLASSIFICACAO) VALUES (:c, 5553, :e, 5550, 0, :d, 1, "
+                              "'4.1.05.003')",
+                              {Variant(codigo), Variant(empresa), Variant(descricao)});
     EditaInvoice(5550, [&](TFormDriver& i, TF_OrdemVendaExportacaoDetalheInvoice& e) {
         i.Select("PageControl1", "Despesas");
         TPaginaDespesasInvoice& p = *e.PaginaDespesas;
@@ -38,15 +47,21 @@ TEST_F(DespesasInvoiceTeste, SummaryAndTheForecastsAccountRule) {
             struct Caso {
                 const char* conta;
                 Variant esperada;  // the account kept
+                const char* descricao;
             };
-            // an account with sub-accounts stays empty; the head office's leaf is accepted for the branch
-            for (const Caso& c : {Caso{"5550", Variant::Null()}, Caso{"9999", Variant::Null()}, Caso{"5552", Variant(5552)}}) {
+            // an account with sub-accounts stays empty; the head office's leaf is accepted for the branch,
+            // and where the branch has its own of that number, the branch's is taken
+            for (const Caso& c : {Caso{"5550", Variant::Null(), ""}, Caso{"9999", Variant::Null(), ""},
+                                  Caso{"5553", Variant(5564), "ARMAZENAGEM FILIAL"},
+                                  Caso{"5552", Variant(5552), "DESPACHO ADUANEIRO"}}) {
                 SCOPED_TRACE(c.conta);
                 f.SetText("edtConta", c.conta);
                 f.Focus("edtValor");
                 EXPECT_EQ(q.FieldByName("CODIGO_CONTA_CONTABIL").AsVariant().IsNull(), c.esperada.IsNull());
-                if (!c.esperada.IsNull())
-                    EXPECT_EQ(q.FieldByName("DESCRICAO_CONTA_CONTABIL").AsString(), "DESPACHO ADUANEIRO");
+                if (!c.esperada.IsNull()) {
+                    EXPECT_EQ(q.FieldByName("CODIGO_CONTA_CONTABIL").AsInteger(), c.esperada.AsInteger());
+                    EXPECT_EQ(q.FieldByName("DESCRICAO_CONTA_CONTABIL").AsString(), c.descricao);
+                }
             }
             f.SetText("edtValor", "300");
             f.Click("B_Grava");

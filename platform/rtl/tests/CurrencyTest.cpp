@@ -26,6 +26,22 @@ TEST(Currency, AmountToCents) {
     }
 }
 
+TEST(Currency, ProductToCentsRoundsTheDecimalProduct) {
+    struct Row {
+        double quantity, price;
+        int64_t cents;
+    } rows[] = {
+        {7.25, 21.90, 15878},  // 158.775: the doubles' product reads 158.77499...
+        {10, 21.90, 21900},     {0.333, 3.3333, 111},  // 1.1099889
+        {2.5, 0.01, 3},         {1.005, 1, 101},       {-7.25, 21.90, -15878},
+        {12.345, 7.8901, 9740}, {0, 99.99, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.quantity << " x " << r.price);
+        EXPECT_EQ(ProductToCents(r.quantity, r.price), r.cents);
+    }
+}
+
 // The whole-cents shortcut gives what the decimal text gives: amounts
 // around whole cents, a step of a double either side, and large ones.
 TEST(Currency, AmountToCentsAgreesWithTheAmountsText) {

@@ -130,4 +130,6 @@ TEST(Format, RoundToRoundsTheDecimalText) {
         SCOPED_TRACE(testing::Message() << r.value << " to " << r.decimals);
         EXPECT_EQ(RoundTo(r.value, r.decimals), r.expected);
     }
+    // the digit position of other run times is refused, never taken as whole units
+    EXPECT_THROW(RoundTo(965.30, -2), EConvertError);
 }
