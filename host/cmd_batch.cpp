@@ -2,14 +2,20 @@
 // payment-batch screens. approve records an approval (or a visa) of payable
 // titles; batch gathers, for one company account and payment date, the
 // modality rows paid through that account's bank into one approved batch
-// that erphost remittance can send. Each runs in one write transaction and
-// writes nothing when any title is refused.
+// that erphost remittance can send, each title for no more than it has open.
+// Each runs in one write transaction and writes nothing when any title is
+// refused.
+#include <algorithm>
+#include <optional>
 #include <ostream>
 #include <regex>
 
+#include "database/routines/ValorTituloPagar.h"
 #include "host/Erphost.h"
 #include "host/HostDatabase.h"
 #include "host/HostSession.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace erphost {
@@ -39,6 +45,47 @@ void InTransaction(db::Connection& c, F body) {
         c.Rollback();
         throw;
     }
+}
+
+// What the title's rows through the bank are batched for: each row's value,
+// no more in all than the title's open value (the one open-value rule) less
+// what its items waiting in other batches carry; a bar code's amount is fixed,
+// so a row that would carry less is refused. The refusal's text, "" when the
+// rows were added to items.
+template <class Item>
+std::string BatchedValues(db::Connection& c, int64_t title, const std::string& rows, const rtl::Variant& bank,
+                          std::vector<Item>& items) {
+    const std::string name = "title " + std::to_string(title) + ": ";
+    const std::optional<database::SaldoTituloPagar> balance =
+        database::SaldoTituloPagarNaData(c, rtl::Variant(title), std::nullopt);
+    int64_t left = balance ? balance->aberto : 0;
+    left -= rtl::AmountToCents(
+        First(c, "SELECT NVL(SUM(I.VALOR_PAGAMENTO), 0) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I "
+                 "JOIN KORVA_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = I.SEQUENCIAL_PAGAMENTO "
+                 "WHERE I.SEQUENCIAL_TITULO_PAGAR = :1 AND I.RETORNO IS NULL AND P.SITUACAO IN ('A', 'E')",
+              {rtl::Variant(title)})
+            .AsFloat());
+    if (left <= 0) return name + "nothing left open to pay\n";
+    auto st = c.Prepare("SELECT M.ID_TITULO_PAGAR_MODALIDADE, NVL(M.VALOR, 0), "
+                        "CASE WHEN NVL(M.VALOR_DOCUMENTO, 0) <> 0 OR TRIM(M.CODIGO_BARRA_BOLETO) IS NOT NULL "
+                        "OR TRIM(M.LINHA_DIGITAVEL_BOLETO) IS NOT NULL THEN 1 ELSE 0 END" + rows +
+                        " ORDER BY M.ID_TITULO_PAGAR_MODALIDADE");
+    st->Bind("1", rtl::Variant(title));
+    st->Bind("2", bank);
+    std::vector<Item> added;
+    while (st->Step() && left > 0) {
+        const int64_t value = rtl::AmountToCents(st->Column(1).AsFloat());
+        const int64_t cents = std::min(value, left);
+        if (cents <= 0) continue;
+        if (cents < value && st->Column(2).AsInteger() == 1)
+            return name + "its bar code carries " + rtl::FormatFloat("#,##0.00", value / 100.0) + " but only " +
+                   rtl::FormatFloat("#,##0.00", left / 100.0) + " is open; change the modality row first\n";
+        added.push_back({title, st->Column(0), cents});
+        left -= cents;
+    }
+    if (added.empty()) return name + "nothing left open to pay\n";
+    items.insert(items.end(), added.begin(), added.end());
+    return {};
 }
 
 }  // namespace
@@ -126,6 +173,12 @@ int RunBatch(CommandContext& context) {
             " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = :1"
             " AND M.CODIGO_BANCO_MODALIDADE = :2 AND NOT EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I"
             " WHERE I.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE AND NVL(I.RETORNO, '-') <> 'R')";
+        struct Item {
+            int64_t title;
+            rtl::Variant row;
+            int64_t cents;
+        };
+        std::vector<Item> items;
         for (int64_t t : titles) {
             auto q = c->Prepare("SELECT CODIGO_EMPRESA, NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), '-'), "
                                 "NVL(SITUACAO_APROVACAO, 'N') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
@@ -141,6 +194,8 @@ int RunBatch(CommandContext& context) {
                 refused += name + "another company's\n";
             else if (First(*c, "SELECT COUNT(*)" + rows, {rtl::Variant(t), bank}).AsInteger() == 0)
                 refused += name + "no payment modality through bank " + bank.AsString() + " left to pay\n";
+            else
+                refused += BatchedValues(*c, t, rows, bank, items);
         }
         if (!refused.empty()) return;
         batch = First(*c, "SELECT KORVA_FIN.SQ_PAGAMENTO_ELETRONICO.NEXTVAL FROM DUAL", {});
@@ -149,17 +204,12 @@ int RunBatch(CommandContext& context) {
                    "VALUES (:1, (SELECT NVL(MAX(NUMERO_PAGAMENTO), 0) + 1 FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
                    "WHERE CODIGO_EMPRESA = :2), :2, :3, TO_DATE(:4, 'DD/MM/YYYY'), 'A', 'E')",
                    {batch, company, rtl::Variant(accountKey), rtl::Variant(date)});
-        for (int64_t t : titles) {
-            auto ins = c->Prepare("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
-                                  "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
-                                  "VALOR_PAGAMENTO) SELECT KORVA_FIN.SQ_ITEM_PAGAMENTO_ELETRONICO.NEXTVAL, :3, "
-                                  "M.SEQUENCIAL_TITULO_PAGAR, M.ID_TITULO_PAGAR_MODALIDADE, 'D', M.VALOR" + rows);
-            ins->Bind("1", rtl::Variant(t));
-            ins->Bind("2", bank);
-            ins->Bind("3", batch);
-            while (ins->Step()) {
-            }
-        }
+        for (const Item& item : items)
+            c->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+                       "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
+                       "VALOR_PAGAMENTO) VALUES (KORVA_FIN.SQ_ITEM_PAGAMENTO_ELETRONICO.NEXTVAL, :1, :2, :3, 'D', :4)",
+                       {batch, rtl::Variant(item.title), item.row,
+                        rtl::Variant(static_cast<double>(item.cents) / 100.0)});
     });
     if (!refused.empty()) {
         context.err << "erphost batch: nothing written\n" << refused;

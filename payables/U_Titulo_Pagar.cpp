@@ -206,8 +206,9 @@ std::string ColunasCalculadas() {
            "  I.MASCARA, I.CIFRA, I.DESCRICAO DESCRICAO_INDICE,\n"
            "  TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(" + CotacaoDia + ", 'FM9990D000') COTACAO_DIA,\n"
            "  " + Atualizado + " VALOR_LIQUIDO,\n"
-           "  CASE WHEN " + Estrangeira + " THEN (T.VALOR - " + Liquidado + ") * " + CotacaoDia + " ELSE " +
-           Atualizado + " END VALOR_ATUALIZADO,\n"
+           // in the title's own currency, as the list's currency column says
+           "  CASE WHEN " + Estrangeira + " THEN T.VALOR - " + Liquidado + " ELSE " + Atualizado +
+           " END VALOR_ATUALIZADO,\n"
            "  CASE WHEN " + Estrangeira + " THEN T.VALOR - " + Liquidado + " ELSE " + Atualizado + " / " + CotacaoDia +
            " END VALOR_ATUALIZADO_DOLAR,\n"
            "  " + Liquidado + " VALOR_LIQUIDO_DOLAR,\n"

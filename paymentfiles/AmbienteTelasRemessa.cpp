@@ -1,11 +1,14 @@
 #include "paymentfiles/AmbienteTelasRemessa.h"
 
+#include <algorithm>
+
 #include "paymentfiles/CamposRemessa.h"
 #include "paymentfiles/U_Relatorio_Log_Remessa_Pagfor.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -264,6 +267,40 @@ bool AmbienteTelasRemessa::ReservaPagamento(double sequencialPagamento) {
     }
     base->Rollback();
     return false;
+}
+
+std::vector<AmbienteRemessa::ItemAcimaDoAberto> AmbienteTelasRemessa::ItensAcimaDoAberto(double sequencialPagamento) {
+    auto q = Comando(programa_, "SELECT",
+                     " X.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR, T.NUMERO_TITULO, X.VALOR, \n"
+                     "       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(X.SEQUENCIAL_TITULO_PAGAR, NULL) - \n"
+                     "       NVL((SELECT SUM(NVL(O.VALOR_PAGAMENTO, OM.VALOR)) \n"
+                     "              FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO O \n"
+                     "              JOIN KORVA_FIN.PAGAMENTO_ELETRONICO OP ON OP.SEQUENCIAL_PAGAMENTO = O.SEQUENCIAL_PAGAMENTO \n"
+                     "              LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE OM \n"
+                     "                ON OM.ID_TITULO_PAGAR_MODALIDADE = O.ID_TITULO_PAGAR_MODALIDADE \n"
+                     "             WHERE O.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
+                     "               AND O.SEQUENCIAL_PAGAMENTO <> X.SEQUENCIAL_PAGAMENTO \n"
+                     "               AND O.RETORNO IS NULL AND OP.SITUACAO = 'E'), 0) ABERTO \n"
+                     "  FROM (SELECT I.SEQUENCIAL_PAGAMENTO, I.SEQUENCIAL_TITULO_PAGAR, \n"
+                     "               SUM(NVL(I.VALOR_PAGAMENTO, M.VALOR)) VALOR \n"
+                     "          FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I \n"
+                     "          LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M \n"
+                     "            ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE \n"
+                     "         WHERE I.SEQUENCIAL_PAGAMENTO = :sequencial_pagamento \n"
+                     "         GROUP BY I.SEQUENCIAL_PAGAMENTO, I.SEQUENCIAL_TITULO_PAGAR) X \n"
+                     "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
+                     " ORDER BY X.SEQUENCIAL_TITULO_PAGAR");
+    q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+    std::vector<ItemAcimaDoAberto> acima;
+    q->Open();
+    for (; !q->Eof(); q->Next()) {
+        const double valor = q->FieldByName("VALOR").AsFloat();
+        const double aberto = std::max(q->FieldByName("ABERTO").AsFloat(), 0.0);
+        if (rtl::AmountToCents(valor) <= rtl::AmountToCents(aberto)) continue;
+        acima.push_back({q->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), q->FieldByName("CODIGO_FORNECEDOR").AsFloat(),
+                         q->FieldByName("NUMERO_TITULO").AsString(), valor, aberto});
+    }
+    return acima;
 }
 
 int64_t AmbienteTelasRemessa::NumeroArquivoDoDia(rtl::TDateTime dataPagamento) {

@@ -39,6 +39,7 @@ public:
     bool LogRemessaTemLinhas() override;
     void MostraRelatorioLog() override;
     bool ReservaPagamento(double sequencialPagamento) override;
+    std::vector<ItemAcimaDoAberto> ItensAcimaDoAberto(double sequencialPagamento) override;
     int64_t NumeroArquivoDoDia(rtl::TDateTime dataPagamento) override;
     void ConfirmaRemessa(const AtualizacaoRemessa& atualizacao) override;
     void DesfazRemessa() override;

@@ -133,6 +133,25 @@ ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaut
             return r;
         }
         PontoDeParada("reservado");
+        std::vector<AmbienteRemessa::ItemAcimaDoAberto> acima;
+        try {
+            acima = ambiente.ItensAcimaDoAberto(sequencial);
+        } catch (...) {
+            ambiente.DesfazRemessa();
+            throw;
+        }
+        if (!acima.empty()) {
+            // Paid meanwhile by another way: the bank gets no more than is still owed.
+            ambiente.DesfazRemessa();
+            for (const AmbienteRemessa::ItemAcimaDoAberto& a : acima)
+                ambiente.GravaLogRemessa("O valor a pagar " + rtl::FormatFloat("#,##0.00", a.Valor) + " do título " +
+                                             a.NumeroTitulo + " ultrapassa o seu valor em aberto " +
+                                             rtl::FormatFloat("#,##0.00", a.Aberto) + "!",
+                                         a.SequencialTituloPagar, a.CodigoFornecedor);
+            CancelaPeloLog(ambiente);
+            r.situacao = ResultadoRemessa::Recusada;
+            return r;
+        }
         std::optional<double> dono;
         try {
             // The number counts the files of the payment date while the name

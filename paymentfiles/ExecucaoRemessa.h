@@ -85,6 +85,20 @@ public:
     // situation goes from approved to sent. False, with nothing held, when the
     // batch is approved no more (another run claimed or sent it).
     virtual bool ReservaPagamento(double sequencialPagamento) = 0;
+    // Inside the claim's transaction: the batch's titles whose items would pay
+    // more than the title has open now (the server's open-value rule) less
+    // what its items in other sent batches still wait to be paid.
+    struct ItemAcimaDoAberto {
+        double SequencialTituloPagar = 0;
+        double CodigoFornecedor = 0;
+        std::string NumeroTitulo;
+        double Valor = 0;   // what the batch's items of the title carry
+        double Aberto = 0;  // what is open for them
+    };
+    virtual std::vector<ItemAcimaDoAberto> ItensAcimaDoAberto(double sequencialPagamento) {
+        (void)sequencialPagamento;
+        return {};
+    }
     // Number of the next file among the batches of the payment date (Q_Remessa),
     // read inside the claim's transaction.
     virtual int64_t NumeroArquivoDoDia(rtl::TDateTime dataPagamento) = 0;

@@ -244,6 +244,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::LiquidaChequesTerceiro(ui::TObject* Sender)
             Executa(
                 "DECLARE v_pagamento NUMBER; v_efetuada NUMBER;\n"
                 "BEGIN\n"
+                "  KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.VERIFICA_PAGAMENTO_ELETRONICO(:titulo3);\n"
                 "  SELECT KORVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL INTO v_pagamento FROM DUAL;\n"
                 "  INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CONTA_ACRESCIMO1,\n"
                 "    CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2,\n"
@@ -264,7 +265,8 @@ void TF_Pagamento_Titulo_Novo_Baixa::LiquidaChequesTerceiro(ui::TObject* Sender)
                         {"a2", "ACRESCIMO2"},          {"d1", "DESCONTO1"},             {"d2", "DESCONTO2"},
                         {"data", "DATA"},              {"ca2", "CONTA_ACRESCIMO2"},     {"cd1", "CONTA_DESCONTO1"},
                         {"cd2", "CONTA_DESCONTO2"},    {"recibo", "NUMERO_RECIBO"},     {"obs", "OBSERVACAO"},
-                        {"titulo2", "SEQUENCIAL_TITULO_PAGAR"}, {"linha", "ID_TRANSACAO_TITULO_PAGAR"}};
+                        {"titulo2", "SEQUENCIAL_TITULO_PAGAR"}, {"titulo3", "SEQUENCIAL_TITULO_PAGAR"},
+                        {"linha", "ID_TRANSACAO_TITULO_PAGAR"}};
                     for (auto [p, c] : campos) q.ParamByName(p).SetValue(l.FieldByName(c).Value());
                     q.ParamByName("transacao").SetAsFloat(t.seqTransacaoPag);
                 });

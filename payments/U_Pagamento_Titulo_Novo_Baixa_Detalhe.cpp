@@ -589,19 +589,30 @@ void TF_Pagamento_Titulo_Novo_Baixa_Detalhe::B_GravaClick(ui::TObject*) {
     db::TQuery& l = Linha();
     forms::PoeEmEdicao(l);
     l.FieldByName("VALOR_LIQUIDO").SetAsFloat(Liquido());
+    // each amount with its account: one without the other is refused (an
+    // account on an amount of 0 would be dropped without a word)
     const struct {
         const char* valor;
         ui::TDBEdit* caixa;
-        const char* mensagem;
-    } faltas[] = {{"ACRESCIMO1", DBEdit11, "Falta Conta Acréscimo 1 !"},
-                  {"ACRESCIMO2", DBEdit12, "Falta Conta Acréscimo 2 !"},
-                  {"DESCONTO1", DBEdit13, "Falta Conta Desconto 1 !"},
-                  {"DESCONTO2", DBEdit14, "Falta Conta Desconto 2 !"}};
-    for (const auto& f : faltas)
-        if (Num(l.FieldByName(f.valor)) > 0 && rtl::Trim(f.caixa->Text()).empty()) {
-            ui::MessageDlg(f.mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
+        const char* nome;
+    } contas[] = {{"ACRESCIMO1", DBEdit11, "Acréscimo 1"},
+                  {"ACRESCIMO2", DBEdit12, "Acréscimo 2"},
+                  {"DESCONTO1", DBEdit13, "Desconto 1"},
+                  {"DESCONTO2", DBEdit14, "Desconto 2"}};
+    for (const auto& f : contas) {
+        const double valor = Num(l.FieldByName(f.valor));
+        const bool semConta = rtl::Trim(f.caixa->Text()).empty();
+        if (valor > 0 && semConta) {
+            ui::MessageDlg(std::string("Falta Conta ") + f.nome + " !", ui::TMsgDlgType::mtError, ui::mbOK);
             rtl::Abort();
         }
+        if (valor == 0 && !semConta) {
+            ui::MessageDlg(std::string("Conta ") + f.nome + " informada sem valor ! Informe o valor ou apague a conta.",
+                           ui::TMsgDlgType::mtError, ui::mbOK);
+            if (f.caixa->CanFocus()) f.caixa->SetFocus();
+            rtl::Abort();
+        }
+    }
     // a new line without a title found would be saved without a title
     if (l.State() == db::dsInsert && l.FieldByName("SEQUENCIAL_TITULO_PAGAR").IsNull()) {
         ui::MessageDlg("Critério deve ser informado.", ui::TMsgDlgType::mtWarning, ui::mbOK);

@@ -150,7 +150,7 @@ void TF_Pagamento_Titulo_Novo::ModificaPagamento(double movimento, double chave,
         // 3. a bank movement's settlement row
         if (!Upd_Pagamento_Titulo2)
             Upd_Pagamento_Titulo2 = AtualizacaoPaga(
-                "Upd_Pagamento_Titulo2", "KORVA_FIN.PAGAMENTO_TITULO", false,
+                "Upd_Pagamento_Titulo2", "KORVA_FIN.PAGAMENTO_TITULO", true,
                 "SEQUENCIAL_MOVIMENTO = :OLD_SEQUENCIAL_MOVIMENTO AND SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR");
         l.SetUpdateObject(Upd_Pagamento_Titulo2.get());
         l.SQL().SetText(TextoModificaMovimento());

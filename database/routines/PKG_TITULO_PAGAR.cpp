@@ -296,6 +296,10 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO", {ParamMode::In}, true, [](RoutineCall& c) {
                return Variant(CentavosParaValor(Saldo(c, c.args[0], Variant::Null()).principal));
            }, {}, true});
+    // Net settled, in the title's currency: what TITULO_PAGAR.VALOR_PAGO holds.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_LIQUIDO", {ParamMode::In}, true, [](RoutineCall& c) {
+               return Variant(CentavosParaValor(Saldo(c, c.args[0], Variant::Null()).liquido));
+           }, {}, true});
     // The net the title's terms give on its liquidation day (today while it
     // is open): what the receipts call the title's net value.
     r.Add({"KORVA_FIN.VALOR_LIQUIDO_PAGAR", {ParamMode::In}, true, [](RoutineCall& c) {

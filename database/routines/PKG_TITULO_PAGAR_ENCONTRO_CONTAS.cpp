@@ -4,6 +4,7 @@
 // and every pair of receipt and payment is linked.
 #include <algorithm>
 
+#include "database/routines/ValorTituloPagar.h"
 #include "database/Database.h"
 #include "database/routines/EncontroContas.h"
 #include "database/routines/RotinaServidor.h"
@@ -121,6 +122,8 @@ Variant TituloPagarEncontroContas(RoutineCall& c) {
 // whole by its line, else the plain value; the title settled when covered.
 Variant NovoPagamento(db::Connection& k, const encontro::Compensacao& c, const encontro::TituloPagar& p,
                       int64_t v) {
+    RecusaTituloPagarEmLoteEletronico(k, p.titulo);
+    const int64_t pagoAntes = LiquidoPagoTituloPagar(k, p.titulo);
     const bool inteiro = v == p.valor && !p.bruto.IsNull();
     const Variant pagamento = Um(k, "SELECT KORVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL FROM DUAL", {});
     k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
@@ -135,15 +138,12 @@ Variant NovoPagamento(db::Connection& k, const encontro::Compensacao& c, const e
     const int64_t bruto = inteiro ? Centavos(p.bruto) : v;
     if (bruto >= p.aberto) {
         const int64_t n = k.Execute(
-            "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
-            "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
-            {c.data, c.usuario, c.tipo, Valor(v), p.titulo});
+            "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3 "
+            "WHERE SEQUENCIAL_TITULO_PAGAR = :4 AND DATA_BAIXA IS NULL",
+            {c.data, c.usuario, c.tipo, p.titulo});
         if (n != 1) Recusa("O título " + p.titulo.AsString() + " já está liquidado!");
-    } else {
-        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
-                  "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-                  {Valor(v), p.titulo});
     }
+    SomaValorPagoTituloPagar(k, p.titulo, pagoAntes);
     return pagamento;
 }
 

@@ -152,6 +152,7 @@ void PagaLinha(db::Connection& k, const Variant& id, const Linha& x, const Varia
     const Variant liquidado =
         Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
     if (!liquidado.IsNull()) Recusa("O título " + NumeroTitulo(k, x.titulo) + " já está liquidado!");
+    RecusaTituloPagarEmLoteEletronico(k, x.titulo);
     // Read again inside the write transaction: another workstation may have
     // paid part of the title since this one's screen checked the line.
     const std::optional<SaldoTituloPagar> antes = SaldoTituloPagarNaData(k, x.titulo, std::nullopt);
@@ -173,15 +174,13 @@ void PagaLinha(db::Connection& k, const Variant& id, const Linha& x, const Varia
     // nothing left once other workstations' parts are counted
     if (liquida && (brutoLinha >= Centavos(x.aberto) || resta == 0)) {
         const int64_t n = k.Execute(
-            "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
-            "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
-            {data, usuario, x.tipo, x.liquido, x.titulo});
+            "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3 "
+            "WHERE SEQUENCIAL_TITULO_PAGAR = :4 AND DATA_BAIXA IS NULL",
+            {data, usuario, x.tipo, x.titulo});
         if (n != 1) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
-    } else {
-        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
-                  "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-                  {x.liquido, x.titulo});
     }
+    // the paid value in the title's currency, whatever the payment's
+    SomaValorPagoTituloPagar(k, x.titulo, antes ? antes->liquido : 0);
 }
 
 Variant Usuario(RoutineCall& c) { return Variant(rtl::UpperCase(rtl::Trim(c.session.user))); }
@@ -336,6 +335,8 @@ Variant LiquidacaoTituloAdiantamento(RoutineCall& c) {
         const Variant liquidado =
             Primeiro(k, "SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {x.titulo});
         if (!liquidado.IsNull()) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
+        RecusaTituloPagarEmLoteEletronico(k, x.titulo);
+        const int64_t pagoAntes = LiquidoPagoTituloPagar(k, x.titulo);
         const Variant fatura = Proximo(k, "KORVA_FIN.SQ_PAGAMENTO_FATURA");
         k.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
                   "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, "
@@ -362,15 +363,12 @@ Variant LiquidacaoTituloAdiantamento(RoutineCall& c) {
         }
         if (Centavos(x.bruto) >= Centavos(x.aberto)) {
             const int64_t n = k.Execute(
-                "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
-                "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
-                {cab[1], usuario, x.tipo, x.liquido, x.titulo});
+                "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3 "
+                "WHERE SEQUENCIAL_TITULO_PAGAR = :4 AND DATA_BAIXA IS NULL",
+                {cab[1], usuario, x.tipo, x.titulo});
             if (n != 1) Recusa("O título " + x.titulo.AsString() + " já está liquidado!");
-        } else {
-            k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
-                      "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-                      {x.liquido, x.titulo});
         }
+        SomaValorPagoTituloPagar(k, x.titulo, pagoAntes);
     }
     k.Execute("DELETE FROM KORVA_FIN.TEMP_PAG_ADIANTAMENTOS");
     k.Execute("DELETE FROM KORVA_FIN.TEMP_TRANSACAO_TITULO_PAGAR WHERE ID_TRANSACAO_PAGAMENTO = :1", {id});
@@ -398,6 +396,11 @@ void RegisterTransacaoPagamentoRoutines(db::RoutineRegistry& r) {
                return LiquidacaoTitulosCheques(c);
            }});
     r.Add({p + "LIQUIDACAO_TITULO_ADIANTAMENTO", {ParamMode::In}, false, LiquidacaoTituloAdiantamento});
+    // (title): the refusal of a payment of a title an electronic payment batch holds, for the screens' blocks.
+    r.Add({p + "VERIFICA_PAGAMENTO_ELETRONICO", {ParamMode::In}, false, [](RoutineCall& c) {
+               RecusaTituloPagarEmLoteEletronico(c.connection, c.args.at(0));
+               return Variant::Null();
+           }});
     // Days from the original due date to the day (the payment screens' one rule); 0 without a date.
     r.Add({"KORVA_FIN.DIAS_ATRASO", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
                if (c.args[0].IsNullOrEmpty()) return Variant(0);

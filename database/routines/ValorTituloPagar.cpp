@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "database/routines/RotinaServidor.h"
 #include "database/routines/ValorTituloReceber.h"
 #include "platform/db/engine/Connection.h"
 #include "platform/rtl/Currency.h"
@@ -108,6 +109,36 @@ std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const 
     st->Bind(0, titulo);
     if (!st->Step()) return std::nullopt;
     return CalculaSaldoTituloPagar(Centavos(st->Column(0)), LeBaixasTituloPagar(c, titulo, ate));
+}
+
+int64_t LiquidoPagoTituloPagar(db::Connection& c, const Variant& titulo) {
+    const std::optional<SaldoTituloPagar> saldo = SaldoTituloPagarNaData(c, titulo, std::nullopt);
+    return saldo ? saldo->liquido : 0;
+}
+
+void SomaValorPagoTituloPagar(db::Connection& c, const Variant& titulo, int64_t antes) {
+    const int64_t diferenca = LiquidoPagoTituloPagar(c, titulo) - antes;
+    c.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+              {Variant(static_cast<double>(diferenca) / 100.0), titulo});
+}
+
+std::optional<int64_t> LoteEletronicoDoTituloPagar(db::Connection& c, const Variant& titulo) {
+    auto st = c.Prepare(
+        "SELECT MIN(P.SEQUENCIAL_PAGAMENTO) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I "
+        "JOIN KORVA_FIN.PAGAMENTO_ELETRONICO P ON P.SEQUENCIAL_PAGAMENTO = I.SEQUENCIAL_PAGAMENTO "
+        "WHERE I.SEQUENCIAL_TITULO_PAGAR = :1 AND I.RETORNO IS NULL AND P.SITUACAO IN ('A', 'E')");
+    st->Bind(0, titulo);
+    if (!st->Step() || st->Column(0).IsNullOrEmpty()) return std::nullopt;
+    return st->Column(0).AsInt64();
+}
+
+void RecusaTituloPagarEmLoteEletronico(db::Connection& c, const Variant& titulo) {
+    const std::optional<int64_t> lote = LoteEletronicoDoTituloPagar(c, titulo);
+    if (!lote) return;
+    const Variant numero = servidor::Primeiro(
+        c, "SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo});
+    servidor::Recusa("O título " + numero.AsString() + " está no pagamento eletrônico " + std::to_string(*lote) +
+                     " e não pode ser liquidado por outro meio!");
 }
 
 }  // namespace database

@@ -57,4 +57,22 @@ std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const rtl::Variant& titulo,
                                                        std::optional<rtl::TDateTime> ate);
 
+// The title's paid value (TITULO_PAGAR.VALOR_PAGO) as its settlements give it:
+// their net in the title's currency, cents. A payment adds to the stored
+// value what it changed of this (the stored value may carry more than the
+// rows, as older rows do).
+int64_t LiquidoPagoTituloPagar(db::Connection& c, const rtl::Variant& titulo);
+// Adds to the stored paid value what the settlements written since `antes`
+// (LiquidoPagoTituloPagar then) changed of it.
+void SomaValorPagoTituloPagar(db::Connection& c, const rtl::Variant& titulo, int64_t antes);
+
+// The claim on a title's money by the bank: the approved or sent electronic
+// payment batch (its SEQUENCIAL_PAGAMENTO) holding an item of the title that
+// waits for the bank's return. Nothing when no batch holds it; while one
+// does, no other path may pay the title. Read inside the payer's write
+// transaction.
+std::optional<int64_t> LoteEletronicoDoTituloPagar(db::Connection& c, const rtl::Variant& titulo);
+// Refuses (ORA-20001) the payment of a title such a batch holds, naming both.
+void RecusaTituloPagarEmLoteEletronico(db::Connection& c, const rtl::Variant& titulo);
+
 }  // namespace database

@@ -145,6 +145,27 @@ TEST_F(TransacaoPagamentoTest, OpenValueAfterEachPartIsTheValueLessThePrincipalS
     }
 }
 
+// INV-46003 (US$ 800,00) paid R$ 2.000,00 at 5,0: its paid value is US$ 400,00,
+// also when an older version stored the reais and the upgrade mends the row.
+TEST_F(TransacaoPagamentoTest, AForeignTitlesPaidValueIsKeptInItsCurrency) {
+    Transacao(7350);
+    Sql("INSERT INTO KORVA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, "
+        "ID_TRANSACAO_TITULO_PAGAR, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, VALOR_ABERTO, MOEDA_PAGAMENTO, "
+        "VALOR_COTACAO, DATA) VALUES (7350, 46003, 73500, 4501, 2000, 2000, 4345.68, 1, 5, "
+        "TO_DATE('18/12/2026', 'DD/MM/YYYY'))");
+    Liquida(*c_, 7350);
+    const std::string pago = "SELECT VALOR_PAGO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46003";
+    EXPECT_DOUBLE_EQ(Um(pago).AsFloat(), 400);
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 2000 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 123 WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+    Sql("DELETE FROM KORVA.VERSAO_SCRIPT WHERE SCRIPT = '9910_korva_titulo_pagar_valor_pago_moeda.sql'");
+    EXPECT_EQ(database::CreateOrUpgrade(*c_), (std::vector<std::string>{"9910_korva_titulo_pagar_valor_pago_moeda.sql"}));
+    EXPECT_DOUBLE_EQ(Um(pago).AsFloat(), 400);
+    // a title in reais keeps what it holds
+    EXPECT_DOUBLE_EQ(Um("SELECT VALOR_PAGO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46001").AsFloat(),
+                     123);
+}
+
 TEST_F(TransacaoPagamentoTest, CancellingAnUnpaidTransactionRemovesEverything) {
     Transacao(7302);
     Linha(7302, 73021, 46001, 1500, 1500, 1500);
@@ -173,6 +194,49 @@ TEST_F(TransacaoPagamentoTest, ASettledTitleRefusesThePaymentWhole) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'P'"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46002"), 0);
     EXPECT_TRUE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
+}
+
+// A title the bank is to pay (an item without return in an approved or sent
+// batch) is not paid by the payment transaction; a rejected item, or one of
+// a batch in neither state, frees it.
+TEST_F(TransacaoPagamentoTest, ATitleInAnApprovedOrSentBatchIsNotPaidHere) {
+    const struct Caso {
+        const char* situacao;
+        const char* retorno;
+        bool pago;
+    } casos[] = {{"A", nullptr, false}, {"E", nullptr, false}, {"E", "R", true}, {"C", nullptr, true}};
+    int transacao = 7340;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.situacao) + "/" + (caso.retorno ? caso.retorno : "-"));
+        Sql("DELETE FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 46001");
+        Sql("DELETE FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7399");
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7399");
+        Sql("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, CODIGO_EMPRESA, "
+            "SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) VALUES (7399, 7399, 1, 101, "
+            "TO_DATE('21/12/2026', 'DD/MM/YYYY'), :1, 'E')",
+            {Variant(caso.situacao)});
+        Sql("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+            "SEQUENCIAL_TITULO_PAGAR, TIPO, VALOR_PAGAMENTO, RETORNO) VALUES (73990, 7399, 46001, 'D', 1500, :1)",
+            {caso.retorno ? Variant(caso.retorno) : Variant::Null()});
+        ++transacao;
+        Transacao(transacao);
+        Linha(transacao, transacao * 10, 46001, 1500, 1500, 1500);
+        std::string recusa;
+        try {
+            Liquida(*c_, transacao);
+        } catch (const std::exception& e) {
+            recusa = e.what();
+        }
+        if (caso.pago) {
+            EXPECT_EQ(recusa, "");
+        } else {
+            EXPECT_NE(recusa.find("O título NF-46001 está no pagamento eletrônico 7399"), std::string::npos) << recusa;
+        }
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46001"),
+                  caso.pago ? 1 : 0);
+    }
 }
 
 // Four workstations running the payment of one title at once: it is settled once.

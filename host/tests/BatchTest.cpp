@@ -111,6 +111,48 @@ TEST_F(Batch, TypedBarCodesReachTheirSegments) {
     }
 }
 
+// A title paid in part is batched for what it has open (the one open-value
+// rule, less what waits in other batches); a bar code's fixed amount that is
+// more than that is refused by name, and nothing is written.
+TEST_F(Batch, ATitlePaidInPartIsBatchedForItsOpenValueOnly) {
+    Execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 0");
+    // 80001: 480,00 in two Itaú rows of 300,00 and 180,00; 200,00 already paid by cheque
+    Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, CODIGO_BANCO_MODALIDADE) VALUES (99011, 80001, 300, '01', 20, 341)");
+    Execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, FINALIDADE_DOC, CODIGO_BANCO_MODALIDADE) VALUES (99012, 80001, 180, '01', 20, 341)");
+    Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+            "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99011, 80001, "
+            "TO_DATE('17/12/2026', 'DD/MM/YYYY'), 4501, 200, 200)");
+    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", "80001"}), 0) << err;
+    const std::string key = out.substr(0, out.find('\n'));
+    EXPECT_EQ(Value("SELECT LISTAGG(ID_TITULO_PAGAR_MODALIDADE || ':' || TO_CHAR(VALOR_PAGAMENTO, 'FM9990.00'), ' ') "
+                    "WITHIN GROUP (ORDER BY ID_TITULO_PAGAR_MODALIDADE) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
+                    "WHERE SEQUENCIAL_PAGAMENTO = " + key),
+              "99011:280.00");
+    // the rest of the title waits in that batch: nothing is open for another
+    const std::string before = Batches();
+    EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", "80001"}), 1);
+    EXPECT_NE(err.find("title 80001: nothing left open to pay"), std::string::npos) << err;
+    EXPECT_EQ(Batches(), before);
+
+    // NF-9003: a slip of 1.520,30 typed with its bar code, 100,00 of it paid
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                       KORVA_SOURCE_DIR "/payables/demo/boleto_itau.txt"}),
+              0)
+        << err << out;
+    const std::string boleto =
+        Value("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-9003'");
+    Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+            "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99012, " + boleto +
+            ", TO_DATE('17/12/2026', 'DD/MM/YYYY'), 4501, 100, 100)");
+    EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", boleto}), 1);
+    EXPECT_NE(err.find("title " + boleto + ": its bar code carries 1.520,30 but only 1.420,30 is open"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Batches(), before);
+}
+
 }  // namespace
 
 namespace {

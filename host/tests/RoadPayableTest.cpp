@@ -110,4 +110,27 @@ TEST_F(RoadPayable, TheTitlePaidInPartTwiceKeepsTheRest) {
                   pagamento);
 }
 
+// Paid in part on the payment screen, then batched and sent: the bank is asked
+// for the 1.020,30 still open, not for the title's 1.520,30; and the title
+// the bank now holds is not offered on the payment screen again.
+TEST_F(RoadPayable, ATitlePaidInPartIsBatchedAndSentForWhatIsOpen) {
+    ASSERT_EQ(Screen("ex_pagamento_titulo", "pagamento_parcial_1.txt"), 0) << out << err;
+    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
+    const std::string lote = rtl::Trim(out);
+    EXPECT_EQ(Value("SELECT TO_CHAR(VALOR_PAGAMENTO, 'FM9990.00') FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
+                    "WHERE SEQUENCIAL_PAGAMENTO = " + lote),
+              "1020.30");
+    ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
+    const std::string remessa = ReadFile(rtl::Trim(out));
+    EXPECT_NE(remessa.find(Dia(3, "ddmmyyyy") + "009000000000000000000000000102030"), std::string::npos) << remessa;
+    EXPECT_EQ(remessa.find("152030"), std::string::npos) << remessa;
+
+    // the screen no longer offers it (the race with a payment already on screen: Workstations)
+    EXPECT_EQ(Screen("ex_pagamento_titulo", "pagamento_parcial_2.txt"), 1) << out << err;
+    EXPECT_NE((out + err).find("No row of cxGridTitulosAbertosDBTV holds NF-9002"), std::string::npos) << out << err;
+    EXPECT_EQ(Value("SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), "
+                    "'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo),
+              "500.00 aberto");
+}
+
 }  // namespace

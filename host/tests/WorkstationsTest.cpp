@@ -10,17 +10,19 @@
 
 #include "host/Serve.h"
 #include "host/tests/RoadHost.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
 struct Workstations : erphost::testing_support::RoadHost {
+    int tabs = 0;
     // Opens a screen as a browser tab does and returns its worker.
-    std::unique_ptr<erphost::Worker> Tab(const std::string& exportName) {
-        const std::string folder = (dir / "tela").string();
+    std::unique_ptr<erphost::Worker> Tab(const std::string& exportName, const std::string& company = "1") {
+        const std::string folder = (dir / ("tela" + std::to_string(++tabs))).string();
         std::filesystem::create_directories(folder);
         return std::make_unique<erphost::Worker>(
             KORVA_BINARY_DIR "/bin/erphost",
-            std::vector<std::string>{"--db", path, "screen", exportName, "--session", "--company", "1"},
+            std::vector<std::string>{"--db", path, "screen", exportName, "--session", "--company", company},
             folder, folder + ".log");
     }
     // Sends the lines one by one; the state after the last.
@@ -104,6 +106,68 @@ TEST_F(Workstations, ACancelledJustificationWritesNothing) {
                     "FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-8601'"),
               "700.00 " + Dia(-3));
     tab->Kill();
+}
+
+// A clerk holds the payment of NF-9002 (1.520,30, through Itaú) at its
+// confirmation while another workstation batches the title and sends the
+// batch: the bank has the title, so the clerk's "Sim" pays nothing.
+TEST_F(Workstations, ATitleSentToTheBankWhileAPaymentWaitsForItsConfirmationIsNotPaidTwice) {
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                       KORVA_SOURCE_DIR "/host/roads/titulo_pagar_modalidade.txt"}),
+              0)
+        << out << err;
+    const std::string titulo =
+        Value("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-9002'");
+    ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
+    auto tab = Tab("ex_pagamento_titulo");
+    std::string opened;
+    ASSERT_TRUE(tab->Exchange("", 60000, opened)) << tab->Ended();
+    const std::string asking =
+        Drive(*tab, {"select ComboBox1 Fornecedor", "set Edit3 1", "focus edtIndice", "set Edit2 4501", "focus edtIndice",
+                     "find cxGridTitulosAbertosDBTV NUMERO_TITULO NF-9002",
+                     "cell cxGridTitulosAbertosDBTV SELECIONADO on", "click SpeedButton3",
+                     "set dbNumeroConta 0098765", "focus dbHistBanc", "set dbHistBanc 23", "focus dbDocumento",
+                     "set dbDocumento 850309", "focus dbNominal", "click B_OK"});
+    ASSERT_NE(asking.find("Confirma"), std::string::npos) << asking;
+
+    ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
+    const std::string lote = rtl::Trim(out);
+    ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
+    EXPECT_NE(erphost::testing_support::ReadFile(rtl::Trim(out)).find("000000000152030"), std::string::npos);
+
+    const std::string answered = Drive(*tab, {"answer Yes"});
+    EXPECT_NE(answered.find("O título NF-9002 está no pagamento eletrônico " + lote), std::string::npos) << answered;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE DOCUMENTO = '850309'"), "0");
+    EXPECT_EQ(Value("SELECT TO_CHAR(NVL(VALOR_PAGO, 0), 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), "
+                    "'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " + titulo),
+              "0.00 aberto");
+    tab->Kill();
+}
+
+// Two clerks have title NF-46006 open in its editor: A saves a fine, then B,
+// who read the title before, saves a new observation. B's save finds the
+// row changed and writes nothing (A's fine stays), and B's typing stays on
+// screen.
+TEST_F(Workstations, TheSecondOfTwoClerksEditingOneTitleIsToldInsteadOfUndoingTheFirst) {
+    const std::vector<std::string> abre = {"set Word_Search NF-46006", "click B_Pesquisa", "click B_Altera"};
+    auto a = Tab("ex_titulo_pagar", "2");
+    auto b = Tab("ex_titulo_pagar", "2");
+    std::string opened;
+    ASSERT_TRUE(a->Exchange("", 60000, opened)) << a->Ended();
+    ASSERT_TRUE(b->Exchange("", 60000, opened)) << b->Ended();
+    ASSERT_NE(Drive(*a, abre).find("\"F_Titulo_Pagar_Detalhe\""), std::string::npos);
+    ASSERT_NE(Drive(*b, abre).find("\"F_Titulo_Pagar_Detalhe\""), std::string::npos);
+    Drive(*a, {"set DBEdit8 \"12,34\"", "click B_Grava"});
+    const std::string stored = "SELECT TO_CHAR(NVL(MULTA, 0), 'FM9990.00') || '|' || NVL(OBSERVACAO, '-') FROM "
+                               "KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-46006'";
+    ASSERT_EQ(Value(stored), "12.34|-");
+    const std::string refused = Drive(*b, {"set edmObservacao \"Conferido com a nota\"", "click B_Grava"});
+    EXPECT_NE(refused.find("outro usuário o alterou ou excluiu depois que foi lido"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Conferido com a nota"), std::string::npos) << "the typing stays for another try";
+    EXPECT_EQ(Value(stored), "12.34|-");
+    a->Kill();
+    b->Kill();
 }
 
 }  // namespace

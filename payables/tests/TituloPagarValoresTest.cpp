@@ -11,6 +11,7 @@ namespace {
 
 using rtl::Variant;
 
+// atualizado: in the title's own currency, as the list's currency column says.
 struct Caso {
     int chave;
     double titulo, liquido, atualizado, atualizadoDolar, liquidoDolar, aberto, cambio, cotacaoHoje;
@@ -25,11 +26,11 @@ const Caso casos[] = {
     // two parts (one with a discount of 5) and an invoice settlement of 50
     {97703, 750.35, 205.20, 205.20, 205.20, 550.15, 200.20, 1, 1, "18/12/2026 - 1,000"},
     // dollars paid in reais at the stored rate
-    {97704, 5432.10, 500, 2716.05, 500, 500, 500, 5.4321, 5.4321, "18/12/2026 - 5,432"},
+    {97704, 5432.10, 500, 500, 500, 500, 500, 5.4321, 5.4321, "18/12/2026 - 5,432"},
     // dollars paid in reais without a rate: the currencies' values of the day
-    {97705, 5432.10, 815.91, 4432.104711, 815.91, 184.09, 815.91, 5.4321, 5.4321, "18/12/2026 - 5,432"},
+    {97705, 5432.10, 815.91, 815.91, 815.91, 184.09, 815.91, 5.4321, 5.4321, "18/12/2026 - 5,432"},
     // euros paid in dollars at a rate left at 1: the currencies' values of the day
-    {97706, 4898.72, 533.87, 3269.099558, 533.87, 266.13, 533.87, 6.1234, 6.1234, "18/12/2026 - 6,123"},
+    {97706, 4898.72, 533.87, 533.87, 533.87, 266.13, 533.87, 6.1234, 6.1234, "18/12/2026 - 6,123"},
     // paid after the day: nothing settled yet
     {97707, 500, 500, 500, 500, 0, 500, 1, 1, "18/12/2026 - 1,000"},
     // liquidated
@@ -39,7 +40,7 @@ const Caso casos[] = {
     // 10% off until 20/12
     {97710, 1000, 900, 900, 900, 0, 1000, 1, 1, "18/12/2026 - 1,000"},
     // dollars paid in dollars, late 7 days: fine 10 and 7 x 0.50, less the 262.50 net paid
-    {97711, 5432.10, 751, 4074.075, 750, 250, 750, 5.4321, 5.4321, "18/12/2026 - 5,432"},
+    {97711, 5432.10, 751, 750, 750, 250, 750, 5.4321, 5.4321, "18/12/2026 - 5,432"},
 };
 
 class TituloPagarValores : public testes::TelaTituloPagar {

@@ -85,4 +85,31 @@ TEST_F(Bancos240Demo, SupplierCnpjIsCheckedWhenConfigured) {
     }
 }
 
+// The bank gets what the batch's items carry, and never more than the title
+// has open when the run claims the batch: title 70001 (1.520,30, batch 7001)
+// paid 1.000,00 by another way refuses the whole batch, its item cut to the
+// 520,30 still open is sent for that.
+TEST_F(Bancos240Demo, NoItemIsSentForMoreThanItsTitleHasOpenAtTheClaim) {
+    conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+                   "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99021, 70001, "
+                   "TO_DATE('17/12/2026', 'DD/MM/YYYY'), 4501, 1000, 1000)");
+    cnab240::GeradorCNAB240 gerador;
+    ResultadoRemessa r = Envia(7001, gerador, cnab240::LeiauteCNAB240(), "Envio do arquivo cancelado !");
+    EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada);
+    EXPECT_NE(log_.find("70001 O valor a pagar 1.520,30 do título "), std::string::npos) << log_;
+    EXPECT_NE(log_.find(" ultrapassa o seu valor em aberto 520,30!"), std::string::npos) << log_;
+    EXPECT_EQ(Situacao(7001), "A");
+
+    conn_->Execute("UPDATE KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_PAGAMENTO = 520.3 "
+                   "WHERE SEQUENCIAL_PAGAMENTO = 7001 AND SEQUENCIAL_TITULO_PAGAR = 70001");
+    cnab240::GeradorCNAB240 outro;
+    r = Envia(7001, outro, cnab240::LeiauteCNAB240());
+    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada) << log_;
+    EXPECT_EQ(Situacao(7001), "E");
+    std::string arquivo;
+    for (const std::string& l : LeLinhasArquivo(r.caminho)) arquivo += l + "\n";
+    EXPECT_NE(arquivo.find("0000000052030"), std::string::npos) << arquivo;
+    EXPECT_EQ(arquivo.find("0000000152030"), std::string::npos) << arquivo;
+}
+
 }  // namespace

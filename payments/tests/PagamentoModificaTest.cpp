@@ -69,7 +69,7 @@ TEST_F(ModificaPago, ConversionsAndWithholdingsOpenNothing) {
 
 // A bank movement's line: the accounts and the observation change, the
 // amounts, the date and the receipt number stay as paid.
-TEST_F(ModificaPago, AMovementLineChangesOnlyItsAccountsAndObservation) {
+TEST_F(ModificaPago, AMovementLineChangesOnlyItsAccountsObservationAndReceipt) {
     script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [](TFormDriver& d) {
         auto& f = static_cast<TF_Pagamento_Titulo_Novo_Baixa_Detalhe&>(d.Form());
         EXPECT_FALSE(f.RaruzoDBDateTimeEdit1->Enabled());
@@ -85,7 +85,7 @@ TEST_F(ModificaPago, AMovementLineChangesOnlyItsAccountsAndObservation) {
     const char* chave = "SEQUENCIAL_PAGAMENTO_TITULO = 8501";
     EXPECT_EQ(Pago("CONTA_ACRESCIMO1", "PAGAMENTO_TITULO", chave), "46002");
     EXPECT_EQ(Pago("OBSERVACAO", "PAGAMENTO_TITULO", chave), "multa contabilizada");
-    EXPECT_EQ(Pago("NUMERO_RECIBO", "PAGAMENTO_TITULO", chave), "R-1");
+    EXPECT_EQ(Pago("NUMERO_RECIBO", "PAGAMENTO_TITULO", chave), "R-99");
     EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_PAGAMENTO_TITULO = 8501")
                          .AsFloat(),
                      1516);
@@ -97,13 +97,17 @@ TEST_F(ModificaPago, AMovementLineChangesOnlyItsAccountsAndObservation) {
                     .IsNull());
 }
 
-// Without movement the receipt number changes too; an account of an amount
-// of 0 is not stored.
+// Without movement the receipt number changes too; an account typed on an
+// amount of 0 is refused by name, and once taken away the line is saved.
 TEST_F(ModificaPago, APaymentWithoutMovementChangesItsReceiptToo) {
-    script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [](TFormDriver& d) {
+    script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [this](TFormDriver& d) {
         d.SetText("DBEdit1", "R-3");
         d.SetText("DBEdit13", "3410102");
         d.SetText("DBEdit12", "3310101");
+        d.Focus("DBMemo1");
+        script_.Message("Conta Acréscimo 2 informada sem valor !");
+        d.Click("B_Grava");
+        d.SetText("DBEdit12", "");
         d.Focus("DBMemo1");
         d.Click("B_Grava");
     });

@@ -172,6 +172,17 @@ std::string WithRowId(const std::string& sql) {
     return sql.substr(0, fromAt) + ", ROWID " + kRowIdColumn + " " + sql.substr(fromAt);
 }
 
+// What other connections committed to the handle's database, as a counter
+// that changes with each of their commits (never with the handle's own).
+int64_t OthersCommits(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 // First significant word of a statement: UPDATE and DELETE must touch a row.
 std::string FirstWord(const std::string& sql) {
     for (const Token& t : Tokenize(sql))
@@ -377,6 +388,7 @@ void TCustomQuery::InternalOpen() {
     EndCursor();
     std::unique_ptr<Statement> own;
     Statement* st = &StatementFor(own);
+    readVersion_ = OthersCommits(Connection().Engine().Handle());
     BindParams(*st);
     bool hasRow = st->Step();
     int n = st->ColumnCount();
@@ -620,6 +632,113 @@ std::string TableOfText(const std::string& sql) {
 
 }  // namespace
 
+namespace {
+
+// The columns an update object's modify text assigns from one field each
+// ("MULTA = NVL(:MULTA, 0)"): the column, the field's parameter and the
+// expression's tokens.
+struct Atribuicao {
+    std::string coluna, parametro;
+    std::vector<Token> expressao;
+};
+std::vector<Atribuicao> AssignedColumns(const std::string& modifySql) {
+    std::vector<Token> tokens;
+    for (Token& t : Tokenize(modifySql))
+        if (t.IsSignificant()) tokens.push_back(std::move(t));
+    std::vector<Atribuicao> out;
+    size_t i = 0;
+    while (i < tokens.size() && !tokens[i].Is("SET")) ++i;
+    while (++i < tokens.size()) {
+        if (tokens[i].kind != TokenKind::Word && tokens[i].kind != TokenKind::QuotedName) break;
+        Atribuicao a;
+        a.coluna = tokens[i].text;
+        if (i + 1 >= tokens.size() || !tokens[i + 1].Is("=")) break;
+        int depth = 0, params = 0;
+        for (i += 2; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.Is("(")) ++depth;
+            if (t.Is(")")) --depth;
+            if (depth == 0 && (t.Is(",") || t.Is("WHERE"))) break;
+            if (t.kind == TokenKind::Param) {
+                ++params;
+                a.parametro = t.text;
+            }
+            a.expressao.push_back(t);
+        }
+        if (params == 1) out.push_back(std::move(a));
+        if (i >= tokens.size() || tokens[i].Is("WHERE")) break;
+    }
+    return out;
+}
+
+// The same for an insert text ("INSERT INTO T (A, B) VALUES (:A, NVL(:B, 0))"),
+// by position.
+std::vector<Atribuicao> InsertedColumns(const std::string& insertSql) {
+    std::vector<Token> tokens;
+    for (Token& t : Tokenize(insertSql))
+        if (t.IsSignificant()) tokens.push_back(std::move(t));
+    // the items of the first two parenthesised lists at the top level
+    std::vector<std::vector<std::vector<Token>>> listas;
+    int depth = 0;
+    for (const Token& t : tokens) {
+        if (t.Is("(")) {
+            if (depth++ == 0) listas.emplace_back(1);
+            else listas.back().back().push_back(t);
+            continue;
+        }
+        if (t.Is(")")) {
+            if (--depth > 0) listas.back().back().push_back(t);
+            continue;
+        }
+        if (depth == 1 && t.Is(",")) listas.back().emplace_back();
+        else if (depth >= 1) listas.back().back().push_back(t);
+    }
+    std::vector<Atribuicao> out;
+    if (listas.size() < 2 || listas[0].size() != listas[1].size()) return out;
+    for (size_t i = 0; i < listas[0].size(); ++i) {
+        if (listas[0][i].size() != 1) continue;
+        Atribuicao a;
+        a.coluna = listas[0][i][0].text;
+        int params = 0;
+        for (const Token& t : listas[1][i])
+            if (t.kind == TokenKind::Param) {
+                ++params;
+                a.parametro = t.text;
+            }
+        a.expressao = listas[1][i];
+        if (params == 1) out.push_back(std::move(a));
+    }
+    return out;
+}
+
+// The expression's text with its parameter renamed.
+std::string ExpressionText(const std::vector<Token>& tokens, const std::string& param) {
+    std::string text;
+    for (const Token& t : tokens) {
+        if (!text.empty()) text += " ";
+        text += t.kind == TokenKind::Param ? ":" + param : t.text;
+    }
+    return text;
+}
+
+// A plain UPDATE or DELETE whose text ends in its WHERE clause.
+bool EndsInWhere(const std::string& sql) {
+    int depth = 0;
+    bool where = false, first = true;
+    for (const Token& t : Tokenize(sql)) {
+        if (!t.IsSignificant()) continue;
+        if (first && !t.Is("UPDATE") && !t.Is("DELETE")) return false;
+        first = false;
+        if (t.Is("(")) ++depth;
+        if (t.Is(")")) --depth;
+        if (depth == 0 && t.Is("WHERE")) where = true;
+        if (depth == 0 && (t.Is("RETURNING") || t.Is(";"))) return false;
+    }
+    return where;
+}
+
+}  // namespace
+
 TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateKind kind) const {
     Command cmd;
     const auto& current = record.Values();
@@ -641,6 +760,40 @@ TCustomQuery::Command TCustomQuery::BuildCommand(const TRecord& record, TUpdateK
             }
             cmd.names.push_back(name);
             cmd.values.push_back(v.IsEmpty() ? rtl::Variant::Null() : v);
+        }
+        // The row must still hold what was read of the columns the save writes
+        // (all of them, or the changed ones, as the update mode says): a row
+        // another user changed or removed meanwhile is not overwritten.
+        // Only another connection can have changed it: this one's own writes
+        // since (a routine's, another dataset's) are the screen's to answer for.
+        if ((kind == ukModify || kind == ukDelete) && updateMode_ != upWhereKeyOnly && record.status != usInserted &&
+            OthersCommits(Connection().Engine().Handle()) != readVersion_ && EndsInWhere(cmd.sql)) {
+            std::string cond;
+            int n = 0;
+            // The column holds the value as read, or what this dataset's last
+            // write made of it through the column's expression (NVL(:MULTA, 0),
+            // TRUNC(:DATA)), the insert's for a row it inserted.
+            const std::vector<Atribuicao> inseridas = InsertedColumns(updateObject_->InsertSQL().Text());
+            for (const Atribuicao& a : AssignedColumns(updateObject_->ModifySQL().Text())) {
+                TField* f = FindField(a.parametro);
+                if (!f || f->Calculated() || IsLob(*f) || !(f->ProviderFlags() & pfInWhere)) continue;
+                const rtl::Variant v = oldOf(*f);
+                if (updateMode_ == upWhereChanged && SameValue(current[f->Index()], v)) continue;
+                auto lido = [&] {
+                    const std::string p = "KORVA_LIDO_" + std::to_string(++n);
+                    cmd.names.push_back(p);
+                    cmd.values.push_back(v.IsNullOrEmpty() ? rtl::Variant::Null() : v);
+                    return p;
+                };
+                std::string c = v.IsNullOrEmpty() ? a.coluna + " IS NULL" : a.coluna + " = :" + lido();
+                if (a.expressao.size() > 1) c += " OR " + a.coluna + " = " + ExpressionText(a.expressao, lido());
+                for (const Atribuicao& i : inseridas)
+                    if (SameName(i.coluna, a.coluna) && SameName(i.parametro, a.parametro) && i.expressao.size() > 1 &&
+                        ExpressionText(i.expressao, "P") != ExpressionText(a.expressao, "P"))
+                        c += " OR " + a.coluna + " = " + ExpressionText(i.expressao, lido());
+                cond += " AND (" + c + ")";
+            }
+            if (!cond.empty()) cmd.sql = rtl::TrimRight(cmd.sql) + cond;
         }
         return cmd;
     }
@@ -754,8 +907,8 @@ void TCustomQuery::RunCommand(TRecord& record, TUpdateKind kind) {
     // more means the statement does not pick the record alone.
     const int64_t rows = st->RowsAffected();
     if ((verb == "UPDATE" || verb == "DELETE") && rows == 0)
-        Error(std::string("Update failed: the record to ") + KindName(kind) +
-              " was not found or was changed by another user");
+        Error(std::string("Não foi possível ") + (kind == ukDelete ? "excluir" : "gravar") +
+              " o registro porque outro usuário o alterou ou excluiu depois que foi lido.");
     if ((verb == "UPDATE" || verb == "DELETE") && rows > 1)
         Error(std::string("Update failed: the statement to ") + KindName(kind) + " a record touched " +
               std::to_string(rows) + " rows");

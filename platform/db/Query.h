@@ -183,6 +183,8 @@ private:
     int64_t rowsAffected_ = 0;
     MasterLink masterLink_{*this};
     TUpdateMode updateMode_ = upWhereAll;
+    // Commits of other connections when the rows were read (PRAGMA data_version).
+    int64_t readVersion_ = -1;
     std::string updateTableName_;
     TUpdateSQL* updateObject_ = nullptr;
     bool requestLive_ = false;

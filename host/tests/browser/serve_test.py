@@ -527,6 +527,36 @@ class ServeTest(unittest.TestCase):
         toggle()
         self.assertEqual(len(lines()), 2)
 
+    def test_11_two_clerks_editing_one_title_the_second_is_told(self):
+        a = self.logged_in("balcao-a")
+        b = self.logged_in("balcao-b")
+        for page in (a, b):
+            page.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+            page.type("Word_Search", "NF-46006")
+            page.click("B_Pesquisa")
+            page.click("B_Altera")
+            page.wait_form("F_Titulo_Pagar_Detalhe")
+        a.type("DBEdit8", "12,34")
+        a.click("B_Grava")
+        a.wait_form("F_Titulo_Pagar")
+        a.shot("multa-gravada")
+        stored = "SELECT MULTA, OBSERVACAO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE NUMERO_TITULO = 'NF-46006'"
+        self.assertEqual(self.server.query(stored), [(12.34, None)])
+        b.type("edmObservacao", "Conferido com a nota")
+        b.click("B_Grava")
+        message = b.wait(lambda d: next((e for e in d.find_elements(
+            By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active [data-name='Memo1']")
+            if "outro usuário" in (e.get_attribute("value") or e.text)), None))
+        self.assertIn("depois que foi lido", message.get_attribute("value") or message.text)
+        b.shot("recusado")
+        # nothing of B's written, A's fine kept; B's typing still on the editor
+        self.assertEqual(self.server.query(stored), [(12.34, None)])
+        b.click("SpeedButton1")
+        b.wait_form("F_Titulo_Pagar_Detalhe")
+        memo = b.control("edmObservacao")
+        self.assertEqual(memo.get_attribute("value") or memo.text, "Conferido com a nota")
+        b.shot("edicao-mantida")
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])

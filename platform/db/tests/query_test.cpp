@@ -270,6 +270,85 @@ TEST_F(Cached, FailingModifyRollsAllBackAndKeepsTheCache) {
     EXPECT_EQ(Stored(), (std::vector<std::string>{"1|11|Alfa 3|100,5|31/01/2024", "2|30|Gama|300|", "1|40|Delta||"}));
 }
 
+// Another workstation changes or removes title 10 after this one read it:
+// a save or delete finds its row as it was read (all the columns it writes,
+// the changed ones, or the key alone, as the update mode says), else it
+// writes nothing, says why in the platform's words and keeps the edit.
+TEST_F(Cached, ARowChangedByAnotherConnectionIsNotOverwritten) {
+    const struct Caso {
+        const char* nome;
+        TUpdateMode modo;
+        const char* outro;  // what the other workstation runs
+        bool exclui;        // this one deletes instead of renaming
+        bool gravado;
+    } casos[] = {
+        {"where all, another column changed", upWhereAll, "UPDATE KORVA_FIN.TITULO SET VALOR = 7 WHERE CHAVE = 10", false,
+         false},
+        {"where all, the row removed", upWhereAll, "DELETE FROM KORVA_FIN.TITULO WHERE CHAVE = 10", false, false},
+        {"where all, delete of a changed row", upWhereAll, "UPDATE KORVA_FIN.TITULO SET VALOR = 7 WHERE CHAVE = 10",
+         true, false},
+        {"where changed, the same column changed", upWhereChanged,
+         "UPDATE KORVA_FIN.TITULO SET NOME = 'Outro' WHERE CHAVE = 10", false, false},
+        {"where changed, another column changed", upWhereChanged,
+         "UPDATE KORVA_FIN.TITULO SET VALOR = 7 WHERE CHAVE = 10", false, true},
+        {"key only", upWhereKeyOnly, "UPDATE KORVA_FIN.TITULO SET VALOR = 7 WHERE CHAVE = 10", false, true},
+        {"nobody else", upWhereAll, "", false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        database.ExecSQL("DELETE FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+        database.ExecSQL("INSERT INTO KORVA_FIN.TITULO VALUES (1, 10, 'Alfa', 100.5, TO_DATE('31/01/2024', 'DD/MM/YYYY'))");
+        q = Titles();
+        q->SetCachedUpdates(true);
+        q->SetUpdateObject(&upd);
+        q->SetUpdateMode(c.modo);
+        q->Open();
+        ASSERT_TRUE(q->Locate("CHAVE", 10));
+        if (*c.outro) Connection::Open(file.path)->Execute(c.outro);
+        const std::vector<std::string> antes = Stored();
+        if (c.exclui) {
+            q->Delete();
+        } else {
+            q->Edit();
+            q->FieldByName("NOME").SetAsString("Alfa B");
+            q->Post();
+        }
+        if (!c.gravado) {
+            try {
+                q->ApplyUpdates();
+                ADD_FAILURE() << "written";
+            } catch (const rtl::EDatabaseError& e) {
+                EXPECT_NE(std::string(e.what()).find("porque outro usuário o alterou ou excluiu depois que foi lido"),
+                          std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(Stored(), antes);
+            EXPECT_TRUE(q->UpdatesPending()) << "the edit stays for another try";
+            if (!c.exclui) EXPECT_EQ(q->FieldByName("NOME").AsString(), "Alfa B");
+            q->CancelUpdates();
+            continue;
+        }
+        q->ApplyUpdates();
+        q->CommitUpdates();
+        EXPECT_EQ(Stored()[0].substr(0, 11), "1|10|Alfa B");
+    }
+}
+
+// The generated statements of a live query: a post over a row changed on the
+// other connection is refused, and the edit stays on screen.
+TEST_F(Db, ALivePostOverARowChangedElsewhereKeepsTheEdit) {
+    auto q = Titles();
+    q->Open();
+    Connection::Open(file.path)->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = 7 WHERE CHAVE = 10");
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("Alfa B");
+    EXPECT_THROW(q->Post(), rtl::EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "Alfa B");
+    EXPECT_EQ(Stored()[0], "1|10|Alfa|7|31/01/2024");
+    q->Cancel();
+}
+
 TEST_F(Cached, FailureInsideTheCallersTransactionUndoesOnlyTheApply) {
     database.StartTransaction();
     database.ExecSQL("INSERT INTO KORVA_FIN.PARCELA VALUES (30, 1, 300)");
