@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/db/Names.h"
@@ -53,12 +54,69 @@ bool IsPlainName(const std::string& s) {
 
 // Savepoints go straight to SQLite: they are no part of the Oracle texts.
 void RunNative(Connection& conn, const std::string& sql) {
+    // a savepoint opened outside a transaction is one: rows pending are read first
+    if (sql.rfind("SAVEPOINT", 0) == 0) conn.FinishPendingReads();
     char* err = nullptr;
     if (sqlite3_exec(conn.Handle(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
         throw rtl::EDatabaseError(msg);
     }
+}
+
+// What counts a select's rows: its text without the order of its outer
+// query (and what follows it), its select list "1" where the list cannot
+// change the number of rows (no DISTINCT, aggregate, grouping or set
+// operator of the outer query), so that no column is computed.
+std::string CountText(const std::string& text) {
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t at = 0, cut = std::string::npos, listFrom = std::string::npos, listTo = std::string::npos;
+    bool plain = true, inList = false;
+    std::vector<bool> subquery;  // the open parentheses: a sub-query's or not
+    const auto next = [&](size_t i) {
+        while (++i < tokens.size() && !tokens[i].IsSignificant()) {
+        }
+        return i;
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) return "SELECT COUNT(*) FROM (" + text + ")";
+        at = found + t.text.size();
+        if (!t.IsSignificant()) continue;
+        const size_t n = next(i);
+        if (t.Is("(")) {
+            subquery.push_back(n < tokens.size() && (tokens[n].Is("SELECT") || tokens[n].Is("WITH")));
+            continue;
+        }
+        if (t.Is(")")) {
+            if (!subquery.empty()) subquery.pop_back();
+            continue;
+        }
+        if (t.kind != TokenKind::Word) continue;
+        const bool outer = subquery.empty();
+        if (outer && t.Is("SELECT") && listFrom == std::string::npos) {
+            if (n < tokens.size() && (tokens[n].Is("DISTINCT") || tokens[n].Is("UNIQUE"))) plain = false;
+            listFrom = at;
+            inList = true;
+        } else if (outer && inList && t.Is("FROM")) {
+            listTo = found;
+            inList = false;
+        } else if (inList && std::find(subquery.begin(), subquery.end(), true) == subquery.end() &&
+                   (t.Is("COUNT") || t.Is("SUM") || t.Is("MIN") || t.Is("MAX") || t.Is("AVG") || t.Is("LISTAGG") ||
+                    t.Is("OVER"))) {
+            plain = false;
+        } else if (outer && (t.Is("GROUP") || t.Is("HAVING") || t.Is("UNION") || t.Is("INTERSECT") ||
+                             t.Is("MINUS") || t.Is("CONNECT"))) {
+            plain = false;
+        } else if (outer && t.Is("ORDER") && n < tokens.size() && tokens[n].Is("BY")) {
+            cut = found;
+        }
+    }
+    std::string body = cut == std::string::npos ? text : text.substr(0, cut);
+    if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size())
+        body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
+    return "SELECT COUNT(*) FROM (" + body + ")";
 }
 
 bool SameValue(const rtl::Variant& a, const rtl::Variant& b) {
@@ -204,7 +262,10 @@ TCustomQuery::TCustomQuery(std::string name) : TDataSet(std::move(name)), sql_([
     params_.SetOwnerName(Name());
 }
 
-TCustomQuery::~TCustomQuery() { Detach(); }
+TCustomQuery::~TCustomQuery() {
+    EndCursor();
+    Detach();
+}
 
 void TCustomQuery::SQLChanged() {
     Close();
@@ -324,6 +385,7 @@ void TCustomQuery::BindParams(Statement& st) {
 }
 
 void TCustomQuery::InternalOpen() {
+    EndCursor();
     std::unique_ptr<Statement> own;
     Statement* st = &StatementFor(own);
     readVersion_ = OthersCommits(Connection().Engine().Handle());
@@ -353,36 +415,102 @@ void TCustomQuery::InternalOpen() {
     FinishFieldLayout();
     std::vector<int> slots;
     for (TField* f : columns) slots.push_back(f->Index());
-    const auto readRowId = [&](TRecord& r) {
-        if (!rowId) return;
-        const rtl::Variant id = st->Column(n);
-        r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
-    };
+    if (!hasRow) return;
+    cursorOwn_ = std::move(own);
+    cursor_ = st;
+    cursorSlots_ = std::move(slots);
+    cursorRowId_ = rowId;
+    cursorRead_.assign(static_cast<size_t>(n), ColumnValue{});
+    rowsRead_ = 0;
+    rowsCounted_ = -1;
     if (IsUniDirectional()) {
-        if (!hasRow) return;
         TRecord& r = AppendRow();
-        for (int i = 0; i < n; ++i) r.Set(slots[i], st->Column(i));
-        readRowId(r);
-        cursorOwn_ = std::move(own);
-        cursor_ = st;
-        cursorSlots_ = std::move(slots);
-        cursorRowId_ = rowId;
+        for (int i = 0; i < n; ++i) r.Set(cursorSlots_[i], st->Column(i));
+        if (rowId) {
+            const rtl::Variant id = st->Column(n);
+            r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
+        }
         return;
     }
-    // The rows keep the values as read: a Variant is made only for what is read as one.
-    std::vector<ColumnValue> read(n);
-    while (hasRow) {
-        for (int i = 0; i < n; ++i) read[i] = st->ColumnRaw(i);
-        readRowId(AppendReadRow(read.data(), slots.data(), n));
-        hasRow = st->Step();
+    // Outside a transaction the rest is read as it is needed; inside one (a
+    // sequence draw's too) at once, before the transaction writes.
+    db::Connection& engine = Connection().Engine();
+    const bool later = sqlite3_get_autocommit(engine.Handle()) != 0;
+    if (!ReadCursor(later ? kFirstRows : -1)) return;
+    cursorOn_ = &engine;
+    engine.HoldPendingRead(*this);
+    SetRowsPending(true);
+}
+
+bool TCustomQuery::ReadCursor(int count) {
+    // The statement stands on the next row to read. The rows keep the values
+    // as read: a Variant is made only for what is read as one.
+    const int n = static_cast<int>(cursorSlots_.size());
+    try {
+        for (int k = 0; count < 0 || k < count; ++k) {
+            for (int i = 0; i < n; ++i) cursorRead_[i] = cursor_->ColumnRaw(i);
+            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n);
+            if (cursorRowId_) {
+                const rtl::Variant id = cursor_->Column(n);
+                r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
+            }
+            ++rowsRead_;
+            if (!cursor_->Step()) {
+                EndCursor();
+                return false;
+            }
+        }
+    } catch (...) {
+        EndCursor();
+        throw;
     }
+    return true;
+}
+
+bool TCustomQuery::FetchRows(int count) {
+    if (!cursor_ || IsUniDirectional()) return false;
+    // While its rows are read, a write a routine of theirs makes does not come back for them.
+    cursorOn_->DropPendingRead(*this);
+    if (!ReadCursor(count)) return false;
+    cursorOn_->HoldPendingRead(*this);
+    return true;
+}
+
+void TCustomQuery::ReadRest() { FetchAll(); }
+
+int TCustomQuery::UnreadRows() const {
+    if (!cursor_ || IsUniDirectional()) return 0;
+    if (rowsCounted_ < 0) rowsCounted_ = const_cast<TCustomQuery*>(this)->CountRows();
+    return rowsCounted_ < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, rowsCounted_ - rowsRead_));
+}
+
+int64_t TCustomQuery::CountRows() {
+    // The same snapshot as the rows being read: the connection keeps it while
+    // they are pending.
+    try {
+        std::unique_ptr<Statement> count = Connection().Engine().Prepare(CountText(runSource_));
+        BindParams(*count);
+        if (!count->Step()) return -1;
+        const ColumnValue v = count->ColumnRaw(0);
+        return v.kind == ColumnValue::Kind::Integer ? v.integer : -1;
+    } catch (const rtl::EDatabaseError&) {
+        return -1;  // a text the count cannot wrap: the rows are read and counted
+    }
+}
+
+void TCustomQuery::EndCursor() {
+    if (cursorOn_) cursorOn_->DropPendingRead(*this);
+    cursorOn_ = nullptr;
+    // a prepared statement left mid-way would hold the connection's snapshot
+    if (cursor_ && cursor_ == statement_.get()) statement_->Reset();
+    cursor_ = nullptr;
+    cursorOwn_.reset();
 }
 
 bool TCustomQuery::FetchNextRow(TRecord& r) {
     if (!cursor_) return false;
     if (!cursor_->Step()) {
-        cursor_ = nullptr;
-        cursorOwn_.reset();
+        EndCursor();
         return false;
     }
     const int n = static_cast<int>(cursorSlots_.size());
@@ -395,12 +523,12 @@ bool TCustomQuery::FetchNextRow(TRecord& r) {
 }
 
 void TCustomQuery::InternalClose() {
-    cursor_ = nullptr;
-    cursorOwn_.reset();
+    EndCursor();
     if (!statement_) Detach();
 }
 
 void TCustomQuery::InternalRefresh() {
+    EndCursor();
     ClearRows();
     InternalOpen();
 }
@@ -409,6 +537,11 @@ Statement& TCustomQuery::StatementFor(std::unique_ptr<Statement>& own) {
     TCustomConnection& c = Connection();
     if (!c.Connected()) c.Open();
     if (statement_ && attachedTo_ == &c) {
+        if (cursor_ == statement_.get()) {
+            // an ExecSQL while the rows are still being read: they are read first
+            if (!IsUniDirectional()) FetchAll();
+            EndCursor();
+        }
         statement_->Reset();
         return *statement_;
     }

@@ -59,6 +59,19 @@ struct OpenOptions {
 
 class Statement;
 
+// A query holding its statement open to read its rows as they are needed.
+// SQLite keeps one read snapshot per connection while it is open, and a
+// write from an older snapshot fails: before anything writes on the handle
+// or opens a transaction, the rest is read (ReadRest, which takes the read
+// off its connection's list).
+class PendingRead {
+public:
+    virtual void ReadRest() = 0;
+
+protected:
+    ~PendingRead() = default;
+};
+
 class Connection {
 public:
     virtual ~Connection() = default;
@@ -90,6 +103,13 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+
+    // The reads with rows still unread on the handle, of every module that
+    // works on it; FinishPendingReads reads them all (a read whose rows are
+    // being read now stays: a routine of its row is what writes).
+    virtual void HoldPendingRead(PendingRead& read) = 0;
+    virtual void DropPendingRead(PendingRead& read) = 0;
+    virtual void FinishPendingReads() = 0;
 
     // A number that changes with every change committed to the database
     // file, by this connection or another (a new number at each call where

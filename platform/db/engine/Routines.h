@@ -13,6 +13,7 @@
 namespace db {
 
 class Connection;
+class PendingRead;
 
 // What the routines of the statements running now share: a title's balance
 // read for one column serves the other columns and the rows that ask for it
@@ -68,6 +69,8 @@ struct Session {
     // and the rollbacks seen on the handle, which make it stale.
     std::weak_ptr<StatementMemo> memo;
     uint64_t rollbacks = 0;
+    // Queries of any module with rows still unread (read before a write).
+    std::vector<PendingRead*> pendingReads;
 };
 
 enum class ParamMode { In, Out, InOut };

@@ -1160,3 +1160,186 @@ TEST_F(Db, UniDirectionalQueryReadsForwardOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list longer than what a query reads at once.
+struct Long : Db {
+    static constexpr int kRows = 1003;  // the three of the schema and a thousand more
+    void SetUp() override {
+        Db::SetUp();
+        database.Engine().Execute(
+            "INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME, VALOR)\n"
+            "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 1000)\n"
+            "SELECT 1, 1000 + I, 'Nome ' || (2000 - I), I FROM N");
+    }
+};
+
+TEST_F(Long, RowsAreReadAsNeededAndWhatNeedsThemAllSeesThemAll) {
+    const struct {
+        const char* what;
+        std::function<void(TQuery&)> does;
+        bool readsAll;
+    } cases[] = {
+        {"a grid's count", [](TQuery& q) { EXPECT_EQ(q.TotalRecordCount(), kRows); }, false},
+        {"a row far down",
+         [](TQuery& q) {
+             EXPECT_EQ(q.ValueAt(500, q.FieldByName("CHAVE")).AsInteger(), 1498);
+             EXPECT_EQ(q.TotalRecordCount(), kRows);  // counted once, read rows and unread ones
+         },
+         false},
+        {"RecordCount", [](TQuery& q) { EXPECT_EQ(q.RecordCount(), kRows); }, true},
+        {"Last",
+         [](TQuery& q) {
+             q.Last();
+             EXPECT_EQ(q.FieldByName("CHAVE").AsInteger(), 2000);
+             EXPECT_EQ(q.RecNo(), kRows);
+         },
+         true},
+        {"Locate",
+         [](TQuery& q) {
+             ASSERT_TRUE(q.Locate("CHAVE", rtl::Variant(1900)));
+             EXPECT_EQ(q.RecNo(), 903);
+         },
+         false},
+        {"Lookup", [](TQuery& q) { EXPECT_EQ(q.Lookup("CHAVE", {rtl::Variant(2000)}, "NOME").AsString(), "Nome 1000"); },
+         true},
+        {"a walk",
+         [](TQuery& q) {
+             int n = 0;
+             for (q.First(); !q.Eof(); q.Next()) ++n;
+             EXPECT_EQ(n, kRows);
+         },
+         true},
+        {"an order",
+         [](TQuery& q) {
+             q.SetIndexFieldNames("NOME");
+             q.Last();
+             EXPECT_EQ(q.FieldByName("NOME").AsString(), "Nome 1999");
+         },
+         true},
+        {"a filter",
+         [](TQuery& q) {
+             q.SetFilter("VALOR > 995");
+             q.SetFiltered(true);
+             EXPECT_EQ(q.RecordCount(), 5);
+         },
+         true},
+        {"an append",
+         [](TQuery& q) {
+             q.Append();
+             EXPECT_EQ(q.RecNo(), kRows + 1);
+             q.Cancel();
+         },
+         true},
+        {"a move", [](TQuery& q) { q.MoveBy(700); EXPECT_EQ(q.FieldByName("CHAVE").AsInteger(), 1698); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("SELECT CHAVE, NOME, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        q.SetRequestLive(true);
+        q.Open();
+        EXPECT_FALSE(q.AllRowsRead());
+        c.does(q);
+        EXPECT_EQ(q.AllRowsRead(), c.readsAll);
+    }
+}
+
+TEST_F(Long, AWriteOnTheConnectionReadsThePendingRowsFirst) {
+    // Another workstation writes while the list waits with rows unread: the
+    // list keeps what it opened on, and this connection's writes still work.
+    auto other = Connection::Open(file.path);
+    sqlite3* handle = database.Engine().Handle();
+    const struct {
+        const char* what;
+        std::function<void()> writes;
+    } cases[] = {
+        {"a statement", [&] { database.Engine().Execute("UPDATE KORVA_FIN.TITULO SET VALOR = 1 WHERE CHAVE = 10"); }},
+        {"a transaction",
+         [&] {
+             database.StartTransaction();
+             database.Engine().Execute("DELETE FROM KORVA_FIN.PARCELA WHERE CHAVE = 20");
+             database.Commit();
+         }},
+        {"a block", [&] { database.Engine().Execute("BEGIN UPDATE KORVA_FIN.TITULO SET VALOR = 2 WHERE CHAVE = 10; END;"); }},
+        {"another module's connection on the handle",
+         [&] { Connection::Adopt(handle)->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = 3 WHERE CHAVE = 10"); }},
+        {"a live post",
+         [&] {
+             auto t = Titles("WHERE T.CHAVE = 20");
+             t->Open();
+             t->Edit();
+             t->FieldByName("VALOR").SetAsFloat(250);
+             t->Post();
+         }},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("SELECT CHAVE FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        q.Open();
+        const int before = kRows + added;
+        ASSERT_FALSE(q.AllRowsRead());
+        other->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, " +
+                       std::to_string(5000 + added++) + ", 'Outro')");
+        ASSERT_NO_THROW(c.writes());
+        EXPECT_TRUE(q.AllRowsRead());
+        EXPECT_EQ(q.RecordCount(), before);
+    }
+}
+
+TEST_F(Long, ClosingEndsTheReadAndAQueryInsideATransactionReadsAtOnce) {
+    TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT CHAVE FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+    q.Prepare();
+    q.Open();
+    ASSERT_FALSE(q.AllRowsRead());
+    q.Close();
+    // nothing is left holding the old snapshot: another connection's row is seen
+    Connection::Open(file.path)->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, 9000, 'X')");
+    database.StartTransaction();
+    q.Open();
+    EXPECT_TRUE(q.AllRowsRead());
+    EXPECT_EQ(q.RecordCount(), kRows + 1);
+    database.Rollback();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
+    const struct {
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {"SELECT CHAVE, NOME FROM KORVA_FIN.TITULO ORDER BY CHAVE", kRows},
+        {"SELECT VALOR, COUNT(*) N FROM KORVA_FIN.TITULO GROUP BY VALOR ORDER BY VALOR", 1001},
+        {"SELECT DISTINCT VALOR FROM KORVA_FIN.TITULO ORDER BY 1", 1001},
+        {"SELECT CHAVE FROM KORVA_FIN.TITULO UNION ALL SELECT CHAVE FROM KORVA_FIN.TITULO", 2 * kRows},
+        {"WITH T AS (SELECT CHAVE FROM KORVA_FIN.TITULO WHERE VALOR > 10) SELECT CHAVE FROM T ORDER BY CHAVE",
+         990 + 3},
+        {"SELECT T.CHAVE, (SELECT COUNT(*) FROM KORVA_FIN.PARCELA P WHERE P.CHAVE = T.CHAVE) PARCELAS, "
+         "ROW_NUMBER() OVER (ORDER BY T.NOME) ORDEM FROM KORVA_FIN.TITULO T WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         kRows - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(c.sql);
+        if (q.ParamCount() > 0) q.ParamByName("c").SetValue(rtl::Variant(10));
+        q.Open();
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.TotalRecordCount(), c.rows);
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.RecordCount(), c.rows);
+    }
+}
+
+}  // namespace
