@@ -388,8 +388,16 @@ void TCustomQuery::InternalOpen() {
     EndCursor();
     std::unique_ptr<Statement> own;
     Statement* st = &StatementFor(own);
-    readVersion_ = OthersCommits(Connection().Engine().Handle());
+    db::Connection& engine = Connection().Engine();
+    readVersion_ = OthersCommits(engine.Handle());
     BindParams(*st);
+    // Rows left unread keep the snapshot this read starts on: which commits
+    // it holds is known before the first row (lists left behind are read first).
+    snapshotStamp_ = -1;
+    if (!IsUniDirectional() && sqlite3_get_autocommit(engine.Handle()) != 0) {
+        engine.CheckPendingReads();
+        snapshotStamp_ = engine.SnapshotStamp();
+    }
     bool hasRow = st->Step();
     int n = st->ColumnCount();
     const bool rowId = n > 0 && SameName(st->ColumnName(n - 1), kRowIdColumn);
@@ -434,11 +442,10 @@ void TCustomQuery::InternalOpen() {
     }
     // Outside a transaction the rest is read as it is needed; inside one (a
     // sequence draw's too) at once, before the transaction writes.
-    db::Connection& engine = Connection().Engine();
     const bool later = sqlite3_get_autocommit(engine.Handle()) != 0;
     if (!ReadCursor(later ? kFirstRows : -1)) return;
     cursorOn_ = &engine;
-    engine.HoldPendingRead(*this);
+    engine.HoldPendingRead(*this, snapshotStamp_);
     SetRowsPending(true);
 }
 
@@ -472,7 +479,7 @@ bool TCustomQuery::FetchRows(int count) {
     // While its rows are read, a write a routine of theirs makes does not come back for them.
     cursorOn_->DropPendingRead(*this);
     if (!ReadCursor(count)) return false;
-    cursorOn_->HoldPendingRead(*this);
+    cursorOn_->HoldPendingRead(*this, snapshotStamp_);
     return true;
 }
 
@@ -486,16 +493,25 @@ int TCustomQuery::UnreadRows() const {
 
 int64_t TCustomQuery::CountRows() {
     // The same snapshot as the rows being read: the connection keeps it while
-    // they are pending.
+    // they are pending (and this read stays pending while the count starts).
+    db::Connection& engine = Connection().Engine();
+    engine.DropPendingRead(*this);
+    int64_t counted = -1;
     try {
-        std::unique_ptr<Statement> count = Connection().Engine().Prepare(CountText(runSource_));
+        std::unique_ptr<Statement> count = engine.Prepare(CountText(runSource_));
         BindParams(*count);
-        if (!count->Step()) return -1;
-        const ColumnValue v = count->ColumnRaw(0);
-        return v.kind == ColumnValue::Kind::Integer ? v.integer : -1;
+        if (count->Step()) {
+            const ColumnValue v = count->ColumnRaw(0);
+            if (v.kind == ColumnValue::Kind::Integer) counted = v.integer;
+        }
     } catch (const rtl::EDatabaseError&) {
-        return -1;  // a text the count cannot wrap: the rows are read and counted
+        // a text the count cannot wrap: the rows are read and counted
+    } catch (...) {
+        if (cursorOn_) engine.HoldPendingRead(*this, snapshotStamp_);
+        throw;
     }
+    if (cursorOn_) engine.HoldPendingRead(*this, snapshotStamp_);
+    return counted;
 }
 
 void TCustomQuery::EndCursor() {

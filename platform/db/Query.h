@@ -206,6 +206,7 @@ private:
     std::vector<ColumnValue> cursorRead_;
     bool cursorRowId_ = false;
     int64_t rowsRead_ = 0;
+    int64_t snapshotStamp_ = -1;  // the commits the snapshot of the rows left holds
     mutable int64_t rowsCounted_ = -1;
     // Table of the generated statements, read once per text.
     mutable std::string tableSource_, tableName_;

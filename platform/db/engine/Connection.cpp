@@ -878,31 +878,73 @@ public:
         sqlite3_reset(memoStatement_);
         return memo;
     }
-    // The handle's list of pending reads: its session's, else (a handle
-    // without the engine's functions) this connection's own.
-    std::vector<PendingRead*>& PendingReads() {
+    // The handle's pending reads: its session's, else (a handle without the
+    // engine's functions) this connection's own.
+    db::PendingReads& PendingReads() {
         if (pendingReads_) return *pendingReads_;
         if (session_) return *(pendingReads_ = &session_->pendingReads);
         sqlite3_stmt* ask = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT korva_pending_reads()", -1, &ask, nullptr) == SQLITE_OK &&
             sqlite3_step(ask) == SQLITE_ROW)
-            pendingReads_ = static_cast<std::vector<PendingRead*>*>(
+            pendingReads_ = static_cast<db::PendingReads*>(
                 sqlite3_value_pointer(sqlite3_column_value(ask, 0), kPendingReadsPointer));
         sqlite3_finalize(ask);
         if (!pendingReads_) pendingReads_ = &ownPendingReads_;
         return *pendingReads_;
     }
-    void HoldPendingRead(PendingRead& read) override {
-        std::vector<PendingRead*>& reads = PendingReads();
-        if (std::find(reads.begin(), reads.end(), &read) == reads.end()) reads.push_back(&read);
+    // The commits of the handle's file by any connection, as a handle of its
+    // own sees them (outside any snapshot); 0 for a database no other
+    // connection can open, -1 where the file cannot be asked.
+    int64_t FileCommits() {
+        db::PendingReads& p = PendingReads();
+        if (!p.probe && !p.noProbe) {
+            const char* file = sqlite3_db_filename(db_, "main");
+            if (!file || !*file) return 0;
+            sqlite3* probe = nullptr;
+            if (sqlite3_open_v2(file, &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(probe, 2000);
+                p.probe = {probe, sqlite3_close_v2};
+            } else {
+                sqlite3_close_v2(probe);
+                p.noProbe = true;
+            }
+        }
+        if (!p.probe) return -1;
+        sqlite3_stmt* ask = nullptr;
+        int64_t version = -1;
+        if (sqlite3_prepare_v2(p.probe.get(), "PRAGMA data_version", -1, &ask, nullptr) == SQLITE_OK &&
+            sqlite3_step(ask) == SQLITE_ROW)
+            version = sqlite3_column_int64(ask, 0);
+        sqlite3_finalize(ask);
+        return version;
     }
-    void DropPendingRead(PendingRead& read) override { std::erase(PendingReads(), &read); }
+    int64_t SnapshotStamp() override {
+        db::PendingReads& p = PendingReads();
+        // no snapshot held: the next read takes one at least this recent
+        if (sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_NONE) return FileCommits();
+        // held by the pending reads (since their stamp), or by something else since when no one knows
+        return p.reads.empty() ? -1 : p.since;
+    }
+    void HoldPendingRead(PendingRead& read, int64_t stamp) override {
+        db::PendingReads& p = PendingReads();
+        if (std::find(p.reads.begin(), p.reads.end(), &read) != p.reads.end()) return;
+        // the reads held together share the handle's one snapshot
+        if (p.reads.empty() || stamp < 0) p.since = stamp;
+        p.reads.push_back(&read);
+    }
+    void DropPendingRead(PendingRead& read) override { std::erase(PendingReads().reads, &read); }
     void FinishPendingReads() override {
-        std::vector<PendingRead*>& reads = PendingReads();
+        std::vector<PendingRead*>& reads = PendingReads().reads;
         if (reads.empty()) return;
         const std::vector<PendingRead*> now = reads;
         for (PendingRead* read : now)
             if (std::find(reads.begin(), reads.end(), read) != reads.end()) read->ReadRest();
+    }
+    void CheckPendingReads() override {
+        db::PendingReads& p = PendingReads();
+        if (p.reads.empty()) return;
+        const int64_t now = p.since < 0 ? -1 : FileCommits();
+        if (now < 0 || now != p.since) FinishPendingReads();
     }
 
     std::string Path() const override {
@@ -1535,8 +1577,8 @@ private:
     int columnsVersion_ = -1;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
-    std::vector<PendingRead*>* pendingReads_ = nullptr;  // the handle's, once asked
-    std::vector<PendingRead*> ownPendingReads_;
+    db::PendingReads* pendingReads_ = nullptr;  // the handle's, once asked
+    db::PendingReads ownPendingReads_;
     sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
     bool noMemoFunction_ = false;
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
@@ -1638,8 +1680,10 @@ void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) {
 bool SqliteStatement::Step() {
     const Translation& tr = entry_->tr;
     if (!started_ && !done_) {
-        // whatever writes reads the handle's pending rows first
+        // whatever writes reads the handle's pending rows first; a read, once
+        // they hold a snapshot another connection's commit has left behind
         if (tr.kind != Translation::Kind::Query || !ReadOnly()) conn_.FinishPendingReads();
+        else conn_.CheckPendingReads();
         if (!tr.alteredTable.empty()) conn_.DropTypeTriggers(tr.alteredTable);
         // a statement kept prepared across a change to the table gets its triggers made again
         else if (!entry_->writes.empty()) conn_.EnsureTypeTriggers(entry_->writes);

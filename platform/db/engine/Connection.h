@@ -107,9 +107,16 @@ public:
     // The reads with rows still unread on the handle, of every module that
     // works on it; FinishPendingReads reads them all (a read whose rows are
     // being read now stays: a routine of its row is what writes).
-    virtual void HoldPendingRead(PendingRead& read) = 0;
+    // SnapshotStamp, asked before a read's first row, tells which commits of
+    // the file the handle's read snapshot holds (-1: cannot tell); the read
+    // is held with it. CheckPendingReads reads them all once another
+    // connection has committed since their snapshot, so that a statement
+    // starting next reads what is in the file and not what was.
+    virtual int64_t SnapshotStamp() = 0;
+    virtual void HoldPendingRead(PendingRead& read, int64_t stamp) = 0;
     virtual void DropPendingRead(PendingRead& read) = 0;
     virtual void FinishPendingReads() = 0;
+    virtual void CheckPendingReads() = 0;
 
     // A number that changes with every change committed to the database
     // file, by this connection or another (a new number at each call where

@@ -10,6 +10,8 @@
 
 #include "platform/rtl/Variant.h"
 
+struct sqlite3;
+
 namespace db {
 
 class Connection;
@@ -47,6 +49,16 @@ private:
     std::map<std::string, std::shared_ptr<void>> items_;
 };
 
+// The queries of a handle with rows still unread, which hold its read
+// snapshot, and what tells whether that snapshot still is the file: a
+// handle of its own on the file, whose data_version moves with every commit.
+struct PendingReads {
+    std::vector<PendingRead*> reads;
+    int64_t since = -1;  // the probe's data_version the snapshot holds (-1: unknown)
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> probe{nullptr, nullptr};
+    bool noProbe = false;  // the file cannot be opened again (-1 then)
+};
+
 // What belongs to one database connection (one sqlite3 handle). It lives in
 // the handle, so every module working on the handle sees the same state.
 struct Session {
@@ -70,7 +82,7 @@ struct Session {
     std::weak_ptr<StatementMemo> memo;
     uint64_t rollbacks = 0;
     // Queries of any module with rows still unread (read before a write).
-    std::vector<PendingRead*> pendingReads;
+    PendingReads pendingReads;
 };
 
 enum class ParamMode { In, Out, InOut };

@@ -1292,6 +1292,63 @@ TEST_F(Long, AWriteOnTheConnectionReadsThePendingRowsFirst) {
     }
 }
 
+TEST_F(Long, AReadOnTheConnectionSeesWhatAnotherWorkstationCommittedWhileAListWaits) {
+    // A list left with rows unread holds the connection's snapshot; an editor
+    // opened next on the same connection must read the balance as it is now.
+    auto other = Connection::Open(file.path);
+    sqlite3* handle = database.Engine().Handle();
+    const struct {
+        const char* what;
+        std::function<double()> reads;  // VALOR of title 10
+    } cases[] = {
+        {"an editor's query",
+         [&] {
+             auto t = Titles("WHERE T.CHAVE = 10");
+             t->Open();
+             return t->FieldByName("VALOR").AsFloat();
+         }},
+        {"another module's connection on the handle",
+         [&] {
+             auto module = Connection::Adopt(handle);
+             auto st = module->Prepare("SELECT VALOR FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+             return st->Step() ? st->Column(0).AsFloat() : -1.0;
+         }},
+        {"a second list",
+         [&] {
+             TQuery l;
+             l.SetDatabaseName("Data_Base");
+             l.SQL().SetText("SELECT CHAVE, VALOR FROM KORVA_FIN.TITULO ORDER BY VALOR DESC");
+             l.Open();
+             return l.Locate("CHAVE", rtl::Variant(10)) ? l.FieldByName("VALOR").AsFloat() : -1.0;
+         }},
+    };
+    int added = 0;
+    double now = 100.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("SELECT CHAVE, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        q.Open();
+        const int before = kRows + added;
+        ASSERT_FALSE(q.AllRowsRead());
+        // nothing committed since the list opened: its snapshot is the file, it stays pending
+        EXPECT_DOUBLE_EQ(c.reads(), now);
+        EXPECT_FALSE(q.AllRowsRead());
+        const double next = 1000 + added;
+        other->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = " + std::to_string(1000 + added) + " WHERE CHAVE = 10");
+        other->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, " +
+                       std::to_string(6000 + added++) + ", 'Outro')");
+        EXPECT_DOUBLE_EQ(c.reads(), next);
+        // the list was read to its end on the snapshot it opened on
+        EXPECT_TRUE(q.AllRowsRead());
+        EXPECT_EQ(q.RecordCount(), before);
+        ASSERT_TRUE(q.Locate("CHAVE", rtl::Variant(10)));
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), now);
+        now = next;
+    }
+}
+
 TEST_F(Long, ClosingEndsTheReadAndAQueryInsideATransactionReadsAtOnce) {
     TQuery q;
     q.SetDatabaseName("Data_Base");
