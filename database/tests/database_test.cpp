@@ -114,6 +114,46 @@ TEST_F(DatabaseTest, RenamedTablesAndColumnsKeepTheirRows) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// Hand-typed receivable titles left pending in a company that approves none
+// are approved by the upgrade, by who saved them; the others keep theirs.
+TEST_F(DatabaseTest, TheUpgradeApprovesManualTitlesLeftPendingWhereNoneNeedApproval) {
+    const std::string path = TempFile("manual-pending");
+    std::vector<database::Script> antes;
+    for (const auto& s : database::SchemaScripts())
+        if (std::string(s.name) < "9919_") antes.push_back(s);
+    {
+        auto c = Connection::Open(path);
+        database::ApplyScripts(*c, antes, "");
+        c->Execute("PRAGMA foreign_keys = OFF");  // the titles alone, without their companies and clients
+        c->Execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, OBRIG_APROV_RECEBER_MANUAIS) VALUES (1, 0)");
+        c->Execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, OBRIG_APROV_RECEBER_MANUAIS) VALUES (2, 1)");
+        struct Titulo {
+            int sequencial, empresa, manual;
+            const char* situacao;
+        } const titulos[] = {
+            {501, 1, 1, "P"},  // stuck: approved
+            {502, 2, 1, "P"},  // its company approves manual titles: kept pending
+            {503, 1, 0, "P"},  // not typed by hand: kept
+            {504, 1, 1, "R"},  // rejected: kept
+            {505, 3, 1, "P"},  // a company without parameters approves none: approved
+        };
+        for (const Titulo& t : titulos)
+            c->Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, MANUAL, "
+                       "SITUACAO_APROVACAO, USUARIO_CRIACAO, DATA_CRIACAO) VALUES (" +
+                       std::to_string(t.sequencial) + ", " + std::to_string(t.empresa) + ", " + std::to_string(t.manual) +
+                       ", '" + t.situacao + "', 'MARIA', TO_DATE('03/12/2026', 'DD/MM/YYYY'))");
+    }
+    auto c = Connection::Open(path);
+    database::CreateOrUpgrade(*c);
+    EXPECT_EQ(One(*c, "SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER || ':' || SITUACAO_APROVACAO || ':' || "
+                      "NVL(USUARIO_APROVACAO, '-') || ':' || NVL(TO_CHAR(DATA_APROVACAO, 'DD/MM/YYYY'), '-'), ' ') "
+                      "WITHIN GROUP (ORDER BY SEQUENCIAL_TITULO_RECEBER) FROM KORVA_FIN.TITULO_RECEBER")
+                  .AsString(),
+              "501:A:MARIA:03/12/2026 502:P:-:- 503:P:-:- 504:R:-:- 505:A:MARIA:03/12/2026");
+    c.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
 // Scripts run by the number their names start with: a five-digit number
 // comes after every four-digit one, whatever the order they are given in.
 TEST_F(DatabaseTest, ScriptsRunInTheOrderOfTheirNumbers) {

@@ -356,4 +356,25 @@ TEST_F(RoadReceivable, ADollarTitleIsSettledByBankCreditIntoAnAccountInReais) {
               "735.18 1 3993.57");
 }
 
+// A goods return re-invoiced, as the host's goods-return form opens the
+// wizard: the new order's only item priced in the grid and "&Grava" clicked
+// without leaving the row keeps the order, its item at that price, the
+// return's link and the loading list.
+TEST_F(RoadReceivable, AReturnOrderSavedWithItsItemJustPricedKeepsIt) {
+    ASSERT_EQ(Erphost({"--pedido", "40901", "--tipo", "1", "--item", "5101:40,2:2", "--script",
+                       KORVA_SOURCE_DIR "/host/roads/devolucao_refaturamento.txt"},
+                      KORVA_BINARY_DIR "/bin/korva_devolucao_screen"),
+              0)
+        << out << err;
+    EXPECT_EQ(out.find("valor unitário zerado"), std::string::npos) << out;
+    const std::string pedido = Value(
+        "SELECT R.SEQUENCIAL_PEDIDO FROM KORVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO R JOIN KORVA_VEN.DEVOLUCAO_PEDIDO D "
+        "ON D.ID_DEVOLUCAO_PEDIDO = R.ID_DEVOLUCAO_PEDIDO WHERE D.SEQUENCIAL_PEDIDO = 40901");
+    ASSERT_FALSE(pedido.empty()) << out;
+    EXPECT_EQ(Value("SELECT SEQUENCIAL_PRODUTO || ' ' || TO_CHAR(VALOR_UNITARIO, 'FM9990.0099') FROM KORVA_VEN.ITEM_PEDIDO "
+                    "WHERE SEQUENCIAL_PEDIDO = " + pedido),
+              "5101 21.35");
+    EXPECT_NE(Value("SELECT NVL(SEQUENCIAL_ROMANEIO, 0) FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = " + pedido), "0");
+}
+
 }  // namespace

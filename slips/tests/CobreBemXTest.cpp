@@ -20,11 +20,15 @@ namespace {
 class BoletosCobreBemX : public TF_eDocImpressaoBoleto {
 public:
     std::vector<print::TDocument> impressos;
+    bool falhaImpressao = false;  // the component fails as it prints
 
 protected:
     std::unique_ptr<cobrebemx::TContaCorrente> CriaCobreBemX() override {
         auto c = std::make_unique<cobrebemx::TContaCorrente>();
-        c->Impressao = [this](const print::TDocument& d) { impressos.push_back(d); };
+        c->Impressao = [this](const print::TDocument& d) {
+            if (falhaImpressao) throw rtl::Exception("A impressora não respondeu");
+            impressos.push_back(d);
+        };
         return c;
     }
 };
@@ -123,6 +127,43 @@ TEST_F(CobreBemXTest, TheRunPrintsTheTitleWithTheEnginesLineAndStoresNothing) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 34531"), "0");
     EXPECT_EQ(Valor("SELECT NVL(LINHA_DIGITAVEL_BOLETO, '-') FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34531"),
               "-");
+}
+
+// A print that fails leaves the title with the our-number it drew, so the
+// retry prints that same number and draws none: none is lost to the bank.
+TEST_F(CobreBemXTest, AFailedPrintKeepsTheDrawnNumberForTheRetry) {
+    Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = 34531");
+    Exec("UPDATE KORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 122 WHERE SEQUENCIAL_CONTA_CORRENTE = 3451");
+    const auto numero = [this] {
+        return Valor("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 34531");
+    };
+    const auto contador = [this] {
+        return Valor("SELECT NUMERO_BOLETO FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 3451");
+    };
+    auto f = std::make_unique<BoletosCobreBemX>();
+    f->falhaImpressao = true;
+    f->ImpressaoBoletoPelaTelaTituloReceber = true;
+    LimpaClausulaIn(10);
+    InsereClausulaIn(10, rtl::Variant(34531.0));
+    try {
+        f->GerarBoleto("M", "I", 0, rtl::EncodeDate(2026, 12, 18), "", true, false, false);
+        ADD_FAILURE() << "the failed print was not reported";
+    } catch (const rtl::EAbort&) {
+        ADD_FAILURE() << "the failed print ended in a silent abort";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "A impressora não respondeu");
+    }
+    EXPECT_TRUE(f->impressos.empty());
+    const std::string desenhado = numero();
+    EXPECT_EQ(desenhado, "14000000000000123");
+    EXPECT_EQ(contador(), "123");
+
+    auto g = Executa();
+    ASSERT_EQ(g->impressos.size(), 1u);
+    EXPECT_EQ(numero(), desenhado);
+    EXPECT_EQ(contador(), "123");
+    EXPECT_TRUE(Tem(Membros(*g), "ContaCorrente.DocumentosCobranca[0].NossoNumero=4000000000000123"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 34531"), "0");
 }
 
 TEST_F(CobreBemXTest, ABanksOwnReceiptLayoutIsGivenWithItsHtml) {
