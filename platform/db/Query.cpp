@@ -64,6 +64,106 @@ void RunNative(Connection& conn, const std::string& sql) {
     }
 }
 
+// The text without its outer query's LEFT JOINs of a grouped sub-query that
+// cannot change the number of rows: `LEFT JOIN (SELECT .. GROUP BY X.K) A ON
+// A.K = <expr>`, one row at most a key, A named nowhere else in the text.
+std::string WithoutGroupedLeftJoins(const std::string& text) {
+    struct At {
+        const Token* token;
+        size_t from, to;
+    };
+    std::vector<Token> tokens = Tokenize(text);
+    std::vector<At> sig;  // the significant tokens and where they stand
+    size_t at = 0;
+    for (const Token& t : tokens) {
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) return text;
+        at = found + t.text.size();
+        if (t.IsSignificant()) sig.push_back({&t, found, at});
+    }
+    const auto is = [&](size_t i, const char* w) { return i < sig.size() && sig[i].token->Is(w); };
+    const auto word = [&](size_t i) { return i < sig.size() && sig[i].token->kind == TokenKind::Word; };
+    // the closing parenthesis of the one at i
+    const auto closing = [&](size_t i) {
+        int depth = 0;
+        for (; i < sig.size(); ++i) {
+            if (is(i, "(")) ++depth;
+            else if (is(i, ")") && --depth == 0) return i;
+        }
+        return sig.size();
+    };
+    std::vector<std::pair<size_t, size_t>> cuts;  // token spans dropped
+    int depth = 0;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        if (is(i, "(")) ++depth;
+        if (is(i, ")")) --depth;
+        if (depth != 0 || !is(i, "LEFT")) continue;
+        size_t j = i + 1;
+        if (is(j, "OUTER")) ++j;
+        if (!is(j, "JOIN") || !is(j + 1, "(") || !is(j + 2, "SELECT")) continue;
+        const size_t open = j + 1, close = closing(open);
+        if (close >= sig.size() || !word(close + 1) || !is(close + 2, "ON")) continue;
+        const std::string alias = sig[close + 1].token->text;
+        // the sub-query: one SELECT (no set operator) grouped by one column
+        std::string key;
+        bool single = true;
+        int inner = 0;
+        for (size_t k = open + 1; k < close; ++k) {
+            if (is(k, "(")) ++inner;
+            if (is(k, ")")) --inner;
+            if (inner != 0) continue;
+            if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT")) single = false;
+            if (is(k, "GROUP") && is(k + 1, "BY")) {
+                size_t e = k + 2;
+                if (word(e) && is(e + 1, ".") && word(e + 2)) e += 2;
+                if (word(e) && (e + 1 == close || is(e + 1, "HAVING") || is(e + 1, "ORDER")))
+                    key = sig[e].token->text;
+            }
+        }
+        // the key selected as it is (an item renamed to its name would be another column)
+        bool selected = false;
+        for (size_t k = open + 2, d = 0; k < close && !is(k, "FROM"); ++k) {
+            if (is(k, "(")) ++d;
+            if (is(k, ")")) --d;
+            if (d != 0 || (!is(k - 1, "SELECT") && !is(k - 1, ","))) continue;
+            size_t e = k;
+            if (word(e) && is(e + 1, ".")) e += 2;
+            if (is(e, key.c_str()) && (is(e + 1, ",") || is(e + 1, "FROM"))) selected = true;
+        }
+        if (!single || key.empty() || !selected) continue;
+        // ON A.K = <expr>, up to the next join or clause of the outer query
+        const size_t on = close + 3;
+        if (!is(on, alias.c_str()) || !is(on + 1, ".") || !is(on + 2, key.c_str()) || !is(on + 3, "=")) continue;
+        size_t end = on + 4;
+        bool plain = end < sig.size();
+        for (int d = 0; end < sig.size(); ++end) {
+            if (is(end, "(")) ++d;
+            if (is(end, ")") && --d < 0) break;
+            if (d > 0) continue;
+            if (is(end, "LEFT") || is(end, "JOIN") || is(end, "INNER") || is(end, "RIGHT") || is(end, "FULL") ||
+                is(end, "CROSS") || is(end, "WHERE") || is(end, "GROUP") || is(end, "ORDER") || is(end, ","))
+                break;
+            if (is(end, "AND") || is(end, "OR") || is(end, alias.c_str())) plain = false;
+        }
+        if (!plain || end == on + 4) continue;
+        cuts.push_back({i, end});
+        i = end - 1;
+    }
+    // an alias named anywhere outside its join keeps it
+    std::string out;
+    size_t from = 0;
+    for (const auto& [first, last] : cuts) {
+        const std::string& alias = sig[closing(first + (is(first + 1, "OUTER") ? 3 : 2)) + 1].token->text;
+        bool named = false;
+        for (size_t k = 0; k + 1 < sig.size() && !named; ++k)
+            named = (k < first || k >= last) && is(k, alias.c_str()) && is(k + 1, ".");
+        if (named) continue;
+        out += text.substr(from, sig[first].from - from);
+        from = last < sig.size() ? sig[last].from : text.size();
+    }
+    return out + text.substr(from);
+}
+
 // What counts a select's rows: its text without the order of its outer
 // query (and what follows it), its select list "1" where the list cannot
 // change the number of rows (no DISTINCT, aggregate, grouping or set
@@ -115,7 +215,7 @@ std::string CountText(const std::string& text) {
     }
     std::string body = cut == std::string::npos ? text : text.substr(0, cut);
     if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size())
-        body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
+        body = WithoutGroupedLeftJoins(body.substr(0, listFrom) + " 1 " + body.substr(listTo));
     return "SELECT COUNT(*) FROM (" + body + ")";
 }
 

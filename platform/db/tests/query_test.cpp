@@ -1384,6 +1384,24 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
         {"SELECT T.CHAVE, (SELECT COUNT(*) FROM KORVA_FIN.PARCELA P WHERE P.CHAVE = T.CHAVE) PARCELAS, "
          "ROW_NUMBER() OVER (ORDER BY T.NOME) ORDEM FROM KORVA_FIN.TITULO T WHERE T.CHAVE > :c ORDER BY T.CHAVE",
          kRows - 1},
+        // a sub-query grouped by the key it is joined on adds no row; the same
+        // named in the WHERE, grouped by more than the key, two groupings
+        // together or another column named as the key are counted as they are
+        {"SELECT T.CHAVE, P.N FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT X.CHAVE, COUNT(*) N FROM KORVA_FIN.PARCELA X "
+         "GROUP BY X.CHAVE) P ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT CHAVE, COUNT(*) N FROM KORVA_FIN.PARCELA "
+         "GROUP BY CHAVE) P ON P.CHAVE = T.CHAVE WHERE P.N IS NULL ORDER BY T.CHAVE",
+         kRows - 2},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT CHAVE, PARCELA FROM KORVA_FIN.PARCELA GROUP BY CHAVE, PARCELA) P "
+         "ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE "
+         "UNION ALL SELECT CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE) P ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 2},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT 10 CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE) P "
+         "ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
