@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Layout.h"
 #include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
 
 TF_Pagamento_Titulo_Novo_Baixa* F_Pagamento_Titulo_Novo_Baixa = nullptr;
@@ -95,7 +96,7 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
 
     PanelDadosMovimento = &Controle<ui::TPanel>(*this, this, "PanelDadosMovimento");
     ui::TPanel* m = PanelDadosMovimento;
-    Controle<ui::TLabel>(*this, m, "Label1", "Co&nta");
+    ui::TLabel& label1 = Controle<ui::TLabel>(*this, m, "Label1", "Co&nta");
     dbNumeroConta = &Campo<ui::TDBEdit>(*this, m, "dbNumeroConta", "NUMERO_CONTA");
     dbNumeroConta->OnExit = [this](ui::TObject* s) { dbNumeroContaExit(s); };
     b_conta = &Controle<ui::TSpeedButton>(*this, m, "b_conta");
@@ -104,13 +105,13 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
         if (k == ui::VK_F3 && b_conta->Enabled()) b_contaClick();
     };
     dbLbNomeConta = &Campo<ui::TDBText>(*this, m, "dbLbNomeConta", "NOME_CONTA_CORRENTE");
-    Controle<ui::TLabel>(*this, m, "Label2", "Banco");
+    ui::TLabel& label2 = Controle<ui::TLabel>(*this, m, "Label2", "Banco");
     Label16 = &Controle<ui::TLabel>(*this, m, "Label16", "");
     Label22 = &Controle<ui::TLabel>(*this, m, "Label22", "");
-    Controle<ui::TLabel>(*this, m, "Label3", "Agência");
+    ui::TLabel& label3 = Controle<ui::TLabel>(*this, m, "Label3", "Agência");
     Label17 = &Controle<ui::TLabel>(*this, m, "Label17", "");
     Label11 = &Controle<ui::TLabel>(*this, m, "Label11", "");
-    Controle<ui::TLabel>(*this, m, "Label4", "Histórico");
+    ui::TLabel& label4 = Controle<ui::TLabel>(*this, m, "Label4", "Histórico");
     dbHistBanc = &Campo<ui::TDBEdit>(*this, m, "dbHistBanc", "CODIGO_HISTORICO_BANCARIO");
     dbHistBanc->OnExit = [this](ui::TObject* s) { dbHistBancExit(s); };
     b_historico = &Controle<ui::TSpeedButton>(*this, m, "b_historico");
@@ -119,7 +120,7 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
         if (k == ui::VK_F3 && b_historico->Enabled()) b_historicoClick();
     };
     dbLbDescHistBanc = &Campo<ui::TDBText>(*this, m, "dbLbDescHistBanc", "DESCRICAO_HISTORICO");
-    Controle<ui::TLabel>(*this, m, "Label5", "Espécie");
+    ui::TLabel& label5 = Controle<ui::TLabel>(*this, m, "Label5", "Espécie");
     dbEspMov = &Campo<ui::TDBEdit>(*this, m, "dbEspMov", "CODIGO_ESPECIE_MOVIMENTO");
     dbEspMov->OnExit = [this](ui::TObject* s) { dbEspMovExit(s); };
     b_especie = &Controle<ui::TSpeedButton>(*this, m, "b_especie");
@@ -127,12 +128,12 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
     dbEspMov->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
         if (k == ui::VK_F3 && b_especie->Enabled()) b_especieClick();
     };
-    Controle<ui::TLabel>(*this, m, "Label6", "Documento");
+    ui::TLabel& label6 = Controle<ui::TLabel>(*this, m, "Label6", "Documento");
     dbDocumento = &Campo<ui::TDBEdit>(*this, m, "dbDocumento", "DOCUMENTO");
     dbDocumento->OnExit = [this](ui::TObject*) { dbDocumentoExit(); };
-    Controle<ui::TLabel>(*this, m, "Label7", "Data");
+    ui::TLabel& label7 = Controle<ui::TLabel>(*this, m, "Label7", "Data");
     dbdDataBaixa = &Campo<ui::TDBDateEdit>(*this, m, "dbdDataBaixa", "DATA_BAIXA");
-    Controle<ui::TLabel>(*this, m, "Label8", "Nominal");
+    ui::TLabel& label8 = Controle<ui::TLabel>(*this, m, "Label8", "Nominal");
     dbNominal = &Campo<ui::TDBEdit>(*this, m, "dbNominal", "NOMINAL");
     dbNominal->SetMaxLength(40);
     pnlValorcambio = &Controle<ui::TPanel>(*this, m, "pnlValorcambio");
@@ -157,12 +158,28 @@ TF_Pagamento_Titulo_Novo_Baixa::TF_Pagamento_Titulo_Novo_Baixa() {
     CheckNumRecibo->OnClick = [this](ui::TObject* s) { CheckNumReciboClick(s); };
     dbNumeroRecibo = &Campo<ui::TDBEdit>(*this, PanelRecibo, "dbNumeroRecibo", "NUMERO_RECIBO");
     pnlQtdeValorCheque = &Controle<ui::TPanel>(*this, m, "pnlQtdeValorCheque");
-    Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "Label10", "Valor Cheque");
+    ui::TLabel& label10 = Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "Label10", "Valor Cheque");
     EdtValor = &Controle<ui::TEdit>(*this, pnlQtdeValorCheque, "EdtValor");
     EdtValor->SetTabStop(true);
     EdtValor->OnExit = [this](ui::TObject*) { EdtValorExit(); };
-    Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "Label12", "Qtd Cheques");
+    ui::TLabel& label12 = Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "Label12", "Qtd Cheques");
     lblQtdCheques = &Controle<ui::TLabel>(*this, pnlQtdeValorCheque, "lblQtdCheques", "1");
+    // each caption with its field, so a page that wraps keeps them together
+    {
+        ui::TFormLines linhas(*this, *m);
+        linhas.Line().Field(label1, *dbNumeroConta, {b_conta, dbLbNomeConta}).Put(label2, {Label16, Label22})
+            .Put(label3, {Label17, Label11});
+        linhas.Line().Field(label4, *dbHistBanc, {b_historico, dbLbDescHistBanc}).Field(label5, *dbEspMov, {b_especie});
+        linhas.Line().Field(label6, *dbDocumento).Field(label7, *dbdDataBaixa).Field(label8, *dbNominal);
+        linhas.Line().Put(*pnlValorcambio).Put(*gbLiqChequeFracionada).Put(*PanelChequePre).Put(*PanelRecibo)
+            .Put(*pnlQtdeValorCheque);
+        ui::TFormLines(*this, *pnlValorcambio).Line().Field(*Label18, *dbTcValor);
+        ui::TFormLines(*this, *gbLiqChequeFracionada).Line().Put(*cbLiqChequeFracionada)
+            .Field(*lbl_ValorLimite, *dbValorLimiteLiqCheque);
+        ui::TFormLines(*this, *PanelChequePre).Line().Put(*CbDtVencimento, {dbdVencimento});
+        ui::TFormLines(*this, *PanelRecibo).Line().Put(*CheckNumRecibo, {dbNumeroRecibo});
+        ui::TFormLines(*this, *pnlQtdeValorCheque).Line().Field(label10, *EdtValor).Put(label12, {lblQtdCheques});
+    }
     grpCheques = &Controle<ui::TGroupBox>(*this, this, "grpCheques", "Cheques");
     grdCheques = &Controle<ui::TcxGrid>(*this, grpCheques, "grdCheques");
     cxCheques = &Controle<ui::TcxGridDBTableView>(*this, grdCheques, "cxCheques");
@@ -543,6 +560,7 @@ void TF_Pagamento_Titulo_Novo_Baixa::B_OKClick(ui::TObject* Sender) {
     ValidaEspecie();
     // 3.
     VerificaComprovanteRetencao();
+    DeduzRetencaoLinhas();
     // 4.
     if (gbAdiantamentos->Visible() && !ValidaAdiantamentos()) rtl::Abort();
     // 5.

@@ -194,6 +194,7 @@ public:
     void MostraComprovanteRetencao();
     // OK: the number is required while the panel shows.
     void VerificaComprovanteRetencao();
+    void DeduzRetencaoLinhas();
     void PoeValorRetencao();
     void GravaComprovanteRetencao();
     // The receipt the own-cheque settlement links (0: none).

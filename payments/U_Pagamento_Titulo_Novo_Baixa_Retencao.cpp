@@ -9,8 +9,10 @@
 #include "common/routines/U_RotinasGlobais.h"
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/U_Pagamento_Titulo_Novo_Baixa.h"
+#include "payments/U_Pagamento_Titulo_Novo_Baixa_Detalhe.h"
 #include "platform/print/DBPipeline.h"
 #include "platform/print/ReportTemplate.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -117,6 +119,43 @@ void TF_Pagamento_Titulo_Novo_Baixa::VerificaComprovanteRetencao() {
                    ui::TMsgDlgType::mtWarning, ui::mbOK);
     if (dbComprovanteRetencao->CanFocus()) dbComprovanteRetencao->SetFocus();
     rtl::Abort();
+}
+
+// The withholding comes off each line's net at confirmation, in discount 1
+// as the line dialog puts it: a line never opened there would otherwise be
+// paid in full while the receipt says the money was withheld.
+void TF_Pagamento_Titulo_Novo_Baixa::DeduzRetencaoLinhas() {
+    if (!Pais5860()) return;
+    db::TQuery& l = Linhas();
+    // the company's discount-1 account, for a line that has none (as the line dialog proposes it)
+    db::TQuery padrao("Q_ContaRetencao");
+    padrao.SetDatabaseName("Data_Base");
+    padrao.SQL().SetText(
+        "SELECT CD1.CONTA FROM KORVA_FIN.PARAMETROS P\n"
+        "  JOIN KORVA_FIS.CONTA_CONTABIL CD1 ON CD1.CODIGO_CONTA_CONTABIL = P.PAG_DESCONTO1\n"
+        " WHERE P.CODIGO_EMPRESA = :empresa");
+    padrao.ParamByName("empresa").SetAsFloat(Tela().empresa);
+    padrao.Open();
+    bool mudou = false;
+    l.DisableControls();
+    for (l.First(); !l.Eof(); l.Next()) {
+        const double retencao = Num(l.FieldByName("DESCONTOS"));
+        if (retencao <= 0 || rtl::AmountToCents(Num(l.FieldByName("DESCONTO1"))) == rtl::AmountToCents(retencao))
+            continue;
+        l.Edit();
+        l.FieldByName("DESCONTO1").SetAsFloat(retencao);
+        if (Num(l.FieldByName("CONTA_CD1")) == 0 && !padrao.IsEmpty())
+            l.FieldByName("CONTA_CD1").SetValue(padrao.Fields()[0].Value());
+        l.FieldByName("VALOR_LIQUIDO").SetAsFloat(pagamento::LiquidoLinha(l));
+        l.Post();
+        mudou = true;
+    }
+    l.First();
+    l.EnableControls();
+    if (!mudou) return;
+    l.ApplyUpdates();
+    l.CommitUpdates();
+    AtualizaTotais(true);
 }
 
 void TF_Pagamento_Titulo_Novo_Baixa::PoeValorRetencao() {

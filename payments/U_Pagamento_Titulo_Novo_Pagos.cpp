@@ -182,14 +182,26 @@ std::pair<int, double> RestoMovimento(double movimento) {
     return {q->FieldByName("CONTADOR").AsInteger(), q->FieldByName("VALOR").AsFloat()};
 }
 
-// The settlement rows removed open their titles again (one rule with the reversal's).
-void ReabreTitulos(const std::string& selecao, std::initializer_list<std::pair<const char*, rtl::Variant>> params) {
-    auto q = Comando(selecao);
-    for (const auto& [nome, valor] : params) q->ParamByName(nome).SetValue(valor);
-    q->Open();
-    for (q->First(); !q->Eof(); q->Next())
-        Executa("BEGIN KORVA_FIN.PKG_TITULO_PAGAR.REABRE_TITULO(:titulo, :liquido); END;",
-                {{"titulo", q->Fields()[0].Value()}, {"liquido", q->Fields()[1].Value()}});
+// Removes the settlement rows of `tabela` the condition picks and opens their
+// titles again (one rule with the reversal's): each title's paid value loses
+// what the rows carried in its own currency.
+void RemoveBaixas(const std::string& tabela, const std::string& condicao,
+                  std::initializer_list<std::pair<const char*, rtl::Variant>> params) {
+    std::vector<std::pair<rtl::Variant, rtl::Variant>> titulos;  // title, its net paid before
+    {
+        auto q = Comando("SELECT DISTINCT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN." + tabela + " WHERE " + condicao);
+        for (const auto& [nome, valor] : params) q->ParamByName(nome).SetValue(valor);
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next()) titulos.emplace_back(q->Fields()[0].Value(), rtl::Variant());
+    }
+    for (auto& [titulo, antes] : titulos)
+        antes = Primeiro("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_LIQUIDO(:titulo) FROM DUAL", {{"titulo", titulo}});
+    auto d = Comando("DELETE FROM KORVA_FIN." + tabela + " WHERE " + condicao);
+    for (const auto& [nome, valor] : params) d->ParamByName(nome).SetValue(valor);
+    d->ExecSQL();
+    for (const auto& [titulo, antes] : titulos)
+        Executa("BEGIN KORVA_FIN.PKG_TITULO_PAGAR.REABRE_TITULO(:titulo, :antes); END;",
+                {{"titulo", titulo}, {"antes", antes}});
 }
 
 }  // namespace
@@ -682,11 +694,8 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo, const std::string& j
         if (comMovimento) {
             GravaJustificativa(c, justificativa);
             if (detalhe) {
-                ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_TITULO "
-                              "WHERE SEQUENCIAL_MOVIMENTO = :movimento",
-                              {{"movimento", rtl::Variant(movimento)}});
-                Executa("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO = :movimento",
-                        {{"movimento", rtl::Variant(movimento)}});
+                RemoveBaixas("PAGAMENTO_TITULO", "SEQUENCIAL_MOVIMENTO = :movimento",
+                             {{"movimento", rtl::Variant(movimento)}});
             }
             const auto [contador, valor] = RestoMovimento(movimento);
             if (contador != 0) {
@@ -706,11 +715,7 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo, const std::string& j
             if (rtl::Trim(c.FieldByName("ORIGEM_LANCAMENTO").AsString()) == "LTP") {
                 CancelaCompensacao(TransacaoCompensacao(c));
             } else {
-                ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
-                              "WHERE ID_PAGAMENTO_FATURA = :id",
-                              {{"id", rtl::Variant(idPagamento)}});
-                Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id",
-                        {{"id", rtl::Variant(idPagamento)}});
+                RemoveBaixas("PAGAMENTO_FATURA", "ID_PAGAMENTO_FATURA = :id", {{"id", rtl::Variant(idPagamento)}});
             }
         } else {
             // the cheque settlement of the payment; its cancel gives the cheques back and
@@ -720,12 +725,13 @@ void TF_Pagamento_Titulo_Novo::CancelaLinha(double& titulo, const std::string& j
                          "WHERE ID_TRANSACAO_PAGAMENTO = :id",
                          {{"id", rtl::Variant(idPagamento)}});
             const char* pagamentos =
-                "SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA IN "
-                "(SELECT ID_PAGAMENTO_FATURA FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE ID_TRANSACAO_PAGAMENTO = :id)";
-            if (liquidacao.IsNullOrEmpty()) ReabreTitulos(pagamentos, {{"id", rtl::Variant(idPagamento)}});
-            Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA IN (SELECT ID_PAGAMENTO_FATURA "
-                    "FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA WHERE ID_TRANSACAO_PAGAMENTO = :id)",
-                    {{"id", rtl::Variant(idPagamento)}});
+                "ID_PAGAMENTO_FATURA IN (SELECT ID_PAGAMENTO_FATURA FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA "
+                "WHERE ID_TRANSACAO_PAGAMENTO = :id)";
+            if (liquidacao.IsNullOrEmpty())
+                RemoveBaixas("PAGAMENTO_FATURA", pagamentos, {{"id", rtl::Variant(idPagamento)}});
+            else
+                Executa(std::string("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ") + pagamentos,
+                        {{"id", rtl::Variant(idPagamento)}});
             // in the cancellation's own transaction: a failure undoes the payments' removal too
             if (!liquidacao.IsNullOrEmpty())
                 Executa("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO_CHQ.cancel_transacaoliquidacao_chq("
@@ -791,10 +797,7 @@ void TF_Pagamento_Titulo_Novo::CancelaCompensacao(double transacao) {
         Executa("BEGIN KORVA_FIN.PKG_TRANSACAO_PAGAMENTO.cancela_transacao_pagamento(:id); END;", {{"id", id}});
         // a payment split over several receipts is removed (and its title opened) once
         if (!v.pagamento.IsNullOrEmpty() && pagos.insert(v.pagamento.AsFloat()).second) {
-            ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
-                          "WHERE ID_PAGAMENTO_FATURA = :id",
-                          {{"id", v.pagamento}});
-            Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id", {{"id", v.pagamento}});
+            RemoveBaixas("PAGAMENTO_FATURA", "ID_PAGAMENTO_FATURA = :id", {{"id", v.pagamento}});
         }
         Executa("DELETE FROM KORVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_RECEBIMENTO_FATURA = :id",
                 {{"id", v.recebimento}});
@@ -866,10 +869,7 @@ void TF_Pagamento_Titulo_Novo::CancelaTituloDetalhe(double& titulo, const std::s
             if (ItemEletronicoPendente(titulo, true)) throw rtl::Exception(kPagamentoEletronico);
             GravaJustificativa(c, justificativa);
             const rtl::Variant pagamento = d.FieldByName("ID_PAGAMENTO_TITULO").Value();
-            ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_TITULO "
-                          "WHERE SEQUENCIAL_PAGAMENTO_TITULO = :id",
-                          {{"id", pagamento}});
-            Executa("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_PAGAMENTO_TITULO = :id", {{"id", pagamento}});
+            RemoveBaixas("PAGAMENTO_TITULO", "SEQUENCIAL_PAGAMENTO_TITULO = :id", {{"id", pagamento}});
             const auto [contador, valor] = RestoMovimento(movimento);
             if (contador <= 0)
                 Executa("DELETE FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :movimento",
@@ -881,10 +881,7 @@ void TF_Pagamento_Titulo_Novo::CancelaTituloDetalhe(double& titulo, const std::s
             if (ItemEletronicoPendente(Num(c.FieldByName("SEQUENCIAL_TITULO_PAGAR")), true))
                 throw rtl::Exception(kPagamentoEletronico);
             const rtl::Variant id = c.FieldByName("ID_PAGAMENTO_FATURA").Value();
-            ReabreTitulos("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO FROM KORVA_FIN.PAGAMENTO_FATURA "
-                          "WHERE ID_PAGAMENTO_FATURA = :id",
-                          {{"id", id}});
-            Executa("DELETE FROM KORVA_FIN.PAGAMENTO_FATURA WHERE ID_PAGAMENTO_FATURA = :id", {{"id", id}});
+            RemoveBaixas("PAGAMENTO_FATURA", "ID_PAGAMENTO_FATURA = :id", {{"id", id}});
         }
     } catch (const rtl::EAbort&) {
         throw;

@@ -4,6 +4,7 @@
 // payment row opens its title again the same way.
 #include "database/Database.h"
 #include "database/routines/RotinaServidor.h"
+#include "database/routines/ValorTituloPagar.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,13 +21,15 @@ using servidor::Recusa;
 
 Variant Usuario(RoutineCall& c) { return Variant(rtl::UpperCase(rtl::Trim(c.session.user))); }
 
-// A title that lost a settlement row is open again: its paid value less the
-// row's net, its settlement cleared (a settled title lacking a payment is not
-// settled any more).
-void ReabreTitulo(db::Connection& k, const Variant& titulo, const Variant& liquido) {
-    k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = GREATEST(NVL(VALOR_PAGO, 0) - NVL(:1, 0), 0), "
-              "DATA_BAIXA = NULL, USUARIO_BAIXA = NULL, CODIGO_TIPO_BAIXA = NULL WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-              {liquido, titulo});
+// A title that lost settlement rows is open again: its paid value less their
+// net in the title's currency (`antes`: LiquidoPagoTituloPagar before the
+// rows went), its settlement cleared (a settled title lacking a payment is
+// not settled any more).
+void ReabreTitulo(db::Connection& k, const Variant& titulo, int64_t antes) {
+    SomaValorPagoTituloPagar(k, titulo, antes);
+    k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, USUARIO_BAIXA = NULL, CODIGO_TIPO_BAIXA = NULL "
+              "WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+              {titulo});
 }
 
 const char* const kColunasPagamento =
@@ -106,9 +109,10 @@ Variant EstornarPagamento(RoutineCall& c) {
                       "T.DATA_BAIXA, T.USUARIO_BAIXA, T.CODIGO_TIPO_BAIXA FROM KORVA_FIN.TITULO_PAGAR T "
                       "WHERE T.SEQUENCIAL_TITULO_PAGAR = :28",
                   p);
+        const int64_t pagoAntes = LiquidoPagoTituloPagar(k, l[1]);
         if (k.Execute("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_PAGAMENTO_TITULO = :1", {l[0]}) != 1)
             Recusa("O pagamento " + l[0].AsString() + " já foi estornado ou cancelado!");
-        ReabreTitulo(k, l[1], l[7]);
+        ReabreTitulo(k, l[1], pagoAntes);
     }
     return Variant::Null();
 }
@@ -157,13 +161,15 @@ Variant DesfazerEstornoPagamento(RoutineCall& c) {
                    " foi pago novamente!");
         std::vector<Variant> p(l.begin(), l.begin() + 21);
         p.push_back(l[21]);
+        const int64_t pagoAntes = LiquidoPagoTituloPagar(k, titulo);
         k.Execute(std::string("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (") + kColunasPagamento +
                       ", CODIGO_INDICE) VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, "
                       ":16, :17, :18, :19, :20, :21, :22)",
                   p);
-        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + NVL(:1, 0), DATA_BAIXA = :2, "
-                  "USUARIO_BAIXA = :3, CODIGO_TIPO_BAIXA = :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5",
-                  {l[7], l[22], l[23], l[24], titulo});
+        SomaValorPagoTituloPagar(k, titulo, pagoAntes);
+        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = :1, USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3 "
+                  "WHERE SEQUENCIAL_TITULO_PAGAR = :4",
+                  {l[22], l[23], l[24], titulo});
     }
     k.Execute("DELETE FROM KORVA_FIN.ESTORNO_PAGAMENTO_TITULO WHERE ID_ESTORNO_PAGAMENTO = :1", {estorno});
     k.Execute("DELETE FROM KORVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO = :1", {gerado});
@@ -177,9 +183,10 @@ void RegisterEstornoPagamentoRoutines(db::RoutineRegistry& r) {
     const std::string p = "KORVA_FIN.PKG_TITULO_PAGAR.";
     r.Add({p + "ESTORNAR_PAGAMENTO", std::vector<ParamMode>(7, ParamMode::In), false, EstornarPagamento});
     r.Add({p + "DESFAZER_ESTORNO_PAGAMENTO", {ParamMode::In}, false, DesfazerEstornoPagamento});
-    // title, net of the settlement row removed
+    // title, its VALOR_PAGO_LIQUIDO before its settlement rows were removed
     r.Add({p + "REABRE_TITULO", {ParamMode::In, ParamMode::In}, false, [](RoutineCall& c) {
-               ReabreTitulo(c.connection, c.args.at(0), c.args.at(1));
+               const Variant antes = c.args.at(1);
+               ReabreTitulo(c.connection, c.args.at(0), antes.IsNullOrEmpty() ? 0 : rtl::AmountToCents(antes.AsFloat()));
                return Variant::Null();
            }});
 }

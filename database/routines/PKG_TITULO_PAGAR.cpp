@@ -301,6 +301,20 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_LIQUIDO", {ParamMode::In}, true, [](RoutineCall& c) {
                return Variant(CentavosParaValor(Saldo(c, c.args[0], Variant::Null()).liquido));
            }, {}, true});
+    // title, payment transaction: the net of the settlements the transaction
+    // effected for the title, in the title's currency.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_TRANSACAO", {ParamMode::In, ParamMode::In}, true,
+           [](RoutineCall& c) {
+               return Variant(CentavosParaValor(LiquidoTransacaoTituloPagar(c.connection, c.args[0], c.args[1])));
+           }, {}, true});
+    // title, VALOR_PAGO_LIQUIDO before its settlements were written or
+    // removed: the stored paid value follows what they changed.
+    r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.SOMA_VALOR_PAGO", {ParamMode::In, ParamMode::In}, false, [](RoutineCall& c) {
+               SomaValorPagoTituloPagar(c.connection, c.args[0], c.args[1].IsNullOrEmpty()
+                                                                     ? 0
+                                                                     : rtl::AmountToCents(c.args[1].AsFloat()));
+               return Variant::Null();
+           }});
     // The net the title's terms give on its liquidation day (today while it
     // is open): what the receipts call the title's net value.
     r.Add({"KORVA_FIN.VALOR_LIQUIDO_PAGAR", {ParamMode::In}, true, [](RoutineCall& c) {

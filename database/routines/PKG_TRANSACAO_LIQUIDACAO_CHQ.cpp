@@ -5,6 +5,7 @@
 // payments cover marked as settled, and the cancel that puts all of it back.
 #include "database/Database.h"
 #include "database/routines/RotinaServidor.h"
+#include "database/routines/ValorTituloPagar.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -103,7 +104,8 @@ Variant LiquidacaoCheques(RoutineCall& c) {
                   {id, q, Valor(aberto), Valor(atualizado), anterior});
         totalCheques += atualizado;
     }
-    // what the payment effected without a movement, per line
+    // what the payment effected without a movement, per title (the cheques pay
+    // in the national currency; the title keeps its paid value in its own)
     struct Pago {
         Variant titulo, tipo;
         int64_t bruto = 0, liquido = 0, aberto = 0;
@@ -111,11 +113,11 @@ Variant LiquidacaoCheques(RoutineCall& c) {
     std::vector<Pago> pagos;
     {
         auto st = k.Prepare(
-            "SELECT L.SEQUENCIAL_TITULO_PAGAR, L.CODIGO_TIPO_BAIXA, SUM(F.VALOR_BRUTO), SUM(F.VALOR_LIQUIDO), "
+            "SELECT L.SEQUENCIAL_TITULO_PAGAR, MIN(L.CODIGO_TIPO_BAIXA), SUM(F.VALOR_BRUTO), SUM(F.VALOR_LIQUIDO), "
             "MAX(L.VALOR_ABERTO) FROM KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E "
             "JOIN KORVA_FIN.PAGAMENTO_FATURA F ON F.ID_PAGAMENTO_FATURA = E.ID_PAGAMENTO_FATURA "
             "JOIN KORVA_FIN.TRANSACAO_TITULO_PAGAR L ON L.ID_TRANSACAO_TITULO_PAGAR = E.ID_TRANSACAO_TITULO_PAGAR "
-            "WHERE E.ID_TRANSACAO_PAGAMENTO = :1 GROUP BY L.SEQUENCIAL_TITULO_PAGAR, L.CODIGO_TIPO_BAIXA "
+            "WHERE E.ID_TRANSACAO_PAGAMENTO = :1 GROUP BY L.SEQUENCIAL_TITULO_PAGAR "
             "ORDER BY L.SEQUENCIAL_TITULO_PAGAR");
         st->Bind(0, cab.pagamento);
         while (st->Step()) {
@@ -134,20 +136,22 @@ Variant LiquidacaoCheques(RoutineCall& c) {
     const Variant usuario = Usuario(c);
     for (const Pago& p : pagos) {
         const bool liquida = p.bruto >= p.aberto;
+        // kept as added, so the cancel takes back just this
+        const Variant pago = Valor(LiquidoTransacaoTituloPagar(k, p.titulo, cab.pagamento));
         if (liquida) {
             const int64_t n = k.Execute(
                 "UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(:1), USUARIO_BAIXA = :2, CODIGO_TIPO_BAIXA = :3, "
                 "VALOR_PAGO = NVL(VALOR_PAGO, 0) + :4 WHERE SEQUENCIAL_TITULO_PAGAR = :5 AND DATA_BAIXA IS NULL",
-                {cab.data, usuario, p.tipo, Valor(p.liquido), p.titulo});
+                {cab.data, usuario, p.tipo, pago, p.titulo});
             if (n != 1) Recusa("O título " + Texto(p.titulo) + " já está liquidado!");
         } else {
             k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 "
                       "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
-                      {Valor(p.liquido), p.titulo});
+                      {pago, p.titulo});
         }
         k.Execute("INSERT INTO KORVA_FIN.LIQUIDACAO_CHEQUE_TITULO (ID_TRANSACAO_LIQUIDACAO_CHEQUE, "
                   "SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO, LIQUIDOU) VALUES (:1, :2, :3, :4)",
-                  {id, p.titulo, Valor(p.liquido), Variant(liquida ? 1 : 0)});
+                  {id, p.titulo, pago, Variant(liquida ? 1 : 0)});
     }
     k.Execute("UPDATE KORVA_FIN.TRANSACAO_LIQUIDACAO_CHEQUE SET SITUACAO = 'L' WHERE ID_TRANSACAO_LIQUIDACAO_CHEQUE = :1",
               {id});
@@ -179,7 +183,7 @@ Variant CancelaTransacaoLiquidacao(RoutineCall& c) {
             k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, USUARIO_BAIXA = NULL WHERE "
                       "SEQUENCIAL_TITULO_PAGAR = :1",
                       {t[0]});
-        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) - :1 WHERE "
+        k.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = GREATEST(NVL(VALOR_PAGO, 0) - NVL(:1, 0), 0) WHERE "
                   "SEQUENCIAL_TITULO_PAGAR = :2",
                   {t[1], t[0]});
     }

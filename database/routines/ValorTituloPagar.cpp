@@ -40,11 +40,17 @@ SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaT
 namespace {
 
 // The settlements as the rule reads them, of one title (:1 and :4 name it) or
-// of every title. M: the title's currency (the national one when it has
-// none), P: the payment's.
-std::string SqlBaixas(bool umTitulo) {
-    const std::string titulo = umTitulo ? "P.SEQUENCIAL_TITULO_PAGAR = :1 AND " : "";
-    const std::string fatura = umTitulo ? "F.SEQUENCIAL_TITULO_PAGAR = :4 AND " : "";
+// of every title; with a transaction, only the rows it effected (:7, :8). M:
+// the title's currency (the national one when it has none), P: the payment's.
+std::string SqlBaixas(bool umTitulo, bool daTransacao = false) {
+    std::string titulo = umTitulo ? "P.SEQUENCIAL_TITULO_PAGAR = :1 AND " : "";
+    std::string fatura = umTitulo ? "F.SEQUENCIAL_TITULO_PAGAR = :4 AND " : "";
+    if (daTransacao) {
+        titulo += "P.SEQUENCIAL_PAGAMENTO_TITULO IN (SELECT E.ID_PAGAMENTO_TITULO FROM "
+                  "KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E WHERE E.ID_TRANSACAO_PAGAMENTO = :7) AND ";
+        fatura += "F.ID_PAGAMENTO_FATURA IN (SELECT E.ID_PAGAMENTO_FATURA FROM "
+                  "KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E WHERE E.ID_TRANSACAO_PAGAMENTO = :8) AND ";
+    }
     return "SELECT B.VALOR_BRUTO, B.VALOR_LIQUIDO, "
            "       CASE WHEN B.MOEDA = B.MOEDA_TITULO THEN 1 "
            "            WHEN NVL(B.VALOR_COTACAO, 0) > 0 AND B.VALOR_COTACAO <> 1 THEN B.VALOR_COTACAO "
@@ -66,13 +72,18 @@ std::string SqlBaixas(bool umTitulo) {
            "         WHERE " + fatura + "(:5 IS NULL OR TRUNC(F.DATA_PAGAMENTO) <= :6)) B";
 }
 
-std::unique_ptr<db::Statement> AbreBaixas(db::Connection& c, const Variant* titulo, std::optional<rtl::TDateTime> ate) {
-    auto st = c.Prepare(SqlBaixas(titulo != nullptr));
+std::unique_ptr<db::Statement> AbreBaixas(db::Connection& c, const Variant* titulo, std::optional<rtl::TDateTime> ate,
+                                          const Variant* transacao = nullptr) {
+    auto st = c.Prepare(SqlBaixas(titulo != nullptr, transacao != nullptr));
     const Variant dia = ate ? Variant::FromDate(rtl::DateOf(*ate)) : Variant::Null();
     for (const char* p : {"2", "3", "5", "6"}) st->Bind(p, dia);
     if (titulo) {
         st->Bind("1", *titulo);
         st->Bind("4", *titulo);
+    }
+    if (transacao) {
+        st->Bind("7", *transacao);
+        st->Bind("8", *transacao);
     }
     return st;
 }
@@ -85,14 +96,17 @@ BaixaTituloPagar BaixaDaLinha(const db::Statement& st) {
     return b;
 }
 
+std::vector<BaixaTituloPagar> LeBaixas(db::Statement& st) {
+    std::vector<BaixaTituloPagar> baixas;
+    while (st.Step()) baixas.push_back(BaixaDaLinha(st));
+    return baixas;
+}
+
 }  // namespace
 
 std::vector<BaixaTituloPagar> LeBaixasTituloPagar(db::Connection& c, const Variant& titulo,
                                                   std::optional<rtl::TDateTime> ate) {
-    auto st = AbreBaixas(c, &titulo, ate);
-    std::vector<BaixaTituloPagar> baixas;
-    while (st->Step()) baixas.push_back(BaixaDaLinha(*st));
-    return baixas;
+    return LeBaixas(*AbreBaixas(c, &titulo, ate));
 }
 
 std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(db::Connection& c,
@@ -118,8 +132,13 @@ int64_t LiquidoPagoTituloPagar(db::Connection& c, const Variant& titulo) {
 
 void SomaValorPagoTituloPagar(db::Connection& c, const Variant& titulo, int64_t antes) {
     const int64_t diferenca = LiquidoPagoTituloPagar(c, titulo) - antes;
-    c.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = NVL(VALOR_PAGO, 0) + :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+    c.Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = GREATEST(NVL(VALOR_PAGO, 0) + :1, 0) "
+              "WHERE SEQUENCIAL_TITULO_PAGAR = :2",
               {Variant(static_cast<double>(diferenca) / 100.0), titulo});
+}
+
+int64_t LiquidoTransacaoTituloPagar(db::Connection& c, const Variant& titulo, const Variant& transacao) {
+    return CalculaSaldoTituloPagar(0, LeBaixas(*AbreBaixas(c, &titulo, std::nullopt, &transacao))).liquido;
 }
 
 std::optional<int64_t> LoteEletronicoDoTituloPagar(db::Connection& c, const Variant& titulo) {

@@ -62,9 +62,13 @@ std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const 
 // value what it changed of this (the stored value may carry more than the
 // rows, as older rows do).
 int64_t LiquidoPagoTituloPagar(db::Connection& c, const rtl::Variant& titulo);
-// Adds to the stored paid value what the settlements written since `antes`
-// (LiquidoPagoTituloPagar then) changed of it.
+// Adds to the stored paid value what the settlements written or removed
+// since `antes` (LiquidoPagoTituloPagar then) changed of it; never below 0.
 void SomaValorPagoTituloPagar(db::Connection& c, const rtl::Variant& titulo, int64_t antes);
+
+// The net of the title's settlements a payment transaction wrote (its
+// effected payments), in the title's currency, cents.
+int64_t LiquidoTransacaoTituloPagar(db::Connection& c, const rtl::Variant& titulo, const rtl::Variant& transacao);
 
 // The claim on a title's money by the bank: the approved or sent electronic
 // payment batch (its SEQUENCIAL_PAGAMENTO) holding an item of the title that

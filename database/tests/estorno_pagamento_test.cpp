@@ -106,6 +106,37 @@ TEST_F(EstornoPagamentoTest, AnUndoThatCannotBeDoneKeepsTheReversal) {
     }
 }
 
+// INV-46003 (US$ 800,00) paid in two transfers in reais at 5,0 (R$ 1.000,00
+// and R$ 500,00: US$ 200,00 and US$ 100,00): reversing the first, or the
+// screen cancelling the second, takes its dollars from the paid value; the
+// reversal's undo puts them back.
+TEST_F(EstornoPagamentoTest, AForeignTitlesReversalAndUndoMoveItsPaidValueInItsCurrency) {
+    for (auto [movimento, valor] : {std::pair{8692, 1000.0}, std::pair{8693, 500.0}}) {
+        Sql("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+            "DOCUMENTO, SITUACAO, DATA_MOVIMENTO, VALOR, CODIGO_EMPRESA) VALUES (:1, 102, 'TED', :2, 'N', "
+            "TO_DATE('18/12/2026', 'DD/MM/YYYY'), :3, 1)",
+            {Variant(movimento), Variant(std::to_string(movimento)), Variant(valor)});
+        Sql("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+            "SEQUENCIAL_MOVIMENTO, DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, CODIGO_INDICE, "
+            "VALOR_COTACAO) VALUES (:1, 46003, :1, TO_DATE('18/12/2026', 'DD/MM/YYYY'), 4501, :2, :2, 1, 5)",
+            {Variant(movimento), Variant(valor)});
+    }
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 300 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
+    const std::string pago = "SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM'), "
+                             "'aberto') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46003";
+    Sql("BEGIN KORVA_FIN.PKG_TITULO_PAGAR.ESTORNAR_PAGAMENTO(8692, 46003, TO_DATE('19/12/2026', 'DD/MM/YYYY'), 11, "
+        "1000, 8692, '1'); END;");
+    EXPECT_EQ(Um(pago).AsString(), "100.00 aberto");
+    // the screen's cancellation of the second transfer: the row goes, then the title opens again
+    const Variant antes = Um("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_LIQUIDO(46003) FROM DUAL");
+    Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_PAGAMENTO_TITULO = 8693");
+    Sql("BEGIN KORVA_FIN.PKG_TITULO_PAGAR.REABRE_TITULO(46003, :1); END;", {antes});
+    EXPECT_EQ(Um(pago).AsString(), "0.00 aberto");
+    Sql("BEGIN KORVA_FIN.PKG_TITULO_PAGAR.DESFAZER_ESTORNO_PAGAMENTO((SELECT ID_ESTORNO_PAGAMENTO FROM "
+        "KORVA_FIN.ESTORNO_PAGAMENTO WHERE ID_MOVIMENTO_ESTORNADO = 8692)); END;");
+    EXPECT_EQ(Um(pago).AsString(), "200.00 aberto");
+}
+
 // Four workstations reversing the same cheque at once: it is reversed once.
 TEST_F(EstornoPagamentoTest, ConcurrentReversalsOfAChequeReverseItOnce) {
     std::vector<std::string> resultados = testes::EmVariosProcessos(caminho_, 4, [](db::Connection& c, std::ostream& out) {

@@ -35,7 +35,8 @@ protected:
                   "VALUES (:1, :2, :3, 4503, :4, :5, :6)",
                   {Variant(id), Variant(titulo), Variant(id * 10), Variant(valor), Variant(valor), Variant(aberto)});
         c.Execute("INSERT INTO KORVA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, "
-                  "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:1, :2, 4503, :3, :4)",
+                  "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, DATA_PAGAMENTO) VALUES (:1, :2, 4503, :3, :4, "
+                  "TO_DATE('18/12/2026', 'DD/MM/YYYY'))",
                   {Variant(id * 10), Variant(titulo), Variant(valor), Variant(valor)});
         c.Execute("INSERT INTO KORVA_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_TRANSACAO_PAGAMENTO, "
                   "SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_TITULO_PAGAR, ID_PAGAMENTO_FATURA) VALUES (:1, :2, :3, :4, :5)",
@@ -67,6 +68,35 @@ TEST_F(LiquidacaoChequeTerceiroTest, TheCancelPutsTheChequeAndTheTitleBack) {
     EXPECT_TRUE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46002").IsNull());
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TRANSACAO_LIQUIDACAO_CHEQUE"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.LIQUIDACAO_CHEQUE_TERCEIRO"), 0);
+}
+
+// INV-46003 (US$ 800,00) paid in part with a cheque of R$ 600,00 at the
+// dollar's 5,4321: its paid value grows by US$ 110,45, and the cancel takes
+// back just that; a settlement an older version stored in reais is mended by
+// the upgrade.
+TEST_F(LiquidacaoChequeTerceiroTest, AForeignTitleIsPaidInItsCurrencyAndTheCancelTakesThatBack) {
+    const std::string pago = "SELECT TO_CHAR(NVL(VALOR_PAGO, 0), 'FM9990.00') FROM KORVA_FIN.TITULO_PAGAR "
+                             "WHERE SEQUENCIAL_TITULO_PAGAR = 46003";
+    const std::string liquidacao = "SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') FROM KORVA_FIN.LIQUIDACAO_CHEQUE_TITULO "
+                                   "WHERE ID_TRANSACAO_LIQUIDACAO_CHEQUE = 8430";
+    const std::string antes = Um(pago).AsString();
+    EXPECT_EQ(antes, "0.00");
+    Pagamento(*c_, 8430, 46003, 600, 4345.68);
+    Liquida(*c_, 8430, 8430, {84001});
+    EXPECT_EQ(Um(pago).AsString(), "110.45");
+    EXPECT_EQ(Um(liquidacao).AsString(), "110.45");
+    EXPECT_TRUE(Um("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46003").IsNull());
+
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 600 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
+    Sql("UPDATE KORVA_FIN.LIQUIDACAO_CHEQUE_TITULO SET VALOR_PAGO = 600");
+    Sql("DELETE FROM KORVA.VERSAO_SCRIPT WHERE SCRIPT = '9940_korva_titulo_pagar_valor_pago_baixas_nacionais.sql'");
+    EXPECT_EQ(database::CreateOrUpgrade(*c_),
+              (std::vector<std::string>{"9940_korva_titulo_pagar_valor_pago_baixas_nacionais.sql"}));
+    EXPECT_EQ(Um(pago).AsString(), "110.45");
+    EXPECT_EQ(Um(liquidacao).AsString(), "110.45");
+
+    c_->Execute("BEGIN KORVA_FIN.PKG_TRANSACAO_LIQUIDACAO_CHQ.CANCEL_TRANSACAOLIQUIDACAO_CHQ(8430); COMMIT; END;");
+    EXPECT_EQ(Um(pago).AsString(), antes);
 }
 
 TEST_F(LiquidacaoChequeTerceiroTest, ChequesThatDoNotAddUpToThePaymentAreRefused) {

@@ -147,8 +147,9 @@ TEST_F(Workstations, ATitleSentToTheBankWhileAPaymentWaitsForItsConfirmationIsNo
 
 // Two clerks have title NF-46006 open in its editor: A saves a fine, then B,
 // who read the title before, saves a new observation. B's save finds the
-// row changed and writes nothing (A's fine stays), and B's typing stays on
-// screen.
+// row changed and writes nothing (A's fine stays), B reads the engine's
+// message and keeps the typing on screen; opened again, the title shows A's
+// fine and B's new try saves.
 TEST_F(Workstations, TheSecondOfTwoClerksEditingOneTitleIsToldInsteadOfUndoingTheFirst) {
     const std::vector<std::string> abre = {"set Word_Search NF-46006", "click B_Pesquisa", "click B_Altera"};
     auto a = Tab("ex_titulo_pagar", "2");
@@ -166,6 +167,14 @@ TEST_F(Workstations, TheSecondOfTwoClerksEditingOneTitleIsToldInsteadOfUndoingTh
     EXPECT_NE(refused.find("outro usuário o alterou ou excluiu depois que foi lido"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Conferido com a nota"), std::string::npos) << "the typing stays for another try";
     EXPECT_EQ(Value(stored), "12.34|-");
+    EXPECT_EQ(refused.find("Q_TituloPagar:"), std::string::npos) << "the engine's message alone";
+    // B leaves the stale edit, opens the title again (A's fine on screen) and saves the observation
+    const std::string sai = Drive(*b, {"click SpeedButton1", "click B_Sair"});
+    EXPECT_NE(sai.find("Dados alterados. Deseja gravar o registro?"), std::string::npos) << sai;
+    const std::string reaberto = Drive(*b, {"answer No", "set Word_Search NF-46006", "click B_Pesquisa", "click B_Altera"});
+    EXPECT_NE(reaberto.find("\"12,34\""), std::string::npos) << reaberto;
+    Drive(*b, {"set edmObservacao \"Conferido com a nota\"", "click B_Grava"});
+    EXPECT_EQ(Value(stored), "12.34|Conferido com a nota");
     a->Kill();
     b->Kill();
 }

@@ -134,9 +134,10 @@ TEST_F(Cancelamento, DirectSettlementWritesTheRowsAndSettlesTheTitle) {
     struct Caso {
         int titulo;
         double bruto;
+        const char* pago;  // the title's paid value, in its own currency
     } casos[] = {
-        {46002, 2000},            // in reais, not late
-        {46003, 800 * 5.4321},    // in dollars: converted on the base date
+        {46002, 2000, "1848.00"},        // in reais, not late: less its discounts
+        {46003, 800 * 5.4321, "800.00"}, // in dollars: converted on the base date, paid as dollars
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.titulo);
@@ -164,6 +165,10 @@ TEST_F(Cancelamento, DirectSettlementWritesTheRowsAndSettlesTheTitle) {
         EXPECT_EQ(rtl::DateToStr(Valor("SELECT DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " + t)
                                      .AsDateTime()),
                   "18/12/2026");
+        EXPECT_EQ(Valor("SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') FROM KORVA_FIN.TITULO_PAGAR WHERE "
+                        "SEQUENCIAL_TITULO_PAGAR = " + t)
+                      .AsString(),
+                  c.pago);
         EXPECT_EQ(Pedidos(c.titulo), 0);
     }
     // 46002: the discount 5 % until 20/12 and the daily discount are the only amounts: additions' accounts stay empty

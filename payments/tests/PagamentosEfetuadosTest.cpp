@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "payments/U_Pagamento_Titulo_Novo.h"
 #include "payments/tests/TelaPagamentoTeste.h"
@@ -207,6 +208,35 @@ TEST_F(PagamentosEfetuados, AnAutomatedCancellationOpensTheTitle) {
     EXPECT_TRUE(t.executarCancelamento(46002));
     EXPECT_TRUE(Aberto(46002));
     EXPECT_DOUBLE_EQ(ValorMovimento(8690), -1);
+}
+
+// INV-46003 (US$ 800,00) paid in two transfers in reais at 5,0: R$ 500,00 on
+// 10/12 (US$ 100,00) and R$ 1.000,00 on 18/12 (US$ 200,00). Cancelling the
+// second takes its dollars from the paid value, not its reais.
+TEST_F(PagamentosEfetuados, AForeignTitlesCancelledPaymentTakesItsOwnCurrencyFromThePaidValue) {
+    for (auto [chave, dia, valor] : {std::tuple{8692, "10/12/2026", 500.0}, std::tuple{8693, "18/12/2026", 1000.0}}) {
+        const std::string data = std::string("TO_DATE('") + dia + "', 'DD/MM/YYYY')";
+        Sql("INSERT INTO KORVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, "
+            "DOCUMENTO, SITUACAO, DATA_MOVIMENTO, VALOR, CODIGO_HISTORICO, NOMINAL, CODIGO_EMPRESA, ORIGEM) VALUES "
+            "(:1, 102, 'TED', :2, 'N', " + data + ", :3, 23, 'ACME', 1, 'P')",
+            {Variant(chave), Variant(std::to_string(chave)), Variant(valor)});
+        Sql("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+            "SEQUENCIAL_MOVIMENTO, DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, CODIGO_INDICE, "
+            "VALOR_COTACAO) VALUES (:1, 46003, :1, " + data + ", 4501, :2, :2, 1, 5)",
+            {Variant(chave), Variant(valor)});
+    }
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 300 WHERE SEQUENCIAL_TITULO_PAGAR = 46003");
+    TF_Pagamento_Titulo_Novo& t = Tela();
+    ASSERT_TRUE(t.InicializaDados(1, 0, 46003, 4501, 0, rtl::EncodeDate(2026, 12, 18), "C"));
+    EXPECT_EQ(t.Q_Cheque->FieldByName("DOCUMENTO").AsString(), "8693");
+    script_.Message("Você deseja realmente cancelar a baixa ?", ui::mrYes);
+    EXPECT_TRUE(t.executarCancelamento(46003));
+    script_.Verify();
+    EXPECT_EQ(Valor("SELECT TO_CHAR(VALOR_PAGO, 'FM9990.00') || ' ' || NVL(TO_CHAR(DATA_BAIXA, 'DD/MM'), 'aberto') "
+                    "FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 46003")
+                  .AsString(),
+              "100.00 aberto");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46003"), 1);
 }
 
 // A payment without a bank movement: an advance (kind "A") of NF-46004 and

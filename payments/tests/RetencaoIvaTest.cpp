@@ -115,6 +115,53 @@ TEST_F(RetencaoIva, TheNumberIsRequiredAndTwoOksMakeOneSum) {
     EXPECT_EQ(Situacao(), "D");
 }
 
+// A 150,00 withholding on a 3.300,00 line is paid as 3.150,00 whether the
+// clerk opened the line with "Modifica" or not: the receipt is for money
+// withheld.
+TEST_F(RetencaoIva, TheWithholdingComesOffTheLineOnEveryPath) {
+    Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = 3300, VALOR_RETENCAO = 150, DESCONTO = 0, DESCONTO_DIARIO = 0, "
+        "ABATIMENTO = 0 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+    struct Caso {
+        const char* nome;
+        bool modifica;
+        const char* documento;
+        const char* comprovante;
+    } casos[] = {{"the line as proposed", false, "8404", "001-001-0000127"},
+                 {"the line opened with Modifica", true, "8405", "001-001-0000128"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Paga(46002, [&](TFormDriver& d, Dialogo&) {
+            Movimento(d, c.documento);
+            d.SetText("dbComprovanteRetencao", c.comprovante);
+            if (c.modifica) {
+                // the withholding stands in discount 1; the clerk gives its account
+                script_.Modal("F_Pagamento_Titulo_Novo_Baixa_Detalhe", [](TFormDriver& linha) {
+                    linha.SetText("DBEdit13", "3410101");
+                    linha.Click("B_Grava");
+                });
+                d.Click("b_modifica");
+            }
+            Ok(d, ui::mrNo);
+        });
+        script_.Verify();
+        EXPECT_EQ(Valor("SELECT TO_CHAR(P.VALOR_BRUTO, 'FM9990.00') || ' ' || TO_CHAR(P.DESCONTO1, 'FM9990.00') || ' ' || "
+                        "TO_CHAR(P.VALOR_LIQUIDO, 'FM9990.00') || ' ' || TO_CHAR(M.VALOR, 'FM9990.00') "
+                        "FROM KORVA_FIN.PAGAMENTO_TITULO P JOIN KORVA_FIN.MOVIMENTO_BANCARIO M "
+                        "ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO WHERE M.DOCUMENTO = '" +
+                        std::string(c.documento) + "'")
+                      .AsString(),
+                  "3300.00 150.00 3150.00 3150.00");
+        EXPECT_EQ(Valor("SELECT TO_CHAR(VALOR_TRANSACAO, 'FM9990.00') FROM KORVA_FIS.COMPROVANTE_RETENCAO_IVA "
+                        "WHERE NUMERO_COMPROVANTE_RETENCAO = '" +
+                        std::string(c.comprovante) + "'")
+                      .AsString(),
+                  "150.00");
+        // the title open again for the next path
+        Sql("DELETE FROM KORVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+        Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = NULL, VALOR_PAGO = 0 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+    }
+}
+
 TEST_F(RetencaoIva, PrintingMarksTheReceiptAndAMissingLayoutLeavesIt) {
     std::filesystem::create_directories(pasta_);
     const std::string pdf = pasta_ + "/comprovante.pdf";

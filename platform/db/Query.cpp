@@ -1022,9 +1022,10 @@ void TCustomQuery::RunCommand(TRecord& record, TUpdateKind kind) {
     // One statement writes one record: none means it is gone or changed,
     // more means the statement does not pick the record alone.
     const int64_t rows = st->RowsAffected();
+    // the engine's own refusal: its text alone, without the dataset's name
     if ((verb == "UPDATE" || verb == "DELETE") && rows == 0)
-        Error(std::string("Não foi possível ") + (kind == ukDelete ? "excluir" : "gravar") +
-              " o registro porque outro usuário o alterou ou excluiu depois que foi lido.");
+        throw rtl::EDatabaseError(std::string("Não foi possível ") + (kind == ukDelete ? "excluir" : "gravar") +
+                                  " o registro porque outro usuário o alterou ou excluiu depois que foi lido.");
     if ((verb == "UPDATE" || verb == "DELETE") && rows > 1)
         Error(std::string("Update failed: the statement to ") + KindName(kind) + " a record touched " +
               std::to_string(rows) + " rows");

@@ -36,6 +36,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/check/bin"
 WORK = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build/check/tmp/serve_test"
 SHOTS = os.path.join(WORK, "screenshots")
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 ERPHOST = os.path.join(BIN, "erphost")
 TIMEOUT = 90  # seconds a step may take under the sanitizers
 
@@ -700,7 +701,9 @@ class ServeTest(unittest.TestCase):
         message = b.wait(lambda d: next((e for e in d.find_elements(
             By.CSS_SELECTOR, ".tabpanel:not([hidden]) .form.active [data-name='Memo1']")
             if "outro usuário" in (e.get_attribute("value") or e.text)), None))
-        self.assertIn("depois que foi lido", message.get_attribute("value") or message.text)
+        # the engine's own text, without the dataset's name in front
+        self.assertEqual(message.get_attribute("value") or message.text,
+                         "Não foi possível gravar o registro porque outro usuário o alterou ou excluiu depois que foi lido.")
         b.shot("recusado")
         # nothing of B's written, A's fine kept; B's typing still on the editor
         self.assertEqual(self.server.query(stored), [(12.34, None)])
@@ -709,6 +712,52 @@ class ServeTest(unittest.TestCase):
         memo = b.control("edmObservacao")
         self.assertEqual(memo.get_attribute("value") or memo.text, "Conferido com a nota")
         b.shot("edicao-mantida")
+    def test_30_a_title_sent_to_the_bank_while_its_payment_waits_is_not_paid_twice(self):
+        def erphost(*args):
+            done = subprocess.run([ERPHOST, "--db", self.server.db] + list(args), capture_output=True, text=True,
+                                  cwd=WORK, env=dict(os.environ, KORVA_PLUGIN_DIR=BIN, KORVA_CLOCK=dia() + " 10:00:00"))
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+            return done.stdout.strip()
+
+        # another workstation types NF-9002 with its transfer and approves it
+        erphost("screen", "ex_titulo_pagar", "--modal", "--script",
+                os.path.join(SOURCE, "host/roads/titulo_pagar_modalidade.txt"))
+        titulo = str(self.server.query("SELECT SEQUENCIAL_TITULO_PAGAR FROM \"KORVA_FIN.TITULO_PAGAR\" "
+                                       "WHERE NUMERO_TITULO = 'NF-9002'")[0][0])
+        erphost("approve", titulo)
+        # the clerk pays it by the bank and stops at the confirmation
+        p = self.logged_in("pago-duas-vezes", company="1")
+        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
+        p.select("ComboBox1", "Fornecedor")
+        p.type("Edit3", "1")
+        p.type("Edit2", "4501")
+        grid = "cxGridTitulosAbertosDBTV"
+        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                         if "NF-9002" in e.text][0].click())
+        p.settle()
+        p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, "tr.current td[data-field='SELECIONADO']").click())
+        p.settle()
+        p.click("SpeedButton3")
+        p.type("dbNumeroConta", "0098765")
+        p.type("dbHistBanc", "23")
+        p.type("dbDocumento", "850309")
+        p.labelled_at_widths(self, "baixa")
+        p.click("B_OK")
+        self.assertIn("Confirma", p.dialog().text)
+        p.shot("confirmacao")
+        # meanwhile the title is batched and sent
+        lote = erphost("batch", "--account", "101", "--date", dia(3), titulo).splitlines()[0]
+        self.assertTrue(lote.isdigit(), lote)
+        erphost("remittance", lote)
+        p.answer("Yes")
+        refused = p.dialog().text
+        self.assertIn("O título NF-9002 está no pagamento eletrônico " + lote, refused)
+        p.shot("recusado")
+        self.assertEqual(self.server.query("SELECT COUNT(*) FROM \"KORVA_FIN.PAGAMENTO_TITULO\" "
+                                           "WHERE SEQUENCIAL_TITULO_PAGAR = ?", int(titulo)), [(0,)])
+        self.assertEqual(self.server.query("SELECT IFNULL(VALOR_PAGO, 0) FROM \"KORVA_FIN.TITULO_PAGAR\" "
+                                           "WHERE SEQUENCIAL_TITULO_PAGAR = ?", int(titulo)), [(0,)])
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])

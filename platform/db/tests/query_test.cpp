@@ -318,9 +318,10 @@ TEST_F(Cached, ARowChangedByAnotherConnectionIsNotOverwritten) {
                 q->ApplyUpdates();
                 ADD_FAILURE() << "written";
             } catch (const rtl::EDatabaseError& e) {
-                EXPECT_NE(std::string(e.what()).find("porque outro usuário o alterou ou excluiu depois que foi lido"),
-                          std::string::npos)
-                    << e.what();
+                // the engine's text alone, as the user reads it
+                EXPECT_EQ(std::string(e.what()), std::string("Não foi possível ") + (c.exclui ? "excluir" : "gravar") +
+                                                     " o registro porque outro usuário o alterou ou excluiu depois "
+                                                     "que foi lido.");
             }
             EXPECT_EQ(Stored(), antes);
             EXPECT_TRUE(q->UpdatesPending()) << "the edit stays for another try";

@@ -1,0 +1,21 @@
+-- A title's paid value is kept in the title's own currency on every path.
+-- Cheques of third persons, write-offs by cancellation, reversals and their
+-- undoing added or took their net in reais: foreign titles with such
+-- settlements get the net of their settlements in their currency, and the
+-- cheque settlements keep what they added in that currency (their cancel
+-- takes it back).
+UPDATE KORVA_FIN.TITULO_PAGAR T
+   SET VALOR_PAGO = KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_LIQUIDO(T.SEQUENCIAL_TITULO_PAGAR)
+ WHERE T.CODIGO_INDICE <> (SELECT K.MOEDA_NACIONAL FROM KORVA.CONFIG_KORVA K)
+   AND (EXISTS (SELECT 1 FROM KORVA_FIN.PAGAMENTO_FATURA F
+                 WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)
+        OR EXISTS (SELECT 1 FROM KORVA_FIN.ESTORNO_PAGAMENTO_TITULO E
+                    WHERE E.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+                      AND NVL(E.CODIGO_INDICE, T.CODIGO_INDICE) <> T.CODIGO_INDICE));
+UPDATE KORVA_FIN.LIQUIDACAO_CHEQUE_TITULO L
+   SET VALOR_PAGO = KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO_TRANSACAO(L.SEQUENCIAL_TITULO_PAGAR,
+                        (SELECT C.ID_TRANSACAO_PAGAMENTO FROM KORVA_FIN.TRANSACAO_LIQUIDACAO_CHEQUE C
+                          WHERE C.ID_TRANSACAO_LIQUIDACAO_CHEQUE = L.ID_TRANSACAO_LIQUIDACAO_CHEQUE))
+ WHERE EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_PAGAR T
+                WHERE T.SEQUENCIAL_TITULO_PAGAR = L.SEQUENCIAL_TITULO_PAGAR
+                  AND T.CODIGO_INDICE <> (SELECT K.MOEDA_NACIONAL FROM KORVA.CONFIG_KORVA K));
