@@ -172,7 +172,11 @@ int TCustomDBGrid::ShownRowAt(int place) const {
 
 int TCustomDBGrid::FooterCount() const {
     db::TDataSet* ds = DataSet();
-    if (ds && ds->Active() && ShowsRowsInOrder()) return ds->TotalRecordCount();
+    if (ds && ds->Active() && ShowsRowsInOrder()) {
+        // a footer that sums the rows reads them all: they are counted as read, not by the database
+        if (ShowFooter && !FooterSummaryItems.empty()) ds->FetchAll();
+        return ds->TotalRecordCount();
+    }
     return static_cast<int>(ShownRows().size());
 }
 

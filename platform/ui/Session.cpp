@@ -205,7 +205,7 @@ struct TStateWriter {
         // only counted, as a desktop grid fetches the rows it shows.
         const bool inOrder = active && groups.empty() && grid.ShowsRowsInOrder();
         const std::vector<int> rows = active && !inOrder ? grid.ShownRows() : std::vector<int>{};
-        const int count = inOrder ? ds->TotalRecordCount() : static_cast<int>(rows.size());
+        const int count = inOrder ? grid.FooterCount() : static_cast<int>(rows.size());
         const auto rowAt = [&](int place) { return inOrder ? place : rows[static_cast<size_t>(place)]; };
         int current = -1;
         if (inOrder) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1174,6 +1175,15 @@ struct Long : Db {
             "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 1000)\n"
             "SELECT 1, 1000 + I, 'Nome ' || (2000 - I), I FROM N");
     }
+    // A list opened with rows left unread.
+    std::unique_ptr<TQuery> List(const std::string& sql) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName("Data_Base");
+        q->SQL().SetText(sql);
+        q->Open();
+        EXPECT_FALSE(q->AllRowsRead());
+        return q;
+    }
 };
 
 TEST_F(Long, RowsAreReadAsNeededAndWhatNeedsThemAllSeesThemAll) {
@@ -1279,17 +1289,13 @@ TEST_F(Long, AWriteOnTheConnectionReadsThePendingRowsFirst) {
     int added = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TQuery q;
-        q.SetDatabaseName("Data_Base");
-        q.SQL().SetText("SELECT CHAVE FROM KORVA_FIN.TITULO ORDER BY CHAVE");
-        q.Open();
+        auto q = List("SELECT CHAVE FROM KORVA_FIN.TITULO ORDER BY CHAVE");
         const int before = kRows + added;
-        ASSERT_FALSE(q.AllRowsRead());
         other->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, " +
                        std::to_string(5000 + added++) + ", 'Outro')");
         ASSERT_NO_THROW(c.writes());
-        EXPECT_TRUE(q.AllRowsRead());
-        EXPECT_EQ(q.RecordCount(), before);
+        EXPECT_TRUE(q->AllRowsRead());
+        EXPECT_EQ(q->RecordCount(), before);
     }
 }
 
@@ -1327,25 +1333,21 @@ TEST_F(Long, AReadOnTheConnectionSeesWhatAnotherWorkstationCommittedWhileAListWa
     double now = 100.5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TQuery q;
-        q.SetDatabaseName("Data_Base");
-        q.SQL().SetText("SELECT CHAVE, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
-        q.Open();
+        auto q = List("SELECT CHAVE, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
         const int before = kRows + added;
-        ASSERT_FALSE(q.AllRowsRead());
         // nothing committed since the list opened: its snapshot is the file, it stays pending
         EXPECT_DOUBLE_EQ(c.reads(), now);
-        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_FALSE(q->AllRowsRead());
         const double next = 1000 + added;
         other->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = " + std::to_string(1000 + added) + " WHERE CHAVE = 10");
         other->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, " +
                        std::to_string(6000 + added++) + ", 'Outro')");
         EXPECT_DOUBLE_EQ(c.reads(), next);
         // the list was read to its end on the snapshot it opened on
-        EXPECT_TRUE(q.AllRowsRead());
-        EXPECT_EQ(q.RecordCount(), before);
-        ASSERT_TRUE(q.Locate("CHAVE", rtl::Variant(10)));
-        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), now);
+        EXPECT_TRUE(q->AllRowsRead());
+        EXPECT_EQ(q->RecordCount(), before);
+        ASSERT_TRUE(q->Locate("CHAVE", rtl::Variant(10)));
+        EXPECT_DOUBLE_EQ(q->FieldByName("VALOR").AsFloat(), now);
         now = next;
     }
 }
