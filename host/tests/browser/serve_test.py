@@ -288,11 +288,11 @@ def santander_bills_modality(page, number, value):
     page.select("dbFormaLancamentoSantander", "Pagamento de Contas e Tributos com Código de Barras")
 
 
-def current_supplier_title(page, number):
-    """Supplier 3's open title made the current row of the payment screen; the grid's name."""
+def current_supplier_title(page, number, supplier="3"):
+    """A supplier's open title made the current row of the payment screen; the grid's name."""
     page.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
     page.select("ComboBox1", "Fornecedor")
-    page.type("Edit3", "3")
+    page.type("Edit3", supplier)
     page.type("Edit2", "4501")
     grid = "cxGridTitulosAbertosDBTV"
     page.fresh(lambda: [e for e in page.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
@@ -727,14 +727,7 @@ class ServeTest(unittest.TestCase):
         erphost("approve", titulo)
         # the clerk pays it by the bank and stops at the confirmation
         p = self.logged_in("pago-duas-vezes", company="1")
-        p.open_screen("ex_pagamento_titulo", "F_Pagamento_Titulo_Novo")
-        p.select("ComboBox1", "Fornecedor")
-        p.type("Edit3", "1")
-        p.type("Edit2", "4501")
-        grid = "cxGridTitulosAbertosDBTV"
-        p.fresh(lambda: [e for e in p.control(grid).find_elements(By.CSS_SELECTOR, "tr[data-row]")
-                         if "NF-9002" in e.text][0].click())
-        p.settle()
+        grid = current_supplier_title(p, "NF-9002", supplier="1")
         p.fresh(lambda: p.control(grid).find_element(By.CSS_SELECTOR, "tr.current td[data-field='SELECIONADO']").click())
         p.settle()
         p.click("SpeedButton3")
