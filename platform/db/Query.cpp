@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "platform/db/Names.h"
 #include "platform/db/engine/Tokenizer.h"
@@ -64,13 +65,54 @@ void RunNative(Connection& conn, const std::string& sql) {
     }
 }
 
-// The text without its outer query's LEFT JOINs of a grouped sub-query that
-// cannot change the number of rows: `LEFT JOIN (SELECT .. GROUP BY X.K) A ON
-// A.K = <expr>`, one row at most a key, A named nowhere else in the text.
-std::string WithoutGroupedLeftJoins(const std::string& text) {
+// Whether a column alone is a table's key or has a unique index of its own.
+using UniqueColumn = std::function<bool(const std::string& table, const std::string& column)>;
+
+bool IsUniqueColumn(sqlite3* h, const std::string& table, const std::string& column) {
+    const auto quoted = [](const std::string& n) { return "\"" + UpperAscii(n) + "\""; };
+    // rows of a pragma, each as its columns' texts
+    const auto rows = [h](const std::string& pragma) {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const unsigned char* t = sqlite3_column_text(st, i);
+                    row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+                }
+                out.push_back(std::move(row));
+            }
+        sqlite3_finalize(st);
+        return out;
+    };
+    // index_list: seq, name, unique, origin, partial
+    for (const auto& index : rows("PRAGMA index_list(" + quoted(table) + ")")) {
+        if (index.size() < 5 || index[2] != "1" || index[4] != "0") continue;
+        const auto columns = rows("PRAGMA index_info(\"" + index[1] + "\")");
+        if (columns.size() == 1 && columns[0].size() > 2 && SameName(columns[0][2], column)) return true;
+    }
+    // an INTEGER PRIMARY KEY is the row id: table_info's cid, name, type, notnull, default, pk
+    const auto info = rows("PRAGMA table_info(" + quoted(table) + ")");
+    int keys = 0;
+    bool rowId = false;
+    for (const auto& c : info) {
+        if (c.size() < 6 || c[5] == "0") continue;
+        ++keys;
+        rowId = SameName(c[1], column) && SameName(c[2], "INTEGER");
+    }
+    return keys == 1 && rowId;
+}
+
+// The text without its outer query's LEFT JOINs that cannot change the
+// number of rows, A named nowhere else in the text: `LEFT JOIN (SELECT ..
+// GROUP BY X.K) A ON A.K = <expr>` and `LEFT JOIN TABLE A ON A.K = <expr>`
+// where `unique` says K alone is the table's key or a unique index of it:
+// either finds one row at most.
+std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn& unique) {
     struct At {
         const Token* token;
-        size_t from, to;
+        size_t from;
     };
     std::vector<Token> tokens = Tokenize(text);
     std::vector<At> sig;  // the significant tokens and where they stand
@@ -79,10 +121,11 @@ std::string WithoutGroupedLeftJoins(const std::string& text) {
         const size_t found = text.find(t.text, at);
         if (found == std::string::npos) return text;
         at = found + t.text.size();
-        if (t.IsSignificant()) sig.push_back({&t, found, at});
+        if (t.IsSignificant()) sig.push_back({&t, found});
     }
     const auto is = [&](size_t i, const char* w) { return i < sig.size() && sig[i].token->Is(w); };
     const auto word = [&](size_t i) { return i < sig.size() && sig[i].token->kind == TokenKind::Word; };
+    const auto name = [&](size_t i) { return word(i) || (i < sig.size() && sig[i].token->kind == TokenKind::QuotedName); };
     // the closing parenthesis of the one at i
     const auto closing = [&](size_t i) {
         int depth = 0;
@@ -92,27 +135,15 @@ std::string WithoutGroupedLeftJoins(const std::string& text) {
         }
         return sig.size();
     };
-    std::vector<std::pair<size_t, size_t>> cuts;  // token spans dropped
-    int depth = 0;
-    for (size_t i = 0; i < sig.size(); ++i) {
-        if (is(i, "(")) ++depth;
-        if (is(i, ")")) --depth;
-        if (depth != 0 || !is(i, "LEFT")) continue;
-        size_t j = i + 1;
-        if (is(j, "OUTER")) ++j;
-        if (!is(j, "JOIN") || !is(j + 1, "(") || !is(j + 2, "SELECT")) continue;
-        const size_t open = j + 1, close = closing(open);
-        if (close >= sig.size() || !word(close + 1) || !is(close + 2, "ON")) continue;
-        const std::string alias = sig[close + 1].token->text;
-        // the sub-query: one SELECT (no set operator) grouped by one column
+    // the column a grouped sub-query (from `open` to `close`) has one row of at most
+    const auto groupedBy = [&](size_t open, size_t close) -> std::string {
         std::string key;
-        bool single = true;
         int inner = 0;
         for (size_t k = open + 1; k < close; ++k) {
             if (is(k, "(")) ++inner;
             if (is(k, ")")) --inner;
             if (inner != 0) continue;
-            if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT")) single = false;
+            if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT")) return {};
             if (is(k, "GROUP") && is(k + 1, "BY")) {
                 size_t e = k + 2;
                 if (word(e) && is(e + 1, ".") && word(e + 2)) e += 2;
@@ -120,20 +151,51 @@ std::string WithoutGroupedLeftJoins(const std::string& text) {
                     key = sig[e].token->text;
             }
         }
+        if (key.empty()) return {};
         // the key selected as it is (an item renamed to its name would be another column)
-        bool selected = false;
-        for (size_t k = open + 2, d = 0; k < close && !is(k, "FROM"); ++k) {
+        int d = 0;
+        for (size_t k = open + 2; k < close && !is(k, "FROM"); ++k) {
             if (is(k, "(")) ++d;
             if (is(k, ")")) --d;
             if (d != 0 || (!is(k - 1, "SELECT") && !is(k - 1, ","))) continue;
             size_t e = k;
             if (word(e) && is(e + 1, ".")) e += 2;
-            if (is(e, key.c_str()) && (is(e + 1, ",") || is(e + 1, "FROM"))) selected = true;
+            if (is(e, key.c_str()) && (is(e + 1, ",") || is(e + 1, "FROM"))) return key;
         }
-        if (!single || key.empty() || !selected) continue;
+        return {};
+    };
+    std::string out;
+    size_t from = 0;
+    int depth = 0;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        if (is(i, "(")) ++depth;
+        if (is(i, ")")) --depth;
+        if (depth != 0 || !is(i, "LEFT")) continue;
+        size_t j = i + 1;
+        if (is(j, "OUTER")) ++j;
+        if (!is(j, "JOIN")) continue;
+        // what is joined, up to its alias, and the one column that finds one row of it at most
+        size_t aliasAt = 0;
+        std::string key, table;
+        if (is(j + 1, "(") && is(j + 2, "SELECT")) {
+            const size_t close = closing(j + 1);
+            aliasAt = close + 1;
+            if (close < sig.size()) key = groupedBy(j + 1, close);
+        } else if (name(j + 1)) {
+            aliasAt = j + 2;
+            table = sig[j + 1].token->text;
+            if (is(j + 2, ".") && name(j + 3)) {
+                table += "." + sig[j + 3].token->text;
+                aliasAt = j + 4;
+            }
+        }
+        if (aliasAt == 0 || !word(aliasAt) || !is(aliasAt + 1, "ON")) continue;
+        const std::string alias = sig[aliasAt].token->text;
         // ON A.K = <expr>, up to the next join or clause of the outer query
-        const size_t on = close + 3;
-        if (!is(on, alias.c_str()) || !is(on + 1, ".") || !is(on + 2, key.c_str()) || !is(on + 3, "=")) continue;
+        const size_t on = aliasAt + 2;
+        if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
+        const std::string column = sig[on + 2].token->text;
+        if (table.empty() ? !SameName(column, key) : !unique(table, column)) continue;
         size_t end = on + 4;
         bool plain = end < sig.size();
         for (int d = 0; end < sig.size(); ++end) {
@@ -146,20 +208,14 @@ std::string WithoutGroupedLeftJoins(const std::string& text) {
             if (is(end, "AND") || is(end, "OR") || is(end, alias.c_str())) plain = false;
         }
         if (!plain || end == on + 4) continue;
-        cuts.push_back({i, end});
-        i = end - 1;
-    }
-    // an alias named anywhere outside its join keeps it
-    std::string out;
-    size_t from = 0;
-    for (const auto& [first, last] : cuts) {
-        const std::string& alias = sig[closing(first + (is(first + 1, "OUTER") ? 3 : 2)) + 1].token->text;
+        // an alias named anywhere outside its join keeps it
         bool named = false;
         for (size_t k = 0; k + 1 < sig.size() && !named; ++k)
-            named = (k < first || k >= last) && is(k, alias.c_str()) && is(k + 1, ".");
+            named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".");
         if (named) continue;
-        out += text.substr(from, sig[first].from - from);
-        from = last < sig.size() ? sig[last].from : text.size();
+        out += text.substr(from, sig[i].from - from);
+        from = end < sig.size() ? sig[end].from : text.size();
+        i = end - 1;
     }
     return out + text.substr(from);
 }
@@ -168,7 +224,7 @@ std::string WithoutGroupedLeftJoins(const std::string& text) {
 // query (and what follows it), its select list "1" where the list cannot
 // change the number of rows (no DISTINCT, aggregate, grouping or set
 // operator of the outer query), so that no column is computed.
-std::string CountText(const std::string& text) {
+std::string CountText(const std::string& text, const UniqueColumn& unique) {
     const std::vector<Token> tokens = Tokenize(text);
     size_t at = 0, cut = std::string::npos, listFrom = std::string::npos, listTo = std::string::npos;
     bool plain = true, inList = false;
@@ -214,8 +270,13 @@ std::string CountText(const std::string& text) {
         }
     }
     std::string body = cut == std::string::npos ? text : text.substr(0, cut);
-    if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size())
-        body = WithoutGroupedLeftJoins(body.substr(0, listFrom) + " 1 " + body.substr(listTo));
+    if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size()) {
+        body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
+        // a join left out can free the ones its ON named
+        for (std::string less = WithoutLeftJoinsOfOneRow(body, unique); less != body;
+             less = WithoutLeftJoinsOfOneRow(body, unique))
+            body = std::move(less);
+    }
     return "SELECT COUNT(*) FROM (" + body + ")";
 }
 
@@ -598,7 +659,9 @@ int64_t TCustomQuery::CountRows() {
     engine.DropPendingRead(*this);
     int64_t counted = -1;
     try {
-        std::unique_ptr<Statement> count = engine.Prepare(CountText(runSource_));
+        sqlite3* h = engine.Handle();
+        std::unique_ptr<Statement> count = engine.Prepare(CountText(
+            runSource_, [h](const std::string& t, const std::string& c) { return IsUniqueColumn(h, t, c); }));
         BindParams(*count);
         if (count->Step()) {
             const ColumnValue v = count->ColumnRaw(0);

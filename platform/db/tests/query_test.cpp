@@ -1405,6 +1405,18 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
         {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT 10 CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE) P "
          "ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
          kRows + 1},
+        // a table joined on its key adds no row (nor one joined on that one's key);
+        // one joined on a column that is not its key is counted as it is
+        {"SELECT T.CHAVE, U.NOME, V.NOME FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE "
+         "LEFT JOIN KORVA_FIN.TITULO V ON V.CHAVE = U.CHAVE ORDER BY T.CHAVE",
+         kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE "
+         "LEFT JOIN KORVA_FIN.PARCELA P ON P.CHAVE = U.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
+         kRows + 4},  // 200 and 300 twice
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
