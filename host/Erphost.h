@@ -99,4 +99,7 @@ int RunDuplicates(CommandContext& context);
 int RunMail(CommandContext& context);
 int RunServe(CommandContext& context);
 
+// The pre-printed slip exports `slipprint` prints.
+const std::vector<std::string>& SlipPrintExports();
+
 }  // namespace erphost

@@ -1,6 +1,7 @@
 // erphost return: the host's return screen for one bank's return file. The
 // screen, with the file in Edit2, goes to finplug's return routine of the
 // bank; the host then prints what the screen shows.
+#include <map>
 #include <ostream>
 
 #include "host/Erphost.h"
@@ -25,12 +26,24 @@ std::string KnownBanks(const Options& options) {
     return list;
 }
 
+// A bank named by its number, as its clerks know it ("341", "033"): the
+// routine of that bank; Bradesco's 237 reads its CNAB 400 files.
+std::string BankByNumber(const std::string& bank) {
+    if (bank.empty() || bank.size() > 4 || bank.find_first_not_of("0123456789") != std::string::npos) return bank;
+    static const std::map<int, std::string> banks = {{1, "brasil"},  {33, "santander"}, {237, "bradesco"},
+                                                     {341, "itau"},  {356, "real"},      {399, "hsbc"},
+                                                     {409, "unibanco"}, {422, "safra"}};
+    const auto it = banks.find(std::stoi(bank));
+    return it == banks.end() ? bank : it->second;
+}
+
 }  // namespace
 
 int RunReturn(CommandContext& context) {
     for (const auto& a : context.args)
         if (a.rfind("--", 0) == 0) throw UsageError{"unknown option '" + a + "'"};
     if (context.args.size() != 2) throw UsageError{"BANK and FILE are needed"};
+    context.args[0] = BankByNumber(context.args[0]);
     if (!IsRoutineName(kReturnPrefix + rtl::LowerCase(context.args[0]), kReturnPrefix))
         throw UsageError{"unknown bank '" + context.args[0] + "' (known: " + KnownBanks(context.options) + ")"};
     HostedPlugin plugin(context.options, "finplug");

@@ -28,6 +28,12 @@ const std::vector<std::string> kSlipExports = {
 const std::vector<std::string> kDuplicateExports = {"ex_impressao_duplicata_morvenel",
                                                     "ex_impressao_duplicata_yostrela"};
 
+}  // namespace
+
+const std::vector<std::string>& SlipPrintExports() { return kSlipExports; }
+
+namespace {
+
 struct Line {
     std::string exportName;
     std::vector<int64_t> keys;

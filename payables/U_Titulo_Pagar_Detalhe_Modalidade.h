@@ -297,8 +297,14 @@ private:
     void CriaEntradasConta();
     void CriaControlesListas();
     void CriaCodigosPagamento();
+    // The tax pages' own fields (taxpayer, revenue code, period, amounts)
+    // in their panels, and every tax page laid out on its lines.
+    void CriaCamposTributo();
+    void DispoeTributos();
     // Each bank page's common fields with their labels, on the page's lines.
     void DispoeLinhasBancos();
+    // The bank pages' own groups, panels and fields with their captions and labels.
+    void DispoeControlesBancos();
     // The list-driven banks' tax page for a form of launch: period label and
     // length, reference number and payment code shown for form 16 only.
     void TributoListaBanco(PaginaBanco& p, const std::string& codigo);

@@ -1,9 +1,10 @@
 // The modality editor's bank pages: what each page holds, and the set-up
 // that turns the row's paying bank and form of launch into the page shown,
 // its panels and options, and the payee defaults of a new row.
-#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include <tuple>
 
 #include "common/routines/U_RotinasGlobais.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Interno.h"
 #include "payables/U_Titulo_Pagar_Modalidade.h"
 #include "platform/rtl/Strings.h"
@@ -147,6 +148,33 @@ const Codigos CamaraUnibanco = {{"5", "DOC"}, {"7", "TED"}, {"8", "TED Especial"
 const Codigos CamaraReal = {{"700", "DOC"}, {"018", "TED"}};
 const Codigos TipoDocTed = {{"C", "C (Outra Titularidade)"}, {"D", "D (Mesma Titularidade)"}};
 const Codigos TipoPessoa = {{"F", "Física"}, {"J", "Jurídica"}};
+const Codigos CamaraSantander = {
+    {"018", "TED CIP"}, {"810", "TED STR"}, {"700", "DOC"}, {"888", "TED CIP ou STR"}};
+const Codigos TipoContaSantander = {{"CC", "Conta Corrente"}, {"PP", "Poupança"}};
+const Codigos ServicoSantander = {{"03", "Bloqueto Eletrônico"},
+                                  {"10", "Pagamento Dividendos"},
+                                  {"14", "Consulta de Tributos a pagar"},
+                                  {"20", "Pagamento Fornecedor"},
+                                  {"22", "Pagamento de Contas, Tributos e Impostos"},
+                                  {"29", "Alegação do Sacado"},
+                                  {"50", "Pagamento Sinistros Segurados"},
+                                  {"60", "Pagamento Despesas Viajante em Trânsito"},
+                                  {"70", "Pagamento Autorizado"},
+                                  {"75", "Pagamento Credenciados"},
+                                  {"80", "Pagamento Representantes/Vendedores Autorizados"},
+                                  {"90", "Pagamento Benefícios"},
+                                  {"98", "Pagamentos Diversos"}};
+// The IPVA instalments; the Itaú and Bradesco pages also pay DPVAT ("0").
+const Codigos ParcelasIpva = {{"1", "Parcela Única com Desconto"},
+                              {"2", "Parcela Única sem Desconto"},
+                              {"3", "Parcela Nº 1"},
+                              {"4", "Parcela Nº 2"},
+                              {"5", "Parcela Nº 3"},
+                              {"6", "Parcela Nº 4"},
+                              {"7", "Parcela Nº 5"},
+                              {"8", "Parcela Nº 6"}};
+// Every IPVA page numbers CNPJ 1 and CPF 2.
+const Codigos ContribuinteIpva = {{"1", "CNPJ"}, {"2", "CPF"}};
 
 struct DefinicaoBanco {
     int banco;
@@ -398,6 +426,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginas() {
     CriaEntradasBoleto();
     CriaEntradasConta();
     CriaCodigosPagamento();
+    CriaCamposTributo();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
@@ -454,9 +483,42 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesBancos() {
     // Santander
     PaginaBanco& santander = PaginaDoBanco(33);
     Cria<ui::TPanel>(*this, "pnlObservacao", santander.Tab);
-    Cria<ui::TPanel>(*this, "pnlTipoContaSantander", santander.Subpaginas[0]);
-    Cria<ui::TPanel>(*this, "pnlCamaraCompensacaoSantander", santander.Subpaginas[0]);
-    Cria<ui::TPanel>(*this, "pnlTipoServicoSantander", santander.Subpaginas[0]);
+    Grupo(*this, "rgTipoContaSantander", "TIPO_CONTA", TipoContaSantander,
+          &Cria<ui::TPanel>(*this, "pnlTipoContaSantander", santander.Subpaginas[0]));
+    Grupo(*this, "rgCamaraCompensacaoSantander", "CODIGO_COMPENSACAO", CamaraSantander,
+          &Cria<ui::TPanel>(*this, "pnlCamaraCompensacaoSantander", santander.Subpaginas[0]));
+    Grupo(*this, "rgTipoServicoSantander", "FINALIDADE_DOC", ServicoSantander,
+          &Cria<ui::TPanel>(*this, "pnlTipoServicoSantander", santander.Subpaginas[0]));
+    // The vehicle-tax pages: the taxpayer, the vehicle and the instalment
+    for (const auto& [banco, cnab240, sufixo] : {std::tuple{356, false, "Real"},
+                                                 {341, false, "Itau"},
+                                                 {33, false, "Santander"},
+                                                 {237, true, "Bradesco"}}) {
+        ui::TTabSheet* ipva = PaginaDoBanco(banco, cnab240).Subpaginas[3];
+        const std::string s = sufixo;
+        Grupo(*this, "rgTipoContribuinteIpva" + s, "TIPO_CONTRIBUINTE", ContribuinteIpva, ipva);
+        Edit(*this, "dbeIdContribuinteIpva" + s, "ID_CONTRIBUINTE", ipva);
+        Edit(*this, "dbeExercicioIpva" + s, "EXERCICIO", ipva).SetMaxLength(4);
+        Edit(*this, "dbeRenavam" + s, "RENAVAM", ipva);
+        if (banco == 33) Edit(*this, "dbeNovoRenavamSantander", "NOVO_RENAVAM", ipva);
+        Edit(*this, "dbePlaca" + s, "PLACA", ipva);
+        Edit(*this, "dbeUf" + s, "UNIDADE_FEDERATIVA", ipva).SetMaxLength(2);
+        Edit(*this, "dbeMunicipio" + s, "CODIGO_MUNICIPIO", ipva);
+        Codigos parcelas = ParcelasIpva;
+        if (banco == 341 || banco == 237) parcelas.emplace_back("0", "Pagamento de DPVAT");
+        ui::TWinControl* painel =
+            banco == 356 ? &C<ui::TPanel>("pnlParcelaIpvaReal") : static_cast<ui::TWinControl*>(ipva);
+        Grupo(*this, "rgParcelaIpva" + s, "NUMERO_PARCELA_NOTIFICACAO", parcelas, painel);
+    }
+    for (const char* n : {"dbeIdContribuinteIpva", "dbeRenavam", "dbePlaca", "dbeUf", "dbeMunicipio"})
+        for (const char* s : {"Real", "Itau", "Santander", "Bradesco"})
+            C<ui::TDBEdit>((std::string(n) + s).c_str()).SetCharCase(ui::TEditCharCase::ecUpperCase);
+    // Itaú's payer of a slip
+    auto& pagador = C<ui::TPanel>("pnlPagadorItau");
+    Edit(*this, "dbeRazaoPagadorItau", "RAZAO_SOCIAL_PAGADOR", &pagador)
+        .SetCharCase(ui::TEditCharCase::ecUpperCase);
+    Grupo(*this, "rgTipoPessoaPagadorItau", "TIPO_PESSOA_PAGADOR", TipoPessoa, &pagador);
+    Edit(*this, "dbeCnpjCpfPagadorItau", "CNPJ_CPF_PAGADOR", &pagador);
     // Bradesco, own layout: credit, DOC/TED and DDA pages
     PaginaBanco& pagfor = PaginaDoBanco(237, false);
     ui::TTabSheet* cc = pagfor.Subpaginas[0];
@@ -566,10 +628,175 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeLinhasBancos() {
             for (int i = 0; i < 4; ++i) contas.Field(blocos[i], *p.BlocosConta[i]);
             contas.Line().Field("Vencimento", *p.VencimentoConta).Field("Valor", *p.ValorConta);
         }
-        if (p.Tributo.dbeReferencia) {
-            if (p.Tributo.lblReferencia->Caption().empty()) p.Tributo.lblReferencia->SetCaption("Número Referência");
-            ui::TFormLines(*this, *p.Tributo.NumReferencia).Field(*p.Tributo.lblReferencia, *p.Tributo.dbeReferencia);
+    }
+    DispoeTributos();
+    DispoeControlesBancos();
+}
+
+namespace {
+
+// The captions of the option groups of the bank pages.
+const std::pair<const char*, const char*> LegendasGrupos[] = {
+    {"rgTipoServicoBB", "Tipo de Serviço"},
+    {"rgTipoServicoDupBB", "Tipo de Serviço"},
+    {"rgTipoPessoaBB", "Tipo Pessoa"},
+    {"rgTipoServicoReal", "Tipo de Serviço"},
+    {"rgCamaraCompensacaoReal", "Câmara de Compensação"},
+    {"rgTipoServicoDupReal", "Tipo de Serviço"},
+    {"rgTipoPessoaReal", "Tipo Pessoa"},
+    {"rgCamaraCompensacaoUnb", "Câmara de Compensação"},
+    {"rgTipoServicoUnb", "Tipo de Serviço"},
+    {"rgTipoServicoItau", "Tipo de Serviço"},
+    {"rgTipoServicoDupItau", "Tipo de Serviço"},
+    {"cxDBRG_itau_pix", "Tipo de Serviço"},
+    {"rgTipoPessoaPagadorItau", "Tipo Pessoa Pagador"},
+    {"rgTipoServicoBradesco", "Tipo de Serviço"},
+    {"rgTipoServicoDupBradesco", "Tipo de Serviço"},
+    {"cxDBRG_tipo_do_pagamento", "Tipo do Pagamento"},
+    {"rgTipoContaSantander", "Tipo Conta"},
+    {"rgCamaraCompensacaoSantander", "Câmara de Compensação"},
+    {"rgTipoServicoSantander", "Tipo de Serviço"},
+    {"RaruzoRadioGroup2", "Tipo DOC/TED"},
+    {"RaruzoRadioGroup3", "Finalidade"},
+    {"RaruzoRadioGroup4", "Finalidade"},
+    {"rgTipoContaDocBradesco", "Tipo Conta"},
+    {"RaruzoDBRadioGroup6", "Tipo Conta"},
+    {"RaruzoDBRadioGroup12", "Tipo do Serviço / Tipo do Pagamento"},
+    {"ckb_Banrisul_tipo_chave_pix", "Tipo PIX"},
+    {"ckb_Banrisul_tipo_conta_pix", "Tipo Conta"},
+    {"rgpBanrisulCamaraCompensacao", "Câmara de Compensação"},
+    {"rgpSafraCamaraCompensacao", "Câmara de Compensação"},
+    {"rgSafraTipoDocumento", "Tipo Documento"},
+    {"rgSafraTipoDocumentoTT", "Tipo Documento"},
+    {"rgSafraCodigoOcorrencia", "Código Movimento"},
+    {"rgSafraCodigoOcorrenciaTT", "Código Movimento"},
+    {"rgpSofisaCamaraCompensacao", "Câmara de Compensação"},
+    {"cxDBRadioGroup28", "Câmara de Compensação"},
+    {"ckb_Sofisa_tipo_chave_pix", "Tipo Chave"},
+    {"cxDBRadioGroup34", "Tipo Conta"},
+    {"ckb_sofisa_tipo_do_pagamento", "Tipo do Pagamento"},
+};
+
+}  // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeControlesBancos() {
+    for (const auto& [nome, legenda] : LegendasGrupos) C<ui::TCustomRadioGroup>(nome).SetCaption(legenda);
+    auto c = [this](const std::string& nome) -> ui::TWinControl& { return C<ui::TWinControl>(nome.c_str()); };
+    auto grupos = [&](ui::TFormLines& linhas, const std::vector<const char*>& nomes) {
+        for (const char* n : nomes) linhas.Line().Put(c(n));
+    };
+    // the groups of the credit and slip pages, each on its line after the page's fields
+    const std::vector<std::tuple<int, bool, int, std::vector<const char*>>> gruposPaginas = {
+        {1, false, 1, {"ckPagFGTSBB", "rgTipoServicoDupBB"}},
+        {356, false, 0, {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}},
+        {356, false, 1, {"ckPagFGTSReal", "rgTipoServicoDupReal"}},
+        {409, false, 0, {"rgCamaraCompensacaoUnb", "rgTipoServicoUnb"}},
+        {341, false, 0, {"rgTipoServicoItau"}},
+        {341, false, 1, {"rgTipoServicoDupItau", "pnlPagadorItau"}},
+        {237, true, 0, {"rgTipoServicoBradesco"}},
+        {237, true, 1, {"rgTipoServicoDupBradesco"}},
+        {33, false, 0, {"pnlTipoContaSantander", "pnlCamaraCompensacaoSantander", "pnlTipoServicoSantander"}},
+        {399, false, 0, {"RaruzoDBRadioGroup6", "RaruzoDBRadioGroup12"}}};
+    for (const auto& [banco, cnab240, pagina, nomes] : gruposPaginas) {
+        ui::TFormLines linhas(*this, *PaginaDoBanco(banco, cnab240).Subpaginas[pagina]);
+        grupos(linhas, nomes);
+    }
+    ui::TFormLines(*this, C<ui::TPanel>("pnlTipoServPagBB")).Put(c("rgTipoServicoBB"));
+    ui::TFormLines(*this, *PaginaDoBanco(1).DadosFavorecido).Put(c("rgTipoPessoaBB"));
+    ui::TFormLines(*this, *PaginaDoBanco(356).DadosFavorecido).Put(c("rgTipoPessoaReal"));
+    for (const char* s : {"TipoContaSantander", "CamaraCompensacaoSantander", "TipoServicoSantander"})
+        ui::TFormLines(*this, C<ui::TPanel>(("pnl" + std::string(s)).c_str())).Put(c("rg" + std::string(s)));
+    ui::TFormLines(*this, C<ui::TPanel>("pnlPagadorItau"))
+        .Line()
+        .Field("Razão Social Pagador", c("dbeRazaoPagadorItau"))
+        .Line()
+        .Put(c("rgTipoPessoaPagadorItau"))
+        .Field("CNPJ/CPF Pagador", c("dbeCnpjCpfPagadorItau"));
+    // Citibank's branch of an administrative cheque, with its search and name
+    ui::TFormLines(*this, C<ui::TPanel>("pnlFilialCCCtb"))
+        .Field("Filial", *edtFilialCtb, {psqFilialCitiBank, lblFilialCtb});
+    // HSBC's INSS payment code
+    ui::TFormLines(*this, *PaginaDoBanco(399).Subpaginas[0])
+        .Line()
+        .Field(C<ui::TLabel>("Label17"), c("DBEdit11"),
+               {&C<ui::TSpeedButton>("SpeedButton9"), &C<ui::TDBText>("DBText4")});
+    // Bradesco's own layout: document kind and balance-check time, the DOC/TED groups, the DDA slip
+    PaginaBanco& pagfor = PaginaDoBanco(237, false);
+    C<ui::TLabel>("Label3").SetCaption("Hora Consulta Saldo");
+    C<ui::TLabel>("Label2").SetCaption("Hora Consulta Saldo");
+    ui::TFormLines(*this, *pagfor.Subpaginas[0])
+        .Line()
+        .Field(C<ui::TLabel>("Label45"), c("RaruzoRadioGroup5"))
+        .Field(C<ui::TLabel>("Label3"), c("RaruzoDBDateTimeEdit1"));
+    ui::TFormLines doc(*this, *pagfor.Subpaginas[1]);
+    doc.Line().Field("Banco", c("DBEdit26"), {&C<ui::TSpeedButton>("SpeedButton3")});
+    doc.Line().Field(C<ui::TLabel>("Label2"), c("RaruzoDBDateTimeEdit4"));
+    grupos(doc, {"RaruzoRadioGroup2", "RaruzoRadioGroup3", "RaruzoRadioGroup4", "rgTipoContaDocBradesco"});
+    ui::TFormLines dda(*this, *pagfor.Subpaginas[4]);
+    dda.Line().Field("Banco", c("DBEdit115"), {&C<ui::TSpeedButton>("SpeedButton4")});
+    dda.Line().Put(C<ui::TPanel>("Panel14"));
+    ui::TFormLines(*this, C<ui::TPanel>("Panel14"))
+        .Field("Moeda", c("dbDdaMOEDA"))
+        .Field("Campo Livre", c("dbDdaCAMPO_LIVRE"))
+        .Field("Dígito Código de Barras", c("dbDdaDIGITO_CODIGO_BARRA"))
+        .Line()
+        .Field("Reconhecimento Dívida", c("dbDdaRECONHECIMENTO_DIVIDA"))
+        .Field("Código Motivo Alegação", c("dbDdaCODIGO_MOTIVO_ALEGACAO"));
+    // the Pix pages: key type, key, QR code and the service or payment kind
+    ui::TFormLines pixItau(*this, *PaginaDoBanco(341).Subpaginas[4]);
+    grupos(pixItau, {"cxTipoChave"});
+    pixItau.Line().Field("Chave Pix", c("memoChave")).Line().Field("QR Code Pix", c("memoQRCode"));
+    grupos(pixItau, {"cxDBRG_itau_pix"});
+    ui::TFormLines pixBradesco(*this, *PaginaDoBanco(237, true).Subpaginas[5]);
+    grupos(pixBradesco, {"cxDBRG_tipo_chave_pix"});
+    pixBradesco.Line()
+        .Field("Chave Pix", c("DBM_chave_pix"))
+        .Line()
+        .Field("QR Code Pix", c("DBM_pix_qrcode"));
+    grupos(pixBradesco, {"cxDBRG_tipo_do_pagamento"});
+    ui::TFormLines pixSofisa(*this, *PaginaDoBanco(637).Subpaginas[4]);
+    grupos(pixSofisa, {"ckb_Sofisa_tipo_chave_pix"});
+    pixSofisa.Line()
+        .Field("Chave Pix", *edt_Sofisa_chave_pix)
+        .Line()
+        .Field("QR Code Pix", *edt_sofisa_pix_qrcode);
+    grupos(pixSofisa, {"cxDBRadioGroup34", "ckb_sofisa_tipo_do_pagamento"});
+    ui::TFormLines(*this, *pnlBanrisulPix)
+        .Line()
+        .Put(*ckb_Banrisul_tipo_chave_pix)
+        .Line()
+        .Field("Chave PIX", *edt_Banrisul_chave_pix)
+        .Line()
+        .Put(*ckb_Banrisul_tipo_conta_pix);
+    // the vehicle-tax pages
+    for (const auto& [banco, cnab240, s] : {std::tuple{356, false, "Real"},
+                                            {341, false, "Itau"},
+                                            {33, false, "Santander"},
+                                            {237, true, "Bradesco"}}) {
+        const std::string x = s;
+        ui::TFormLines ipva(*this, *PaginaDoBanco(banco, cnab240).Subpaginas[3]);
+        ipva.Line()
+            .Put(c("rgTipoContribuinteIpva" + x))
+            .Field("Identificação Contribuinte", c("dbeIdContribuinteIpva" + x));
+        ipva.Line()
+            .Field("Exercício (AAAA)", c("dbeExercicioIpva" + x))
+            .Field("Renavam", c("dbeRenavam" + x));
+        if (banco == 33) ipva.Field("Novo Renavam", c("dbeNovoRenavamSantander"));
+        ipva.Line()
+            .Field("Placa", c("dbePlaca" + x))
+            .Field("UF", c("dbeUf" + x))
+            .Field("Código Município", c("dbeMunicipio" + x));
+        if (banco == 356) {
+            ipva.Line().Put(C<ui::TPanel>("pnlParcelaIpvaReal"));
+            ui::TFormLines(*this, C<ui::TPanel>("pnlParcelaIpvaReal")).Put(c("rgParcelaIpvaReal"));
+        } else {
+            ipva.Line().Put(c("rgParcelaIpva" + x));
         }
+    }
+    for (const char* s : {"Real", "Itau", "Santander", "Bradesco"}) {
+        C<ui::TCustomRadioGroup>((std::string("rgTipoContribuinteIpva") + s).c_str())
+            .SetCaption("Tipo Contribuinte");
+        C<ui::TCustomRadioGroup>((std::string("rgParcelaIpva") + s).c_str()).SetCaption("Parcela");
     }
 }
 

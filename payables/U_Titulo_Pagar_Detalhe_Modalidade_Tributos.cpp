@@ -1,6 +1,7 @@
-// The tax pages' codes: the INSS payment code with its parameter look-up and
-// search, Unibanco's GPS revenue codes and document types, and the period,
-// reference and payment-code controls of the list-driven banks' tax pages.
+// The tax pages: the INSS payment code with its parameter look-up and search,
+// Unibanco's GPS revenue codes and document types, the period, reference and
+// payment-code controls of the list-driven banks, and every page's taxpayer,
+// revenue code and amounts laid out with their labels.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Layout.h"
 
 using modalidade::Editando;
 using modalidade::Foca;
@@ -311,4 +313,159 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::psqTipoDocUnbClick(ui::TObject*) {
     const Variant v = Pesquisa(MainTable, C<ui::TDBEdit>("dbeTipoDocUnb"), SQL_TipoDocUnb, 3, false);
     if (v.IsNullOrEmpty()) return;
     Linha().FieldByName("TIPO_DOCUMENTO").SetAsString(v.AsString());
+}
+
+namespace {
+
+// The kinds of taxpayer identification; CNPJ and CPF swap their numbers
+// between banks, the other kinds are the same everywhere.
+modalidade::Codigos TiposContribuinte(bool cnpjUm) {
+    modalidade::Codigos c = cnpjUm ? modalidade::Codigos{{"1", "CNPJ"}, {"2", "CPF"}}
+                                   : modalidade::Codigos{{"2", "CNPJ"}, {"1", "CPF"}};
+    c.insert(c.end(), {{"3", "NIT / PIS / PASEP"},
+                       {"4", "CEI"},
+                       {"6", "NB"},
+                       {"7", "Nº do Título"},
+                       {"8", "DEBCAD"},
+                       {"9", "REFERÊNCIA"}});
+    return c;
+}
+
+// Each tax page: its bank, its position among the bank's pages, the suffix of
+// its controls' names and whether CNPJ is kind 1 there. The first six group
+// their fields in panels; the list-driven banks keep them on the page.
+struct PaginaTributo {
+    int banco;
+    bool cnab240;
+    int pagina;
+    const char* sufixo;
+    bool cnpjUm;
+    bool paineis;
+};
+const PaginaTributo PaginasTributo[] = {
+    {1, false, 2, "BB", true, true},          {356, false, 2, "Real", true, true},
+    {409, false, 2, "Unb", false, true},      {341, false, 2, "Itau", false, true},
+    {33, false, 2, "Santander", false, true}, {237, true, 2, "Bradesco", true, true},
+    {41, false, 3, "Banrisul", false, false}, {637, false, 3, "Sofisa", false, false},
+    {756, false, 3, "Sicoob", false, false},
+};
+
+ui::TDBEdit& CampoTributo(ui::TComponent& dono, const std::string& nome, const char* campo,
+                          ui::TWinControl* pai, bool maiusculas = true) {
+    auto& e = ui::CreateControl<ui::TDBEdit>(dono, nome, pai);
+    e.SetDataField(campo);
+    if (maiusculas) e.SetCharCase(ui::TEditCharCase::ecUpperCase);
+    return e;
+}
+
+}  // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCamposTributo() {
+    for (const PaginaTributo& t : PaginasTributo) {
+        PaginaBanco& p = PaginaDoBanco(t.banco, t.cnab240);
+        ui::TWinControl* pagina = p.Subpaginas[t.pagina];
+        const std::string s = t.sufixo;
+        // Unibanco's revenue code is the GPS code with its search, made with the GPS list
+        if (t.banco != 409) CampoTributo(*this, "dbeCodReceita" + s, "CODIGO_RECEITA_TRIBUTO", pagina);
+        modalidade::Grupo(*this, "rgTipoContribuinte" + s, "TIPO_CONTRIBUINTE", TiposContribuinte(t.cnpjUm),
+                          pagina)
+            .SetCaption("Tipo Contribuinte");
+        CampoTributo(*this, "dbeIdContribuinte" + s, "ID_CONTRIBUINTE", pagina);
+        CampoTributo(*this, "dbeNomeContribuinte" + s, "NOME_CONTRIBUINTE", pagina);
+        if (!t.paineis) {
+            CampoTributo(*this, "dbeReceitaTributo" + s, "VALOR_RECEITA_BRUTA_ACUMULADA", pagina, false);
+            CampoTributo(*this, "dbeValorOutrasEntidades" + s, "VALOR_OUTRAS_ENTIDADES", pagina, false);
+            continue;
+        }
+        PaineisTributo& tr = p.Tributo;
+        tr.lblExercicio->SetCaption("Exercício");
+        CampoTributo(*this, "dbeExercicio" + s, "EXERCICIO", tr.Exercicio);
+        CampoTributo(*this, "dbeReceitaTributo" + s, "VALOR_RECEITA_BRUTA_ACUMULADA", tr.Receita, false);
+        CampoTributo(*this, "dbeValorOutrasEntidades" + s, "VALOR_OUTRAS_ENTIDADES", tr.OutrasEntidades,
+                     false);
+        CampoTributo(*this, "dbeParcelaTributo" + s, "NUMERO_PARCELA_NOTIFICACAO", tr.Parcela);
+        CampoTributo(*this, "dbeIeTributo" + s, "INSCRICAO_ESTADUAL", tr.Ie);
+        CampoTributo(*this, "dbeDividaAtivaTributo" + s, "CODIGO_DIVIDA_ATIVA", tr.DividaAtiva);
+        // fees and the INSS payment code belong to the Itaú and Bradesco pages only
+        if (t.banco == 341 || t.banco == 237) {
+            CampoTributo(*this, "dbeHonorario" + s, "VALOR_HONORARIO", tr.Honorario, false);
+        } else {
+            tr.Honorario->SetVisible(false);
+            tr.CodigoPagamento->SetVisible(false);
+        }
+        CampoTributo(*this, "dbeIdFgts" + s, "ID_FGTS", tr.FGTS);
+        CampoTributo(*this, "dbeLacreFgts" + s, "NUMERO_LACRE_CONECT_SOCIAL", tr.FGTS);
+        CampoTributo(*this, "dbeDigitoLacreFgts" + s, "DIGITO_LACRE_CONECT_SOCIAL", tr.FGTS);
+        C<ui::TDBRadioGroup>(("rgTipoServicoTributo" + s).c_str()).SetCaption("Tipo de Serviço");
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeTributos() {
+    auto c = [this](const std::string& nome) -> ui::TWinControl& { return C<ui::TWinControl>(nome.c_str()); };
+    for (const PaginaTributo& t : PaginasTributo) {
+        PaginaBanco& p = PaginaDoBanco(t.banco, t.cnab240);
+        const std::string s = t.sufixo;
+        ui::TFormLines pagina(*this, *p.Subpaginas[t.pagina]);
+        pagina.Line();
+        if (t.banco == 409) {
+            pagina.Field("Código Receita", c("dbeCodReceitaUnb"), {&C<ui::TSpeedButton>("psqCodPagGPSUnb")});
+            auto& tipoDoc = C<ui::TPanel>("pnlTipoDocumentoTribUnb");
+            pagina.Put(tipoDoc);
+            ui::TFormLines(*this, tipoDoc)
+                .Field("Tipo Documento", c("dbeTipoDocUnb"), {&C<ui::TSpeedButton>("psqTipoDocUnb")});
+        } else {
+            pagina.Field("Código Receita", c("dbeCodReceita" + s));
+        }
+        pagina.Line().Put(c("rgTipoContribuinte" + s));
+        pagina.Line()
+            .Field("Identificação Contribuinte", c("dbeIdContribuinte" + s))
+            .Field("Nome Contribuinte", c("dbeNomeContribuinte" + s));
+        if (!t.paineis) {
+            // the list-driven banks' period, reference and payment code, made with their lists
+            for (const TributoLista& l : TributosLista) {
+                if (l.banco != t.banco) continue;
+                pagina.Line()
+                    .Field(C<ui::TLabel>(l.rotuloExercicio), c(l.exercicio))
+                    .Field(C<ui::TLabel>(l.rotuloReferencia), c(l.referencia));
+            }
+            pagina.Line()
+                .Field("Receita Bruta Acumulada", c("dbeReceitaTributo" + s))
+                .Field("Valor Outras Entidades", c("dbeValorOutrasEntidades" + s));
+            for (const CodigoPagamento& cp : CodigosPagamento)
+                if (cp.banco == t.banco)
+                    pagina.Line().Field(C<ui::TLabel>(cp.rotulo), c(cp.edicao),
+                                        {&C<ui::TSpeedButton>(cp.busca), &C<ui::TDBText>(cp.descricao)});
+            continue;
+        }
+        PaineisTributo& tr = p.Tributo;
+        pagina.Line().Put(*tr.Exercicio).Put(*tr.NumReferencia);
+        ui::TFormLines(*this, *tr.Exercicio).Field(*tr.lblExercicio, c("dbeExercicio" + s));
+        if (tr.lblReferencia->Caption().empty()) tr.lblReferencia->SetCaption("Número Referência");
+        ui::TFormLines(*this, *tr.NumReferencia).Field(*tr.lblReferencia, *tr.dbeReferencia);
+        pagina.Line().Put(*tr.Receita).Put(*tr.OutrasEntidades).Put(*tr.Honorario);
+        ui::TFormLines(*this, *tr.Receita).Field("Receita Bruta Acumulada", c("dbeReceitaTributo" + s));
+        ui::TFormLines(*this, *tr.OutrasEntidades)
+            .Field("Valor Outras Entidades", c("dbeValorOutrasEntidades" + s));
+        if (FindComponent("dbeHonorario" + s))
+            ui::TFormLines(*this, *tr.Honorario).Field("Valor Honorário", c("dbeHonorario" + s));
+        pagina.Line().Put(*tr.Parcela).Put(*tr.Ie).Put(*tr.DividaAtiva);
+        ui::TFormLines(*this, *tr.Parcela).Field("Nº Parcela / Notificação", c("dbeParcelaTributo" + s));
+        ui::TFormLines(*this, *tr.Ie)
+            .Field("Inscrição Estadual / Cód. Município / N° Declaração", c("dbeIeTributo" + s));
+        ui::TFormLines(*this, *tr.DividaAtiva)
+            .Field("Código Dívida Ativa / N° Etiqueta", c("dbeDividaAtivaTributo" + s));
+        pagina.Line().Put(*tr.CodigoPagamento);
+        for (const CodigoPagamento& cp : CodigosPagamento)
+            if (cp.banco == t.banco && cp.cnab240 == t.cnab240)
+                ui::TFormLines(*this, *tr.CodigoPagamento)
+                    .Field(C<ui::TLabel>(cp.rotulo), c(cp.edicao),
+                           {&C<ui::TSpeedButton>(cp.busca), &C<ui::TDBText>(cp.descricao)});
+        pagina.Line().Put(*tr.FGTS);
+        ui::TFormLines(*this, *tr.FGTS)
+            .Field("Identificador FGTS", c("dbeIdFgts" + s))
+            .Field("Lacre Conectividade Social", c("dbeLacreFgts" + s))
+            .Field("Dígito Lacre", c("dbeDigitoLacreFgts" + s));
+        pagina.Line().Put(*tr.TipoServico);
+        ui::TFormLines(*this, *tr.TipoServico).Put(c("rgTipoServicoTributo" + s));
+    }
 }

@@ -3,10 +3,12 @@
 #include <type_traits>
 
 #include "common/forms/C_PesquisaGlobal.h"
+#include "common/forms/FormHelpers.h"
 #include "common/routines/U_RotinasGlobais.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Layout.h"
 #include "receivables/U_Recebimento_Titulo.h"
 
 TF_Recebimento_Titulo_Banco_Detalhe* F_Recebimento_Titulo_Banco_Detalhe = nullptr;
@@ -61,6 +63,19 @@ TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe() {
     b_cd2 = &Controle<ui::TSpeedButton>(*this, "b_cd2");
     Label3 = &Controle<ui::TLabel>(*this, "Label3");
     DBMemo1 = &Controle<ui::TDBMemo>(*this, "DBMemo1", "OBSERVACAO");
+    ui::TFormLines linhas(*this, *this);
+    linhas.Line()
+        .Caption("Título", *DBText1, {DBText2})
+        .Caption("Vencimento", *DBText3)
+        .Caption("Valor", *DBText4)
+        .Caption("Valor em Aberto", *DBText5);
+    linhas.Line().Field("Data", *RaruzoDBDateTimeEdit1);
+    linhas.Line().Put(*Radio_Bruto).Field("Valor Bruto", *DBEdit1).Put(*Radio_Liquido).Field("Valor Líquido", *DBEdit6);
+    forms::LayAdditionsAndDiscounts(linhas, {{DBEdit7, DBEdit11, b_ca1, Label22},
+                                             {DBEdit8, DBEdit12, b_ca2, Label1},
+                                             {DBEdit9, DBEdit13, b_cd1, Label2},
+                                             {DBEdit10, DBEdit14, b_cd2, Label3}});
+    linhas.Line().Field("Observações", *DBMemo1);
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{RaruzoDBDateTimeEdit1, DBEdit1, DBEdit6, DBEdit7,
                                                                       DBEdit11, DBEdit8, DBEdit12, DBEdit9, DBEdit13,
                                                                       DBEdit10, DBEdit14, DBMemo1})

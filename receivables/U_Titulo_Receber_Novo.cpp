@@ -754,6 +754,11 @@ void TF_Titulo_Receber_Novo::InsereInconsistencia(double sequencial_titulo_receb
     q.ParamByName("sequencial").SetAsFloat(sequencial_titulo_receber);
     q.ParamByName("mensagem").SetAsString(msg);
     q.ExecSQL();
+    if (loteBoletos_) {
+        const rtl::Variant numero = BuscaValorCampo("KORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO", "SEQUENCIAL_TITULO_RECEBER",
+                                                    "", rtl::Variant(sequencial_titulo_receber));
+        inconsistenciasLote_.push_back({numero.IsNullOrEmpty() ? rtl::FloatToStr(sequencial_titulo_receber) : numero.AsString(), msg});
+    }
 }
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {

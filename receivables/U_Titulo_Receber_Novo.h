@@ -49,6 +49,11 @@ public:
     // "&Boleto": the slips of the marked titles, new ones through the editor,
     // stored ones printed or viewed; each title's problem is an inconsistency.
     void b_BoletoClick();
+    // The problems a batch met (title number, message), told once it ends:
+    // a batch that made nothing must not look like one that did.
+    std::vector<std::pair<std::string, std::string>> inconsistenciasLote_;
+    bool loteBoletos_ = false;
+    void AvisaInconsistenciasLote();
     int ContaSelecionados();
     int ContaSelecionadosSemBoleto();
     void ImprimeDivergenciasHomologacao();

@@ -60,6 +60,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe() {
     b_cliente = Botao(*this, "b_cliente");
     b_empenho = Botao(*this, "b_empenho");
     b_objeto_custo = Botao(*this, "b_objeto_custo");
+    // shown only for a company that requires a cost object (DBEdit30Exit)
+    DBEdit15->SetVisible(false);
+    b_objeto_custo->SetVisible(false);
     b_representante = Botao(*this, "b_representante");
     B_Especie = Botao(*this, "B_Especie");
     b_Especie_Cobranca = Botao(*this, "b_Especie_Cobranca");

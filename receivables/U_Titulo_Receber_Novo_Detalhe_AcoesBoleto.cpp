@@ -1,6 +1,7 @@
 // The slip actions of the receivable title editor: the title slip dialog for
 // one title or for the list's marked titles, the stored slip, and the
 // complementary and substitute slips with their refusals.
+#include <algorithm>
 #include <cstdio>
 
 #include "common/forms/EditorHelpers.h"
@@ -351,65 +352,86 @@ void TF_Titulo_Receber_Novo::b_BoletoClick() {
     db::TQuery& q = *Q_Titulo_Receber;
     // the editor works on the list's rows without being shown
     ed.MainTable = &q;
-    q.DisableControls();
-    struct Fim {
-        TF_Titulo_Receber_Novo_Detalhe& ed;
-        db::TQuery& q;
-        ~Fim() {
-            ed.ImpressaoBoletoPelaTelaTituloReceber = false;
-            try {
-                q.Close();
-                q.Open();
-            } catch (...) {
-                // the batch's own failure is the one shown
+    inconsistenciasLote_.clear();
+    {
+        q.DisableControls();
+        loteBoletos_ = true;
+        struct Fim {
+            TF_Titulo_Receber_Novo& lista;
+            TF_Titulo_Receber_Novo_Detalhe& ed;
+            db::TQuery& q;
+            ~Fim() {
+                lista.loteBoletos_ = false;
+                ed.ImpressaoBoletoPelaTelaTituloReceber = false;
+                try {
+                    q.Close();
+                    q.Open();
+                } catch (...) {
+                    // the batch's own failure is the one shown
+                }
+                q.EnableControls();
             }
-            q.EnableControls();
-        }
-    } fim{ed, q};
-    BoletosNovos = ContaSelecionadosSemBoleto();
-    ed.vMostrouTelaImpressaoBoleto = false;
-    ed.vErroHomologacao = false;
-    if (BoletosNovos > 0) {
-        ed.ImpressaoBoletoPelaTelaTituloReceber = true;
-        ed.FormShow(this);
+        } fim{*this, ed, q};
+        BoletosNovos = ContaSelecionadosSemBoleto();
+        ed.vMostrouTelaImpressaoBoleto = false;
         ed.vErroHomologacao = false;
-        ed.btnNovoBoletoClick();
-        ed.ImpressaoBoletoPelaTelaTituloReceber = false;
-    }
-    db::TQuery apaga("Q_ApagaInconsistencia");
-    apaga.SetDatabaseName("Data_Base");
-    apaga.SQL().SetText("DELETE /*PRG #4049*/ FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
-    // The marks, slip counts, species types and settlement dates as the last search loaded them.
-    for (q.First(); !q.Eof(); q.Next()) {
-        ed.ImpressaoBoletoPelaTelaTituloReceber = true;
-        if (q.FieldByName("check").AsInteger() != 1 || q.FieldByName("QTDE_BOLETOS").AsInteger() == 0) continue;
-        const double chave = q.FieldByName("CHAVE").AsFloat();
-        try {
-            apaga.ParamByName("chave").SetAsFloat(chave);
-            apaga.ExecSQL();
-            if (q.FieldByName("TIPO_COBRANCA").AsString() != "CO") {
-                InsereInconsistencia(chave, kEspecieNaoCobranca);
-            } else if (!q.FieldByName("DATA_BAIXA").IsNull()) {
-                InsereInconsistencia(chave, kLiquidado);
-            } else if (!ed.vMostrouTelaImpressaoBoleto) {
-                auto dialogo = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>("F_Titulo_Receber_Novo_Detalhe_Boleto");
-                dialogo->LigaTelas(&ed);
-                dialogo->ImpressaoBoletoPelaTelaTituloReceber = true;
-                dialogo->setSequencialTitulo(chave);
-                dialogo->HabilitaDesabilitaComponentes(BoletosNovos > 0);
-                dialogo->ShowModal();
-                ed.vMostrouTelaImpressaoBoleto = true;
-            } else {
-                TF_eDocImpressaoBoleto impressao;
-                impressao.ImpressaoBoletoPelaTelaTituloReceber = true;
-                impressao.Empresa = q.FieldByName("CODIGO_EMPRESA").AsFloat();
-                impressao.ImprimeBoletoGerado(chave, ImprimeVisualiza == "V");
-            }
-        } catch (const std::exception& e) {
-            InsereInconsistencia(chave, e.what());
+        if (BoletosNovos > 0) {
+            ed.ImpressaoBoletoPelaTelaTituloReceber = true;
+            ed.FormShow(this);
+            ed.vErroHomologacao = false;
+            ed.btnNovoBoletoClick();
+            ed.ImpressaoBoletoPelaTelaTituloReceber = false;
         }
+        db::TQuery apaga("Q_ApagaInconsistencia");
+        apaga.SetDatabaseName("Data_Base");
+        apaga.SQL().SetText("DELETE /*PRG #4049*/ FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :chave");
+        // The marks, slip counts, species types and settlement dates as the last search loaded them.
+        for (q.First(); !q.Eof(); q.Next()) {
+            ed.ImpressaoBoletoPelaTelaTituloReceber = true;
+            if (q.FieldByName("check").AsInteger() != 1 || q.FieldByName("QTDE_BOLETOS").AsInteger() == 0) continue;
+            const double chave = q.FieldByName("CHAVE").AsFloat();
+            try {
+                apaga.ParamByName("chave").SetAsFloat(chave);
+                apaga.ExecSQL();
+                if (q.FieldByName("TIPO_COBRANCA").AsString() != "CO") {
+                    InsereInconsistencia(chave, kEspecieNaoCobranca);
+                } else if (!q.FieldByName("DATA_BAIXA").IsNull()) {
+                    InsereInconsistencia(chave, kLiquidado);
+                } else if (!ed.vMostrouTelaImpressaoBoleto) {
+                    auto dialogo = ui::MakeOwned<TF_Titulo_Receber_Novo_Detalhe_Boleto>("F_Titulo_Receber_Novo_Detalhe_Boleto");
+                    dialogo->LigaTelas(&ed);
+                    dialogo->ImpressaoBoletoPelaTelaTituloReceber = true;
+                    dialogo->setSequencialTitulo(chave);
+                    dialogo->HabilitaDesabilitaComponentes(BoletosNovos > 0);
+                    dialogo->ShowModal();
+                    ed.vMostrouTelaImpressaoBoleto = true;
+                } else {
+                    TF_eDocImpressaoBoleto impressao;
+                    impressao.ImpressaoBoletoPelaTelaTituloReceber = true;
+                    impressao.Empresa = q.FieldByName("CODIGO_EMPRESA").AsFloat();
+                    impressao.ImprimeBoletoGerado(chave, ImprimeVisualiza == "V");
+                }
+            } catch (const std::exception& e) {
+                InsereInconsistencia(chave, e.what());
+            }
+        }
+        if (ed.vErroHomologacao) ImprimeDivergenciasHomologacao();
     }
-    if (ed.vErroHomologacao) ImprimeDivergenciasHomologacao();
+    // told once the list shows the new state
+    AvisaInconsistenciasLote();
+}
+
+void TF_Titulo_Receber_Novo::AvisaInconsistenciasLote() {
+    if (inconsistenciasLote_.empty()) return;
+    std::string texto = inconsistenciasLote_.size() == 1 ? "Boleto não gerado:" : "Boletos não gerados:";
+    const size_t mostrados = std::min<size_t>(inconsistenciasLote_.size(), 10);
+    for (size_t i = 0; i < mostrados; ++i)
+        texto += "\nTítulo " + inconsistenciasLote_[i].first + ": " + inconsistenciasLote_[i].second;
+    if (inconsistenciasLote_.size() > mostrados)
+        texto += "\n... e mais " + std::to_string(inconsistenciasLote_.size() - mostrados) + ".";
+    texto += "\nAs inconsistências ficam no botão \"Gerado\" de cada título.";
+    inconsistenciasLote_.clear();
+    ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick() {

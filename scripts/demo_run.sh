@@ -222,16 +222,20 @@ if part boletos_pagar; then
 # An Itaú slip typed as its line on a "31" row of NF-9003 (account 101) and a
 # utility bill's bar code on a Santander "11" row of NF-9004 of company 2
 # (account 103), each approved, batched and sent: the J and O segments carry
-# the bar codes typed.
-for entrada in "boleto_itau NF-9003 101 J" "conta_santander NF-9004 103 O"; do
-  read -r script numero conta segmento <<< "$entrada"
+# the bar codes typed. A GPS keyed on the Banco do Brasil tax page of GPS-9005
+# (account 100): its N segment carries revenue code, taxpayer, month and
+# amounts (positions 111-170).
+for entrada in "boleto_itau NF-9003 101 J 18 44" "conta_santander NF-9004 103 O 18 44" \
+               "tributo_brasil GPS-9005 100 N 111 60"; do
+  read -r script numero conta segmento inicio tamanho <<< "$entrada"
   "$host" --db "$out/erp.db" screen ex_titulo_pagar --modal \
       --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
   titulo=$(grep -o "Current=\"[0-9]* | [0-9]* | [A-Z]* | $numero " "$out/$script.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
   "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
   lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date "$(dia 3)" "$titulo")
   arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
-  codigo=$(awk -v s="$segmento" 'substr($0, 8, 1) == "3" && substr($0, 14, 1) == s { print substr($0, 18, 44); exit }' "$arquivo")
+  codigo=$(awk -v s="$segmento" -v i="$inicio" -v t="$tamanho" \
+      'substr($0, 8, 1) == "3" && substr($0, 14, 1) == s { print substr($0, i, t); exit }' "$arquivo")
   echo "  $out/$script.txt and $arquivo ($segmento segment of title $titulo: $codigo)"
 done
 
@@ -565,8 +569,10 @@ if [[ -x /usr/bin/chromedriver ]] && /usr/bin/python3 -c "import selenium" 2> /d
       test_11_every_field_of_the_payable_editor_has_its_label test_12_every_field_of_the_receivable_editor_has_its_label \
       test_13_every_field_of_the_modality_editor_has_its_label \
       test_14_every_field_of_the_export_order_editor_has_its_label \
-      test_15_the_receipt_and_credit_screens_label_their_filters > "$out/telas.txt" 2>&1
-  echo "  $out/telas/screenshots (the main editors in a browser, each field with its label)"
+      test_15_the_receipt_and_credit_screens_label_their_filters \
+      test_22_the_host_routines_list_what_they_work_on > "$out/telas.txt" 2>&1
+  echo "  $out/telas/screenshots (the main editors in a browser, each field with its label; the approval"
+  echo "  list of the host's routines and a return file read)"
 else
   echo "  (no headless Chromium here: the editors' screenshots were not taken)"
 fi

@@ -14,6 +14,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Layout.h"
 #include "settlement/Controles.h"
 #include "settlement/U_Liquidacao_Titulo.h"
 #include "settlement/U_Liquidacao_Titulo_Detalhe.h"
@@ -207,7 +208,7 @@ void TF_Liquidacao_Titulo_Detalhe::CriaPaineisTipos() {
     Panel_Recebimento_Banco =
         &Controle<ui::TGroupBox>(*this, this, "Panel_Recebimento_Banco", " De&talhes Recebimento Banco ");
     ui::TGroupBox* pb = Panel_Recebimento_Banco;
-    Controle<ui::TLabel>(*this, pb, "LabelContaBanco", "Conta");
+    auto& rotuloConta = Controle<ui::TLabel>(*this, pb, "LabelContaBanco", "Conta");
     DBEdit2 = &Controle<ui::TDBEdit>(*this, pb, "DBEdit2");
     DBEdit2->SetDataField("NUMERO_CONTA");
     b_conta = &Controle<ui::TSpeedButton>(*this, pb, "b_conta");
@@ -217,23 +218,23 @@ void TF_Liquidacao_Titulo_Detalhe::CriaPaineisTipos() {
     DBTextBancoBanco->SetDataField("BANCO");
     DBTextAgenciaBanco = &Controle<ui::TDBText>(*this, pb, "DBTextAgenciaBanco");
     DBTextAgenciaBanco->SetDataField("AGENCIA");
-    Controle<ui::TLabel>(*this, pb, "LabelHistorico", "Histórico");
+    auto& rotuloHistorico = Controle<ui::TLabel>(*this, pb, "LabelHistorico", "Histórico");
     DBEdit3 = &Controle<ui::TDBEdit>(*this, pb, "DBEdit3");
     DBEdit3->SetDataField("CODIGO_HISTORICO_BANCARIO");
     b_historico = &Controle<ui::TSpeedButton>(*this, pb, "b_historico");
     DBTextHistorico = &Controle<ui::TDBText>(*this, pb, "DBTextHistorico");
     DBTextHistorico->SetDataField("DESCRICAO_HISTORICO_BANCARIO");
-    Controle<ui::TLabel>(*this, pb, "LabelEspecie", "Espécie");
+    auto& rotuloEspecie = Controle<ui::TLabel>(*this, pb, "LabelEspecie", "Espécie");
     DBEdit4 = &Controle<ui::TDBEdit>(*this, pb, "DBEdit4");
     DBEdit4->SetDataField("CODIGO_ESPECIE_MOVIMENTO");
     b_especie = &Controle<ui::TSpeedButton>(*this, pb, "b_especie");
-    Controle<ui::TLabel>(*this, pb, "LabelDocumento", "Documento");
+    auto& rotuloDocumento = Controle<ui::TLabel>(*this, pb, "LabelDocumento", "Documento");
     DBEdit5 = &Controle<ui::TDBEdit>(*this, pb, "DBEdit5");
     DBEdit5->SetDataField("DOCUMENTO");
-    Controle<ui::TLabel>(*this, pb, "LabelValorBanco", "Valor");
+    auto& rotuloValor = Controle<ui::TLabel>(*this, pb, "LabelValorBanco", "Valor");
     DBTextValorBanco = &Controle<ui::TDBText>(*this, pb, "DBTextValorBanco");
     DBTextValorBanco->SetDataField("VALOR");
-    Controle<ui::TLabel>(*this, pb, "LabelCreditoIndefinido", "Crédito Indefinido");
+    auto& rotuloCredito = Controle<ui::TLabel>(*this, pb, "LabelCreditoIndefinido", "Crédito Indefinido");
     DBEdit6 = &Controle<ui::TDBEdit>(*this, pb, "DBEdit6");
     DBEdit6->SetDataField("VALOR_CREDITO_INDEFINIDO");
     for (ui::TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) {
@@ -242,6 +243,12 @@ void TF_Liquidacao_Titulo_Detalhe::CriaPaineisTipos() {
     }
     for (ui::TDBText* t : {DBTextNomeContaBanco, DBTextBancoBanco, DBTextAgenciaBanco, DBTextHistorico, DBTextValorBanco})
         t->SetDataSource(DS_Transacao_Recebimento_Titulo.get());
+    ui::TFormLines banco(*this, *pb);
+    banco.Line().Field(rotuloConta, *DBEdit2, {b_conta, DBTextNomeContaBanco});
+    banco.Line().Caption("Banco", *DBTextBancoBanco).Caption("Agência", *DBTextAgenciaBanco);
+    banco.Line().Field(rotuloHistorico, *DBEdit3, {b_historico, DBTextHistorico});
+    banco.Line().Field(rotuloEspecie, *DBEdit4, {b_especie}).Field(rotuloDocumento, *DBEdit5);
+    banco.Line().Put(rotuloValor, {DBTextValorBanco}).Field(rotuloCredito, *DBEdit6);
     DBEdit2->OnExit = [this](ui::TObject*) { DBEdit2Exit(); };
     DBEdit3->OnExit = [this](ui::TObject*) { DBEdit3Exit(); };
     DBEdit4->OnExit = [this](ui::TObject*) { ValidaEspecie(); };

@@ -105,12 +105,14 @@ struct ColunaLista {
 template <class Colunas>
 void MontaColunas(print::TReport& r, double top, const Colunas& colunas) {
     for (const ColunaLista& c : colunas) {
-        print::TLabel& t = Rotulo(r.PageHeader, std::string("ppTit_") + c.campo, c.titulo, c.left, top, c.width, true);
+        // a text column stops short of the next one: a name cut at its edge never touches what follows
+        const double largura = c.valor ? c.width : c.width - 1.5;
+        print::TLabel& t = Rotulo(r.PageHeader, std::string("ppTit_") + c.campo, c.titulo, c.left, top, largura, true);
         if (c.valor) t.Alignment = print::TAlignment::Right;
         const std::string formato = c.valor                                     ? "##,##0.00"
                                     : std::string(c.campo).starts_with("DATA_") ? "dd/mm/yyyy"
                                                                                 : "";
-        Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, c.width, formato, c.valor);
+        Campo(r.Detail, std::string("ppDB_") + c.campo, c.campo, c.left, largura, formato, c.valor).Clip = true;
         if (c.valor) Soma(r.Summary, std::string("ppSoma_") + c.campo, c.campo, c.left, c.width);
     }
     r.Detail.Height = 5;

@@ -423,6 +423,7 @@ void TF_OrdemVendaExportacaoDetalheInvoice::AtualizaSituacaoInvoice() {
 }
 
 void TF_OrdemVendaExportacaoDetalheInvoice::FormShow(ui::TObject* Sender) {
+    abriuNaPaginaGeral_ = false;
     TF_DetailGrid5::FormShow(Sender);
     const Variant cifra = Ordem("CIFRA_MOEDA");
     lblValorVenda->SetCaption("Valor (" + (cifra.IsNullOrEmpty() ? std::string() : cifra.AsString()) + ")");
@@ -486,6 +487,8 @@ void TF_OrdemVendaExportacaoDetalheInvoice::PageControl1Change(ui::TObject*) {
 
 void TF_OrdemVendaExportacaoDetalheInvoice::FormActivate(ui::TObject* Sender) {
     TF_DetailGrid5::FormActivate(Sender);
+    if (abriuNaPaginaGeral_) return;
+    abriuNaPaginaGeral_ = true;
     PageControl1->SetActivePage(TabSheet1);
 }
 

@@ -84,6 +84,9 @@ public:
 
     void FormShow(ui::TObject* Sender) override;
     void FormActivate(ui::TObject* Sender) override;
+    // "Geral" comes first when the editor opens; the activation a message
+    // box hands back leaves the clerk on the page being worked.
+    bool abriuNaPaginaGeral_ = false;
     void B_SairClick(ui::TObject* Sender) override;
     void cxDBRadioGroup1Click(ui::TObject* Sender);
     void rgTipoComissaoClick(ui::TObject* Sender);

@@ -1083,9 +1083,16 @@ void TF_OrdemVendaExportacaoDetalhe::PageControl1Change(ui::TObject*) {
     ui::TTabSheet* aba = PageControl1->ActivePage();
     if (aba == TabProdutos && !abriuProdutosInvoice) {
         if (Editando()) {
-            // the header's rules run here; a refusal leaves the flag clear so that the next visit retries
-            MainTable->Post();
-            MainTable->Edit();
+            // the header's rules run here; a refusal on a new order leaves the flag clear so that the
+            // next visit retries. A stored order still shows the items it holds, once told: its save
+            // checks the header again.
+            const bool nova = MainTable->State() == db::dsInsert;
+            try {
+                MainTable->Post();
+                MainTable->Edit();
+            } catch (const rtl::EAbort&) {
+                if (nova) throw;
+            }
         }
         AbaProduto->AplicaBaseFOB(ParametroLigado("UTILIZA_VALOR_BASE_FOB"));
         AbaProduto->Abre(IdOrdem());

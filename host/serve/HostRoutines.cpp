@@ -1,12 +1,19 @@
 #include "host/serve/HostRoutines.h"
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
+#include "certificates/plants/Perfis.h"
+#include "certificates/frame/PerfilCertificado.h"
+#include "host/Erphost.h"
+#include "host/HostDatabase.h"
 #include "host/serve/Answers.h"
 #include "host/serve/Files.h"
 #include "platform/print/Render.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 namespace erphost {
@@ -22,7 +29,9 @@ struct HostField {
     const char* name;
     const char* label;
     const char* pattern;
-    bool many;  // blank-separated values, one argument each
+    bool many;                     // blank-separated values, one argument each
+    const char* choices = nullptr;  // the rows the user picks from (Choices), none: typed
+    const char* prefix = "";        // written before the value ("edCertificado=")
 };
 struct HostAction {
     const char* name;
@@ -35,26 +44,185 @@ struct HostAction {
 const std::vector<HostAction>& HostActions() {
     static const std::vector<HostAction> actions = {
         {"approve", "Aprovação de Títulos a Pagar", {"approve"},
-         {{"titulos", "Títulos (sequenciais)", "[0-9]{1,12}", true}}},
+         {{"titulos", "Títulos a aprovar", "[0-9]{1,12}", true, "pendentes"}}},
         {"batch", "Lote de Pagamento", {"batch"},
-         {{"--account", "Conta (sequencial)", "[0-9]{1,10}", false},
-          {"--date", "Data (dd/mm/aaaa)", "[0-9]{2}/[0-9]{2}/[0-9]{4}", false},
-          {"titulos", "Títulos (sequenciais)", "[0-9]{1,12}", true}}},
+         {{"--account", "Conta", "[0-9]{1,10}", false, "contas"},
+          {"--date", "Data do pagamento (dd/mm/aaaa)", "[0-9]{2}/[0-9]{2}/[0-9]{4}", false},
+          {"titulos", "Títulos aprovados", "[0-9]{1,12}", true, "aprovados"}}},
         {"remittance", "Remessa de Pagamento Eletrônico", {"remittance"},
-         {{"lote", "Lote", "[0-9]{1,12}", false}}},
+         {{"lote", "Lote", "[0-9]{1,12}", false, "lotes"}}},
         {"return", "Leitura do Arquivo de Retorno", {"return"},
-         {{"banco", "Banco", "[0-9]{1,4}", false}, {"arquivo", "Arquivo de retorno", "", false}}, true},
+         {{"banco", "Banco", "[a-z0-9]{1,20}", false, "bancos"}, {"arquivo", "Arquivo de retorno", "", false}}, true},
+        // the certificate's number, never 0: each order's batches are stamped with it
         {"certificate", "Certificados e Guias", {"certificate"},
-         {{"export", "Certificado ou guia (export)", "[A-Za-z0-9_]{1,80}", false},
+         {{"export", "Certificado ou guia", "[A-Za-z0-9_]{1,80}", false, "certificados"},
+          {"--set", "Número do certificado", "[1-9][0-9]{0,9}", false, nullptr, "edCertificado="},
           {"--orders", "Pedidos (n,n,...)", "[0-9]{1,12}(,[0-9]{1,12}){0,99}", false},
           {"--pdf", "", "", false}}},
         {"slipprint", "Boletos Pré-impressos", {"slipprint"},
-         {{"export", "Boleto (export)", "[A-Za-z0-9_]{1,80}", false},
+         {{"export", "Boleto", "[A-Za-z0-9_]{1,80}", false, "boletos"},
           {"--first", "Primeiro número", "[0-9]{1,12}", false},
-          {"titulos", "Títulos (sequenciais)", "[0-9]{1,12}", true},
+          {"titulos", "Títulos a receber (chaves)", "[0-9]{1,12}", true},
           {"--pdf", "", "", false}}},
     };
     return actions;
+}
+
+// The banks whose return files the host reads, by the name a clerk knows:
+// the routine's name and the caption.
+const std::vector<std::pair<const char*, const char*>>& ReturnBanks() {
+    static const std::vector<std::pair<const char*, const char*>> banks = {
+        {"brasil", "001 - Banco do Brasil"},          {"santander", "033 - Santander"},
+        {"bradesco", "237 - Bradesco (CNAB 400)"},    {"bradescocnab240", "237 - Bradesco (CNAB 240)"},
+        {"itau", "341 - Itaú"},                       {"real", "356 - Real"},
+        {"hsbc", "399 - HSBC"},                       {"unibanco", "409 - Unibanco"},
+        {"safra", "422 - Safra"},                     {"cnab240", "Outro banco (CNAB 240 padrão FEBRABAN)"},
+    };
+    return banks;
+}
+
+// A print's export as its caption: "ex_impressao_certificado_sanitario_avulso_morvenel"
+// reads "Certificado Sanitário Avulso - Morvenel".
+std::string CaptionOfExport(const std::string& exportName) {
+    static const std::map<std::string, std::string> words = {
+        {"impressao", ""},          {"imprime", ""},        {"ex", ""},           {"certificado", "Certificado"},
+        {"sanitario", "Sanitário"}, {"avulso", "Avulso"},   {"guia", "Guia"},     {"boletos", "Boletos"},
+        {"boleto", "Boleto"},       {"nota", "Nota de"},    {"saida", "Saída"},   {"duplicata", "Duplicata"}};
+    // the plant's or bank's own words
+    static const std::map<std::string, std::string> names = {
+        {"para", "Pará"}, {"do", "do"}, {"da", "da"}, {"de", "de"}, {"dos", "dos"}};
+    std::string known, rest, word;
+    std::istringstream in(rtl::LowerCase(rtl::StringReplace(exportName, "_", " ", true, false)));
+    bool plant = false;
+    while (in >> word) {
+        const auto w = words.find(word);
+        if (w != words.end() && !plant) {
+            if (!w->second.empty()) known += (known.empty() ? "" : " ") + w->second;
+            continue;
+        }
+        plant = true;
+        if (const auto n = names.find(word); n != names.end()) word = n->second;
+        else word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        rest += (rest.empty() ? "" : " ") + word;
+    }
+    if (known.empty()) return rest.empty() ? exportName : rest;
+    return rest.empty() ? known : known + " - " + rest;
+}
+
+std::string Money(double v) { return rtl::FormatFloat("#,##0.00", v); }
+
+// The rows a field offers, of the session's company: each a value passed as
+// the argument and the columns the clerk reads.
+json Choices(const ServeOptions& o, const Session& s, const std::string& which) {
+    json rows = json::array();
+    if (which == "certificados") {
+        // the stand-alone ones take typed items, not orders: not from this form
+        for (const auto* p : certificados::Perfis())
+            if (!p->TelaAvulsa) rows.push_back({{"value", p->Export}, {"cells", {CaptionOfExport(p->Export)}}});
+        return rows;
+    }
+    if (which == "boletos") {
+        for (const std::string& e : SlipPrintExports()) rows.push_back({{"value", e}, {"cells", {CaptionOfExport(e)}}});
+        return rows;
+    }
+    if (which == "bancos") {
+        for (const auto& [name, caption] : ReturnBanks()) rows.push_back({{"value", name}, {"cells", {caption}}});
+        return rows;
+    }
+    static const std::map<std::string, std::string> queries = {
+        {"pendentes",
+         "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL),"
+         " TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY'), T.VALOR FROM KORVA_FIN.TITULO_PAGAR T"
+         " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+         " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
+         " WHERE T.CODIGO_EMPRESA = :1 AND T.DATA_BAIXA IS NULL AND NVL(T.SITUACAO_APROVACAO, 'N') IN ('N', 'V')"
+         " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO"},
+        {"aprovados",
+         "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL),"
+         " TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY'), T.VALOR FROM KORVA_FIN.TITULO_PAGAR T"
+         " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+         " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
+         " WHERE T.CODIGO_EMPRESA = :1 AND T.DATA_BAIXA IS NULL AND T.SITUACAO_APROVACAO = 'A'"
+         " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO"},
+        {"contas",
+         "SELECT C.SEQUENCIAL_CONTA_CORRENTE, LPAD(TO_CHAR(C.CODIGO_BANCO), 3, '0') || ' - ' || NVL(B.NOME, '?'),"
+         " C.AGENCIA, C.NUMERO_CONTA || NVL2(C.DIGITO_CONTA, '-' || C.DIGITO_CONTA, ''), C.DESCRICAO"
+         " FROM KORVA_FIN.CONTA_CORRENTE C LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = C.CODIGO_BANCO"
+         " WHERE C.CODIGO_EMPRESA = :1 AND NVL(C.ATIVA, 1) <> 0 ORDER BY C.CODIGO_BANCO, C.NUMERO_CONTA"},
+        {"lotes",
+         "SELECT P.SEQUENCIAL_PAGAMENTO, TO_CHAR(P.SEQUENCIAL_PAGAMENTO), TO_CHAR(P.DATA_PAGAMENTO, 'DD/MM/YYYY'),"
+         " LPAD(TO_CHAR(C.CODIGO_BANCO), 3, '0') || ' - ' || NVL(B.NOME, '?') || ' ' || C.NUMERO_CONTA,"
+         " NVL(P.NOME_ARQUIVO, 'ainda não enviado') FROM KORVA_FIN.PAGAMENTO_ELETRONICO P"
+         " JOIN KORVA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE"
+         " LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = C.CODIGO_BANCO"
+         " WHERE P.CODIGO_EMPRESA = :1 AND P.SITUACAO = 'A' ORDER BY P.DATA_PAGAMENTO DESC, P.SEQUENCIAL_PAGAMENTO DESC"},
+    };
+    const auto q = queries.find(which);
+    if (q == queries.end()) return rows;
+    auto connection = OpenDatabase(o.db, o.busyTimeoutMs);
+    auto st = connection->Prepare(q->second);
+    st->Bind(0, rtl::Variant(s.company));
+    const bool titles = which == "pendentes" || which == "aprovados";
+    while (st->Step() && rows.size() < 500) {
+        json cells = json::array();
+        for (int i = 1; i < st->ColumnCount(); ++i)
+            cells.push_back(titles && i == 4 ? Money(st->Column(i).AsFloat()) : st->Column(i).AsString());
+        rows.push_back({{"value", st->Column(0).AsString()}, {"cells", std::move(cells)}});
+    }
+    return rows;
+}
+
+// The columns each kind of row shows.
+json ChoiceColumns(const std::string& which) {
+    if (which == "pendentes" || which == "aprovados") return {"Número", "Fornecedor", "Vencimento", "Valor"};
+    if (which == "contas") return {"Banco", "Agência", "Conta", "Descrição"};
+    if (which == "certificados") return {"Certificado ou guia"};
+    if (which == "boletos") return {"Boleto"};
+    if (which == "lotes") return {"Lote", "Pagamento", "Conta", "Arquivo"};
+    return {"Banco"};
+}
+
+// A title's number, as the clerk knows it; its key when it has none.
+std::string TitleNumber(const ServeOptions& o, const std::string& key) {
+    try {
+        auto connection = OpenDatabase(o.db, o.busyTimeoutMs);
+        auto st = connection->Prepare("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
+        st->Bind(0, rtl::Variant(key));
+        if (st->Step() && !st->Column(0).AsString().empty()) return st->Column(0).AsString();
+    } catch (const std::exception&) {
+        // the key says it then
+    }
+    return "de chave " + key;
+}
+
+// What the command printed, in the clerk's words: its lines read in
+// Portuguese, a file by its name only (no folder of the server).
+std::string Portuguese(const ServeOptions& o, const HostAction& action, const std::string& output) {
+    static const std::regex path(R"((/[^/\s"']+)+/([^/\s"']+))");
+    static const std::regex title(R"(^title ([0-9]+)(: | )(approved|seen|settled|no such title)$)");
+    static const std::regex nothing(R"(^erphost [a-z]+: nothing written$)");
+    static const std::regex number(R"(^[0-9]+$)");
+    std::istringstream in(output);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        line = std::regex_replace(line, path, "$2");
+        std::smatch m;
+        if (std::regex_match(line, m, title)) {
+            static const std::map<std::string, std::string> what = {
+                {"approved", " aprovado."}, {"seen", " vistado."}, {"settled", ": já liquidado."},
+                {"no such title", ": não existe."}};
+            line = "Título " + TitleNumber(o, m[1]) + what.at(m[3]);
+        } else if (std::regex_match(line, nothing)) {
+            line = "Nada foi gravado.";
+        } else if (std::string(action.name) == "batch" && std::regex_match(line, number) && out.empty()) {
+            line = "Lote " + line + " criado com os títulos escolhidos; envie-o em \"Remessa de Pagamento Eletrônico\".";
+        } else if (std::string(action.name) == "remittance" && out.empty() && line.find('.') != std::string::npos &&
+                   line.find(' ') == std::string::npos) {
+            line = "Arquivo de remessa gravado: " + line;
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -65,10 +233,25 @@ json HostActionsJson() {
         json fields = json::array();
         for (const HostField& f : a.fields) {
             if (!*f.label) continue;
-            fields.push_back({{"name", f.name}, {"label", f.label}, {"file", a.upload && &f == &a.fields.back()}});
+            json field{{"name", f.name}, {"label", f.label}, {"file", a.upload && &f == &a.fields.back()}};
+            if (f.choices) {
+                field["choices"] = f.choices;
+                field["many"] = f.many;
+                field["columns"] = ChoiceColumns(f.choices);
+            }
+            fields.push_back(std::move(field));
         }
         out.push_back({{"name", a.name}, {"caption", a.caption}, {"fields", std::move(fields)}});
     }
+    return out;
+}
+
+json HostChoicesJson(const ServeOptions& o, const Session& s, const std::string& action) {
+    json out = json::object();
+    for (const HostAction& a : HostActions())
+        if (action == a.name)
+            for (const HostField& f : a.fields)
+                if (f.choices) out[f.name] = Choices(o, s, f.choices);
     return out;
 }
 
@@ -109,6 +292,8 @@ void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& re
             std::istringstream words(text);
             const std::regex pattern(f.pattern);
             for (std::string w; words >> w;) {
+                if (std::string(f.prefix) == "edCertificado=" && std::regex_match(w, std::regex("0+")))
+                    return Error(res, 400, "O número do certificado precisa ser maior que zero.");
                 if (!std::regex_match(w, pattern)) return Error(res, 400, std::string("Valor inválido em ") + f.label);
                 values.push_back(w);
                 if (!f.many) break;
@@ -117,7 +302,7 @@ void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& re
         }
         for (const auto& v : values) {
             if (f.name[0] == '-') options.push_back(f.name);
-            (f.name[0] == '-' ? options : args).push_back(v);
+            (f.name[0] == '-' ? options : args).push_back(f.prefix + v);
         }
     }
     args.insert(args.end(), options.begin(), options.end());
@@ -125,6 +310,7 @@ void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& re
     args.insert(args.end(), {"--user", s.user, "--company", s.company});
     std::string output;
     const int status = RunToEnd(o.program, args, folder, s.password, o.workerTimeoutMs, output);
+    output = Portuguese(o, *action, output);
     log("user " + s.user + " ran " + action->name + " on company " + s.company + " (status " + std::to_string(status) +
         ")");
     Answer(res, json{{"action", action->name},

@@ -17,6 +17,10 @@ namespace erphost {
 // The page's list of the actions and their fields.
 nlohmann::json HostActionsJson();
 
+// The rows each field of the action offers to pick from, of the session's
+// company (titles awaiting approval, accounts, batches, banks).
+nlohmann::json HostChoicesJson(const ServeOptions& o, const Session& s, const std::string& action);
+
 // Runs the action the request names with its fields (multipart form) in the
 // session's "host" folder; answers its status, output and the files.
 void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& req, httplib::Response& res,

@@ -294,7 +294,17 @@ void Server::Install(httplib::Server& http) {
     http.Get("/api/session", [this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<Session> s = SessionOf(req);
         if (!s) return Error(res, 401, "Sem sessão.");
-        Answer(res, SessionJson(*s));
+        // a reloaded page takes up the tabs its session keeps, each worker as it was
+        json j = SessionJson(*s);
+        json tabs = json::array();
+        for (const std::shared_ptr<Tab>& tab : sessions_.TabsOf(*s)) {
+            json t{{"tab", tab->id}};
+            // a tab in the middle of an exchange tells its screen once it answers
+            if (std::unique_lock lock(tab->mutex, std::try_to_lock); lock.owns_lock()) t["export"] = tab->exportName;
+            tabs.push_back(std::move(t));
+        }
+        j["tabs"] = std::move(tabs);
+        Answer(res, j);
     });
     http.Post("/api/logout", [this](const httplib::Request& req, httplib::Response& res) {
         if (std::shared_ptr<Session> s = Guarded(req, res)) Logout(*s, res);
@@ -328,6 +338,15 @@ void Server::Install(httplib::Server& http) {
             return Error(res, 500, std::string("O arquivo não foi gravado: ") + e.what());
         }
         Answer(res, json{{"path", "uploads/" + base}});
+    });
+    http.Get("/api/host/choices", [this](const httplib::Request& req, httplib::Response& res) {
+        std::shared_ptr<Session> s = SessionOf(req);
+        if (!s) return Error(res, 401, "Sem sessão.");
+        try {
+            Answer(res, HostChoicesJson(o_, *s, req.has_param("action") ? req.get_param_value("action") : ""));
+        } catch (const std::exception& e) {
+            Error(res, 500, std::string("A lista não pôde ser lida: ") + e.what());
+        }
     });
     http.Post("/api/host", [this](const httplib::Request& req, httplib::Response& res) {
         if (std::shared_ptr<Session> s = Guarded(req, res))

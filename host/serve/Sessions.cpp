@@ -59,6 +59,13 @@ std::shared_ptr<Tab> Sessions::TabOf(Session& s, int id) {
     return it == s.tabs.end() ? nullptr : it->second;
 }
 
+std::vector<std::shared_ptr<Tab>> Sessions::TabsOf(const Session& s) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Tab>> tabs;
+    for (const auto& [id, tab] : s.tabs) tabs.push_back(tab);
+    return tabs;
+}
+
 std::shared_ptr<Tab> Sessions::RemoveTab(Session& s, int id) {
     std::lock_guard lock(mutex_);
     auto it = s.tabs.find(id);

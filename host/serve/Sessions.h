@@ -53,6 +53,8 @@ public:
     // the refusal said.
     std::shared_ptr<Tab> NewTab(Session& s, std::string& refusal);
     std::shared_ptr<Tab> TabOf(Session& s, int id);
+    // The session's open tabs, in the order they were opened.
+    std::vector<std::shared_ptr<Tab>> TabsOf(const Session& s);
     // The tab taken out of its session (nullptr: none such).
     std::shared_ptr<Tab> RemoveTab(Session& s, int id);
     // The session's tabs, the session out of the table.

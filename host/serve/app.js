@@ -79,6 +79,15 @@ function showMain(info) {
       onclick: () => openScreen(s.export, s.caption),
     })));
   }
+  // a reload or Back comes back to the screens the session keeps, as they were
+  for (const t of info.tabs || []) {
+    if ([...app.tabs.values()].some((o) => o.id === t.tab)) continue;
+    const known = info.screens.find((s) => s.export === t.export);
+    const tab = newTab(known ? known.caption : 'Tela', 'screen');
+    tab.id = t.tab;
+    tab.panel.setAttribute('data-tab', t.tab);
+    send(tab, 'state');
+  }
   const host = document.getElementById('host-actions');
   host.replaceChildren();
   for (const a of app.host) {
@@ -175,7 +184,12 @@ function send(tab, line) {
     try {
       show(tab, await api('/api/act', { tab: tab.id, line }));
     } catch (e) {
-      status(tab, e.message);
+      if (e.status === 404) endTab(tab, 'A tela desta aba não existe mais no servidor: ela foi encerrada ou o servidor foi reiniciado.');
+      else if (e.status === 401) {
+        for (const t of app.tabs.values()) {
+          if (!t.ended && t.kind === 'screen') endTab(t, 'A sessão terminou: o servidor foi reiniciado ou ela ficou parada tempo demais.');
+        }
+      } else status(tab, e.message);
     }
   });
   return tab.queue;
@@ -216,11 +230,26 @@ async function refreshFiles(tab) {
   } catch (e) { /* the list shows again after the next action */ }
 }
 
+// A tab whose screen is gone says so in the tab itself, in plain words,
+// and closes on OK.
+function endTab(tab, reason) {
+  tab.ended = true;
+  const closed = reason === 'A tela foi fechada.';
+  const box = el('div', { class: 'ended', role: 'alertdialog' },
+    el('div', { class: 'ended-reason', text: reason || 'A tela foi encerrada.' }),
+    closed ? null : el('div', { class: 'ended-advice', text:
+      'O que foi gravado antes disso continua gravado; o que foi digitado desde a última gravação se perdeu. ' +
+      'Abra a tela de novo pelo menu para continuar.' }),
+    el('button', { type: 'button', class: 'button default', 'data-answer': 'OK', text: 'OK', onclick: () => closeTab(tab.key) }));
+  tab.panel.replaceChildren(box);
+  tab.button.classList.add('ended');
+  const ok = box.querySelector('button');
+  if (app.active === tab.key) ok.focus();
+}
+
 function show(tab, reply) {
   if (reply.ended) {
-    tab.ended = true;
-    tab.panel.replaceChildren(el('div', { class: 'ended', role: 'alert', text: reply.message || 'A tela foi encerrada.' }));
-    tab.button.classList.add('ended');
+    endTab(tab, reply.message);
     return;
   }
   tab.state = reply.state;
@@ -228,21 +257,60 @@ function show(tab, reply) {
   refreshFiles(tab);
 }
 
+// Whether a screen holds what a reload must not drop unasked: an editor
+// open over its list, or text typed and not yet sent.
+function unsaved(tab) {
+  if (tab.kind !== 'screen' || tab.ended || !tab.state) return false;
+  if ((tab.state.forms || []).length > 1) return true;
+  return [...tab.panel.querySelectorAll('input, textarea')].some((e) =>
+    e.dataset.original !== undefined && e.value !== e.dataset.original);
+}
+
 // ---- drawing a state ----
+
+// What the user was typing where the page had the focus: a redraw that
+// comes back with the focus on the same control keeps it, never drops it.
+function typing(tab) {
+  const e = document.activeElement;
+  if (!e || !tab.panel.contains(e)) return null;
+  const control = e.closest('[data-name]');
+  const form = e.closest('[data-form]');
+  if (!control || !form) return null;
+  const text = e.tagName === 'TEXTAREA' || (e.tagName === 'INPUT' && (e.type === 'text' || e.type === 'password'));
+  return {
+    form: form.getAttribute('data-form'), name: control.getAttribute('data-name'),
+    typed: text && e.value !== e.dataset.original, value: e.value,
+    start: text ? e.selectionStart : null, end: text ? e.selectionEnd : null,
+  };
+}
 
 function render(tab) {
   const state = tab.state;
+  const before = typing(tab);
   const oldScroll = new Map();
   for (const box of tab.panel.querySelectorAll('[data-scroll]')) oldScroll.set(box.getAttribute('data-scroll'), box.scrollTop);
   const view = el('div', { class: 'screen' });
   const forms = state.forms || [];
+  let depth = 0;
   forms.forEach((form, i) => {
     const isActive = form.name === state.active;
     const f = drawForm(tab, form, isActive);
-    if (form.modal && i > 0) view.append(el('div', { class: 'backdrop' }, f));
-    else view.append(f);
+    // what is not the topmost form takes neither the focus nor the mouse
+    if (!isActive || state.dialog) f.inert = true;
+    if (form.modal && i > 0) {
+      // each modal form over the one under it, a step lower, opaque
+      depth++;
+      const back = el('div', { class: 'backdrop', 'data-depth': depth }, f);
+      back.style.zIndex = String(10 + depth);
+      back.style.paddingTop = (30 + 26 * (depth - 1)) + 'px';
+      view.append(back);
+    } else view.append(f);
   });
-  if (state.dialog) view.append(el('div', { class: 'backdrop' }, drawDialog(tab, state.dialog)));
+  if (state.dialog) {
+    const back = el('div', { class: 'backdrop dialog-backdrop' }, drawDialog(tab, state.dialog));
+    back.style.zIndex = String(11 + depth);
+    view.append(back);
+  }
   const log = el('div', { class: 'log' });
   for (const line of state.log || []) log.append(el('div', { text: line }));
   tab.log = tab.log || [];
@@ -257,14 +325,42 @@ function render(tab) {
     const v = oldScroll.get(box.getAttribute('data-scroll'));
     if (v) box.scrollTop = v;
   }
+  if (tab.panel.hidden) return;
   if (!state.dialog) {
     const focused = tab.panel.querySelector('.form.active [data-focused] input, .form.active [data-focused] textarea, ' +
       '.form.active [data-focused] select, .form.active input[data-focused], .form.active textarea[data-focused], ' +
       '.form.active select[data-focused], .form.active button[data-focused], .form.active table[data-focused]');
-    if (focused) focused.focus({ preventScroll: true });
+    if (focused && placeFocus(focused)) {
+      const control = focused.closest('[data-name]');
+      const same = before && control && before.name === control.getAttribute('data-name') &&
+        before.form === state.active;
+      if (same && 'value' in focused && !focused.readOnly && focused.tagName !== 'SELECT') {
+        if (before.typed) focused.value = before.value;
+        if (before.start !== null) focused.setSelectionRange(before.start, before.end);
+      } else if (!same) selectText(focused);
+    } else {
+      // a control the page draws nothing to focus: the form holds the focus,
+      // never the page behind it
+      const form = tab.panel.querySelector('.form.active');
+      if (form) placeFocus(form);
+    }
   } else {
     const first = tab.panel.querySelector('.dialog input, .dialog button.default, .dialog button');
-    if (first) first.focus();
+    if (first) placeFocus(first);
+  }
+}
+
+// The page's own focus moves are not a user's click into a control.
+function placeFocus(e) {
+  app.placing = true;
+  try { e.focus({ preventScroll: true }); } finally { app.placing = false; }
+  return document.activeElement === e;
+}
+
+// An edit entered takes what is typed in place of its text, as the desktop's do.
+function selectText(e) {
+  if (e.tagName === 'TEXTAREA' || (e.tagName === 'INPUT' && (e.type === 'text' || e.type === 'password'))) {
+    if (!e.readOnly) e.select();
   }
 }
 
@@ -295,8 +391,29 @@ function drawForm(tab, form, isActive) {
       el('a', { class: 'pdf-link', href, download: form.document, text: 'Baixar o PDF' }),
       el('iframe', { class: 'pdf', src: href + '&view=1', title: 'Relatório' })));
   }
-  if (isActive) box.addEventListener('keydown', (ev) => formKey(tab, ev));
+  if (isActive) {
+    box.tabIndex = -1;
+    box.addEventListener('keydown', (ev) => formKey(tab, ev));
+    box.addEventListener('focusin', (ev) => enteredByUser(tab, form, ev));
+  }
   return box;
+}
+
+// A click into another control moves the screen's focus there first (its
+// OnExit and the new one's OnEnter), as the desktop does before the click
+// acts; an edit entered so selects its text.
+function enteredByUser(tab, form, ev) {
+  if (app.placing) return;
+  const e = ev.target;
+  const control = e.closest('[data-name]');
+  if (!control || e.tagName === 'BUTTON' || e.type === 'checkbox' || e.type === 'radio') return;
+  if (e.disabled || e.readOnly || control.classList.contains('disabled')) return;
+  if (control.closest('table.grid') && e.tagName !== 'TABLE') return;
+  selectText(e);
+  // the mouse's release would put the caret back where it was pressed
+  if (e.tagName === 'INPUT') e.addEventListener('mouseup', (up) => up.preventDefault(), { once: true });
+  const name = control.getAttribute('data-name');
+  if (!control.hasAttribute('data-focused') && !e.closest('[data-focused]')) send(tab, 'focus ' + name);
 }
 
 // The id a control's element takes, for the label that names it.
@@ -400,6 +517,28 @@ function common(node, c) {
   return node;
 }
 
+// A mask's picture as the user reads it: "!99/99/9999;1; " is "__/__/____".
+function maskPattern(mask) {
+  const picture = mask.split(';')[0];
+  let out = '';
+  for (let i = 0; i < picture.length; i++) {
+    const ch = picture[i];
+    if (ch === '\\') { out += picture[++i] || ''; continue; }
+    if ('!<>'.includes(ch)) continue;
+    out += '09#LlAaCc'.includes(ch) ? '_' : ch;
+  }
+  return out;
+}
+
+// A masked edit holding only its literals and blanks ("  /  /    ") is empty:
+// what the user types does not land after them.
+function maskedText(c) {
+  const text = c.text || '';
+  if (!c.mask || !text) return text;
+  const literals = maskPattern(c.mask).replace(/_/g, '');
+  return [...text].every((ch) => ch === ' ' || ch === '_' || literals.includes(ch)) ? '' : text;
+}
+
 function drawControl(tab, form, c) {
   const kind = c.kind;
   const disabled = !c.enabled;
@@ -415,8 +554,8 @@ function drawControl(tab, form, c) {
   } else if (kind === 'edit' || kind === 'date' || kind === 'number') {
     const input = el('input', {
       type: c.password ? 'password' : 'text', class: 'edit ' + kind, disabled,
-      readonly: c.readOnly, placeholder: c.mask ? c.mask.split(';')[0] : (c.password ? (c.text || '') : null),
-      value: c.password ? '' : (c.text || ''), 'aria-label': named, id,
+      readonly: c.readOnly, placeholder: c.mask ? maskPattern(c.mask) : (c.password ? (c.text || '') : null),
+      value: c.password ? '' : maskedText(c), 'aria-label': named, id,
     });
     input.dataset.original = input.value;
     // a read-only box shows a name or a sum: as wide as its text, never cut
@@ -429,8 +568,10 @@ function drawControl(tab, form, c) {
     area.addEventListener('change', () => commit(area.value));
     node = area;
   } else if (kind === 'button') {
-    node = el('button', { type: 'button', class: 'button', disabled, onclick: () => send(tab, 'click ' + c.name) },
-      caption(c.caption || c.hint || '…'));
+    node = el('button', {
+      type: 'button', class: 'button', disabled,
+      onclick: (ev) => { if (ev.detail <= 1) send(tab, 'click ' + c.name); },
+    }, caption(c.caption || c.hint || '…'));
   } else if (kind === 'check' || kind === 'radio') {
     const input = el('input', { type: kind === 'check' ? 'checkbox' : 'radio', disabled, id });
     input.checked = !!c.checked;
@@ -786,17 +927,56 @@ function drawDialog(tab, d) {
     buttons.append(el('button', { type: 'button', 'data-answer': 'Cancel', text: 'Cancelar', onclick: () => send(tab, 'answer Cancel') }));
   }
   box.append(buttons);
+  box.addEventListener('keydown', (ev) => {
+    if (ev.key !== 'Escape') return;
+    ev.preventDefault();
+    ev.stopPropagation();
+    const answers = d.kind === 'message' ? d.buttons : ['OK', 'Cancel'];
+    const result = ['Cancel', 'No', 'Abort', 'Ignore'].find((b) => answers.includes(b)) ||
+      (answers.length === 1 ? answers[0] : null);
+    if (result) send(tab, 'answer ' + result);
+  });
   return box;
 }
 
 // ---- the host's routine screens ----
 
-function openHostAction(a) {
+// A field that offers rows to pick: ticks in a table (several) or a list (one).
+function choiceField(f, rows) {
+  if (f.many) {
+    const table = el('table', { class: 'grid host-choices', 'data-choices': f.name });
+    table.append(el('tr', {}, el('th', { text: '' }), ...f.columns.map((t) => el('th', { text: t }))));
+    for (const r of rows) {
+      const tick = el('input', { type: 'checkbox', value: r.value, 'aria-label': r.cells.join(' ') });
+      const tr = el('tr', { 'data-value': r.value }, el('td', {}, tick), ...r.cells.map((t, i) =>
+        el('td', { class: f.columns[i] === 'Valor' ? 'right' : '', text: t })));
+      tr.addEventListener('click', (ev) => { if (ev.target !== tick) tick.checked = !tick.checked; });
+      table.append(tr);
+    }
+    if (!rows.length) table.append(el('tr', {}, el('td', { colspan: f.columns.length + 1, text: 'Nenhum título.' })));
+    return el('fieldset', { class: 'group host-field-many' }, el('legend', { text: f.label }),
+      el('div', { class: 'gridbox' }, table));
+  }
+  const select = el('select', { name: f.name, 'data-choices': f.name },
+    el('option', { value: '', text: '(escolha)' }),
+    ...rows.map((r) => el('option', { value: r.value, text: r.cells.filter(Boolean).join(' · ') })));
+  return el('label', { class: 'host-field' }, f.label + ' ', select);
+}
+
+async function openHostAction(a) {
   const tab = newTab(a.caption, 'host');
   const form = el('form', { class: 'form active host-form', 'data-action': a.name });
   form.append(el('div', { class: 'caption', text: a.caption }));
+  let choices = {};
+  if (a.fields.some((f) => f.choices)) {
+    try {
+      const res = await fetch('/api/host/choices?action=' + encodeURIComponent(a.name), { credentials: 'same-origin' });
+      if (res.ok) choices = await res.json();
+    } catch (e) { /* typed then */ }
+  }
   for (const f of a.fields) {
-    form.append(el('label', { class: 'host-field' }, f.label + ' ',
+    if (f.choices && choices[f.name]) form.append(choiceField(f, choices[f.name]));
+    else form.append(el('label', { class: 'host-field' }, f.label + ' ',
       f.file ? el('input', { type: 'file', name: f.name }) : el('input', { name: f.name })));
   }
   const out = el('pre', { class: 'host-output' });
@@ -805,8 +985,13 @@ function openHostAction(a) {
   form.addEventListener('submit', async (ev) => {
     ev.preventDefault();
     out.textContent = 'Executando…';
+    const body = new FormData(form);
+    for (const t of form.querySelectorAll('table[data-choices]')) {
+      const ticked = [...t.querySelectorAll('input[type=checkbox]:checked')].map((c) => c.value);
+      body.set(t.getAttribute('data-choices'), ticked.join(' '));
+    }
     try {
-      const r = await api('/api/host?action=' + encodeURIComponent(a.name), new FormData(form), true);
+      const r = await api('/api/host?action=' + encodeURIComponent(a.name), body, true);
       out.textContent = r.output;
       out.classList.toggle('failed', r.status !== 0);
       files.replaceChildren(el('h3', { text: 'Arquivos' }));
@@ -825,20 +1010,33 @@ function openHostAction(a) {
 
 // ---- start ----
 
+// A key the page itself would take (its body, a menu behind an open screen)
+// goes back to the screen's form: the focus never falls out of it.
+function strayKey(ev) {
+  const tab = app.tabs.get(app.active);
+  if (!tab || tab.kind !== 'screen' || !tab.state || ev.key !== 'Tab') return;
+  const form = tab.panel.querySelector('.form.active');
+  const inside = document.activeElement && (document.activeElement.closest('.form.active') ||
+    document.activeElement.closest('.dialog'));
+  if (!form || inside) return;
+  ev.preventDefault();
+  render(tab);
+}
+
 window.addEventListener('DOMContentLoaded', async () => {
+  document.addEventListener('keydown', strayKey);
   document.getElementById('login-form').addEventListener('submit', login);
   document.getElementById('logout').addEventListener('click', async () => {
     try { await api('/api/logout', {}); } catch (e) { /* already gone */ }
     for (const key of [...app.tabs.keys()]) closeTab(key);
     showLogin();
   });
-  window.addEventListener('pagehide', () => {
-    for (const t of app.tabs.values()) {
-      if (t.id && !t.ended) {
-        fetch('/api/close', { method: 'POST', keepalive: true, credentials: 'same-origin',
-          headers: { 'Content-Type': 'application/json', 'X-CSRF-Token': app.csrf }, body: JSON.stringify({ tab: t.id }) });
-      }
-    }
+  // Leaving the page keeps the session's screens (a reload takes them up
+  // again, an abandoned one ends when idle); with edits open it asks first.
+  window.addEventListener('beforeunload', (ev) => {
+    if (![...app.tabs.values()].some(unsaved)) return;
+    ev.preventDefault();
+    ev.returnValue = '';
   });
   const res = await fetch('/api/session', { credentials: 'same-origin' });
   if (res.ok) showMain(await res.json());

@@ -14,6 +14,15 @@ namespace {
 
 struct Batch : DemoHost {
     std::string Batches() { return Value("SELECT COUNT(*) FROM KORVA_FIN.PAGAMENTO_ELETRONICO"); }
+    // The first detail of the segment in a remittance file ("" when it has none).
+    static std::string Segment(const std::string& file, char segment) {
+        std::istringstream lines(ReadFile(file));
+        for (std::string l; std::getline(lines, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.size() == 240 && l[7] == '3' && l[13] == segment) return l;
+        }
+        return "";
+    }
 };
 
 TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
@@ -100,17 +109,42 @@ TEST_F(Batch, TypedBarCodesReachTheirSegments) {
         const std::string lote = out.substr(0, out.find('\n'));
         ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
         const std::string arquivo = out.substr(0, out.find('\n'));
-        std::istringstream linhas(ReadFile(arquivo));
-        std::string segmento;
-        for (std::string l; std::getline(linhas, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            if (l.size() == 240 && l[7] == '3' && l[13] == c.segment) {
-                segmento = l.substr(17, 44);
-                break;
-            }
-        }
-        EXPECT_EQ(segmento, c.barCode);
+        const std::string segmento = Segment(arquivo, c.segment);
+        EXPECT_EQ(segmento.empty() ? segmento : segmento.substr(17, 44), c.barCode);
     }
+}
+
+// The demo script of a tax keyed on Banco do Brasil's tax page: a GPS with
+// its revenue code, taxpayer, month and other entities' amount, approved,
+// batched on the BB account and sent (the demo's register gives the bank the
+// generic CNAB 240 layout): the N segment carries each field.
+TEST_F(Batch, ATaxKeyedOnItsPageReachesSegmentN) {
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                       std::string(KORVA_SOURCE_DIR "/payables/demo/tributo_brasil.txt")}),
+              0)
+        << err << out;
+    EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+    const std::string titulo =
+        Value("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'GPS-9005'");
+    ASSERT_FALSE(titulo.empty());
+    EXPECT_EQ(Value("SELECT CODIGO_BANCO_MODALIDADE || '/' || MODALIDADE_PAGAMENTO || '/' || CODIGO_RECEITA_TRIBUTO || "
+                    "'/' || TIPO_CONTRIBUINTE || '/' || ID_CONTRIBUINTE || '/' || NOME_CONTRIBUINTE || '/' || EXERCICIO "
+                    "|| '/' || ROUND(VALOR_OUTRAS_ENTIDADES * 100) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE "
+                    "SEQUENCIAL_TITULO_PAGAR = " + titulo),
+              "1/17/2100/1/11.222.333/0001-81/FRIGORÍFICO VALE DO SERTÃO LTDA/112026/1250");
+    ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
+    ASSERT_EQ(Erphost({"batch", "--account", "100", "--date", "21/12/2026", titulo}), 0) << err;
+    const std::string lote = out.substr(0, out.find('\n'));
+    ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
+    const std::string arquivo = out.substr(0, out.find('\n'));
+    const std::string n = Segment(arquivo, 'N');
+    ASSERT_EQ(n.size(), 240u);
+    const struct {
+        int from;  // 1-based
+        const char* text;
+    } fields[] = {{58, "FRIGORIFICO VALE DO SERTAO LTD"}, {111, "2100  "}, {117, "01"}, {119, "11222333000181"},
+                  {133, "17"}, {135, "112026"}, {141, "000000000312045"}, {156, "000000000001250"}};
+    for (const auto& f : fields) EXPECT_EQ(n.substr(f.from - 1, std::string(f.text).size()), f.text) << f.from;
 }
 
 // A title paid in part is batched for what it has open (the one open-value

@@ -131,9 +131,9 @@ TEST(Plugins, AFailingEntryPointReportsAndReturnsToTheHost) {
         // by reference: the address of a host variable that holds no screen
         {"finplug", "ex_processar_retorno_itau", -1, "The host passed no return screen.\n"},
         {"finplug", "ex_gera_pagamento_eletronico_safra", -2, "The host passed no payment-sending screen.\n"},
-        {"finplug", "ex_impressao_cheque_tirvane", 0, "No interaction to answer [Error] Korva: Database 'Data_Base': no SERVER NAME parameter (OK)\n"},
+        {"finplug", "ex_impressao_cheque_tirvane", 0, "No interaction to answer [Erro] Korva: Database 'Data_Base': no SERVER NAME parameter (OK)\n"},
         // a screen that is built: without DBSync its query finds no database
-        {"finplug", "ex_titulo_pagar", 0, "No interaction to answer [Error] Korva: Database 'Data_Base': no SERVER NAME parameter (OK)\n"},
+        {"finplug", "ex_titulo_pagar", 0, "No interaction to answer [Erro] Korva: Database 'Data_Base': no SERVER NAME parameter (OK)\n"},
         {"salesplug", "ex_impressao_guia_transito_welbrun", 1, "The host passed no certificate screen.\n"},
         // before DBSync the statement cannot read the server clock
         {"reportplug", "Ex_F_RExtratoOrdemVenda", 0, "Database 'Data_Base': no SERVER NAME parameter\n"},

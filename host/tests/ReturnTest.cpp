@@ -38,6 +38,22 @@ TEST_F(Return, DemoFilesOfEveryLayoutThroughThePlugin) {
     }
 }
 
+// A bank named by its number, as its clerks know it, reads as the bank of
+// that name; a number no routine reads stays unknown.
+TEST_F(Return, ABankNamedByItsNumberReadsAsItsName) {
+    const struct {
+        const char* numero;
+        const char* banco;
+    } rows[] = {{"341", "itau"}, {"033", "santander"}, {"1", "brasil"}, {"237", "bradesco"}, {"422", "safra"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.numero);
+        EXPECT_EQ(Erphost({"return", r.numero, DemoReturn(r.banco)}), 0) << err;
+        EXPECT_EQ(out, ExpectedDemoResult(r.banco));
+    }
+    EXPECT_EQ(Erphost({"return", "999", DemoReturn("itau")}), 2);
+    EXPECT_NE(err.find("unknown bank '999'"), std::string::npos) << err;
+}
+
 TEST_F(Return, FilesThatCannotBeReadLeaveAnEmptyTableAndTheButtonOff) {
     const std::string empty = (dir / "vazio.ret").string();
     std::ofstream(empty, std::ios::binary).flush();

@@ -288,7 +288,7 @@ TEST_F(RoadReceivable, ATitleReceivedFourWaysOnTheReceiptScreenShowsEachReceipt)
         const std::string script = (dir / "altera.txt").string();
         std::ofstream(script) << alteracao << "answer " << r.resposta << "\nclose OK\n";
         ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", script}), 0) << out << err;
-        EXPECT_NE(out.find("[Confirmation] Confirmação: Dados alterados. Deseja gravar o registro?"), std::string::npos) << out;
+        EXPECT_NE(out.find("[Confirmação] Confirmação: Dados alterados. Deseja gravar o registro?"), std::string::npos) << out;
         EXPECT_EQ(Value("SELECT NVL(OBSERVACAO, '(nenhuma)') || ' ' || TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM "
                         "KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " + titulo),
                   std::string(r.observacao) + " " + Dia());

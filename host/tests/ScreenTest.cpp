@@ -184,7 +184,7 @@ TEST_F(ScreenTest, ExportOrdersOfEveryCategoryAndTypeAreSaved) {
                   0)
             << err << out;
         EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
-        EXPECT_EQ(out.find("message: [Warning]"), std::string::npos) << out;
+        EXPECT_EQ(out.find("message: [Aviso]"), std::string::npos) << out;
     }
     // the demo's order keys end below 10000, where the sequence starts
     auto connection = OpenDatabase(path);
@@ -211,6 +211,26 @@ TEST_F(ScreenTest, ReceivableTitleListSearchesTheDemoTitles) {
     // open and not yet due: the title of 04/01/2027
     EXPECT_NE(out.find("view_TituloReceber TcxGridDBBandedTableView Rows=\"1\""), std::string::npos) << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+}
+
+// "&Boleto" over a title of a species that is no collection: the batch makes
+// no slip and says so with the title's reason once it ends, and the reason
+// stays for the "Gerado" button.
+TEST_F(ScreenTest, TheReceivableListsBoletoTellsWhatItDidNotMake) {
+    const std::string script = Script(
+        "click B_Pesquisa\nfind view_TituloReceber NUMERO_TITULO R-8302\ncell view_TituloReceber check on\n"
+        "click b_Boleto\nanswer Yes\nanswer OK\nclose OK\n");
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_receber", "--script", script}), 0) << err << out;
+    EXPECT_NE(out.find("message: [Warning] Aviso: Boleto não gerado:\nTítulo R-8302: Somente é permitido gerar boletos "
+                       "para títulos de Espécie Cobrança do Tipo Cobrança!\n"),
+              std::string::npos)
+        << out;
+    auto connection = OpenDatabase(path);
+    auto q = connection->Prepare(
+        "SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA I JOIN KORVA_FIN.TITULO_RECEBER T "
+        "ON T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_RECEBER WHERE T.NUMERO_TITULO = 'R-8302'");
+    ASSERT_TRUE(q->Step());
+    EXPECT_EQ(q->Column(0).AsString(), "1");
 }
 
 // The demo script of the receivable title editor: a rebate instruction given
@@ -360,7 +380,7 @@ TEST_F(ScreenTest, PayableTitleEditorPagesThroughTheirScripts) {
                        std::string(KORVA_SOURCE_DIR) + "/payables/demo/gerar_parcelas_sem_valor.txt"}),
               0)
         << err << out;
-    EXPECT_NE(out.find("message: [Error] Erro: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: [Erro] Erro: Valor deve ser digitado ! (OK)"), std::string::npos) << out;
     EXPECT_EQ(out.find("F_GerarParcelasContasPagar"), std::string::npos) << out;
     EXPECT_EQ(out.find("Parcelas geradas com sucesso"), std::string::npos) << out;
     auto n = connection->Prepare("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'NF-9002%'");
@@ -381,6 +401,100 @@ TEST_F(ScreenTest, ClosingThePayableListAfterTheOriginsPagesEndsNormally) {
         << out;
     EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
     EXPECT_EQ(err.find("closed dataset"), std::string::npos) << err;
+}
+
+// A column title of the payable list sorts by its column, even one whose name
+// several of the query's tables carry (VALOR, SEQUENCIAL_TITULO_PAGAR,
+// CODIGO_EMPRESA): every title still listed, ascending on the first click and
+// descending on the second, the least value first and then last.
+TEST_F(ScreenTest, ThePayableListSortsByEachColumnTitle) {
+    const struct {
+        const char* coluna;
+        size_t celula;  // its cell in a printed row
+    } rows[] = {{"CODIGO_EMPRESA", 0}, {"SEQUENCIAL_TITULO_PAGAR", 1}, {"CODIGO_FORNECEDOR", 4}, {"VALOR", 8}};
+    // the first and the last row's cell of the column, as numbers
+    const auto extremos = [this](size_t celula) {
+        std::vector<double> valores;
+        for (size_t at = out.find("DBGrid1 TDBGrid Rows="); at != std::string::npos;
+             at = out.find("DBGrid1 TDBGrid Rows=", at + 1)) {
+            const size_t de = out.find("Current=\"", at) + 9;
+            std::vector<std::string> celulas;
+            std::stringstream linha(out.substr(de, out.find('"', de) - de));
+            for (std::string c; std::getline(linha, c, '|');) celulas.push_back(c);
+            std::string numero;
+            for (char ch : celulas.at(celula))
+                if (ch == ',') numero += '.';
+                else if (ch != '.' && ch != ' ') numero += ch;
+            valores.push_back(std::stod(numero));
+        }
+        return valores;
+    };
+    ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script", Script("print\nclose OK\n")}), 0) << err;
+    const size_t at = out.find("DBGrid1 TDBGrid Rows=\"");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string todas = out.substr(at, out.find('"', at + 22) - at + 1);
+    const std::string ultima = "row DBGrid1 " + todas.substr(22, todas.size() - 23) + "\nprint\n";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.coluna);
+        const std::string titulo = std::string("title DBGrid1 ") + r.coluna + "\nprint\n";
+        ASSERT_EQ(Erphost({"screen", "ex_titulo_pagar", "--modal", "--script",
+                           Script(titulo + ultima + titulo + ultima + "close OK\n")}),
+                  0)
+            << err << out;
+        EXPECT_EQ(out.find("F_Erro"), std::string::npos) << out;
+        EXPECT_EQ(out.find("ambiguous"), std::string::npos) << out;
+        EXPECT_NE(out.find(todas), std::string::npos) << todas << "\n" << out;
+        const std::vector<double> v = extremos(r.celula);  // ascending first, last; descending first, last
+        ASSERT_EQ(v.size(), 4u) << out;
+        EXPECT_LT(v[0], v[1]) << out;
+        EXPECT_GT(v[2], v[3]) << out;
+        EXPECT_EQ(v[0], v[3]);
+        EXPECT_EQ(v[1], v[2]);
+    }
+}
+
+// Order 501 of company 1 lacks the proforma its company requires: the
+// "Produtos" page says so once and still lists the item the order holds, on
+// this visit and the next; the order itself is not saved.
+TEST_F(ScreenTest, AStoredOrderRefusedByItsHeaderRulesStillShowsItsProducts) {
+    const std::string produto = "DTVProduto TcxGridDBTableView Rows=\"1\" Row=\"1\" Current=\"2001 | MIUDO BOVINO";
+    const std::string aviso = "Atenção! É Obrigatório informar a Proforma.";
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--modal", "--script",
+                       Script("row DBLookupComboBox1 1\nclick RdBtnAmbas\nclick B_Localiza\n"
+                              "find grdOV ID_ORDEM_VENDA 501\nclick B_Altera\nselect PageControl1 Produtos\n"
+                              "answer OK\nprint\nselect PageControl1 Invoices\nselect PageControl1 Produtos\nprint\n"
+                              "click B_Sair\nclose OK\n")}),
+              0)
+        << err << out;
+    const size_t primeiro = out.find(produto);
+    ASSERT_NE(primeiro, std::string::npos) << out;
+    EXPECT_NE(out.find(produto, primeiro + 1), std::string::npos) << out;
+    const size_t a = out.find(aviso);
+    ASSERT_NE(a, std::string::npos) << out;
+    EXPECT_EQ(out.find(aviso, a + 1), std::string::npos) << out;
+    auto connection = OpenDatabase(path);
+    auto q = connection->Prepare("SELECT ID_PROFORMA FROM KORVA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = 501");
+    ASSERT_TRUE(q->Step());
+    EXPECT_TRUE(q->Column(0).IsNull());
+}
+
+// The invoice editor opens on "Geral"; a message box answered on another
+// page leaves the clerk on that page, and the next opening is on "Geral" again.
+TEST_F(ScreenTest, TheInvoiceEditorStaysOnItsPageAfterAMessageBox) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--modal", "--script",
+                       Script("row DBLookupComboBox1 2\nclick RdBtnAmbas\nclick B_Localiza\n"
+                              "find grdOV ID_ORDEM_VENDA 5550\nclick B_Altera\nselect PageControl1 Invoices\n"
+                              "click b_modifica\nprint\nselect PageControl1 \"Envio de Documentos\"\nclick b_exclui\n"
+                              "answer No\nprint\nclick B_Sair\nclick b_modifica\nprint\nclick B_Sair\nclick B_Sair\n"
+                              "close OK\n")}),
+              0)
+        << err << out;
+    std::vector<std::string> paginas;
+    const std::string marca = "  PageControl1 TPageControl ActivePage=\"";
+    for (size_t at = out.find(marca); at != std::string::npos; at = out.find(marca, at + 1))
+        paginas.push_back(out.substr(at + marca.size(), out.find('"', at + marca.size()) - at - marca.size()));
+    EXPECT_EQ(paginas, (std::vector<std::string>{"TabSheet1", "TS_EnvioDocumentos", "TabSheet1"})) << out;
+    EXPECT_NE(out.find("Deseja excluir registro?"), std::string::npos) << out;
 }
 
 // A script that ends with the payable editor open over a title being typed:

@@ -152,7 +152,8 @@ TEST_F(ServeGuards, ARequestThatChangesSomethingWithoutTheSessionsTokenChangesNo
         {"a certificate printed", "1", nullptr,
          [](int) {
              return Request{"/api/host?action=certificate", {},
-                            Form({{"export", "ex_impressao_certificado_sanitario_vastrupe"}, {"--orders", "5901,5902,5903"}})};
+                            Form({{"export", "ex_impressao_certificado_sanitario_vastrupe"}, {"--set", "4471"},
+                                  {"--orders", "5901,5902,5903"}})};
          },
          [this](Session& s, int) {
              return Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL") + " " +

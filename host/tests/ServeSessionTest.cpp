@@ -38,7 +38,8 @@ TEST_F(ServeScreens, HostRoutinesRunAsTheSessionsUserAndCompany) {
          "account 101 is of company 1, not of the session's company 2"},
         {"2", "remittance", {{"lote", "7001", "", ""}}, "batch 7001 is of company 1, not of the session's company 2"},
         {"2", "certificate",
-         {{"export", "ex_impressao_certificado_sanitario_resquino", "", ""}, {"--orders", "5901", "", ""}},
+         {{"export", "ex_impressao_certificado_sanitario_resquino", "", ""}, {"--set", "4471", "", ""},
+          {"--orders", "5901", "", ""}},
          "order 5901 is of company 1, not of the session's company 2"},
         {"1", "slipprint",
          {{"export", "ex_imprime_boletos_nota_saida_banco_do_brasil", "", ""}, {"--first", "500", "", ""},
@@ -61,11 +62,66 @@ TEST_F(ServeScreens, HostRoutinesRunAsTheSessionsUserAndCompany) {
     ASSERT_TRUE(LogIn("DEMO", "demo", "1").contains("csrf"));
     const json approved = RunHost("approve", {{"titulos", "80001", "", ""}});
     EXPECT_EQ(approved.value("status", -1), 0) << approved.dump();
+    // said in Portuguese, by the title's number
+    EXPECT_NE(approved.value("output", "").find("Título "), std::string::npos) << approved.dump();
+    EXPECT_EQ(approved.value("output", "").find("approved"), std::string::npos) << approved.dump();
     EXPECT_EQ(Count(path, approvals), approvalsBefore + 1);
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
                           "AND USUARIO = 'DEMO' AND TIPO = 'A'"),
               1);
     EXPECT_NE(Log().find("user DEMO ran approve on company 1 (status 0)"), std::string::npos) << Log();
+}
+
+// The routines offer what they work on, of the session's company, by what a
+// clerk reads (a title's number and supplier, an account's bank and number, a
+// print's caption); a certificate numbered 0 stamps nothing.
+TEST_F(ServeScreens, HostRoutinesOfferWhatTheyWorkOn) {
+    ASSERT_TRUE(LogIn("DEMO", "demo", "1").contains("csrf")) << Log();
+    httplib::Headers headers{{"Cookie", cookie}};
+    auto choices = [&](const std::string& action) {
+        auto res = Client().Get(("/api/host/choices?action=" + action).c_str(), headers);
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? json::parse(res->body, nullptr, false) : json();
+    };
+    const json approve = choices("approve");
+    ASSERT_TRUE(approve.contains("titulos")) << approve.dump();
+    const int64_t pending = Count(path, "SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = 1 AND "
+                                        "DATA_BAIXA IS NULL AND NVL(SITUACAO_APROVACAO, 'N') IN ('N', 'V')");
+    ASSERT_EQ(static_cast<int64_t>(approve["titulos"].size()), pending) << approve.dump();
+    const struct {
+        const char* action;
+        const char* field;
+        const char* value;
+        std::vector<std::string> cells;
+    } rows[] = {
+        {"approve", "titulos", "80001", {}},
+        {"batch", "--account", "101", {"341 - "}},
+        {"return", "banco", "itau", {"341 - Itaú"}},
+        {"certificate", "export", "ex_impressao_certificado_sanitario_resquino", {"Certificado Sanitário - Resquino"}},
+        {"slipprint", "export", "ex_imprime_boletos_nota_saida_banco_do_brasil", {"Boletos Nota de Saída - Banco do Brasil"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.action);
+        const json offered = choices(r.action)[r.field];
+        const auto row = std::find_if(offered.begin(), offered.end(), [&](const json& o) { return o["value"] == r.value; });
+        ASSERT_NE(row, offered.end()) << offered.dump();
+        for (size_t i = 0; i < r.cells.size(); ++i)
+            EXPECT_EQ((*row)["cells"][i].get<std::string>().rfind(r.cells[i], 0), 0u) << row->dump();
+    }
+    // a title of company 2 is not offered to company 1
+    for (const json& t : approve["titulos"])
+        EXPECT_EQ(Count(path, "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " +
+                                  t["value"].get<std::string>()),
+                  1);
+    const std::string stamped = "SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE NUMERO_DOCUMENTO IS NOT NULL";
+    const int64_t before = Count(path, stamped);
+    int status = 0;
+    const json zero = RunHost("certificate", {{"export", "ex_impressao_certificado_sanitario_resquino", "", ""},
+                                              {"--set", "0", "", ""}, {"--orders", "5901", "", ""}},
+                              &status);
+    EXPECT_EQ(status, 400) << zero.dump();
+    EXPECT_EQ(zero.value("error", ""), "O número do certificado precisa ser maior que zero.");
+    EXPECT_EQ(Count(path, stamped), before);
 }
 
 // A user whose rights on the payable titles forbid changing them approves

@@ -1,6 +1,7 @@
 // A slip typed as its line and a bill read as its bar code in the modality
 // editor, stored with the title and batched: the bank's file carries the very
-// bar codes (the slip's in its J segment, the bill's in its O segment).
+// bar codes (the slip's in its J segment, the bill's in its O segment); a tax
+// keyed on a tax page reaches its N segment field by field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,11 @@
 
 #include "payables/tests/TelaModalidade.h"
 #include "paymentfiles/AmbienteTelasRemessa.h"
+#include "paymentfiles/U_GeraPagamentoEletronicoBrasil.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoItau.h"
 #include "paymentfiles/U_GeraPagamentoEletronicoSantander.h"
 #include "paymentfiles/ValidaArquivoRemessa.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/ScriptedInteraction.h"
 
 namespace {
@@ -70,6 +73,12 @@ class EntradaRemessaTeste : public testes::ModalidadeTeste {
         return r.situacao == ResultadoRemessa::Enviada ? LeLinhasArquivo(r.caminho)
                                                        : std::vector<std::string>{};
     }
+    // The first detail of the segment ("" when the file has none).
+    static std::string Segmento(const std::vector<std::string>& linhas, char segmento) {
+        for (const std::string& l : linhas)
+            if (l.size() == 240 && l[7] == '3' && l[13] == segmento) return l;
+        return "";
+    }
     // Positions 18-61 of the first detail of the segment.
     static std::string CodigoDoSegmento(const std::vector<std::string>& linhas, char segmento) {
         for (const std::string& l : linhas)
@@ -126,6 +135,140 @@ TEST_F(EntradaRemessaTeste, ATypedSlipAndABillReachTheirSegmentsUnchanged) {
         CodigoDoSegmento(
             Envia(27002, 2, 103, outro, bill, 123.45, geradorSantander, santander::LeiauteSantander()), 'O'),
         conta);
+}
+
+TEST_F(EntradaRemessaTeste, ATaxKeyedOnItsTaxPageIsStoredAndSentAtItsPositions) {
+    brasil::GeradorBrasil geradorBrasil;
+    itau::GeradorItau geradorItau;
+    struct Posicao {
+        int inicio;  // 1-based, as the bank's layout counts
+        const char* esperado;
+    };
+    struct Caso {
+        const char* titulo;
+        const char* valor;
+        const char* banco;
+        const char* lista;
+        const char* forma;
+        std::vector<std::pair<const char*, const char*>> digitados;  // control, text
+        const char* grupoTipo;                                       // the taxpayer-kind group, chosen "CNPJ"
+        std::vector<std::pair<const char*, const char*>> gravados;   // column, stored text
+        int lote;
+        int conta;
+        GeradorRemessa* gerador;
+        const LeiauteRemessa* leiaute;
+        std::vector<Posicao> posicoes;
+    };
+    const Caso casos[] = {
+        {"GPS-1126",
+         "3120,45",
+         "1",
+         "dbFormaLancamento",
+         "Tributo - GPS (Guia da Previdência Social)",
+         {{"dbeCodReceitaBB", "2100"},
+          {"dbeIdContribuinteBB", "11.222.333/0001-81"},
+          {"dbeNomeContribuinteBB", "Frigorífico Vale do Sertão Ltda"},
+          {"dbeExercicioBB", "112026"},
+          {"dbeValorOutrasEntidadesBB", "12,50"}},
+         "rgTipoContribuinteBB",
+         {{"MODALIDADE_PAGAMENTO", "17"},
+          {"CODIGO_RECEITA_TRIBUTO", "2100"},
+          {"TIPO_CONTRIBUINTE", "1"},  // CNPJ is kind 1 at Banco do Brasil
+          {"ID_CONTRIBUINTE", "11.222.333/0001-81"},
+          {"EXERCICIO", "112026"},
+          {"VALOR_OUTRAS_ENTIDADES", "12,5"}},
+         27011,
+         100,
+         &geradorBrasil,
+         &brasil::LeiauteBrasil(),
+         {{58, "FRIGORIFICO VALE DO SERTAO LTD"},
+          {111, "002100"},
+          {117, "01"},
+          {119, "11222333000181"},
+          {133, "17"},
+          {135, "112026"},
+          {141, "000000000312045"},
+          {156, "000000000001250"}}},
+        {"DARF-1126",
+         "550,00",
+         "341",
+         "dbFormaLancamentoItau",
+         "DARF SIMPLES",
+         {{"dbeCodReceitaItau", "6106"},
+          {"dbeIdContribuinteItau", "11222333000181"},
+          {"dbeNomeContribuinteItau", "Frigorífico Vale do Sertão Ltda"},
+          {"dbeExercicioItau", "30112026"},
+          {"dbeReceitaTributoItau", "10000,00"}},
+         "rgTipoContribuinteItau",
+         {{"MODALIDADE_PAGAMENTO", "18"},
+          {"TIPO_CONTRIBUINTE", "2"},  // and kind 2 at Itaú
+          {"EXERCICIO", "30112026"},
+          {"VALOR_RECEITA_BRUTA_ACUMULADA", "10000"}},
+         27012,
+         101,
+         &geradorItau,
+         &itau::LeiauteItau(),
+         {{18, "03"},
+          {20, "6106"},
+          {24, "2"},
+          {25, "11222333000181"},
+          {39, "30112026"},
+          {47, "001000000"},
+          {56, "0550"},  // 550,00 of 10.000,00
+          {166, "FRIGORIFICO VALE DO SERTAO LTD"}}},
+    };
+    TF_Titulo_Pagar& l = Lista();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        script_.Modal("F_Titulo_Pagar_Detalhe", [&c](ui::TFormDriver& d) {
+            d.SetText("DBEdit1", c.titulo);
+            d.SetText("DBEdit2", "1");
+            d.SetText("DBDateEdit2", "21/12/2026");
+            d.SetText("DBDateEdit3", "21/12/2026");
+            d.SetText("DBEdit7", c.valor);
+            d.Select("PageControl1", "Modalidade Pagamento");
+            d.Click("SpeedButton1");
+            d.Click("B_Grava");
+        });
+        script_.Modal("F_Titulo_Pagar_Detalhe_Modalidade", [&c](ui::TFormDriver& d) {
+            d.SetText("DBEdit2", c.banco);
+            d.Key("Tab");  // the bank looked up: its page
+            d.Select(c.lista, c.forma);
+            // every field the bank file reads stands on the tax page under its label
+            for (const auto& [controle, texto] : c.digitados) {
+                const ui::TControl& campo = d.Control(controle);
+                EXPECT_TRUE(campo.Visible() && campo.Parent()->Visible()) << controle;
+                bool rotulado = false;
+                for (int i = 0; i < d.Form().ComponentCount(); ++i)
+                    if (auto* r = dynamic_cast<ui::TLabel*>(d.Form().Components(i)))
+                        rotulado |= r->FocusControl() == &campo && !r->Caption().empty();
+                EXPECT_TRUE(rotulado) << controle;
+                d.SetText(controle, texto);
+            }
+            d.Select(c.grupoTipo, "CNPJ");
+            d.Click("B_Grava");
+        });
+        ui::TFormDriver(l).Click("B_Novo");
+        script_.Verify();
+
+        const std::string onde =
+            " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M JOIN KORVA_FIN.TITULO_PAGAR T"
+            " ON T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR WHERE T.NUMERO_TITULO = '" +
+            std::string(c.titulo) + "'";
+        for (const auto& [coluna, texto] : c.gravados)
+            EXPECT_EQ(Valor("SELECT TO_CHAR(M." + std::string(coluna) + ")" + onde).AsString(), texto)
+                << coluna;
+        EXPECT_EQ(Valor("SELECT M.NOME_CONTRIBUINTE" + onde).AsString(), "FRIGORÍFICO VALE DO SERTÃO LTDA");
+        const int titulo = Valor("SELECT T.SEQUENCIAL_TITULO_PAGAR" + onde).AsInteger();
+        const int modalidade = Valor("SELECT M.ID_TITULO_PAGAR_MODALIDADE" + onde).AsInteger();
+        const double valor = Valor("SELECT M.VALOR" + onde).AsFloat();
+        const std::string n =
+            Segmento(Envia(c.lote, 1, c.conta, titulo, modalidade, valor, *c.gerador, *c.leiaute), 'N');
+        ASSERT_EQ(n.size(), 240u);
+        for (const Posicao& p : c.posicoes)
+            EXPECT_EQ(n.substr(p.inicio - 1, std::string(p.esperado).size()), p.esperado)
+                << "position " << p.inicio;
+    }
 }
 
 }  // namespace

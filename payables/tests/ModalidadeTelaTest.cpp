@@ -4,6 +4,7 @@
 // look-ups with the default bar-code type of a slip's bank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -422,6 +423,40 @@ TEST_F(TelaModalidadeTeste, BankLookUpsSearchesAndTheSlipBanksDefaultBarCodeType
         .Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     Pagina().SpeedButton1Click(nullptr);
     script_.Verify();
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever a clerk types into or chooses in on a bank page says what it is:
+// an edit, list or memo has a label tied to it, a group or check box its caption.
+TEST_F(TelaModalidadeTeste, EveryFieldOfEveryBankPageIsNamed) {
+    TF_Titulo_Pagar_Detalhe_Modalidade& m = Modalidade();
+    std::vector<const ui::TWinControl*> rotulados;
+    for (int i = 0; i < m.ComponentCount(); ++i)
+        if (auto* l = dynamic_cast<ui::TLabel*>(m.Components(i)))
+            if (l->FocusControl() && !rtl::Trim(l->Caption()).empty()) rotulados.push_back(l->FocusControl());
+    auto naPagina = [&m](const ui::TControl* c) {
+        for (const ui::TControl* p = c; p; p = p->Parent())
+            if (p == m.PageControl1) return true;
+        return false;
+    };
+    std::vector<std::string> semNome;
+    for (int i = 0; i < m.ComponentCount(); ++i) {
+        auto* c = dynamic_cast<ui::TWinControl*>(m.Components(i));
+        if (!c || !naPagina(c)) continue;
+        const bool digita = dynamic_cast<ui::TCustomEdit*>(c) || dynamic_cast<ui::TCustomComboBox*>(c);
+        if (digita && std::find(rotulados.begin(), rotulados.end(), c) == rotulados.end())
+            semNome.push_back(c->Name());
+        if (auto* g = dynamic_cast<ui::TCustomRadioGroup*>(c); g && rtl::Trim(g->Caption()).empty())
+            semNome.push_back(c->Name());
+        if (auto* k = dynamic_cast<ui::TCustomCheckBox*>(c); k && rtl::Trim(k->Caption()).empty())
+            semNome.push_back(c->Name());
+    }
+    std::string nomes;
+    for (const std::string& n : semNome) nomes += n + " ";
+    EXPECT_EQ(nomes, "");
 }
 
 }  // namespace

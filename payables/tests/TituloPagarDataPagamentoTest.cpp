@@ -62,11 +62,13 @@ TEST_F(DataPagamentoTeste, AmountInWords) {
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <variant>
 
 #include "common/forms/U_Preview.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/tests/TelaTituloPagar.h"
 #include "platform/print/Report.h"
+#include "platform/print/Render.h"
 
 namespace {
 
@@ -82,17 +84,47 @@ TEST_F(ListagemTeste, ListPrintsTheGridRowsWithTheMarksOnScreen) {
     l.CheckBox2->SetChecked(false);
     const std::string pdf =
         (std::filesystem::temp_directory_path() / ("listagem_" + std::to_string(::getpid()) + ".pdf")).string();
+    print::TDocument documento;
     script_.Modal("F_Preview", [&](ui::TFormDriver& p) {
         auto& v = static_cast<TF_Preview&>(p.Form());
         v.Model()->SaveRange(pdf, 1, v.PageCount());
+        documento = v.Model()->Document();
         p.Click("B_Sair");
     });
     l.B_PrintClick(l.B_Print);
     script_.Verify();
+    // every text stands inside its box, and two texts of a line keep half a
+    // millimetre apart (a long supplier name stops short of "Emissão")
+    ASSERT_FALSE(documento.Pages.empty());
+    for (size_t n = 0; n < documento.Pages.size(); ++n) {
+        struct Tinta {
+            double x0, x1, y0, y1;
+            std::string texto;
+        };
+        std::vector<Tinta> tintas;
+        for (const auto& op : documento.Pages[n].Ops) {
+            const auto* t = std::get_if<print::TTextOp>(&op);
+            if (!t || t->Text.empty() || t->Text.find('\x01') != std::string::npos) continue;
+            const double largura = print::TextWidth(t->Text, t->Font);
+            double x0 = t->Left;
+            if (t->Width > 0 && t->Alignment == print::TAlignment::Right) x0 = t->Left + t->Width - largura;
+            if (t->Width > 0 && t->Alignment == print::TAlignment::Center) x0 = t->Left + (t->Width - largura) / 2;
+            if (t->Width > 0) EXPECT_LE(largura, t->Width + 0.01) << "page " << n + 1 << ": " << t->Text;
+            tintas.push_back({x0, x0 + largura, t->Top, t->Top + print::LineHeight(t->Font), t->Text});
+        }
+        for (size_t i = 0; i < tintas.size(); ++i)
+            for (size_t j = i + 1; j < tintas.size(); ++j) {
+                const Tinta& a = tintas[i];
+                const Tinta& b = tintas[j];
+                const bool mesmaLinha = a.y0 < b.y1 - 0.01 && b.y0 < a.y1 - 0.01;
+                const bool cruzam = a.x0 < b.x1 + 0.5 && b.x0 < a.x1 + 0.5;
+                EXPECT_FALSE(mesmaLinha && cruzam) << "page " << n + 1 << ": \"" << a.texto << "\" over \"" << b.texto << "\"";
+            }
+    }
     const std::string texto = testes::TextoPdf(pdf);
     std::filesystem::remove(pdf);
     for (const char* t : {"Listagem de Títulos a Pagar", "[X] Abertos", "[ ] Liquidados", "[X] Vencidos", "Total",
-                          "Usuário: KORVA", "Vr. Atualizado"}) {
+                          "Usuário: KORVA", "Emp.", "Favorecido", "Emissão", "Vencimento", "Vr. Original", "Vr. Atualizado"}) {
         SCOPED_TRACE(t);
         EXPECT_NE(texto.find(t), std::string::npos) << texto;
     }

@@ -18,20 +18,6 @@ namespace {
 // The page-count placeholder: page N of M is known only when all pages exist.
 const std::string kPageCountMark = "\x01";
 
-void AddText(TPage& page, double left, double top, double width, double height, std::string text,
-             const TFont& font, TAlignment alignment) {
-    if (text.empty()) return;
-    TTextOp op;
-    op.Left = left;
-    op.Top = top;
-    op.Width = width;
-    op.Height = height;
-    op.Text = std::move(text);
-    op.Font = font;
-    op.Alignment = alignment;
-    page.Ops.emplace_back(std::move(op));
-}
-
 std::string FieldKey(const std::string& name) { return rtl::UpperCase(name); }
 
 // Byte length of the UTF-8 sequence that starts with c.
@@ -41,6 +27,36 @@ size_t Utf8Len(unsigned char c) {
     if ((c >> 4) == 0xE) return 3;
     if ((c >> 3) == 0x1E) return 4;
     return 1;
+}
+
+// Bytes of the longest start of the text, at least its first character,
+// that fits the width.
+size_t FittingStart(const std::string& text, const TFont& font, double width) {
+    size_t cut = text.empty() ? 0 : Utf8Len(text[0]);
+    while (cut < text.size()) {
+        const size_t next = cut + Utf8Len(text[cut]);
+        if (TextWidth(text.substr(0, next), font) > width) break;
+        cut = next;
+    }
+    return cut;
+}
+
+// With clip, a text wider than its box is cut at the box's edge: a list's
+// field never runs into the next column.
+void AddText(TPage& page, double left, double top, double width, double height, std::string text,
+             const TFont& font, TAlignment alignment, bool clip = false) {
+    if (text.empty()) return;
+    if (clip && width > 0 && TextWidth(text, font) > width)
+        text.resize(FittingStart(text, font, width));
+    TTextOp op;
+    op.Left = left;
+    op.Top = top;
+    op.Width = width;
+    op.Height = height;
+    op.Text = std::move(text);
+    op.Font = font;
+    op.Alignment = alignment;
+    page.Ops.emplace_back(std::move(op));
 }
 
 }  // namespace
@@ -108,12 +124,7 @@ std::vector<std::string> WrapText(const std::string& text, const TFont& font, do
             }
             // A word wider than the line is broken between characters.
             while (TextWidth(line, font) > width && Utf8Len(line[0]) < line.size()) {
-                size_t cut = Utf8Len(line[0]);
-                while (cut < line.size()) {
-                    size_t next = cut + Utf8Len(line[cut]);
-                    if (TextWidth(line.substr(0, next), font) > width) break;
-                    cut = next;
-                }
+                const size_t cut = FittingStart(line, font, width);
                 lines.push_back(line.substr(0, cut));
                 any = true;
                 line = line.substr(cut);
@@ -142,7 +153,7 @@ std::string TDBText::Text(const TReport& report) const {
 }
 
 void TDBText::Print(TReport& report, TPage& page, double left, double top) {
-    AddText(page, left + Left, top + Top, Width, Height, Text(report), Font, Alignment);
+    AddText(page, left + Left, top + Top, Width, Height, Text(report), Font, Alignment, Clip);
 }
 
 double TDBCalc::Value() const {

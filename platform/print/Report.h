@@ -72,6 +72,9 @@ public:
     std::string DisplayFormat;
     TAlignment Alignment = TAlignment::Left;
     TDataPipeline* DataPipeline = nullptr;
+    // A column of a list: a text wider than the box is cut at its edge
+    // rather than run into the next column.
+    bool Clip = false;
     // Changes the text about to print (the formatted value).
     std::function<void(std::string& Text)> OnGetText;
     std::string Text(const TReport& report) const;

@@ -40,9 +40,14 @@ std::string DialogKindToText(TDialogKind kind) {
     return "message";
 }
 
+std::string MsgDlgTypeTag(TMsgDlgType type) {
+    // the icon named as the installation's captions name it
+    return type == TMsgDlgType::mtCustom ? "Mensagem" : MsgDlgCaption(type);
+}
+
 std::string TDialogRequest::Describe() const {
     std::string out;
-    if (Kind == TDialogKind::Message) out = "[" + MsgDlgTypeToText(Icon) + "] ";
+    if (Kind == TDialogKind::Message) out = "[" + MsgDlgTypeTag(Icon) + "] ";
     else out = "[" + DialogKindToText(Kind) + "] ";
     if (!Caption.empty()) out += Caption + ": ";
     out += Text;

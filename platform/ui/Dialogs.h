@@ -12,7 +12,8 @@
 namespace ui {
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-std::string MsgDlgTypeToText(TMsgDlgType type);  // "Warning", "Error", ...: the icon
+std::string MsgDlgTypeToText(TMsgDlgType type);  // "Warning", "Error", ...: the icon's key
+std::string MsgDlgTypeTag(TMsgDlgType type);     // "Aviso", "Erro", ...: the icon as transcripts name it
 // The message box's caption as the installation shows it ("Aviso", "Erro",
 // "Informação", "Confirmação"; the application's title for a custom one).
 std::string MsgDlgCaption(TMsgDlgType type);
@@ -53,7 +54,7 @@ struct TDialogRequest {
     std::string Filter;  // file dialogs
     std::string DefaultExt;
     std::string InitialDir;
-    // One line for logs and scripts: [Warning] Caption: text (Yes/No)
+    // One line for logs and scripts: [Aviso] Caption: text (Yes/No)
     std::string Describe() const;
 };
 

@@ -1,11 +1,13 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -385,7 +387,72 @@ bool TCustomForm::IsShortCut(TWinControl* target, TShortCut shortcut) {
     return false;
 }
 
+namespace {
+
+// The letter a caption underlines ("&Novo": 'N'), upper case; 0 for none.
+char AcceleratorOf(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(caption[i + 1]);
+        return c < 0x80 ? static_cast<char>(std::toupper(c)) : 0;
+    }
+    return 0;
+}
+
+// Whether the control and every container up to its form take the mouse.
+bool TakesInput(const TControl& c) {
+    for (const TControl* p = &c; p; p = p->Parent())
+        if (!p->Enabled()) return false;
+    return c.Showing();
+}
+
+}  // namespace
+
+bool TCustomForm::Accelerator(TWinControl& parent, char letter) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* c = parent.Controls(i);
+        if (auto* sheet = dynamic_cast<TTabSheet*>(c)) {
+            TPageControl* pages = sheet->PageControl();
+            if (pages && sheet->TabVisible() && sheet->Enabled() && TakesInput(*pages) &&
+                AcceleratorOf(sheet->Caption()) == letter) {
+                pages->UserSelectPage(sheet);
+                return true;
+            }
+        }
+        if (!c->Showing()) continue;
+        if (AcceleratorOf(c->Caption()) == letter && TakesInput(*c)) {
+            if (auto* label = dynamic_cast<TLabel*>(c)) {
+                if (TWinControl* to = label->FocusControl(); to && to->CanFocus()) {
+                    to->SetFocus();
+                    return true;
+                }
+            } else if (auto* box = dynamic_cast<TCustomCheckBox*>(c)) {
+                if (box->CanFocus()) box->SetFocus();
+                if (ActiveControl() == box) box->Toggle();
+                return true;
+            } else if (auto* button = dynamic_cast<TButtonControl*>(c)) {
+                // the exit of the control left may keep the focus, and then nothing is pressed
+                if (button->CanFocus()) button->SetFocus();
+                if (ActiveControl() == button) button->Click();
+                return true;
+            } else if (dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TToolButton*>(c)) {
+                c->Click();
+                return true;
+            }
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && Accelerator(*w, letter)) return true;
+    }
+    return false;
+}
+
 bool TCustomForm::DialogKey(TWinControl* target, Word key, TShiftState shift) {
+    if ((shift & ssAlt) && !(shift & ssCtrl) && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) &&
+        Accelerator(*this, static_cast<char>(key)))
+        return true;
     if (target && target != this && target->WantsKey(key, shift)) return false;
     if (key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
         SelectNext(target == this ? nullptr : target, !(shift & ssShift), true);

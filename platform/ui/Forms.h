@@ -111,6 +111,9 @@ protected:
 private:
     bool IsShortCut(TWinControl* target, TShortCut shortcut);
     bool DialogKey(TWinControl* target, Word key, TShiftState shift);
+    // Alt+letter: the control whose caption underlines the letter ("&Novo")
+    // acts as a click on it would; a label's moves the focus to its control.
+    bool Accelerator(TWinControl& parent, char letter);
     // The control that takes typed input: the focused one while it can.
     TWinControl* KeyTarget() const;
     void MoveFocus(TWinControl* target);

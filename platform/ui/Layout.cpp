@@ -2,7 +2,15 @@
 
 namespace ui {
 
-TFormLines::TFormLines(TComponent& owner, TWinControl& parent) : owner_(owner), parent_(parent) {}
+TFormLines::TFormLines(TComponent& owner, TWinControl& parent) : owner_(owner), parent_(parent) {
+    // Lines laid on the parent before stay; these come after them.
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        const TControl* c = parent.Controls(i);
+        if (c->LayoutLine() > line_) line_ = c->LayoutLine();
+        if (c->LayoutOrder() > order_) order_ = c->LayoutOrder();
+    }
+    started_ = line_;
+}
 
 TFormLines& TFormLines::Line() {
     ++line_;
@@ -12,7 +20,7 @@ TFormLines& TFormLines::Line() {
 void TFormLines::Place(TControl& control, const std::string& beside) {
     // A control laid on these lines stands on their parent.
     if (control.Parent() != &parent_) control.SetParent(&parent_);
-    if (line_ == 0) line_ = 1;
+    if (line_ == started_) ++line_;
     control.SetLayoutPlace(line_, ++order_, beside);
 }
 

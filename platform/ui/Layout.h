@@ -13,8 +13,9 @@ namespace ui {
 
 class TFormLines {
 public:
-    // Lines of parent; labels made here belong to owner. A control laid on
-    // them moves onto parent when it stood elsewhere.
+    // Lines of parent, after those laid on it already; labels made here
+    // belong to owner. A control laid on them moves onto parent when it
+    // stood elsewhere.
     TFormLines(TComponent& owner, TWinControl& parent);
 
     // Starts the next line (the first call starts line 1).
@@ -43,6 +44,7 @@ private:
     TWinControl& parent_;
     int line_ = 0;
     int order_ = 0;
+    int started_ = 0;  // the last line laid on the parent before these
     std::string last_;  // the piece the last field or control started
 };
 

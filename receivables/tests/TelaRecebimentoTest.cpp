@@ -214,6 +214,20 @@ TEST_F(TelaRecebimentoTest, DirectReceiptThroughTheLineEditorUnderNet) {
         auto& ed = static_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(e.Form());
         EXPECT_TRUE(ed.RaruzoDBDateTimeEdit1->Enabled());
         EXPECT_FALSE(ed.B_Novo->Enabled());
+        // each field stands on its line beside its name
+        const std::pair<const char*, const char*> rotulos[] = {
+            {"RaruzoDBDateTimeEdit1", "Data"}, {"DBEdit1", "Valor Bruto"}, {"DBEdit6", "Valor Líquido"},
+            {"DBEdit7", "Acréscimo 1"},        {"DBEdit11", "Conta Acréscimo 1"}, {"DBEdit10", "Desconto 2"},
+            {"DBEdit14", "Conta Desconto 2"},  {"DBMemo1", "Observações"}};
+        for (const auto& [nome, rotulo] : rotulos) {
+            const ui::TControl& campo = e.Control(nome);
+            std::string achado;
+            for (int i = 0; i < ed.ComponentCount(); ++i)
+                if (auto* l = dynamic_cast<ui::TLabel*>(ed.Components(i)); l && l->FocusControl() == &campo)
+                    achado = l->Caption();
+            EXPECT_EQ(achado, rotulo) << nome;
+            EXPECT_GT(campo.LayoutLine(), 0) << nome;
+        }
         e.Click("Radio_Liquido");
         EXPECT_FALSE(ed.DBEdit1->Enabled());
         e.SetText("DBEdit6", "100");

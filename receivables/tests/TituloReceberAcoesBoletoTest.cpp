@@ -258,7 +258,11 @@ TEST_F(TituloReceberAcoesBoletoTest, ListSlipCommandGeneratesOrLogsEachMarkedTit
     // not homologated: logged with the account between quotes, then the divergence report
     h.Execute("DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_CONTA_CORRENTE = 100 AND ID_ESPECIE_COBRANCA = 2");
     const std::string conta = Textos("SELECT NUMERO_CONTA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 100").at(0);
-    boleto([&] { script_.Modal("F_Preview", [](TFormDriver& p) { p.Close(); }); });
+    // the divergence report, then what the batch did not make
+    boleto([&] {
+        script_.Modal("F_Preview", [](TFormDriver& p) { p.Close(); });
+        script_.Message("Boleto não gerado:\nTítulo ");
+    });
     EXPECT_EQ(inconsistencias(),
               std::vector<std::string>{"ATENÇÃO: Não está homologada a impressão de boleto para a conta \" " + conta +
                                        " \", espécie de cobrança 00002 e não será possível a emissão do boleto, por favor, "
@@ -266,14 +270,14 @@ TEST_F(TituloReceberAcoesBoletoTest, ListSlipCommandGeneratesOrLogsEachMarkedTit
 
     // no account: the earlier rows of the title are replaced
     h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 2");
-    boleto([] {});
+    boleto([&] { script_.Message(": Não foi informado a Conta Corrente no Título a Receber!\nAs inconsistências"); });
     EXPECT_EQ(inconsistencias(), std::vector<std::string>{"Não foi informado a Conta Corrente no Título a Receber!"});
 
     // a settled title with a stored slip: logged, and the list shows "Não" after the reopen
     Boleto();
     h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = TO_DATE('10/12/2026', 'DD/MM/YYYY') "
               "WHERE SEQUENCIAL_TITULO_RECEBER = 2");
-    boleto([] {});
+    boleto([&] { script_.Message(": Não é permitido gerar boleto de títulos liquidados!\nAs inconsistências"); });
     EXPECT_EQ(inconsistencias(), std::vector<std::string>{"Não é permitido gerar boleto de títulos liquidados!"});
     EXPECT_EQ(lista_->Q_Titulo_Receber->FieldByName("GERADO").AsString(), "Não");
 
@@ -305,6 +309,7 @@ TEST_F(TituloReceberAcoesBoletoTest, BatchLogsEachTitlesRefusalAndKeepsAnEarlier
     TF_Titulo_Receber_Novo& l = Marca({2, 3, 4, 5});
     script_.Message("Confirma a geração dos boletos dos Títulos selecionados?", ui::mrYes);
     script_.Modal("F_Preview", [](TFormDriver& p) { p.Close(); });  // the divergence report, after the batch
+    script_.Message("Boletos não gerados:\nTítulo ");
     TFormDriver(l).Click("b_Boleto");
     script_.Verify();
     const std::string conta = Textos("SELECT NUMERO_CONTA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 100").at(0);
@@ -383,6 +388,7 @@ TEST_F(TituloReceberAcoesBoletoTest, AFailedBatchDialogGivesTheNextTitleANewOne)
             escolhe(b);
         });
         script_.Message(kEmHomologacao);
+        script_.Message(": falha no diálogo\nAs inconsistências");
         TFormDriver(l).Click("b_Boleto");
         script_.Verify();
         ASSERT_EQ(titulos.size(), 2u);

@@ -589,8 +589,20 @@ TEST_F(TituloReceberTest, ExitsRefuseInactiveCommitmentsCostObjectsAndParties) {
         {"DBEdit15", "11", "Objeto de Custo Desativado!!"},
         {"DBEdit16", "7", "Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
     };
+    // the cost object stands on the editor only for a company that requires one
     TF_Titulo_Receber_Novo& l = AbreLista();
     script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        EXPECT_FALSE(d.Control("DBEdit15").Visible());
+        EXPECT_FALSE(d.Control("b_objeto_custo").Visible());
+        d.Close();
+    });
+    script_.Message("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    TFormDriver(l).Click("B_Novo");
+    script_.Verify();
+    banco_.Host().Execute("UPDATE KORVA_FIN.PARAMETROS SET OBRIGATORIO_OBJETO_CUSTO = 1 WHERE CODIGO_EMPRESA = 1");
+    script_.Modal("F_Titulo_Receber_Novo_Detalhe", [&](TFormDriver& d) {
+        EXPECT_TRUE(d.Control("DBEdit15").Visible());
+        EXPECT_TRUE(d.Control("b_objeto_custo").Visible());
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(c.edit) + " " + c.valor);
             d.SetText(c.edit, c.valor);

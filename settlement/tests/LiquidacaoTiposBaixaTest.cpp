@@ -58,6 +58,19 @@ TEST_F(LiquidacaoTiposBaixaTest, ALineIsPostedWithItsBankLineAndRemovedWithIt) {
             // the first line is of the bank: its panel shows, locked while the line has no value
             EXPECT_TRUE(e.Panel_Recebimento_Banco->Visible());
             EXPECT_TRUE(e.DBEdit5->ReadOnly());
+            // each field of the bank's group stands beside its name
+            const std::pair<const ui::TWinControl*, const char*> rotulos[] = {
+                {e.DBEdit2, "Conta"}, {e.DBEdit3, "Histórico"}, {e.DBEdit4, "Espécie"},
+                {e.DBEdit5, "Documento"}, {e.DBEdit6, "Crédito Indefinido"}};
+            for (const auto& [campo, rotulo] : rotulos) {
+                std::string achado;
+                for (int i = 0; i < e.ComponentCount(); ++i)
+                    if (auto* l = dynamic_cast<ui::TLabel*>(e.Components(i)); l && l->FocusControl() == campo)
+                        achado = l->Caption();
+                EXPECT_EQ(achado, rotulo) << campo->Name();
+                EXPECT_EQ(campo->Parent(), e.Panel_Recebimento_Banco);
+                EXPECT_GT(campo->LayoutLine(), 0) << campo->Name();
+            }
             Digita(d, e, 1, "80,00");
             EXPECT_DOUBLE_EQ(LinhaTipo(e, 1).AsFloat(), 80);
             EXPECT_TRUE(e.Panel_Recebimento_Banco->Visible());

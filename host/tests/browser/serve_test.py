@@ -29,6 +29,7 @@ import urllib.request
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -69,6 +70,10 @@ class Server:
             subprocess.run([ERPHOST, "--db", model + ".new", "init", "--demo", "--force"], check=True,
                            stdout=subprocess.DEVNULL, cwd=WORK)
             os.replace(model + ".new", model)
+        # a journal an earlier run left beside the copy would be read into it
+        for leftover in ("", "-wal", "-shm", "-journal"):
+            if os.path.exists(self.db + leftover):
+                os.remove(self.db + leftover)
         shutil.copyfile(model, self.db)
         self.port = free_port()
         self.url = "http://127.0.0.1:%d/" % self.port
@@ -182,10 +187,13 @@ class Page:
         self.settle()
 
     def type(self, name, text):
-        """Types into an edit and leaves it with Tab, as a user does."""
+        """Clicks into an edit (the screen moves its focus there), types over
+        its text and leaves it with Tab, as a user does."""
+        self.fresh(lambda: self.control(name).click())
+        self.settle()
+
         def step():
             e = self.control(name)
-            e.click()
             e.send_keys(Keys.CONTROL, "a")
             e.send_keys(text)
             e.send_keys(Keys.TAB)
@@ -276,6 +284,32 @@ def post(server, path, body, cookie, csrf=None):
             return r.status, json.loads(r.read())
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read() or b"{}")
+
+
+def host_routine(page, action, fields=None, ticks=None, choose=None, upload=None):
+    """One of the host's routines from the menu: rows ticked by their first
+    cell, list items chosen by how they begin, fields typed; its output."""
+    page.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='%s']" % action).click()
+    form = page.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) form[data-action='%s']" % action))
+    for name, value in (fields or {}).items():
+        form.find_element(By.NAME, name).send_keys(value)
+    for name, firsts in (ticks or {}).items():
+        table = page.wait(lambda d: form.find_element(By.CSS_SELECTOR, "table[data-choices='%s']" % name))
+        for first in firsts:
+            row = [r for r in table.find_elements(By.CSS_SELECTOR, "tr[data-value]")
+                   if r.find_elements(By.TAG_NAME, "td")[1].text == first][0]
+            row.find_element(By.CSS_SELECTOR, "input[type=checkbox]").click()
+    for name, start in (choose or {}).items():
+        select = page.wait(lambda d: form.find_element(By.CSS_SELECTOR, "select[data-choices='%s']" % name))
+        [o for o in select.find_elements(By.TAG_NAME, "option") if o.text.startswith(start)][0].click()
+    for name, path in (upload or {}).items():
+        form.find_element(By.NAME, name).send_keys(path)
+    page.shot(action + "-escolhido")
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    out = page.wait(lambda d: (lambda t: t if t and t != "Executando…" else None)(
+        page.panel().find_element(By.CSS_SELECTOR, ".host-output").text))
+    page.shot(action)
+    return out
 
 
 def santander_bills_modality(page, number, value):
@@ -397,23 +431,15 @@ class ServeTest(unittest.TestCase):
         titulo = str(stored[0][0])
         self.assertEqual(stored[0][1:], (2, 12345))
 
-        def routine(action, fields):
-            p.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='%s']" % action).click()
-            form = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) form[data-action='%s']" % action))
-            for name, value in fields.items():
-                form.find_element(By.NAME, name).send_keys(value)
-            form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
-            out = p.wait(lambda d: (lambda t: t if t and t != "Executando…" else None)(
-                p.panel().find_element(By.CSS_SELECTOR, ".host-output").text))
-            p.shot(action)
-            return out
-
-        routine("approve", {"titulos": titulo})
-        out = routine("batch", {"--account": "103", "--date": dia(3), "titulos": titulo})
-        lote = out.strip().splitlines()[0]
+        out = host_routine(p, "approve", ticks={"titulos": ["NF-9301"]})
+        self.assertIn("Título NF-9301 aprovado.", out)
+        out = host_routine(p, "batch", {"--date": dia(3)}, ticks={"titulos": ["NF-9301"]},
+                           choose={"--account": "033 - Banco Santander"})
+        lote = out.split("Lote ")[1].split(" ")[0]
         self.assertTrue(lote.isdigit(), out)
-        out = routine("remittance", {"lote": lote})
-        name = os.path.basename(out.strip().splitlines()[-1])
+        out = host_routine(p, "remittance", choose={"lote": lote + " · "})
+        self.assertNotIn("/", out)
+        name = out.strip().splitlines()[-1].split(": ")[-1]
         link = p.wait(lambda d: next((a for a in d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.output")
                                       if name in a.text), None))
         href = link.get_attribute("href")
@@ -627,6 +653,21 @@ class ServeTest(unittest.TestCase):
         tabs = [b.text for b in p.control("pgFormaLancSantander").find_elements(By.CSS_SELECTOR, "button[data-page]")]
         self.assertTrue(tabs and not any(t.startswith("Tab") for t in tabs), tabs)
         p.labelled_at_widths(self, "santander")
+        # the tax page of a GARE: taxpayer, period and the registrations, each under its label
+        p.select("dbFormaLancamentoSantander", "Tributo - GARE SP ICMS")
+        for name, text in (("dbeIdContribuinteSantander", "Identificação Contribuinte"),
+                           ("lblExercicioSantander", None),
+                           ("dbeIeTributoSantander", "Inscrição Estadual / Cód. Município / N° Declaração"),
+                           ("dbeDividaAtivaTributoSantander", "Código Dívida Ativa / N° Etiqueta")):
+            if text is None:
+                self.assertEqual(p.control(name).text, 'Exercício ("MMAAAA")')
+                continue
+            edit = p.control(name)
+            labels = p.active_form().find_elements(By.CSS_SELECTOR, "label[for='%s']" % edit.get_attribute("id"))
+            self.assertEqual([l.text for l in labels], [text], name)
+        p.labelled_at_widths(self, "santander-gare")
+        p.select("dbFormaLancamentoSantander", "Tributo - IPVA SP, RS e MG")
+        p.labelled_at_widths(self, "santander-ipva")
 
     def test_14_every_field_of_the_export_order_editor_has_its_label(self):
         p = self.logged_in("rotulos-exportacao")
@@ -751,6 +792,154 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(self.server.query("SELECT IFNULL(VALOR_PAGO, 0) FROM \"KORVA_FIN.TITULO_PAGAR\" "
                                            "WHERE SEQUENCIAL_TITULO_PAGAR = ?", int(titulo)), [(0,)])
 
+
+    def test_19_keys_and_clicks_act_as_on_the_desktop(self):
+        p = self.logged_in("teclas")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        # one double-click on "Novo" opens the editor once: its own "Novo" is not pressed
+        ActionChains(p.driver).double_click(p.control("B_Novo")).perform()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.settle()
+        time.sleep(0.5)
+        p.settle()
+        self.assertEqual(p.panel().find_elements(By.CSS_SELECTOR, ".dialog"), [])
+        self.assertEqual(len(p.panel().find_elements(By.CSS_SELECTOR, ".form[data-form='F_Titulo_Pagar_Detalhe']")), 1)
+        # the list behind the modal editor takes neither focus nor keys
+        self.assertTrue(p.driver.execute_script(
+            "return document.querySelector(\".tabpanel:not([hidden]) .form[data-form='F_Titulo_Pagar']\").inert"))
+        p.shot("editor-uma-vez")
+        # an empty date shows empty, its mask as the hint; typed as it stands
+        date = p.control("DBDateEdit2")
+        self.assertEqual(date.get_attribute("value"), "")
+        self.assertEqual(date.get_attribute("placeholder"), "__/__/____")
+        p.fresh(lambda: p.control("DBDateEdit2").click())
+        p.settle()
+        p.fresh(lambda: p.control("DBDateEdit2").send_keys(dia(3)))
+        p.shot("data-digitada")
+        self.assertEqual(p.control("DBDateEdit2").get_attribute("value"), dia(3))
+        p.fresh(lambda: p.control("DBDateEdit2").send_keys(Keys.TAB))
+        p.settle()
+        self.assertEqual(p.control("DBDateEdit2").get_attribute("value"), dia(3))
+        # an edit entered by a click takes what is typed in place of its text
+        p.type("DBEdit7", "5,00")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
+        p.settle()
+        self.assertRegex(p.control("DBEdit7").get_attribute("value"), r"^1\.?234,56$")
+        # a click into another control runs the exit of the one left first:
+        # the supplier's code typed, no Tab, then a click on the number
+        p.fresh(lambda: p.control("DBEdit2").click())
+        p.settle()
+        p.fresh(lambda: p.control("DBEdit2").send_keys("1"))
+        p.fresh(lambda: p.control("DBEdit1").click())
+        p.settle()
+        self.assertEqual(p.fresh(lambda: p.control("DBEdit3").get_attribute("value")), "Agropecuária Boa Esperança Ltda")
+        self.assertEqual(p.fresh(lambda: p.control("DBEdit1").get_attribute("data-focused")), "")
+        p.shot("saida-ao-clicar")
+        # Tab after Tab: the focus stays inside the editor, never on the page
+        for _ in range(12):
+            p.driver.switch_to.active_element.send_keys(Keys.TAB)
+            p.settle()
+            self.assertTrue(p.driver.execute_script(
+                "return !!document.activeElement.closest('.tabpanel:not([hidden]) .form.active')"),
+                p.driver.execute_script("return document.activeElement.outerHTML.slice(0, 200)"))
+        # Esc answers a message box
+        p.click("B_Grava")
+        self.assertIn("Numero do Titulo Precisa Ser Preenchido", p.dialog().text)
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        self.assertEqual(p.panel().find_elements(By.CSS_SELECTOR, ".dialog"), [])
+        # Alt with the underlined letter presses the captioned button: "&Sair"
+        p.driver.switch_to.active_element.send_keys(Keys.ALT, "s")
+        p.settle()
+        self.assertIn("Deseja gravar o registro?", p.dialog().text)
+        p.shot("alt-sair")
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+
+    def test_20_modal_forms_over_each_other_stay_opaque(self):
+        p = self.logged_in("modais")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        santander_bills_modality(p, "NF-9320", "80,00")
+        p.shot("dois-modais")
+        info = p.driver.execute_script("""
+            const f = (n) => document.querySelector(".tabpanel:not([hidden]) .form[data-form='" + n + "']");
+            const under = f('F_Titulo_Pagar_Detalhe'), over = f('F_Titulo_Pagar_Detalhe_Modalidade');
+            return { opacity: getComputedStyle(under).opacity, background: getComputedStyle(under).backgroundColor,
+                     zUnder: Number(under.parentElement.style.zIndex), zOver: Number(over.parentElement.style.zIndex),
+                     topUnder: under.getBoundingClientRect().top, topOver: over.getBoundingClientRect().top,
+                     inert: under.inert && !over.inert };""")
+        self.assertEqual(info["opacity"], "1", info)
+        self.assertEqual(info["background"], "rgb(236, 233, 216)", info)
+        self.assertLess(info["zUnder"], info["zOver"], info)
+        self.assertGreater(info["topOver"], info["topUnder"] + 10, info)
+        self.assertTrue(info["inert"], info)
+
+    def test_21_a_reload_comes_back_to_the_screens_as_they_were(self):
+        p = self.logged_in("recarga")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.type("DBEdit1", "NF-9421")
+        p.shot("antes")
+        # leaving with an editor open asks first (a driven browser's own
+        # navigation skips the question, so the page's answer is asked)
+        asks = "const e = new Event('beforeunload', { cancelable: true }); window.dispatchEvent(e); return e.defaultPrevented;"
+        self.assertTrue(p.driver.execute_script(asks))
+        p.driver.refresh()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        self.assertEqual(p.fresh(lambda: p.control("DBEdit1").get_attribute("value")), "NF-9421")
+        self.assertEqual([t.text for t in p.driver.find_elements(By.CSS_SELECTOR, "#tabs .tab-title")], ["Títulos a Pagar"])
+        p.shot("recarregada")
+        # the browser's Back and Forward come back to it too
+        p.driver.execute_script("history.pushState({}, '', '#outra')")
+        p.driver.back()
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        p.click("B_Sair")
+        p.answer("No")
+        p.wait_form("F_Titulo_Pagar")
+        self.assertFalse(p.driver.execute_script(asks))
+        # its worker ended: the tab says so plainly, and OK closes it
+        tab = p.driver.execute_script("return app.tabs.get(app.active).id")
+        status, body = post(self.server, "/api/close", {"tab": tab}, p.cookie(), p.csrf())
+        self.assertEqual(status, 200, body)
+        p.click("B_Pesquisa")
+        ended = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .ended"))
+        self.assertIn("não existe mais no servidor", ended.text)
+        self.assertIn("o que foi digitado desde a última gravação se perdeu", ended.text)
+        p.shot("aba-encerrada")
+        ended.find_element(By.CSS_SELECTOR, "[data-answer='OK']").click()
+        p.wait(lambda d: not d.find_elements(By.CSS_SELECTOR, "#tabs .tab"))
+
+    def test_22_the_host_routines_list_what_they_work_on(self):
+        p = self.logged_in("rotinas", company="1")
+        # the approval lists the titles awaiting it, each with its number,
+        # supplier, due date and value; no key to type
+        p.driver.find_element(By.CSS_SELECTOR, "#host-actions [data-action='approve']").click()
+        table = p.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) table[data-choices='titulos']"))
+        heads = [th.text for th in table.find_elements(By.TAG_NAME, "th")]
+        self.assertEqual(heads, ["", "Número", "Fornecedor", "Vencimento", "Valor"])
+        pending = self.server.query("SELECT NUMERO_TITULO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE CODIGO_EMPRESA = 1 "
+                                    "AND DATA_BAIXA IS NULL AND IFNULL(SITUACAO_APROVACAO, 'N') IN ('N', 'V')")
+        rows = [r.find_elements(By.TAG_NAME, "td")[1].text for r in table.find_elements(By.CSS_SELECTOR, "tr[data-value]")]
+        self.assertEqual(sorted(rows), sorted(n for (n,) in pending))
+        self.assertFalse(p.panel().find_elements(By.CSS_SELECTOR, "input[name='titulos']"))
+        p.shot("aprovacao-lista")
+        first = rows[0]
+        p.driver.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .tab-close, #tabs .tab.active .tab-close").click()
+        out = host_routine(p, "approve", ticks={"titulos": [first]})
+        self.assertIn("Título %s aprovado." % first, out)
+        self.assertEqual(self.server.query("SELECT SITUACAO_APROVACAO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE "
+                                           "NUMERO_TITULO = ? AND CODIGO_EMPRESA = 1", first), [("A",)])
+        # the return file's bank chosen by its name; the table of what it read
+        out = host_routine(p, "return", choose={"banco": "341 - Itaú"},
+                           upload={"arquivo": os.path.normpath(os.path.join(
+                               os.path.dirname(os.path.abspath(__file__)), "../../../returnfiles/demo/retorno_itau.ret"))})
+        self.assertNotIn("unknown bank", out)
+        self.assertNotIn(WORK, out)
+        p.shot("retorno-lido")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])

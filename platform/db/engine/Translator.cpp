@@ -245,6 +245,8 @@ private:
     std::map<size_t, std::string> casts_;
     void MarkOrderBy();
     bool NeverNull(size_t start, size_t last) const;
+    size_t OutputColumnNumber(size_t orderAt, size_t name) const;
+    std::map<size_t, std::string> replaced_;  // tokens written as another text (an ORDER BY name as its position)
     void MarkRownum();
     void MarkComparisons();
     void MarkDecimalComparisons();
@@ -269,6 +271,11 @@ private:
     long QueryBlockOf(size_t i) const;
     bool DerivedColumnType(size_t last, ColumnType& type) const;
     bool ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const;
+    struct SelectItem {
+        size_t start;
+        long last;
+    };
+    std::vector<SelectItem> SelectItems(size_t selectAt) const;
     std::vector<std::string> TablesOfColumn(size_t last) const;
     // Whether no marker wrapped anything inside the tokens (first, last].
     bool PlainRun(size_t first, size_t last) const {
@@ -1068,6 +1075,16 @@ void Translator::MarkOrderBy() {
         bool hasNulls = false;
         size_t start = Next(Next(i));
         auto closeItem = [&]() {
+            // SQLite looks a name up in the FROM tables unless an AS alias
+            // matches, where Oracle takes the select list's column: "VALOR"
+            // over T.VALOR and CC.VALOR is no longer ambiguous as its position
+            if (last >= 0 && SigIsName(start) && t_[start].kind != TokenKind::Number) {
+                const size_t after = Next(start);
+                if (after > static_cast<size_t>(last) || SigIs(after, "ASC") || SigIs(after, "DESC") ||
+                    SigIs(after, "NULLS"))
+                    if (const size_t column = OutputColumnNumber(i, start); column > 0)
+                        replaced_[start] = std::to_string(column);
+            }
             // a column that is never null sorts alike either way, and without
             // the clause SQLite can read it in an index's order
             if (last >= 0 && !hasNulls && !NeverNull(start, static_cast<size_t>(last)))
@@ -1092,6 +1109,41 @@ void Translator::MarkOrderBy() {
         }
         if (k >= t_.size()) closeItem();
     }
+}
+
+// The position (from 1) of the one select item whose output column the
+// ORDER BY at `orderAt` names with the token `name`; 0 when none or several
+// answer to it, when the list has a "*", or when the order is not a query's
+// own (an OVER window's).
+size_t Translator::OutputColumnNumber(size_t orderAt, size_t name) const {
+    long open = -1;
+    for (long q = Prev(static_cast<long>(orderAt)); q >= 0; q = Prev(q)) {
+        if (t_[q].Is(")") && match_[q] >= 0) q = match_[q];
+        else if (t_[q].Is("(")) {
+            open = q;
+            break;
+        }
+    }
+    if (open >= 0 && !SigIs(Next(static_cast<size_t>(open)), "SELECT") && !SigIs(Next(static_cast<size_t>(open)), "WITH"))
+        return 0;
+    // the block's first SELECT at its own level: a compound query's columns are its first query's
+    size_t select = Next(static_cast<size_t>(open));
+    for (; select < orderAt && !t_[select].Is("SELECT"); select = Next(select))
+        if (t_[select].Is("(") && match_[select] >= 0) select = static_cast<size_t>(match_[select]);
+    if (select >= orderAt) return 0;
+    const std::string wanted = NameOf(name);
+    size_t number = 0, found = 0;
+    bool bare = false;  // the column found is the bare name itself, which SQLite finds alike
+    for (const SelectItem& item : SelectItems(select)) {
+        ++number;
+        if (item.last < 0 || t_[item.last].Is("*")) return 0;
+        if (SigIsName(static_cast<size_t>(item.last)) && NameOf(static_cast<size_t>(item.last)) == wanted) {
+            if (found) return 0;  // Oracle calls it ambiguous too
+            found = number;
+            bare = static_cast<size_t>(item.last) == item.start;
+        }
+    }
+    return bare ? 0 : found;
 }
 
 // Whether the ORDER BY item from `start` to `last` is "Q.COLUMN [ASC|DESC]"
@@ -1476,8 +1528,21 @@ long Translator::QueryBlockOf(size_t i) const {
 // The select item of the query at `selectAt` that answers to `name` (its
 // alias, or the column it reads as it stands) and its type.
 bool Translator::ItemNamed(size_t selectAt, const std::string& name, ColumnType& type) const {
+    for (const SelectItem& item : SelectItems(selectAt)) {
+        if (item.last >= 0 && SigIsName(static_cast<size_t>(item.last)) && NameOf(static_cast<size_t>(item.last)) == name) {
+            type = TypeOf(item.start, ExprEnd(item.start, static_cast<size_t>(item.last)));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The items of the select list of the query at `selectAt` (its SELECT), up
+// to its FROM: each one's first and last token (-1: an empty item).
+std::vector<Translator::SelectItem> Translator::SelectItems(size_t selectAt) const {
+    std::vector<SelectItem> items;
     size_t i = Next(selectAt);
-    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL")) i = Next(i);
+    if (SigIs(i, "DISTINCT") || SigIs(i, "ALL") || SigIs(i, "UNIQUE")) i = Next(i);
     size_t start = i;
     long last = -1;
     for (; i < t_.size(); i = Next(i)) {
@@ -1488,19 +1553,15 @@ bool Translator::ItemNamed(size_t selectAt, const std::string& name, ColumnType&
         }
         const bool end = t_[i].Is("FROM") || t_[i].Is(")");
         if (t_[i].Is(",") || end) {
-            if (last >= 0 && SigIsName(static_cast<size_t>(last)) && NameOf(static_cast<size_t>(last)) == name) {
-                const size_t expr = ExprEnd(start, static_cast<size_t>(last));
-                type = TypeOf(start, expr);
-                return true;
-            }
-            if (end) return false;
+            items.push_back({start, last});
+            if (end) break;
             start = Next(i);
             last = -1;
             continue;
         }
         last = static_cast<long>(i);
     }
-    return false;
+    return items;
 }
 
 // A column of a sub-query read as a table ("FROM (SELECT ...) D"): the type
@@ -2075,6 +2136,10 @@ std::string Translator::Run() {
         }
         const Token& tok = t_[i];
         out += prefix_[i];
+        if (auto r = replaced_.find(i); r != replaced_.end()) {
+            out += r->second + suffix_[i];
+            continue;
+        }
         size_t last = i;
         switch (tok.kind) {
         case TokenKind::Number:

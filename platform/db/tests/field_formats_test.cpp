@@ -115,3 +115,69 @@ TEST(FieldFormats, ResultColumnsGetTheClassOfTheirNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row just inserted and posted shows its numbers as a row read does, also
+// after its cached update is applied and the query read again.
+TEST(FieldFormats, ARowInsertedShowsItsNumbersAsARowRead) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("korva_field_formats_ins_" + std::to_string(::getpid()) + ".db")).string();
+    std::filesystem::remove(path);
+    {
+        auto conn = Connection::Open(path);
+        conn->Execute("CREATE TABLE KORVA.M (ID NUMBER(5) PRIMARY KEY, VALOR NUMBER(15,2), QTD NUMBER(9))");
+        conn->Execute("INSERT INTO KORVA.M (ID, VALOR, QTD) VALUES (1, 750, 3)");
+    }
+    TDatabase base;
+    base.SetDatabaseName("Data_Base_Insercao");
+    base.Params().Add("SERVER NAME=" + path);
+    base.Params().Add("USER NAME=korva_test");
+    base.Open();
+    TQuery q("Q_Insercao");
+    q.SetDatabaseName("Data_Base_Insercao");
+    q.SQL().SetText("SELECT ID, VALOR, QTD FROM KORVA.M ORDER BY ID");
+    q.SetRequestLive(true);
+    q.SetCachedUpdates(true);
+    q.AfterOpen = [](TDataSet& d) {
+        d.FieldByName("VALOR").SetDisplayFormat("##,###,##0.00");
+        d.FieldByName("QTD").SetDisplayFormat("#,##0");
+    };
+    q.Open();
+    EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "750,00");
+    struct Caso {
+        const char* como;
+        rtl::Variant valor;
+        rtl::Variant qtd;
+    } casos[] = {
+        {"an integer", rtl::Variant(250), rtl::Variant(1200)},
+        {"a float", rtl::Variant(250.0), rtl::Variant(1200.0)},
+        {"a text", rtl::Variant(std::string("250")), rtl::Variant(std::string("1200"))},
+    };
+    int id = 2;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        q.Insert();
+        q.FieldByName("ID").SetValue(rtl::Variant(id++));
+        q.FieldByName("VALOR").SetValue(c.valor);
+        q.FieldByName("QTD").SetValue(c.qtd);
+        EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "250,00");
+        q.Post();
+        EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "250,00");
+        EXPECT_EQ(q.FieldByName("QTD").DisplayText(), "1.200");
+        EXPECT_EQ(q.FieldByName("VALOR").FormatValue(q.FieldByName("VALOR").Value()), "250,00");
+    }
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    ASSERT_TRUE(q.Locate("ID", rtl::Variant(2)));
+    EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "250,00");
+    q.Close();
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID", rtl::Variant(3)));
+    EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "250,00");
+    q.Close();
+    base.Close();
+    std::filesystem::remove(path);
+}
+
+}  // namespace

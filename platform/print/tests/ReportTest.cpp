@@ -396,5 +396,45 @@ TEST(TReport, FixedSizeBarsAndDrawingOrder) {
     EXPECT_EQ(PageText(doc.Pages[0]), "por baixo\nErro\n");
 }
 
+// A list's field cut at its box's edge keeps to its column; an unclipped
+// field and a caption print whole however narrow their box.
+TEST(TReport, AClippedFieldIsCutAtItsBoxAndTheOthersPrintWhole) {
+    const std::string nome = "Embalagens Cerrado Indústria e Comércio Ltda";
+    TMemoryPipeline rows({"NOME"});
+    rows.AddRow({rtl::Variant(nome)});
+    struct Caso {
+        bool clip;
+        bool label;
+    } casos[] = {{true, false}, {false, false}, {false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.label ? "caption" : "field") + (c.clip ? " clipped" : ""));
+        TReport report;
+        report.DataPipeline = &rows;
+        report.Detail.Height = 5;
+        TReportComponent* comp = nullptr;
+        if (c.label) {
+            auto& l = report.Detail.Add<TLabel>("lbNome");
+            l.Caption = nome;
+            comp = &l;
+        } else {
+            auto& f = report.Detail.Add<TDBText>("dbNome");
+            f.DataField = "NOME";
+            f.Clip = c.clip;
+            comp = &f;
+        }
+        comp->Width = 30;
+        comp->Font.Size = 7;
+        const std::vector<std::string> texts = Texts(report.Generate());
+        ASSERT_EQ(texts.size(), 1u);
+        if (c.clip) {
+            EXPECT_TRUE(nome.starts_with(texts[0])) << texts[0];
+            EXPECT_LT(texts[0].size(), nome.size());
+            EXPECT_LE(TextWidth(texts[0], comp->Font), 30.0);
+        } else {
+            EXPECT_EQ(texts[0], nome);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace print

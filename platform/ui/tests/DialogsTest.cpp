@@ -164,13 +164,13 @@ TEST(MessageBox, FlagsGiveButtonsIconAndDefault) {
         const char* described;
     };
     const Row rows[] = {
-        {MB_OK, "[Message] Título: texto (OK)"},
-        {MB_OK | MB_ICONWARNING, "[Warning] Título: texto (OK)"},
-        {MB_YESNO | MB_ICONQUESTION, "[Confirmation] Título: texto (Yes/No)"},
-        {MB_YESNOCANCEL | MB_ICONINFORMATION, "[Information] Título: texto (Yes/No/Cancel)"},
-        {MB_OKCANCEL | MB_ICONERROR, "[Error] Título: texto (OK/Cancel)"},
-        {MB_ABORTRETRYIGNORE, "[Message] Título: texto (Abort/Retry/Ignore)"},
-        {MB_RETRYCANCEL | MB_ICONSTOP, "[Error] Título: texto (Retry/Cancel)"},
+        {MB_OK, "[Mensagem] Título: texto (OK)"},
+        {MB_OK | MB_ICONWARNING, "[Aviso] Título: texto (OK)"},
+        {MB_YESNO | MB_ICONQUESTION, "[Confirmação] Título: texto (Yes/No)"},
+        {MB_YESNOCANCEL | MB_ICONINFORMATION, "[Informação] Título: texto (Yes/No/Cancel)"},
+        {MB_OKCANCEL | MB_ICONERROR, "[Erro] Título: texto (OK/Cancel)"},
+        {MB_ABORTRETRYIGNORE, "[Mensagem] Título: texto (Abort/Retry/Ignore)"},
+        {MB_RETRYCANCEL | MB_ICONSTOP, "[Erro] Título: texto (Retry/Cancel)"},
     };
     for (const Row& r : rows) {
         TScriptedInteraction script;
@@ -188,7 +188,7 @@ TEST(MessageBox, SelfClosingBoxTimesOut) {
     TInteractionScope scope(script);
     EXPECT_EQ(MessageBoxTimeout("Processo concluído", "Aviso", MB_OK, 3000), IDTIMEOUT);
     EXPECT_EQ(MessageBoxTimeout("Processo concluído", "Aviso", MB_OK, 3000), IDOK);
-    EXPECT_EQ(script.Shown()[0], "[Message] Aviso: Processo concluído (OK) closes after 3000 ms");
+    EXPECT_EQ(script.Shown()[0], "[Mensagem] Aviso: Processo concluído (OK) closes after 3000 ms");
     EXPECT_NO_THROW(script.Verify());
 }
 

@@ -264,3 +264,87 @@ TEST_F(FocusTest, ScriptClickOnAnInactiveTabSelectsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Captioned controls of each kind, their clicks logged; a label names E_Dois.
+class TF_Atalhos : public TF_TresCampos {
+public:
+    TF_Atalhos() {
+        L_Dois = &CreateControl<TLabel>(*this, "L_Dois", this);
+        L_Dois->SetCaption("&Valor");
+        L_Dois->SetFocusControl(E_Dois);
+        CB_Ativo = &CreateControl<TCheckBox>(*this, "CB_Ativo", this);
+        CB_Ativo->SetCaption("A&tivo");
+        SB_Busca = &CreateControl<TSpeedButton>(*this, "SB_Busca", this);
+        SB_Busca->SetCaption("&Busca");
+        B_Desligado = &CreateControl<TButton>(*this, "B_Desligado", this);
+        B_Desligado->SetCaption("&Desligado");
+        B_Desligado->SetEnabled(false);
+        B_Escondido = &CreateControl<TButton>(*this, "B_Escondido", this);
+        B_Escondido->SetCaption("&Escondido");
+        B_Escondido->SetVisible(false);
+        B_Ecomercial = &CreateControl<TButton>(*this, "B_Ecomercial", this);
+        B_Ecomercial->SetCaption("P&&D");
+        for (TControl* c : std::initializer_list<TControl*>{B_OK, B_Cancela, SB_Busca, B_Desligado, B_Escondido,
+                                                            B_Ecomercial})
+            c->OnClick = [this, c](TObject*) { clicks.push_back(c->Name()); };
+        CB_Ativo->OnClick = [this](TObject*) { clicks.push_back(CB_Ativo->Checked() ? "CB_Ativo on" : "CB_Ativo off"); };
+        E_Um->OnExit = [this](TObject*) { clicks.push_back("E_Um exit"); };
+    }
+    TLabel* L_Dois;
+    TCheckBox* CB_Ativo;
+    TSpeedButton* SB_Busca;
+    TButton *B_Desligado, *B_Escondido, *B_Ecomercial;
+    std::vector<std::string> clicks;
+};
+
+}  // namespace
+
+// Alt with a caption's underlined letter acts on that control as a click
+// would (the edit left first), a label's moves the focus to its control; a
+// disabled or hidden control, or a doubled "&&", takes none.
+TEST_F(FocusTest, AltWithTheUnderlinedLetterPressesTheCaptionedControl) {
+    struct Row {
+        const char* key;
+        std::vector<std::string> clicks;
+        const char* focused;
+    };
+    const Row rows[] = {
+        {"Alt+O", {"E_Um exit", "B_OK"}, "B_OK"},
+        {"Alt+C", {"E_Um exit", "B_Cancela"}, "B_Cancela"},
+        {"Alt+T", {"E_Um exit", "CB_Ativo on"}, "CB_Ativo"},
+        {"Alt+B", {"SB_Busca"}, "E_Um"},
+        {"Alt+V", {"E_Um exit"}, "E_Dois"},
+        {"Alt+D", {}, "E_Um"},
+        {"Alt+E", {}, "E_Um"},
+        {"Alt+P", {}, "E_Um"},
+        {"Ctrl+O", {}, "E_Um"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        auto& f = Application().CreateForm<TF_Atalhos>("F_Atalhos");
+        f.Show();
+        f.E_Um->SetFocus();
+        TFormDriver d(f);
+        d.Key(r.key);
+        EXPECT_EQ(f.clicks, r.clicks);
+        EXPECT_EQ(f.ActiveControl() ? f.ActiveControl()->Name() : "", r.focused);
+        Application().FreeComponent(f);
+    }
+    // a page's tab: Alt with its letter shows the page
+    auto& f = Application().CreateForm<TF_TresCampos>("F_Paginas");
+    auto& pages = CreateControl<TPageControl>(f, "PC_Paginas", &f);
+    auto& um = CreateControl<TTabSheet>(f, "TS_Um", &pages);
+    um.SetPageControl(&pages);
+    um.SetCaption("&Geral");
+    auto& dois = CreateControl<TTabSheet>(f, "TS_Dois", &pages);
+    dois.SetPageControl(&pages);
+    dois.SetCaption("&Historico");
+    int mudou = 0;
+    pages.OnChange = [&](TObject*) { ++mudou; };
+    f.Show();
+    TFormDriver(f).Key("Alt+H");
+    EXPECT_EQ(pages.ActivePage(), &dois);
+    EXPECT_EQ(mudou, 1);
+}

@@ -173,7 +173,7 @@ TEST_F(ScriptRun, QuestionsAskedWhileTheCheckFindsAProblemAreWarned) {
         {"a write transaction held",
          [] { return std::string("a question asked inside a write transaction"); },
          {"a question asked inside a write transaction: the form F_TresCampos",
-          "a question asked inside a write transaction: [Confirmation] Confirmação: Deseja sair? (Yes/No)"}},
+          "a question asked inside a write transaction: [Confirmação] Confirmação: Deseja sair? (Yes/No)"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -210,8 +210,8 @@ TEST_F(ScriptRun, FailuresStopTheRunWithTheLine) {
         {"set E_Um 1\n", "error: the script ended while the form F_TresCampos was open\n"},
         {"answer OK\n", "error: line 1: no message is shown to answer\n"},
         {"set E_Um X\nkey Enter\nclick B_OK\n",
-         "error: line 3: click given where an answer to [Error] Korva: Código inválido (OK) was due\n"},
-        {"set E_Um X\nkey Enter\n", "error: the script ended before answering [Error] Korva: Código inválido (OK)\n"},
+         "error: line 3: click given where an answer to [Erro] Korva: Código inválido (OK) was due\n"},
+        {"set E_Um X\nkey Enter\n", "error: the script ended before answering [Erro] Korva: Código inválido (OK)\n"},
     };
     for (const Row& r : rows) {
         TListCommandSource source(ParseScript(r.script));

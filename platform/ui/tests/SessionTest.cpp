@@ -309,9 +309,9 @@ TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
     session.Run([&] { Open(2)->Show(); });
     const std::vector<json> states = files.States();
     ASSERT_GE(states.size(), 2u);
-    EXPECT_EQ(states[1]["log"][0], "message: [Confirmation] Confirmação: Gravar o item? (Yes/No)");
+    EXPECT_EQ(states[1]["log"][0], "message: [Confirmação] Confirmação: Gravar o item? (Yes/No)");
     EXPECT_EQ(states[1]["log"][1],
-              "warning: a question asked inside a write transaction: [Confirmation] Confirmação: Gravar o item? (Yes/No)");
+              "warning: a question asked inside a write transaction: [Confirmação] Confirmação: Gravar o item? (Yes/No)");
 }
 
 // The input ends while a modal form's question waits: the session ends, and
@@ -481,6 +481,9 @@ public:
         linhas.Line().Field("Cliente", cliente, {&busca, &nome});
         linhas.Field("Oculto", oculto);
         oculto.Hide();
+        // lines laid later on the same group come after the first ones
+        auto& vencimento = CreateControl<TEdit>(*this, "E_Vencimento", &grupo);
+        TFormLines(*this, grupo).Field("Vencimento", vencimento);
         TFormLines(*this, *this).Line().Put(grupo);
     }
 };
@@ -506,6 +509,8 @@ TEST_F(SessionTest, ALaidOutFormSendsEachLabelWithItsControlLineAndOrder) {
         {"E_Numero", 1, 2, "E_Numero", nullptr},     {"lblE_Cliente", 2, 3, "E_Cliente", "E_Cliente"},
         {"E_Cliente", 2, 4, "E_Cliente", nullptr},   {"B_Cliente", 2, 5, "E_Cliente", nullptr},
         {"T_Cliente", 2, 6, "E_Cliente", nullptr},   {"lblE_Oculto", 2, 7, "E_Oculto", "E_Oculto"},
+        {"lblE_Vencimento", 3, 9, "E_Vencimento", "E_Vencimento"},
+        {"E_Vencimento", 3, 10, "E_Vencimento", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.name);

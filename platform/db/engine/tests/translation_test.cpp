@@ -314,9 +314,48 @@ TEST(Translation, AnOrderedColumnThatIsNeverNullTakesNoNullsClause) {
          "SELECT U.ID FROM \"KORVA.U\" U LEFT JOIN \"KORVA.T\" T ON T.ID = U.ID ORDER BY T.ID NULLS LAST, U.ID"},
         {"SELECT T.ID FROM KORVA.T T RIGHT JOIN KORVA.U U ON T.ID = U.ID ORDER BY T.ID",
          "SELECT T.ID FROM \"KORVA.T\" T RIGHT JOIN \"KORVA.U\" U ON T.ID = U.ID ORDER BY T.ID NULLS LAST"},
-        {"SELECT T.ID FROM KORVA.T T ORDER BY ID", "SELECT T.ID FROM \"KORVA.T\" T ORDER BY ID NULLS LAST"},
+        {"SELECT T.ID FROM KORVA.T T ORDER BY ID", "SELECT T.ID FROM \"KORVA.T\" T ORDER BY 1 NULLS LAST"},
         {"SELECT X.ID FROM (SELECT T.ID FROM KORVA.T T ORDER BY T.ID) X ORDER BY X.ID",
          "SELECT X.ID FROM (SELECT T.ID FROM \"KORVA.T\" T ORDER BY T.ID) X ORDER BY X.ID NULLS LAST"},
+    };
+    for (const auto& [oracle, expected] : cases) {
+        SCOPED_TRACE(oracle);
+        EXPECT_EQ(db::Translate(oracle, catalog).sql, expected);
+    }
+}
+
+TEST(Translation, AnOrderByNameTakesTheSelectListsColumn) {
+    db::TranslatorCatalog catalog;
+    catalog.isTable = [](const std::string&) { return true; };
+    const std::pair<const char*, const char*> cases[] = {
+        // two tables have VALOR: the select list's T.VALOR is the one sorted by
+        {"SELECT T.ID, T.VALOR FROM KORVA.T T JOIN KORVA.U U ON U.ID = T.ID ORDER BY \"VALOR\" DESC",
+         "SELECT T.ID, T.VALOR FROM \"KORVA.T\" T JOIN \"KORVA.U\" U ON U.ID = T.ID ORDER BY 2 DESC NULLS FIRST"},
+        {"SELECT T.ID, U.NOME CLIENTE FROM KORVA.T T, KORVA.U U ORDER BY CLIENTE, T.ID",
+         "SELECT T.ID, U.NOME CLIENTE FROM \"KORVA.T\" T, \"KORVA.U\" U ORDER BY 2 NULLS LAST, T.ID NULLS LAST"},
+        // an alias wins over a column of the same name, as in Oracle
+        {"SELECT T.A B, T.B A FROM KORVA.T T ORDER BY A", "SELECT T.A B, T.B A FROM \"KORVA.T\" T ORDER BY 2 NULLS LAST"},
+        // sub-queries and calls inside the list do not shift the positions
+        {"SELECT NVL(T.X, (SELECT MAX(V.X) FROM KORVA.V V)) X, T.VALOR FROM KORVA.T T ORDER BY VALOR ASC",
+         "SELECT ifnull(T.X, (SELECT MAX(V.X) FROM \"KORVA.V\" V)) X, T.VALOR FROM \"KORVA.T\" T ORDER BY 2 ASC NULLS LAST"},
+        // a compound query's columns are its first query's
+        {"SELECT T.ID, T.VALOR FROM KORVA.T T UNION SELECT U.ID, U.VALOR FROM KORVA.U U ORDER BY VALOR",
+         "SELECT T.ID, T.VALOR FROM \"KORVA.T\" T UNION SELECT U.ID, U.VALOR FROM \"KORVA.U\" U ORDER BY 2 NULLS LAST"},
+        {"SELECT X.ID FROM (SELECT T.ID, T.VALOR FROM KORVA.T T ORDER BY VALOR) X",
+         "SELECT X.ID FROM (SELECT T.ID, T.VALOR FROM \"KORVA.T\" T ORDER BY 2 NULLS LAST) X"},
+        // left as written: no such output column, a star, two columns of the
+        // name, a qualified name, a window's own order, a bare column
+        {"SELECT VALOR, T.ID FROM KORVA.T T ORDER BY VALOR",
+         "SELECT VALOR, T.ID FROM \"KORVA.T\" T ORDER BY VALOR NULLS LAST"},
+        {"SELECT T.ID FROM KORVA.T T ORDER BY VALOR", "SELECT T.ID FROM \"KORVA.T\" T ORDER BY VALOR NULLS LAST"},
+        {"SELECT T.*, U.VALOR FROM KORVA.T T, KORVA.U U ORDER BY VALOR",
+         "SELECT T.*, U.VALOR FROM \"KORVA.T\" T, \"KORVA.U\" U ORDER BY VALOR NULLS LAST"},
+        {"SELECT T.VALOR, U.VALOR FROM KORVA.T T, KORVA.U U ORDER BY VALOR",
+         "SELECT T.VALOR, U.VALOR FROM \"KORVA.T\" T, \"KORVA.U\" U ORDER BY VALOR NULLS LAST"},
+        {"SELECT T.VALOR FROM KORVA.T T, KORVA.U U ORDER BY U.VALOR",
+         "SELECT T.VALOR FROM \"KORVA.T\" T, \"KORVA.U\" U ORDER BY U.VALOR NULLS LAST"},
+        {"SELECT T.K, SUM(T.V) OVER (PARTITION BY T.K ORDER BY K) K2 FROM KORVA.T T",
+         "SELECT T.K, ora_sum(T.V) OVER (PARTITION BY T.K ORDER BY K NULLS LAST) K2 FROM \"KORVA.T\" T"},
     };
     for (const auto& [oracle, expected] : cases) {
         SCOPED_TRACE(oracle);
