@@ -123,8 +123,9 @@ Titulo LeTitulo(db::Connection& c, const Variant& chave) {
 
 // Past this many titles read one by one, a statement reads every title (and
 // every settlement up to the day) at once: a list of many titles then costs
-// two queries, not two a title.
-constexpr int UmAUm = 64;
+// two queries, not two a title. A list reads its first hundred rows at
+// open, under this: its first window does not read every title of the table.
+constexpr int UmAUm = 150;
 
 // Rows of a table by their key, read one by one at first (`um`), then all of
 // them at once (`todos`, which fills the map) past UmAUm.

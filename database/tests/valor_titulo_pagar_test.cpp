@@ -58,20 +58,20 @@ TEST(ValorTituloPagar, AKeyInAnyFormTheDatabaseMatchesNamesTheTitle) {
 // then read at once), and for a key written as a text.
 TEST(ValorTituloPagar, ThePayeeIsTheClientElseTheSupplier) {
     auto c = Demo();
-    testes::InsereTitulosSemBaixas(*c, 100);
+    testes::InsereTitulosSemBaixas(*c, 160);
     auto cliente = c->Prepare("SELECT CODIGO_CLIENTE, RAZAO_SOCIAL FROM KORVA_FIN.CLIENTE ORDER BY CODIGO_CLIENTE");
     ASSERT_TRUE(cliente->Step());
     const Variant codigo = cliente->Column(0), nome = cliente->Column(1);
     c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_CLIENTE = :1 WHERE SEQUENCIAL_TITULO_PAGAR = 97703", {codigo});
     c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_CLIENTE = 987654 WHERE SEQUENCIAL_TITULO_PAGAR = 97711");
-    // seventy suppliers of their own: more than are read one by one
+    // 160 suppliers of their own: more than are read one by one
     c->Execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL)\n"
-               "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 70)\n"
+               "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 160)\n"
                "SELECT 880000 + I, 'Fornecedor ' || I FROM N");
     c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = SEQUENCIAL_TITULO_PAGAR + 782500 "
-               "WHERE SEQUENCIAL_TITULO_PAGAR BETWEEN 97501 AND 97570");
+               "WHERE SEQUENCIAL_TITULO_PAGAR BETWEEN 97501 AND 97660");
     std::map<int64_t, Variant> esperados = {{97703, nome}, {97711, Variant("Agropecuária Boa Esperança Ltda")}};
-    for (int i = 1; i <= 70; ++i) esperados[97500 + i] = Variant("Fornecedor " + std::to_string(i));
+    for (int i = 1; i <= 160; ++i) esperados[97500 + i] = Variant("Fornecedor " + std::to_string(i));
     std::map<int64_t, Variant> todos;
     auto st = c->Prepare("SELECT T.SEQUENCIAL_TITULO_PAGAR, KORVA_FIN.DESCRICAO_TITULO(T.SEQUENCIAL_TITULO_PAGAR) "
                          "FROM KORVA_FIN.TITULO_PAGAR T");
@@ -95,7 +95,7 @@ TEST(ValorTituloPagar, ThePayeeIsTheClientElseTheSupplier) {
 
 TEST(ValorTituloPagar, EveryTitleAtOnceAnswersWhatEachTitleAlone) {
     auto c = Demo();
-    testes::InsereTitulosSemBaixas(*c, 100);
+    testes::InsereTitulosSemBaixas(*c, 160);
     const std::string valores =
         std::string("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, ") + Dia +
         ") || '/' || KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, " + Dia +
@@ -106,7 +106,7 @@ TEST(ValorTituloPagar, EveryTitleAtOnceAnswersWhatEachTitleAlone) {
     auto todos =
         c->Prepare("SELECT T.SEQUENCIAL_TITULO_PAGAR, " + valores + " FROM KORVA_FIN.TITULO_PAGAR T");
     while (todos->Step()) juntos[todos->Column(0).AsInt64()] = todos->Column(1).AsString();
-    ASSERT_GT(juntos.size(), 111u);
+    ASSERT_GT(juntos.size(), 171u);
     EXPECT_EQ(juntos[97703], "200,2/205,2/0/550,15/Agropecuária Boa Esperança Ltda");
     EXPECT_EQ(juntos[97711], "750/751/12,5/250/Agropecuária Boa Esperança Ltda");
     for (const auto& [titulo, esperado] : juntos) {

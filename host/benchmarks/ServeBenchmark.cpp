@@ -1,14 +1,17 @@
 // erphost serve's workers on the demo: opening the payable-title list (goal:
-// under 300 ms) and one action's round trip on it (goal: under 50 ms).
+// under 300 ms) and one action's round trip on it (goal: under 50 ms); the
+// same list over 100,000 and 1,000,000 more titles.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
 
 #include "host/Serve.h"
+#include "platform/db/engine/Connection.h"
 #include "platform/testing/Benchmarks.h"
 
 namespace {
@@ -64,5 +67,74 @@ void BM_PayableListSearchRoundTrip(benchmark::State& state) {
         if (!worker.Exchange("click B_Pesquisa", 60000, reply)) state.SkipWithError("the screen ended");
 }
 BENCHMARK(BM_PayableListSearchRoundTrip)->Unit(benchmark::kMillisecond);
+
+// The demo with `titles` more payable titles, copies of its first title.
+std::string LongDatabase(int64_t titles) {
+    const std::filesystem::path db = BenchFolder() / ("erp-" + std::to_string(titles) + ".db");
+    if (std::filesystem::exists(db)) return db.string();
+    std::filesystem::copy_file(DemoDatabase(), db);
+    auto c = db::Connection::Open(db.string());
+    c->Execute(
+        "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "CODIGO_FORNECEDOR, NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+        "DATA_VENCIMENTO, VALOR, ORIGEM, SITUACAO_APROVACAO, CODIGO_INDICE, USUARIO_CRIACAO, MODALIDADE_PAGAMENTO, "
+        "TIPO_DESCONTO, MULTA, MORA_DIARIA)\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(titles) + ")\n"
+        "SELECT 5000000 + I, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.CODIGO_FORNECEDOR, 'BM-' || I,\n"
+        "       T.SEQUENCIAL_ESPECIE_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO_ORIGINAL + MOD(I, 60),\n"
+        "       T.DATA_VENCIMENTO + MOD(I, 60), 100 + I, T.ORIGEM, 'N', T.CODIGO_INDICE, T.USUARIO_CRIACAO, '00', 'P', 2, 0.1\n"
+        "  FROM N, (SELECT * FROM KORVA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = 1 AND ROWNUM = 1) T");
+    return db.string();
+}
+
+// What the worker holds, in bytes (VmRSS).
+double WorkerBytes(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+// The payable list over many titles: the screen open with its first window
+// shown, the worker's memory holding it, and a search repeated.
+void BM_LongPayableList(benchmark::State& state) {
+    const std::string folder = Folder();
+    const std::vector<std::string> args = {"--db", LongDatabase(state.range(0)), "screen", "ex_titulo_pagar",
+                                           "--session", "--user", "DEMO", "--company", "1"};
+    double bytes = 0;
+    for (auto _ : state) {
+        erphost::Worker worker(KORVA_BIN_DIR "/erphost", args, folder, folder + ".log");
+        std::string first;
+        if (!worker.Exchange("", 120000, first)) state.SkipWithError("the screen did not open");
+        state.PauseTiming();
+        bytes = WorkerBytes(worker.Pid());
+        worker.Kill();
+        state.ResumeTiming();
+    }
+    state.counters["worker_bytes"] = bytes;
+    state.SetLabel(state.range(0) >= 1000000 ? "goal: < 1 s, worker < 60 MB at 100k" : "goal: < 0.3 s, worker < 60 MB");
+}
+BENCHMARK(BM_LongPayableList)
+    ->Arg(benchmarks::Size(100000, 300))
+    ->Arg(benchmarks::Size(1000000, 600))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchmarks::Size(3, 1));
+
+void BM_LongPayableListSearchAgain(benchmark::State& state) {
+    const std::string folder = Folder();
+    const std::vector<std::string> args = {"--db", LongDatabase(state.range(0)), "screen", "ex_titulo_pagar",
+                                           "--session", "--user", "DEMO", "--company", "1"};
+    erphost::Worker worker(KORVA_BIN_DIR "/erphost", args, folder, folder + ".log");
+    std::string reply;
+    if (!worker.Exchange("", 120000, reply)) state.SkipWithError("the screen did not open");
+    for (auto _ : state)
+        if (!worker.Exchange("click B_Pesquisa", 120000, reply)) state.SkipWithError("the screen ended");
+    state.SetLabel("goal: < 0.3 s");
+}
+BENCHMARK(BM_LongPayableListSearchAgain)
+    ->Arg(benchmarks::Size(100000, 300))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchmarks::Size(5, 1));
 
 }  // namespace

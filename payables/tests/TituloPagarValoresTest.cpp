@@ -69,7 +69,7 @@ TEST_F(TituloPagarValores, EachTitleShowsItsValuesToTheCent) {
     struct Lista {
         const char* nome;
         int antes;  // titles without settlements listed before these
-    } const listas[] = {{"the demo titles", 0}, {"a hundred more titles before these", 100}};
+    } const listas[] = {{"the demo titles", 0}, {"160 more titles before these", 160}};
     for (const Lista& l : listas) {
         SCOPED_TRACE(l.nome);
         if (l.antes) testes::InsereTitulosSemBaixas(banco_.Host(), l.antes);

@@ -57,7 +57,7 @@ TEST_F(PagamentoValores, ThePeriodSearchShowsEachTitlesOpenValueToTheCent) {
     struct Lista {
         const char* nome;
         int antes;  // titles without settlements listed before these
-    } const listas[] = {{"titles read one by one", 0}, {"every title read at once", 100}};
+    } const listas[] = {{"titles read one by one", 0}, {"every title read at once", 160}};
     for (const Lista& lista : listas)
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(lista.nome) + "; " + c.nome);

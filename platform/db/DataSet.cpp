@@ -385,6 +385,7 @@ void TDataSet::Open() {
     }
     CalcAllRecords();
     try {
+        if (NeedsEveryRow()) FetchAll();
         SortRows();
         HideRejected();
     } catch (...) {
@@ -454,6 +455,7 @@ void TDataSet::ClearRows() {
     rows_.clear();
     deleted_.clear();
     hidden_.clear();
+    rowsPending_ = false;
     pool_.Release();  // no record is left: reopening or refreshing starts afresh
     cur_ = -1;
     bof_ = eof_ = true;
@@ -527,13 +529,15 @@ void TDataSet::Refresh() {
     InternalRefresh();
     blocks_.Trim();
     CalcAllRecords();
+    if (NeedsEveryRow()) FetchAll();
     SortRows();
     HideRejected();
-    for (size_t i = 0; i < rows_.size() && !key.empty(); ++i)
+    for (int i = 0; !key.empty() && HaveRow(i); ++i)
         if (KeyOf(*rows_[i]) == key) {
-            keep = static_cast<int>(i);
+            keep = i;
             break;
         }
+    HaveRow(keep);
     Position(keep);
     Notify(deDataSetChange);
     Fire(AfterRefresh);
@@ -569,6 +573,7 @@ void TDataSet::ScrollTo(int index, bool bof, bool eof) {
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeScroll);
+    HaveRow(index);
     Position(index);
     // AfterScroll already sees where the move ended.
     bof_ = bof_ || bof;
@@ -588,6 +593,34 @@ void TDataSet::SetUniDirectionalMode(bool v) {
 
 bool TDataSet::FetchNextRow(TRecord&) { return false; }
 
+bool TDataSet::FetchRows(int) { return false; }
+
+bool TDataSet::HaveRow(int row) const {
+    if (row < 0) return false;
+    if (row < static_cast<int>(rows_.size())) return true;
+    if (!rowsPending_) return false;
+    const_cast<TDataSet*>(this)->FetchMore(row + 1 - static_cast<int>(rows_.size()));
+    return row < static_cast<int>(rows_.size());
+}
+
+void TDataSet::FetchMore(int count) {
+    // a grid asks a window at a time, a walk a row at a time: a few rows per read
+    constexpr int kRowsPerRead = 100;
+    const size_t from = rows_.size();
+    try {
+        rowsPending_ = FetchRows(count < 0 ? -1 : std::max(count, kRowsPerRead));
+    } catch (...) {
+        rowsPending_ = false;
+        throw;
+    }
+    if (HasCalcFields())
+        for (size_t i = from; i < rows_.size(); ++i) CalcRecord(*rows_[i]);
+}
+
+void TDataSet::FetchAll() {
+    if (rowsPending_) FetchMore(-1);
+}
+
 void TDataSet::First() {
     if (movedForward_) CheckBidirectional();
     ScrollTo(0, true, false);
@@ -595,6 +628,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBidirectional();
+    FetchAll();
     ScrollTo(static_cast<int>(rows_.size()) - 1, false, true);
 }
 
@@ -618,7 +652,7 @@ void TDataSet::Next() {
     }
     // BeforeScroll runs even where there is no record to move to; AfterScroll only after a move
     Fire(BeforeScroll);
-    if (cur_ + 1 >= static_cast<int>(rows_.size())) {
+    if (!HaveRow(cur_ + 1)) {
         eof_ = true;
         return;
     }
@@ -650,15 +684,25 @@ void TDataSet::MoveBy(int distance) {
         for (; distance > 0 && !eof_; --distance) Next();
         return;
     }
-    int n = static_cast<int>(rows_.size());
     int target = cur_ + distance;
+    HaveRow(target);
+    int n = static_cast<int>(rows_.size());
     ScrollTo(target, target < 0, target >= n);
 }
 
 int TDataSet::RecordCount() const {
     CheckActive();
     CheckBidirectional();
+    const_cast<TDataSet*>(this)->FetchAll();
     return static_cast<int>(rows_.size());
+}
+
+int TDataSet::TotalRecordCount() const {
+    CheckActive();
+    CheckBidirectional();
+    const int unread = rowsPending_ ? UnreadRows() : 0;
+    if (unread < 0) return RecordCount();
+    return static_cast<int>(rows_.size()) + unread;
 }
 
 int TDataSet::RecNo() const { return Active() && cur_ >= 0 ? cur_ + 1 : 0; }
@@ -679,11 +723,11 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<rtl::Varia
     for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
     if (keys.size() != values.size()) Error("Locate: " + std::to_string(keys.size()) + " fields but " +
                                             std::to_string(values.size()) + " values");
-    for (size_t i = 0; i < rows_.size(); ++i) {
+    for (int i = 0; HaveRow(i); ++i) {
         bool ok = true;
         for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(rows_[i]->Read(keys[k]->slot_), values[k], options);
         if (ok) {
-            Position(static_cast<int>(i));
+            Position(i);
             Notify(deDataSetScroll);
             Fire(AfterScroll);
             return true;
@@ -701,16 +745,17 @@ rtl::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<rt
     for (const auto& name : SplitFieldList(keyFields)) keys.push_back(&FieldByName(name));
     TField& result = FieldByName(resultField);
     if (keys.size() != values.size()) Error("Lookup: field and value counts differ");
-    for (const auto& row : rows_) {
+    for (int i = 0; HaveRow(i); ++i) {
+        const TRecord& row = *rows_[i];
         bool ok = true;
-        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(row->Read(keys[k]->slot_), values[k], 0);
-        if (ok) return row->Read(result.slot_);
+        for (size_t k = 0; k < keys.size() && ok; ++k) ok = Matches(row.Read(keys[k]->slot_), values[k], 0);
+        if (ok) return row.Read(result.slot_);
     }
     return rtl::Variant::Null();
 }
 
 const rtl::Variant& TDataSet::ValueAt(int row, const TField& field) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || field.DataSet() != this) return NullValue();
+    if (!HaveRow(row) || field.DataSet() != this) return NullValue();
     if (row == cur_) return FieldSlot(field);
     const TRecord& r = *rows_[row];
     return field.slot_ < r.Count() ? r.Value(field.slot_) : NullValue();
@@ -722,7 +767,7 @@ TBookmark TDataSet::GetBookmark() const {
 }
 
 TBookmark TDataSet::BookmarkAt(int row) const {
-    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row]->id : 0;
+    return HaveRow(row) ? rows_[row]->id : 0;
 }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const {
@@ -776,6 +821,7 @@ void TDataSet::DoInsert(bool append) {
     CheckCanModify();
     Fire(BeforeInsert);
     Fire(BeforeScroll);
+    if (append) FetchAll();
     int before = cur_;
     int at = append || rows_.empty() ? static_cast<int>(rows_.size()) : std::max(cur_, 0);
     TRecordPtr r = NewRecord();
@@ -916,6 +962,7 @@ void TDataSet::Delete() {
     Notify(deCheckBrowseMode);
     Fire(BeforeDelete);
     Fire(BeforeScroll);
+    HaveRow(cur_ + 1);  // the row that becomes current
     TRecord& rec = *rows_[cur_];
     if (!cachedUpdates_) {
         InternalDelete(rec);
@@ -1072,7 +1119,7 @@ decltype(auto) TDataSet::OnRecord(TRecord* record, rtl::Variant* values, TDataSe
 }
 
 void TDataSet::ReadingRow(int row, const std::function<void()>& action) {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || row == cur_) return action();
+    if (!HaveRow(row) || row == cur_) return action();
     OnRecord(rows_[row].get(), nullptr, dsFilter, action);
 }
 
@@ -1141,6 +1188,7 @@ void TDataSet::HideRejected() {
 void TDataSet::ApplyFilter() {
     if (!Active()) return;
     CheckBrowseMode();
+    if (NeedsEveryRow()) FetchAll();
     Unhide();
     HideRejected();
     Position(0);
@@ -1155,6 +1203,7 @@ void TDataSet::SetIndexFieldNames(const std::string& names) {
     indexFieldNames_ = names;
     if (!Active()) return;
     CheckBrowseMode();
+    FetchAll();
     SortRows();
     Notify(deDataSetChange);
 }

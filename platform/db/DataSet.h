@@ -208,8 +208,16 @@ public:
     // forward: First before any Next, then Next; anything that needs other
     // records raises.
     bool IsUniDirectional() const { return uniDirectional_; }
-    // Raises on a closed dataset.
+    // Raises on a closed dataset. Reads every row a query has not read yet.
     virtual int RecordCount() const;
+    // The same number, counted by the database for the rows a query has not
+    // read yet (nothing more is read): what a grid shows as its row count.
+    int TotalRecordCount() const;
+    // Reads every row a query has left to read. A query reads its rows as
+    // they are needed (a grid's, a walk's, a Locate's), every one at once
+    // when filtered, sorted, appended to, counted or inside a transaction.
+    void FetchAll();
+    bool AllRowsRead() const { return !rowsPending_; }
     int RecNo() const;                // 1-based; 0 when empty
     void SetRecNo(int recNo);
     bool Locate(const std::string& keyFields, const std::vector<rtl::Variant>& values, TLocateOptions options = 0);
@@ -334,6 +342,13 @@ protected:
     // Unidirectional datasets: refills the one record with the next row read;
     // false at the end.
     virtual bool FetchNextRow(TRecord& record);
+    // A query whose rows are read as needed appends up to count more rows
+    // (all of them when count < 0); false once none is left. UnreadRows
+    // counts those left (-1: cannot tell).
+    virtual bool FetchRows(int count);
+    virtual int UnreadRows() const { return -1; }
+    // Set by InternalOpen when rows are left to read.
+    void SetRowsPending(bool v) { rowsPending_ = v; }
     void SetUniDirectionalMode(bool v);
 
     // Closes without asking details to post first: their connection is
@@ -373,6 +388,11 @@ private:
     void CalcEditBuffer();
     void CheckCanModify() const;
     std::vector<rtl::Variant> KeyOf(const TRecord& record) const;
+    // True when the row (0-based) exists, read now if it was not yet.
+    bool HaveRow(int row) const;
+    void FetchMore(int count);  // < 0: all
+    // A filter or an order needs every row at hand.
+    bool NeedsEveryRow() const { return !indexFieldNames_.empty() || (filtered_ && (filterExpr_ || OnFilterRecord)); }
     TRecord* ActiveRecord() const {
         return cur_ < 0 || cur_ >= static_cast<int>(rows_.size()) ? nullptr : rows_[cur_].get();
     }
@@ -466,6 +486,7 @@ private:
     bool leavingDetails_ = false;
     bool uniDirectional_ = false;
     bool movedForward_ = false;  // a unidirectional dataset left its first record
+    bool rowsPending_ = false;   // a query has rows left to read
     // Values being calculated (dsCalcFields) or filtered (dsFilter): a
     // record's, or the edit buffer.
     TRecord* calcRecord_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "platform/db/Names.h"
 #include "platform/db/engine/Tokenizer.h"
@@ -53,12 +55,229 @@ bool IsPlainName(const std::string& s) {
 
 // Savepoints go straight to SQLite: they are no part of the Oracle texts.
 void RunNative(Connection& conn, const std::string& sql) {
+    // a savepoint opened outside a transaction is one: rows pending are read first
+    if (sql.rfind("SAVEPOINT", 0) == 0) conn.FinishPendingReads();
     char* err = nullptr;
     if (sqlite3_exec(conn.Handle(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
         throw rtl::EDatabaseError(msg);
     }
+}
+
+// Whether a column alone is a table's key or has a unique index of its own.
+using UniqueColumn = std::function<bool(const std::string& table, const std::string& column)>;
+
+bool IsUniqueColumn(sqlite3* h, const std::string& table, const std::string& column) {
+    const auto quoted = [](const std::string& n) { return "\"" + UpperAscii(n) + "\""; };
+    // rows of a pragma, each as its columns' texts
+    const auto rows = [h](const std::string& pragma) {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const unsigned char* t = sqlite3_column_text(st, i);
+                    row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+                }
+                out.push_back(std::move(row));
+            }
+        sqlite3_finalize(st);
+        return out;
+    };
+    // index_list: seq, name, unique, origin, partial
+    for (const auto& index : rows("PRAGMA index_list(" + quoted(table) + ")")) {
+        if (index.size() < 5 || index[2] != "1" || index[4] != "0") continue;
+        const auto columns = rows("PRAGMA index_info(\"" + index[1] + "\")");
+        if (columns.size() == 1 && columns[0].size() > 2 && SameName(columns[0][2], column)) return true;
+    }
+    // an INTEGER PRIMARY KEY is the row id: table_info's cid, name, type, notnull, default, pk
+    const auto info = rows("PRAGMA table_info(" + quoted(table) + ")");
+    int keys = 0;
+    bool rowId = false;
+    for (const auto& c : info) {
+        if (c.size() < 6 || c[5] == "0") continue;
+        ++keys;
+        rowId = SameName(c[1], column) && SameName(c[2], "INTEGER");
+    }
+    return keys == 1 && rowId;
+}
+
+// The text without its outer query's LEFT JOINs that cannot change the
+// number of rows, A named nowhere else in the text: `LEFT JOIN (SELECT ..
+// GROUP BY X.K) A ON A.K = <expr>` and `LEFT JOIN TABLE A ON A.K = <expr>`
+// where `unique` says K alone is the table's key or a unique index of it:
+// either finds one row at most.
+std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn& unique) {
+    struct At {
+        const Token* token;
+        size_t from;
+    };
+    std::vector<Token> tokens = Tokenize(text);
+    std::vector<At> sig;  // the significant tokens and where they stand
+    size_t at = 0;
+    for (const Token& t : tokens) {
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) return text;
+        at = found + t.text.size();
+        if (t.IsSignificant()) sig.push_back({&t, found});
+    }
+    const auto is = [&](size_t i, const char* w) { return i < sig.size() && sig[i].token->Is(w); };
+    const auto word = [&](size_t i) { return i < sig.size() && sig[i].token->kind == TokenKind::Word; };
+    const auto name = [&](size_t i) { return word(i) || (i < sig.size() && sig[i].token->kind == TokenKind::QuotedName); };
+    // the closing parenthesis of the one at i
+    const auto closing = [&](size_t i) {
+        int depth = 0;
+        for (; i < sig.size(); ++i) {
+            if (is(i, "(")) ++depth;
+            else if (is(i, ")") && --depth == 0) return i;
+        }
+        return sig.size();
+    };
+    // the column a grouped sub-query (from `open` to `close`) has one row of at most
+    const auto groupedBy = [&](size_t open, size_t close) -> std::string {
+        std::string key;
+        int inner = 0;
+        for (size_t k = open + 1; k < close; ++k) {
+            if (is(k, "(")) ++inner;
+            if (is(k, ")")) --inner;
+            if (inner != 0) continue;
+            if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT")) return {};
+            if (is(k, "GROUP") && is(k + 1, "BY")) {
+                size_t e = k + 2;
+                if (word(e) && is(e + 1, ".") && word(e + 2)) e += 2;
+                if (word(e) && (e + 1 == close || is(e + 1, "HAVING") || is(e + 1, "ORDER")))
+                    key = sig[e].token->text;
+            }
+        }
+        if (key.empty()) return {};
+        // the key selected as it is (an item renamed to its name would be another column)
+        int d = 0;
+        for (size_t k = open + 2; k < close && !is(k, "FROM"); ++k) {
+            if (is(k, "(")) ++d;
+            if (is(k, ")")) --d;
+            if (d != 0 || (!is(k - 1, "SELECT") && !is(k - 1, ","))) continue;
+            size_t e = k;
+            if (word(e) && is(e + 1, ".")) e += 2;
+            if (is(e, key.c_str()) && (is(e + 1, ",") || is(e + 1, "FROM"))) return key;
+        }
+        return {};
+    };
+    std::string out;
+    size_t from = 0;
+    int depth = 0;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        if (is(i, "(")) ++depth;
+        if (is(i, ")")) --depth;
+        if (depth != 0 || !is(i, "LEFT")) continue;
+        size_t j = i + 1;
+        if (is(j, "OUTER")) ++j;
+        if (!is(j, "JOIN")) continue;
+        // what is joined, up to its alias, and the one column that finds one row of it at most
+        size_t aliasAt = 0;
+        std::string key, table;
+        if (is(j + 1, "(") && is(j + 2, "SELECT")) {
+            const size_t close = closing(j + 1);
+            aliasAt = close + 1;
+            if (close < sig.size()) key = groupedBy(j + 1, close);
+        } else if (name(j + 1)) {
+            aliasAt = j + 2;
+            table = sig[j + 1].token->text;
+            if (is(j + 2, ".") && name(j + 3)) {
+                table += "." + sig[j + 3].token->text;
+                aliasAt = j + 4;
+            }
+        }
+        if (aliasAt == 0 || !word(aliasAt) || !is(aliasAt + 1, "ON")) continue;
+        const std::string alias = sig[aliasAt].token->text;
+        // ON A.K = <expr>, up to the next join or clause of the outer query
+        const size_t on = aliasAt + 2;
+        if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
+        const std::string column = sig[on + 2].token->text;
+        if (table.empty() ? !SameName(column, key) : !unique(table, column)) continue;
+        size_t end = on + 4;
+        bool plain = end < sig.size();
+        for (int d = 0; end < sig.size(); ++end) {
+            if (is(end, "(")) ++d;
+            if (is(end, ")") && --d < 0) break;
+            if (d > 0) continue;
+            if (is(end, "LEFT") || is(end, "JOIN") || is(end, "INNER") || is(end, "RIGHT") || is(end, "FULL") ||
+                is(end, "CROSS") || is(end, "WHERE") || is(end, "GROUP") || is(end, "ORDER") || is(end, ","))
+                break;
+            if (is(end, "AND") || is(end, "OR") || is(end, alias.c_str())) plain = false;
+        }
+        if (!plain || end == on + 4) continue;
+        // an alias named anywhere outside its join keeps it
+        bool named = false;
+        for (size_t k = 0; k + 1 < sig.size() && !named; ++k)
+            named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".");
+        if (named) continue;
+        out += text.substr(from, sig[i].from - from);
+        from = end < sig.size() ? sig[end].from : text.size();
+        i = end - 1;
+    }
+    return out + text.substr(from);
+}
+
+// What counts a select's rows: its text without the order of its outer
+// query (and what follows it), its select list "1" where the list cannot
+// change the number of rows (no DISTINCT, aggregate, grouping or set
+// operator of the outer query), so that no column is computed.
+std::string CountText(const std::string& text, const UniqueColumn& unique) {
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t at = 0, cut = std::string::npos, listFrom = std::string::npos, listTo = std::string::npos;
+    bool plain = true, inList = false;
+    std::vector<bool> subquery;  // the open parentheses: a sub-query's or not
+    const auto next = [&](size_t i) {
+        while (++i < tokens.size() && !tokens[i].IsSignificant()) {
+        }
+        return i;
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) return "SELECT COUNT(*) FROM (" + text + ")";
+        at = found + t.text.size();
+        if (!t.IsSignificant()) continue;
+        const size_t n = next(i);
+        if (t.Is("(")) {
+            subquery.push_back(n < tokens.size() && (tokens[n].Is("SELECT") || tokens[n].Is("WITH")));
+            continue;
+        }
+        if (t.Is(")")) {
+            if (!subquery.empty()) subquery.pop_back();
+            continue;
+        }
+        if (t.kind != TokenKind::Word) continue;
+        const bool outer = subquery.empty();
+        if (outer && t.Is("SELECT") && listFrom == std::string::npos) {
+            if (n < tokens.size() && (tokens[n].Is("DISTINCT") || tokens[n].Is("UNIQUE"))) plain = false;
+            listFrom = at;
+            inList = true;
+        } else if (outer && inList && t.Is("FROM")) {
+            listTo = found;
+            inList = false;
+        } else if (inList && std::find(subquery.begin(), subquery.end(), true) == subquery.end() &&
+                   (t.Is("COUNT") || t.Is("SUM") || t.Is("MIN") || t.Is("MAX") || t.Is("AVG") || t.Is("LISTAGG") ||
+                    t.Is("OVER"))) {
+            plain = false;
+        } else if (outer && (t.Is("GROUP") || t.Is("HAVING") || t.Is("UNION") || t.Is("INTERSECT") ||
+                             t.Is("MINUS") || t.Is("CONNECT"))) {
+            plain = false;
+        } else if (outer && t.Is("ORDER") && n < tokens.size() && tokens[n].Is("BY")) {
+            cut = found;
+        }
+    }
+    std::string body = cut == std::string::npos ? text : text.substr(0, cut);
+    if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size()) {
+        body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
+        // a join left out can free the ones its ON named
+        for (std::string less = WithoutLeftJoinsOfOneRow(body, unique); less != body;
+             less = WithoutLeftJoinsOfOneRow(body, unique))
+            body = std::move(less);
+    }
+    return "SELECT COUNT(*) FROM (" + body + ")";
 }
 
 bool SameValue(const rtl::Variant& a, const rtl::Variant& b) {
@@ -204,7 +423,10 @@ TCustomQuery::TCustomQuery(std::string name) : TDataSet(std::move(name)), sql_([
     params_.SetOwnerName(Name());
 }
 
-TCustomQuery::~TCustomQuery() { Detach(); }
+TCustomQuery::~TCustomQuery() {
+    EndCursor();
+    Detach();
+}
 
 void TCustomQuery::SQLChanged() {
     Close();
@@ -324,10 +546,19 @@ void TCustomQuery::BindParams(Statement& st) {
 }
 
 void TCustomQuery::InternalOpen() {
+    EndCursor();
     std::unique_ptr<Statement> own;
     Statement* st = &StatementFor(own);
-    readVersion_ = OthersCommits(Connection().Engine().Handle());
+    db::Connection& engine = Connection().Engine();
+    readVersion_ = OthersCommits(engine.Handle());
     BindParams(*st);
+    // Rows left unread keep the snapshot this read starts on: which commits
+    // it holds is known before the first row (lists left behind are read first).
+    snapshotStamp_ = -1;
+    if (!IsUniDirectional() && sqlite3_get_autocommit(engine.Handle()) != 0) {
+        engine.CheckPendingReads();
+        snapshotStamp_ = engine.SnapshotStamp();
+    }
     bool hasRow = st->Step();
     int n = st->ColumnCount();
     const bool rowId = n > 0 && SameName(st->ColumnName(n - 1), kRowIdColumn);
@@ -353,36 +584,112 @@ void TCustomQuery::InternalOpen() {
     FinishFieldLayout();
     std::vector<int> slots;
     for (TField* f : columns) slots.push_back(f->Index());
-    const auto readRowId = [&](TRecord& r) {
-        if (!rowId) return;
-        const rtl::Variant id = st->Column(n);
-        r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
-    };
+    if (!hasRow) return;
+    cursorOwn_ = std::move(own);
+    cursor_ = st;
+    cursorSlots_ = std::move(slots);
+    cursorRowId_ = rowId;
+    cursorRead_.assign(static_cast<size_t>(n), ColumnValue{});
+    rowsRead_ = 0;
+    rowsCounted_ = -1;
     if (IsUniDirectional()) {
-        if (!hasRow) return;
         TRecord& r = AppendRow();
-        for (int i = 0; i < n; ++i) r.Set(slots[i], st->Column(i));
-        readRowId(r);
-        cursorOwn_ = std::move(own);
-        cursor_ = st;
-        cursorSlots_ = std::move(slots);
-        cursorRowId_ = rowId;
+        for (int i = 0; i < n; ++i) r.Set(cursorSlots_[i], st->Column(i));
+        if (rowId) {
+            const rtl::Variant id = st->Column(n);
+            r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
+        }
         return;
     }
-    // The rows keep the values as read: a Variant is made only for what is read as one.
-    std::vector<ColumnValue> read(n);
-    while (hasRow) {
-        for (int i = 0; i < n; ++i) read[i] = st->ColumnRaw(i);
-        readRowId(AppendReadRow(read.data(), slots.data(), n));
-        hasRow = st->Step();
+    // Outside a transaction the rest is read as it is needed; inside one (a
+    // sequence draw's too) at once, before the transaction writes.
+    const bool later = sqlite3_get_autocommit(engine.Handle()) != 0;
+    if (!ReadCursor(later ? kFirstRows : -1)) return;
+    cursorOn_ = &engine;
+    engine.HoldPendingRead(*this, snapshotStamp_);
+    SetRowsPending(true);
+}
+
+bool TCustomQuery::ReadCursor(int count) {
+    // The statement stands on the next row to read. The rows keep the values
+    // as read: a Variant is made only for what is read as one.
+    const int n = static_cast<int>(cursorSlots_.size());
+    try {
+        for (int k = 0; count < 0 || k < count; ++k) {
+            for (int i = 0; i < n; ++i) cursorRead_[i] = cursor_->ColumnRaw(i);
+            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n);
+            if (cursorRowId_) {
+                const rtl::Variant id = cursor_->Column(n);
+                r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
+            }
+            ++rowsRead_;
+            if (!cursor_->Step()) {
+                EndCursor();
+                return false;
+            }
+        }
+    } catch (...) {
+        EndCursor();
+        throw;
     }
+    return true;
+}
+
+bool TCustomQuery::FetchRows(int count) {
+    if (!cursor_ || IsUniDirectional()) return false;
+    // While its rows are read, a write a routine of theirs makes does not come back for them.
+    cursorOn_->DropPendingRead(*this);
+    if (!ReadCursor(count)) return false;
+    cursorOn_->HoldPendingRead(*this, snapshotStamp_);
+    return true;
+}
+
+void TCustomQuery::ReadRest() { FetchAll(); }
+
+int TCustomQuery::UnreadRows() const {
+    if (!cursor_ || IsUniDirectional()) return 0;
+    if (rowsCounted_ < 0) rowsCounted_ = const_cast<TCustomQuery*>(this)->CountRows();
+    return rowsCounted_ < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, rowsCounted_ - rowsRead_));
+}
+
+int64_t TCustomQuery::CountRows() {
+    // The same snapshot as the rows being read: the connection keeps it while
+    // they are pending (and this read stays pending while the count starts).
+    db::Connection& engine = Connection().Engine();
+    engine.DropPendingRead(*this);
+    int64_t counted = -1;
+    try {
+        sqlite3* h = engine.Handle();
+        std::unique_ptr<Statement> count = engine.Prepare(CountText(
+            runSource_, [h](const std::string& t, const std::string& c) { return IsUniqueColumn(h, t, c); }));
+        BindParams(*count);
+        if (count->Step()) {
+            const ColumnValue v = count->ColumnRaw(0);
+            if (v.kind == ColumnValue::Kind::Integer) counted = v.integer;
+        }
+    } catch (const rtl::EDatabaseError&) {
+        // a text the count cannot wrap: the rows are read and counted
+    } catch (...) {
+        if (cursorOn_) engine.HoldPendingRead(*this, snapshotStamp_);
+        throw;
+    }
+    if (cursorOn_) engine.HoldPendingRead(*this, snapshotStamp_);
+    return counted;
+}
+
+void TCustomQuery::EndCursor() {
+    if (cursorOn_) cursorOn_->DropPendingRead(*this);
+    cursorOn_ = nullptr;
+    // a prepared statement left mid-way would hold the connection's snapshot
+    if (cursor_ && cursor_ == statement_.get()) statement_->Reset();
+    cursor_ = nullptr;
+    cursorOwn_.reset();
 }
 
 bool TCustomQuery::FetchNextRow(TRecord& r) {
     if (!cursor_) return false;
     if (!cursor_->Step()) {
-        cursor_ = nullptr;
-        cursorOwn_.reset();
+        EndCursor();
         return false;
     }
     const int n = static_cast<int>(cursorSlots_.size());
@@ -395,12 +702,12 @@ bool TCustomQuery::FetchNextRow(TRecord& r) {
 }
 
 void TCustomQuery::InternalClose() {
-    cursor_ = nullptr;
-    cursorOwn_.reset();
+    EndCursor();
     if (!statement_) Detach();
 }
 
 void TCustomQuery::InternalRefresh() {
+    EndCursor();
     ClearRows();
     InternalOpen();
 }
@@ -409,6 +716,11 @@ Statement& TCustomQuery::StatementFor(std::unique_ptr<Statement>& own) {
     TCustomConnection& c = Connection();
     if (!c.Connected()) c.Open();
     if (statement_ && attachedTo_ == &c) {
+        if (cursor_ == statement_.get()) {
+            // an ExecSQL while the rows are still being read: they are read first
+            if (!IsUniDirectional()) FetchAll();
+            EndCursor();
+        }
         statement_->Reset();
         return *statement_;
     }

@@ -67,7 +67,7 @@ enum class TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
 using enum TUpdateMode;
 
 // What TQuery and TFDQuery share.
-class TCustomQuery : public TDataSet {
+class TCustomQuery : public TDataSet, private PendingRead {
 public:
     explicit TCustomQuery(std::string name = {});
     ~TCustomQuery() override;
@@ -128,6 +128,8 @@ protected:
     void InternalDelete(TRecord& record) override;
     void InternalRefresh() override;
     bool FetchNextRow(TRecord& record) override;
+    bool FetchRows(int count) override;
+    int UnreadRows() const override;
     // Refuses kinds of writes the query does not allow (raises).
     virtual void CheckCanApply(TUpdateKind kind) const;
     // Applies the pending records in the order they changed. Each record runs
@@ -190,11 +192,22 @@ private:
     std::string runSource_, runRowIdSource_, runWithRowId_;
     bool runRead_ = false;
     bool rowIdRefused_ = false;  // the engine cannot read a row id there (a view)
-    // A unidirectional query's statement, still stepping, and where its columns go.
+    // The statement still stepping (a unidirectional query's, or one with
+    // rows left to read), where its columns go, and the rows read and counted.
+    static constexpr int kFirstRows = 100;
+    void ReadRest() override;
+    bool ReadCursor(int count);  // false once the statement is done
+    int64_t CountRows();         // -1: the database cannot count the text
+    void EndCursor();
     std::unique_ptr<Statement> cursorOwn_;
     Statement* cursor_ = nullptr;
+    db::Connection* cursorOn_ = nullptr;  // where the read is pending
     std::vector<int> cursorSlots_;
+    std::vector<ColumnValue> cursorRead_;
     bool cursorRowId_ = false;
+    int64_t rowsRead_ = 0;
+    int64_t snapshotStamp_ = -1;  // the commits the snapshot of the rows left holds
+    mutable int64_t rowsCounted_ = -1;
     // Table of the generated statements, read once per text.
     mutable std::string tableSource_, tableName_;
     mutable bool tableRead_ = false;

@@ -162,7 +162,23 @@ db::TField* TCustomDBGrid::SelectedField() const {
     return Columns(selected_).Field();
 }
 
-int TCustomDBGrid::FooterCount() const { return static_cast<int>(ShownRows().size()); }
+int TCustomDBGrid::ShownRowAt(int place) const {
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || place < 1) return -1;
+    if (ShowsRowsInOrder()) return ds->BookmarkAt(place - 1) != 0 ? place - 1 : -1;
+    const std::vector<int> rows = ShownRows();
+    return place <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(place - 1)] : -1;
+}
+
+int TCustomDBGrid::FooterCount() const {
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->Active() && ShowsRowsInOrder()) {
+        // a footer that sums the rows reads them all: they are counted as read, not by the database
+        if (ShowFooter && !FooterSummaryItems.empty()) ds->FetchAll();
+        return ds->TotalRecordCount();
+    }
+    return static_cast<int>(ShownRows().size());
+}
 
 std::vector<int> TCustomDBGrid::ShownRows() const {
     std::vector<int> rows;
@@ -190,11 +206,10 @@ int TCustomDBGrid::ChooserRowCount() const { return FooterCount(); }
 
 void TCustomDBGrid::ChooseRow(int row) {
     db::TDataSet* ds = DataSet();
-    const std::vector<int> rows = ShownRows();
-    if (!ds || !ds->Active() || row < 1 || row > static_cast<int>(rows.size()))
-        throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
+    const int at = ShownRowAt(row);
+    if (at < 0) throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
     CommitEditor();
-    ds->SetRecNo(rows[static_cast<size_t>(row - 1)] + 1);
+    ds->SetRecNo(at + 1);
     if (Options & dgMultiSelect) {
         rows_.Clear();
         rows_.SetCurrentRowSelected(true);
@@ -204,10 +219,9 @@ void TCustomDBGrid::ChooseRow(int row) {
 
 void TCustomDBGrid::ToggleRowSelection(int row) {
     db::TDataSet* ds = DataSet();
-    const std::vector<int> rows = ShownRows();
-    if (!ds || !ds->Active() || row < 1 || row > static_cast<int>(rows.size()))
-        throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
-    ds->SetRecNo(rows[static_cast<size_t>(row - 1)] + 1);
+    const int at = ShownRowAt(row);
+    if (at < 0) throw rtl::Exception("Row " + std::to_string(row) + " is out of range in " + Name());
+    ds->SetRecNo(at + 1);
     if (Options & dgMultiSelect) rows_.SetCurrentRowSelected(!rows_.CurrentRowSelected());
     Click();
 }
@@ -880,10 +894,9 @@ void TcxGridDBTableView::ChooseRow(int row) {
     if (MasterView() && !MasterRowExpanded())
         throw rtl::Exception("The rows of " + Name() + " are collapsed under " + MasterView()->Name());
     if (OnCanFocusRecord) {
-        const std::vector<int> rows = ShownRows();
-        if (row >= 1 && row <= static_cast<int>(rows.size())) {
+        if (const int at = ShownRowAt(row); at >= 0) {
             bool allow = true;
-            OnCanFocusRecord(*this, rows[static_cast<size_t>(row - 1)], allow);
+            OnCanFocusRecord(*this, at, allow);
             if (!allow) return;
         }
     }

@@ -192,6 +192,11 @@ public:
     // The dataset's rows (0-based) the grid shows, in order: every row, or
     // for a detail view the rows of its master's current row.
     virtual std::vector<int> ShownRows() const;
+    // True when the rows shown are the dataset's, all in order: a window of
+    // them reads only its own rows, and counts the rest without reading them.
+    virtual bool ShowsRowsInOrder() const { return true; }
+    // The dataset's row (0-based) shown at a place (1-based); -1 when none.
+    int ShownRowAt(int place) const;
 
     // The new-item row above the rows: a click appends a row and edits its
     // first editable column.
@@ -377,6 +382,7 @@ public:
     void FullCollapseDetails() { expanded_.clear(); }
 
     std::vector<int> ShownRows() const override;
+    bool ShowsRowsInOrder() const override { return !MasterView() || DataController.DetailKeyFieldNames.empty(); }
     // A detail view chooses among its shown rows; the view becomes the
     // grid's focused view.
     void ChooseRow(int row) override;

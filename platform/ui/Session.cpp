@@ -200,21 +200,29 @@ struct TStateWriter {
         }
         db::TDataSet* ds = grid.DataSet();
         const bool active = ds && ds->Active();
-        const std::vector<int> rows = active ? grid.ShownRows() : std::vector<int>{};
-        const int count = static_cast<int>(rows.size());
+        const std::vector<TcxGridGroup> groups = active ? grid.Groups() : std::vector<TcxGridGroup>{};
+        // Every row in order: the window reads its own rows and the rest are
+        // only counted, as a desktop grid fetches the rows it shows.
+        const bool inOrder = active && groups.empty() && grid.ShowsRowsInOrder();
+        const std::vector<int> rows = active && !inOrder ? grid.ShownRows() : std::vector<int>{};
+        const int count = inOrder ? grid.FooterCount() : static_cast<int>(rows.size());
+        const auto rowAt = [&](int place) { return inOrder ? place : rows[static_cast<size_t>(place)]; };
         int current = -1;
-        if (active && ds->RecNo() > 0) {
+        if (inOrder) {
+            current = ds->RecNo() - 1;
+        } else if (active && ds->RecNo() > 0) {
             auto it = std::find(rows.begin(), rows.end(), ds->RecNo() - 1);
             if (it != rows.end()) current = static_cast<int>(it - rows.begin());
         }
         // The lines drawn: every row in order, or for a grouped grid a line
         // per group followed by the rows of the expanded ones. A line is a
         // row's place among the shown rows, or -(group + 1).
-        const std::vector<TcxGridGroup> groups = active ? grid.Groups() : std::vector<TcxGridGroup>{};
         std::vector<int> lines;
         if (groups.empty()) {
-            lines.resize(rows.size());
-            for (int r = 0; r < count; ++r) lines[static_cast<size_t>(r)] = r;
+            if (!inOrder) {
+                lines.resize(rows.size());
+                for (int r = 0; r < count; ++r) lines[static_cast<size_t>(r)] = r;
+            }
         } else {
             std::map<int, int> placeOf;  // dataset row -> place among the shown rows
             for (int r = 0; r < count; ++r) placeOf[rows[static_cast<size_t>(r)]] = r;
@@ -225,9 +233,10 @@ struct TStateWriter {
                     if (auto it = placeOf.find(dataRow); it != placeOf.end()) lines.push_back(it->second);
             }
         }
-        const int lineCount = static_cast<int>(lines.size());
-        int currentLine = -1;
-        if (current >= 0) {
+        const int lineCount = inOrder ? count : static_cast<int>(lines.size());
+        const auto lineAt = [&](int l) { return inOrder ? l : lines[static_cast<size_t>(l)]; };
+        int currentLine = inOrder ? current : -1;
+        if (!inOrder && current >= 0) {
             auto it = std::find(lines.begin(), lines.end(), current);
             if (it != lines.end()) currentLine = static_cast<int>(it - lines.begin());
         }
@@ -243,7 +252,7 @@ struct TStateWriter {
         const bool painted = static_cast<bool>(grid.OnDrawColumnCell) || static_cast<bool>(grid.OnDrawCell);
         json window = json::array();
         for (int l = first; l < lineCount && l < first + TScreenSession::kWindowRows; ++l) {
-            const int r = lines[static_cast<size_t>(l)];
+            const int r = lineAt(l);
             if (r < 0) {
                 const size_t gi = static_cast<size_t>(-r - 1);
                 const TcxGridGroup& group = groups[gi];
@@ -257,7 +266,7 @@ struct TStateWriter {
                 continue;
             }
             json cells = json::array();
-            for (int column : shownColumns) cells.push_back(grid.CellTextAt(rows[static_cast<size_t>(r)], column));
+            for (int column : shownColumns) cells.push_back(grid.CellTextAt(rowAt(r), column));
             json row = {{"n", r + 1}, {"cells", std::move(cells)}};
             // What the screen's draw events paint on a row's cells (the
             // current and the chosen rows show as the page selects them).
@@ -267,7 +276,7 @@ struct TStateWriter {
                 for (int column : shownColumns) {
                     json cell;
                     try {
-                        const TCellStyle st = grid.CellStyleAt(rows[static_cast<size_t>(r)], column);
+                        const TCellStyle st = grid.CellStyleAt(rowAt(r), column);
                         if (!st.Selected) {
                             if (st.Color != grid.Columns(column).Color) cell["color"] = ColorToHtml(st.Color);
                             if (st.FontColor != clWindowText) cell["fontColor"] = ColorToHtml(st.FontColor);
@@ -283,7 +292,7 @@ struct TStateWriter {
                 if (any) row["styles"] = std::move(styles);
             }
             if (r == current) row["current"] = true;
-            if (grid.RowSelected(rows[static_cast<size_t>(r)])) row["marked"] = true;
+            if (grid.RowSelected(rowAt(r))) row["marked"] = true;
             window.push_back(std::move(row));
         }
         g["rowCount"] = count;
@@ -370,7 +379,7 @@ struct TStateWriter {
             db::TField* field = ds && ds->Active() ? ds->FindField(lookup->ListField.empty() ? lookup->KeyField
                                                                                               : lookup->ListField)
                                                    : nullptr;
-            for (int r = 0; field && r < ds->RecordCount() && r < kMaxItems; ++r)
+            for (int r = 0; field && r < kMaxItems && ds->BookmarkAt(r) != 0; ++r)
                 items.push_back(field->FormatValue(ds->ValueAt(r, *field)));
             j["items"] = std::move(items);
         } else if (auto* view = dynamic_cast<const TListView*>(&c)) {

@@ -878,6 +878,75 @@ public:
         sqlite3_reset(memoStatement_);
         return memo;
     }
+    // The handle's pending reads: its session's, else (a handle without the
+    // engine's functions) this connection's own.
+    db::PendingReads& PendingReads() {
+        if (pendingReads_) return *pendingReads_;
+        if (session_) return *(pendingReads_ = &session_->pendingReads);
+        sqlite3_stmt* ask = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT korva_pending_reads()", -1, &ask, nullptr) == SQLITE_OK &&
+            sqlite3_step(ask) == SQLITE_ROW)
+            pendingReads_ = static_cast<db::PendingReads*>(
+                sqlite3_value_pointer(sqlite3_column_value(ask, 0), kPendingReadsPointer));
+        sqlite3_finalize(ask);
+        if (!pendingReads_) pendingReads_ = &ownPendingReads_;
+        return *pendingReads_;
+    }
+    // The commits of the handle's file by any connection, as a handle of its
+    // own sees them (outside any snapshot); 0 for a database no other
+    // connection can open, -1 where the file cannot be asked.
+    int64_t FileCommits() {
+        db::PendingReads& p = PendingReads();
+        if (!p.probe && !p.noProbe) {
+            const char* file = sqlite3_db_filename(db_, "main");
+            if (!file || !*file) return 0;
+            sqlite3* probe = nullptr;
+            if (sqlite3_open_v2(file, &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(probe, 2000);
+                p.probe = {probe, sqlite3_close_v2};
+            } else {
+                sqlite3_close_v2(probe);
+                p.noProbe = true;
+            }
+        }
+        if (!p.probe) return -1;
+        sqlite3_stmt* ask = nullptr;
+        int64_t version = -1;
+        if (sqlite3_prepare_v2(p.probe.get(), "PRAGMA data_version", -1, &ask, nullptr) == SQLITE_OK &&
+            sqlite3_step(ask) == SQLITE_ROW)
+            version = sqlite3_column_int64(ask, 0);
+        sqlite3_finalize(ask);
+        return version;
+    }
+    int64_t SnapshotStamp() override {
+        db::PendingReads& p = PendingReads();
+        // no snapshot held: the next read takes one at least this recent
+        if (sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_NONE) return FileCommits();
+        // held by the pending reads (since their stamp), or by something else since when no one knows
+        return p.reads.empty() ? -1 : p.since;
+    }
+    void HoldPendingRead(PendingRead& read, int64_t stamp) override {
+        db::PendingReads& p = PendingReads();
+        if (std::find(p.reads.begin(), p.reads.end(), &read) != p.reads.end()) return;
+        // the reads held together share the handle's one snapshot
+        if (p.reads.empty() || stamp < 0) p.since = stamp;
+        p.reads.push_back(&read);
+    }
+    void DropPendingRead(PendingRead& read) override { std::erase(PendingReads().reads, &read); }
+    void FinishPendingReads() override {
+        std::vector<PendingRead*>& reads = PendingReads().reads;
+        if (reads.empty()) return;
+        const std::vector<PendingRead*> now = reads;
+        for (PendingRead* read : now)
+            if (std::find(reads.begin(), reads.end(), read) != reads.end()) read->ReadRest();
+    }
+    void CheckPendingReads() override {
+        db::PendingReads& p = PendingReads();
+        if (p.reads.empty()) return;
+        const int64_t now = p.since < 0 ? -1 : FileCommits();
+        if (now < 0 || now != p.since) FinishPendingReads();
+    }
+
     std::string Path() const override {
         const char* f = sqlite3_db_filename(db_, link_.empty() ? "main" : link_.c_str());
         return f && *f ? f : ":memory:";
@@ -919,6 +988,7 @@ public:
 
     void StartTransaction() override {
         EndSequenceDraw(true);
+        FinishPendingReads();
         if (InTransaction()) throw rtl::EDatabaseError("A transaction is already active");
         // The write lock is taken at the start, under the busy timeout: a
         // transaction that read first could not wait for it later.
@@ -940,6 +1010,7 @@ public:
     // workstation writes, so the draw takes the write lock first (under the
     // busy timeout) and commits when the statement is done.
     void BeginSequenceDraw(SqliteStatement* statement) {
+        FinishPendingReads();
         ExecDirect(db_, "BEGIN IMMEDIATE");
         sequenceDraw_ = statement;
     }
@@ -972,7 +1043,10 @@ public:
             return 0;
         }
         const bool own = sqlite3_get_autocommit(db_) != 0;
-        if (own) ExecDirect(db_, "BEGIN IMMEDIATE");
+        if (own) {
+            FinishPendingReads();
+            ExecDirect(db_, "BEGIN IMMEDIATE");
+        }
         try {
             // private tables' recipes made their triggers too
             ExecDirect(db_, recipes);
@@ -1287,6 +1361,7 @@ private:
         tables.erase(std::remove_if(tables.begin(), tables.end(), [](const Table& t) { return !t.extended; }),
                      tables.end());
         DropAllTypeTriggers();
+        FinishPendingReads();
         ExecDirect(db_, "SAVEPOINT korva_added_columns");
         try {
             ExecDirect(db_, "PRAGMA writable_schema = ON");
@@ -1502,6 +1577,8 @@ private:
     int columnsVersion_ = -1;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
+    db::PendingReads* pendingReads_ = nullptr;  // the handle's, once asked
+    db::PendingReads ownPendingReads_;
     sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
     bool noMemoFunction_ = false;
     std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
@@ -1603,6 +1680,10 @@ void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) {
 bool SqliteStatement::Step() {
     const Translation& tr = entry_->tr;
     if (!started_ && !done_) {
+        // whatever writes reads the handle's pending rows first; a read, once
+        // they hold a snapshot another connection's commit has left behind
+        if (tr.kind != Translation::Kind::Query || !ReadOnly()) conn_.FinishPendingReads();
+        else conn_.CheckPendingReads();
         if (!tr.alteredTable.empty()) conn_.DropTypeTriggers(tr.alteredTable);
         // a statement kept prepared across a change to the table gets its triggers made again
         else if (!entry_->writes.empty()) conn_.EnsureTypeTriggers(entry_->writes);
@@ -1785,7 +1866,10 @@ void SqliteStatement::Reset() {
 std::unique_ptr<Connection> Connection::Open(const std::string& path, const OpenOptions& options) {
     sqlite3* db = nullptr;
     Session* session = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    // Every connection is used by one thread at a time (see "Connections and
+    // threads" in docs/ARCHITECTURE.md): SQLite's multi-thread mode, without
+    // the serialized mode's lock around each call.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (options.create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

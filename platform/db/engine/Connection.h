@@ -59,6 +59,19 @@ struct OpenOptions {
 
 class Statement;
 
+// A query holding its statement open to read its rows as they are needed.
+// SQLite keeps one read snapshot per connection while it is open, and a
+// write from an older snapshot fails: before anything writes on the handle
+// or opens a transaction, the rest is read (ReadRest, which takes the read
+// off its connection's list).
+class PendingRead {
+public:
+    virtual void ReadRest() = 0;
+
+protected:
+    ~PendingRead() = default;
+};
+
 class Connection {
 public:
     virtual ~Connection() = default;
@@ -90,6 +103,20 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+
+    // The reads with rows still unread on the handle, of every module that
+    // works on it; FinishPendingReads reads them all (a read whose rows are
+    // being read now stays: a routine of its row is what writes).
+    // SnapshotStamp, asked before a read's first row, tells which commits of
+    // the file the handle's read snapshot holds (-1: cannot tell); the read
+    // is held with it. CheckPendingReads reads them all once another
+    // connection has committed since their snapshot, so that a statement
+    // starting next reads what is in the file and not what was.
+    virtual int64_t SnapshotStamp() = 0;
+    virtual void HoldPendingRead(PendingRead& read, int64_t stamp) = 0;
+    virtual void DropPendingRead(PendingRead& read) = 0;
+    virtual void FinishPendingReads() = 0;
+    virtual void CheckPendingReads() = 0;
 
     // A number that changes with every change committed to the database
     // file, by this connection or another (a new number at each call where

@@ -39,6 +39,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> session, const Rout
 // their arguments. A function of the handle, so that a plug-in's statements
 // on the host's handle reach the session the host's module owns.
 inline constexpr char kStatementMemoPointer[] = "korva_statement_memo";
+// The pointer type of korva_pending_reads(): the handle's Session::pendingReads.
+inline constexpr char kPendingReadsPointer[] = "korva_pending_reads";
 
 // A connection on a handle whose user is known (routines run their SQL on it).
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);

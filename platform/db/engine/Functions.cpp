@@ -1258,6 +1258,12 @@ void FnStatementMemo(sqlite3_context* ctx, int, sqlite3_value**) {
                            kStatementMemoPointer, FreeHeldMemo);
 }
 
+// korva_pending_reads(): the handle's list of reads with rows unread, for
+// the connections of every module on the handle.
+void FnPendingReads(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_pointer(ctx, &SessionOf(ctx).pendingReads, kPendingReadsPointer, nullptr);
+}
+
 // The memo of a routine called from a statement. The engine's statements
 // hold it while they run (korva_statement_memo); for one run outside them (raw
 // SQLite, a handle of another module) it is kept on an argument that is the
@@ -1512,6 +1518,8 @@ void RegisterFunctions(sqlite3* db, std::unique_ptr<Session> owned, const Routin
     Check(db, sqlite3_create_function_v2(db, "ora_user", 0, flags, owned.release(), FnUser, nullptr, nullptr,
                                          DeleteBinding<Session>));
     Check(db, sqlite3_create_function_v2(db, "korva_statement_memo", 0, flags, session, FnStatementMemo, nullptr,
+                                         nullptr, nullptr));
+    Check(db, sqlite3_create_function_v2(db, "korva_pending_reads", 0, flags, session, FnPendingReads, nullptr,
                                          nullptr, nullptr));
     // a rollback may take back what the routines' memo was read from
     sqlite3_rollback_hook(db, [](void* s) { ++static_cast<Session*>(s)->rollbacks; }, session);

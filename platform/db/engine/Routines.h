@@ -10,9 +10,12 @@
 
 #include "platform/rtl/Variant.h"
 
+struct sqlite3;
+
 namespace db {
 
 class Connection;
+class PendingRead;
 
 // What the routines of the statements running now share: a title's balance
 // read for one column serves the other columns and the rows that ask for it
@@ -46,6 +49,16 @@ private:
     std::map<std::string, std::shared_ptr<void>> items_;
 };
 
+// The queries of a handle with rows still unread, which hold its read
+// snapshot, and what tells whether that snapshot still is the file: a
+// handle of its own on the file, whose data_version moves with every commit.
+struct PendingReads {
+    std::vector<PendingRead*> reads;
+    int64_t since = -1;  // the probe's data_version the snapshot holds (-1: unknown)
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> probe{nullptr, nullptr};
+    bool noProbe = false;  // the file cannot be opened again (-1 then)
+};
+
 // What belongs to one database connection (one sqlite3 handle). It lives in
 // the handle, so every module working on the handle sees the same state.
 struct Session {
@@ -68,6 +81,8 @@ struct Session {
     // and the rollbacks seen on the handle, which make it stale.
     std::weak_ptr<StatementMemo> memo;
     uint64_t rollbacks = 0;
+    // Queries of any module with rows still unread (read before a write).
+    PendingReads pendingReads;
 };
 
 enum class ParamMode { In, Out, InOut };

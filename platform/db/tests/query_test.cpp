@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1158,6 +1159,277 @@ TEST_F(Db, UniDirectionalQueryReadsForwardOnly) {
     q.Open();
     EXPECT_TRUE(q.Eof());
     EXPECT_THROW(q.SetUniDirectional(false), rtl::EDatabaseError);
+}
+
+}  // namespace
+
+namespace {
+
+// A list longer than what a query reads at once.
+struct Long : Db {
+    static constexpr int kRows = 1003;  // the three of the schema and a thousand more
+    void SetUp() override {
+        Db::SetUp();
+        database.Engine().Execute(
+            "INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME, VALOR)\n"
+            "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 1000)\n"
+            "SELECT 1, 1000 + I, 'Nome ' || (2000 - I), I FROM N");
+    }
+    // A list opened with rows left unread.
+    std::unique_ptr<TQuery> List(const std::string& sql) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName("Data_Base");
+        q->SQL().SetText(sql);
+        q->Open();
+        EXPECT_FALSE(q->AllRowsRead());
+        return q;
+    }
+};
+
+TEST_F(Long, RowsAreReadAsNeededAndWhatNeedsThemAllSeesThemAll) {
+    const struct {
+        const char* what;
+        std::function<void(TQuery&)> does;
+        bool readsAll;
+    } cases[] = {
+        {"a grid's count", [](TQuery& q) { EXPECT_EQ(q.TotalRecordCount(), kRows); }, false},
+        {"a row far down",
+         [](TQuery& q) {
+             EXPECT_EQ(q.ValueAt(500, q.FieldByName("CHAVE")).AsInteger(), 1498);
+             EXPECT_EQ(q.TotalRecordCount(), kRows);  // counted once, read rows and unread ones
+         },
+         false},
+        {"RecordCount", [](TQuery& q) { EXPECT_EQ(q.RecordCount(), kRows); }, true},
+        {"Last",
+         [](TQuery& q) {
+             q.Last();
+             EXPECT_EQ(q.FieldByName("CHAVE").AsInteger(), 2000);
+             EXPECT_EQ(q.RecNo(), kRows);
+         },
+         true},
+        {"Locate",
+         [](TQuery& q) {
+             ASSERT_TRUE(q.Locate("CHAVE", rtl::Variant(1900)));
+             EXPECT_EQ(q.RecNo(), 903);
+         },
+         false},
+        {"Lookup", [](TQuery& q) { EXPECT_EQ(q.Lookup("CHAVE", {rtl::Variant(2000)}, "NOME").AsString(), "Nome 1000"); },
+         true},
+        {"a walk",
+         [](TQuery& q) {
+             int n = 0;
+             for (q.First(); !q.Eof(); q.Next()) ++n;
+             EXPECT_EQ(n, kRows);
+         },
+         true},
+        {"an order",
+         [](TQuery& q) {
+             q.SetIndexFieldNames("NOME");
+             q.Last();
+             EXPECT_EQ(q.FieldByName("NOME").AsString(), "Nome 1999");
+         },
+         true},
+        {"a filter",
+         [](TQuery& q) {
+             q.SetFilter("VALOR > 995");
+             q.SetFiltered(true);
+             EXPECT_EQ(q.RecordCount(), 5);
+         },
+         true},
+        {"an append",
+         [](TQuery& q) {
+             q.Append();
+             EXPECT_EQ(q.RecNo(), kRows + 1);
+             q.Cancel();
+         },
+         true},
+        {"a move", [](TQuery& q) { q.MoveBy(700); EXPECT_EQ(q.FieldByName("CHAVE").AsInteger(), 1698); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("SELECT CHAVE, NOME, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        q.SetRequestLive(true);
+        q.Open();
+        EXPECT_FALSE(q.AllRowsRead());
+        c.does(q);
+        EXPECT_EQ(q.AllRowsRead(), c.readsAll);
+    }
+}
+
+TEST_F(Long, AWriteOnTheConnectionReadsThePendingRowsFirst) {
+    // Another workstation writes while the list waits with rows unread: the
+    // list keeps what it opened on, and this connection's writes still work.
+    auto other = Connection::Open(file.path);
+    sqlite3* handle = database.Engine().Handle();
+    const struct {
+        const char* what;
+        std::function<void()> writes;
+    } cases[] = {
+        {"a statement", [&] { database.Engine().Execute("UPDATE KORVA_FIN.TITULO SET VALOR = 1 WHERE CHAVE = 10"); }},
+        {"a transaction",
+         [&] {
+             database.StartTransaction();
+             database.Engine().Execute("DELETE FROM KORVA_FIN.PARCELA WHERE CHAVE = 20");
+             database.Commit();
+         }},
+        {"a block", [&] { database.Engine().Execute("BEGIN UPDATE KORVA_FIN.TITULO SET VALOR = 2 WHERE CHAVE = 10; END;"); }},
+        {"another module's connection on the handle",
+         [&] { Connection::Adopt(handle)->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = 3 WHERE CHAVE = 10"); }},
+        {"a live post",
+         [&] {
+             auto t = Titles("WHERE T.CHAVE = 20");
+             t->Open();
+             t->Edit();
+             t->FieldByName("VALOR").SetAsFloat(250);
+             t->Post();
+         }},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = List("SELECT CHAVE FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        const int before = kRows + added;
+        other->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, " +
+                       std::to_string(5000 + added++) + ", 'Outro')");
+        ASSERT_NO_THROW(c.writes());
+        EXPECT_TRUE(q->AllRowsRead());
+        EXPECT_EQ(q->RecordCount(), before);
+    }
+}
+
+TEST_F(Long, AReadOnTheConnectionSeesWhatAnotherWorkstationCommittedWhileAListWaits) {
+    // A list left with rows unread holds the connection's snapshot; an editor
+    // opened next on the same connection must read the balance as it is now.
+    auto other = Connection::Open(file.path);
+    sqlite3* handle = database.Engine().Handle();
+    const struct {
+        const char* what;
+        std::function<double()> reads;  // VALOR of title 10
+    } cases[] = {
+        {"an editor's query",
+         [&] {
+             auto t = Titles("WHERE T.CHAVE = 10");
+             t->Open();
+             return t->FieldByName("VALOR").AsFloat();
+         }},
+        {"another module's connection on the handle",
+         [&] {
+             auto module = Connection::Adopt(handle);
+             auto st = module->Prepare("SELECT VALOR FROM KORVA_FIN.TITULO WHERE CHAVE = 10");
+             return st->Step() ? st->Column(0).AsFloat() : -1.0;
+         }},
+        {"a second list",
+         [&] {
+             TQuery l;
+             l.SetDatabaseName("Data_Base");
+             l.SQL().SetText("SELECT CHAVE, VALOR FROM KORVA_FIN.TITULO ORDER BY VALOR DESC");
+             l.Open();
+             return l.Locate("CHAVE", rtl::Variant(10)) ? l.FieldByName("VALOR").AsFloat() : -1.0;
+         }},
+    };
+    int added = 0;
+    double now = 100.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = List("SELECT CHAVE, VALOR FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+        const int before = kRows + added;
+        // nothing committed since the list opened: its snapshot is the file, it stays pending
+        EXPECT_DOUBLE_EQ(c.reads(), now);
+        EXPECT_FALSE(q->AllRowsRead());
+        const double next = 1000 + added;
+        other->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = " + std::to_string(1000 + added) + " WHERE CHAVE = 10");
+        other->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, " +
+                       std::to_string(6000 + added++) + ", 'Outro')");
+        EXPECT_DOUBLE_EQ(c.reads(), next);
+        // the list was read to its end on the snapshot it opened on
+        EXPECT_TRUE(q->AllRowsRead());
+        EXPECT_EQ(q->RecordCount(), before);
+        ASSERT_TRUE(q->Locate("CHAVE", rtl::Variant(10)));
+        EXPECT_DOUBLE_EQ(q->FieldByName("VALOR").AsFloat(), now);
+        now = next;
+    }
+}
+
+TEST_F(Long, ClosingEndsTheReadAndAQueryInsideATransactionReadsAtOnce) {
+    TQuery q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText("SELECT CHAVE FROM KORVA_FIN.TITULO ORDER BY CHAVE");
+    q.Prepare();
+    q.Open();
+    ASSERT_FALSE(q.AllRowsRead());
+    q.Close();
+    // nothing is left holding the old snapshot: another connection's row is seen
+    Connection::Open(file.path)->Execute("INSERT INTO KORVA_FIN.TITULO (CODIGO_EMPRESA, CHAVE, NOME) VALUES (1, 9000, 'X')");
+    database.StartTransaction();
+    q.Open();
+    EXPECT_TRUE(q.AllRowsRead());
+    EXPECT_EQ(q.RecordCount(), kRows + 1);
+    database.Rollback();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
+    const struct {
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {"SELECT CHAVE, NOME FROM KORVA_FIN.TITULO ORDER BY CHAVE", kRows},
+        {"SELECT VALOR, COUNT(*) N FROM KORVA_FIN.TITULO GROUP BY VALOR ORDER BY VALOR", 1001},
+        {"SELECT DISTINCT VALOR FROM KORVA_FIN.TITULO ORDER BY 1", 1001},
+        {"SELECT CHAVE FROM KORVA_FIN.TITULO UNION ALL SELECT CHAVE FROM KORVA_FIN.TITULO", 2 * kRows},
+        {"WITH T AS (SELECT CHAVE FROM KORVA_FIN.TITULO WHERE VALOR > 10) SELECT CHAVE FROM T ORDER BY CHAVE",
+         990 + 3},
+        {"SELECT T.CHAVE, (SELECT COUNT(*) FROM KORVA_FIN.PARCELA P WHERE P.CHAVE = T.CHAVE) PARCELAS, "
+         "ROW_NUMBER() OVER (ORDER BY T.NOME) ORDEM FROM KORVA_FIN.TITULO T WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         kRows - 1},
+        // a sub-query grouped by the key it is joined on adds no row; the same
+        // named in the WHERE, grouped by more than the key, two groupings
+        // together or another column named as the key are counted as they are
+        {"SELECT T.CHAVE, P.N FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT X.CHAVE, COUNT(*) N FROM KORVA_FIN.PARCELA X "
+         "GROUP BY X.CHAVE) P ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT CHAVE, COUNT(*) N FROM KORVA_FIN.PARCELA "
+         "GROUP BY CHAVE) P ON P.CHAVE = T.CHAVE WHERE P.N IS NULL ORDER BY T.CHAVE",
+         kRows - 2},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT CHAVE, PARCELA FROM KORVA_FIN.PARCELA GROUP BY CHAVE, PARCELA) P "
+         "ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE "
+         "UNION ALL SELECT CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE) P ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 2},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN (SELECT 10 CHAVE FROM KORVA_FIN.PARCELA GROUP BY CHAVE) P "
+         "ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        // a table joined on its key adds no row (nor one joined on that one's key);
+        // one joined on a column that is not its key is counted as it is
+        {"SELECT T.CHAVE, U.NOME, V.NOME FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE "
+         "LEFT JOIN KORVA_FIN.TITULO V ON V.CHAVE = U.CHAVE ORDER BY T.CHAVE",
+         kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON P.CHAVE = T.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE "
+         "LEFT JOIN KORVA_FIN.PARCELA P ON P.CHAVE = U.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
+         kRows + 4},  // 200 and 300 twice
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText(c.sql);
+        if (q.ParamCount() > 0) q.ParamByName("c").SetValue(rtl::Variant(10));
+        q.Open();
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.TotalRecordCount(), c.rows);
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.RecordCount(), c.rows);
+    }
 }
 
 }  // namespace

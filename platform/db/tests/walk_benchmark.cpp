@@ -111,7 +111,7 @@ void BM_QueryOpenAndWalk(benchmark::State& state) {
     std::sort(ratios.begin(), ratios.end());
     state.counters["x_bare"] = ratios[1];
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel("goal: within x1.5 of BM_BareSqliteLoop");
+    state.SetLabel("goal: within x1.15 of BM_BareSqliteLoop");
 }
 BENCHMARK(BM_QueryOpenAndWalk)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Database.h"
 #include "platform/db/MemData.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Driver.h"
@@ -160,6 +162,32 @@ public:
     TImage* Logo = nullptr;
 };
 
+// A list read from the database, as the list screens open theirs.
+class TF_Consulta : public TForm {
+public:
+    TF_Consulta() {
+        Base.SetDatabaseName("Base_Sessao");
+        Base.Params().Add("SERVER NAME=:memory:");
+        Base.Open();
+        Base.Engine().Execute("CREATE TABLE KORVA.ITEM (CODIGO NUMBER(6), NOME VARCHAR2(30))");
+        Base.Engine().Execute("INSERT INTO KORVA.ITEM (CODIGO, NOME) WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL "
+                              "UNION ALL SELECT I + 1 FROM N WHERE I < 10000) SELECT I, 'Item ' || I FROM N");
+        Q_Item.SetDatabaseName("Base_Sessao");
+        Q_Item.SQL().SetText("SELECT CODIGO, NOME FROM KORVA.ITEM ORDER BY CODIGO");
+        Q_Item.Open();
+        DS_Item.SetDataSet(&Q_Item);
+        DBGrid1 = &CreateControl<TDBGrid>(*this, "DBGrid1", this);
+        DBGrid1->SetDataSource(&DS_Item);
+        DBGrid1->AddColumn("CODIGO", "Código");
+        DBGrid1->AddColumn("NOME", "Nome");
+        SetCaption("Consulta");
+    }
+    db::TDatabase Base;
+    db::TQuery Q_Item{"Q_Item"};
+    db::TDataSource DS_Item;
+    TDBGrid* DBGrid1 = nullptr;
+};
+
 // A folder of the test's own for what a session writes (pictures, previews).
 struct Folder {
     Folder() : path(std::filesystem::temp_directory_path() / ("korva-session-" + std::to_string(::getpid()))) {
@@ -243,6 +271,35 @@ TEST_F(SessionTest, ALargeGridSendsAWindowOfRowsThatScrolls) {
         EXPECT_EQ(grid["rows"][0]["cells"][0], c.firstCell);
     }
     EXPECT_TRUE(states[3].contains("refused"));
+}
+
+TEST_F(SessionTest, AGridOverAQueryReadsTheRowsItShowsAndCountsTheRest) {
+    Files files("window DBGrid1 9990\nrow DBGrid1 9995\n");
+    TScreenSession session(files.in, files.out, ".");
+    TF_Consulta* consulta = nullptr;
+    bool readAtOpen = true;
+    session.Run([&] {
+        consulta = &Application().CreateForm<TF_Consulta>("F_Consulta");
+        consulta->Show();
+        readAtOpen = consulta->Q_Item.AllRowsRead();
+    });
+    const std::vector<json> states = files.States();
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_FALSE(readAtOpen);
+    const struct {
+        size_t state;
+        int first, current;
+        const char* firstCell;
+    } casos[] = {{0, 1, 1, "1"}, {1, 9990, 1, "9990"}, {2, 9990, 9995, "9990"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.state);
+        const json& grid = (*Control(states[c.state], "DBGrid1"))["grid"];
+        EXPECT_EQ(grid["rowCount"], 10000);
+        EXPECT_EQ(grid["first"], c.first);
+        EXPECT_EQ(grid["current"], c.current);
+        EXPECT_EQ(grid["rows"][0]["cells"][0], c.firstCell);
+    }
+    EXPECT_EQ(consulta->Q_Item.FieldByName("NOME").AsString(), "Item 9995");
 }
 
 TEST_F(SessionTest, AQuestionAskedWhileTheCheckFindsAProblemIsReported) {
