@@ -364,6 +364,9 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
 
     Q_Titulo_Aberto = Query("Q_Titulo_Aberto", AlternaBlocosTexto(TextoTituloAberto(), {"TITULO"}, false));
     Q_Titulo_Aberto->SetCachedUpdates(true);
+    // its text computes every title before the first row comes: nothing is
+    // gained reading the rest later, and a count would compute them again
+    Q_Titulo_Aberto->SetFetchAllAtOpen(true);
     // the marks live in the cache only: an update object without statements
     Upd_Titulo_Aberto = std::make_unique<db::TUpdateSQL>("Upd_Titulo_Aberto");
     Q_Titulo_Aberto->SetUpdateObject(Upd_Titulo_Aberto.get());

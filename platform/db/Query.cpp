@@ -603,7 +603,7 @@ void TCustomQuery::InternalOpen() {
     }
     // Outside a transaction the rest is read as it is needed; inside one (a
     // sequence draw's too) at once, before the transaction writes.
-    const bool later = sqlite3_get_autocommit(engine.Handle()) != 0;
+    const bool later = sqlite3_get_autocommit(engine.Handle()) != 0 && !fetchAll_;
     if (!ReadCursor(later ? kFirstRows : -1)) return;
     cursorOn_ = &engine;
     engine.HoldPendingRead(*this, snapshotStamp_);

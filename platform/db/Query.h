@@ -108,6 +108,11 @@ public:
     // every row at Open: for long runs over many rows. Read-only.
     bool UniDirectional() const { return IsUniDirectional(); }
     void SetUniDirectional(bool v) { SetUniDirectionalMode(v); }
+    // Reads every row at Open, as the platform's fetch-all mode does: for a
+    // query whose text computes every row before its first anyway, where a
+    // read left pending would only add its count and a read at the next write.
+    bool FetchAllAtOpen() const { return fetchAll_; }
+    void SetFetchAllAtOpen(bool v) { fetchAll_ = v; }
 
     // The statement and values the current record would be written with.
     struct Command {
@@ -195,6 +200,7 @@ private:
     // The statement still stepping (a unidirectional query's, or one with
     // rows left to read), where its columns go, and the rows read and counted.
     static constexpr int kFirstRows = 100;
+    bool fetchAll_ = false;
     void ReadRest() override;
     bool ReadCursor(int count);  // false once the statement is done
     int64_t CountRows();         // -1: the database cannot count the text

@@ -1367,6 +1367,12 @@ TEST_F(Long, ClosingEndsTheReadAndAQueryInsideATransactionReadsAtOnce) {
     EXPECT_TRUE(q.AllRowsRead());
     EXPECT_EQ(q.RecordCount(), kRows + 1);
     database.Rollback();
+    // a query told to read everything at Open does so outside a transaction too
+    q.Close();
+    q.SetFetchAllAtOpen(true);
+    q.Open();
+    EXPECT_TRUE(q.AllRowsRead());
+    EXPECT_EQ(q.RecordCount(), kRows + 1);
 }
 
 }  // namespace
