@@ -358,8 +358,8 @@ TEST_F(RoadReceivable, ADollarTitleIsSettledByBankCreditIntoAnAccountInReais) {
 
 // A goods return re-invoiced, as the host's goods-return form opens the
 // wizard: the new order's only item priced in the grid and "&Grava" clicked
-// without leaving the row keeps the order, its item at that price, the
-// return's link and the loading list.
+// without leaving the row keeps the order, its item at the cent the grid
+// shows, the return's link and the loading list.
 TEST_F(RoadReceivable, AReturnOrderSavedWithItsItemJustPricedKeepsIt) {
     ASSERT_EQ(Erphost({"--pedido", "40901", "--tipo", "1", "--item", "5101:40,2:2", "--script",
                        KORVA_SOURCE_DIR "/host/roads/devolucao_refaturamento.txt"},

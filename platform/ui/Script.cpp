@@ -87,15 +87,26 @@ bool IsNumber(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "hoje", "hoje+3", "hoje-1": the session's day (rtl::Date) that many days on.
+// "hoje", "hoje+3", "hoje-1": the session's day (rtl::Date) that many days
+// on; "mes", "mes-1": the first day of its month, that many months on (a
+// tax period, say).
 bool DayExpression(const std::string& text, rtl::TDateTime& day) {
-    if (text.rfind("hoje", 0) != 0) return false;
-    const std::string offset = text.substr(4);
+    const bool month = text.rfind("mes", 0) == 0;
+    if (!month && text.rfind("hoje", 0) != 0) return false;
+    const std::string offset = text.substr(month ? 3 : 4);
+    int n = 0;
+    if (!offset.empty()) {
+        if ((offset[0] != '+' && offset[0] != '-') || !IsNumber(offset.substr(1))) return false;
+        n = offset[0] == '+' ? std::stoi(offset.substr(1)) : -std::stoi(offset.substr(1));
+    }
     day = rtl::Date();
-    if (offset.empty()) return true;
-    if ((offset[0] != '+' && offset[0] != '-') || !IsNumber(offset.substr(1))) return false;
-    const int n = std::stoi(offset.substr(1));
-    day += offset[0] == '+' ? n : -n;
+    if (!month) {
+        day += n;
+        return true;
+    }
+    int y = 0, m = 0, d = 0;
+    rtl::DecodeDate(day, y, m, d);
+    day = rtl::IncMonth(rtl::EncodeDate(y, m, 1), n);
     return true;
 }
 

@@ -35,6 +35,7 @@
 // session's day, so that it walks the same road on any day:
 //   {hoje}  {hoje+3}  {hoje-1}          dd/mm/yyyy of today, 3 days on, yesterday
 //   {hoje+3 ddmmyyyy}                   the same day in another mask
+//   {mes-1 mmyyyy}                      last month (its first day), a period
 //   {linha hoje+3 34191.09123 ...}      a slip's typeable line (or with
 //   {barra hoje+3 3419...}              barra, its bar code) due that day: the
 //                                       due factor and general digit redone

@@ -36,6 +36,7 @@ TEST(ScriptParse, DaysAndSlipsAreWrittenFromTheSessionsDay) {
         {"set DBDateEdit2 {hoje}", "set DBDateEdit2 26/02/2027"},
         {"set DBDateEdit2 {hoje+3}", "set DBDateEdit2 01/03/2027"},
         {"set A {hoje-26} e {hoje+365 ddmmyyyy}", "set A 31/01/2027 e 26022028"},
+        {"set P {mes-1 mmyyyy} {mes} {mes+11 mmyyyy} {mes-2 mm/yyyy}", "set P 012027 01/02/2027 012028 12/2026"},
         {"set E \"{linha hoje+3 34191.09123 34567.812341 56789.010008 2 16670000152030}\"",
          "set E \"34191.09123 34567.812341 56789.010008 2 17370000152030\""},
         {"set E {barra hoje+3 34191166700000250001090000012345678901234567}",
