@@ -62,6 +62,20 @@ TEST_F(RoadExportOrder, ANewOrderOfEachCategoryAndType) {
     }
 }
 
+// Items copied from another order of the company: a product the order has
+// already refuses the whole copy by its code; no line is added.
+TEST_F(RoadExportOrder, CopyingAProductTheOrderHasIsRefusedAndCopiesNothing) {
+    ASSERT_EQ(Erphost({"screen", "Ex_F_OrdemVendaExportacao", "--plugin", "salesplug", "--modal", "--company", "2",
+                       "--script", KORVA_SOURCE_DIR "/host/roads/ordem_venda_copia.txt"}),
+              0)
+        << out << err;
+    EXPECT_NE(out.find("Ocorreu o seguinte erro: O produto 1002 já está na ordem de venda destino."), std::string::npos)
+        << out;
+    EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(SEQUENCIAL_PRODUTO) FROM KORVA_VEN.ORDEM_VENDA_ITEM "
+                    "WHERE ID_ORDEM_VENDA = 5550"),
+              "1 5102");
+}
+
 TEST_F(RoadExportOrder, ANewOrdersInvoiceContainerAndRelease) {
     ASSERT_EQ(Orders(KORVA_SOURCE_DIR "/host/roads/ordem_venda_nova.txt"), 0) << out << err;
     EXPECT_EQ(Value("SELECT O.CODIGO_EMPRESA || ' ' || O.CODIGO_AGENTE || ' ' || I.NUMERO_RESERVA || ' ' || "
