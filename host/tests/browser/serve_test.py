@@ -437,8 +437,10 @@ class ServeTest(unittest.TestCase):
                            choose={"--account": "033 - Banco Santander"})
         lote = out.split("Lote ")[1].split(" ")[0]
         self.assertTrue(lote.isdigit(), out)
+        self.assertRegex(out, r"^Lote %s criado com 1 título, 123,45 a pagar em %s; envie-o em " % (lote, dia(3)))
         out = host_routine(p, "remittance", choose={"lote": lote + " · "})
-        self.assertNotIn("/", out)
+        self.assertNotIn(self.server.remessas, out)
+        self.assertRegex(out, r"Lote %s enviado\. Arquivo de remessa: [^/\s]+\n?$" % lote)
         name = out.strip().splitlines()[-1].split(": ")[-1]
         link = p.wait(lambda d: next((a for a in d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.output")
                                       if name in a.text), None))
@@ -780,7 +782,7 @@ class ServeTest(unittest.TestCase):
         self.assertIn("Confirma", p.dialog().text)
         p.shot("confirmacao")
         # meanwhile the title is batched and sent
-        lote = erphost("batch", "--account", "101", "--date", dia(3), titulo).splitlines()[0]
+        lote = erphost("batch", "--account", "101", "--date", dia(3), titulo).split(" ")[1]
         self.assertTrue(lote.isdigit(), lote)
         erphost("remittance", lote)
         p.answer("Yes")
@@ -930,16 +932,41 @@ class ServeTest(unittest.TestCase):
         first = rows[0]
         p.driver.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .tab-close, #tabs .tab.active .tab-close").click()
         out = host_routine(p, "approve", ticks={"titulos": [first]})
-        self.assertIn("Título %s aprovado." % first, out)
+        # the command's own words, nothing but them
+        self.assertEqual(out.strip(), "Título %s aprovado." % first)
         self.assertEqual(self.server.query("SELECT SITUACAO_APROVACAO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE "
                                            "NUMERO_TITULO = ? AND CODIGO_EMPRESA = 1", first), [("A",)])
-        # the return file's bank chosen by its name; the table of what it read
+        # the return file's bank chosen by its name; what it read, item by item, in Portuguese
         out = host_routine(p, "return", choose={"banco": "341 - Itaú"},
                            upload={"arquivo": os.path.normpath(os.path.join(
                                os.path.dirname(os.path.abspath(__file__)), "../../../returnfiles/demo/retorno_itau.ret"))})
-        self.assertNotIn("unknown bank", out)
-        self.assertNotIn(WORK, out)
+        lines = out.splitlines()
+        self.assertIn("Arquivo de retorno retorno_itau.ret (Confirmação de Pagamentos): 4 itens lidos.", lines)
+        self.assertIn("  Título NF7101 - AGROPECUARIA BOA ESPERANCA: 980,00 em 21/12/2026, aceito pelo banco "
+                      "(ocorrência 00).", lines)
+        self.assertIn("Aceitos pelo banco: 4; recusados: 0.", lines)
+        self.assertIn("Linhas não lidas como detalhe: 6", lines)
+        for raw in ("\t", "SITUACAO", "Label8", "unknown", "erphost", WORK, "/tmp/", "uploads/"):
+            self.assertNotIn(raw, out)
         p.shot("retorno-lido")
+        # a certificate numbered 0 is refused and stamps nothing; numbered, it stamps its batches with the number
+        stamped = "SELECT COUNT(*) FROM \"KORVA_PCP.LOTE_ENTRADA\" WHERE NUMERO_DOCUMENTO IS NOT NULL"
+        before = self.server.query(stamped)
+        out = host_routine(p, "certificate", {"--set": "0", "--orders": "5901,5902,5903"},
+                           choose={"export": "Certificado Sanitário - Resquino"})
+        self.assertEqual(out.strip(), "O número do certificado precisa ser maior que zero.")
+        self.assertEqual(self.server.query(stamped), before)
+        out = host_routine(p, "certificate", {"--set": "4471", "--orders": "5901,5902,5903"},
+                           choose={"export": "Certificado Sanitário - Resquino"})
+        self.assertIn("---- página 1", out)
+        self.assertIn("---- lotes carimbados (documento 4471)", out)
+        self.assertGreater(self.server.query("SELECT COUNT(*) FROM \"KORVA_PCP.LOTE_ENTRADA\" "
+                                             "WHERE NUMERO_DOCUMENTO = 4471")[0][0], 0)
+        for raw in ("page", "stamped", "erphost", WORK, "/tmp/"):
+            self.assertNotIn(raw, out)
+        files = [a.text for a in p.panel().find_elements(By.CSS_SELECTOR, ".files a.file")]
+        self.assertTrue(any(f.startswith("certificate.pdf ") for f in files), files)
+        p.shot("certificado-impresso")
     def test_31_every_field_of_the_receipt_line_has_its_label(self):
         p = self.logged_in("rotulos-recebimento-linha", "1")
         p.open_screen("receipt", "F_Recebimento_Titulo")
