@@ -182,9 +182,8 @@ json ChoiceColumns(const std::string& which) {
     return {"Banco"};
 }
 
-// What the command printed, for the page: a file by its name only (no
-// folder of the server, in the command's lines or in a plug-in's message),
-// without the program's name before a message nor its command-line usage.
+}  // namespace
+
 std::string ForTheClerk(const std::string& output) {
     // a path starts a word: "21/12/2026" is a date, not a folder
     static const std::regex path(R"((^|[\s"'(])(/[^/\s"']+)+/([^/\s"']+))");
@@ -197,8 +196,6 @@ std::string ForTheClerk(const std::string& output) {
     }
     return out;
 }
-
-}  // namespace
 
 json HostActionsJson() {
     json out = json::array();
