@@ -15,6 +15,7 @@
 #include "host/HostDatabase.h"
 #include "host/HostSession.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -164,6 +165,10 @@ int RunBatch(CommandContext& context) {
     const int64_t accountKey = Key(account, "account");
     static const std::regex day("[0-9]{2}/[0-9]{2}/[0-9]{4}");
     if (!std::regex_match(date, day)) throw UsageError{"--date '" + date + "' is not DD/MM/YYYY"};
+    rtl::TDateTime paymentDay = 0;
+    if (!rtl::TryEncodeDate(std::stoi(date.substr(6, 4)), std::stoi(date.substr(3, 2)), std::stoi(date.substr(0, 2)),
+                            paymentDay))
+        throw rtl::Exception("A data do pagamento " + date + " não existe. Nada foi gravado.");
     if (titles.empty()) throw UsageError{"no TITLE given"};
     HostSession session;
     auto c = OpenSession(context.options, &session);

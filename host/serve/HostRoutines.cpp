@@ -44,11 +44,11 @@ struct HostAction {
 const std::vector<HostAction>& HostActions() {
     static const std::vector<HostAction> actions = {
         {"approve", "Aprovação de Títulos a Pagar", {"approve"},
-         {{"titulos", "Títulos a aprovar", "[1-9][0-9]{0,11}", true, "pendentes"}}},
+         {{"titulos", "Títulos a aprovar", "[1-9][0-9]{0,9}", true, "pendentes"}}},
         {"batch", "Lote de Pagamento", {"batch"},
          {{"--account", "Conta", "[1-9][0-9]{0,9}", false, "contas"},
           {"--date", "Data do pagamento (dd/mm/aaaa)", "[0-9]{2}/[0-9]{2}/[0-9]{4}", false},
-          {"titulos", "Títulos aprovados", "[1-9][0-9]{0,11}", true, "aprovados"}}},
+          {"titulos", "Títulos aprovados", "[1-9][0-9]{0,9}", true, "aprovados"}}},
         {"remittance", "Remessa de Pagamento Eletrônico", {"remittance"},
          {{"lote", "Lote", "[1-9][0-9]{0,11}", false, "lotes"}}},
         {"return", "Leitura do Arquivo de Retorno", {"return"},

@@ -66,6 +66,7 @@ TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
         {{"batch", "--account", "101", "--date", "21/12/2026", "80003"}, "Título CT-33: já liquidado em "},
         {{"batch", "--account", "101", "--date", "21/12/2026", "80001", "12345"}, "Título de chave 12345: não existe."},
         {{"batch", "--account", "9999", "--date", "21/12/2026", "80001"}, "A conta de chave 9999 não existe."},
+        {{"batch", "--account", "101", "--date", "31/02/2026", "80001"}, "A data do pagamento 31/02/2026 não existe."},
         {{"approve", "80003"}, "Título CT-33: já liquidado em "},
         {{"approve", "12345"}, "Título de chave 12345: não existe."},
     };
