@@ -372,6 +372,8 @@ TEST_F(ServeCapped, TheFileListShowsTheNewestFirstAndAllOfToday) {
     auto res = Client().Get("/api/files", {{"Cookie", cookie}});
     ASSERT_TRUE(res);
     const json files = json::parse(res->body)["outputs"][0]["files"];
+    // the folder by its own name, no folder of the server
+    EXPECT_EQ(json::parse(res->body)["outputs"][0]["folder"], outputs.filename().string());
     ASSERT_EQ(files.size(), static_cast<size_t>(today)) << "all of today's, the old one left out";
     EXPECT_EQ(files[0]["path"], "remessa-1000.txt");
     EXPECT_EQ(files[today - 1]["path"], "remessa-" + std::to_string(1000 + today - 1) + ".txt");

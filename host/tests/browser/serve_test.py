@@ -444,6 +444,8 @@ class ServeTest(unittest.TestCase):
         name = out.strip().splitlines()[-1].split(": ")[-1]
         link = p.wait(lambda d: next((a for a in d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.output")
                                       if name in a.text), None))
+        # the output folder by its own name, no folder of the server
+        self.assertEqual(link.text.split(" (")[0], "remessas/" + name)
         href = link.get_attribute("href")
         request = urllib.request.Request(href, headers={"Cookie": p.cookie()})
         with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
