@@ -1,9 +1,12 @@
 // erphost return: the host's return screen for one bank's return file. The
 // screen, with the file in Edit2, goes to finplug's return routine of the
 // bank; the host then prints what the screen shows.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "host/Erphost.h"
 #include "host/HostedRoutine.h"
@@ -78,10 +81,17 @@ void WriteReading(db::Connection& connection, hostscreens::TF_Processar_Retorno&
         if (!q.FieldByName("DATA_PAGAMENTO").IsNull())
             line += " em " + rtl::FormatDateTime("dd/mm/yyyy", q.FieldByName("DATA_PAGAMENTO").AsDateTime());
         line += ok ? ", aceito pelo banco" : ", recusado pelo banco";
-        std::string codes;
+        // each code once (Safra fills the codes it does not carry with "00")
+        std::vector<std::string> codes;
         for (const char* ir : {"IR1", "IR2", "IR3", "IR4", "IR5"})
-            if (const std::string code = Text(q.FieldByName(ir)); !code.empty()) codes += (codes.empty() ? "" : ", ") + code;
-        if (!codes.empty()) line += " (ocorrência " + codes + ")";
+            if (const std::string code = Text(q.FieldByName(ir));
+                !code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
+        if (!codes.empty()) {
+            line += codes.size() == 1 ? " (ocorrência " : " (ocorrências ";
+            for (size_t i = 0; i < codes.size(); ++i) line += (i ? ", " : "") + codes[i];
+            line += ")";
+        }
         lines += line + ".\n";
     }
     q.First();

@@ -72,7 +72,9 @@ TEST_F(Return, WhatWasReadIsToldItemByItemInPortuguese) {
          {"Arquivo de retorno retorno_bradesco.ret (Confirmação de Pagamentos): 3 itens lidos.\n",
           "  Título DOC7201/TRF - FRIGORIFICO VALE DO SERTAO: 3.500,00 em 21/12/2026, aceito pelo banco (ocorrência BW).\n",
           "Aceitos pelo banco: 3; recusados: 0.\n"}},
-        {"safra", {"(Confirmação de Agendamento)"}},
+        // Safra's codes not carried read "00": each code is said once
+        {"safra", {"(Confirmação de Agendamento)", "  Título NF-72/011 - JOAO BATISTA FERREIRA: 845,00 em 21/12/2026, aceito "
+                                                   "pelo banco (ocorrência 00).\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bank);
@@ -96,7 +98,7 @@ TEST_F(Return, WhatWasReadIsToldItemByItemInPortuguese) {
     const std::string file = (dir / "retorno_recusado.ret").string();
     std::ofstream(file, std::ios::binary) << refused;
     EXPECT_EQ(Erphost({"return", "cnab240", file}), 0) << err;
-    EXPECT_NE(out.find("  Título 3003 - JOAO BATISTA FERREIRA: 300,00, recusado pelo banco (ocorrência AB, BE).\n"),
+    EXPECT_NE(out.find("  Título 3003 - JOAO BATISTA FERREIRA: 300,00, recusado pelo banco (ocorrências AB, BE).\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("Aceitos pelo banco: 4; recusados: 1.\n"), std::string::npos) << out;
