@@ -136,7 +136,8 @@ int RunApprove(CommandContext& context) {
                        {rtl::Variant(t), rtl::Variant(kind)});
             if (c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
                            {rtl::Variant(kind), rtl::Variant(t)}) != 1)
-                throw rtl::Exception(Title(*c, t) + " foi alterado por outra estação durante a aprovação. Nada foi gravado.");
+                throw rtl::Exception(Title(*c, t) +
+                                     " foi alterado por outra estação durante a aprovação. Nada foi gravado.");
         }
     });
     if (!refused.empty()) {
@@ -173,8 +174,9 @@ int RunBatch(CommandContext& context) {
     HostSession session;
     auto c = OpenSession(context.options, &session);
     RefuseOtherCompanies(*c, session, "a conta",
-                         "SELECT CODIGO_EMPRESA, NUMERO_CONTA || NVL2(DIGITO_CONTA, '-', '') || DIGITO_CONTA || ' do banco ' || "
-                         "CODIGO_BANCO FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :1",
+                         "SELECT CODIGO_EMPRESA, NUMERO_CONTA || NVL2(DIGITO_CONTA, '-', '') || DIGITO_CONTA || "
+                         "' do banco ' || CODIGO_BANCO FROM KORVA_FIN.CONTA_CORRENTE "
+                         "WHERE SEQUENCIAL_CONTA_CORRENTE = :1",
                          {accountKey});
     std::string refused;
     rtl::Variant batch;

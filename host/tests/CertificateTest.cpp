@@ -85,7 +85,8 @@ TEST_F(Certificate, ObservationPiecesAndAntrevoGuidesPrintWithNothingRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exportName);
         ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "Memo1=Carga lacrada na expedição.",
-                           "--set", "edCertificado=4473", "--set", "edGrau1=-18", "--set", "edGrau2=C", "--set", "CheckBox2=1", "--set",
+                           "--set", "edCertificado=4473", "--set", "edGrau1=-18", "--set", "edGrau2=C", "--set",
+                           "CheckBox2=1", "--set",
                            "edtEmbarcador=EMBARCADOR DA TRANSFERENCIA", "--set", "edtRemetente=REMETENTE DA TRANSFERENCIA"}),
                   0)
             << err;

@@ -73,8 +73,9 @@ TEST_F(Return, WhatWasReadIsToldItemByItemInPortuguese) {
           "  Título DOC7201/TRF - FRIGORIFICO VALE DO SERTAO: 3.500,00 em 21/12/2026, aceito pelo banco (ocorrência BW).\n",
           "Aceitos pelo banco: 3; recusados: 0.\n"}},
         // Safra's codes not carried read "00": each code is said once
-        {"safra", {"(Confirmação de Agendamento)", "  Título NF-72/011 - JOAO BATISTA FERREIRA: 845,00 em 21/12/2026, aceito "
-                                                   "pelo banco (ocorrência 00).\n"}},
+        {"safra",
+         {"(Confirmação de Agendamento)",
+          "  Título NF-72/011 - JOAO BATISTA FERREIRA: 845,00 em 21/12/2026, aceito pelo banco (ocorrência 00).\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bank);

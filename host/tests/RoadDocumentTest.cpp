@@ -216,7 +216,8 @@ TEST_F(RoadDocuments, EveryCertificateAndGuidePrintsItsDemoOrders) {
         else args.insert(args.end(), {"--item", "5901:100.5:4:CAIXA", "--item", "5902:80:3:CAIXA"});
         EXPECT_EQ(Erphost(args), 0) << err;
         int paginas = 0;
-        for (size_t at = out.find("---- página "); at != std::string::npos; at = out.find("---- página ", at + 1)) ++paginas;
+        for (size_t at = out.find("---- página "); at != std::string::npos; at = out.find("---- página ", at + 1))
+            ++paginas;
         EXPECT_EQ(paginas, c.paginas) << out;
         EXPECT_NE(out.find("---- página 1\n"), std::string::npos);
         // what the pages say, from the PDF as it is printed

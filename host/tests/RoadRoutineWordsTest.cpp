@@ -16,7 +16,8 @@ using RoadRoutineWords = RoadHost;
 // Words of the program's English that no routine's output may carry.
 void ExpectNoEnglish(const std::string& text) {
     static const std::regex english(
-        R"(\b(title|batch|nothing|written|approved|settled|not sent|page|output|stamped|document|account|order|company|unknown)\b)",
+        R"(\b(title|batch|nothing|written|approved|settled|not sent|page|output|stamped|document|account|order|)"
+        R"(company|unknown)\b)",
         std::regex::icase);
     EXPECT_FALSE(std::regex_search(text, english)) << text;
 }
@@ -63,9 +64,11 @@ TEST_F(RoadRoutineWords, EachRoutineSaysWhatItDidInPortuguese) {
          "Arquivo de retorno nenhum\\.ret: nenhum item lido\\.\n"},
         {"certificate", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set",
                          "edCertificado=4471", "--set", "RaruzoRadioGroup1=0"},
-         0, false, "---- página 1\n[\\s\\S]*---- lotes carimbados \\(documento 4471\\)\n(  Lote [0-9]+ \\(S\\.I\\.F\\. [0-9]+\\): G 4471\n)+"},
-        {"certificate without its number", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5902"},
-         2, true,
+         0, false,
+         "---- página 1\n[\\s\\S]*---- lotes carimbados \\(documento 4471\\)\n"
+         "(  Lote [0-9]+ \\(S\\.I\\.F\\. [0-9]+\\): G 4471\n)+"},
+        {"certificate without its number",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5902"}, 2, true,
          "erphost certificate: O número do certificado precisa ser maior que zero \\(--set edCertificado=N, até 9 "
          "algarismos\\); nada foi impresso nem carimbado\\.\nusage: erphost certificate [^\n]+\n"},
         {"certificate of another company's order",
