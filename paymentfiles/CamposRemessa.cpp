@@ -1,5 +1,7 @@
 #include "paymentfiles/CamposRemessa.h"
 
+#include <algorithm>
+
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -105,7 +107,13 @@ std::string CaracteresDoLeiaute(std::string_view texto) {
     return out;
 }
 
-std::string TextoBanco(std::string_view texto) { return MaiusculasAZ(CaracteresDoLeiaute(RemoveAcentos(texto))); }
+std::string TextoBanco(std::string_view texto) {
+    const std::string semAcentos = RemoveAcentos(texto);
+    // Plain ASCII already is the file's character set.
+    const bool ascii = std::all_of(semAcentos.begin(), semAcentos.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return MaiusculasAZ(ascii ? semAcentos : CaracteresDoLeiaute(semAcentos));
+}
 
 std::string SemAcentoCortaMaiuscula(std::string_view texto, int n) { return TextoBanco(Corta(texto, n)); }
 
