@@ -234,7 +234,9 @@ struct ColunaSobreItens {
 // handing out the first, once more at each reading.
 const std::vector<ColunaSobreItens>& ColunasSobreItens() {
     static const std::vector<ColunaSobreItens> colunas{
-        {"VALOR_MORA", "CASE WHEN V.DIAS_ATRASO > 0 THEN V.DIAS_ATRASO * V.MORA_DIARIA ELSE 0 END", {"DIAS_ATRASO", "MORA_DIARIA"}},
+        {"VALOR_MORA",
+         "CASE WHEN V.DIAS_ATRASO > 0 THEN V.DIAS_ATRASO * V.MORA_DIARIA ELSE 0 END",
+         {"DIAS_ATRASO", "MORA_DIARIA"}},
         {"QTD_PAGAMENTOS",
          "(SELECT COUNT(*) FROM (SELECT 1 N\n" KORVA_TITULOS "UNION ALL\nSELECT 1\n" KORVA_TRANSFERENCIAS "       ))",
          {}},
@@ -248,6 +250,9 @@ const std::vector<ColunaSobreItens>& ColunasSobreItens() {
 
 }  // namespace
 
+// Always under the query around (V): the rows' values come with the types the
+// whole query gives them (a date or a number as the outer query reads it),
+// whatever the columns asked for.
 std::string SQLArquivoPagamentoEletronico(const std::vector<std::string>& colunas) {
     const auto pedida = [&](const std::string& nome) {
         return colunas.empty() || std::find(colunas.begin(), colunas.end(), nome) != colunas.end();
