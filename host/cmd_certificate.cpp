@@ -267,8 +267,10 @@ int RunCertificate(CommandContext& context) {
         if (!escp.empty()) WriteText(escp, escpStream);
         if (!pdf.empty()) print::SavePdf(document, pdf);
     }
-    context.out << "---- lotes carimbados (documento " << numeroDocumento << ")\n"
-                << (stamped.empty() ? "  nenhum\n" : stamped);
+    // typed items have no batches to stamp
+    if (!perfil->TelaAvulsa)
+        context.out << "---- lotes carimbados (documento " << numeroDocumento << ")\n"
+                    << (stamped.empty() ? "  nenhum\n" : stamped);
 
     // A text the job left out or cut is a wrong certificate, not a detail.
     int refused = 0;

@@ -236,6 +236,8 @@ TEST_F(Certificate, StandAloneGuideOfTypedItems) {
     EXPECT_NE(out.find("4521"), std::string::npos);
     EXPECT_NE(out.find("OBS:Carga lacrada.XXX"), std::string::npos);
     EXPECT_NE(out.find("240,750"), std::string::npos);  // the page's weight
+    // typed items stamp no batch: no list of stamped batches, no document 0
+    EXPECT_EQ(out.find("---- lotes carimbados"), std::string::npos) << out;
 }
 
 // Every certificate and guide export on the demo load 5951 (the stand-alone
