@@ -108,8 +108,12 @@ bool IsUniqueColumn(sqlite3* h, const std::string& table, const std::string& col
 // number of rows, A named nowhere else in the text: `LEFT JOIN (SELECT ..
 // GROUP BY X.K) A ON A.K = <expr>` and `LEFT JOIN TABLE A ON A.K = <expr>`
 // where `unique` says K alone is the table's key or a unique index of it:
-// either finds one row at most.
-std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn& unique) {
+// either finds one row at most. `LEFT JOIN TABLE A ON 1 = 1` goes too, its
+// table then named in `always`: it gives each row as many rows as the table
+// holds (one where it holds none), which the count multiplies by once rather
+// than reading the table again for every row.
+std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn& unique,
+                                     std::vector<std::string>& always) {
     struct At {
         const Token* token;
         size_t from;
@@ -164,6 +168,14 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
         }
         return {};
     };
+    // A right or full join adds rows a multiplied count would not see; a
+    // table of the text's WITH is not seen outside it.
+    bool multiplies = true;
+    for (size_t i = 0, open = 0; i < sig.size(); ++i) {
+        if (is(i, "(")) ++open;
+        if (is(i, ")") && open > 0) --open;
+        if (open == 0 && (is(i, "RIGHT") || is(i, "FULL") || is(i, "WITH"))) multiplies = false;
+    }
     std::string out;
     size_t from = 0;
     int depth = 0;
@@ -193,10 +205,17 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
         const std::string alias = sig[aliasAt].token->text;
         // ON A.K = <expr>, up to the next join or clause of the outer query
         const size_t on = aliasAt + 2;
-        if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
-        const std::string column = sig[on + 2].token->text;
-        if (table.empty() ? !SameName(column, key) : !unique(table, column)) continue;
-        size_t end = on + 4;
+        const auto one = [&](size_t k) {
+            return k < sig.size() && sig[k].token->kind == TokenKind::Number && sig[k].token->text == "1";
+        };
+        const bool constant = multiplies && !table.empty() && one(on) && is(on + 1, "=") && one(on + 2);
+        if (!constant) {
+            if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
+            const std::string column = sig[on + 2].token->text;
+            if (table.empty() ? !SameName(column, key) : !unique(table, column)) continue;
+        }
+        const size_t afterOn = constant ? on + 3 : on + 4;
+        size_t end = afterOn;
         bool plain = end < sig.size();
         for (int d = 0; end < sig.size(); ++end) {
             if (is(end, "(")) ++d;
@@ -207,12 +226,13 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
                 break;
             if (is(end, "AND") || is(end, "OR") || is(end, alias.c_str())) plain = false;
         }
-        if (!plain || end == on + 4) continue;
+        if (!plain || (constant ? end != afterOn : end == afterOn)) continue;
         // an alias named anywhere outside its join keeps it
         bool named = false;
         for (size_t k = 0; k + 1 < sig.size() && !named; ++k)
             named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".");
         if (named) continue;
+        if (constant) always.push_back(table);
         out += text.substr(from, sig[i].from - from);
         from = end < sig.size() ? sig[end].from : text.size();
         i = end - 1;
@@ -270,14 +290,18 @@ std::string CountText(const std::string& text, const UniqueColumn& unique) {
         }
     }
     std::string body = cut == std::string::npos ? text : text.substr(0, cut);
+    std::string times;
     if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size()) {
         body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
         // a join left out can free the ones its ON named
-        for (std::string less = WithoutLeftJoinsOfOneRow(body, unique); less != body;
-             less = WithoutLeftJoinsOfOneRow(body, unique))
+        std::vector<std::string> always;
+        for (std::string less = WithoutLeftJoinsOfOneRow(body, unique, always); less != body;
+             less = WithoutLeftJoinsOfOneRow(body, unique, always))
             body = std::move(less);
+        for (const std::string& table : always)
+            times += " * (SELECT CASE WHEN COUNT(*) > 1 THEN COUNT(*) ELSE 1 END FROM " + table + ")";
     }
-    return "SELECT COUNT(*) FROM (" + body + ")";
+    return "SELECT COUNT(*)" + times + " FROM (" + body + ")";
 }
 
 bool SameValue(const rtl::Variant& a, const rtl::Variant& b) {

@@ -1423,7 +1423,30 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
          kRows + 1},
         {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
          kRows + 4},  // 200 and 300 twice
+        // a table joined on 1 = 1 gives each row its rows, or one where it has
+        // none; counted so unless its alias is named, the ON says more, a
+        // right join follows or the table is the text's own
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 ORDER BY T.CHAVE", 3 * kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.VAZIA V ON 1 = 1 "
+         "JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         kRows - 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 "
+         "LEFT JOIN KORVA_FIN.PARCELA Q ON 1 = 1 WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         9 * (kRows - 1)},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 WHERE P.VALOR > 50 "
+         "ORDER BY T.CHAVE",
+         2 * kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 AND P.VALOR > 50 "
+         "ORDER BY T.CHAVE",
+         2 * kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.PARCELA X LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 "
+         "RIGHT JOIN KORVA_FIN.TITULO T ON T.CHAVE = X.CHAVE ORDER BY T.CHAVE",
+         kRows - 2 + 9},  // titles 10 and 20 meet the three by three rows of their parts
+        {"WITH P AS (SELECT CHAVE FROM KORVA_FIN.PARCELA) SELECT T.CHAVE FROM KORVA_FIN.TITULO T "
+         "LEFT JOIN P ON 1 = 1 ORDER BY T.CHAVE",
+         3 * kRows},
     };
+    database.Engine().Execute("CREATE TABLE KORVA_FIN.VAZIA (X NUMBER(1))");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         TQuery q;
