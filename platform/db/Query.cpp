@@ -111,9 +111,11 @@ bool IsUniqueColumn(sqlite3* h, const std::string& table, const std::string& col
 // either finds one row at most. `LEFT JOIN TABLE A ON 1 = 1` goes too, its
 // table then named in `always`: it gives each row as many rows as the table
 // holds (one where it holds none), which the count multiplies by once rather
-// than reading the table again for every row.
-std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn& unique,
-                                     std::vector<std::string>& always) {
+// than reading the table again for every row. An inner `JOIN TABLE A ON A.K =
+// <expr>` on such a K keeps a row when <expr> is one of the table's K: it
+// becomes that condition in `semi`, whose list of keys is read once.
+std::string WithoutJoinsOfOneRow(const std::string& text, const UniqueColumn& unique,
+                                 std::vector<std::string>& always, std::vector<std::string>& semi) {
     struct At {
         const Token* token;
         size_t from;
@@ -168,8 +170,9 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
         }
         return {};
     };
-    // A right or full join adds rows a multiplied count would not see; a
-    // table of the text's WITH is not seen outside it.
+    // A right or full join adds rows a multiplied count would not see, and
+    // that a join's condition moved to the WHERE would drop; a table of the
+    // text's WITH is not seen outside it.
     bool multiplies = true;
     for (size_t i = 0, open = 0; i < sig.size(); ++i) {
         if (is(i, "(")) ++open;
@@ -182,10 +185,22 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
     for (size_t i = 0; i < sig.size(); ++i) {
         if (is(i, "(")) ++depth;
         if (is(i, ")")) --depth;
-        if (depth != 0 || !is(i, "LEFT")) continue;
+        if (depth != 0) continue;
+        bool inner = false;
         size_t j = i + 1;
-        if (is(j, "OUTER")) ++j;
-        if (!is(j, "JOIN")) continue;
+        if (is(i, "LEFT")) {
+            if (is(j, "OUTER")) ++j;
+            if (!is(j, "JOIN")) continue;
+        } else if (is(i, "INNER") && is(j, "JOIN")) {
+            inner = true;
+        } else if (is(i, "JOIN") && i > 0 && !is(i - 1, "LEFT") && !is(i - 1, "OUTER") && !is(i - 1, "RIGHT") &&
+                   !is(i - 1, "FULL") && !is(i - 1, "CROSS") && !is(i - 1, "INNER") && !is(i - 1, "NATURAL")) {
+            inner = true;
+            j = i;
+        } else {
+            continue;
+        }
+        if (inner && !multiplies) continue;
         // what is joined, up to its alias, and the one column that finds one row of it at most
         size_t aliasAt = 0;
         std::string key, table;
@@ -208,7 +223,8 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
         const auto one = [&](size_t k) {
             return k < sig.size() && sig[k].token->kind == TokenKind::Number && sig[k].token->text == "1";
         };
-        const bool constant = multiplies && !table.empty() && one(on) && is(on + 1, "=") && one(on + 2);
+        const bool constant = !inner && multiplies && !table.empty() && one(on) && is(on + 1, "=") && one(on + 2);
+        if (inner && table.empty()) continue;
         if (!constant) {
             if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
             const std::string column = sig[on + 2].token->text;
@@ -233,11 +249,36 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
             named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".");
         if (named) continue;
         if (constant) always.push_back(table);
+        if (inner) {
+            const size_t to = sig[end - 1].from + sig[end - 1].token->text.size();
+            semi.push_back("(" + text.substr(sig[afterOn].from, to - sig[afterOn].from) + ") IN (SELECT " +
+                           sig[on + 2].token->text + " FROM " + table + ")");
+        }
         out += text.substr(from, sig[i].from - from);
         from = end < sig.size() ? sig[end].from : text.size();
         i = end - 1;
     }
     return out + text.substr(from);
+}
+
+// The select with `conditions` ahead of its outer query's WHERE, which they
+// are ANDed with.
+std::string WithConditions(const std::string& text, const std::vector<std::string>& conditions) {
+    std::string all;
+    for (const std::string& c : conditions) all += (all.empty() ? "" : " AND ") + c;
+    size_t at = 0;
+    int depth = 0;
+    for (const Token& t : Tokenize(text)) {
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) break;
+        at = found + t.text.size();
+        if (!t.IsSignificant()) continue;
+        if (t.Is("(")) ++depth;
+        if (t.Is(")")) --depth;
+        if (depth == 0 && t.Is("WHERE"))
+            return text.substr(0, found) + "WHERE " + all + " AND (" + text.substr(at) + "\n)";
+    }
+    return text + "\nWHERE " + all;
 }
 
 // What counts a select's rows: its text without the order of its outer
@@ -294,12 +335,13 @@ std::string CountText(const std::string& text, const UniqueColumn& unique) {
     if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size()) {
         body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
         // a join left out can free the ones its ON named
-        std::vector<std::string> always;
-        for (std::string less = WithoutLeftJoinsOfOneRow(body, unique, always); less != body;
-             less = WithoutLeftJoinsOfOneRow(body, unique, always))
+        std::vector<std::string> always, semi;
+        for (std::string less = WithoutJoinsOfOneRow(body, unique, always, semi); less != body;
+             less = WithoutJoinsOfOneRow(body, unique, always, semi))
             body = std::move(less);
         for (const std::string& table : always)
             times += " * (SELECT CASE WHEN COUNT(*) > 1 THEN COUNT(*) ELSE 1 END FROM " + table + ")";
+        if (!semi.empty()) body = WithConditions(body, semi);
     }
     return "SELECT COUNT(*)" + times + " FROM (" + body + ")";
 }

@@ -1445,6 +1445,20 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
         {"WITH P AS (SELECT CHAVE FROM KORVA_FIN.PARCELA) SELECT T.CHAVE FROM KORVA_FIN.TITULO T "
          "LEFT JOIN P ON 1 = 1 ORDER BY T.CHAVE",
          3 * kRows},
+        // a table joined on its key keeps the rows that find it, with the WHERE
+        // as it was or none; joined on another column, or before a right join,
+        // it is counted as it is
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE + 500 "
+         "WHERE T.CHAVE > :c OR T.CHAVE = 10 ORDER BY T.CHAVE",
+         500},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T INNER JOIN KORVA_FIN.TITULO V ON V.CHAVE = T.CHAVE "
+         "JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE + 500 ORDER BY T.CHAVE",
+         500},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
+         kRows + 4},
+        {"SELECT T.CHAVE FROM KORVA_FIN.PARCELA X JOIN KORVA_FIN.TITULO U ON U.CHAVE = X.CHAVE "
+         "RIGHT JOIN KORVA_FIN.TITULO T ON T.CHAVE = X.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
     };
     database.Engine().Execute("CREATE TABLE KORVA_FIN.VAZIA (X NUMBER(1))");
     for (const auto& c : cases) {
