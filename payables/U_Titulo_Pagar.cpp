@@ -119,8 +119,10 @@ std::string BlocosTitulo(const std::string& t, const std::string& e, const std::
     s += Bloco("E", "AND " + t + ".CODIGO_EMPRESA = :EMPRESA");
     s += Bloco("F", "AND (" + vencimento + " >= :HOJE OR " + liquidado + ")");
     s += Bloco("U", "AND " + t + ".USUARIO_CRIACAO = :USUARIO");
-    s += Bloco("U2", "AND EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU WHERE EU.ID_ESPECIE_TITULO = " + t +
-                         ".SEQUENCIAL_ESPECIE_TITULO AND EU.USUARIO = :USUARIO)");
+    // the user's species read once, not looked for again at every title
+    s += Bloco("U2", "AND " + t +
+                         ".SEQUENCIAL_ESPECIE_TITULO IN (SELECT EU.ID_ESPECIE_TITULO FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU "
+                         "WHERE EU.USUARIO = :USUARIO)");
     s += Bloco("R", "AND " + t +
                         ".DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IPE WHERE "
                         "IPE.SEQUENCIAL_TITULO_PAGAR = " +
