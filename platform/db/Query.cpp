@@ -281,11 +281,46 @@ std::string WithConditions(const std::string& text, const std::vector<std::strin
     return text + "\nWHERE " + all;
 }
 
+// The select of `SELECT * FROM (<select>) [A] [ORDER BY ..]` (or `SELECT A.*`),
+// which has its rows, or empty for any other text.
+std::string SelectOfSelectAll(const std::string& text) {
+    std::vector<std::pair<const Token*, size_t>> sig;  // the significant tokens and where they stand
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t at = 0;
+    for (const Token& t : tokens) {
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) return {};
+        at = found + t.text.size();
+        if (t.IsSignificant()) sig.emplace_back(&t, found);
+    }
+    const auto is = [&](size_t i, const char* w) { return i < sig.size() && sig[i].first->Is(w); };
+    const bool named = is(2, ".") && is(3, "*");  // SELECT A.*
+    const size_t open = named ? 5 : 3;
+    if (!is(0, "SELECT") || !(named || is(1, "*")) || !is(open - 1, "FROM") || !is(open, "(") ||
+        !(is(open + 1, "SELECT") || is(open + 1, "WITH")))
+        return {};
+    size_t close = open;
+    for (int depth = 0; close < sig.size(); ++close) {
+        if (is(close, "(")) ++depth;
+        if (is(close, ")") && --depth == 0) break;
+    }
+    if (close >= sig.size()) return {};
+    size_t after = close + 1;
+    const bool alias = after < sig.size() && sig[after].first->kind == TokenKind::Word && !is(after, "ORDER");
+    if (named && (!alias || !SameName(sig[after].first->text, sig[1].first->text))) return {};
+    if (alias) ++after;
+    if (after < sig.size() && !(is(after, "ORDER") && is(after + 1, "BY"))) return {};
+    const size_t from = sig[open].second + 1;
+    return text.substr(from, sig[close].second - from);
+}
+
 // What counts a select's rows: its text without the order of its outer
 // query (and what follows it), its select list "1" where the list cannot
 // change the number of rows (no DISTINCT, aggregate, grouping or set
 // operator of the outer query), so that no column is computed.
 std::string CountText(const std::string& text, const UniqueColumn& unique) {
+    // a select of every column of a sub-query counts as the sub-query does
+    if (const std::string inner = SelectOfSelectAll(text); !inner.empty()) return CountText(inner, unique);
     const std::vector<Token> tokens = Tokenize(text);
     size_t at = 0, cut = std::string::npos, listFrom = std::string::npos, listTo = std::string::npos;
     bool plain = true, inList = false;

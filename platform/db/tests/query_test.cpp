@@ -1459,6 +1459,15 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
         {"SELECT T.CHAVE FROM KORVA_FIN.PARCELA X JOIN KORVA_FIN.TITULO U ON U.CHAVE = X.CHAVE "
          "RIGHT JOIN KORVA_FIN.TITULO T ON T.CHAVE = X.CHAVE ORDER BY T.CHAVE",
          kRows + 1},
+        // every column of a sub-query counts as the sub-query; with a WHERE
+        // of its own the outer query is counted as it is
+        {"SELECT * FROM (SELECT T.CHAVE, U.NOME FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U "
+         "ON U.CHAVE = T.CHAVE ORDER BY T.NOME) X ORDER BY 1",
+         kRows},
+        {"SELECT X.* FROM (SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON P.CHAVE = T.CHAVE) X "
+         "ORDER BY X.CHAVE",
+         kRows + 1},
+        {"SELECT X.* FROM (SELECT CHAVE FROM KORVA_FIN.TITULO) X WHERE X.CHAVE > :c ORDER BY 1", kRows - 1},
     };
     database.Engine().Execute("CREATE TABLE KORVA_FIN.VAZIA (X NUMBER(1))");
     for (const auto& c : cases) {
