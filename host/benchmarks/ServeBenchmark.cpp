@@ -1,6 +1,7 @@
 // erphost serve's workers on the demo: opening the payable-title list (goal:
 // under 300 ms) and one action's round trip on it (goal: under 50 ms); the
-// same list over 100,000 and 1,000,000 more titles.
+// same list over 100,000 and 1,000,000 more titles, and the receivable list
+// over 100,000.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -136,5 +137,48 @@ BENCHMARK(BM_LongPayableListSearchAgain)
     ->Arg(benchmarks::Size(100000, 300))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchmarks::Size(5, 1));
+
+// The demo with `titles` more receivable titles, copies of its first open
+// one, due from today on (the list's first search shows them).
+std::string LongReceivableDatabase(int64_t titles) {
+    const std::filesystem::path db = BenchFolder() / ("erp-receber-" + std::to_string(titles) + ".db");
+    if (std::filesystem::exists(db)) return db.string();
+    std::filesystem::copy_file(DemoDatabase(), db);
+    auto c = db::Connection::Open(db.string());
+    c->Execute(
+        "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, "
+        "SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE)\n"
+        "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(titles) + ")\n"
+        "SELECT 5000000 + I, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, 'BR-' || I, T.CODIGO_CLIENTE, T.DATA_EMISSAO,\n"
+        "       TRUNC(SYSDATE) + MOD(I, 60), 100 + I, 2, 0.1, T.SEQUENCIAL_ESPECIE_TITULO, T.CODIGO_INDICE\n"
+        "  FROM N, (SELECT * FROM KORVA_FIN.TITULO_RECEBER WHERE CODIGO_EMPRESA = 1 AND DATA_BAIXA IS NULL\n"
+        "            AND ROWNUM = 1) T");
+    return db.string();
+}
+
+// The receivable list over 100,000 more titles: its first window shown.
+void BM_LongReceivableList(benchmark::State& state) {
+    const std::string folder = Folder();
+    const std::vector<std::string> args = {"--db", LongReceivableDatabase(state.range(0)), "screen",
+                                           "ex_titulo_receber", "--session", "--user", "DEMO", "--company", "1"};
+    double bytes = 0;
+    for (auto _ : state) {
+        erphost::Worker worker(KORVA_BIN_DIR "/erphost", args, folder, folder + ".log");
+        std::string first;
+        if (!worker.Exchange("", 120000, first)) state.SkipWithError("the screen did not open");
+        state.PauseTiming();
+        bytes = WorkerBytes(worker.Pid());
+        worker.Kill();
+        state.ResumeTiming();
+    }
+    state.counters["worker_bytes"] = bytes;
+    state.SetLabel("goal: < 0.3 s, worker < 60 MB");
+}
+BENCHMARK(BM_LongReceivableList)
+    ->Arg(benchmarks::Size(100000, 300))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchmarks::Size(3, 1));
 
 }  // namespace
