@@ -240,13 +240,15 @@ std::string WithoutJoinsOfOneRow(const std::string& text, const UniqueColumn& un
             if (is(end, "LEFT") || is(end, "JOIN") || is(end, "INNER") || is(end, "RIGHT") || is(end, "FULL") ||
                 is(end, "CROSS") || is(end, "WHERE") || is(end, "GROUP") || is(end, "ORDER") || is(end, ","))
                 break;
-            if (is(end, "AND") || is(end, "OR") || is(end, alias.c_str())) plain = false;
+            // the alias itself, not a column of another table that bears its name
+            const bool self = is(end, alias.c_str()) && is(end + 1, ".") && !is(end - 1, ".");
+            if (is(end, "AND") || is(end, "OR") || self) plain = false;
         }
         if (!plain || (constant ? end != afterOn : end == afterOn)) continue;
         // an alias named anywhere outside its join keeps it
         bool named = false;
         for (size_t k = 0; k + 1 < sig.size() && !named; ++k)
-            named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".");
+            named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".") && (k == 0 || !is(k - 1, "."));
         if (named) continue;
         if (constant) always.push_back(table);
         if (inner) {

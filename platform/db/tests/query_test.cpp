@@ -1423,6 +1423,13 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
          kRows + 1},
         {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
          kRows + 4},  // 200 and 300 twice
+        // a column that bears the alias's name is not the alias; the alias on both sides finds every row
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO CHAVE ON CHAVE.CHAVE = T.CHAVE "
+         "ORDER BY T.CHAVE",
+         kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.CHAVE = U.CHAVE "
+         "WHERE T.CHAVE <= 20 ORDER BY T.CHAVE",
+         2 * kRows},
         // a table joined on 1 = 1 gives each row its rows, or one where it has
         // none; counted so unless its alias is named, the ON says more, a
         // right join follows or the table is the text's own
