@@ -22,6 +22,15 @@ std::filesystem::path BenchFolder() {
     return std::filesystem::temp_directory_path() / ("korva_serve_bench-" + std::to_string(::getpid()));
 }
 
+// The folder goes when the run ends: a run over a million titles leaves a
+// quarter of a gigabyte there.
+struct RemoveBenchFolder {
+    ~RemoveBenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(BenchFolder(), ignored);
+    }
+} removeBenchFolder;
+
 const std::string& DemoDatabase() {
     static const std::string path = [] {
         const std::filesystem::path dir = BenchFolder();
