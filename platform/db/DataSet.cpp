@@ -476,12 +476,9 @@ TRecord& TDataSet::AppendRow() {
     return *rows_.back();
 }
 
-TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, int count) {
+TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, int count, size_t bytes) {
     using Kind = ColumnValue::Kind;
     const int n = fields_.Count();
-    size_t bytes = 0;
-    for (int i = 0; i < count; ++i)
-        if (values[i].kind == Kind::Text || values[i].kind == Kind::Blob) bytes += values[i].size;
     // The record, its cells and the texts: one block of the pool (which frees
     // nothing before it is released, whatever size is given back).
     const size_t cellsAt = sizeof(TRecord), textsAt = cellsAt + sizeof(TCell) * n;
@@ -497,19 +494,15 @@ TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, in
         TCell& cell = r->cells_[slots[i]];
         cell.kind = v.kind;
         cell.size = v.size;
-        switch (v.kind) {
-        case Kind::Null: break;
-        case Kind::Integer: cell.integer = v.integer; break;
-        case Kind::Float:
-        case Kind::Date: cell.number = v.number; break;
-        case Kind::Text:
-        case Kind::Blob:
+        cell.state = TCell::kCell;
+        if (v.kind == Kind::Text || v.kind == Kind::Blob) {
             if (v.size > 0) std::memcpy(text, v.bytes, v.size);
             cell.bytes = text;
             text += v.size;
-            break;
+        } else {
+            // a number (or nothing): its eight bytes as they are
+            std::memcpy(static_cast<void*>(&cell.integer), static_cast<const void*>(&v.integer), sizeof(int64_t));
         }
-        cell.state = TCell::kCell;
     }
     r->id = nextId_++;
     r->order = static_cast<double>(r->id);

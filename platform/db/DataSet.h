@@ -359,7 +359,8 @@ protected:
     TRecord& AppendRow();  // new row with one slot per field
     // A new row that keeps the values as read (texts and blobs copied), the
     // value i in slot slots[i]; the other slots read as unassigned until set.
-    TRecord& AppendReadRow(const ColumnValue* values, const int* slots, int count);
+    // bytes: those of the values' texts and blobs together.
+    TRecord& AppendReadRow(const ColumnValue* values, const int* slots, int count, size_t bytes);
     TField& BindColumn(const std::string& name, TFieldType type, int size);  // reuses a persistent field
     void FinishFieldLayout();  // numbers the slots; calculated fields last
     void AbandonFieldLayout();  // after a failed open

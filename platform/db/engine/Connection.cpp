@@ -704,6 +704,8 @@ struct CacheEntry {
     Translation tr;
     sqlite3_stmt* idle = nullptr;   // a prepared statement ready for reuse
     std::vector<ColumnKind> kinds;  // known column kinds (Unknown until a row tells)
+    bool kindsKnown = false;        // no kind is left Unknown: a row has nothing more to tell
+    bool drawsSequence = false;     // the text draws a NEXTVAL
     std::vector<ColumnType> types;  // Oracle types known from the text and the declarations
     std::vector<std::string> writes;  // tables of the file the statement writes into
     bool cached = true;             // false once dropped from the cache
@@ -775,6 +777,7 @@ public:
     ColumnType ColumnTypeOf(int index) const override;
     rtl::Variant Column(int index) const override { return ColumnRaw(index).ToVariant(); }
     ColumnValue ColumnRaw(int index) const override;
+    size_t ColumnsRaw(ColumnValue* out, int count) const override;
     int64_t RowsAffected() const override { return rows_; }
     rtl::Variant OutParam(const std::string& name) const override;
     void Reset() override;
@@ -845,7 +848,8 @@ TranslatorCatalog RememberingLookups(TranslatorCatalog c) {
 class SqliteConnection : public Connection, public BlockRunner {
 public:
     SqliteConnection(sqlite3* db, bool owned, std::string user, std::string link = "", Session* session = nullptr)
-        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)), session_(session) {}
+        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)), session_(session),
+          functions_(session) {}
     ~SqliteConnection() override {
         // the routines' connection holds statements: it goes before the handle
         if (session_) session_->routineConnection.reset();
@@ -858,10 +862,13 @@ public:
 
     sqlite3* Handle() const override { return db_; }
     bool shareInsertShapes = true;
+    void UseFunctionsOf(Session& session) { functions_ = &session; }
 
     // The routines' memo of the handle, for a statement to hold while it
     // runs; empty on a handle without the engine's functions.
     std::shared_ptr<StatementMemo> HoldMemo() {
+        // this module's functions on the handle: their memo without a statement run for it
+        if (functions_) return CurrentMemo(db_, *functions_);
         if (noMemoFunction_) return nullptr;
         if (!memoStatement_ &&
             sqlite3_prepare_v2(db_, "SELECT korva_statement_memo()", -1, &memoStatement_, nullptr) != SQLITE_OK) {
@@ -882,7 +889,7 @@ public:
     // engine's functions) this connection's own.
     db::PendingReads& PendingReads() {
         if (pendingReads_) return *pendingReads_;
-        if (session_) return *(pendingReads_ = &session_->pendingReads);
+        if (functions_) return *(pendingReads_ = &functions_->pendingReads);
         sqlite3_stmt* ask = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT korva_pending_reads()", -1, &ask, nullptr) == SQLITE_OK &&
             sqlite3_step(ask) == SQLITE_ROW)
@@ -1123,6 +1130,7 @@ public:
         if (it != cache_.end()) return it->second;
         auto entry = std::make_shared<CacheEntry>();
         entry->tr = Translate(text, RememberingLookups(Catalog()));
+        entry->drawsSequence = entry->tr.sql.find("ora_nextval(") != std::string::npos;
         if (entry->tr.kind == Translation::Kind::SetRole) {
             // the text holds the role password: not kept once run
             entry->cached = false;
@@ -1168,6 +1176,7 @@ public:
                                           "(use a BEGIN ... END block)");
             }
         entry.kinds.assign(static_cast<size_t>(sqlite3_column_count(s)), ColumnKind::Unknown);
+        entry.kindsKnown = false;
         entry.types.assign(entry.kinds.size(), ColumnType{});
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
             const char* declared = sqlite3_column_decltype(s, i);
@@ -1225,6 +1234,7 @@ public:
         }
         entry.writes = shape.writes;
         entry.kinds.clear();
+        entry.kindsKnown = false;
         entry.types.clear();
         return s;
     }
@@ -1577,6 +1587,10 @@ private:
     int columnsVersion_ = -1;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
+    // The session of the engine's functions on the handle, where this module
+    // registered them (the owner's connection, the routines' own); else null,
+    // and the functions are asked for what they hold.
+    Session* functions_ = nullptr;
     db::PendingReads* pendingReads_ = nullptr;  // the handle's, once asked
     db::PendingReads ownPendingReads_;
     sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
@@ -1694,8 +1708,7 @@ bool SqliteStatement::Step() {
         if (!started_) {
             memo_ = conn_.HoldMemo();
             std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
-            if (sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly() &&
-                tr.sql.find("ora_nextval(") != std::string::npos) {
+            if (entry_->drawsSequence && sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly()) {
                 conn_.BeginSequenceDraw(this);
                 drawsSequence_ = true;
             }
@@ -1703,6 +1716,8 @@ bool SqliteStatement::Step() {
         started_ = true;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
+            if (entry_->kindsKnown) return true;
+            bool known = true;
             for (int i = 0; i < static_cast<int>(entry_->kinds.size()); ++i)
                 if (entry_->kinds[i] == ColumnKind::Unknown) {
                     switch (sqlite3_column_type(stmt_, i)) {
@@ -1710,9 +1725,10 @@ bool SqliteStatement::Step() {
                     case SQLITE_FLOAT: entry_->kinds[i] = ColumnKind::Float; break;
                     case SQLITE_TEXT: entry_->kinds[i] = ColumnKind::String; break;
                     case SQLITE_BLOB: entry_->kinds[i] = ColumnKind::Blob; break;
-                    default: break;
+                    default: known = false; break;
                     }
                 }
+            entry_->kindsKnown = known;
             return true;
         }
         done_ = true;
@@ -1804,12 +1820,12 @@ ColumnType SqliteStatement::ColumnTypeOf(int index) const {
     return type;
 }
 
-ColumnValue SqliteStatement::ColumnRaw(int index) const {
-    const ColumnKind kind = ColumnKindOf(index);
+// A column's value as read, the kind the statement gives it deciding a number's.
+inline ColumnValue RawValue(sqlite3_stmt* stmt, int index, ColumnKind kind) {
     // One call into the connection per column; the value is read right away
     // by the one thread that steps this statement, so its accessors need not
     // take the connection's lock again.
-    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    sqlite3_value* v = sqlite3_column_value(stmt, index);
     ColumnValue out;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
@@ -1845,6 +1861,22 @@ ColumnValue SqliteStatement::ColumnRaw(int index) const {
         break;
     }
     return out;
+}
+
+ColumnValue SqliteStatement::ColumnRaw(int index) const { return RawValue(stmt_, index, ColumnKindOf(index)); }
+
+size_t SqliteStatement::ColumnsRaw(ColumnValue* out, int count) const {
+    // A row read whole: the kinds are checked once, not column by column.
+    if (count < 0 || static_cast<size_t>(count) > entry_->kinds.size())
+        throw rtl::EDatabaseError("Column index " + std::to_string(count - 1) + " out of range");
+    const ColumnKind* kinds = entry_->kinds.data();
+    const int dated = static_cast<int>(std::min(dateItems_.size(), static_cast<size_t>(count)));
+    size_t bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        out[i] = RawValue(stmt_, i, i < dated && dateItems_[i] ? ColumnKind::Date : kinds[i]);
+        if (out[i].kind == ColumnValue::Kind::Text || out[i].kind == ColumnValue::Kind::Blob) bytes += out[i].size;
+    }
+    return bytes;
 }
 
 rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
@@ -1912,6 +1944,12 @@ uint64_t TranslationGeneration() { return translationGeneration; }
 
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user) {
     return std::make_unique<SqliteConnection>(db, false, user);
+}
+
+std::unique_ptr<Connection> AdoptHandle(sqlite3* db, Session& session) {
+    auto c = std::make_unique<SqliteConnection>(db, false, session.user);
+    c->UseFunctionsOf(session);
+    return c;
 }
 
 std::unique_ptr<Connection> AdoptLinkHandle(sqlite3* db, const std::string& user, const std::string& link) {

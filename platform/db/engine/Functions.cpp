@@ -1234,6 +1234,8 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
     return args;
 }
 
+}  // namespace
+
 // The memo of the running statements while nothing was written, rolled back
 // or redefined on the handle since it was made; else a new one.
 std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
@@ -1245,6 +1247,8 @@ std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
     session.memo = memo;
     return memo;
 }
+
+namespace {
 
 using HeldMemo = std::shared_ptr<StatementMemo>;
 
@@ -1289,7 +1293,7 @@ rtl::Variant InvokeOn(sqlite3* db, Session& session, const RoutineDef& def, std:
     }
     if (!memo) memo = CurrentMemo(db, session);
     if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
-        session.routineConnection = AdoptHandle(db, session.user);
+        session.routineConnection = AdoptHandle(db, session);
         session.routineGeneration = TranslationGeneration();
     }
     // held here: DDL inside the routine may renew the session's connection
