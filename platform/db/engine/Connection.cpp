@@ -1679,6 +1679,10 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     }
     if (date && conversion == 'C') {
         BindVariant(stmt_, index + 1, Converted("SELECT ora_cat_date(?1)", value));
+    } else if (conversion == 'T' && value.IsFloat()) {
+        // Oracle reads the text column as a number: a column that holds the
+        // number's own text is what it finds (a whole number SQLite writes so already)
+        BindVariant(stmt_, index + 1, Converted("SELECT ora_to_char(?1)", value));
     } else if (value.Type() == rtl::VarType::String && (conversion == 'N' || conversion == 'D') &&
                !value.AsString().empty()) {
         // text where Oracle expects a number or a date: converted the session's way, or refused
