@@ -805,6 +805,8 @@ private:
     std::vector<int64_t> rownumCounts_;  // rows that passed each counted WHERE in this run
     std::vector<char> dateItems_;        // result columns a bound date makes dates
     std::shared_ptr<StatementMemo> memo_;  // the routines' memo, held while this statement runs
+    bool counted_ = false;  // counted among the session's running statements instead
+    void EndRun();
 };
 
 // The catalogue's answers kept for one translation, which asks about the
@@ -866,9 +868,18 @@ public:
 
     // The routines' memo of the handle, for a statement to hold while it
     // runs; empty on a handle without the engine's functions.
+    // A statement starts to run: where this module's functions are on the
+    // handle, the session counts it and a memo is made only when a routine
+    // asks for one (no statement run for it); false elsewhere.
+    bool CountRun() {
+        if (!functions_) return false;
+        ++functions_->runningStatements;
+        return true;
+    }
+    void RunEnds() {
+        if (--functions_->runningStatements == 0) functions_->runningMemo.reset();
+    }
     std::shared_ptr<StatementMemo> HoldMemo() {
-        // this module's functions on the handle: their memo without a statement run for it
-        if (functions_) return CurrentMemo(db_, *functions_);
         if (noMemoFunction_) return nullptr;
         if (!memoStatement_ &&
             sqlite3_prepare_v2(db_, "SELECT korva_statement_memo()", -1, &memoStatement_, nullptr) != SQLITE_OK) {
@@ -1620,6 +1631,14 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEn
                                                        &rownumCounts_[count++], "korva_rownum", nullptr));
 }
 
+void SqliteStatement::EndRun() {
+    memo_.reset();
+    if (counted_) {
+        counted_ = false;
+        conn_.RunEnds();
+    }
+}
+
 SqliteStatement::~SqliteStatement() {
     if (drawsSequence_) {
         try {
@@ -1628,6 +1647,7 @@ SqliteStatement::~SqliteStatement() {
             // the number stays undrawn: nothing else to do in a destructor
         }
     }
+    EndRun();
     if (stmt_) conn_.Give(*entry_, stmt_);
 }
 
@@ -1710,7 +1730,7 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Query: {
         if (done_) return false;
         if (!started_) {
-            memo_ = conn_.HoldMemo();
+            if (!counted_ && !(counted_ = conn_.CountRun())) memo_ = conn_.HoldMemo();
             std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
             if (entry_->drawsSequence && sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly()) {
                 conn_.BeginSequenceDraw(this);
@@ -1736,7 +1756,7 @@ bool SqliteStatement::Step() {
             return true;
         }
         done_ = true;
-        memo_.reset();
+        EndRun();
         if (rc != SQLITE_DONE) {
             const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
             sqlite3_reset(stmt_);
@@ -1890,7 +1910,7 @@ rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
 
 void SqliteStatement::Reset() {
     if (drawsSequence_) conn_.EndSequenceDraw(true);
-    memo_.reset();
+    EndRun();
     done_ = false;
     started_ = false;
     rows_ = 0;

@@ -1241,10 +1241,13 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
 std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
     const StatementMemo::Stamp now{sqlite3_total_changes64(db), session.rollbacks, TranslationGeneration()};
     std::shared_ptr<StatementMemo> memo = session.memo.lock();
-    if (memo && memo->stamp == now) return memo;
-    memo = std::make_shared<StatementMemo>();
-    memo->stamp = now;
-    session.memo = memo;
+    if (!memo || memo->stamp != now) {
+        memo = std::make_shared<StatementMemo>();
+        memo->stamp = now;
+        session.memo = memo;
+    }
+    // the running statements hold it, as each would from its first step
+    if (session.runningStatements > 0) session.runningMemo = memo;
     return memo;
 }
 
