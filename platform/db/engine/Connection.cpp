@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -766,6 +767,11 @@ class SqliteStatement final : public Statement {
 public:
     SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry);
     ~SqliteStatement() override;
+    // A one-row query makes and drops a statement each time: the memory of
+    // the statements a connection dropped serves its next ones.
+    static void* operator new(size_t bytes, SqliteConnection& conn);
+    static void operator delete(void* p, SqliteConnection& conn) noexcept;  // the constructor raised
+    static void operator delete(SqliteStatement* p, std::destroying_delete_t) noexcept;
 
     const std::vector<std::string>& ParamNames() const override { return entry_->tr.params; }
     void Bind(int index, const rtl::Variant& value) override;
@@ -855,6 +861,7 @@ public:
     ~SqliteConnection() override {
         // the routines' connection holds statements: it goes before the handle
         if (session_) session_->routineConnection.reset();
+        for (void* p : spareStatements_) ::operator delete(p);
         ForgetTranslations();
         sqlite3_finalize(versionStatement_);
         sqlite3_finalize(mainVersionStatement_);
@@ -864,6 +871,8 @@ public:
 
     sqlite3* Handle() const override { return db_; }
     bool shareInsertShapes = true;
+    // Memory of statements dropped, kept for the next ones (a few at most).
+    std::vector<void*> spareStatements_;
     void UseFunctionsOf(Session& session) { functions_ = &session; }
 
     // The routines' memo of the handle, for a statement to hold while it
@@ -972,7 +981,8 @@ public:
     std::string User() const override { return user_; }
 
     std::unique_ptr<Statement> Prepare(const std::string& oracleSql) override {
-        return std::make_unique<SqliteStatement>(*this, Entry(oracleSql));
+        std::shared_ptr<CacheEntry> entry = Entry(oracleSql);
+        return std::unique_ptr<Statement>(new (*this) SqliteStatement(*this, std::move(entry)));
     }
 
     int64_t Execute(const std::string& oracleSql, const std::vector<rtl::Variant>& params) override {
@@ -1614,6 +1624,33 @@ private:
     std::unordered_map<std::string, Shape> shapes_;  // statements shared by texts of one shape
     std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
 };
+
+void* SqliteStatement::operator new(size_t bytes, SqliteConnection& conn) {
+    if (bytes == sizeof(SqliteStatement) && !conn.spareStatements_.empty()) {
+        void* p = conn.spareStatements_.back();
+        conn.spareStatements_.pop_back();
+        return p;
+    }
+    return ::operator new(bytes);
+}
+
+void SqliteStatement::operator delete(void* p, SqliteConnection& conn) noexcept {
+    if (conn.spareStatements_.size() < 8) {
+        try {
+            conn.spareStatements_.push_back(p);
+            return;
+        } catch (...) {
+            // no room to keep it: freed
+        }
+    }
+    ::operator delete(p);
+}
+
+void SqliteStatement::operator delete(SqliteStatement* p, std::destroying_delete_t) noexcept {
+    SqliteConnection& conn = p->conn_;
+    p->~SqliteStatement();
+    operator delete(static_cast<void*>(p), conn);
+}
 
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry)
     : conn_(conn), entry_(std::move(entry)) {
