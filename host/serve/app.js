@@ -729,6 +729,8 @@ function drawGrid(tab, form, c) {
       el('td', { colspan: g.columns.length + (g.master ? 1 : 0), text: g.newItemRow, onclick: () => send(tab, 'newrow ' + c.name) })));
   }
   const columnRef = (col) => quote(col.field || col.title);
+  // the editors of the current row's cells, by column
+  const editors = new Map();
   for (const row of g.rows) {
     if (row.group) { table.append(groupLine(tab, c, g, row)); continue; }
     const tr = el('tr', { 'data-row': row.n, class: (row.current ? 'current' : '') + (row.marked ? ' marked' : '') });
@@ -756,6 +758,7 @@ function drawGrid(tab, form, c) {
             onclick: (ev) => { ev.stopPropagation(); send(tab, 'cellbutton ' + c.name + ' ' + columnRef(col)); } }));
         }
         if (col.kind !== 'check') td.addEventListener('dblclick', (ev) => { ev.stopPropagation(); editCell(tab, c, col, td, row.cells[i]); });
+        if (col.kind === 'text' || col.kind === 'button') editors.set(col.index, (typed) => editCell(tab, c, col, td, row.cells[i], typed));
       }
       tr.append(td);
     });
@@ -800,6 +803,11 @@ function drawGrid(tab, form, c) {
       ev.preventDefault();
       ev.stopPropagation();
       send(tab, 'key ' + keyName(ev));
+    } else if (ev.key.length === 1 && !ev.ctrlKey && !ev.altKey && !ev.metaKey && editors.has(g.selectedColumn)) {
+      // typing over the selected cell starts its editor with what was typed
+      ev.preventDefault();
+      ev.stopPropagation();
+      editors.get(g.selectedColumn)(ev.key);
     }
   });
   return el('div', { class: 'gridwrap' }, box, pager);
@@ -828,23 +836,43 @@ function groupLine(tab, c, g, row) {
   return tr;
 }
 
-function editCell(tab, c, col, td, text) {
+// A cell's editor holds what is typed as the grid's own editor does: it goes
+// to the screen when the editor is left in any way (Enter, Tab, an arrow, a
+// click elsewhere), before whatever the click or key does next; Esc drops it.
+function editCell(tab, c, col, td, text, typed) {
   let input;
   if (col.items && col.items.length) {
     input = el('select', {}, ...col.items.map((i) => el('option', { value: i, text: i })));
     input.value = text;
   } else {
-    input = el('input', { class: 'cell-editor', value: text });
+    input = el('input', { class: 'cell-editor', value: typed === undefined ? text : typed });
   }
+  input.dataset.original = text;
   td.replaceChildren(input);
-  input.focus();
-  const done = () => send(tab, 'cell ' + c.name + ' ' + quote(col.field || col.title) + ' ' + quote(input.value));
+  if (typed === undefined) {
+    input.focus();
+  } else {
+    placeFocus(input);
+    input.setSelectionRange(input.value.length, input.value.length);
+  }
+  let closed = false;
+  const done = (always) => {
+    if (closed) return;
+    closed = true;
+    if (always || input.value !== text) send(tab, 'cell ' + c.name + ' ' + quote(col.field || col.title) + ' ' + quote(input.value));
+  };
   input.addEventListener('keydown', (ev) => {
     ev.stopPropagation();
-    if (ev.key === 'Enter') { ev.preventDefault(); done(); }
-    if (ev.key === 'Escape') { ev.preventDefault(); render(tab); }
+    if (ev.key === 'Enter') { ev.preventDefault(); done(true); }
+    if (ev.key === 'Escape') { ev.preventDefault(); closed = true; render(tab); }
+    if (ev.key === 'Tab' || (input.tagName === 'INPUT' && (ev.key === 'ArrowUp' || ev.key === 'ArrowDown'))) {
+      ev.preventDefault();
+      done(false);
+      send(tab, 'key ' + keyName(ev));
+    }
   });
-  input.addEventListener('change', () => { if (input.tagName === 'SELECT') done(); });
+  input.addEventListener('blur', () => done(false));
+  input.addEventListener('change', () => { if (input.tagName === 'SELECT') done(true); });
 }
 
 // The key as the script names it: Tab, Shift+Tab, Enter, Esc, F3, Ctrl+S...

@@ -953,6 +953,60 @@ class ServeTest(unittest.TestCase):
         p.wait_form("F_Recebimento_Titulo_Banco_Detalhe")
         p.labelled_at_widths(self, "linha")
 
+    def test_32_a_value_typed_in_a_grid_cell_is_kept_when_the_clerk_clicks_away(self):
+        p = self.logged_in("tipos-de-baixa", company="1")
+        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+        p.type("Edit1", "39902")
+        p.click("b_todos")
+        p.click("b_baixar")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settled = "SELECT DATA_BAIXA FROM \"KORVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = 39902"
+        self.assertEqual(self.server.query(settled), [(None,)])
+        cash = "SELECT VALOR FROM \"KORVA_FIN.TRANSACAO_TIPO_BAIXA\" WHERE CODIGO_TIPO_BAIXA = 5"
+        row = lambda: [r for r in p.control("DBGrid2").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                       if r.text.startswith("5 ")][0]
+        # typed over the line's amount straight away, as on the desktop's grid
+        p.fresh(lambda: row().click())
+        p.settle()
+        p.driver.switch_to.active_element.send_keys("1113,39")
+        self.assertEqual(p.driver.switch_to.active_element.get_attribute("value"), "1113,39")
+        p.shot("digitado")
+        # "OK" is a speed button that is off until the totals agree: the click
+        # leaves the cell, whose value the grid keeps, not yet posted
+        p.fresh(lambda: p.control("B_OK").click())
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 1.113,39")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "0,00")
+        self.assertIsNotNone(p.control("B_OK").get_attribute("disabled"))
+        self.assertEqual(self.server.query(cash), [])
+        p.shot("ok-desligado")
+        # a click into another control leaves the grid: the line is posted,
+        # the total follows and OK is on
+        p.click("DBEdit1")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "1.113,39")
+        self.assertIsNone(p.control("B_OK").get_attribute("disabled"))
+        self.assertEqual(self.server.query(cash), [(1113.39,)])
+        p.shot("total-atualizado")
+        p.click("B_OK")
+        p.wait_form("F_Liquidacao_Titulo")
+        self.assertNotEqual(self.server.query(settled), [(None,)])
+        p.shot("liquidado")
+        # Esc in a cell's editor drops what was typed; Enter keeps it
+        p.type("Edit1", "39903")
+        p.click("b_todos")
+        p.click("b_baixar")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        p.fresh(lambda: row().click())
+        p.settle()
+        p.driver.switch_to.active_element.send_keys("5")
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 0,00")
+        p.driver.switch_to.active_element.send_keys("7")
+        p.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 7,00")
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"] + ["ServeTest." + name for name in sys.argv[3:]])
