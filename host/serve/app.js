@@ -798,7 +798,8 @@ function drawGrid(tab, form, c) {
   if (g.footer && !g.columns.some((col) => col.footer)) pager.append(el('span', { class: 'footer', text: g.footer }));
   if (c.focused) table.setAttribute('data-focused', '');
   table.addEventListener('keydown', (ev) => {
-    if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'PageDown' || ev.key === 'PageUp' ||
+    if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'ArrowLeft' || ev.key === 'ArrowRight' ||
+        ev.key === 'PageDown' || ev.key === 'PageUp' ||
         ev.key === 'Home' || ev.key === 'End' || ev.key === 'Insert' || ev.key === 'Delete' || ev.key === ' ') {
       ev.preventDefault();
       ev.stopPropagation();
@@ -891,7 +892,13 @@ function keyName(ev) {
 // Keys the desktop gives the form: Tab, Enter, Esc, F-keys and shortcuts.
 function formKey(tab, ev) {
   const fkey = /^F([1-9]|1[0-2])$/.test(ev.key);
-  const nav = ev.key === 'Tab' || ev.key === 'Enter' || ev.key === 'Escape';
+  // on the focused button or check box the arrows move the screen's focus to
+  // the next or previous control beside it; other controls keep them
+  const owner = ev.target.closest('[data-name]');
+  const arrow = ev.key.startsWith('Arrow') && !ev.altKey && owner && owner.hasAttribute('data-focused') &&
+    ['button', 'check'].includes(owner.getAttribute('data-kind')) &&
+    (ev.target.tagName === 'BUTTON' || ev.target.type === 'checkbox');
+  const nav = ev.key === 'Tab' || ev.key === 'Enter' || ev.key === 'Escape' || arrow;
   // Ctrl or Alt with a key is the form's shortcut, except the editing keys
   // of a text box (select all, copy, cut, paste, undo).
   const editing = (ev.target.tagName === 'INPUT' || ev.target.tagName === 'TEXTAREA') && ev.ctrlKey && !ev.altKey &&

@@ -826,7 +826,7 @@ class ServeTest(unittest.TestCase):
         p.settle()
         p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
         p.settle()
-        self.assertRegex(p.control("DBEdit7").get_attribute("value"), r"^1\.?234,56$")
+        self.assertEqual(p.control("DBEdit7").get_attribute("value"), "1.234,56")
         # a click into another control runs the exit of the one left first:
         # the supplier's code typed, no Tab, then a click on the number
         p.fresh(lambda: p.control("DBEdit2").click())
@@ -1006,6 +1006,53 @@ class ServeTest(unittest.TestCase):
         p.driver.switch_to.active_element.send_keys(Keys.ENTER)
         p.settle()
         self.assertEqual(p.fresh(lambda: row().text), "5 À vista 7,00")
+
+    def test_33_an_amount_left_shows_its_format_and_arrows_move_over_buttons(self):
+        p = self.logged_in("valor-e-setas")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        value = lambda: p.fresh(lambda: p.control("DBEdit7").get_attribute("value"))
+        # "0", then the whole value typed over it: shown under the field's
+        # format once left, the value to type over once entered again
+        p.type("DBEdit7", "0")
+        self.assertEqual(value(), "0,00")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        self.assertEqual(value(), "0")
+        p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
+        p.settle()
+        self.assertEqual(value(), "1.234,56")
+        p.shot("valor-formatado")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        self.assertEqual(value(), "1234,56")
+        # the arrows on a focused button move to the controls beside it, in
+        # its group, wrapping at the end; the grid keeps its own
+        p = self.logged_in("setas", company="1")
+        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+        p.type("Edit1", "39902")
+        p.click("b_todos")
+        p.click("b_baixar")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        p.click("b_modifica")
+        p.wait_form("F_Liquidacao_Titulo_Modifica")
+        p.click("B_Sair")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        focused = lambda: p.driver.execute_script(
+            "const e = document.querySelector('.tabpanel:not([hidden]) .form.active [data-focused]');"
+            "return e && e.getAttribute('data-name')")
+        self.assertEqual(focused(), "b_modifica")
+        for key, name in ((Keys.ARROW_RIGHT, "b_exclui"), (Keys.ARROW_RIGHT, "DBGrid1"), (Keys.ARROW_RIGHT, "DBGrid1")):
+            p.driver.switch_to.active_element.send_keys(key)
+            p.settle()
+            self.assertEqual(focused(), name)
+            self.assertEqual(p.driver.execute_script(
+                "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), name)
+        # nothing of the page scrolled by the keys
+        self.assertEqual(p.driver.execute_script("return [window.scrollX, document.getElementById('panels').scrollLeft]"),
+                         [0, 0])
+        p.shot("setas")
 
 
 if __name__ == "__main__":
