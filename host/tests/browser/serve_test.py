@@ -349,6 +349,16 @@ def open_export_order(page, number):
     page.wait_form("F_OrdemVendaExportacaoDetalhe")
 
 
+def settlement_editor(page, key, opened=False):
+    """The settlement editor of company 1's receivable title found by its key."""
+    if not opened:
+        page.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+    page.type("Edit1", key)
+    page.click("b_todos")
+    page.click("b_baixar")
+    page.wait_form("F_Liquidacao_Titulo_Detalhe")
+
+
 def new_title(page, number, value):
     """A title of company 2 typed in the payable editor, saved."""
     page.click("B_Novo")
@@ -713,11 +723,7 @@ class ServeTest(unittest.TestCase):
 
     def test_17_every_field_of_the_settlement_line_has_its_label(self):
         p = self.logged_in("rotulos-liquidacao", company="1")
-        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
-        p.type("Edit1", "39902")
-        p.click("b_todos")
-        p.click("b_baixar")
-        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settlement_editor(p, "39902")
         p.click("b_modifica")
         p.wait_form("F_Liquidacao_Titulo_Modifica")
         p.labelled_at_widths(self, "linha")
@@ -955,11 +961,7 @@ class ServeTest(unittest.TestCase):
 
     def test_32_a_value_typed_in_a_grid_cell_is_kept_when_the_clerk_clicks_away(self):
         p = self.logged_in("tipos-de-baixa", company="1")
-        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
-        p.type("Edit1", "39902")
-        p.click("b_todos")
-        p.click("b_baixar")
-        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settlement_editor(p, "39902")
         settled = "SELECT DATA_BAIXA FROM \"KORVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = 39902"
         self.assertEqual(self.server.query(settled), [(None,)])
         cash = "SELECT VALOR FROM \"KORVA_FIN.TRANSACAO_TIPO_BAIXA\" WHERE CODIGO_TIPO_BAIXA = 5"
@@ -992,10 +994,7 @@ class ServeTest(unittest.TestCase):
         self.assertNotEqual(self.server.query(settled), [(None,)])
         p.shot("liquidado")
         # Esc in a cell's editor drops what was typed; Enter keeps it
-        p.type("Edit1", "39903")
-        p.click("b_todos")
-        p.click("b_baixar")
-        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settlement_editor(p, "39903", opened=True)
         p.fresh(lambda: row().click())
         p.settle()
         p.driver.switch_to.active_element.send_keys("5")
@@ -1030,11 +1029,7 @@ class ServeTest(unittest.TestCase):
         # the arrows on a focused button move to the controls beside it, in
         # its group, wrapping at the end; the grid keeps its own
         p = self.logged_in("setas", company="1")
-        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
-        p.type("Edit1", "39902")
-        p.click("b_todos")
-        p.click("b_baixar")
-        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settlement_editor(p, "39902")
         p.click("b_modifica")
         p.wait_form("F_Liquidacao_Titulo_Modifica")
         p.click("B_Sair")
