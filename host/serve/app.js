@@ -864,11 +864,13 @@ function editCell(tab, c, col, td, text, typed) {
   };
   input.addEventListener('keydown', (ev) => {
     ev.stopPropagation();
-    if (ev.key === 'Enter') { ev.preventDefault(); done(true); }
     if (ev.key === 'Escape') { ev.preventDefault(); closed = true; render(tab); }
-    if (ev.key === 'Tab' || (input.tagName === 'INPUT' && (ev.key === 'ArrowUp' || ev.key === 'ArrowDown'))) {
+    // the value first, then the key acts on the grid as the desktop's does
+    // (Enter on to the next column, where a line is posted as it is left)
+    if (ev.key === 'Enter' || ev.key === 'Tab' ||
+        (input.tagName === 'INPUT' && (ev.key === 'ArrowUp' || ev.key === 'ArrowDown'))) {
       ev.preventDefault();
-      done(false);
+      done(ev.key === 'Enter');
       send(tab, 'key ' + keyName(ev));
     }
   });

@@ -993,7 +993,8 @@ class ServeTest(unittest.TestCase):
         p.wait_form("F_Liquidacao_Titulo")
         self.assertNotEqual(self.server.query(settled), [(None,)])
         p.shot("liquidado")
-        # Esc in a cell's editor drops what was typed; Enter keeps it
+        # Esc in a cell's editor drops what was typed; Enter takes it and, as
+        # on the desktop, moves on to the next column: the line is posted
         settlement_editor(p, "39903", opened=True)
         p.fresh(lambda: row().click())
         p.settle()
@@ -1005,6 +1006,9 @@ class ServeTest(unittest.TestCase):
         p.driver.switch_to.active_element.send_keys(Keys.ENTER)
         p.settle()
         self.assertEqual(p.fresh(lambda: row().text), "5 À vista 7,00")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "7,00")
+        self.assertEqual(p.driver.execute_script(
+            "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), "DBGrid2")
 
     def test_33_an_amount_left_shows_its_format_and_arrows_move_over_buttons(self):
         p = self.logged_in("valor-e-setas")
