@@ -1009,6 +1009,15 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(p.control("DBTextTotalTipos").text, "7,00")
         self.assertEqual(p.driver.execute_script(
             "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), "DBGrid2")
+        # Tab past the amount, the grid's last column, goes on to the next
+        # line: the one left is posted
+        p.driver.switch_to.active_element.send_keys("3")
+        p.driver.switch_to.active_element.send_keys(Keys.TAB)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 3,00")
+        self.assertEqual(p.fresh(lambda: p.control("DBGrid2").find_element(By.CSS_SELECTOR, "tr.current").text),
+                         "6 Desconto em folha 0,00")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "3,00")
 
     def test_33_an_amount_left_shows_its_format_and_arrows_move_over_buttons(self):
         p = self.logged_in("valor-e-setas")

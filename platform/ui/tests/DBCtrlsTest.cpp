@@ -559,6 +559,43 @@ TEST_F(DBCtrlsTest, DisabledEditTakesNoTyping) {
     EXPECT_THROW(d.SetText("E_Nome", "y"), rtl::Exception);  // cannot take the focus
 }
 
+// Tab in a data grid walks its columns and, past a row's end, goes on to the
+// next row's first column (Shift+Tab to the prior row's last), posting the
+// row left; at the last row it wraps to the row's first column, adding none.
+TEST_F(DBCtrlsTest, TabInTheDataGridGoesOnToTheNextRowPastTheLastColumn) {
+    struct Row {
+        int recNo, column;  // where the grid stands
+        const char* key;
+        int toRecNo, toColumn;
+    };
+    const Row rows[] = {
+        {1, 0, "Tab", 1, 1},       {1, 1, "Tab", 1, 2},       {1, 2, "Tab", 2, 0},
+        {2, 0, "Shift+Tab", 1, 2}, {1, 0, "Shift+Tab", 1, 2}, {3, 2, "Tab", 3, 0},
+    };
+    TFormDriver d(*form);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.recNo) + "/" + std::to_string(r.column) + " " + r.key);
+        d.Focus("DBGrid1");
+        form->Q_Titulo.SetRecNo(r.recNo);
+        form->DBGrid1->SetSelectedIndex(r.column);
+        d.Key(r.key);
+        EXPECT_EQ(form->Q_Titulo.RecNo(), r.toRecNo);
+        EXPECT_EQ(form->DBGrid1->SelectedIndex(), r.toColumn);
+        EXPECT_EQ(form->Q_Titulo.RecordCount(), 3);
+        EXPECT_EQ(form->ActiveControl(), form->DBGrid1);
+    }
+    // a name typed in the first row's last text column is posted as Tab leaves the row
+    form->Q_Titulo.SetRecNo(1);
+    d.TypeInCell("DBGrid1", "NOME", "DELTA");
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsEdit);
+    d.Key("Tab");
+    d.Key("Tab");
+    EXPECT_EQ(form->Q_Titulo.RecNo(), 2);
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
+    form->Q_Titulo.SetRecNo(1);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "DELTA");
+}
+
 TEST_F(DBCtrlsTest, GridLeavingAnUntouchedInsertedRowDropsIt) {
     struct Row {
         const char* typed;  // into the new row's first cell
