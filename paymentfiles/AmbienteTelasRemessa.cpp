@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Params.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-std::shared_ptr<const LinhaDados::Colunas> ColunasDe(const db::TDataSet& dataSet) {
+std::shared_ptr<const LinhaDados::Colunas> ColunasDe(const db::TDataSet& dataSet, bool somenteEstas = false) {
     auto colunas = std::make_shared<LinhaDados::Colunas>();
     for (const auto& campo : dataSet.Fields()) colunas->emplace(remessa::MaiusculasAZ(campo->FieldName()), colunas->size());
+    colunas->SomenteEstas = somenteEstas;
     return colunas;
 }
 
@@ -84,12 +86,16 @@ void AmbienteTelasRemessa::AbreItens() {
     db::TQuery& q = tela_.Q_Arquivo;
     q.Close();
     q.SQL().Clear();
-    q.SQL().SetText(tela_.SQLArquivo);
+    // The form's own query gives the columns asked for alone; a text changed
+    // since is read whole.
+    restrito_ = !colunasItens_.empty() && tela_.SQLArquivo == hostscreens::SQLArquivoPagamentoEletronico();
+    q.SQL().SetText(restrito_ ? hostscreens::SQLArquivoPagamentoEletronico(colunasItens_) : tela_.SQLArquivo);
     // A batch of any size: only the item being read is held.
     q.SetUniDirectional(true);
     const LinhaDados& pagamento = Pagamento();
     q.ParamByName("SEQUENCIAL_PAGAMENTO").SetAsFloat(pagamento.Numero("SEQUENCIAL_PAGAMENTO"));
-    q.ParamByName("DATA_PAGAMENTO").SetAsDateTime(pagamento.Data("DATA_PAGAMENTO"));
+    // Only some columns use the payment date.
+    if (db::TParam* data = q.Params().FindParam("DATA_PAGAMENTO")) data->SetAsDateTime(pagamento.Data("DATA_PAGAMENTO"));
     q.Open();
 }
 
@@ -124,7 +130,7 @@ void AmbienteTelasRemessa::ParaCadaItem(const VisitaItem& visita) {
     db::TDatabase* base = db::TDatabase::Find("Data_Base");
     const uint64_t versao = base ? base->Engine().DataVersion() : 0;
     auto guardados = std::make_shared<ItensGuardados>();
-    const auto colunas = ColunasDe(q);
+    const auto colunas = ColunasDe(q, restrito_);
     for (; !q.Eof(); q.Next()) {
         const LinhaDados item = Linha(q, colunas);
         guardados->Guarda(item);
@@ -141,11 +147,17 @@ std::shared_ptr<const ItensGuardados> AmbienteTelasRemessa::ItensJaLidos() {
     return nullptr;
 }
 
+void AmbienteTelasRemessa::ColunasDosItens(const std::vector<std::string>& colunas) {
+    if (colunas == colunasItens_) return;
+    colunasItens_ = colunas;
+    guardados_.reset();
+}
+
 std::optional<LinhaDados> AmbienteTelasRemessa::PrimeiroItem() {
     AbreItens();
     db::TQuery& q = tela_.Q_Arquivo;
     std::optional<LinhaDados> primeiro;
-    if (!q.Eof()) primeiro = LinhaAtual(q);
+    if (!q.Eof()) primeiro = Linha(q, ColunasDe(q, restrito_));
     q.Close();
     return primeiro;
 }
@@ -291,6 +303,8 @@ std::vector<AmbienteRemessa::ItemAcimaDoAberto> AmbienteTelasRemessa::ItensAcima
                      "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
                      " ORDER BY X.SEQUENCIAL_TITULO_PAGAR");
     q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+    // A row per title of the batch: only those over their open value are kept.
+    q->SetUniDirectional(true);
     std::vector<ItemAcimaDoAberto> acima;
     q->Open();
     for (; !q->Eof(); q->Next()) {

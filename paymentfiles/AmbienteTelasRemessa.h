@@ -33,6 +33,7 @@ public:
     std::optional<LinhaDados> PrimeiroItem() override;
     std::vector<LinhaDados> Lotes() override;
     std::shared_ptr<const ItensGuardados> ItensJaLidos() override;
+    void ColunasDosItens(const std::vector<std::string>& colunas) override;
     std::optional<TituloLiquidado> ConsultaTituloLiquidado(double sequencialTituloPagar) override;
     void GravaLogRemessa(const std::string& mensagem, double sequencialTituloPagar, double codigoFornecedor) override;
     void EsvaziaLogRemessa() override;
@@ -67,6 +68,8 @@ private:
     std::optional<LinhaDados> pagamento_;
     std::optional<std::optional<LinhaDados>> parametro_;
     bool percorrendo_ = false;  // a walk over Q_Arquivo is under way
+    std::vector<std::string> colunasItens_;  // empty: all of them
+    bool restrito_ = false;                  // the open item query gives those alone
     // The items of the last whole walk and the data version they were read
     // at: a walk inside the run's transaction while the version is still the
     // same gets them from here instead of building every row again.

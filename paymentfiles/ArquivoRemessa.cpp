@@ -160,13 +160,22 @@ void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view regi
 }
 
 void TArquivoRemessa::Grava(std::string_view nomeRegistro, std::string_view registro, int tamanho) {
+    GravaRegistro([&] { return std::string(nomeRegistro); }, registro, tamanho);
+}
+
+void TArquivoRemessa::Grava(const std::function<std::string()>& nomeRegistro, std::string_view registro) {
+    GravaRegistro(nomeRegistro, registro, tamanho_);
+}
+
+void TArquivoRemessa::GravaRegistro(const std::function<std::string()>& nomeRegistro, std::string_view registro,
+                                    int tamanho) {
     if (fechado_) throw rtl::Exception("O arquivo " + temporario_ + " já foi fechado.");
     // Most records are plain ASCII: one byte per position, nothing to convert.
     bool ascii = true;
     for (char c : registro) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     const int tem = ascii ? static_cast<int>(registro.size()) : rtl::Length(registro);
     if (tem != tamanho)
-        throw rtl::Exception("Registro " + std::string(nomeRegistro) + " (linha " + rtl::IntToStr(linhas_ + 1) +
+        throw rtl::Exception("Registro " + nomeRegistro() + " (linha " + rtl::IntToStr(linhas_ + 1) +
                              ") com " + rtl::IntToStr(tem) + " posições; o leiaute exige " +
                              rtl::IntToStr(tamanho) + ". Arquivo não gerado.");
     const size_t inicio = buffer_.size();

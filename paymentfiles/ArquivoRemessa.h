@@ -60,6 +60,8 @@ public:
     // ASCII as its plain letter or a blank (CaracteresDoLeiaute).
     void Grava(std::string_view nomeRegistro, std::string_view registro);
     void Grava(std::string_view nomeRegistro, std::string_view registro, int tamanho);
+    // The same, the record's name made only for the message of a refused one.
+    void Grava(const std::function<std::string()>& nomeRegistro, std::string_view registro);
     // Writes out, syncs to the disk and closes; raises when the file could not
     // be written whole.
     void Fecha();
@@ -75,6 +77,7 @@ public:
     int64_t Linhas() const { return linhas_; }
 
 private:
+    void GravaRegistro(const std::function<std::string()>& nomeRegistro, std::string_view registro, int tamanho);
     void Descarrega();
 
     std::string final_;

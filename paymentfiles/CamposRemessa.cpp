@@ -1,5 +1,7 @@
 #include "paymentfiles/CamposRemessa.h"
 
+#include <algorithm>
+
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -8,19 +10,27 @@
 
 namespace {
 
-// ReplicaCaracter gives nothing for a count of 0 or less, so a longer text is never cut.
-std::string Enchimento(std::string_view texto, int tamanho, char32_t com) {
-    return ReplicaCaracter(com, tamanho - rtl::Length(texto));
+// Appends texto filled with com up to tamanho characters, before or after
+// it; a longer text is never cut.
+void AcrescentaPreenchido(std::string& destino, std::string_view texto, int tamanho, char com, bool antes) {
+    const int falta = tamanho - rtl::Length(texto);
+    if (!antes) destino.append(texto);
+    if (falta > 0) destino.append(static_cast<size_t>(falta), com);
+    if (antes) destino.append(texto);
 }
 
 }  // namespace
 
 std::string PreencheZeros(std::string_view Texto, int Tamanho) {
-    return Enchimento(Texto, Tamanho, U'0') + std::string(Texto);
+    std::string s;
+    AcrescentaPreenchido(s, Texto, Tamanho, '0', true);
+    return s;
 }
 
 std::string PreencheBrancos(std::string_view Texto, int Tamanho) {
-    return std::string(Texto) + Enchimento(Texto, Tamanho, U' ');
+    std::string s;
+    AcrescentaPreenchido(s, Texto, Tamanho, ' ', false);
+    return s;
 }
 
 std::string SomenteAlfanumericos(std::string_view Texto) {
@@ -57,13 +67,15 @@ std::string Inteiro(int64_t valor, int tamanho) {
     return PreencheZeros(rtl::IntToStr(valor), tamanho);
 }
 
+Registro::Registro() { texto_.reserve(256); }
+
 Registro& Registro::N(std::string_view valor, int largura) {
-    texto_ += PreencheZeros(valor, largura);
+    AcrescentaPreenchido(texto_, valor, largura, '0', true);
     return *this;
 }
 
 Registro& Registro::X(std::string_view valor, int largura) {
-    texto_ += PreencheBrancos(valor, largura);
+    AcrescentaPreenchido(texto_, valor, largura, ' ', false);
     return *this;
 }
 
@@ -73,7 +85,7 @@ Registro& Registro::L(std::string_view literal) {
 }
 
 Registro& Registro::S(int largura) {
-    texto_ += Espacos(largura);
+    if (largura > 0) texto_.append(static_cast<size_t>(largura), ' ');
     return *this;
 }
 
@@ -95,7 +107,13 @@ std::string CaracteresDoLeiaute(std::string_view texto) {
     return out;
 }
 
-std::string TextoBanco(std::string_view texto) { return MaiusculasAZ(CaracteresDoLeiaute(RemoveAcentos(texto))); }
+std::string TextoBanco(std::string_view texto) {
+    const std::string semAcentos = RemoveAcentos(texto);
+    // Plain ASCII already is the file's character set.
+    const bool ascii = std::all_of(semAcentos.begin(), semAcentos.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return MaiusculasAZ(ascii ? semAcentos : CaracteresDoLeiaute(semAcentos));
+}
 
 std::string SemAcentoCortaMaiuscula(std::string_view texto, int n) { return TextoBanco(Corta(texto, n)); }
 

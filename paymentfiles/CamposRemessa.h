@@ -41,6 +41,7 @@ std::string HoraHHNNSS(rtl::TDateTime hora);
 // checks the record's length against its layout.
 class Registro {
 public:
+    Registro();
     Registro& N(std::string_view valor, int largura);
     Registro& X(std::string_view valor, int largura);
     Registro& L(std::string_view literal);

@@ -1,5 +1,6 @@
 #include "paymentfiles/ExecucaoRemessa.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +19,16 @@ std::string NomeArquivoRemessa(rtl::TDateTime dataExecucao, int64_t numero) {
 
 namespace {
 
+// The item columns the run reads itself.
+#define KORVA_COLUNAS_EXECUCAO(X) \
+    X(TIPO) X(SEQUENCIAL_TITULO_PAGAR) X(CODIGO_FORNECEDOR) X(MODALIDADE_PAGAMENTO) X(FINALIDADE_DOC) \
+    X(CODIGO_AGENCIA_FORNECEDOR) X(CONTA_CORRENTE)
+namespace col {
+#define KORVA_DEFINE(nome) constinit const Coluna nome{#nome};
+KORVA_COLUNAS_EXECUCAO(KORVA_DEFINE)
+#undef KORVA_DEFINE
+}  // namespace col
+
 // Validates every item; the log rows are written once the walk is over, so
 // that no write waits on the items' read. The number of items read.
 int64_t ValidaItens(AmbienteRemessa& ambiente, GeradorRemessa& gerador) {
@@ -29,21 +40,21 @@ int64_t ValidaItens(AmbienteRemessa& ambiente, GeradorRemessa& gerador) {
     int64_t itens = 0;
     ambiente.ParaCadaItem([&](const LinhaDados& item) {
         ++itens;
-        if (item.Texto("TIPO") == "D") {
-            if (auto t = ambiente.ConsultaTituloLiquidado(item.Numero("SEQUENCIAL_TITULO_PAGAR")))
+        if (item.Texto(col::TIPO) == "D") {
+            if (auto t = ambiente.ConsultaTituloLiquidado(item.Numero(col::SEQUENCIAL_TITULO_PAGAR)))
                 falhas.push_back({"Título já está liquidado!", t->SequencialTituloPagar, t->CodigoFornecedor});
         }
-        const double sequencial = item.Numero("SEQUENCIAL_TITULO_PAGAR");
-        const double fornecedor = item.Numero("CODIGO_FORNECEDOR");
+        const double sequencial = item.Numero(col::SEQUENCIAL_TITULO_PAGAR);
+        const double fornecedor = item.Numero(col::CODIGO_FORNECEDOR);
         bool contaRecusada = false;
         gerador.ValidaItem(ambiente, item, [&](const std::string& mensagem) {
             if (mensagem.rfind("Verifique a Agencia", 0) == 0) contaRecusada = true;
             falhas.push_back({mensagem, sequencial, fornecedor});
         });
         // Without them the file would carry zeros or blanks for the account to credit.
-        const std::string modalidade = rtl::Trim(item.Texto("MODALIDADE_PAGAMENTO"));
+        const std::string modalidade = rtl::Trim(item.Texto(col::MODALIDADE_PAGAMENTO));
         if (!contaRecusada && gerador.CreditaEmConta(modalidade) &&
-            (item.Vazio("CODIGO_AGENCIA_FORNECEDOR") || item.Vazio("CONTA_CORRENTE")))
+            (item.Vazio(col::CODIGO_AGENCIA_FORNECEDOR) || item.Vazio(col::CONTA_CORRENTE)))
             falhas.push_back({"Favorecido sem agência ou conta corrente: a modalidade " + modalidade +
                                   " credita em conta e o item não pode ser enviado ao banco!",
                               sequencial, fornecedor});
@@ -111,6 +122,7 @@ void PontoDeParada(const char* passo) {
 ResultadoRemessa Executa(AmbienteRemessa& ambiente, const LeiauteRemessa& leiaute, GeradorRemessa& gerador) {
     ResultadoRemessa r;
     ConcluiPublicacoesPendentes(ambiente);
+    ambiente.ColunasDosItens(leiaute.ColunasItem);
     if (leiaute.EsvaziaLogAntes) ambiente.EsvaziaLogRemessa();
 
     const int64_t itens = ValidaItens(ambiente, gerador);
@@ -277,11 +289,25 @@ const std::vector<std::string>& ColunasDeItemDoLote() {
     return colunas;
 }
 
+std::vector<std::string> ColunasItemDaExecucao(std::initializer_list<const char*> doLeiaute) {
+    std::vector<std::string> colunas;
+    const auto inclui = [&](std::string_view nome) {
+        if (std::find(colunas.begin(), colunas.end(), nome) == colunas.end()) colunas.emplace_back(nome);
+    };
+#define KORVA_INCLUI(nome) inclui(#nome);
+    KORVA_COLUNAS_EXECUCAO(KORVA_INCLUI)
+#undef KORVA_INCLUI
+    for (const char* nome : doLeiaute) inclui(nome);
+    return colunas;
+}
+
 bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
-    const std::string modalidade = lote.Texto("MODALIDADE_PAGAMENTO");
-    return !modalidade.empty() && !item.Nulo("MODALIDADE_PAGAMENTO") &&
-           item.Texto("MODALIDADE_PAGAMENTO") == modalidade && !item.Nulo("FINALIDADE_DOC") &&
-           item.Texto("FINALIDADE_DOC") == lote.Texto("FINALIDADE_DOC");
+    // The lote's own columns: a lote row is never read through the items' table.
+    static constinit const Coluna modalidadeLote{"MODALIDADE_PAGAMENTO"}, finalidadeLote{"FINALIDADE_DOC"};
+    const std::string modalidade = lote.Texto(modalidadeLote);
+    return !modalidade.empty() && !item.Nulo(col::MODALIDADE_PAGAMENTO) &&
+           item.Texto(col::MODALIDADE_PAGAMENTO) == modalidade && !item.Nulo(col::FINALIDADE_DOC) &&
+           item.Texto(col::FINALIDADE_DOC) == lote.Texto(finalidadeLote);
 }
 
 void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente) {

@@ -6,6 +6,7 @@
 // AmbienteRemessa, so the run can be driven without a screen.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ public:
     // The items as the last whole walk kept them, when a walk now would give
     // the same rows; nullptr when a walk must read them.
     virtual std::shared_ptr<const ItensGuardados> ItensJaLidos() { return nullptr; }
+    // The item columns the run reads from here on (upper case); empty for
+    // every column of the item query. Reading a column left out raises.
+    virtual void ColunasDosItens(const std::vector<std::string>& colunas) { (void)colunas; }
 
     // The settled title's key and supplier when the title, one of the batch's
     // items' titles, has DATA_BAIXA.
@@ -135,6 +139,8 @@ public:
 bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item);
 // The item columns ItemDoLote reads.
 const std::vector<std::string>& ColunasDeItemDoLote();
+// The item columns a layout reads with those the run itself reads, each once.
+std::vector<std::string> ColunasItemDaExecucao(std::initializer_list<const char*> doLeiaute);
 
 // What differs between layouts in the frame.
 struct LeiauteRemessa {
@@ -143,6 +149,9 @@ struct LeiauteRemessa {
     int TamanhoRegistro = 240;
     bool EsvaziaLogAntes = false;        // the layouts that empty the log themselves
     std::string MensagemGerado = " gerado !";
+    // The item columns the layout and the run read; empty for all of them.
+    // The database computes no other column of the item query.
+    std::vector<std::string> ColunasItem;
 };
 
 // The bank layout's part of the run.

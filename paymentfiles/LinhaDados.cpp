@@ -2,6 +2,7 @@
 
 #include "paymentfiles/CamposRemessa.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -13,7 +14,32 @@ const rtl::Variant& ValorNulo() {
     return nulo;
 }
 
+uint64_t NovaSerie() {
+    static std::atomic<uint64_t> ultima{0};
+    return ultima.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// How a Coluna keeps what it saw: the table's serial above, the position + 1 below.
+constexpr int kBitsPosicao = 24;
+constexpr uint64_t kMascaraPosicao = (uint64_t{1} << kBitsPosicao) - 1;
+
+// The same as the number read from a value.
+double NumeroDe(const rtl::Variant& v) {
+    if (v.IsNullOrEmpty()) return 0;
+    if (v.IsString() && rtl::Trim(v.AsString()).empty()) return 0;
+    return v.AsFloat();
+}
+
+rtl::TDateTime DataDe(const rtl::Variant& v) { return v.IsNullOrEmpty() ? 0 : v.AsDateTime(); }
+
 }  // namespace
+
+LinhaDados::Colunas::Colunas() : Serie(NovaSerie()) {}
+
+LinhaDados::Colunas::Colunas(const Colunas& outra)
+    : std::unordered_map<std::string, size_t, HashNome, std::equal_to<>>(outra),
+      Serie(NovaSerie()),
+      SomenteEstas(outra.SomenteEstas) {}
 
 LinhaDados::LinhaDados(std::initializer_list<std::pair<std::string, rtl::Variant>> valores) {
     for (const auto& [coluna, valor] : valores) Define(coluna, valor);
@@ -50,7 +76,26 @@ const rtl::Variant& LinhaDados::Valor(std::string_view coluna) const {
     bool maiuscula = true;
     for (char c : coluna) maiuscula = maiuscula && !(c >= 'a' && c <= 'z');
     auto it = maiuscula ? colunas_->find(coluna) : colunas_->find(Chave(coluna));
-    return it == colunas_->end() ? ValorNulo() : (*valores_)[it->second];
+    return it == colunas_->end() ? Ausente(coluna) : (*valores_)[it->second];
+}
+
+const rtl::Variant& LinhaDados::Valor(const Coluna& coluna) const {
+    if (!colunas_) return ValorNulo();
+    const uint64_t visto = coluna.visto_.load(std::memory_order_relaxed);
+    uint64_t posicao = visto & kMascaraPosicao;
+    if ((visto >> kBitsPosicao) != colunas_->Serie) {
+        const auto it = colunas_->find(coluna.nome_);
+        posicao = it == colunas_->end() ? 0 : it->second + 1;
+        if (posicao <= kMascaraPosicao)
+            coluna.visto_.store(colunas_->Serie << kBitsPosicao | posicao, std::memory_order_relaxed);
+    }
+    return posicao == 0 ? Ausente(coluna.nome_) : (*valores_)[posicao - 1];
+}
+
+const rtl::Variant& LinhaDados::Ausente(std::string_view coluna) const {
+    if (colunas_ && colunas_->SomenteEstas)
+        throw rtl::Exception("A coluna " + std::string(coluna) + " não foi pedida à consulta dos itens do pagamento.");
+    return ValorNulo();
 }
 
 bool LinhaDados::Nulo(std::string_view coluna) const { return Valor(coluna).IsNullOrEmpty(); }
@@ -59,17 +104,15 @@ std::string LinhaDados::Texto(std::string_view coluna) const { return Valor(colu
 
 bool LinhaDados::Vazio(std::string_view coluna) const { return rtl::Trim(Texto(coluna)).empty(); }
 
-double LinhaDados::Numero(std::string_view coluna) const {
-    const rtl::Variant& v = Valor(coluna);
-    if (v.IsNullOrEmpty()) return 0;
-    if (v.IsString() && rtl::Trim(v.AsString()).empty()) return 0;
-    return v.AsFloat();
-}
+bool LinhaDados::Vazio(const Coluna& coluna) const { return rtl::Trim(Texto(coluna)).empty(); }
 
-rtl::TDateTime LinhaDados::Data(std::string_view coluna) const {
-    const rtl::Variant& v = Valor(coluna);
-    return v.IsNullOrEmpty() ? 0 : v.AsDateTime();
-}
+double LinhaDados::Numero(std::string_view coluna) const { return NumeroDe(Valor(coluna)); }
+
+double LinhaDados::Numero(const Coluna& coluna) const { return NumeroDe(Valor(coluna)); }
+
+rtl::TDateTime LinhaDados::Data(std::string_view coluna) const { return DataDe(Valor(coluna)); }
+
+rtl::TDateTime LinhaDados::Data(const Coluna& coluna) const { return DataDe(Valor(coluna)); }
 
 const std::vector<rtl::Variant>& LinhaDados::Valores() const {
     static const std::vector<rtl::Variant> nenhum;

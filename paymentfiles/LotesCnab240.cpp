@@ -20,6 +20,10 @@ namespace {
 
 }  // namespace
 
+std::string NomeSegmento(const char* segmento, const std::string& numeroLote, int64_t sequencia) {
+    return std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " + rtl::IntToStr(sequencia) + ")";
+}
+
 int64_t DetalhesLote::Proxima() {
     if (sequencia_ >= kMaximoRegistros) LoteGrandeDemais(lote_);
     return ++sequencia_;
@@ -76,9 +80,7 @@ void EscreveLotes(AmbienteRemessa& ambiente, TArquivoRemessa& arquivo, ControleR
         int64_t totalLote = 0;
         DetalhesLote detalhes(numeroLote, [&](const char* segmento, const std::string& registro, int64_t sequencia) {
             if (!comHeader) header();
-            arquivo.Grava(std::string("Segmento ") + segmento + " (lote " + numeroLote + ", sequência " +
-                              rtl::IntToStr(sequencia) + ")",
-                          registro);
+            arquivo.Grava([&] { return NomeSegmento(segmento, numeroLote, sequencia); }, registro);
             ++registrosLote;
             ++controle.QtdeRegistros;
             ++controle.QtdeTitulos;

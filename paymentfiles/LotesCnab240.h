@@ -15,6 +15,9 @@
 
 namespace cnab240 {
 
+// A detail record as the messages name it: "Segmento A (lote 1, sequência 2)".
+std::string NomeSegmento(const char* segmento, const std::string& numeroLote, int64_t sequencia);
+
 // Writes the detail records of one lote.
 class DetalhesLote {
 public:

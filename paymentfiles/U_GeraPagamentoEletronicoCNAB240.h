@@ -40,6 +40,7 @@ bool ModalidadeTemRegistros(const std::string& modalidade);
 std::string VersaoLote(const LinhaDados& parametro, const std::string& modalidade);
 // A date field of 8 digits (DDMMYYYY); text already formatted passes as it is.
 std::string DataCampo(const LinhaDados& linha, const std::string& coluna);
+std::string DataCampo(const LinhaDados& linha, const Coluna& coluna);
 // The company's address in a lote header (72 places): street, the five places
 // of the number (numero, blank-filled), complement, city, CEP and state.
 void EnderecoEmpresa(remessa::Registro& r, const LinhaDados& parametro, std::string_view numero);

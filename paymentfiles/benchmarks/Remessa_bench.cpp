@@ -3,8 +3,12 @@
 // check, batch update. Besides the time it reports the run's peak memory
 // above what the process held before it ("pico_bytes_por_item"): items are
 // read forward and wait in temporary files, so it should stay flat as the
-// batch grows.
+// batch grows. Part of that peak is the connection's page cache, which fills
+// with the pages the run reads up to its fixed bound (its growth over the run,
+// "cache_sqlite_bytes");
+// "pico_sem_cache_bytes" is the rest, the run's own.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +44,13 @@ double MemoriaKb(const std::string& campo) {
     for (std::string linha; std::getline(status, linha);)
         if (linha.rfind(campo + ":", 0) == 0) return std::stod(linha.substr(campo.size() + 1)) * 1024;
     return 0;
+}
+
+// The bytes of the connection's page cache.
+double CacheUsado(db::Connection& conn) {
+    int usado = 0, maximo = 0;
+    sqlite3_db_status(conn.Handle(), SQLITE_DBSTATUS_CACHE_USED, &usado, &maximo, 0);
+    return usado;
 }
 
 // Starts the peak over from what the process holds now.
@@ -97,7 +108,7 @@ void RemessaCnab240(benchmark::State& state) {
     base.AdoptHandle(conn->Handle());
     SempreOk ok;
     ui::TInteractionScope escopo(ok);
-    double acima = 0;
+    double acima = 0, cache = 0;
     for (auto _ : state) {
         state.PauseTiming();
         conn->Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'A', NOME_ARQUIVO = NULL");
@@ -106,11 +117,13 @@ void RemessaCnab240(benchmark::State& state) {
         hostscreens::TF_Enviar_Pagamento_Banco_Senha senha;
         tela.PosicionaPagamento(500);
         const double antes = MemoriaKb("VmRSS");
+        const double cacheAntes = CacheUsado(*conn);
         ZeraPico();
         state.ResumeTiming();
         GeraPagamentoEletronicoCNAB240(tela, &senha);
         state.PauseTiming();
         acima = std::max(acima, MemoriaKb("VmHWM") - antes);
+        cache = std::max(cache, CacheUsado(*conn) - cacheAntes);
         state.ResumeTiming();
         if (senha.ErroRemessa != 0 || senha.QtdeTitulos != 2.0 * itens) state.SkipWithError("the remittance failed");
     }
@@ -119,7 +132,9 @@ void RemessaCnab240(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
     state.counters["pico_bytes"] = acima;
     state.counters["pico_bytes_por_item"] = acima / itens;
-    state.SetLabel(itens >= 100000 ? "goal: < 5 s, memory flat" : itens >= 10000 ? "goal: < 0.5 s, memory flat" : "");
+    state.counters["cache_sqlite_bytes"] = cache;
+    state.counters["pico_sem_cache_bytes"] = std::max(0.0, acima - cache);
+    state.SetLabel(itens >= 100000 ? "goal: < 1.2 s, memory flat" : itens >= 10000 ? "goal: < 0.15 s, memory flat" : "");
     fs::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 // An in-memory stand-in for the host's screens and the database, recording
 // what a remittance run logs, shows and updates.
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,8 +40,25 @@ public:
 
     const LinhaDados& Pagamento() override { return pagamento; }
     const LinhaDados* Parametro() override { return parametro ? &*parametro : nullptr; }
+    // As the screens' query does: the items carry only the columns the run
+    // asked for, and reading another raises.
+    bool somenteColunasPedidas = false;
+    std::vector<std::string> colunasPedidas;
+
+    void ColunasDosItens(const std::vector<std::string>& colunas) override { colunasPedidas = colunas; }
     void ParaCadaItem(const VisitaItem& visita) override {
-        for (const LinhaDados& i : itens) visita(i);
+        if (!somenteColunasPedidas || colunasPedidas.empty()) {
+            for (const LinhaDados& i : itens) visita(i);
+            return;
+        }
+        auto tabela = std::make_shared<LinhaDados::Colunas>();
+        for (const std::string& c : colunasPedidas) tabela->emplace(c, tabela->size());
+        tabela->SomenteEstas = true;
+        for (const LinhaDados& i : itens) {
+            std::vector<rtl::Variant> valores;
+            for (const std::string& c : colunasPedidas) valores.push_back(i.Valor(c));
+            visita(LinhaDados(tabela, std::move(valores)));
+        }
     }
     std::optional<LinhaDados> PrimeiroItem() override {
         if (itens.empty()) return std::nullopt;

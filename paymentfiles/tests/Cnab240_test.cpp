@@ -564,15 +564,22 @@ TEST_F(Cnab240Test, GoldenFileOfAMixedBatch) {
         Com(Item(6, 300, "17"), {{"EXERCICIO", "022025"}, {"VALOR_OUTRAS_ENTIDADES", 12.5}}),
         Com(Item(7, 450, "18"), {{"EXERCICIO", "20250228"}, {"VALOR_RECEITA_BRUTA_ACUMULADA", 10000}}),
     };
-    const ResultadoRemessa r = Executa();
-    ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada);
     const fs::path esperado = fs::path(KORVA_SOURCE_DIR) / "paymentfiles/tests/golden/cnab240_lote_misto.rem";
     ASSERT_TRUE(fs::exists(esperado)) << "missing golden file " << esperado;
-    const std::string obtido = LeArquivo(r.caminho);
-    if (obtido != LeArquivo(esperado)) {
-        const fs::path revisar = fs::path(KORVA_BINARY_DIR) / "tmp" / "cnab240_lote_misto.rem";
-        fs::copy_file(r.caminho, revisar, fs::copy_options::overwrite_existing);
-        FAIL() << "the file differs from " << esperado << "; written file left at " << revisar;
+    // The items as given, and as the screens' query gives them: only the
+    // columns the layout names, a column it reads without naming it raising.
+    for (const bool somenteColunasPedidas : {false, true}) {
+        SCOPED_TRACE(somenteColunasPedidas ? "only the columns named" : "every column given");
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        amb_.somenteColunasPedidas = somenteColunasPedidas;
+        const ResultadoRemessa r = Executa();
+        ASSERT_EQ(r.situacao, ResultadoRemessa::Enviada);
+        const std::string obtido = LeArquivo(r.caminho);
+        if (obtido != LeArquivo(esperado)) {
+            const fs::path revisar = fs::path(KORVA_BINARY_DIR) / "tmp" / "cnab240_lote_misto.rem";
+            fs::copy_file(r.caminho, revisar, fs::copy_options::overwrite_existing);
+            FAIL() << "the file differs from " << esperado << "; written file left at " << revisar;
+        }
     }
 }
 

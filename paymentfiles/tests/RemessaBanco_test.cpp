@@ -3,6 +3,7 @@
 // the day's files and the batch update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "database/Database.h"
@@ -13,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedInteraction.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +141,50 @@ TEST_F(RemessaBancoTest, ItemQueryDerivesItsColumns) {
         {2, "ORIGEM", "X"},
     };
     for (const auto& c : casos) EXPECT_EQ(itens[c.linha].Texto(c.coluna), c.valor) << c.linha << " " << c.coluna;
+}
+
+// The database computes only the columns the run asks for; each reads as the
+// whole query gives it, on title and transfer rows alike.
+TEST_F(RemessaBancoTest, ItemsReadWithTheColumnsAskedForAreTheItemsReadWhole) {
+    TF_Enviar_Pagamento_Banco tela;
+    ASSERT_TRUE(tela.PosicionaPagamento(500));
+    const auto le = [&](const std::vector<std::string>& colunas) {
+        AmbienteTelasRemessa amb(tela, nullptr, "/*PRG #7863*/");
+        amb.ColunasDosItens(colunas);
+        std::vector<LinhaDados> itens;
+        amb.ParaCadaItem([&](const LinhaDados& item) { itens.push_back(item); });
+        return itens;
+    };
+    const std::vector<LinhaDados> inteiros = le({});
+    ASSERT_EQ(inteiros.size(), 3u);
+    const struct {
+        const char* nome;
+        std::vector<std::string> colunas;
+    } casos[] = {
+        {"the CNAB 240 layout's", cnab240::LeiauteCNAB240().ColunasItem},
+        {"a column computed over the rows", {"VALOR_MORA"}},
+        {"the batch's count and total", {"QTD_PAGAMENTOS", "VALOR_TOTAL", "TIPO"}},
+        {"formatted in the query", {"CPF_FAVORECIDO", "INFORMACAO_PIX", "REMESSA_PIX", "DATA_VENCIMENTO",
+                                    "CONTA_CORRENTE_HSBC", "DATA_PAGAMENTO_SEM_FORMATO"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<LinhaDados> itens = le(c.colunas);
+        ASSERT_EQ(itens.size(), inteiros.size());
+        for (size_t i = 0; i < itens.size(); ++i)
+            for (const std::string& coluna : c.colunas) {
+                SCOPED_TRACE(coluna + " of row " + std::to_string(i));
+                EXPECT_EQ(itens[i].Valor(coluna).Type(), inteiros[i].Valor(coluna).Type());
+                EXPECT_EQ(itens[i].Texto(coluna), inteiros[i].Texto(coluna));
+            }
+        // A column left out is a fault of the layout, never a blank field.
+        if (std::find(c.colunas.begin(), c.colunas.end(), "NOME_BANCO_FORNECEDOR") == c.colunas.end())
+            EXPECT_THROW(itens[0].Texto("NOME_BANCO_FORNECEDOR"), rtl::Exception);
+    }
+    EXPECT_THROW(le({"TIPO", "COLUNA_QUE_NAO_HA"}), rtl::Exception);
+    // A text changed since the form made it is read whole.
+    tela.SQLArquivo += " ";
+    EXPECT_EQ(le({"TIPO"})[1].Texto("VALOR_MORA"), "1,5");
 }
 
 TEST_F(RemessaBancoTest, FileNumberCountsOnlyNamesEndingInTwoDigits) {

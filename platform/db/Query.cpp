@@ -616,8 +616,8 @@ bool TCustomQuery::ReadCursor(int count) {
     const int n = static_cast<int>(cursorSlots_.size());
     try {
         for (int k = 0; count < 0 || k < count; ++k) {
-            for (int i = 0; i < n; ++i) cursorRead_[i] = cursor_->ColumnRaw(i);
-            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n);
+            const size_t bytes = cursor_->ColumnsRaw(cursorRead_.data(), n);
+            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n, bytes);
             if (cursorRowId_) {
                 const rtl::Variant id = cursor_->Column(n);
                 r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();

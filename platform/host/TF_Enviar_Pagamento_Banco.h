@@ -4,6 +4,7 @@
 // and the item, file-number and lote queries a generator opens itself.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
@@ -39,5 +40,8 @@ public:
 
 // The item query text (also the initial SQLArquivo).
 const std::string& SQLArquivoPagamentoEletronico();
+// The same query giving only the columns named (every one when none is):
+// the database computes no other. Raises for a name the query does not have.
+std::string SQLArquivoPagamentoEletronico(const std::vector<std::string>& colunas);
 
 }  // namespace hostscreens
