@@ -349,6 +349,16 @@ def open_export_order(page, number):
     page.wait_form("F_OrdemVendaExportacaoDetalhe")
 
 
+def settlement_editor(page, key, opened=False):
+    """The settlement editor of company 1's receivable title found by its key."""
+    if not opened:
+        page.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+    page.type("Edit1", key)
+    page.click("b_todos")
+    page.click("b_baixar")
+    page.wait_form("F_Liquidacao_Titulo_Detalhe")
+
+
 def new_title(page, number, value):
     """A title of company 2 typed in the payable editor, saved."""
     page.click("B_Novo")
@@ -717,11 +727,7 @@ class ServeTest(unittest.TestCase):
 
     def test_17_every_field_of_the_settlement_line_has_its_label(self):
         p = self.logged_in("rotulos-liquidacao", company="1")
-        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
-        p.type("Edit1", "39902")
-        p.click("b_todos")
-        p.click("b_baixar")
-        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settlement_editor(p, "39902")
         p.click("b_modifica")
         p.wait_form("F_Liquidacao_Titulo_Modifica")
         p.labelled_at_widths(self, "linha")
@@ -830,7 +836,7 @@ class ServeTest(unittest.TestCase):
         p.settle()
         p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
         p.settle()
-        self.assertRegex(p.control("DBEdit7").get_attribute("value"), r"^1\.?234,56$")
+        self.assertEqual(p.control("DBEdit7").get_attribute("value"), "1.234,56")
         # a click into another control runs the exit of the one left first:
         # the supplier's code typed, no Tab, then a click on the number
         p.fresh(lambda: p.control("DBEdit2").click())
@@ -981,6 +987,109 @@ class ServeTest(unittest.TestCase):
         p.click("b_modifica")
         p.wait_form("F_Recebimento_Titulo_Banco_Detalhe")
         p.labelled_at_widths(self, "linha")
+
+    def test_32_a_value_typed_in_a_grid_cell_is_kept_when_the_clerk_clicks_away(self):
+        p = self.logged_in("tipos-de-baixa", company="1")
+        settlement_editor(p, "39902")
+        settled = "SELECT DATA_BAIXA FROM \"KORVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = 39902"
+        self.assertEqual(self.server.query(settled), [(None,)])
+        cash = "SELECT VALOR FROM \"KORVA_FIN.TRANSACAO_TIPO_BAIXA\" WHERE CODIGO_TIPO_BAIXA = 5"
+        row = lambda: [r for r in p.control("DBGrid2").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                       if r.text.startswith("5 ")][0]
+        # typed over the line's amount straight away, as on the desktop's grid
+        p.fresh(lambda: row().click())
+        p.settle()
+        p.driver.switch_to.active_element.send_keys("1113,39")
+        self.assertEqual(p.driver.switch_to.active_element.get_attribute("value"), "1113,39")
+        p.shot("digitado")
+        # "OK" is a speed button that is off until the totals agree: the click
+        # leaves the cell, whose value the grid keeps, not yet posted
+        p.fresh(lambda: p.control("B_OK").click())
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 1.113,39")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "0,00")
+        self.assertIsNotNone(p.control("B_OK").get_attribute("disabled"))
+        self.assertEqual(self.server.query(cash), [])
+        p.shot("ok-desligado")
+        # a click into another control leaves the grid: the line is posted,
+        # the total follows and OK is on
+        p.click("DBEdit1")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "1.113,39")
+        self.assertIsNone(p.control("B_OK").get_attribute("disabled"))
+        self.assertEqual(self.server.query(cash), [(1113.39,)])
+        p.shot("total-atualizado")
+        p.click("B_OK")
+        p.wait_form("F_Liquidacao_Titulo")
+        self.assertNotEqual(self.server.query(settled), [(None,)])
+        p.shot("liquidado")
+        # Esc in a cell's editor drops what was typed; Enter takes it and, as
+        # on the desktop, moves on to the next column: the line is posted
+        settlement_editor(p, "39903", opened=True)
+        p.fresh(lambda: row().click())
+        p.settle()
+        p.driver.switch_to.active_element.send_keys("5")
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 0,00")
+        p.driver.switch_to.active_element.send_keys("7")
+        p.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 7,00")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "7,00")
+        self.assertEqual(p.driver.execute_script(
+            "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), "DBGrid2")
+        # Tab past the amount, the grid's last column, goes on to the next
+        # line: the one left is posted
+        p.driver.switch_to.active_element.send_keys("3")
+        p.driver.switch_to.active_element.send_keys(Keys.TAB)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 3,00")
+        self.assertEqual(p.fresh(lambda: p.control("DBGrid2").find_element(By.CSS_SELECTOR, "tr.current").text),
+                         "6 Desconto em folha 0,00")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "3,00")
+
+    def test_33_an_amount_left_shows_its_format_and_arrows_move_over_buttons(self):
+        p = self.logged_in("valor-e-setas")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        value = lambda: p.fresh(lambda: p.control("DBEdit7").get_attribute("value"))
+        # "0", then the whole value typed over it: shown under the field's
+        # format once left, the value to type over once entered again
+        p.type("DBEdit7", "0")
+        self.assertEqual(value(), "0,00")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        self.assertEqual(value(), "0")
+        p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
+        p.settle()
+        self.assertEqual(value(), "1.234,56")
+        p.shot("valor-formatado")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        self.assertEqual(value(), "1234,56")
+        # the arrows on a focused button move to the controls beside it, in
+        # its group, wrapping at the end; the grid keeps its own
+        p = self.logged_in("setas", company="1")
+        settlement_editor(p, "39902")
+        p.click("b_modifica")
+        p.wait_form("F_Liquidacao_Titulo_Modifica")
+        p.click("B_Sair")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        focused = lambda: p.driver.execute_script(
+            "const e = document.querySelector('.tabpanel:not([hidden]) .form.active [data-focused]');"
+            "return e && e.getAttribute('data-name')")
+        self.assertEqual(focused(), "b_modifica")
+        for key, name in ((Keys.ARROW_RIGHT, "b_exclui"), (Keys.ARROW_RIGHT, "DBGrid1"), (Keys.ARROW_RIGHT, "DBGrid1")):
+            p.driver.switch_to.active_element.send_keys(key)
+            p.settle()
+            self.assertEqual(focused(), name)
+            self.assertEqual(p.driver.execute_script(
+                "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), name)
+        # nothing of the page scrolled by the keys
+        self.assertEqual(p.driver.execute_script("return [window.scrollX, document.getElementById('panels').scrollLeft]"),
+                         [0, 0])
+        p.shot("setas")
 
 
 if __name__ == "__main__":

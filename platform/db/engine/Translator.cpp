@@ -818,7 +818,8 @@ void Translator::MarkDecimalComparisons() {
     auto boundary = [&](size_t k) {
         static const char* const words[] = {"AND", "OR", "NOT", "WHERE", "WHEN", "THEN", "ELSE", "ON", "HAVING", "SELECT",
                                             "SET", "BY", "BETWEEN", "IN", "IS", "END", "FROM", "ORDER", "GROUP",
-                                            "UNION", "MINUS", nullptr};
+                                            "UNION", "MINUS", "INTERSECT", "JOIN", "LEFT", "RIGHT", "INNER",
+                                            "FULL", "CROSS", "NATURAL", "USING", "LIKE", "ASC", "DESC", nullptr};
         if (t_[k].Is(",") || t_[k].Is("(") || t_[k].Is(")") || t_[k].Is(";")) return true;
         if (t_[k].kind == TokenKind::Symbol && (t_[k].Is("=") || t_[k].Is("<>") || t_[k].Is("!=") || t_[k].Is("<") ||
                                                 t_[k].Is(">") || t_[k].Is("<=") || t_[k].Is(">=")))
