@@ -1000,17 +1000,21 @@ function choiceField(f, rows) {
   return el('label', { class: 'host-field' }, f.label + ' ', select);
 }
 
+// The rows a routine's fields offer, as the database holds them now.
+async function hostChoices(a) {
+  if (!a.fields.some((f) => f.choices)) return {};
+  try {
+    const res = await fetch('/api/host/choices?action=' + encodeURIComponent(a.name), { credentials: 'same-origin' });
+    if (res.ok) return await res.json();
+  } catch (e) { /* typed then */ }
+  return {};
+}
+
 async function openHostAction(a) {
   const tab = newTab(a.caption, 'host');
   const form = el('form', { class: 'form active host-form', 'data-action': a.name });
   form.append(el('div', { class: 'caption', text: a.caption }));
-  let choices = {};
-  if (a.fields.some((f) => f.choices)) {
-    try {
-      const res = await fetch('/api/host/choices?action=' + encodeURIComponent(a.name), { credentials: 'same-origin' });
-      if (res.ok) choices = await res.json();
-    } catch (e) { /* typed then */ }
-  }
+  const choices = await hostChoices(a);
   for (const f of a.fields) {
     if (f.choices && choices[f.name]) form.append(choiceField(f, choices[f.name]));
     else form.append(el('label', { class: 'host-field' }, f.label + ' ',
@@ -1037,6 +1041,14 @@ async function openHostAction(a) {
           download: f.path.split('/').pop(), text: f.path + ' (' + f.size + ' bytes)' }));
       }
       outputLinks(files, r.outputs);
+      // what the run changed leaves the lists: an approved title is no longer offered for approval
+      if (r.status === 0) {
+        const fresh = await hostChoices(a);
+        for (const f of a.fields) {
+          const old = f.choices && fresh[f.name] && form.querySelector(`[data-choices="${f.name}"]`);
+          if (old) old.closest('fieldset, label').replaceWith(choiceField(f, fresh[f.name]));
+        }
+      }
     } catch (e) {
       out.textContent = e.message;
       out.classList.add('failed');

@@ -944,6 +944,13 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(out.strip(), "Título %s aprovado." % first)
         self.assertEqual(self.server.query("SELECT SITUACAO_APROVACAO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE "
                                            "NUMERO_TITULO = ? AND CODIGO_EMPRESA = 1", first), [("A",)])
+        # the approved title leaves the list; the others stay, unticked
+        table = p.wait(lambda d: (lambda t: t if len(t.find_elements(By.CSS_SELECTOR, "tr[data-value]")) == len(rows) - 1
+                                  else None)(p.panel().find_element(By.CSS_SELECTOR, "table[data-choices='titulos']")))
+        left = [r.find_elements(By.TAG_NAME, "td")[1].text for r in table.find_elements(By.CSS_SELECTOR, "tr[data-value]")]
+        self.assertEqual(sorted(left), sorted(r for r in rows if r != first))
+        self.assertFalse(table.find_elements(By.CSS_SELECTOR, "input[type=checkbox]:checked"))
+        p.shot("aprovacao-depois")
         # the return file's bank chosen by its name; what it read, item by item, in Portuguese
         out = host_routine(p, "return", choose={"banco": "341 - Itaú"},
                            upload={"arquivo": os.path.normpath(os.path.join(

@@ -1331,10 +1331,17 @@ void Translator::MarkDateArithmetic() {
 
 // Oracle's || treats NULL as empty text (and an all-empty result is NULL again).
 void Translator::MarkConcat() {
-    size_t chainStart = 0;
-    bool inChain = false;
+    // a chain inside an operand's parentheses, NVL2(x, '-' || x, ''), is a
+    // chain of its own: one open chain per depth
+    std::map<int, size_t> chainStarts;
+    int depth = 0;
     std::vector<bool> wrapped(t_.size(), false);
     for (size_t i = 0; i < t_.size(); ++i) {
+        if (t_[i].Is("(")) ++depth;
+        if (t_[i].Is(")")) {
+            chainStarts.erase(depth);
+            --depth;
+        }
         if (!t_[i].Is("||")) continue;
         const long l = Prev(static_cast<long>(i));
         const size_t r = Next(i);
@@ -1368,12 +1375,12 @@ void Translator::MarkConcat() {
         };
         wrap(ls, static_cast<size_t>(l));
         wrap(r, re);
-        if (!inChain) { chainStart = ls; inChain = true; }
+        const size_t chainStart = chainStarts.emplace(depth, ls).first->second;
         const size_t after = Next(re);
         if (after >= t_.size() || !t_[after].Is("||")) {
             prefix_[chainStart] = "nullif(" + prefix_[chainStart];
             suffix_[re] += ",'')";
-            inChain = false;
+            chainStarts.erase(depth);
         }
     }
 }
