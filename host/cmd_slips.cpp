@@ -161,12 +161,15 @@ int RunSlipPrint(CommandContext& context) {
     }
     int pageNo = 0;
     if (printed) PrintPages(pages, pageNo, context.out);
-    context.out << "---- títulos (situação, número do boleto)\n";
+    context.out << "---- títulos (impressão, número do boleto)\n";
     bool allPrinted = true;
     for (const SlipTitle& t : titles) {
+        // the print marks its titles 'I'; any other situation was not printed by it
+        const std::string printedAs = t.situation == "I"   ? "impresso"
+                                      : t.situation.empty() ? "não impresso"
+                                                            : "não impresso (situação " + t.situation + ")";
         context.out << "  Título " << (t.number.empty() ? "de chave " + std::to_string(t.key) : t.number) << " (chave "
-                    << t.key << "): situação " << (t.situation.empty() ? "-" : t.situation) << ", boleto "
-                    << (t.slip.empty() ? "-" : t.slip) << "\n";
+                    << t.key << "): " << printedAs << ", boleto " << (t.slip.empty() ? "-" : t.slip) << "\n";
         allPrinted = allPrinted && t.situation == "I";
     }
     if (!printed || !allPrinted) {

@@ -77,8 +77,8 @@ TEST_F(RoadRoutineWords, EachRoutineSaysWhatItDidInPortuguese) {
          1, true, "erphost: O pedido 5902 é da empresa 1, não da empresa 2 da sessão\\. Nada foi feito\\.\n"},
         {"slips", {"slipprint", "ex_imprime_boletos_nota_saida_banco_do_brasil", "--first", "500", "34501", "--pdf", pdf},
          0, false,
-         "---- página 1\n[\\s\\S]*---- títulos \\(situação, número do boleto\\)\n"
-         "  Título 4501/1 \\(chave 34501\\): situação I, boleto 500\nSaída: .*boletos\\.pdf \\(visualização\\)\n"},
+         "---- página 1\n[\\s\\S]*---- títulos \\(impressão, número do boleto\\)\n"
+         "  Título 4501/1 \\(chave 34501\\): impresso, boleto 500\nSaída: .*boletos\\.pdf \\(visualização\\)\n"},
         {"slips of another company's title",
          {"slipprint", "ex_imprime_boletos_nota_saida_banco_do_brasil", "--first", "501", "34502", "--company", "1"}, 1,
          true, "erphost: O título 4502/1 é da empresa 2, não da empresa 1 da sessão\\. Nada foi feito\\.\n"},

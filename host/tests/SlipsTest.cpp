@@ -44,10 +44,10 @@ TEST_F(Slips, BancoDoBrasilNumbersThreeTitlesFromTheFirstSlip) {
     ASSERT_NE(p2, std::string::npos) << out;
     EXPECT_NE(out.find("---- página 3\n"), std::string::npos);
     ExpectGolden(out.substr(p1, p2 - p1), "slipprint_banco_do_brasil_page1.txt");
-    EXPECT_NE(out.find("---- títulos (situação, número do boleto)\n"
-                       "  Título 4501/1 (chave 34501): situação I, boleto 500\n"
-                       "  Título 4502/1 (chave 34502): situação I, boleto 501\n"
-                       "  Título 4503/1 (chave 34503): situação I, boleto 502\n"),
+    EXPECT_NE(out.find("---- títulos (impressão, número do boleto)\n"
+                       "  Título 4501/1 (chave 34501): impresso, boleto 500\n"
+                       "  Título 4502/1 (chave 34502): impresso, boleto 501\n"
+                       "  Título 4503/1 (chave 34503): impresso, boleto 502\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("Saída: " + pdf + " (visualização)"), std::string::npos) << out;
@@ -67,8 +67,8 @@ TEST_F(Slips, ThePortTakesThePagesOrNoTitleChanges) {
     Ambiente prn("KORVA_PRN", (dir / "nao-existe").string());
     EXPECT_EQ(Erphost({"slipprint", "ex_imprime_boletos_nota_saida_real", "--first", "20", "34501", "34503"}), 1);
     EXPECT_NE(err.find("não encontrada"), std::string::npos) << err;
-    EXPECT_NE(out.find("  Título 4501/1 (chave 34501): situação -, boleto -\n"
-                       "  Título 4503/1 (chave 34503): situação -, boleto -\n"),
+    EXPECT_NE(out.find("  Título 4501/1 (chave 34501): não impresso, boleto -\n"
+                       "  Título 4503/1 (chave 34503): não impresso, boleto -\n"),
               std::string::npos)
         << out;
     EXPECT_NE(err.find("Nada foi impresso e nenhum título mudou."), std::string::npos) << err;
