@@ -1,5 +1,7 @@
 #include "common/routines/Rotinas.h"
 
+#include <algorithm>
+
 #include "platform/db/Query.h"
 #include "platform/rtl/CheckDigits.h"
 #include "platform/rtl/Strings.h"
@@ -146,9 +148,19 @@ TDataHoraDecodificada DecodificaDataHora(rtl::TDateTime dataHora) {
 std::string RemoveAcentos(std::string_view texto) {
     std::string out;
     out.reserve(texto.size());
+    // Plain ASCII (most names and addresses): each byte is its own character.
+    if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char c : texto) {
+            if (const char* troca = AccentReplacement(static_cast<unsigned char>(c))) out += troca;
+            else out += c;
+        }
+        return out;
+    }
     for (char32_t c : rtl::ToUtf32(texto)) {
         if (const char* troca = AccentReplacement(c))
             out += troca;
+        else if (c < 0x80)
+            out += static_cast<char>(c);
         else
             out += rtl::Utf8Char(c);
     }

@@ -60,6 +60,7 @@ TEST(RotinasTest, TextRoutines) {
         {"ApagaTrecho runs off end", ApagaTrecho("abc", 2, 9), "a"},
         {"RemoveAcentos", RemoveAcentos("Ação São Paulo"), "Acao Sao Paulo"},
         {"RemoveAcentos quotes", RemoveAcentos("d'água \"x\""), "d agua  x "},
+        {"RemoveAcentos plain quotes", RemoveAcentos("O'Brien \"Ltda\" 12"), "O Brien  Ltda  12"},
         {"RemoveAcentos signs", RemoveAcentos("ñÑŸœŠžƒ²º"), "nNYSSzf2o"},
         {"RemoveAcentos unchanged", RemoveAcentos("Üü×"), "Üü×"},
         {"RemoveAcentos empty", RemoveAcentos(""), ""},
