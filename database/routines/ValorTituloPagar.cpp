@@ -47,6 +47,13 @@ const char* const TitulosDoLote =
     " IN (SELECT I.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I "
     "WHERE I.SEQUENCIAL_PAGAMENTO = :";
 
+// A settlement (of P or F) of a title of that batch: asked of each settlement,
+// so that a large batch never probes the settlements once per title.
+std::string BaixaDoLote(const char* baixa, const char* parametro) {
+    return std::string("EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I WHERE I.SEQUENCIAL_PAGAMENTO = :") +
+           parametro + " AND I.SEQUENCIAL_TITULO_PAGAR = " + baixa + ".SEQUENCIAL_TITULO_PAGAR) AND ";
+}
+
 // The settlements as the rule reads them, of one title or of the titles of
 // one electronic payment batch (:1 and :4 name it), or of every title; with a
 // transaction, only the rows it effected (:7, :8). M: the title's currency
@@ -57,8 +64,8 @@ std::string SqlBaixas(DeQuem de, bool daTransacao = false) {
         titulo = "P.SEQUENCIAL_TITULO_PAGAR = :1 AND ";
         fatura = "F.SEQUENCIAL_TITULO_PAGAR = :4 AND ";
     } else if (de == DeQuem::LoteEletronico) {
-        titulo = std::string("P.SEQUENCIAL_TITULO_PAGAR") + TitulosDoLote + "1) AND ";
-        fatura = std::string("F.SEQUENCIAL_TITULO_PAGAR") + TitulosDoLote + "4) AND ";
+        titulo = BaixaDoLote("P", "1");
+        fatura = BaixaDoLote("F", "4");
     }
     if (daTransacao) {
         titulo += "P.SEQUENCIAL_PAGAMENTO_TITULO IN (SELECT E.ID_PAGAMENTO_TITULO FROM "
