@@ -102,19 +102,27 @@ std::string Bloco(const std::string& nome, const std::string& condicao) {
     return "   /*CRITERIO-" + nome + "(I)*/ " + condicao + " /*CRITERIO-" + nome + "(F)*/\n";
 }
 
-// The blocks every copy carries, on the aliases of its title, species and supplier.
-std::string BlocosTitulo(const std::string& t, const std::string& e, const std::string& f) {
+// The blocks every copy carries, on the aliases of its title, species and
+// supplier. The list walks its titles in due-date order by that index; a
+// grouped sub-query's copy does not (its due date is read as "+ 0"), so that
+// it starts from the rows of its own table, not from every title due: a
+// sub-query read whole before the list's first row cost that row a pass over
+// all the titles.
+std::string BlocosTitulo(const std::string& t, const std::string& e, const std::string& f, bool copia) {
     const std::string liquidado = t + ".DATA_BAIXA > TO_DATE('01/01/1500', 'DD/MM/YYYY')";
+    const std::string vencimento = t + ".DATA_VENCIMENTO" + (copia ? " + 0" : "");
     std::string s;
     s += Bloco("A", "AND " + t + ".DATA_BAIXA IS NULL");
-    s += Bloco("B", "AND " + t + ".DATA_VENCIMENTO >= :HOJE");
-    s += Bloco("C", "AND " + t + ".DATA_VENCIMENTO < :HOJE");
+    s += Bloco("B", "AND " + vencimento + " >= :HOJE");
+    s += Bloco("C", "AND " + vencimento + " < :HOJE");
     s += Bloco("D", "AND " + liquidado);
     s += Bloco("E", "AND " + t + ".CODIGO_EMPRESA = :EMPRESA");
-    s += Bloco("F", "AND (" + t + ".DATA_VENCIMENTO >= :HOJE OR " + liquidado + ")");
+    s += Bloco("F", "AND (" + vencimento + " >= :HOJE OR " + liquidado + ")");
     s += Bloco("U", "AND " + t + ".USUARIO_CRIACAO = :USUARIO");
-    s += Bloco("U2", "AND EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU WHERE EU.ID_ESPECIE_TITULO = " + t +
-                         ".SEQUENCIAL_ESPECIE_TITULO AND EU.USUARIO = :USUARIO)");
+    // the user's species read once, not looked for again at every title
+    s += Bloco("U2", "AND " + t +
+                         ".SEQUENCIAL_ESPECIE_TITULO IN (SELECT EU.ID_ESPECIE_TITULO FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU "
+                         "WHERE EU.USUARIO = :USUARIO)");
     s += Bloco("R", "AND " + t +
                         ".DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IPE WHERE "
                         "IPE.SEQUENCIAL_TITULO_PAGAR = " +
@@ -126,7 +134,7 @@ std::string BlocosTitulo(const std::string& t, const std::string& e, const std::
     s += Bloco("04", "AND " + f + ".RAZAO_SOCIAL = :FAVORECIDO");
     s += Bloco("05", "AND " + f + ".NOME_FANTASIA = :NOME_FANTASIA");
     s += Bloco("06", "AND " + t + ".DATA_EMISSAO = :DATA_EMISSAO");
-    s += Bloco("07", "AND " + t + ".DATA_VENCIMENTO = :DATA_VENCIMENTO");
+    s += Bloco("07", "AND " + vencimento + " = :DATA_VENCIMENTO");
     s += Bloco("08", "AND " + t + ".DATA_BAIXA = :DATA_BAIXA");
     s += Bloco("09", "AND " + t + ".VALOR = :VALOR");
     s += Bloco("10", "AND " + t + ".CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR");
@@ -142,7 +150,7 @@ std::string TitulosDaPesquisa(const std::string& n, const std::string& ligacao) 
            "          JOIN KORVA_FIN.ESPECIE_TITULO " + e + " ON " + e + ".SEQUENCIAL_ESPECIE_TITULO = " + t +
            ".SEQUENCIAL_ESPECIE_TITULO\n"
            "          LEFT JOIN KORVA_MAT.FORNECEDOR " + f + " ON " + f + ".CODIGO_FORNECEDOR = " + t +
-           ".CODIGO_FORNECEDOR\n" + ligacao + "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f);
+           ".CODIGO_FORNECEDOR\n" + ligacao + "         WHERE 1 = 1\n" + BlocosTitulo(t, e, f, true);
 }
 
 // One branch of the sales-order subquery: the title reaches its orders
@@ -317,7 +325,7 @@ std::string SqlMontado() {
     s += ContagemPorTitulo("8", "KORVA_FIN.CONTRATO_CAMBIO", "X", "COUNT(*) CONTRATOS", "", "CTR");
     s += "WHERE T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n"
          "  AND T.CODIGO_EMPRESA_LOCAL IN (SELECT P.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS P)\n";
-    s += BlocosTitulo("T", "E", "F");
+    s += BlocosTitulo("T", "E", "F", false);
     s += Bloco("11", "AND OVS.NUMERO_ORDEM_VENDA = :NUMERO_ORDEM_VENDA");
     s += Bloco("12", "AND OVS.NUMERO_REFERENCIA_FRIGORIFICO = :NUMERO_REFERENCIA_FRIGORIFICO");
     s += Bloco("13", "AND OVS.NUMERO_REFERENCIA_CLIENTE = :NUMERO_REFERENCIA_CLIENTE");

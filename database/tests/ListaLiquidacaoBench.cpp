@@ -1,22 +1,25 @@
-// The settlement list over 10,000 open titles, each row with its open and its
-// updated value from the value rule (goal: under one second).
+// The settlement list over 10,000 and 100,000 open titles, each row with its
+// open and its updated value from the value rule (goals: 10,000 under one
+// second; a row at 100,000 within 10 % of a row at 10,000, "per_row").
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "database/Database.h"
 #include "database/testing/BancoModelo.h"
+#include "platform/testing/Benchmarks.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
 
-void BM_ListaLiquidacaoDezMilTitulos(benchmark::State& state) {
+void BM_ListaLiquidacao(benchmark::State& state) {
+    const int titulos = static_cast<int>(state.range(0));
     db::OpenOptions o;
     o.copyOf = testes::BancoModelo(true, "KORVA");
     auto c = db::Connection::Open(":memory:", o);
     const rtl::Variant dia = rtl::Variant::FromDate(rtl::EncodeDate(2026, 3, 15));
     c->StartTransaction();
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < titulos; ++i) {
         const rtl::Variant chave(500000.0 + i);
         c->Execute(
             "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, "
@@ -44,10 +47,16 @@ void BM_ListaLiquidacaoDezMilTitulos(benchmark::State& state) {
         int64_t linhas = 0;
         while (st->Step()) ++linhas;
         benchmark::DoNotOptimize(linhas);
-        if (linhas < 10000) state.SkipWithError("titles missing from the list");
+        if (linhas < titulos) state.SkipWithError("titles missing from the list");
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * titulos);
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * titulos,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ListaLiquidacaoDezMilTitulos)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListaLiquidacao)
+    ->Arg(benchmarks::Size(10000, 100))
+    ->Arg(benchmarks::Size(100000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

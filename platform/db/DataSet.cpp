@@ -73,6 +73,7 @@ rtl::Variant TCell::ToVariant() const {
 
 TRecord::~TRecord() {
     DropChanges();
+    if (values_) std::pmr::polymorphic_allocator<TRowValues>(mr_).delete_object(values_);
     if (!cells_) return;
     std::pmr::polymorphic_allocator<rtl::Variant> pool(Resource());
     for (int i = 0; i < cellCount_; ++i) {
@@ -81,8 +82,13 @@ TRecord::~TRecord() {
     }
 }
 
+TRowValues& TRecord::Array() const {
+    if (!values_) values_ = std::pmr::polymorphic_allocator<TRowValues>(mr_).new_object<TRowValues>();
+    return *values_;
+}
+
 const rtl::Variant& TRecord::Value(int slot) const {
-    if (!cells_) return values_[slot];
+    if (!cells_) return Array()[slot];
     TCell& cell = cells_[slot];
     switch (cell.state) {
     case TCell::kCell: {
@@ -100,11 +106,11 @@ const rtl::Variant& TRecord::Value(int slot) const {
         return unassigned;
     }
     }
-    return values_[slot];
+    return Array()[slot];
 }
 
 rtl::Variant TRecord::Read(int slot) const {
-    if (!cells_) return values_[slot];
+    if (!cells_) return Array()[slot];
     const TCell& cell = cells_[slot];
     switch (cell.state) {
     case TCell::kCell: return cell.ToVariant();
@@ -112,7 +118,7 @@ rtl::Variant TRecord::Read(int slot) const {
     case TCell::kArray: break;
     case TCell::kUnset: return rtl::Variant();
     }
-    return values_[slot];
+    return Array()[slot];
 }
 
 void TRecord::InArray() const {
@@ -122,7 +128,7 @@ void TRecord::InArray() const {
         if (cell.state == TCell::kCell || cell.state == TCell::kUnset) cell.made = nullptr;
         // A Variant made for the slot alone follows the slot's value, as
         // references handed out did when the record held Variants only.
-        if (cell.made) *cell.made = values_[i];
+        if (cell.made) *cell.made = Array()[i];
         cell.state = TCell::kArray;
     }
 }
@@ -130,8 +136,9 @@ void TRecord::InArray() const {
 void TRecord::Set(int slot, rtl::Variant value) {
     TCell* cell = cells_ ? &cells_[slot] : nullptr;
     if (!cell || cell->state == TCell::kArray) {
-        values_[slot] = std::move(value);
-        if (cell && cell->made) *cell->made = values_[slot];
+        TRowValues& values = Array();
+        values[slot] = std::move(value);
+        if (cell && cell->made) *cell->made = values[slot];
     } else if (cell->state == TCell::kMade) {
         *cell->made = std::move(value);
     } else {
@@ -141,23 +148,24 @@ void TRecord::Set(int slot, rtl::Variant value) {
 }
 
 const TRowValues& TRecord::Values() const {
-    if (!cells_ || (cellCount_ > 0 && cells_[0].state == TCell::kArray)) return values_;
+    TRowValues& values = Array();
+    if (!cells_ || (cellCount_ > 0 && cells_[0].state == TCell::kArray)) return values;
     // The record becomes Variants (an edit): a Variant made for a slot stays
     // where it is for the references handed out.
-    values_.resize(cellCount_);
-    for (int i = 0; i < cellCount_; ++i) values_[i] = Read(i);
+    values.resize(cellCount_);
+    for (int i = 0; i < cellCount_; ++i) values[i] = Read(i);
     InArray();
-    return values_;
+    return values;
 }
 
 TRecord::Changes& TRecord::Change() {
-    if (!changes_) changes_ = std::pmr::polymorphic_allocator<Changes>(values_.get_allocator()).new_object<Changes>();
+    if (!changes_) changes_ = std::pmr::polymorphic_allocator<Changes>(mr_).new_object<Changes>();
     return *changes_;
 }
 
 void TRecord::DropChanges() {
     if (!changes_) return;
-    std::pmr::polymorphic_allocator<Changes>(values_.get_allocator()).delete_object(changes_);
+    std::pmr::polymorphic_allocator<Changes>(mr_).delete_object(changes_);
     changes_ = nullptr;
 }
 
@@ -464,7 +472,7 @@ void TDataSet::ClearRows() {
 TRecordPtr TDataSet::NewRecord() {
     void* mem = pool_.allocate(sizeof(TRecord), alignof(TRecord));
     auto* r = new (mem) TRecord(&pool_);
-    r->values_.resize(fields_.Count());
+    r->Array().resize(fields_.Count());
     return TRecordPtr(r);
 }
 
@@ -476,12 +484,9 @@ TRecord& TDataSet::AppendRow() {
     return *rows_.back();
 }
 
-TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, int count) {
+TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, int count, size_t bytes) {
     using Kind = ColumnValue::Kind;
     const int n = fields_.Count();
-    size_t bytes = 0;
-    for (int i = 0; i < count; ++i)
-        if (values[i].kind == Kind::Text || values[i].kind == Kind::Blob) bytes += values[i].size;
     // The record, its cells and the texts: one block of the pool (which frees
     // nothing before it is released, whatever size is given back).
     const size_t cellsAt = sizeof(TRecord), textsAt = cellsAt + sizeof(TCell) * n;
@@ -497,19 +502,15 @@ TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, in
         TCell& cell = r->cells_[slots[i]];
         cell.kind = v.kind;
         cell.size = v.size;
-        switch (v.kind) {
-        case Kind::Null: break;
-        case Kind::Integer: cell.integer = v.integer; break;
-        case Kind::Float:
-        case Kind::Date: cell.number = v.number; break;
-        case Kind::Text:
-        case Kind::Blob:
+        cell.state = TCell::kCell;
+        if (v.kind == Kind::Text || v.kind == Kind::Blob) {
             if (v.size > 0) std::memcpy(text, v.bytes, v.size);
             cell.bytes = text;
             text += v.size;
-            break;
+        } else {
+            // a number (or nothing): its eight bytes as they are
+            std::memcpy(static_cast<void*>(&cell.integer), static_cast<const void*>(&v.integer), sizeof(int64_t));
         }
-        cell.state = TCell::kCell;
     }
     r->id = nextId_++;
     r->order = static_cast<double>(r->id);

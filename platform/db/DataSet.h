@@ -79,11 +79,11 @@ struct TCell {
 // (the old values, blob flags, the apply error) is made on the first change.
 class TRecord {
 public:
-    explicit TRecord(std::pmr::memory_resource* mr = std::pmr::get_default_resource()) : values_(mr) {}
+    explicit TRecord(std::pmr::memory_resource* mr = std::pmr::get_default_resource()) : mr_(mr) {}
     ~TRecord();
     TRecord(const TRecord&) = delete;
     TRecord& operator=(const TRecord&) = delete;
-    int Count() const { return cells_ ? cellCount_ : static_cast<int>(values_.size()); }
+    int Count() const { return cells_ ? cellCount_ : values_ ? static_cast<int>(values_->size()) : 0; }
     // The value of a slot (below Count).
     const rtl::Variant& Value(int slot) const;
     // A copy of it, making nothing that stays.
@@ -97,7 +97,7 @@ public:
     const TRowValues& Values() const;
     template <class It>
     void AssignValues(It first, It last) {
-        values_.assign(first, last);
+        Array().assign(first, last);
         InArray();
     }
     void AssignValues(const TRowValues& values) { AssignValues(values.begin(), values.end()); }
@@ -114,12 +114,14 @@ public:
     // Position before a cached delete.
     int DeletedAt() const { return changes_ ? changes_->deletedAt : -1; }
     // The memory resource the record and its values come from.
-    std::pmr::memory_resource* Resource() const { return values_.get_allocator().resource(); }
+    std::pmr::memory_resource* Resource() const { return mr_; }
 
-    TUpdateStatus status = usUnmodified;
+    // (in this order, with the slot count next to the status: a list keeps
+    // one record for each of its rows)
     int64_t id = 0;            // bookmark
     int64_t rowId = 0;         // the engine's row id when the dataset reads it (0: none)
     double order = 0;          // place among all rows, filtered-out ones included
+    TUpdateStatus status = usUnmodified;
 
 private:
     friend class TDataSet;
@@ -135,10 +137,14 @@ private:
     void ClearOriginal();
     void ClearBlobFlags();
     void InArray() const;  // every slot held by values_ from now on
-    mutable TRowValues values_;  // one slot per field (calculated ones too); for a read row, once edited
+    TRowValues& Array() const;  // values_, made on first use
+    int cellCount_ = 0;
+    std::pmr::memory_resource* mr_;
+    // One slot per field (calculated ones too); for a read row, once edited.
+    // Made in the record's memory resource when first needed.
+    mutable TRowValues* values_ = nullptr;
     Changes* changes_ = nullptr;
     TCell* cells_ = nullptr;  // as read, in one block with the record
-    int cellCount_ = 0;
 };
 
 // Gives a pooled record back to the pool it came from.
@@ -359,7 +365,8 @@ protected:
     TRecord& AppendRow();  // new row with one slot per field
     // A new row that keeps the values as read (texts and blobs copied), the
     // value i in slot slots[i]; the other slots read as unassigned until set.
-    TRecord& AppendReadRow(const ColumnValue* values, const int* slots, int count);
+    // bytes: those of the values' texts and blobs together.
+    TRecord& AppendReadRow(const ColumnValue* values, const int* slots, int count, size_t bytes);
     TField& BindColumn(const std::string& name, TFieldType type, int size);  // reuses a persistent field
     void FinishFieldLayout();  // numbers the slots; calculated fields last
     void AbandonFieldLayout();  // after a failed open

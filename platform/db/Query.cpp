@@ -108,8 +108,14 @@ bool IsUniqueColumn(sqlite3* h, const std::string& table, const std::string& col
 // number of rows, A named nowhere else in the text: `LEFT JOIN (SELECT ..
 // GROUP BY X.K) A ON A.K = <expr>` and `LEFT JOIN TABLE A ON A.K = <expr>`
 // where `unique` says K alone is the table's key or a unique index of it:
-// either finds one row at most.
-std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn& unique) {
+// either finds one row at most. `LEFT JOIN TABLE A ON 1 = 1` goes too, its
+// table then named in `always`: it gives each row as many rows as the table
+// holds (one where it holds none), which the count multiplies by once rather
+// than reading the table again for every row. An inner `JOIN TABLE A ON A.K =
+// <expr>` on such a K keeps a row when <expr> is one of the table's K: it
+// becomes that condition in `semi`, whose list of keys is read once.
+std::string WithoutJoinsOfOneRow(const std::string& text, const UniqueColumn& unique,
+                                 std::vector<std::string>& always, std::vector<std::string>& semi) {
     struct At {
         const Token* token;
         size_t from;
@@ -164,16 +170,37 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
         }
         return {};
     };
+    // A right or full join adds rows a multiplied count would not see, and
+    // that a join's condition moved to the WHERE would drop; a table of the
+    // text's WITH is not seen outside it.
+    bool multiplies = true;
+    for (size_t i = 0, open = 0; i < sig.size(); ++i) {
+        if (is(i, "(")) ++open;
+        if (is(i, ")") && open > 0) --open;
+        if (open == 0 && (is(i, "RIGHT") || is(i, "FULL") || is(i, "WITH"))) multiplies = false;
+    }
     std::string out;
     size_t from = 0;
     int depth = 0;
     for (size_t i = 0; i < sig.size(); ++i) {
         if (is(i, "(")) ++depth;
         if (is(i, ")")) --depth;
-        if (depth != 0 || !is(i, "LEFT")) continue;
+        if (depth != 0) continue;
+        bool inner = false;
         size_t j = i + 1;
-        if (is(j, "OUTER")) ++j;
-        if (!is(j, "JOIN")) continue;
+        if (is(i, "LEFT")) {
+            if (is(j, "OUTER")) ++j;
+            if (!is(j, "JOIN")) continue;
+        } else if (is(i, "INNER") && is(j, "JOIN")) {
+            inner = true;
+        } else if (is(i, "JOIN") && i > 0 && !is(i - 1, "LEFT") && !is(i - 1, "OUTER") && !is(i - 1, "RIGHT") &&
+                   !is(i - 1, "FULL") && !is(i - 1, "CROSS") && !is(i - 1, "INNER") && !is(i - 1, "NATURAL")) {
+            inner = true;
+            j = i;
+        } else {
+            continue;
+        }
+        if (inner && !multiplies) continue;
         // what is joined, up to its alias, and the one column that finds one row of it at most
         size_t aliasAt = 0;
         std::string key, table;
@@ -193,10 +220,18 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
         const std::string alias = sig[aliasAt].token->text;
         // ON A.K = <expr>, up to the next join or clause of the outer query
         const size_t on = aliasAt + 2;
-        if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
-        const std::string column = sig[on + 2].token->text;
-        if (table.empty() ? !SameName(column, key) : !unique(table, column)) continue;
-        size_t end = on + 4;
+        const auto one = [&](size_t k) {
+            return k < sig.size() && sig[k].token->kind == TokenKind::Number && sig[k].token->text == "1";
+        };
+        const bool constant = !inner && multiplies && !table.empty() && one(on) && is(on + 1, "=") && one(on + 2);
+        if (inner && table.empty()) continue;
+        if (!constant) {
+            if (!is(on, alias.c_str()) || !is(on + 1, ".") || !word(on + 2) || !is(on + 3, "=")) continue;
+            const std::string column = sig[on + 2].token->text;
+            if (table.empty() ? !SameName(column, key) : !unique(table, column)) continue;
+        }
+        const size_t afterOn = constant ? on + 3 : on + 4;
+        size_t end = afterOn;
         bool plain = end < sig.size();
         for (int d = 0; end < sig.size(); ++end) {
             if (is(end, "(")) ++d;
@@ -205,14 +240,22 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
             if (is(end, "LEFT") || is(end, "JOIN") || is(end, "INNER") || is(end, "RIGHT") || is(end, "FULL") ||
                 is(end, "CROSS") || is(end, "WHERE") || is(end, "GROUP") || is(end, "ORDER") || is(end, ","))
                 break;
-            if (is(end, "AND") || is(end, "OR") || is(end, alias.c_str())) plain = false;
+            // the alias itself, not a column of another table that bears its name
+            const bool self = is(end, alias.c_str()) && is(end + 1, ".") && !is(end - 1, ".");
+            if (is(end, "AND") || is(end, "OR") || self) plain = false;
         }
-        if (!plain || end == on + 4) continue;
+        if (!plain || (constant ? end != afterOn : end == afterOn)) continue;
         // an alias named anywhere outside its join keeps it
         bool named = false;
         for (size_t k = 0; k + 1 < sig.size() && !named; ++k)
-            named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".");
+            named = (k < i || k >= end) && is(k, alias.c_str()) && is(k + 1, ".") && (k == 0 || !is(k - 1, "."));
         if (named) continue;
+        if (constant) always.push_back(table);
+        if (inner) {
+            const size_t to = sig[end - 1].from + sig[end - 1].token->text.size();
+            semi.push_back("(" + text.substr(sig[afterOn].from, to - sig[afterOn].from) + ") IN (SELECT " +
+                           sig[on + 2].token->text + " FROM " + table + ")");
+        }
         out += text.substr(from, sig[i].from - from);
         from = end < sig.size() ? sig[end].from : text.size();
         i = end - 1;
@@ -220,11 +263,66 @@ std::string WithoutLeftJoinsOfOneRow(const std::string& text, const UniqueColumn
     return out + text.substr(from);
 }
 
+// The select with `conditions` ahead of its outer query's WHERE, which they
+// are ANDed with.
+std::string WithConditions(const std::string& text, const std::vector<std::string>& conditions) {
+    std::string all;
+    for (const std::string& c : conditions) all += (all.empty() ? "" : " AND ") + c;
+    size_t at = 0;
+    int depth = 0;
+    for (const Token& t : Tokenize(text)) {
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) break;
+        at = found + t.text.size();
+        if (!t.IsSignificant()) continue;
+        if (t.Is("(")) ++depth;
+        if (t.Is(")")) --depth;
+        if (depth == 0 && t.Is("WHERE"))
+            return text.substr(0, found) + "WHERE " + all + " AND (" + text.substr(at) + "\n)";
+    }
+    return text + "\nWHERE " + all;
+}
+
+// The select of `SELECT * FROM (<select>) [A] [ORDER BY ..]` (or `SELECT A.*`),
+// which has its rows, or empty for any other text.
+std::string SelectOfSelectAll(const std::string& text) {
+    std::vector<std::pair<const Token*, size_t>> sig;  // the significant tokens and where they stand
+    const std::vector<Token> tokens = Tokenize(text);
+    size_t at = 0;
+    for (const Token& t : tokens) {
+        const size_t found = text.find(t.text, at);
+        if (found == std::string::npos) return {};
+        at = found + t.text.size();
+        if (t.IsSignificant()) sig.emplace_back(&t, found);
+    }
+    const auto is = [&](size_t i, const char* w) { return i < sig.size() && sig[i].first->Is(w); };
+    const bool named = is(2, ".") && is(3, "*");  // SELECT A.*
+    const size_t open = named ? 5 : 3;
+    if (!is(0, "SELECT") || !(named || is(1, "*")) || !is(open - 1, "FROM") || !is(open, "(") ||
+        !(is(open + 1, "SELECT") || is(open + 1, "WITH")))
+        return {};
+    size_t close = open;
+    for (int depth = 0; close < sig.size(); ++close) {
+        if (is(close, "(")) ++depth;
+        if (is(close, ")") && --depth == 0) break;
+    }
+    if (close >= sig.size()) return {};
+    size_t after = close + 1;
+    const bool alias = after < sig.size() && sig[after].first->kind == TokenKind::Word && !is(after, "ORDER");
+    if (named && (!alias || !SameName(sig[after].first->text, sig[1].first->text))) return {};
+    if (alias) ++after;
+    if (after < sig.size() && !(is(after, "ORDER") && is(after + 1, "BY"))) return {};
+    const size_t from = sig[open].second + 1;
+    return text.substr(from, sig[close].second - from);
+}
+
 // What counts a select's rows: its text without the order of its outer
 // query (and what follows it), its select list "1" where the list cannot
 // change the number of rows (no DISTINCT, aggregate, grouping or set
 // operator of the outer query), so that no column is computed.
 std::string CountText(const std::string& text, const UniqueColumn& unique) {
+    // a select of every column of a sub-query counts as the sub-query does
+    if (const std::string inner = SelectOfSelectAll(text); !inner.empty()) return CountText(inner, unique);
     const std::vector<Token> tokens = Tokenize(text);
     size_t at = 0, cut = std::string::npos, listFrom = std::string::npos, listTo = std::string::npos;
     bool plain = true, inList = false;
@@ -270,14 +368,19 @@ std::string CountText(const std::string& text, const UniqueColumn& unique) {
         }
     }
     std::string body = cut == std::string::npos ? text : text.substr(0, cut);
+    std::string times;
     if (plain && listFrom != std::string::npos && listTo != std::string::npos && listTo < body.size()) {
         body = body.substr(0, listFrom) + " 1 " + body.substr(listTo);
         // a join left out can free the ones its ON named
-        for (std::string less = WithoutLeftJoinsOfOneRow(body, unique); less != body;
-             less = WithoutLeftJoinsOfOneRow(body, unique))
+        std::vector<std::string> always, semi;
+        for (std::string less = WithoutJoinsOfOneRow(body, unique, always, semi); less != body;
+             less = WithoutJoinsOfOneRow(body, unique, always, semi))
             body = std::move(less);
+        for (const std::string& table : always)
+            times += " * (SELECT CASE WHEN COUNT(*) > 1 THEN COUNT(*) ELSE 1 END FROM " + table + ")";
+        if (!semi.empty()) body = WithConditions(body, semi);
     }
-    return "SELECT COUNT(*) FROM (" + body + ")";
+    return "SELECT COUNT(*)" + times + " FROM (" + body + ")";
 }
 
 bool SameValue(const rtl::Variant& a, const rtl::Variant& b) {
@@ -616,8 +719,8 @@ bool TCustomQuery::ReadCursor(int count) {
     const int n = static_cast<int>(cursorSlots_.size());
     try {
         for (int k = 0; count < 0 || k < count; ++k) {
-            for (int i = 0; i < n; ++i) cursorRead_[i] = cursor_->ColumnRaw(i);
-            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n);
+            const size_t bytes = cursor_->ColumnsRaw(cursorRead_.data(), n);
+            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n, bytes);
             if (cursorRowId_) {
                 const rtl::Variant id = cursor_->Column(n);
                 r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -704,6 +705,8 @@ struct CacheEntry {
     Translation tr;
     sqlite3_stmt* idle = nullptr;   // a prepared statement ready for reuse
     std::vector<ColumnKind> kinds;  // known column kinds (Unknown until a row tells)
+    bool kindsKnown = false;        // no kind is left Unknown: a row has nothing more to tell
+    bool drawsSequence = false;     // the text draws a NEXTVAL
     std::vector<ColumnType> types;  // Oracle types known from the text and the declarations
     std::vector<std::string> writes;  // tables of the file the statement writes into
     bool cached = true;             // false once dropped from the cache
@@ -764,6 +767,11 @@ class SqliteStatement final : public Statement {
 public:
     SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry);
     ~SqliteStatement() override;
+    // A one-row query makes and drops a statement each time: the memory of
+    // the statements a connection dropped serves its next ones.
+    static void* operator new(size_t bytes, SqliteConnection& conn);
+    static void operator delete(void* p, SqliteConnection& conn) noexcept;  // the constructor raised
+    static void operator delete(SqliteStatement* p, std::destroying_delete_t) noexcept;
 
     const std::vector<std::string>& ParamNames() const override { return entry_->tr.params; }
     void Bind(int index, const rtl::Variant& value) override;
@@ -775,6 +783,7 @@ public:
     ColumnType ColumnTypeOf(int index) const override;
     rtl::Variant Column(int index) const override { return ColumnRaw(index).ToVariant(); }
     ColumnValue ColumnRaw(int index) const override;
+    size_t ColumnsRaw(ColumnValue* out, int count) const override;
     int64_t RowsAffected() const override { return rows_; }
     rtl::Variant OutParam(const std::string& name) const override;
     void Reset() override;
@@ -802,6 +811,8 @@ private:
     std::vector<int64_t> rownumCounts_;  // rows that passed each counted WHERE in this run
     std::vector<char> dateItems_;        // result columns a bound date makes dates
     std::shared_ptr<StatementMemo> memo_;  // the routines' memo, held while this statement runs
+    bool counted_ = false;  // counted among the session's running statements instead
+    void EndRun();
 };
 
 // The catalogue's answers kept for one translation, which asks about the
@@ -845,10 +856,12 @@ TranslatorCatalog RememberingLookups(TranslatorCatalog c) {
 class SqliteConnection : public Connection, public BlockRunner {
 public:
     SqliteConnection(sqlite3* db, bool owned, std::string user, std::string link = "", Session* session = nullptr)
-        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)), session_(session) {}
+        : db_(db), owned_(owned), user_(std::move(user)), link_(std::move(link)), session_(session),
+          functions_(session) {}
     ~SqliteConnection() override {
         // the routines' connection holds statements: it goes before the handle
         if (session_) session_->routineConnection.reset();
+        for (void* p : spareStatements_) ::operator delete(p);
         ForgetTranslations();
         sqlite3_finalize(versionStatement_);
         sqlite3_finalize(mainVersionStatement_);
@@ -858,9 +871,23 @@ public:
 
     sqlite3* Handle() const override { return db_; }
     bool shareInsertShapes = true;
+    // Memory of statements dropped, kept for the next ones (a few at most).
+    std::vector<void*> spareStatements_;
+    void UseFunctionsOf(Session& session) { functions_ = &session; }
 
     // The routines' memo of the handle, for a statement to hold while it
     // runs; empty on a handle without the engine's functions.
+    // A statement starts to run: where this module's functions are on the
+    // handle, the session counts it and a memo is made only when a routine
+    // asks for one (no statement run for it); false elsewhere.
+    bool CountRun() {
+        if (!functions_) return false;
+        ++functions_->runningStatements;
+        return true;
+    }
+    void RunEnds() {
+        if (--functions_->runningStatements == 0) functions_->runningMemo.reset();
+    }
     std::shared_ptr<StatementMemo> HoldMemo() {
         if (noMemoFunction_) return nullptr;
         if (!memoStatement_ &&
@@ -882,7 +909,7 @@ public:
     // engine's functions) this connection's own.
     db::PendingReads& PendingReads() {
         if (pendingReads_) return *pendingReads_;
-        if (session_) return *(pendingReads_ = &session_->pendingReads);
+        if (functions_) return *(pendingReads_ = &functions_->pendingReads);
         sqlite3_stmt* ask = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT korva_pending_reads()", -1, &ask, nullptr) == SQLITE_OK &&
             sqlite3_step(ask) == SQLITE_ROW)
@@ -954,7 +981,8 @@ public:
     std::string User() const override { return user_; }
 
     std::unique_ptr<Statement> Prepare(const std::string& oracleSql) override {
-        return std::make_unique<SqliteStatement>(*this, Entry(oracleSql));
+        std::shared_ptr<CacheEntry> entry = Entry(oracleSql);
+        return std::unique_ptr<Statement>(new (*this) SqliteStatement(*this, std::move(entry)));
     }
 
     int64_t Execute(const std::string& oracleSql, const std::vector<rtl::Variant>& params) override {
@@ -1123,6 +1151,7 @@ public:
         if (it != cache_.end()) return it->second;
         auto entry = std::make_shared<CacheEntry>();
         entry->tr = Translate(text, RememberingLookups(Catalog()));
+        entry->drawsSequence = entry->tr.sql.find("ora_nextval(") != std::string::npos;
         if (entry->tr.kind == Translation::Kind::SetRole) {
             // the text holds the role password: not kept once run
             entry->cached = false;
@@ -1168,6 +1197,7 @@ public:
                                           "(use a BEGIN ... END block)");
             }
         entry.kinds.assign(static_cast<size_t>(sqlite3_column_count(s)), ColumnKind::Unknown);
+        entry.kindsKnown = false;
         entry.types.assign(entry.kinds.size(), ColumnType{});
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
             const char* declared = sqlite3_column_decltype(s, i);
@@ -1225,6 +1255,7 @@ public:
         }
         entry.writes = shape.writes;
         entry.kinds.clear();
+        entry.kindsKnown = false;
         entry.types.clear();
         return s;
     }
@@ -1577,6 +1608,10 @@ private:
     int columnsVersion_ = -1;
     std::string link_;  // the database link this connection works over; "" for its own file
     Session* session_ = nullptr;  // the handle's session, known to the handle's owner only
+    // The session of the engine's functions on the handle, where this module
+    // registered them (the owner's connection, the routines' own); else null,
+    // and the functions are asked for what they hold.
+    Session* functions_ = nullptr;
     db::PendingReads* pendingReads_ = nullptr;  // the handle's, once asked
     db::PendingReads ownPendingReads_;
     sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
@@ -1589,6 +1624,33 @@ private:
     std::unordered_map<std::string, Shape> shapes_;  // statements shared by texts of one shape
     std::unique_ptr<std::unordered_map<std::string, std::string>> routines_;
 };
+
+void* SqliteStatement::operator new(size_t bytes, SqliteConnection& conn) {
+    if (bytes == sizeof(SqliteStatement) && !conn.spareStatements_.empty()) {
+        void* p = conn.spareStatements_.back();
+        conn.spareStatements_.pop_back();
+        return p;
+    }
+    return ::operator new(bytes);
+}
+
+void SqliteStatement::operator delete(void* p, SqliteConnection& conn) noexcept {
+    if (conn.spareStatements_.size() < 8) {
+        try {
+            conn.spareStatements_.push_back(p);
+            return;
+        } catch (...) {
+            // no room to keep it: freed
+        }
+    }
+    ::operator delete(p);
+}
+
+void SqliteStatement::operator delete(SqliteStatement* p, std::destroying_delete_t) noexcept {
+    SqliteConnection& conn = p->conn_;
+    p->~SqliteStatement();
+    operator delete(static_cast<void*>(p), conn);
+}
 
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry)
     : conn_(conn), entry_(std::move(entry)) {
@@ -1606,6 +1668,14 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEn
                                                        &rownumCounts_[count++], "korva_rownum", nullptr));
 }
 
+void SqliteStatement::EndRun() {
+    memo_.reset();
+    if (counted_) {
+        counted_ = false;
+        conn_.RunEnds();
+    }
+}
+
 SqliteStatement::~SqliteStatement() {
     if (drawsSequence_) {
         try {
@@ -1614,6 +1684,7 @@ SqliteStatement::~SqliteStatement() {
             // the number stays undrawn: nothing else to do in a destructor
         }
     }
+    EndRun();
     if (stmt_) conn_.Give(*entry_, stmt_);
 }
 
@@ -1665,6 +1736,10 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     }
     if (date && conversion == 'C') {
         BindVariant(stmt_, index + 1, Converted("SELECT ora_cat_date(?1)", value));
+    } else if (conversion == 'T' && value.IsFloat()) {
+        // Oracle reads the text column as a number: a column that holds the
+        // number's own text is what it finds (a whole number SQLite writes so already)
+        BindVariant(stmt_, index + 1, Converted("SELECT ora_to_char(?1)", value));
     } else if (value.Type() == rtl::VarType::String && (conversion == 'N' || conversion == 'D') &&
                !value.AsString().empty()) {
         // text where Oracle expects a number or a date: converted the session's way, or refused
@@ -1692,10 +1767,9 @@ bool SqliteStatement::Step() {
     case Translation::Kind::Query: {
         if (done_) return false;
         if (!started_) {
-            memo_ = conn_.HoldMemo();
+            if (!counted_ && !(counted_ = conn_.CountRun())) memo_ = conn_.HoldMemo();
             std::fill(rownumCounts_.begin(), rownumCounts_.end(), 0);
-            if (sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly() &&
-                tr.sql.find("ora_nextval(") != std::string::npos) {
+            if (entry_->drawsSequence && sqlite3_get_autocommit(conn_.Handle()) != 0 && ReadOnly()) {
                 conn_.BeginSequenceDraw(this);
                 drawsSequence_ = true;
             }
@@ -1703,6 +1777,8 @@ bool SqliteStatement::Step() {
         started_ = true;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
+            if (entry_->kindsKnown) return true;
+            bool known = true;
             for (int i = 0; i < static_cast<int>(entry_->kinds.size()); ++i)
                 if (entry_->kinds[i] == ColumnKind::Unknown) {
                     switch (sqlite3_column_type(stmt_, i)) {
@@ -1710,13 +1786,14 @@ bool SqliteStatement::Step() {
                     case SQLITE_FLOAT: entry_->kinds[i] = ColumnKind::Float; break;
                     case SQLITE_TEXT: entry_->kinds[i] = ColumnKind::String; break;
                     case SQLITE_BLOB: entry_->kinds[i] = ColumnKind::Blob; break;
-                    default: break;
+                    default: known = false; break;
                     }
                 }
+            entry_->kindsKnown = known;
             return true;
         }
         done_ = true;
-        memo_.reset();
+        EndRun();
         if (rc != SQLITE_DONE) {
             const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
             sqlite3_reset(stmt_);
@@ -1804,12 +1881,12 @@ ColumnType SqliteStatement::ColumnTypeOf(int index) const {
     return type;
 }
 
-ColumnValue SqliteStatement::ColumnRaw(int index) const {
-    const ColumnKind kind = ColumnKindOf(index);
+// A column's value as read, the kind the statement gives it deciding a number's.
+inline ColumnValue RawValue(sqlite3_stmt* stmt, int index, ColumnKind kind) {
     // One call into the connection per column; the value is read right away
     // by the one thread that steps this statement, so its accessors need not
     // take the connection's lock again.
-    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    sqlite3_value* v = sqlite3_column_value(stmt, index);
     ColumnValue out;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
@@ -1847,6 +1924,22 @@ ColumnValue SqliteStatement::ColumnRaw(int index) const {
     return out;
 }
 
+ColumnValue SqliteStatement::ColumnRaw(int index) const { return RawValue(stmt_, index, ColumnKindOf(index)); }
+
+size_t SqliteStatement::ColumnsRaw(ColumnValue* out, int count) const {
+    // A row read whole: the kinds are checked once, not column by column.
+    if (count < 0 || static_cast<size_t>(count) > entry_->kinds.size())
+        throw rtl::EDatabaseError("Column index " + std::to_string(count - 1) + " out of range");
+    const ColumnKind* kinds = entry_->kinds.data();
+    const int dated = static_cast<int>(std::min(dateItems_.size(), static_cast<size_t>(count)));
+    size_t bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        out[i] = RawValue(stmt_, i, i < dated && dateItems_[i] ? ColumnKind::Date : kinds[i]);
+        if (out[i].kind == ColumnValue::Kind::Text || out[i].kind == ColumnValue::Kind::Blob) bytes += out[i].size;
+    }
+    return bytes;
+}
+
 rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
     const int index = IndexOf(name);
     return values_.empty() ? rtl::Variant::Null() : values_[index];  // a query has no output parameters
@@ -1854,7 +1947,7 @@ rtl::Variant SqliteStatement::OutParam(const std::string& name) const {
 
 void SqliteStatement::Reset() {
     if (drawsSequence_) conn_.EndSequenceDraw(true);
-    memo_.reset();
+    EndRun();
     done_ = false;
     started_ = false;
     rows_ = 0;
@@ -1912,6 +2005,12 @@ uint64_t TranslationGeneration() { return translationGeneration; }
 
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user) {
     return std::make_unique<SqliteConnection>(db, false, user);
+}
+
+std::unique_ptr<Connection> AdoptHandle(sqlite3* db, Session& session) {
+    auto c = std::make_unique<SqliteConnection>(db, false, session.user);
+    c->UseFunctionsOf(session);
+    return c;
 }
 
 std::unique_ptr<Connection> AdoptLinkHandle(sqlite3* db, const std::string& user, const std::string& link) {

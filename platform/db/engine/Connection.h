@@ -167,6 +167,16 @@ public:
     virtual rtl::Variant Column(int index) const = 0;     // Null for SQL NULL
     // The same value without a Variant, for readers that keep rows compact.
     virtual ColumnValue ColumnRaw(int index) const = 0;
+    // The first count columns of the row at once (count <= ColumnCount());
+    // the bytes of their texts and blobs together.
+    virtual size_t ColumnsRaw(ColumnValue* out, int count) const {
+        size_t bytes = 0;
+        for (int i = 0; i < count; ++i) {
+            out[i] = ColumnRaw(i);
+            if (out[i].kind == ColumnValue::Kind::Text || out[i].kind == ColumnValue::Kind::Blob) bytes += out[i].size;
+        }
+        return bytes;
+    }
     virtual int64_t RowsAffected() const = 0;
     // Value of an output parameter of a PL/SQL block after Step().
     virtual rtl::Variant OutParam(const std::string& name) const = 0;

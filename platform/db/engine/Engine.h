@@ -44,6 +44,11 @@ inline constexpr char kPendingReadsPointer[] = "korva_pending_reads";
 
 // A connection on a handle whose user is known (routines run their SQL on it).
 std::unique_ptr<Connection> AdoptHandle(sqlite3* db, const std::string& user);
+// The same, for this module's routines on a handle whose functions it registered.
+std::unique_ptr<Connection> AdoptHandle(sqlite3* db, Session& session);
+// The memo of the statements running on the handle now, or a new one
+// (what korva_statement_memo() gives).
+std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session);
 // Changes whenever a connection of this process ran DDL (translations made
 // before may resolve names differently).
 uint64_t TranslationGeneration();

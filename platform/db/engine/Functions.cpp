@@ -1234,17 +1234,24 @@ std::vector<rtl::Variant> Args(int n, sqlite3_value** a, size_t want) {
     return args;
 }
 
+}  // namespace
+
 // The memo of the running statements while nothing was written, rolled back
 // or redefined on the handle since it was made; else a new one.
 std::shared_ptr<StatementMemo> CurrentMemo(sqlite3* db, Session& session) {
     const StatementMemo::Stamp now{sqlite3_total_changes64(db), session.rollbacks, TranslationGeneration()};
     std::shared_ptr<StatementMemo> memo = session.memo.lock();
-    if (memo && memo->stamp == now) return memo;
-    memo = std::make_shared<StatementMemo>();
-    memo->stamp = now;
-    session.memo = memo;
+    if (!memo || memo->stamp != now) {
+        memo = std::make_shared<StatementMemo>();
+        memo->stamp = now;
+        session.memo = memo;
+    }
+    // the running statements hold it, as each would from its first step
+    if (session.runningStatements > 0) session.runningMemo = memo;
     return memo;
 }
+
+namespace {
 
 using HeldMemo = std::shared_ptr<StatementMemo>;
 
@@ -1289,7 +1296,7 @@ rtl::Variant InvokeOn(sqlite3* db, Session& session, const RoutineDef& def, std:
     }
     if (!memo) memo = CurrentMemo(db, session);
     if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
-        session.routineConnection = AdoptHandle(db, session.user);
+        session.routineConnection = AdoptHandle(db, session);
         session.routineGeneration = TranslationGeneration();
     }
     // held here: DDL inside the routine may renew the session's connection

@@ -81,6 +81,11 @@ struct Session {
     // and the rollbacks seen on the handle, which make it stale.
     std::weak_ptr<StatementMemo> memo;
     uint64_t rollbacks = 0;
+    // The engine's statements of this module running on the handle now (from
+    // their first step until they end or are reset) and the memo made while
+    // they run, which lives until the last of them ends.
+    int runningStatements = 0;
+    std::shared_ptr<StatementMemo> runningMemo;
     // Queries of any module with rows still unread (read before a write).
     PendingReads pendingReads;
 };

@@ -330,7 +330,8 @@ private:
     std::set<size_t> listAgg_;  // LISTAGG calls with their WITHIN GROUP order
     bool bindConverts_ = false;
     bool countsRownum_ = false;
-    std::map<std::string, char> paramConversion_;  // 'N' a number, 'D' a date, for text bound there
+    // 'N' a number, 'D' a date, for text bound there; 'T' a text, for a number bound there
+    std::map<std::string, char> paramConversion_;
     std::map<std::string, int> concatUses_;         // parameters that are whole operands of ||
     std::map<size_t, std::string> concatParams_;    // those operands, by token
     // Slots after the parameters (what each holds, of which parameter) and
@@ -800,8 +801,14 @@ void Translator::MarkComparisons() {
         }
         if (!SigIsName(os)) continue;
         const ColumnType type = TypeOf(os, oe);
-        if (type.name == "NUMBER" && (t_[vs].kind == TokenKind::String || t_[vs].kind == TokenKind::Param))
+        if (type.name == "NUMBER" && (t_[vs].kind == TokenKind::String || t_[vs].kind == TokenKind::Param)) {
             convert('N');
+        } else if ((type.name == "VARCHAR2" || type.name == "CHAR") && bindConverts_ &&
+                   t_[vs].kind == TokenKind::Param && (op.Is("=") || op.Is("<>") || op.Is("!="))) {
+            // a number bound here meets the column as Oracle's text of it
+            // (1.0 as '1'); a conversion the parameter has elsewhere stays
+            paramConversion_.emplace(UpperAscii(t_[vs].text), 'T');
+        }
     }
 }
 
@@ -811,7 +818,8 @@ void Translator::MarkDecimalComparisons() {
     auto boundary = [&](size_t k) {
         static const char* const words[] = {"AND", "OR", "NOT", "WHERE", "WHEN", "THEN", "ELSE", "ON", "HAVING", "SELECT",
                                             "SET", "BY", "BETWEEN", "IN", "IS", "END", "FROM", "ORDER", "GROUP",
-                                            "UNION", "MINUS", nullptr};
+                                            "UNION", "MINUS", "INTERSECT", "JOIN", "LEFT", "RIGHT", "INNER",
+                                            "FULL", "CROSS", "NATURAL", "USING", "LIKE", "ASC", "DESC", nullptr};
         if (t_[k].Is(",") || t_[k].Is("(") || t_[k].Is(")") || t_[k].Is(";")) return true;
         if (t_[k].kind == TokenKind::Symbol && (t_[k].Is("=") || t_[k].Is("<>") || t_[k].Is("!=") || t_[k].Is("<") ||
                                                 t_[k].Is(">") || t_[k].Is("<=") || t_[k].Is(">=")))

@@ -25,7 +25,9 @@ struct Translation {
     std::vector<std::string> params;
     // Per parameter: 'N' when text bound to it is read as a number ('10,5'),
     // 'D' as a date ('31/01/2024'), as Oracle converts it; 'C' when the
-    // parameter is only concatenated, so a date bound there becomes its text; '\0' otherwise.
+    // parameter is only concatenated, so a date bound there becomes its text;
+    // 'T' when it is compared (=, <>) with a text column, so a number with a
+    // fraction bound there is Oracle's text of it (1.0 as '1'); '\0' otherwise.
     std::vector<char> paramConversions;
     // Slots after the parameters, bound by the statement: `sql`'s ?N for
     // N = params.size() + 1 + i is extraSlots[i].

@@ -1423,7 +1423,60 @@ TEST_F(Long, TheCountOfRowsNotReadIsTheRowsThatFollow) {
          kRows + 1},
         {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
          kRows + 4},  // 200 and 300 twice
+        // a column that bears the alias's name is not the alias; the alias on both sides finds every row
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO CHAVE ON CHAVE.CHAVE = T.CHAVE "
+         "ORDER BY T.CHAVE",
+         kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U ON U.CHAVE = U.CHAVE "
+         "WHERE T.CHAVE <= 20 ORDER BY T.CHAVE",
+         2 * kRows},
+        // a table joined on 1 = 1 gives each row its rows, or one where it has
+        // none; counted so unless its alias is named, the ON says more, a
+        // right join follows or the table is the text's own
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 ORDER BY T.CHAVE", 3 * kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.VAZIA V ON 1 = 1 "
+         "JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         kRows - 1},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 "
+         "LEFT JOIN KORVA_FIN.PARCELA Q ON 1 = 1 WHERE T.CHAVE > :c ORDER BY T.CHAVE",
+         9 * (kRows - 1)},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 WHERE P.VALOR > 50 "
+         "ORDER BY T.CHAVE",
+         2 * kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 AND P.VALOR > 50 "
+         "ORDER BY T.CHAVE",
+         2 * kRows},
+        {"SELECT T.CHAVE FROM KORVA_FIN.PARCELA X LEFT JOIN KORVA_FIN.PARCELA P ON 1 = 1 "
+         "RIGHT JOIN KORVA_FIN.TITULO T ON T.CHAVE = X.CHAVE ORDER BY T.CHAVE",
+         kRows - 2 + 9},  // titles 10 and 20 meet the three by three rows of their parts
+        {"WITH P AS (SELECT CHAVE FROM KORVA_FIN.PARCELA) SELECT T.CHAVE FROM KORVA_FIN.TITULO T "
+         "LEFT JOIN P ON 1 = 1 ORDER BY T.CHAVE",
+         3 * kRows},
+        // a table joined on its key keeps the rows that find it, with the WHERE
+        // as it was or none; joined on another column, or before a right join,
+        // it is counted as it is
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE + 500 "
+         "WHERE T.CHAVE > :c OR T.CHAVE = 10 ORDER BY T.CHAVE",
+         500},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T INNER JOIN KORVA_FIN.TITULO V ON V.CHAVE = T.CHAVE "
+         "JOIN KORVA_FIN.TITULO U ON U.CHAVE = T.CHAVE + 500 ORDER BY T.CHAVE",
+         500},
+        {"SELECT T.CHAVE FROM KORVA_FIN.TITULO T JOIN KORVA_FIN.TITULO U ON U.VALOR = T.VALOR ORDER BY T.CHAVE",
+         kRows + 4},
+        {"SELECT T.CHAVE FROM KORVA_FIN.PARCELA X JOIN KORVA_FIN.TITULO U ON U.CHAVE = X.CHAVE "
+         "RIGHT JOIN KORVA_FIN.TITULO T ON T.CHAVE = X.CHAVE ORDER BY T.CHAVE",
+         kRows + 1},
+        // every column of a sub-query counts as the sub-query; with a WHERE
+        // of its own the outer query is counted as it is
+        {"SELECT * FROM (SELECT T.CHAVE, U.NOME FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.TITULO U "
+         "ON U.CHAVE = T.CHAVE ORDER BY T.NOME) X ORDER BY 1",
+         kRows},
+        {"SELECT X.* FROM (SELECT T.CHAVE FROM KORVA_FIN.TITULO T LEFT JOIN KORVA_FIN.PARCELA P ON P.CHAVE = T.CHAVE) X "
+         "ORDER BY X.CHAVE",
+         kRows + 1},
+        {"SELECT X.* FROM (SELECT CHAVE FROM KORVA_FIN.TITULO) X WHERE X.CHAVE > :c ORDER BY 1", kRows - 1},
     };
+    database.Engine().Execute("CREATE TABLE KORVA_FIN.VAZIA (X NUMBER(1))");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         TQuery q;

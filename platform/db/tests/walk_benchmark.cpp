@@ -99,8 +99,9 @@ void BM_QueryOpenAndWalk(benchmark::State& state) {
     q.SetDatabaseName("Bench_Base");
     q.SQL().SetText("SELECT ID, NOME, VALOR, DATA FROM BENCH");
     for (auto _ : state) OpenAndWalk(q);
+    // Eleven pairs: on a busy machine a pair now and then meets a pause.
     std::vector<double> ratios;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 11; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         BareLoop(h);
         const auto t1 = std::chrono::steady_clock::now();
@@ -109,7 +110,7 @@ void BM_QueryOpenAndWalk(benchmark::State& state) {
         ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
     }
     std::sort(ratios.begin(), ratios.end());
-    state.counters["x_bare"] = ratios[1];
+    state.counters["x_bare"] = ratios[ratios.size() / 2];
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel("goal: within x1.15 of BM_BareSqliteLoop");
 }

@@ -36,6 +36,8 @@ TEST(OracleDifferences, TheEngineAnswersAsOracle) {
     auto c = Connection::Open(":memory:");
     c->Execute("CREATE TABLE KORVA.D (COD VARCHAR2(10), VALOR NUMBER(10,2), QUANDO DATE)");
     c->Execute("INSERT INTO KORVA.D VALUES ('1', 1.5, TO_DATE('01/01/1850 06:00', 'DD/MM/YYYY HH24:MI'))");
+    c->Execute("CREATE TABLE KORVA.C (COD VARCHAR2(10))");
+    for (const char* cod : {"1", "2,5", "10"}) c->Execute("INSERT INTO KORVA.C VALUES (:1)", {rtl::Variant(cod)});
     const Case cases[] = {
         {"ASCII of an accented letter in AL32UTF8", "SELECT ASCII('É') FROM DUAL", {}, "50057"},
         {"ASCII of a plain letter", "SELECT ASCII('A') FROM DUAL", {}, "65"},
@@ -45,6 +47,27 @@ TEST(OracleDifferences, TheEngineAnswersAsOracle) {
          "SELECT TO_CHAR(QUANDO + 0.5, 'DD/MM/YYYY HH24:MI') FROM KORVA.D", {}, "01/01/1850 18:00"},
         {"a fractional day taken from a date before 1900",
          "SELECT TO_CHAR(QUANDO - 0.5, 'DD/MM/YYYY HH24:MI') FROM KORVA.D", {}, "31/12/1849 18:00"},
+        // Oracle reads the text column as a number where a number meets it
+        {"a text column and a whole number bound as a fraction's type", "SELECT COD FROM KORVA.C WHERE COD = :c",
+         {rtl::Variant(1.0)}, "1"},
+        {"the number bound first", "SELECT COD FROM KORVA.C WHERE :c = COD", {rtl::Variant(1.0)}, "1"},
+        {"a text column and a fraction bound", "SELECT COD FROM KORVA.C WHERE COD = :c", {rtl::Variant(2.5)}, "2,5"},
+        {"a text column and a whole number bound", "SELECT COD FROM KORVA.C WHERE COD = :c", {rtl::Variant(10)}, "10"},
+        {"a text column unlike a number bound", "SELECT COUNT(*) FROM KORVA.C WHERE COD <> :c", {rtl::Variant(1.0)},
+         "2"},
+        {"a text column and a text bound stay texts", "SELECT COUNT(*) FROM KORVA.C WHERE COD = :c",
+         {rtl::Variant("1.0")}, "0"},
+        {"a text column and a number written", "SELECT COD FROM KORVA.C WHERE COD = 1.0", {}, "1"},
+        // the session's decimal sign is the comma (NLS_NUMERIC_CHARACTERS ',.'): Oracle
+        // converts the text to the column's number that way, and '1.5' is no number
+        {"a number column and a text with a decimal point", "SELECT VALOR FROM KORVA.D WHERE VALOR = '1.5'", {},
+         "ORA-01722"},
+        {"a number column and a text with a decimal comma", "SELECT VALOR FROM KORVA.D WHERE VALOR = '1,5'", {},
+         "1,5"},
+        {"a number column and a text bound with a decimal point", "SELECT VALOR FROM KORVA.D WHERE VALOR = :v",
+         {rtl::Variant("1.5")}, "ORA-01722"},
+        {"a number column and a text bound with a decimal comma", "SELECT VALOR FROM KORVA.D WHERE VALOR = :v",
+         {rtl::Variant("1,5")}, "1,5"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

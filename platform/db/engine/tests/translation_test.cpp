@@ -292,6 +292,11 @@ TEST(Translation, TextsTheTranslatorWrites) {
          "SELECT ora_sum(v) OVER (PARTITION BY k ORDER BY d NULLS LAST) FROM (SELECT * FROM \"KORVA.T\" WHERE 1 = 1 LIMIT 1) "
          "AS \"KORVA.T\" ORDER BY 1 NULLS LAST"},
         {"SELECT a FROM KORVA.T -- ::x\nWHERE a = '/*2(R)'", "SELECT a FROM \"KORVA.T\" -- ::x\nWHERE a = '/*2(R)'"},
+        // a join condition's arithmetic ends where the next join starts
+        {"SELECT T.A FROM KORVA.T T JOIN KORVA.U U ON U.K = T.C + 500 JOIN KORVA.V V ON V.K = T.C",
+         "SELECT T.A FROM \"KORVA.T\" T JOIN \"KORVA.U\" U ON U.K = ora_decimal(T.C + 500) JOIN \"KORVA.V\" V ON V.K = T.C"},
+        {"SELECT T.A FROM KORVA.T T LEFT JOIN KORVA.U U ON U.K = T.C - 1 WHERE T.A = 1",
+         "SELECT T.A FROM \"KORVA.T\" T LEFT JOIN \"KORVA.U\" U ON U.K = ora_decimal(T.C - 1) WHERE T.A = 1"},
     };
     for (const auto& [oracle, expected] : cases) {
         SCOPED_TRACE(oracle);
