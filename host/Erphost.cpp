@@ -15,6 +15,12 @@
 
 namespace erphost {
 
+std::string Count(int n, const char* singular, const char* plural) {
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+std::string PageMark(int page) { return "---- página " + std::to_string(page) + "\n"; }
+
 std::string Options::PluginDir() const {
     if (!pluginDir.empty()) return pluginDir;
     const char* fromEnvironment = std::getenv("KORVA_PLUGIN_DIR");
@@ -30,11 +36,16 @@ const std::vector<Command>& Commands() {
         {"tour", "[--out DIR]", "run what works today and show what it produced", RunTour},
         {"approve", "TITLE... [--visa]", "approve payable titles (or mark them seen with --visa)", RunApprove},
         {"batch", "--account SEQ --date DD/MM/YYYY TITLE...",
-         "gather the titles' modality rows paid through the account's bank into one approved batch; print its key",
+         "gather the titles' modality rows paid through the account's bank into one approved batch; print "
+         "\"Lote N criado com ...\"",
          RunBatch},
         {"remittance", "BATCH [--overwrite | --as NAME]",
-         "send an approved payment batch: print the file written, or the validation log rows", RunRemittance},
-        {"return", "BANK FILE", "read a bank's return file and print the result table and the screen's state",
+         "send an approved payment batch: print \"Lote N enviado. Arquivo de remessa: FILE\", or the titles the "
+         "validation refused",
+         RunRemittance},
+        {"return", "BANK FILE [--tsv]",
+         "read a bank's return file and print what was read, item by item (--tsv: the screen's result table and "
+         "state, tab-separated)",
          RunReturn},
         {"screen", "EXPORT [--modal] (--script FILE | --session [--user NAME]) [--plugin NAME] [--param NAME=VALUE ...]",
          "open a screen export after the hand-over and drive it with a script of user actions (--session: "
@@ -52,7 +63,8 @@ const std::vector<Command>& Commands() {
          "--host: a name browsers reach it by, besides the bound address",
          RunServe},
         {"certificate",
-         "EXPORT --orders N,... | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] [--guide-model N] "
+         "EXPORT --orders N,... --set edCertificado=N | --item PRODUTO:PESO:VOLUME:NATUREZA ... [--set NAME=VALUE ...] "
+         "[--guide-model N] "
          "[--pdf F] [--text F] [--escp F]",
          "print a sanitary certificate of orders of one load through salesplug: the pages, the stamped batches and "
          "the texts the job refused (exit 2)",

@@ -102,4 +102,10 @@ int RunServe(CommandContext& context);
 // The pre-printed slip exports `slipprint` prints.
 const std::vector<std::string>& SlipPrintExports();
 
+// "1 minuto", "2 minutos": a count with its noun in Portuguese.
+std::string Count(int n, const char* singular, const char* plural);
+
+// The line before each printed page in a print command's output ("---- página 1").
+std::string PageMark(int page);
+
 }  // namespace erphost

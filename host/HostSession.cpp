@@ -1,6 +1,9 @@
 #include "host/HostSession.h"
 
+#include <cctype>
+
 #include "platform/db/engine/Routines.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
 struct sqlite3;
@@ -88,14 +91,21 @@ void RefuseOtherCompanies(db::Connection& connection, const HostSession& session
     if (!session.companyGiven) return;
     std::string refused;
     for (int64_t key : keys) {
-        const rtl::Variant company = First(connection, companySql, {rtl::Variant(key)});
-        if (!company.IsNull() && company.AsInt64() != session.company)
-            refused += (refused.empty() ? "" : "; ") + what + " " + std::to_string(key) + " is of company " +
-                       std::to_string(company.AsInt64());
+        auto query = connection.Prepare(companySql);
+        query->Bind(0, rtl::Variant(key));
+        if (!query->Step() || query->Column(0).IsNull() || query->Column(0).AsInt64() == session.company) continue;
+        // by the name the clerk knows it when the query gives one, else by its key
+        const std::string name = query->ColumnCount() > 1 && !query->Column(1).IsNull() &&
+                                         !rtl::Trim(query->Column(1).AsString()).empty()
+                                     ? rtl::Trim(query->Column(1).AsString())
+                                     : std::to_string(key);
+        refused += (refused.empty() ? "" : "; ") + what + " " + name + " é da empresa " +
+                   std::to_string(query->Column(0).AsInt64());
     }
-    if (!refused.empty())
-        throw rtl::Exception(refused + ", not of the session's company " + std::to_string(session.company) +
-                             "; nothing was done");
+    if (refused.empty()) return;
+    refused[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refused[0])));
+    throw rtl::Exception(refused + ", não da empresa " + std::to_string(session.company) +
+                         " da sessão. Nada foi feito.");
 }
 
 void RequireRight(db::Connection& connection, const HostSession& session, const std::string& form,
@@ -104,8 +114,8 @@ void RequireRight(db::Connection& connection, const HostSession& session, const 
     const rtl::Variant denied = First(connection, std::string("SELECT KORVA.PKG_KORVA.GET_") + right + " FROM DUAL", {});
     connection.Execute("BEGIN KORVA.PKG_KORVA.SET_FORMULARIO(:formulario); END;", {rtl::Variant(std::string())});
     if (!denied.IsNull() && denied.AsInt64() == 1)
-        throw rtl::Exception("user " + session.user + " may not " + what + " (" + right + " on " + form +
-                             " in KORVA.PERMISSAO_FORMULARIO); nothing was done");
+        throw rtl::Exception("O usuário " + session.user + " não tem permissão para " + what + " (" + right + " em " +
+                             form + "). Nada foi feito.");
 }
 
 }  // namespace erphost

@@ -58,14 +58,15 @@ std::unique_ptr<db::Connection> OpenSession(const Options& options, HostSession*
 
 // A session working in a chosen company touches no row of another: raises
 // naming each key whose row (companySql: the key bound as :1, answering its
-// CODIGO_EMPRESA) is of another company. Keys without a row are left to the
-// command's own checks.
+// CODIGO_EMPRESA and, when it has a second column, the name the clerk knows
+// the row by) is of another company. what: the row's kind with its article
+// ("o título"). Keys without a row are left to the command's own checks.
 void RefuseOtherCompanies(db::Connection& connection, const HostSession& session, const std::string& what,
                           const std::string& companySql, const std::vector<int64_t>& keys);
 
 // Raises when the session's user lacks a right on a form (right: "NO_INSERT",
 // "NO_UPDATE" or "NO_DELETE", read as the screens read it); what: the
-// deed refused, for the message.
+// deed refused, for the message ("aprovar títulos a pagar").
 void RequireRight(db::Connection& connection, const HostSession& session, const std::string& form,
                   const char* right, const std::string& what);
 

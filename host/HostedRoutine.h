@@ -44,16 +44,20 @@ private:
 
 // The remittance of one approved batch through the generator its bank names.
 // overwrite / asName answer a proposed file name that already exists (both
-// empty: the batch is not sent). Prints the file written, or the validation
-// log rows; returns 0 when the batch was sent, 1 otherwise.
+// empty: the batch is not sent). Prints "Lote N enviado. Arquivo de remessa:
+// FILE" (the file goes to `file` too when given), or the titles the
+// validation refused; returns 0 when the batch was sent, 1 otherwise.
 int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, const std::string& asName,
-              std::ostream& out, std::ostream& err);
+              std::ostream& out, std::ostream& err, std::string* file = nullptr);
+// What comes before the file in the line of a sent batch.
+inline constexpr const char* kSentFile = "Arquivo de remessa: ";
 
 // A bank's return file through the plug-in's return routine of that bank.
-// Prints the result table and the screen's state; returns 0 when items were
-// read, 1 when the file gave none, 2 for a bank without routine.
+// Prints what was read in Portuguese (table: the screen's result table and
+// state, tab-separated); returns 0 when items were read, 1 when the file gave
+// none, 2 for a bank without routine.
 int ReadReturn(HostedPlugin& plugin, const std::string& bank, const std::string& file, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, bool table = false);
 
 // The tour's routine steps: each approved batch sent, and the demo CNAB 240
 // return read into outDir/return_cnab240.tsv; what happened goes to log.

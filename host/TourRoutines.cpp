@@ -74,14 +74,14 @@ std::vector<std::string> TourRoutines(const Options& options, const std::filesys
     for (const auto& batch : batches) {
         std::ostringstream out, err;
         int status = 1;
+        std::string file;
         try {
-            status = SendBatch(plugin, batch, false, "", out, err);
+            status = SendBatch(plugin, batch, false, "", out, err, &file);
         } catch (const std::exception& e) {
             // One batch's failure is shown; the tour goes on with the next.
             err << e.what() << "\n";
         }
         if (status == 0) {
-            const std::string file = rtl::Trim(out.str());
             log << "batch " << batch << ": " << file << "\n";
             produced.push_back(file + " (remittance of batch " + batch + ")");
         } else {
@@ -97,7 +97,7 @@ std::vector<std::string> TourRoutines(const Options& options, const std::filesys
         return produced;
     }
     std::ostringstream out, err;
-    const int status = ReadReturn(plugin, "cnab240", demo.string(), out, err);
+    const int status = ReadReturn(plugin, "cnab240", demo.string(), out, err, true);
     const std::filesystem::path result = outDir / "return_cnab240.tsv";
     // Written beside and renamed, so a failed run leaves no half file.
     print::WriteFileAtomic(result.string(), out.str());

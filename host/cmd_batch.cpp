@@ -15,6 +15,7 @@
 #include "host/HostDatabase.h"
 #include "host/HostSession.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -33,6 +34,19 @@ rtl::Variant First(db::Connection& c, const std::string& sql, const std::vector<
     for (size_t i = 0; i < params.size(); ++i) st->Bind(static_cast<int>(i), params[i]);
     return st->Step() ? st->Column(0) : rtl::Variant::Null();
 }
+
+// "Título NF1001", as the clerk knows it: by its number, by its key when it has none.
+std::string Title(db::Connection& c, int64_t key) {
+    const rtl::Variant number =
+        First(c, "SELECT TRIM(NUMERO_TITULO) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+              {rtl::Variant(key)});
+    return "Título " + (number.IsNull() || number.AsString().empty() ? "de chave " + std::to_string(key)
+                                                                      : number.AsString());
+}
+
+// The payable title's company and number, for RefuseOtherCompanies.
+const char* const kTitleCompany =
+    "SELECT CODIGO_EMPRESA, NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1";
 
 // Runs body in one write transaction; any failure undoes all of it.
 template <class F>
@@ -55,7 +69,7 @@ void InTransaction(db::Connection& c, F body) {
 template <class Item>
 std::string BatchedValues(db::Connection& c, int64_t title, const std::string& rows, const rtl::Variant& bank,
                           std::vector<Item>& items) {
-    const std::string name = "title " + std::to_string(title) + ": ";
+    const std::string name = Title(c, title) + ": ";
     const std::optional<database::SaldoTituloPagar> balance =
         database::SaldoTituloPagarNaData(c, rtl::Variant(title), std::nullopt);
     int64_t left = balance ? balance->aberto : 0;
@@ -65,7 +79,7 @@ std::string BatchedValues(db::Connection& c, int64_t title, const std::string& r
                  "WHERE I.SEQUENCIAL_TITULO_PAGAR = :1 AND I.RETORNO IS NULL AND P.SITUACAO IN ('A', 'E')",
               {rtl::Variant(title)})
             .AsFloat());
-    if (left <= 0) return name + "nothing left open to pay\n";
+    if (left <= 0) return name + "nada em aberto a pagar.\n";
     auto st = c.Prepare("SELECT M.ID_TITULO_PAGAR_MODALIDADE, NVL(M.VALOR, 0), "
                         "CASE WHEN NVL(M.VALOR_DOCUMENTO, 0) <> 0 OR TRIM(M.CODIGO_BARRA_BOLETO) IS NOT NULL "
                         "OR TRIM(M.LINHA_DIGITAVEL_BOLETO) IS NOT NULL THEN 1 ELSE 0 END" + rows +
@@ -78,12 +92,12 @@ std::string BatchedValues(db::Connection& c, int64_t title, const std::string& r
         const int64_t cents = std::min(value, left);
         if (cents <= 0) continue;
         if (cents < value && st->Column(2).AsInteger() == 1)
-            return name + "its bar code carries " + rtl::FormatFloat("#,##0.00", value / 100.0) + " but only " +
-                   rtl::FormatFloat("#,##0.00", left / 100.0) + " is open; change the modality row first\n";
+            return name + "o código de barras é de " + rtl::FormatFloat("#,##0.00", value / 100.0) + ", mas só " +
+                   rtl::FormatFloat("#,##0.00", left / 100.0) + " está em aberto; corrija antes a modalidade.\n";
         added.push_back({title, st->Column(0), cents});
         left -= cents;
     }
-    if (added.empty()) return name + "nothing left open to pay\n";
+    if (added.empty()) return name + "nada em aberto a pagar.\n";
     items.insert(items.end(), added.begin(), added.end());
     return {};
 }
@@ -102,9 +116,8 @@ int RunApprove(CommandContext& context) {
     if (titles.empty()) throw UsageError{"no TITLE given"};
     HostSession session;
     auto c = OpenSession(context.options, &session);
-    RequireRight(*c, session, "F_TITULO_PAGAR", "NO_UPDATE", visa ? "mark payable titles seen" : "approve payable titles");
-    RefuseOtherCompanies(*c, session, "title",
-                         "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", titles);
+    RequireRight(*c, session, "F_TITULO_PAGAR", "NO_UPDATE", visa ? "vistar títulos a pagar" : "aprovar títulos a pagar");
+    RefuseOtherCompanies(*c, session, "o título", kTitleCompany, titles);
     const std::string kind = visa ? "V" : "A";
     std::string refused;
     InTransaction(*c, [&] {
@@ -113,8 +126,8 @@ int RunApprove(CommandContext& context) {
                 First(*c, "SELECT NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), '-') FROM KORVA_FIN.TITULO_PAGAR "
                           "WHERE SEQUENCIAL_TITULO_PAGAR = :1",
                       {rtl::Variant(t)});
-            if (settled.IsNull()) refused += "title " + std::to_string(t) + ": no such title\n";
-            else if (settled.AsString() != "-") refused += "title " + std::to_string(t) + ": settled\n";
+            if (settled.IsNull()) refused += Title(*c, t) + ": não existe.\n";
+            else if (settled.AsString() != "-") refused += Title(*c, t) + ": já liquidado em " + settled.AsString() + ".\n";
         }
         if (!refused.empty()) return;
         for (int64_t t : titles) {
@@ -123,14 +136,15 @@ int RunApprove(CommandContext& context) {
                        {rtl::Variant(t), rtl::Variant(kind)});
             if (c->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2",
                            {rtl::Variant(kind), rtl::Variant(t)}) != 1)
-                throw rtl::Exception("title " + std::to_string(t) + " changed while it was approved");
+                throw rtl::Exception(Title(*c, t) +
+                                     " foi alterado por outra estação durante a aprovação. Nada foi gravado.");
         }
     });
     if (!refused.empty()) {
-        context.err << "erphost approve: nothing written\n" << refused;
+        context.err << "Nada foi gravado:\n" << refused;
         return 1;
     }
-    for (int64_t t : titles) context.out << "title " << t << (visa ? " seen\n" : " approved\n");
+    for (int64_t t : titles) context.out << Title(*c, t) << (visa ? " vistado.\n" : " aprovado.\n");
     return 0;
 }
 
@@ -152,19 +166,27 @@ int RunBatch(CommandContext& context) {
     const int64_t accountKey = Key(account, "account");
     static const std::regex day("[0-9]{2}/[0-9]{2}/[0-9]{4}");
     if (!std::regex_match(date, day)) throw UsageError{"--date '" + date + "' is not DD/MM/YYYY"};
+    rtl::TDateTime paymentDay = 0;
+    if (!rtl::TryEncodeDate(std::stoi(date.substr(6, 4)), std::stoi(date.substr(3, 2)), std::stoi(date.substr(0, 2)),
+                            paymentDay))
+        throw rtl::Exception("A data do pagamento " + date + " não existe. Nada foi gravado.");
     if (titles.empty()) throw UsageError{"no TITLE given"};
     HostSession session;
     auto c = OpenSession(context.options, &session);
-    RefuseOtherCompanies(*c, session, "account",
-                         "SELECT CODIGO_EMPRESA FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :1",
+    RefuseOtherCompanies(*c, session, "a conta",
+                         "SELECT CODIGO_EMPRESA, NUMERO_CONTA || NVL2(DIGITO_CONTA, '-', '') || DIGITO_CONTA || "
+                         "' do banco ' || CODIGO_BANCO FROM KORVA_FIN.CONTA_CORRENTE "
+                         "WHERE SEQUENCIAL_CONTA_CORRENTE = :1",
                          {accountKey});
     std::string refused;
     rtl::Variant batch;
+    int paid = 0;  // titles in the batch
+    int64_t cents = 0;
     InTransaction(*c, [&] {
         auto st = c->Prepare("SELECT C.CODIGO_EMPRESA, C.CODIGO_BANCO FROM KORVA_FIN.CONTA_CORRENTE C "
                              "WHERE C.SEQUENCIAL_CONTA_CORRENTE = :1");
         st->Bind(0, rtl::Variant(accountKey));
-        if (!st->Step()) throw rtl::Exception("account " + account + " does not exist");
+        if (!st->Step()) throw rtl::Exception("A conta de chave " + account + " não existe. Nada foi gravado.");
         const rtl::Variant company = st->Column(0), bank = st->Column(1);
         const rtl::Variant approval = First(*c, "SELECT NVL(APROVACAO_PAGAMENTO, 0) FROM KORVA.CONFIG_KORVA", {});
         const bool needsApproval = !approval.IsNull() && approval.AsInteger() == 1;
@@ -183,17 +205,17 @@ int RunBatch(CommandContext& context) {
             auto q = c->Prepare("SELECT CODIGO_EMPRESA, NVL(TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY'), '-'), "
                                 "NVL(SITUACAO_APROVACAO, 'N') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
             q->Bind(0, rtl::Variant(t));
-            const std::string name = "title " + std::to_string(t) + ": ";
+            const std::string name = Title(*c, t) + ": ";
             if (!q->Step()) {
-                refused += name + "no such title\n";
+                refused += name + "não existe.\n";
                 continue;
             }
-            if (q->Column(1).AsString() != "-") refused += name + "settled\n";
-            else if (needsApproval && q->Column(2).AsString() != "A") refused += name + "not approved\n";
+            if (q->Column(1).AsString() != "-") refused += name + "já liquidado em " + q->Column(1).AsString() + ".\n";
+            else if (needsApproval && q->Column(2).AsString() != "A") refused += name + "não aprovado.\n";
             else if (q->Column(0).IsNull() || q->Column(0).AsFloat() != company.AsFloat())
-                refused += name + "another company's\n";
+                refused += name + "é de outra empresa que a da conta.\n";
             else if (First(*c, "SELECT COUNT(*)" + rows, {rtl::Variant(t), bank}).AsInteger() == 0)
-                refused += name + "no payment modality through bank " + bank.AsString() + " left to pay\n";
+                refused += name + "nenhuma modalidade de pagamento pelo banco " + bank.AsString() + " a pagar.\n";
             else
                 refused += BatchedValues(*c, t, rows, bank, items);
         }
@@ -204,6 +226,12 @@ int RunBatch(CommandContext& context) {
                    "VALUES (:1, (SELECT NVL(MAX(NUMERO_PAGAMENTO), 0) + 1 FROM KORVA_FIN.PAGAMENTO_ELETRONICO "
                    "WHERE CODIGO_EMPRESA = :2), :2, :3, TO_DATE(:4, 'DD/MM/YYYY'), 'A', 'E')",
                    {batch, company, rtl::Variant(accountKey), rtl::Variant(date)});
+        std::vector<int64_t> distinct;
+        for (const Item& item : items) {
+            cents += item.cents;
+            if (std::find(distinct.begin(), distinct.end(), item.title) == distinct.end()) distinct.push_back(item.title);
+        }
+        paid = static_cast<int>(distinct.size());
         for (const Item& item : items)
             c->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
                        "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
@@ -212,10 +240,12 @@ int RunBatch(CommandContext& context) {
                         rtl::Variant(static_cast<double>(item.cents) / 100.0)});
     });
     if (!refused.empty()) {
-        context.err << "erphost batch: nothing written\n" << refused;
+        context.err << "Nada foi gravado:\n" << refused;
         return 1;
     }
-    context.out << batch.AsString() << "\n";
+    context.out << "Lote " << batch.AsString() << " criado com " << Count(paid, "título", "títulos") << ", "
+                << rtl::FormatFloat("#,##0.00", static_cast<double>(cents) / 100.0) << " a pagar em " << date
+                << "; envie-o em \"Remessa de Pagamento Eletrônico\".\n";
     return 0;
 }
 

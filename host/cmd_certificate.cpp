@@ -67,6 +67,22 @@ void SetComponent(ui::TForm& tela, const std::string& assignment) {
 
 void WriteText(const std::string& path, const std::string& text) { print::WriteFileAtomic(path, text); }
 
+// The certificate's number (the last --set edCertificado=N): the orders'
+// batches are stamped with it, so none, 0 or what is not a number is refused
+// before anything is printed or stamped.
+int64_t CertificateNumber(const std::vector<std::string>& sets) {
+    static const std::string name = "edCertificado=";
+    std::string value;
+    for (const auto& s : sets)
+        if (s.rfind(name, 0) == 0) value = s.substr(name.size());
+    int64_t number = 0;
+    if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos ||
+        !rtl::TryStrToInt(value, number) || number <= 0)
+        throw UsageError{"O número do certificado precisa ser maior que zero (--set edCertificado=N, até 9 "
+                         "algarismos); nada foi impresso nem carimbado."};
+    return number;
+}
+
 // A routine that stamps per order and product and finished has stamped the
 // batches of every pair of the item query; none stamped means its failure
 // undid them.
@@ -157,6 +173,7 @@ int RunCertificate(CommandContext& context) {
         if (!items.empty()) throw UsageError{"--item is for the stand-alone exports"};
         if (orders.empty()) throw UsageError{"--orders is needed"};
         pedidos = Orders(orders);
+        CertificateNumber(sets);
     }
 
     // What the job produced, kept so that the files are written once the
@@ -169,10 +186,10 @@ int RunCertificate(CommandContext& context) {
     bool stampsUndone = false;
     {
         HostedPlugin plugin(context.options, "salesplug");
-        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "order",
+        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "o pedido",
                              "SELECT CODIGO_EMPRESA FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :1", pedidos);
         auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(perfil->Export));
-        if (!routine) throw rtl::Exception("salesplug has no entry point " + perfil->Export);
+        if (!routine) throw rtl::Exception("O salesplug não tem a rotina " + perfil->Export + ". Nada foi impresso.");
         // The job as the host runs it: opened before the call, closed after it.
         auto job = [&](print::TRDprint& rd, void* variavel) {
             rd.OnPreview = [](print::TRDprint&) {};  // the pages are printed below
@@ -230,34 +247,37 @@ int RunCertificate(CommandContext& context) {
             "AND LE.NUMERO_DOCUMENTO = :1 ORDER BY LE.ID_LOTE_ENTRADA");
         lotes->Bind(0, rtl::Variant(static_cast<int64_t>(numeroDocumento)));
         while (lotes->Step())
-            stamped += "  " + lotes->Column(0).AsString() + " (S.I.F. " + lotes->Column(1).AsString() + "): " +
+            stamped += "  Lote " + lotes->Column(0).AsString() + " (S.I.F. " + lotes->Column(1).AsString() + "): " +
                        lotes->Column(2).AsString() + " " + lotes->Column(3).AsString() + "\n";
     }
 
     int status = 0;
     if (calls.empty()) {
-        context.err << "erphost certificate: nothing was printed\n";
+        context.err << "Nada foi impresso.\n";
         status = 1;
     } else if (stampsUndone) {
-        context.err << "erphost certificate: the routine did not finish: its batch stamps were undone and the pages "
-                       "are incomplete (no file written)\n";
+        context.err << "A rotina não terminou: os carimbos dos lotes foram desfeitos e as páginas estão incompletas "
+                       "(nenhum arquivo gravado).\n";
         status = 1;
     } else {
         std::string all;
-        for (size_t i = 0; i < pages.size(); ++i) all += "---- page " + std::to_string(i + 1) + "\n" + pages[i];
+        for (size_t i = 0; i < pages.size(); ++i) all += PageMark(static_cast<int>(i) + 1) + pages[i];
         context.out << all;
         if (!text.empty()) WriteText(text, all);
         if (!escp.empty()) WriteText(escp, escpStream);
         if (!pdf.empty()) print::SavePdf(document, pdf);
     }
-    context.out << "---- stamped batches (document " << numeroDocumento << ")\n" << (stamped.empty() ? "  none\n" : stamped);
+    // typed items have no batches to stamp
+    if (!perfil->TelaAvulsa)
+        context.out << "---- lotes carimbados (documento " << numeroDocumento << ")\n"
+                    << (stamped.empty() ? "  nenhum\n" : stamped);
 
     // A text the job left out or cut is a wrong certificate, not a detail.
     int refused = 0;
     for (const auto& c : calls) {
         if (c.Resultado.empty()) continue;
-        if (refused++ == 0) context.err << "erphost certificate: texts the job refused or cut:\n";
-        context.err << "  page " << c.Pagina << " row " << c.Linha << " column " << c.Coluna << " (" << c.Componente
+        if (refused++ == 0) context.err << "Textos que a impressão recusou ou cortou:\n";
+        context.err << "  página " << c.Pagina << " linha " << c.Linha << " coluna " << c.Coluna << " (" << c.Componente
                     << ", " << c.Resultado << "): " << c.Texto << "\n";
     }
     if (refused > 0) return 2;

@@ -47,7 +47,7 @@ public:
         return answer;
     }
     void RunModal(ui::TCustomForm& form) override {
-        throw ui::EInteractionFailure("no form of the host opens during a remittance (" + form.Name() + ")");
+        throw ui::EInteractionFailure("Nenhuma tela do host se abre durante uma remessa (" + form.Name() + ").");
     }
     // The names found taken, in the order they were proposed.
     const std::vector<std::string>& Taken() const { return taken_; }
@@ -84,6 +84,11 @@ void CheckFileName(const std::string& name) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// What a sent batch prints: its file last, so that a script can take it.
+std::string SentLine(const std::string& batch, const std::string& file) {
+    return "Lote " + batch + " enviado. " + kSentFile + file + "\n";
+}
+
 double ParseBatch(const std::string& text) {
     if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
         throw UsageError{"BATCH is a batch number (SEQUENCIAL_PAGAMENTO), got '" + text + "'"};
@@ -95,9 +100,9 @@ std::string NotApproved(db::Connection& connection, const std::string& batch) {
     auto query = connection.Prepare(
         "SELECT SITUACAO, TIPO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = :SEQUENCIAL");
     query->Bind(0, rtl::Variant(std::stoll(batch)));
-    if (!query->Step()) return "batch " + batch + " does not exist";
-    return "batch " + batch + " is not an approved electronic payment batch (situation " +
-           query->Column(0).AsString() + ", type " + query->Column(1).AsString() + "); only situation A is sent";
+    if (!query->Step()) return "O lote " + batch + " não existe.";
+    return "O lote " + batch + " não é um lote de pagamento eletrônico aprovado (situação " + query->Column(0).AsString() +
+           ", tipo " + query->Column(1).AsString() + "); só se envia um lote na situação A.";
 }
 
 // A batch committed as sent whose file still waits under its temporary name
@@ -119,34 +124,37 @@ std::optional<int> FinishPendingFile(db::Connection& connection, const std::stri
         connection.Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET ARQUIVO_TEMPORARIO = NULL "
                            "WHERE SEQUENCIAL_PAGAMENTO = :1 AND ARQUIVO_TEMPORARIO = :2",
                            {rtl::Variant(std::stoll(batch)), rtl::Variant(temporary)});
-        err << "erphost remittance: batch " << batch
-            << " was already sent by another run, which had not given its file its name; the file is now in place\n";
-        out << final << "\n";
+        err << "O lote " << batch
+            << " já tinha sido enviado por outra estação, que não chegou a dar o nome ao arquivo; o arquivo está agora "
+               "no lugar.\n";
+        out << SentLine(batch, final);
         return 1;
     case ArquivoPendente::NomeOcupado:
-        err << "erphost remittance: batch " << batch << " is sent and its file waits as " << temporary
-            << ", but another file stands at " << final << "; move that file away and run the batch again\n";
+        err << "O lote " << batch << " está enviado e seu arquivo aguarda como " << temporary << ", mas outro arquivo "
+            << "ocupa " << final << "; retire esse arquivo e envie o lote de novo.\n";
         return 1;
     case ArquivoPendente::Sumiu:
         break;
     }
-    err << "erphost remittance: batch " << batch << " is sent, but its file is neither at " << final << " nor at "
-        << temporary << "; the batch has to be looked at by hand\n";
+    err << "O lote " << batch << " está enviado, mas seu arquivo não está em " << final << " nem em " << temporary
+        << "; o lote precisa ser conferido à mão.\n";
     return 1;
 }
 
-// The batch's validation log as tab-separated text, header first; false when empty.
+// The batch's validation log, a line for each title refused: its number
+// (its key when it has none), its supplier and the reason; false when empty.
 bool WriteLogRows(db::Connection& connection, const std::string& batch, std::ostream& out) {
     auto query = connection.Prepare(
-        "SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO FROM KORVA_FIN.LOG_REMESSA_PAGFOR "
-        "WHERE SEQUENCIAL_PAGAMENTO = :SEQUENCIAL");
+        "SELECT NVL(TRIM(T.NUMERO_TITULO), 'de chave ' || L.SEQUENCIAL_TITULO_PAGAR), L.CODIGO_FORNECEDOR, L.OBSERVACAO "
+        "FROM KORVA_FIN.LOG_REMESSA_PAGFOR L LEFT JOIN KORVA_FIN.TITULO_PAGAR T "
+        "ON T.SEQUENCIAL_TITULO_PAGAR = L.SEQUENCIAL_TITULO_PAGAR WHERE L.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL");
     query->Bind(0, rtl::Variant(std::stoll(batch)));
     bool any = false;
     while (query->Step()) {
-        if (!any) out << "SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n";
         any = true;
-        out << query->Column(0).AsString() << '\t' << query->Column(1).AsString() << '\t'
-            << query->Column(2).AsString() << '\n';
+        out << "Título " << query->Column(0).AsString();
+        if (!query->Column(1).IsNull()) out << ", fornecedor " << query->Column(1).AsString();
+        out << ": " << query->Column(2).AsString() << '\n';
     }
     return any;
 }
@@ -177,28 +185,28 @@ int RunRemittance(CommandContext& context) {
     ParseBatch(positional.front());
     try {
         HostedPlugin plugin(context.options, "finplug");
-        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "batch",
+        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "o lote",
                              "SELECT CODIGO_EMPRESA FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = :1",
                              {std::stoll(positional.front())});
-        return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err);
+        return SendBatch(plugin, positional.front(), overwrite, as, context.out, context.err, nullptr);
     } catch (const rtl::EDatabaseError& e) {
         if (db::ClassifyDatabaseError(e.what()).kind != db::DatabaseTrouble::Busy) throw;
-        context.err << "erphost remittance: batch " << positional.front()
-                    << " not sent: another workstation kept the database locked for more than "
-                    << context.options.busyTimeoutMs << " ms; it stays approved, try again\n";
+        context.err << "Lote " << positional.front()
+                    << " não enviado: outra estação manteve o banco de dados ocupado por mais de "
+                    << context.options.busyTimeoutMs << " ms; o lote continua aprovado, tente de novo.\n";
         return 1;
     }
 }
 
 int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, const std::string& as,
-              std::ostream& out, std::ostream& err) {
+              std::ostream& out, std::ostream& err, std::string* file) {
     const double sequencial = ParseBatch(batch);
     // The screens go before the plug-in is let go: the export may have left its own objects in them.
     auto tela = ui::MakeOwned<hostscreens::TF_Enviar_Pagamento_Banco>("F_Enviar_Pagamento_Banco");
     auto senha = ui::MakeOwned<hostscreens::TF_Enviar_Pagamento_Banco_Senha>("F_Enviar_Pagamento_Banco_Senha");
     if (!tela->PosicionaPagamento(sequencial)) {
         if (auto status = FinishPendingFile(plugin.Connection(), batch, out, err)) return *status;
-        err << "erphost remittance: " << NotApproved(plugin.Connection(), batch) << "\n";
+        err << NotApproved(plugin.Connection(), batch) << "\n";
         return 1;
     }
     // An earlier run's rows of this batch would stop this one; other batches' rows belong to their own runs.
@@ -214,12 +222,14 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     senha->Q_Banco.Close();
     const std::string bank = rtl::Variant(static_cast<int64_t>(banco)).AsString();
     if (routine.empty())
-        throw rtl::Exception("bank " + bank + " has no remittance routine (KORVA_FIN.BANCO.REMESSA_PAGAMENTO_ELETRONICO)");
+        throw rtl::Exception("O banco " + bank + " não tem rotina de remessa (KORVA_FIN.BANCO.REMESSA_PAGAMENTO_ELETRONICO)."
+                             " Nada foi enviado.");
     if (!IsRoutineName(routine, kRemittancePrefix))
-        throw rtl::Exception("bank " + bank + ": '" + routine + "' is not a remittance routine (" + kRemittancePrefix +
-                             "...)");
+        throw rtl::Exception("Banco " + bank + ": '" + routine + "' não é uma rotina de remessa (" + kRemittancePrefix +
+                             "...). Nada foi enviado.");
     auto generate = reinterpret_cast<void (*)(void*, void*)>(plugin.Find(routine));
-    if (!generate) throw rtl::Exception("finplug does not export " + routine + " (bank " + bank + ")");
+    if (!generate)
+        throw rtl::Exception("O finplug não tem a rotina " + routine + " (banco " + bank + "). Nada foi enviado.");
 
     senha->SubstituiArquivoExistente = overwrite;
     FileNameAnswer answer(as, err);
@@ -231,32 +241,32 @@ int SendBatch(HostedPlugin& plugin, const std::string& batch, bool overwrite, co
     }
 
     if (senha->ErroRemessa == 0 && !senha->ArquivoRemessa.empty()) {
-        out << senha->ArquivoRemessa << "\n";
+        out << SentLine(batch, senha->ArquivoRemessa);
+        if (file) *file = senha->ArquivoRemessa;
         if (!as.empty() && answer.Taken().empty())
-            err << "erphost remittance: the proposed name was free; --as " << as << " was not needed\n";
+            err << "O nome proposto estava livre; --as " << as << " não foi preciso.\n";
         return 0;
     }
     if (WriteLogRows(plugin.Connection(), batch, out))
-        err << "erphost remittance: batch " << batch << " not sent: validation failed (log rows printed)\n";
+        err << "Lote " << batch << " não enviado: a validação recusou os títulos acima.\n";
     else if (!senha->MensagemErro.empty())
-        err << "erphost remittance: batch " << batch << " not sent: " << FirstLine(senha->MensagemErro) << "\n";
+        err << "Lote " << batch << " não enviado: " << FirstLine(senha->MensagemErro) << "\n";
     else if (!answer.GivenPath().empty() && senha->ArquivoRemessa.empty())
         // The proposed name is never a sent batch's file; the one given may be (the run said whose, above).
-        err << "erphost remittance: batch " << batch << " not sent: " << answer.GivenPath()
-            << (answer.Taken().back() == answer.GivenPath() ? " already exists as well"
-                                                            : " is another batch's file (see above)")
-            << "; run again with another --as NAME\n";
+        err << "Lote " << batch << " não enviado: " << answer.GivenPath()
+            << (answer.Taken().back() == answer.GivenPath() ? " também já existe"
+                                                            : " é o arquivo de outro lote (veja acima)")
+            << "; envie de novo com outro --as NOME.\n";
     else if (!answer.Taken().empty() && senha->ArquivoRemessa.empty())
-        err << "erphost remittance: batch " << batch << " not sent: " << answer.Taken().back()
-            << " already exists; run again with --overwrite or --as NAME\n";
+        err << "Lote " << batch << " não enviado: " << answer.Taken().back()
+            << " já existe; envie de novo com --overwrite ou --as NOME.\n";
     else if (!senha->ArquivoRemessa.empty())
-        err << "erphost remittance: batch " << batch << " not sent: the file check refused " << senha->ArquivoRemessa
-            << "\n";
+        err << "Lote " << batch << " não enviado: a conferência recusou o arquivo " << senha->ArquivoRemessa << ".\n";
     else if (!tela->PosicionaPagamento(sequencial))
-        err << "erphost remittance: batch " << batch << " not sent by this run: " << NotApproved(plugin.Connection(), batch)
-            << " (another run claimed it)\n";
+        err << "Lote " << batch << " não enviado por esta execução: outra estação o tomou antes. "
+            << NotApproved(plugin.Connection(), batch) << "\n";
     else
-        err << "erphost remittance: batch " << batch << " not sent: " << routine << " wrote no file\n";
+        err << "Lote " << batch << " não enviado: " << routine << " não gravou arquivo.\n";
     return 1;
 }
 

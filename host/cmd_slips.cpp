@@ -88,7 +88,7 @@ std::string PortText(const std::string& port) {
 }
 
 void PrintPages(const std::vector<std::string>& pages, int& pageNo, std::ostream& out) {
-    for (const auto& page : pages) out << "---- page " << ++pageNo << "\n" << page;
+    for (const auto& page : pages) out << PageMark(++pageNo) << page;
 }
 
 std::string Text(db::Connection& c, const std::string& sql, int64_t key) {
@@ -112,14 +112,19 @@ int RunSlipPrint(CommandContext& context) {
     std::vector<std::string> pages;
     print::TDocument document;
     bool printed = false;
-    std::vector<std::pair<int64_t, std::string>> titles;
+    struct SlipTitle {
+        int64_t key;
+        std::string number, situation, slip;
+    };
+    std::vector<SlipTitle> titles;
     {
         HostedPlugin plugin(context.options, "finplug");
-        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "title",
-                             "SELECT CODIGO_EMPRESA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+        RefuseOtherCompanies(plugin.Connection(), plugin.Session(), "o título",
+                             "SELECT CODIGO_EMPRESA, NUMERO_TITULO FROM KORVA_FIN.TITULO_RECEBER "
+                             "WHERE SEQUENCIAL_TITULO_RECEBER = :1",
                              line.keys);
         auto routine = reinterpret_cast<void (*)(void*, void*)>(plugin.Find(line.exportName));
-        if (!routine) throw rtl::Exception("finplug has no entry point " + line.exportName);
+        if (!routine) throw rtl::Exception("O finplug não tem a rotina " + line.exportName + ". Nada foi impresso.");
         auto dataset = hostscreens::ConsultaTitulosBoleto(line.keys, firstNumber);
         auto rd = std::make_unique<print::TRDprint>();
         rd->Name = "RDprint1";
@@ -140,29 +145,39 @@ int RunSlipPrint(CommandContext& context) {
             pages = rd->TextoPaginas();
             if (!pdf) printed = true;
         }
-        for (int64_t key : line.keys)
-            titles.emplace_back(key, Text(plugin.Connection(),
-                                          "SELECT NVL(SITUACAO, '-') || ' ' || NVL(NUMERO_TITULO_BANCO, '-') FROM "
-                                          "KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1",
-                                          key));
+        auto state = plugin.Connection().Prepare(
+            "SELECT TRIM(NUMERO_TITULO), SITUACAO, NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER "
+            "WHERE SEQUENCIAL_TITULO_RECEBER = :1");
+        for (int64_t key : line.keys) {
+            state->Reset();
+            state->Bind(0, rtl::Variant(static_cast<double>(key)));
+            SlipTitle t{key, {}, {}, {}};
+            if (state->Step()) {
+                auto text = [&](int i) { return state->Column(i).IsNull() ? std::string() : state->Column(i).AsString(); };
+                t = {key, text(0), text(1), text(2)};
+            }
+            titles.push_back(t);
+        }
     }
     int pageNo = 0;
     if (printed) PrintPages(pages, pageNo, context.out);
-    context.out << "---- titles (situation, slip number)\n";
+    context.out << "---- títulos (situação, número do boleto)\n";
     bool allPrinted = true;
-    for (const auto& [key, state] : titles) {
-        context.out << "  " << key << ": " << state << "\n";
-        allPrinted = allPrinted && state.rfind("I ", 0) == 0;
+    for (const SlipTitle& t : titles) {
+        context.out << "  Título " << (t.number.empty() ? "de chave " + std::to_string(t.key) : t.number) << " (chave "
+                    << t.key << "): situação " << (t.situation.empty() ? "-" : t.situation) << ", boleto "
+                    << (t.slip.empty() ? "-" : t.slip) << "\n";
+        allPrinted = allPrinted && t.situation == "I";
     }
     if (!printed || !allPrinted) {
-        context.err << "erphost slipprint: nothing was printed and no title changed\n";
+        context.err << "Nada foi impresso e nenhum título mudou.\n";
         return 1;
     }
     if (pdf) {
         print::SavePdf(document, *pdf);
-        context.out << "output: " << *pdf << " (preview)\n";
+        context.out << "Saída: " << *pdf << " (visualização)\n";
     } else {
-        context.out << "output: port " << PortText(ConfiguredPort()) << "\n";
+        context.out << "Saída: porta " << PortText(ConfiguredPort()) << "\n";
     }
     return 0;
 }
@@ -184,7 +199,7 @@ int RunDuplicates(CommandContext& context) {
     {
         HostedPlugin plugin(context.options, "finplug");
         auto routine = reinterpret_cast<void (*)(void*)>(plugin.Find(line.exportName));
-        if (!routine) throw rtl::Exception("finplug has no entry point " + line.exportName);
+        if (!routine) throw rtl::Exception("O finplug não tem a rotina " + line.exportName + ". Nada foi impresso.");
         auto tela = ui::MakeOwned<hostscreens::TF_Nota_Faturada>("F_Nota_Faturada");
         hostscreens::PreparaNotaFaturada(*tela, line.keys);
         print::TRDprint& rd = *tela->RDprint_Duplicata;
@@ -220,29 +235,29 @@ int RunDuplicates(CommandContext& context) {
     }
     int pageNo = 0;
     PrintPages(pages, pageNo, context.out);
-    context.out << "---- titles (duplicate situation)\n";
-    if (titles.empty()) context.out << "  none\n";
+    context.out << "---- títulos (situação da duplicata)\n";
+    if (titles.empty()) context.out << "  nenhum\n";
     for (const auto& [key, state] : titles) context.out << "  " << key << ": " << state << "\n";
     if (morvenel) {
         if (file.empty()) {
-            context.err << "erphost duplicates: no duplicates file was written\n";
+            context.err << "Nenhum arquivo de duplicatas foi gravado.\n";
             return 1;
         }
         const std::string prn = devices::PortaPRN();
-        context.out << "file: " << file << "\n"
-                    << "output: " << (prn.empty() ? "the default print queue (lp -o raw)" : "port " + PortText(prn))
+        context.out << "Arquivo: " << file << "\n"
+                    << "Saída: " << (prn.empty() ? "a fila de impressão padrão (lp -o raw)" : "porta " + PortText(prn))
                     << "\n";
         return 0;
     }
     if (pdf) {
         if (document.Pages.empty()) {
-            context.err << "erphost duplicates: nothing was printed\n";
+            context.err << "Nada foi impresso.\n";
             return 1;
         }
         print::SavePdf(document, *pdf);
-        context.out << "output: " << *pdf << " (preview)\n";
+        context.out << "Saída: " << *pdf << " (visualização)\n";
     } else {
-        context.out << "output: port " << PortText(ConfiguredPort()) << "\n";
+        context.out << "Saída: porta " << PortText(ConfiguredPort()) << "\n";
     }
     return 0;
 }

@@ -128,7 +128,7 @@ int RunTour(CommandContext& context) {
         std::string summary = status == 0 ? "orders 5901, 5902 and 5903: " + certificateText.string() + "\n"
                                           : "certificate not printed\n";
         const std::string printed = certOut.str();
-        const size_t stamped = printed.find("---- stamped batches");
+        const size_t stamped = printed.find("---- lotes carimbados");
         if (stamped != std::string::npos) summary += printed.substr(stamped);
         summary += certErr.str();
         context.out << summary;

@@ -42,6 +42,10 @@ dia_iso=$(sqlite3 -cmd ".timeout 60000" "$model" \
   "SELECT date(julianday('1899-12-30') + DATA_DEMONSTRACAO) FROM \"KORVA.DEMONSTRACAO\"")
 [[ -n "$dia_iso" ]] || { echo "demo: $model holds no demo day" >&2; exit 1; }
 dia() { date -d "$dia_iso ${1:-0} days" +%d/%m/%Y; }
+# The batch "erphost batch" made ("Lote N criado com ...") and the file
+# "erphost remittance" wrote ("... Arquivo de remessa: FILE"), read from their output.
+lote_criado() { sed -n 's/^Lote \([0-9]*\) criado com .*/\1/p'; }
+arquivo_enviado() { sed -n 's/^.*Arquivo de remessa: //p'; }
 export KORVA_CLOCK="$(dia 0) 10:00:00"
 # Whether the part NAME runs; when it does, $out/erp.db becomes a new copy of
 # the demo database, its remittance files going to $out/remessas/NAME. The
@@ -170,7 +174,7 @@ grep -ah "Bematech_DP_ImprimeCheque" "$out/cheque_demo.log" | iconv -f CP1252 -t
 titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/modalidade_pagamento.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
 if [[ -n "$titulo" ]]; then
   "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
-  lote=$("$host" --db "$out/erp.db" batch --account 101 --date "$(dia 3)" "$titulo")
+  lote=$("$host" --db "$out/erp.db" batch --account 101 --date "$(dia 3)" "$titulo" | lote_criado)
   "$host" --db "$out/erp.db" remittance "$lote" > "$out/remessa_modalidade.txt"
   echo "  $(cat "$out/remessa_modalidade.txt") (the Itaú file of title $titulo, batch $lote)"
 fi
@@ -192,10 +196,12 @@ echo "  $out/boletos_matriciais.txt and .pdf (pre-printed slips of titles 34501-
 echo "  $out/duplicatas.txt and .pdf (the document duplicates of titles 34521 and 34523)"
 # A large-form transit guide, a large-form certificate and the per-invoice
 # 12-line certificate of the demo loads.
-"$host" --db "$out/erp.db" certificate ex_impressao_guia_transito_vastrupe --orders 59101,59103 > "$out/guia_vastrupe.txt"
-"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_corvedo --orders 59102 > "$out/certificado_corvedo.txt"
+"$host" --db "$out/erp.db" certificate ex_impressao_guia_transito_vastrupe --orders 59101,59103 \
+    --set edCertificado=4473 > "$out/guia_vastrupe.txt"
+"$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_corvedo --orders 59102 \
+    --set edCertificado=4474 > "$out/certificado_corvedo.txt"
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_ostravelnorte --orders 5951,5952,5953 \
-    --set edVias=2 > "$out/certificado_ostravelnorte.txt"
+    --set edCertificado=4475 --set edVias=2 > "$out/certificado_ostravelnorte.txt"
 echo "  $out/guia_vastrupe.txt, certificado_corvedo.txt, certificado_ostravelnorte.txt (large-form and per-invoice documents)"
 
 fi
@@ -232,8 +238,8 @@ for entrada in "boleto_itau NF-9003 101 J 18 44" "conta_santander NF-9004 103 O 
       --script "$root/payables/demo/$script.txt" > "$out/$script.txt"
   titulo=$(grep -o "Current=\"[0-9]* | [0-9]* | [A-Z]* | $numero " "$out/$script.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
   "$host" --db "$out/erp.db" approve "$titulo" > /dev/null
-  lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date "$(dia 3)" "$titulo")
-  arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null)
+  lote=$("$host" --db "$out/erp.db" batch --account "$conta" --date "$(dia 3)" "$titulo" | lote_criado)
+  arquivo=$("$host" --db "$out/erp.db" remittance "$lote" 2> /dev/null | arquivo_enviado)
   codigo=$(awk -v s="$segmento" -v i="$inicio" -v t="$tamanho" \
       'substr($0, 8, 1) == "3" && substr($0, 14, 1) == s { print substr($0, i, t); exit }' "$arquivo")
   echo "  $out/$script.txt and $arquivo ($segmento segment of title $titulo: $codigo)"
@@ -244,15 +250,17 @@ if part certificados; then
 # Sanitary certificates and transit guides of the observation pieces, on the
 # large-form demo loads: Antrevo and Antrevo Para (shipper split onto the
 # second printer), Pirendo (billing date of company 2) and the Antrevo guides.
+numero=4480
 for documento in certificado_sanitario_antrevo certificado_sanitario_antrevo_para guia_transito_antrevo \
                  guia_transito_antrevo_para; do
-  "$host" --db "$out/erp.db" certificate "ex_impressao_$documento" --orders 59101 \
+  numero=$((numero + 1))
+  "$host" --db "$out/erp.db" certificate "ex_impressao_$documento" --orders 59101 --set "edCertificado=$numero" \
       --set "Memo1=Carga lacrada na expedição." --set edGrau1=-18 --set edGrau2=C --set CheckBox2=1 \
       --set "edtEmbarcador=TRANSPORTES SERTAO LTDA" --set "edtRemetente=FRIGORIFICO VALE DO SERTAO" \
       > "$out/$documento.txt"
 done
 "$host" --db "$out/erp.db" certificate ex_impressao_certificado_sanitario_pirendo --orders 59102 \
-    --set "Memo1=Carga lacrada na expedição." > "$out/certificado_sanitario_pirendo.txt"
+    --set edCertificado=4485 --set "Memo1=Carga lacrada na expedição." > "$out/certificado_sanitario_pirendo.txt"
 echo "  $out/certificado_sanitario_antrevo.txt, _antrevo_para, _pirendo, guia_transito_antrevo.txt, _antrevo_para"
 
 # The export order's invoices, containers and production screens.
@@ -526,7 +534,7 @@ road_db
 titulo=$(grep -o 'Current="[0-9]* | [0-9]* | [A-Z]* | NF-9002 ' "$out/road_titulo_pagar.txt" | head -1 | cut -d'|' -f2 | tr -d ' ')
 cp "$out/roads.db" "$out/roads_pagar.db"
 "$host" --db "$out/roads.db" approve "$titulo" > /dev/null
-lote=$("$host" --db "$out/roads.db" batch --account 101 --date "$(dia 3)" "$titulo")
+lote=$("$host" --db "$out/roads.db" batch --account 101 --date "$(dia 3)" "$titulo" | lote_criado)
 # (the demo's remittances of the day took the first names: this one goes as ROAD<batch>.REM)
 echo "  $("$host" --db "$out/roads.db" remittance "$lote" --as "ROAD$lote.REM") (the payable road: title $titulo typed, batch $lote sent)"
 mv "$out/roads_pagar.db" "$out/roads.db"; rm -f "$out/roads.db-wal" "$out/roads.db-shm"

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "host/Erphost.h"
+
 namespace erphost {
 
 // An answer {"error": message} with the status.
@@ -22,8 +24,5 @@ std::optional<nlohmann::json> JsonBody(const httplib::Request& req, httplib::Res
 
 // A string member of a JSON object ("" when absent or not a string).
 std::string Str(const nlohmann::json& body, const char* name);
-
-// "1 minuto", "2 minutos": a count with its noun in Portuguese.
-std::string Count(int n, const char* singular, const char* plural);
 
 }  // namespace erphost

@@ -94,8 +94,12 @@ void RemoveTabLeftovers(const std::string& folder) {
 namespace erphost {
 nlohmann::json OutputsJson(const std::vector<std::string>& outputs) {
     nlohmann::json out = nlohmann::json::array();
-    for (size_t i = 0; i < outputs.size(); ++i)
-        out.push_back({{"index", i}, {"folder", outputs[i]}, {"files", ListFiles(outputs[i])}});
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        // the folder by its own name: the page shows no folder of the server
+        fs::path folder = fs::path(outputs[i]).lexically_normal();
+        if (folder.filename().empty()) folder = folder.parent_path();  // "/srv/remessas/"
+        out.push_back({{"index", i}, {"folder", folder.filename().string()}, {"files", ListFiles(outputs[i])}});
+    }
     return out;
 }
 }  // namespace erphost

@@ -29,6 +29,6 @@ void RemoveTabLeftovers(const std::string& folder);
 
 namespace erphost {
 // The files of the configured output folders (remittance files, exports):
-// [{"index", "folder", "files"}].
+// [{"index", "folder", "files"}], each folder by its own name only.
 nlohmann::json OutputsJson(const std::vector<std::string>& outputs);
 }  // namespace erphost

@@ -44,25 +44,25 @@ struct HostAction {
 const std::vector<HostAction>& HostActions() {
     static const std::vector<HostAction> actions = {
         {"approve", "Aprovação de Títulos a Pagar", {"approve"},
-         {{"titulos", "Títulos a aprovar", "[0-9]{1,12}", true, "pendentes"}}},
+         {{"titulos", "Títulos a aprovar", "[1-9][0-9]{0,9}", true, "pendentes"}}},
         {"batch", "Lote de Pagamento", {"batch"},
-         {{"--account", "Conta", "[0-9]{1,10}", false, "contas"},
+         {{"--account", "Conta", "[1-9][0-9]{0,9}", false, "contas"},
           {"--date", "Data do pagamento (dd/mm/aaaa)", "[0-9]{2}/[0-9]{2}/[0-9]{4}", false},
-          {"titulos", "Títulos aprovados", "[0-9]{1,12}", true, "aprovados"}}},
+          {"titulos", "Títulos aprovados", "[1-9][0-9]{0,9}", true, "aprovados"}}},
         {"remittance", "Remessa de Pagamento Eletrônico", {"remittance"},
-         {{"lote", "Lote", "[0-9]{1,12}", false, "lotes"}}},
+         {{"lote", "Lote", "[1-9][0-9]{0,11}", false, "lotes"}}},
         {"return", "Leitura do Arquivo de Retorno", {"return"},
          {{"banco", "Banco", "[a-z0-9]{1,20}", false, "bancos"}, {"arquivo", "Arquivo de retorno", "", false}}, true},
         // the certificate's number, never 0: each order's batches are stamped with it
         {"certificate", "Certificados e Guias", {"certificate"},
          {{"export", "Certificado ou guia", "[A-Za-z0-9_]{1,80}", false, "certificados"},
-          {"--set", "Número do certificado", "[1-9][0-9]{0,9}", false, nullptr, "edCertificado="},
-          {"--orders", "Pedidos (n,n,...)", "[0-9]{1,12}(,[0-9]{1,12}){0,99}", false},
+          {"--set", "Número do certificado", "[1-9][0-9]{0,8}", false, nullptr, "edCertificado="},
+          {"--orders", "Pedidos (n,n,...)", "[1-9][0-9]{0,11}(,[1-9][0-9]{0,11}){0,99}", false},
           {"--pdf", "", "", false}}},
         {"slipprint", "Boletos Pré-impressos", {"slipprint"},
          {{"export", "Boleto", "[A-Za-z0-9_]{1,80}", false, "boletos"},
           {"--first", "Primeiro número", "[0-9]{1,12}", false},
-          {"titulos", "Títulos a receber (chaves)", "[0-9]{1,12}", true},
+          {"titulos", "Títulos a receber (chaves)", "[1-9][0-9]{0,11}", true},
           {"--pdf", "", "", false}}},
     };
     return actions;
@@ -182,50 +182,20 @@ json ChoiceColumns(const std::string& which) {
     return {"Banco"};
 }
 
-// A title's number, as the clerk knows it; its key when it has none.
-std::string TitleNumber(const ServeOptions& o, const std::string& key) {
-    try {
-        auto connection = OpenDatabase(o.db, o.busyTimeoutMs);
-        auto st = connection->Prepare("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1");
-        st->Bind(0, rtl::Variant(key));
-        if (st->Step() && !st->Column(0).AsString().empty()) return st->Column(0).AsString();
-    } catch (const std::exception&) {
-        // the key says it then
-    }
-    return "de chave " + key;
-}
+}  // namespace
 
-// What the command printed, in the clerk's words: its lines read in
-// Portuguese, a file by its name only (no folder of the server).
-std::string Portuguese(const ServeOptions& o, const HostAction& action, const std::string& output) {
-    static const std::regex path(R"((/[^/\s"']+)+/([^/\s"']+))");
-    static const std::regex title(R"(^title ([0-9]+)(: | )(approved|seen|settled|no such title)$)");
-    static const std::regex nothing(R"(^erphost [a-z]+: nothing written$)");
-    static const std::regex number(R"(^[0-9]+$)");
+std::string ForTheClerk(const std::string& output) {
+    // a path starts a word: "21/12/2026" is a date, not a folder
+    static const std::regex path(R"((^|[\s"'(])(/[^/\s"']+)+/([^/\s"']+))");
+    static const std::regex program(R"(^erphost( [a-z]+)?: )");
     std::istringstream in(output);
     std::string out;
     for (std::string line; std::getline(in, line);) {
-        line = std::regex_replace(line, path, "$2");
-        std::smatch m;
-        if (std::regex_match(line, m, title)) {
-            static const std::map<std::string, std::string> what = {
-                {"approved", " aprovado."}, {"seen", " vistado."}, {"settled", ": já liquidado."},
-                {"no such title", ": não existe."}};
-            line = "Título " + TitleNumber(o, m[1]) + what.at(m[3]);
-        } else if (std::regex_match(line, nothing)) {
-            line = "Nada foi gravado.";
-        } else if (std::string(action.name) == "batch" && std::regex_match(line, number) && out.empty()) {
-            line = "Lote " + line + " criado com os títulos escolhidos; envie-o em \"Remessa de Pagamento Eletrônico\".";
-        } else if (std::string(action.name) == "remittance" && out.empty() && line.find('.') != std::string::npos &&
-                   line.find(' ') == std::string::npos) {
-            line = "Arquivo de remessa gravado: " + line;
-        }
-        out += line + "\n";
+        if (line.rfind("usage: erphost ", 0) == 0) continue;
+        out += std::regex_replace(std::regex_replace(line, program, ""), path, "$1$3") + "\n";
     }
     return out;
 }
-
-}  // namespace
 
 json HostActionsJson() {
     json out = json::array();
@@ -310,7 +280,7 @@ void RunHost(const ServeOptions& o, const Session& s, const httplib::Request& re
     args.insert(args.end(), {"--user", s.user, "--company", s.company});
     std::string output;
     const int status = RunToEnd(o.program, args, folder, s.password, o.workerTimeoutMs, output);
-    output = Portuguese(o, *action, output);
+    output = ForTheClerk(output);
     log("user " + s.user + " ran " + action->name + " on company " + s.company + " (status " + std::to_string(status) +
         ")");
     Answer(res, json{{"action", action->name},

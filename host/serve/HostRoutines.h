@@ -14,6 +14,12 @@
 
 namespace erphost {
 
+// What a routine's command printed, for the page: a file by its name only
+// (no folder of the server, in the command's lines or in a plug-in's
+// message), without the program's name before a message nor its
+// command-line usage.
+std::string ForTheClerk(const std::string& output);
+
 // The page's list of the actions and their fields.
 nlohmann::json HostActionsJson();
 

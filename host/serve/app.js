@@ -729,6 +729,8 @@ function drawGrid(tab, form, c) {
       el('td', { colspan: g.columns.length + (g.master ? 1 : 0), text: g.newItemRow, onclick: () => send(tab, 'newrow ' + c.name) })));
   }
   const columnRef = (col) => quote(col.field || col.title);
+  // the editors of the current row's cells, by column
+  const editors = new Map();
   for (const row of g.rows) {
     if (row.group) { table.append(groupLine(tab, c, g, row)); continue; }
     const tr = el('tr', { 'data-row': row.n, class: (row.current ? 'current' : '') + (row.marked ? ' marked' : '') });
@@ -756,6 +758,7 @@ function drawGrid(tab, form, c) {
             onclick: (ev) => { ev.stopPropagation(); send(tab, 'cellbutton ' + c.name + ' ' + columnRef(col)); } }));
         }
         if (col.kind !== 'check') td.addEventListener('dblclick', (ev) => { ev.stopPropagation(); editCell(tab, c, col, td, row.cells[i]); });
+        if (col.kind === 'text' || col.kind === 'button') editors.set(col.index, (typed) => editCell(tab, c, col, td, row.cells[i], typed));
       }
       tr.append(td);
     });
@@ -795,11 +798,17 @@ function drawGrid(tab, form, c) {
   if (g.footer && !g.columns.some((col) => col.footer)) pager.append(el('span', { class: 'footer', text: g.footer }));
   if (c.focused) table.setAttribute('data-focused', '');
   table.addEventListener('keydown', (ev) => {
-    if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'PageDown' || ev.key === 'PageUp' ||
+    if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp' || ev.key === 'ArrowLeft' || ev.key === 'ArrowRight' ||
+        ev.key === 'PageDown' || ev.key === 'PageUp' ||
         ev.key === 'Home' || ev.key === 'End' || ev.key === 'Insert' || ev.key === 'Delete' || ev.key === ' ') {
       ev.preventDefault();
       ev.stopPropagation();
       send(tab, 'key ' + keyName(ev));
+    } else if (ev.key.length === 1 && !ev.ctrlKey && !ev.altKey && !ev.metaKey && editors.has(g.selectedColumn)) {
+      // typing over the selected cell starts its editor with what was typed
+      ev.preventDefault();
+      ev.stopPropagation();
+      editors.get(g.selectedColumn)(ev.key);
     }
   });
   return el('div', { class: 'gridwrap' }, box, pager);
@@ -828,23 +837,45 @@ function groupLine(tab, c, g, row) {
   return tr;
 }
 
-function editCell(tab, c, col, td, text) {
+// A cell's editor holds what is typed as the grid's own editor does: it goes
+// to the screen when the editor is left in any way (Enter, Tab, an arrow, a
+// click elsewhere), before whatever the click or key does next; Esc drops it.
+function editCell(tab, c, col, td, text, typed) {
   let input;
   if (col.items && col.items.length) {
     input = el('select', {}, ...col.items.map((i) => el('option', { value: i, text: i })));
     input.value = text;
   } else {
-    input = el('input', { class: 'cell-editor', value: text });
+    input = el('input', { class: 'cell-editor', value: typed === undefined ? text : typed });
   }
+  input.dataset.original = text;
   td.replaceChildren(input);
-  input.focus();
-  const done = () => send(tab, 'cell ' + c.name + ' ' + quote(col.field || col.title) + ' ' + quote(input.value));
+  if (typed === undefined) {
+    input.focus();
+  } else {
+    placeFocus(input);
+    input.setSelectionRange(input.value.length, input.value.length);
+  }
+  let closed = false;
+  const done = (always) => {
+    if (closed) return;
+    closed = true;
+    if (always || input.value !== text) send(tab, 'cell ' + c.name + ' ' + quote(col.field || col.title) + ' ' + quote(input.value));
+  };
   input.addEventListener('keydown', (ev) => {
     ev.stopPropagation();
-    if (ev.key === 'Enter') { ev.preventDefault(); done(); }
-    if (ev.key === 'Escape') { ev.preventDefault(); render(tab); }
+    if (ev.key === 'Escape') { ev.preventDefault(); closed = true; render(tab); }
+    // the value first, then the key acts on the grid as the desktop's does
+    // (Enter on to the next column, where a line is posted as it is left)
+    if (ev.key === 'Enter' || ev.key === 'Tab' ||
+        (input.tagName === 'INPUT' && (ev.key === 'ArrowUp' || ev.key === 'ArrowDown'))) {
+      ev.preventDefault();
+      done(ev.key === 'Enter');
+      send(tab, 'key ' + keyName(ev));
+    }
   });
-  input.addEventListener('change', () => { if (input.tagName === 'SELECT') done(); });
+  input.addEventListener('blur', () => done(false));
+  input.addEventListener('change', () => { if (input.tagName === 'SELECT') done(true); });
 }
 
 // The key as the script names it: Tab, Shift+Tab, Enter, Esc, F3, Ctrl+S...
@@ -863,7 +894,13 @@ function keyName(ev) {
 // Keys the desktop gives the form: Tab, Enter, Esc, F-keys and shortcuts.
 function formKey(tab, ev) {
   const fkey = /^F([1-9]|1[0-2])$/.test(ev.key);
-  const nav = ev.key === 'Tab' || ev.key === 'Enter' || ev.key === 'Escape';
+  // on the focused button or check box the arrows move the screen's focus to
+  // the next or previous control beside it; other controls keep them
+  const owner = ev.target.closest('[data-name]');
+  const arrow = ev.key.startsWith('Arrow') && !ev.altKey && owner && owner.hasAttribute('data-focused') &&
+    ['button', 'check'].includes(owner.getAttribute('data-kind')) &&
+    (ev.target.tagName === 'BUTTON' || ev.target.type === 'checkbox');
+  const nav = ev.key === 'Tab' || ev.key === 'Enter' || ev.key === 'Escape' || arrow;
   // Ctrl or Alt with a key is the form's shortcut, except the editing keys
   // of a text box (select all, copy, cut, paste, undo).
   const editing = (ev.target.tagName === 'INPUT' || ev.target.tagName === 'TEXTAREA') && ev.ctrlKey && !ev.altKey &&

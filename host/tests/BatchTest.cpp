@@ -33,13 +33,16 @@ TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
     const std::string before = Batches();
     const std::vector<std::string> batch = {"batch", "--account", "101", "--date", "21/12/2026", "80001"};
     EXPECT_EQ(Erphost(batch), 1);
-    EXPECT_NE(err.find("title 80001: not approved"), std::string::npos) << err;
+    EXPECT_EQ(err, "Nada foi gravado:\nTítulo AB-100: não aprovado.\n");
     EXPECT_EQ(Batches(), before);
 
     ASSERT_EQ(Erphost({"approve", "80001"}), 0) << err;
+    EXPECT_EQ(out, "Título AB-100 aprovado.\n");
     EXPECT_EQ(Value("SELECT SITUACAO_APROVACAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 80001"), "A");
     ASSERT_EQ(Erphost(batch), 0) << err;
-    const std::string key = out.substr(0, out.find('\n'));
+    const std::string key = BatchMade(out);
+    EXPECT_EQ(out, "Lote " + key + " criado com 1 título, 480,00 a pagar em 21/12/2026; envie-o em \"Remessa de "
+                   "Pagamento Eletrônico\".\n");
     EXPECT_EQ(Value("SELECT SITUACAO || TIPO || TO_CHAR(DATA_PAGAMENTO, 'DD/MM/YYYY') || '/' || SEQUENCIAL_CONTA_CORRENTE "
                     "FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = " + key),
               "AE21/12/2026/101");
@@ -49,7 +52,8 @@ TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
 
     // Sent once: nothing left to pay through Itaú, until the bank rejects it.
     EXPECT_EQ(Erphost(batch), 1);
-    EXPECT_NE(err.find("no payment modality through bank 341"), std::string::npos) << err;
+    EXPECT_NE(err.find("Título AB-100: nenhuma modalidade de pagamento pelo banco 341 a pagar."), std::string::npos)
+        << err;
     Execute("UPDATE KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO SET RETORNO = 'R' WHERE SEQUENCIAL_PAGAMENTO = " + key);
     EXPECT_EQ(Erphost(batch), 0) << err;
 
@@ -57,10 +61,14 @@ TEST_F(Batch, ApprovedTitleIsBatchedThroughItsModalityBank) {
         std::vector<std::string> args;
         const char* reason;
     } cases[] = {
-        {{"batch", "--account", "102", "--date", "21/12/2026", "80001"}, "no payment modality through bank 237"},
-        {{"batch", "--account", "101", "--date", "21/12/2026", "80003"}, "title 80003: settled"},
-        {{"batch", "--account", "101", "--date", "21/12/2026", "80001", "12345"}, "title 12345: no such title"},
-        {{"approve", "80003"}, "title 80003: settled"},
+        {{"batch", "--account", "102", "--date", "21/12/2026", "80001"},
+         "Título AB-100: nenhuma modalidade de pagamento pelo banco 237 a pagar."},
+        {{"batch", "--account", "101", "--date", "21/12/2026", "80003"}, "Título CT-33: já liquidado em "},
+        {{"batch", "--account", "101", "--date", "21/12/2026", "80001", "12345"}, "Título de chave 12345: não existe."},
+        {{"batch", "--account", "9999", "--date", "21/12/2026", "80001"}, "A conta de chave 9999 não existe."},
+        {{"batch", "--account", "101", "--date", "31/02/2026", "80001"}, "A data do pagamento 31/02/2026 não existe."},
+        {{"approve", "80003"}, "Título CT-33: já liquidado em "},
+        {{"approve", "12345"}, "Título de chave 12345: não existe."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -106,9 +114,9 @@ TEST_F(Batch, TypedBarCodesReachTheirSegments) {
                   c.row);
         ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
         ASSERT_EQ(Erphost({"batch", "--account", c.account, "--date", "21/12/2026", titulo}), 0) << err;
-        const std::string lote = out.substr(0, out.find('\n'));
+        const std::string lote = BatchMade(out);
         ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
-        const std::string arquivo = out.substr(0, out.find('\n'));
+        const std::string arquivo = FileSent(out);
         const std::string segmento = Segment(arquivo, c.segment);
         EXPECT_EQ(segmento.empty() ? segmento : segmento.substr(17, 44), c.barCode);
     }
@@ -134,9 +142,9 @@ TEST_F(Batch, ATaxKeyedOnItsPageReachesSegmentN) {
               "1/17/2100/1/11.222.333/0001-81/FRIGORÍFICO VALE DO SERTÃO LTDA/112026/1250");
     ASSERT_EQ(Erphost({"approve", titulo}), 0) << err;
     ASSERT_EQ(Erphost({"batch", "--account", "100", "--date", "21/12/2026", titulo}), 0) << err;
-    const std::string lote = out.substr(0, out.find('\n'));
+    const std::string lote = BatchMade(out);
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << err;
-    const std::string arquivo = out.substr(0, out.find('\n'));
+    const std::string arquivo = FileSent(out);
     const std::string n = Segment(arquivo, 'N');
     ASSERT_EQ(n.size(), 240u);
     const struct {
@@ -161,7 +169,8 @@ TEST_F(Batch, ATitlePaidInPartIsBatchedForItsOpenValueOnly) {
             "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99011, 80001, "
             "TO_DATE('17/12/2026', 'DD/MM/YYYY'), 4501, 200, 200)");
     ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", "80001"}), 0) << err;
-    const std::string key = out.substr(0, out.find('\n'));
+    const std::string key = BatchMade(out);
+    EXPECT_NE(out.find(" criado com 1 título, 280,00 a pagar em 21/12/2026"), std::string::npos) << out;
     EXPECT_EQ(Value("SELECT LISTAGG(ID_TITULO_PAGAR_MODALIDADE || ':' || TO_CHAR(VALOR_PAGAMENTO, 'FM9990.00'), ' ') "
                     "WITHIN GROUP (ORDER BY ID_TITULO_PAGAR_MODALIDADE) FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
                     "WHERE SEQUENCIAL_PAGAMENTO = " + key),
@@ -169,7 +178,7 @@ TEST_F(Batch, ATitlePaidInPartIsBatchedForItsOpenValueOnly) {
     // the rest of the title waits in that batch: nothing is open for another
     const std::string before = Batches();
     EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", "80001"}), 1);
-    EXPECT_NE(err.find("title 80001: nothing left open to pay"), std::string::npos) << err;
+    EXPECT_NE(err.find("Título AB-100: nada em aberto a pagar."), std::string::npos) << err;
     EXPECT_EQ(Batches(), before);
 
     // NF-9003: a slip of 1.520,30 typed with its bar code, 100,00 of it paid
@@ -183,7 +192,7 @@ TEST_F(Batch, ATitlePaidInPartIsBatchedForItsOpenValueOnly) {
             "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99012, " + boleto +
             ", TO_DATE('17/12/2026', 'DD/MM/YYYY'), 4501, 100, 100)");
     EXPECT_EQ(Erphost({"batch", "--account", "101", "--date", "21/12/2026", boleto}), 1);
-    EXPECT_NE(err.find("title " + boleto + ": its bar code carries 1.520,30 but only 1.420,30 is open"),
+    EXPECT_NE(err.find("Título NF-9003: o código de barras é de 1.520,30, mas só 1.420,30 está em aberto"),
               std::string::npos)
         << err;
     EXPECT_EQ(Batches(), before);

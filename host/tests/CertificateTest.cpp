@@ -21,16 +21,16 @@ TEST_F(Certificate, ResquinoOfTheDemoLoadPrintsTwoPagesAndStampsTheBatchesOfItsP
                        "--set", "edCertificado=4471", "--set", "RaruzoRadioGroup1=0", "--text", text, "--escp", escp}),
               0)
         << err;
-    EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+    EXPECT_NE(out.find("---- página 2\n"), std::string::npos);
     EXPECT_NE(out.find("FINALIZADO"), std::string::npos);
-    EXPECT_NE(out.find("---- stamped batches (document 4471)\n  5901 (S.I.F. 2590): G 4471\n"), std::string::npos);
+    EXPECT_NE(out.find("---- lotes carimbados (documento 4471)\n  Lote 5901 (S.I.F. 2590): G 4471\n"), std::string::npos);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'G' AND NUMERO_DOCUMENTO = 4471"),
               "11");
     // the load's two boxes of the other plant
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF = '3581' AND ID_LOTE_ENTRADA < 59101 "
                     "AND TIPO_DOCUMENTO IS NULL"),
               "2");
-    EXPECT_EQ(ReadFile(text), out.substr(0, out.find("---- stamped batches")));
+    EXPECT_EQ(ReadFile(text), out.substr(0, out.find("---- lotes carimbados")));
     EXPECT_EQ(ReadFile(escp).rfind("\x1B@", 0), 0u);
 }
 
@@ -43,12 +43,12 @@ TEST_F(Certificate, LargeFormsPrintOnThePageTheyDeclare) {
         const char* pageTwo;
         const char* stamps;
     } cases[] = {
-        {"ex_impressao_certificado_sanitario_corvedo", "59102", "---- page 2\n", "20"},
-        {"ex_impressao_guia_transito_vastrupe", "59101,59103", "---- page 2\n", "30"},
-        {"ex_impressao_guia_transito_fenwaro", "59101", "---- page 2\n", "20"},
+        {"ex_impressao_certificado_sanitario_corvedo", "59102", "---- página 2\n", "20"},
+        {"ex_impressao_guia_transito_vastrupe", "59101,59103", "---- página 2\n", "30"},
+        {"ex_impressao_guia_transito_fenwaro", "59101", "---- página 2\n", "20"},
         // the joined-observation forms: Tramonel's year at 152 on row 51
-        {"ex_impressao_certificado_sanitario_tramonel", "59101,59103", "---- page 2\n", "30"},
-        {"ex_impressao_certificado_sanitario_keldrin", "59101", "---- page 2\n", "20"},
+        {"ex_impressao_certificado_sanitario_tramonel", "59101,59103", "---- página 2\n", "30"},
+        {"ex_impressao_certificado_sanitario_keldrin", "59101", "---- página 2\n", "20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exportName);
@@ -85,11 +85,12 @@ TEST_F(Certificate, ObservationPiecesAndAntrevoGuidesPrintWithNothingRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exportName);
         ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "Memo1=Carga lacrada na expedição.",
-                           "--set", "edGrau1=-18", "--set", "edGrau2=C", "--set", "CheckBox2=1", "--set",
+                           "--set", "edCertificado=4473", "--set", "edGrau1=-18", "--set", "edGrau2=C", "--set",
+                           "CheckBox2=1", "--set",
                            "edtEmbarcador=EMBARCADOR DA TRANSFERENCIA", "--set", "edtRemetente=REMETENTE DA TRANSFERENCIA"}),
                   0)
             << err;
-        EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+        EXPECT_NE(out.find("---- página 2\n"), std::string::npos);
         for (const auto& t : c.texts) EXPECT_NE(out.find(t), std::string::npos) << t;
         std::istringstream lines(out);
         size_t widest = 0;
@@ -118,10 +119,11 @@ TEST_F(Certificate, MemoLineGuidesPrintTheirObservationAndDate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.exportName) + " " + c.orders);
-        ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "Memo1=Carga lacrada na expedição."}),
+        ASSERT_EQ(Erphost({"certificate", c.exportName, "--orders", c.orders, "--set", "Memo1=Carga lacrada na expedição.",
+                           "--set", "edCertificado=4474"}),
                   0)
             << err;
-        EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+        EXPECT_NE(out.find("---- página 2\n"), std::string::npos);
         EXPECT_NE(out.find(c.observation), std::string::npos) << out;
         EXPECT_NE(out.find(c.date), std::string::npos) << out;
     }
@@ -130,8 +132,11 @@ TEST_F(Certificate, MemoLineGuidesPrintTheirObservationAndDate) {
 TEST_F(Certificate, ACutTextIsListedAndTheExitIsTwo) {
     // the last of order 5901's five lines (by description): row 16
     Execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = RPAD('CARNE', 140, 'X') WHERE SEQUENCIAL_PRODUTO = 5904");
-    EXPECT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901"}), 2);
-    EXPECT_NE(err.find("texts the job refused or cut:\n  page 1 row 16 column 20 (RDprint1, cortado): CARNEXXX"),
+    EXPECT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set",
+                       "edCertificado=4475"}),
+              2);
+    EXPECT_NE(err.find("Textos que a impressão recusou ou cortou:\n  página 1 linha 16 coluna 20 (RDprint1, cortado): "
+                       "CARNEXXX"),
               std::string::npos)
         << err;
 }
@@ -145,7 +150,7 @@ TEST_F(Certificate, ARoutineThatFailsAfterStampingLeavesNoStampAndNoFile) {
               1);
     // the error form, saying what is missing and what to do
     EXPECT_NE(err.find("O banco de dados não tem KORVA_PCP.PARAMETRO_NUMERO_ETIQUETA"), std::string::npos) << err;
-    EXPECT_NE(err.find("its batch stamps were undone"), std::string::npos) << err;
+    EXPECT_NE(err.find("os carimbos dos lotes foram desfeitos"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(text));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO IS NOT NULL"), "0");
 }
@@ -164,8 +169,9 @@ TEST_F(Certificate, CommandLineErrors) {
         {"orders that are no numbers", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "59x"}, 2,
          "--orders takes order numbers"},
         {"no such component",
-         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edNada=1"}, 2,
-         "no edit, check box or radio group 'edNada'"},
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edCertificado=4476",
+          "--set", "edNada=1"},
+         2, "no edit, check box or radio group 'edNada'"},
         {"items for an order export",
          {"certificate", "ex_impressao_certificado_sanitario_ostravel", "--orders", "5951", "--item", "5901:1:1:CX"}, 2,
          "--item is for the stand-alone exports"},
@@ -177,8 +183,29 @@ TEST_F(Certificate, CommandLineErrors) {
         {"item of no product", {"certificate", "ex_impressao_guia_transito_avulso_morvenel", "--item", "1:10:2:CX"}, 1,
          "Produto 1 não encontrado"},
         {"order of another load",
-         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901,1"}, 1,
-         "Pedido 1 não está na carga do pedido 5901"},
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901,1", "--set",
+          "edCertificado=4476"},
+         1, "Pedido 1 não está na carga do pedido 5901"},
+        // the orders' batches are stamped with the certificate's number: one is needed, and more than 0
+        {"no certificate number", {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901"}, 2,
+         "O número do certificado precisa ser maior que zero"},
+        {"certificate number 0",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edCertificado=0"},
+         2, "O número do certificado precisa ser maior que zero"},
+        {"certificate number 000",
+         {"certificate", "ex_impressao_guia_transito_resquino", "--orders", "5901", "--set", "edCertificado=000"}, 2,
+         "O número do certificado precisa ser maior que zero"},
+        {"certificate number that is no number",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edCertificado=4x"},
+         2, "O número do certificado precisa ser maior que zero"},
+        {"certificate number too long",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set",
+          "edCertificado=9999999999"},
+         2, "O número do certificado precisa ser maior que zero"},
+        {"the last number given counts",
+         {"certificate", "ex_impressao_certificado_sanitario_resquino", "--orders", "5901", "--set", "edCertificado=4476",
+          "--set", "edCertificado=0"},
+         2, "nada foi impresso nem carimbado"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,11 +217,11 @@ TEST_F(Certificate, CommandLineErrors) {
 
 TEST_F(Certificate, OstravelNorteOfTheDemoLoadPrintsAPagePerInvoice) {
     ASSERT_EQ(Erphost({"certificate", "ex_impressao_certificado_sanitario_ostravelnorte", "--orders", "5951,5952,5953",
-                       "--set", "edVias=2"}),
+                       "--set", "edVias=2", "--set", "edCertificado=4477"}),
               0)
         << err;
-    EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
-    EXPECT_EQ(out.find("---- page 3\n"), std::string::npos);
+    EXPECT_NE(out.find("---- página 2\n"), std::string::npos);
+    EXPECT_EQ(out.find("---- página 3\n"), std::string::npos);
     EXPECT_NE(out.find("102"), std::string::npos);
     EXPECT_EQ(out.find("CONTINUA"), std::string::npos);
 }
@@ -209,6 +236,8 @@ TEST_F(Certificate, StandAloneGuideOfTypedItems) {
     EXPECT_NE(out.find("4521"), std::string::npos);
     EXPECT_NE(out.find("OBS:Carga lacrada.XXX"), std::string::npos);
     EXPECT_NE(out.find("240,750"), std::string::npos);  // the page's weight
+    // typed items stamp no batch: no list of stamped batches, no document 0
+    EXPECT_EQ(out.find("---- lotes carimbados"), std::string::npos) << out;
 }
 
 // Every certificate and guide export on the demo load 5951 (the stand-alone
@@ -227,12 +256,13 @@ TEST_F(Certificate, EveryExportPrintsALongObservationWithNothingCut) {
         for (std::string name; std::getline(known, name, ',');) {
             name = name.substr(name.find_first_not_of(' '));
             if (name.find("avulso") != std::string::npos) runs.push_back({name, "--item", "5901:10.5:2:CAIXA"});
-            else runs.push_back({name, "--orders", "5951,5952,5953"});
+            else runs.push_back({name, "--orders", "5951,5952,5953", "--set", "edCertificado=4478"});
         }
     }
-    runs.push_back({"ex_impressao_guia_transito_hadrolin", "--orders", "5951,5952,5953", "--guide-model", "1"});
+    runs.push_back({"ex_impressao_guia_transito_hadrolin", "--orders", "5951,5952,5953", "--set", "edCertificado=4478",
+                    "--guide-model", "1"});
     for (auto run : runs) {
-        SCOPED_TRACE(run[0] + (run.size() > 3 ? " " + run[3] : ""));
+        SCOPED_TRACE(run[0] + (run.size() > 5 ? " " + run[5] : ""));
         Execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET TIPO_DOCUMENTO = NULL, NUMERO_DOCUMENTO = NULL");
         run.insert(run.begin(), "certificate");
         run.insert(run.end(), {"--set", "Memo1=" + memo});
@@ -252,15 +282,15 @@ TEST_F(Certificate, HadrolinGuideTakesItsPageModelFromTheCommand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_hadrolin", "--orders", "5951,5952,5953",
-                           "--guide-model", c.model}),
+                           "--set", "edCertificado=4479", "--guide-model", c.model}),
                   0)
             << err;
-        const std::string page = out.substr(0, out.find("---- stamped batches"));
+        const std::string page = out.substr(0, out.find("---- lotes carimbados"));
         std::istringstream lines(page);
         size_t row = 0, last = 0;
         std::string l;
-        std::getline(lines, l);  // "---- page 1"
-        while (std::getline(lines, l) && l.rfind("---- page", 0) != 0)
+        std::getline(lines, l);  // "---- página 1"
+        while (std::getline(lines, l) && l.rfind("---- página", 0) != 0)
             if (++row, l.find("Dezembro") != std::string::npos || l.find("Janeiro") != std::string::npos) last = row;
         EXPECT_EQ(last, c.lastRow);
     }
@@ -271,7 +301,10 @@ TEST_F(Certificate, HadrolinGuideTakesItsPageModelFromTheCommand) {
 // The Ostravel guide keeps each order's row of a product: the two orders'
 // sirloin apart, each with its own client, no "DIVERSOS".
 TEST_F(Certificate, OstravelGuidePrintsARowPerProductAndOrder) {
-    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_ostravel", "--orders", "5951,5952,5953"}), 0) << err;
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_ostravel", "--orders", "5951,5952,5953", "--set",
+                       "edCertificado=4481"}),
+              0)
+        << err;
     EXPECT_NE(out.find("CARNE BOVINA RESFRIADA - CONTRAFILE                                            512,400         20,00"),
               std::string::npos)
         << out;
@@ -285,8 +318,11 @@ TEST_F(Certificate, OstravelGuidePrintsARowPerProductAndOrder) {
 // The Welbrun guide breaks its page after twelve items: each lower block
 // shows the totals of the items its page lists.
 TEST_F(Certificate, WelbrunGuidePagesShowTheirOwnTotals) {
-    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_welbrun", "--orders", "59101"}), 0) << err;
-    const size_t two = out.find("---- page 2\n");
+    ASSERT_EQ(Erphost({"certificate", "ex_impressao_guia_transito_welbrun", "--orders", "59101", "--set",
+                       "edCertificado=4482"}),
+              0)
+        << err;
+    const size_t two = out.find("---- página 2\n");
     ASSERT_NE(two, std::string::npos);
     EXPECT_NE(out.substr(0, two).find("7.891,600         306,00"), std::string::npos) << out;
 }
@@ -295,7 +331,10 @@ TEST_F(Certificate, WelbrunGuidePagesShowTheirOwnTotals) {
 TEST_F(Certificate, WelbrunCertificatePrintsALongConsigneeWhole) {
     Execute("UPDATE KORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'Supermercados Planalto Comercio de Alimentos Congelados e Resfriados Ltda'"
             " WHERE RAZAO_SOCIAL = 'Supermercados Planalto Ltda'");
-    ASSERT_EQ(Erphost({"certificate", "ex_ImpressaoCertificadoSanitarioVastrupeWelbrun", "--orders", "59101"}), 0) << err;
+    ASSERT_EQ(Erphost({"certificate", "ex_ImpressaoCertificadoSanitarioVastrupeWelbrun", "--orders", "59101", "--set",
+                       "edCertificado=4483"}),
+              0)
+        << err;
     const std::string nome = "Supermercados Planalto Comercio de Alimentos Congelados e Resfriados Ltda\n";
     const size_t em = out.find(nome);
     ASSERT_NE(em, std::string::npos) << out;

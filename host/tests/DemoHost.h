@@ -27,6 +27,23 @@ inline std::string ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The batch a batch command made, from its "Lote N criado com ..." ("" when none).
+inline std::string BatchMade(const std::string& output) {
+    const std::string mark = "Lote ";
+    if (output.rfind(mark, 0) != 0) return "";
+    const size_t end = output.find(" criado com ");
+    return end == std::string::npos ? "" : output.substr(mark.size(), end - mark.size());
+}
+
+// The file a remittance sent, from its "... Arquivo de remessa: FILE" line ("" when none).
+inline std::string FileSent(const std::string& output) {
+    const std::string mark = "Arquivo de remessa: ";
+    const size_t at = output.find(mark);
+    if (at == std::string::npos) return "";
+    const size_t from = at + mark.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
 struct DemoHost : ::testing::Test {
     std::filesystem::path dir;
     std::string path;

@@ -71,7 +71,7 @@ TEST_F(Remittance, ApprovedDemoBatchesOfEveryBankLayoutAreSentAndNumberedThrough
         if (*c.setup) Execute(c.setup);
         ASSERT_EQ(Erphost({"remittance", c.batch}), 0) << err;
         const std::filesystem::path file = dir / (Proposed(number) + c.extension);
-        EXPECT_EQ(out, file.string() + "\n");
+        EXPECT_EQ(out, "Lote " + std::string(c.batch) + " enviado. Arquivo de remessa: " + file.string() + "\n");
         ExpectRecords(file, c.start, c.length, c.trailer);
         EXPECT_EQ(Situation(c.batch), "E/" + Proposed(number));
         ++number;
@@ -88,7 +88,7 @@ TEST_F(Remittance, ValidationLogRowsArePrintedAndTheBatchStaysApproved) {
             "VALUES (1, 1, 'linha antiga')");
     EXPECT_EQ(Erphost({"remittance", "7002"}), 1);
     ExpectGolden(out, "remittance_7002_log.txt");
-    EXPECT_NE(err.find("batch 7002 not sent"), std::string::npos) << err;
+    EXPECT_NE(err.find("Lote 7002 não enviado: a validação recusou os títulos acima."), std::string::npos) << err;
     EXPECT_EQ(Situation("7002"), "A/-");
     EXPECT_FALSE(std::filesystem::exists(dir / (Proposed(0) + ".REM")));
 }
@@ -104,11 +104,11 @@ TEST_F(Remittance, AnExistingFileIsAnsweredFromTheCommandLine) {
         const char* errorPart;
     };
     const Case cases[] = {
-        {"no answer given", {}, {}, 1, "", "A/-", "already exists; run again with --overwrite or --as NAME"},
+        {"no answer given", {}, {}, 1, "", "A/-", "já existe; envie de novo com --overwrite ou --as NOME."},
         {"overwrite", {"--overwrite"}, {}, 0, "@.REM", "E/@", ""},
         {"another name", {"--as", "OUTRO"}, {}, 0, "OUTRO.REM", "E/OUTRO", ""},
         {"another name with extension", {"--as", "OUTRO.TXT"}, {}, 0, "OUTRO.TXT", "E/OUTRO", ""},
-        {"another name also taken", {"--as", "OUTRO"}, {"OUTRO.REM"}, 1, "", "A/-", "OUTRO.REM already exists"},
+        {"another name also taken", {"--as", "OUTRO"}, {"OUTRO.REM"}, 1, "", "A/-", "OUTRO.REM também já existe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +125,7 @@ TEST_F(Remittance, AnExistingFileIsAnsweredFromTheCommandLine) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         EXPECT_EQ(Erphost(args), c.status) << err;
         const std::string written = expand(c.written);
-        EXPECT_EQ(out, written.empty() ? "" : (dir / written).string() + "\n");
+        EXPECT_EQ(FileSent(out), written.empty() ? "" : (dir / written).string());
         if (!written.empty()) ExpectCnab240File(dir / written);
         if (written != proposed + ".REM") {
             EXPECT_EQ(ReadFile(dir / (proposed + ".REM")), old);
@@ -147,17 +147,17 @@ TEST_F(Remittance, BatchesThatCannotBeSentAreRefusedWithTheReason) {
         const char* situation;  // of batch 7001 afterwards
     };
     const Case cases[] = {
-        {"missing batch", "", {"remittance", "99999"}, 1, "batch 99999 does not exist", "A/-"},
+        {"missing batch", "", {"remittance", "99999"}, 1, "O lote 99999 não existe.", "A/-"},
         {"batch already sent", "UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E' WHERE SEQUENCIAL_PAGAMENTO = 7001",
-         {"remittance", "7001"}, 1, "batch 7001 is not an approved electronic payment batch (situation E", "E/-"},
+         {"remittance", "7001"}, 1, "O lote 7001 não é um lote de pagamento eletrônico aprovado (situação E", "E/-"},
         {"bank without routine", "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = NULL WHERE CODIGO_BANCO = 1",
-         {"remittance", "7001"}, 1, "bank 1 has no remittance routine", "A/-"},
+         {"remittance", "7001"}, 1, "O banco 1 não tem rotina de remessa", "A/-"},
         {"routine the plug-in lacks",
          "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'ex_gera_pagamento_eletronico_nenhum' "
          "WHERE CODIGO_BANCO = 1",
-         {"remittance", "7001"}, 1, "finplug does not export ex_gera_pagamento_eletronico_nenhum", "A/-"},
+         {"remittance", "7001"}, 1, "O finplug não tem a rotina ex_gera_pagamento_eletronico_nenhum", "A/-"},
         {"entry point of another kind", "UPDATE KORVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'LibExit' WHERE CODIGO_BANCO = 1",
-         {"remittance", "7001"}, 1, "'LibExit' is not a remittance routine", "A/-"},
+         {"remittance", "7001"}, 1, "'LibExit' não é uma rotina de remessa", "A/-"},
         {"folder that does not exist",
          "UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '/nonexistent/remessas'",
          {"remittance", "7001"}, 1, "O diretório do arquivo de remessa /nonexistent/remessas não existe!", "A/-"},
@@ -184,9 +184,9 @@ TEST_F(Remittance, ARefusalNamesItsRealCauseAndLeavesNoTemporaryFile) {
             "WHERE ID_TITULO_PAGAR_MODALIDADE = 70001");
     std::ofstream(dir / (Proposed(0) + ".REM"), std::ios::binary) << "arquivo de antes\r\n";
     EXPECT_EQ(Erphost({"remittance", "7001", "--as", "OUTRO"}), 1);
-    EXPECT_NE(err.find("batch 7001 not sent: Registro Segmento A"), std::string::npos) << err;
+    EXPECT_NE(err.find("Lote 7001 não enviado: Registro Segmento A"), std::string::npos) << err;
     EXPECT_NE(err.find("posições; o leiaute exige 240"), std::string::npos) << err;
-    EXPECT_EQ(err.find("already exists"), std::string::npos) << err;
+    EXPECT_EQ(err.find("já existe; envie de novo"), std::string::npos) << err;
     EXPECT_EQ(Situation("7001"), "A/-");
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
@@ -198,8 +198,7 @@ TEST_F(Remittance, TourSendsTheApprovedBatchesAndReadsADemoReturn) {
     ASSERT_EQ(Erphost({"tour", "--out", outDir.string()}), 0) << err;
     const std::string lines[] = {
         "batch 7001: " + (outDir / "remessas" / (Proposed(0) + ".REM")).string() + "\n",
-        "batch 7002: not sent\n    SEQUENCIAL_TITULO_PAGAR\tCODIGO_FORNECEDOR\tOBSERVACAO\n"
-        "    70005\t1\tTítulo já está liquidado!\n",
+        "batch 7002: not sent\n    Título 70005, fornecedor 1: Título já está liquidado!\n",
         "return retorno_cnab240.ret (cnab240): 5 rows\n",
         "  " + (outDir / "return_cnab240.tsv").string() + " (the result table of retorno_cnab240.ret)\n",
     };

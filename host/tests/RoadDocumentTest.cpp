@@ -212,13 +212,14 @@ TEST_F(RoadDocuments, EveryCertificateAndGuidePrintsItsDemoOrders) {
         std::vector<std::string> args = {"certificate", c.exportName};
         const std::string pdf = (dir / (std::string(c.exportName) + ".pdf")).string();
         args.insert(args.end(), {"--pdf", pdf});
-        if (c.pedidos) args.insert(args.end(), {"--orders", c.pedidos});
+        if (c.pedidos) args.insert(args.end(), {"--orders", c.pedidos, "--set", "edCertificado=4490"});
         else args.insert(args.end(), {"--item", "5901:100.5:4:CAIXA", "--item", "5902:80:3:CAIXA"});
         EXPECT_EQ(Erphost(args), 0) << err;
         int paginas = 0;
-        for (size_t at = out.find("---- page "); at != std::string::npos; at = out.find("---- page ", at + 1)) ++paginas;
+        for (size_t at = out.find("---- página "); at != std::string::npos; at = out.find("---- página ", at + 1))
+            ++paginas;
         EXPECT_EQ(paginas, c.paginas) << out;
-        EXPECT_NE(out.find("---- page 1\n"), std::string::npos);
+        EXPECT_NE(out.find("---- página 1\n"), std::string::npos);
         // what the pages say, from the PDF as it is printed
         const std::string text = print::testing::RunCommand("pdftotext -layout '" + pdf + "' -");
         EXPECT_FALSE(text.empty()) << pdf;

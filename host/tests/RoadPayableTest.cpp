@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include "host/tests/RoadHost.h"
-#include "platform/rtl/Strings.h"
 
 using namespace erphost::testing_support;
 
@@ -58,9 +57,11 @@ TEST_F(RoadPayable, ATypedTitleIsApprovedBatchedSentAndReturned) {
     EXPECT_EQ(modalidade.substr(modalidade.find(' ')), " 341 01 1520.30");
 
     ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
-    const std::string lote = rtl::Trim(out);
+    const std::string lote = BatchMade(out);
+    EXPECT_EQ(out, "Lote " + lote + " criado com 1 título, 1.520,30 a pagar em " + Dia(3) +
+                       "; envie-o em \"Remessa de Pagamento Eletrônico\".\n");
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
-    const std::string arquivo = rtl::Trim(out);
+    const std::string arquivo = FileSent(out);
     ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
     const std::string remessa = ReadFile(arquivo);
     // the payment: Itaú to the supplier's account 00321/55555-1, 1.520,30 on the Monday after the demo's day
@@ -74,6 +75,13 @@ TEST_F(RoadPayable, ATypedTitleIsApprovedBatchedSentAndReturned) {
     const std::string retorno = (dir / "retorno_itau.ret").string();
     std::ofstream(retorno, std::ios::binary) << RetornoDe(remessa);
     ASSERT_EQ(Erphost({"return", "itau", retorno}), 0) << out << err;
+    // as the clerk reads it: the title by its number, the bank's answer
+    EXPECT_EQ(out, "Arquivo de retorno retorno_itau.ret (Confirmação de Pagamentos): 1 item lido.\n"
+                   "  Título NF-9002 - AGROPECUARIA BOA ESPERANCA: 1.520,30 em " + Dia(3) +
+                       ", aceito pelo banco (ocorrência 00).\n"
+                       "Aceitos pelo banco: 1; recusados: 0.\n"
+                       "O retorno pode ser processado em \"Processa Retorno\".\n");
+    ASSERT_EQ(Erphost({"return", "itau", retorno, "--tsv"}), 0) << out << err;
     const std::string id = modalidade.substr(0, modalidade.find(' '));
     EXPECT_NE(out.find("\n1\tOK\t\tAGROPECUARIA BOA ESPERANCA\t341\t00321\t\t55555\t\t341/00321-/55555-\t1\t1520.3\t1520.3\t"
                        "0\t1\t" + Dia(3) + "\t" + Dia(3) + "\t00\t\t\t\t\t" + titulo + "\tD\t341\t" + id + "\t"),
@@ -116,12 +124,12 @@ TEST_F(RoadPayable, TheTitlePaidInPartTwiceKeepsTheRest) {
 TEST_F(RoadPayable, ATitlePaidInPartIsBatchedAndSentForWhatIsOpen) {
     ASSERT_EQ(Screen("ex_pagamento_titulo", "pagamento_parcial_1.txt"), 0) << out << err;
     ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
-    const std::string lote = rtl::Trim(out);
+    const std::string lote = BatchMade(out);
     EXPECT_EQ(Value("SELECT TO_CHAR(VALOR_PAGAMENTO, 'FM9990.00') FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO "
                     "WHERE SEQUENCIAL_PAGAMENTO = " + lote),
               "1020.30");
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
-    const std::string remessa = ReadFile(rtl::Trim(out));
+    const std::string remessa = ReadFile(FileSent(out));
     EXPECT_NE(remessa.find(Dia(3, "ddmmyyyy") + "009000000000000000000000000102030"), std::string::npos) << remessa;
     EXPECT_EQ(remessa.find("152030"), std::string::npos) << remessa;
 

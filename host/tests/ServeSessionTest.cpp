@@ -33,18 +33,19 @@ TEST_F(ServeScreens, HostRoutinesRunAsTheSessionsUserAndCompany) {
         const char* output;
     } casos[] = {
         {"2", "approve", {{"titulos", "80001", "", ""}},
-         "title 80001 is of company 1, not of the session's company 2; nothing was done"},
+         "O título AB-100 é da empresa 1, não da empresa 2 da sessão. Nada foi feito.\n"},
         {"2", "batch", {{"--account", "101", "", ""}, {"--date", Dia(3), "", ""}, {"titulos", "80001", "", ""}},
-         "account 101 is of company 1, not of the session's company 2"},
-        {"2", "remittance", {{"lote", "7001", "", ""}}, "batch 7001 is of company 1, not of the session's company 2"},
+         "A conta 12345-6 do banco 341 é da empresa 1, não da empresa 2 da sessão. Nada foi feito.\n"},
+        {"2", "remittance", {{"lote", "7001", "", ""}},
+         "O lote 7001 é da empresa 1, não da empresa 2 da sessão. Nada foi feito.\n"},
         {"2", "certificate",
          {{"export", "ex_impressao_certificado_sanitario_resquino", "", ""}, {"--set", "4471", "", ""},
           {"--orders", "5901", "", ""}},
-         "order 5901 is of company 1, not of the session's company 2"},
+         "O pedido 5901 é da empresa 1, não da empresa 2 da sessão. Nada foi feito.\n"},
         {"1", "slipprint",
          {{"export", "ex_imprime_boletos_nota_saida_banco_do_brasil", "", ""}, {"--first", "500", "", ""},
           {"titulos", "34501", "", ""}},
-         "title 34501 is of company 2, not of the session's company 1"},
+         "O título 4501/1 é da empresa 2, não da empresa 1 da sessão. Nada foi feito.\n"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.action) + " on company " + c.company);
@@ -53,7 +54,8 @@ TEST_F(ServeScreens, HostRoutinesRunAsTheSessionsUserAndCompany) {
         const json reply = RunHost(c.action, c.fields, &status);
         EXPECT_EQ(status, 200) << reply.dump();
         EXPECT_EQ(reply.value("status", 0), 1) << reply.dump();
-        EXPECT_NE(reply.value("output", "").find(c.output), std::string::npos) << reply.dump();
+        // the command's own words, whole, without the program's name
+        EXPECT_EQ(reply.value("output", ""), c.output) << reply.dump();
     }
     EXPECT_EQ(Count(path, approvals), approvalsBefore);
     EXPECT_EQ(Count(path, batches), batchesBefore);
@@ -63,8 +65,7 @@ TEST_F(ServeScreens, HostRoutinesRunAsTheSessionsUserAndCompany) {
     const json approved = RunHost("approve", {{"titulos", "80001", "", ""}});
     EXPECT_EQ(approved.value("status", -1), 0) << approved.dump();
     // said in Portuguese, by the title's number
-    EXPECT_NE(approved.value("output", "").find("Título "), std::string::npos) << approved.dump();
-    EXPECT_EQ(approved.value("output", "").find("approved"), std::string::npos) << approved.dump();
+    EXPECT_EQ(approved.value("output", ""), "Título AB-100 aprovado.\n") << approved.dump();
     EXPECT_EQ(Count(path, approvals), approvalsBefore + 1);
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 80001 "
                           "AND USUARIO = 'DEMO' AND TIPO = 'A'"),
@@ -133,8 +134,9 @@ TEST_F(ServeScreens, AHostRoutineKeepsTheUsersRights) {
     ASSERT_TRUE(LogIn("MARIA", "maria-2026", "1").contains("csrf")) << Log();
     const json reply = RunHost("approve", {{"titulos", "80001", "", ""}});
     EXPECT_EQ(reply.value("status", 0), 1) << reply.dump();
-    EXPECT_NE(reply.value("output", "").find("user MARIA may not approve payable titles (NO_UPDATE on F_TITULO_PAGAR"),
-              std::string::npos)
+    EXPECT_EQ(reply.value("output", ""),
+              "O usuário MARIA não tem permissão para aprovar títulos a pagar (NO_UPDATE em F_TITULO_PAGAR). Nada foi "
+              "feito.\n")
         << reply.dump();
     EXPECT_EQ(Count(path, "SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_APROVACAO WHERE USUARIO = 'MARIA'"), 0);
 }
@@ -370,6 +372,8 @@ TEST_F(ServeCapped, TheFileListShowsTheNewestFirstAndAllOfToday) {
     auto res = Client().Get("/api/files", {{"Cookie", cookie}});
     ASSERT_TRUE(res);
     const json files = json::parse(res->body)["outputs"][0]["files"];
+    // the folder by its own name, no folder of the server
+    EXPECT_EQ(json::parse(res->body)["outputs"][0]["folder"], outputs.filename().string());
     ASSERT_EQ(files.size(), static_cast<size_t>(today)) << "all of today's, the old one left out";
     EXPECT_EQ(files[0]["path"], "remessa-1000.txt");
     EXPECT_EQ(files[today - 1]["path"], "remessa-" + std::to_string(1000 + today - 1) + ".txt");

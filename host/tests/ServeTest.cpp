@@ -9,6 +9,7 @@
 #include "host/LoginFailures.h"
 #include "host/Serve.h"
 #include "host/serve/Answers.h"
+#include "host/serve/HostRoutines.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -50,6 +51,37 @@ TEST(ServeTest, AFileNameTypedInADialogStaysInsideItsFolder) {
 }
 
 // The server's messages count in Portuguese: "1 minuto", "30 minutos".
+// A routine's lines reach the page as the command said them, a file by its
+// name only: a path loses its folders wherever it stands on the line, and a
+// date or a number with slashes stays whole.
+TEST(ServeTest, TheRoutinesLinesNameFilesWithoutTheServersFolders) {
+    const struct {
+        const char* printed;
+        const char* shown;
+    } casos[] = {
+        {"Lote 7001 enviado. Arquivo de remessa: /srv/korva/remessas/PG281200.REM\n",
+         "Lote 7001 enviado. Arquivo de remessa: PG281200.REM\n"},
+        {"[Informação] Atenção: Arquivo /tmp/a/PG281200.REM gerado ! (OK)\n",
+         "[Informação] Atenção: Arquivo PG281200.REM gerado ! (OK)\n"},
+        {"Nenhum item lido do arquivo /home/s/host/uploads/retorno.ret; nada a processar.\n",
+         "Nenhum item lido do arquivo retorno.ret; nada a processar.\n"},
+        {"O diretório do arquivo de remessa \"/srv/x/\" não existe!\n",
+         "O diretório do arquivo de remessa \"x/\" não existe!\n"},
+        {"  Título DOC7201/TRF - FRIGORIFICO: 3.500,00 em 21/12/2026, aceito pelo banco (ocorrência BW).\n",
+         "  Título DOC7201/TRF - FRIGORIFICO: 3.500,00 em 21/12/2026, aceito pelo banco (ocorrência BW).\n"},
+        {"erphost: O título AB-100 é da empresa 1, não da empresa 2 da sessão. Nada foi feito.\n",
+         "O título AB-100 é da empresa 1, não da empresa 2 da sessão. Nada foi feito.\n"},
+        {"erphost certificate: O número do certificado precisa ser maior que zero.\nusage: erphost certificate EXPORT\n",
+         "O número do certificado precisa ser maior que zero.\n"},
+        {"O banco de dados erp.db (/srv/korva/erp.db) está danificado\n",
+         "O banco de dados erp.db (erp.db) está danificado\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.printed);
+        EXPECT_EQ(erphost::ForTheClerk(c.printed), c.shown);
+    }
+}
+
 TEST(ServeTest, CountsTakeTheirPluralInPortuguese) {
     struct Caso {
         int n;

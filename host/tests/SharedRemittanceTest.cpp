@@ -90,7 +90,7 @@ TEST_F(SharedRemittance, WorkstationsSendingAtOnceSendEachBatchOnceIntoItsOwnFil
     std::map<std::string, std::string> own;
     for (const auto& batch : kSendable) {
         ASSERT_EQ(Erphost({"remittance", batch}), 0) << err;
-        own[batch] = Body(out.substr(0, out.size() - 1));
+        own[batch] = Body(FileSent(out));
         ASSERT_FALSE(own[batch].empty());
     }
     // Four processes a round: one batch twice, the others and the failing one once each.
@@ -140,7 +140,7 @@ const std::string kErphostParadas = KORVA_BINARY_DIR "/bin/erphost_paradas";
 TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWholeFile) {
     std::string whole;
     ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
-    whole = Body(out.substr(0, out.size() - 1));
+    whole = Body(FileSent(out));
     const struct {
         const char* step;
         bool sent;
@@ -164,8 +164,8 @@ TEST_F(SharedRemittance, ARunKilledAtAnyStepLeavesTheBatchUnsentOrSentWithItsWho
                 // commit it gives the sent file its name and says so, ending with 1: it sent nothing
                 ASSERT_EQ(Erphost({"remittance", "7001"}), c.sent ? 1 : 0) << err;
                 next = err;
-                EXPECT_EQ(out, (dir / (Situation("7001").substr(2) + ".REM")).string() + "\n");
-                if (c.sent) EXPECT_NE(err.find("was already sent by another run"), std::string::npos) << err;
+                EXPECT_EQ(FileSent(out), (dir / (Situation("7001").substr(2) + ".REM")).string());
+                if (c.sent) EXPECT_NE(err.find("já tinha sido enviado por outra estação"), std::string::npos) << err;
             } else {
                 // the next run of any batch finishes what a committed one left under its temporary name
                 ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
@@ -228,7 +228,7 @@ TEST_F(SharedRemittance, NamesTypedByHandStayInTheRemittanceFolder) {
 
     // A name with shell characters is only a name: the file goes into the folder under it.
     ASSERT_EQ(Erphost({"remittance", "7001", "--as", "a;$(id)"}), 0) << err;
-    EXPECT_EQ(out, (dir / "a;$(id).REM").string() + "\n");
+    EXPECT_EQ(out, "Lote 7001 enviado. Arquivo de remessa: " + (dir / "a;$(id).REM").string() + "\n");
     EXPECT_EQ(ReadFile(dir / proposed), taken);
 
     // A link placed at the name the run proposes is never followed: the name
@@ -238,7 +238,7 @@ TEST_F(SharedRemittance, NamesTypedByHandStayInTheRemittanceFolder) {
     fs::remove(dir / proposed);
     fs::create_symlink(target, dir / proposed);
     EXPECT_EQ(Erphost({"remittance", "7004"}), 1);
-    EXPECT_NE(err.find("already exists"), std::string::npos) << err;
+    EXPECT_NE(err.find("já existe"), std::string::npos) << err;
     EXPECT_EQ(Erphost({"remittance", "7004", "--overwrite"}), 0) << err;
     EXPECT_EQ(ReadFile(target), "alvo");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / proposed)));
@@ -249,17 +249,17 @@ TEST_F(SharedRemittance, BatchesOfOtherPaymentDatesSentOnOneDayNeverShareOrRepla
     Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 1 WHERE SEQUENCIAL_PAGAMENTO = 7004");
     Execute("UPDATE KORVA_FIN.PAGAMENTO_ELETRONICO SET DATA_PAGAMENTO = DATA_PAGAMENTO + 2 WHERE SEQUENCIAL_PAGAMENTO = 7205");
     ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
-    const fs::path first = out.substr(0, out.size() - 1);
+    const fs::path first = FileSent(out);
     const std::string firstBody = ReadFile(first);
     ASSERT_EQ(Erphost({"remittance", "7004"}), 0) << err;
-    const fs::path second = out.substr(0, out.size() - 1);
+    const fs::path second = FileSent(out);
     EXPECT_NE(first, second);
     EXPECT_EQ(ReadFile(first), firstBody);
 
     // --overwrite replaces no sent batch's file: the run takes the next free name.
     const std::string secondBody = ReadFile(second);
     ASSERT_EQ(Erphost({"remittance", "7205", "--overwrite"}), 0) << err;
-    const fs::path third = out.substr(0, out.size() - 1);
+    const fs::path third = FileSent(out);
     EXPECT_NE(third, first);
     EXPECT_NE(third, second);
     EXPECT_EQ(ReadFile(first), firstBody);
@@ -271,7 +271,7 @@ TEST_F(SharedRemittance, BatchesOfOtherPaymentDatesSentOnOneDayNeverShareOrRepla
     // A sent batch's file given by name is refused, naming its batch.
     Reset();
     ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
-    const fs::path owned = out.substr(0, out.size() - 1);
+    const fs::path owned = FileSent(out);
     const std::string ownedBody = ReadFile(owned);
     // 7004 (the next payment date) is proposed the name after 7001's; a loose file there makes the run ask.
     std::ofstream(dir / ("PG" + rtl::FormatDateTime("ddmm", rtl::Now()) + "01.REM"), std::ios::binary) << "solto";
@@ -310,14 +310,14 @@ TEST_F(SharedRemittance, TwoSpellingsOfOneFolderNeverShareOrReplaceAFile) {
         Execute("UPDATE KORVA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = '" + c.folder +
                 "' WHERE SEQUENCIAL_CONTA_CORRENTE = 101");
         ASSERT_EQ(Erphost({"remittance", "7001"}), 0) << err;
-        ASSERT_EQ(out, (remessas / (day + "00.REM")).string() + "\n");
+        ASSERT_EQ(FileSent(out), (remessas / (day + "00.REM")).string());
         const std::string owned = ReadFile(remessas / (day + "00.REM"));
 
         // The name 7001's file holds is passed, under whatever spelling.
         std::vector<std::string> args = {"remittance", "7007"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(Erphost(args), 0) << err;
-        EXPECT_EQ(fs::path(out.substr(0, out.size() - 1)).filename(), day + "01.REM");
+        EXPECT_EQ(fs::path(FileSent(out)).filename(), day + "01.REM");
         EXPECT_EQ(ReadFile(remessas / (day + "00.REM")), owned);
 
         // Asked for by name under the other spelling, it is refused naming its batch, and nothing
@@ -340,7 +340,7 @@ TEST_F(SharedRemittance, ALockHeldPastTheBusyTimeoutIsReportedNamingTheBatch) {
                     "WHERE SEQUENCIAL_PAGAMENTO = 7205");
     EXPECT_EQ(Erphost({"--busy-timeout", "200", "remittance", "7001"}), 1);
     holder->Rollback();
-    EXPECT_NE(err.find("batch 7001 not sent: another workstation kept the database locked for more than 200 ms"),
+    EXPECT_NE(err.find("Lote 7001 não enviado: outra estação manteve o banco de dados ocupado por mais de 200 ms"),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("database is locked"), std::string::npos) << err;

@@ -39,13 +39,18 @@ TEST_F(Slips, BancoDoBrasilNumbersThreeTitlesFromTheFirstSlip) {
                        "34503", "--pdf", pdf}),
               0)
         << err;
-    const size_t p1 = out.find("---- page 1\n"), p2 = out.find("---- page 2\n");
+    const size_t p1 = out.find("---- página 1\n"), p2 = out.find("---- página 2\n");
     ASSERT_NE(p1, std::string::npos) << out;
     ASSERT_NE(p2, std::string::npos) << out;
-    EXPECT_NE(out.find("---- page 3\n"), std::string::npos);
+    EXPECT_NE(out.find("---- página 3\n"), std::string::npos);
     ExpectGolden(out.substr(p1, p2 - p1), "slipprint_banco_do_brasil_page1.txt");
-    EXPECT_NE(out.find("  34501: I 500\n  34502: I 501\n  34503: I 502\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("output: " + pdf + " (preview)"), std::string::npos);
+    EXPECT_NE(out.find("---- títulos (situação, número do boleto)\n"
+                       "  Título 4501/1 (chave 34501): situação I, boleto 500\n"
+                       "  Título 4502/1 (chave 34502): situação I, boleto 501\n"
+                       "  Título 4503/1 (chave 34503): situação I, boleto 502\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Saída: " + pdf + " (visualização)"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
@@ -57,12 +62,16 @@ TEST_F(Slips, ThePortTakesThePagesOrNoTitleChanges) {
         ASSERT_EQ(Erphost({"slipprint", "ex_imprime_boletos_nota_saida_bradesco", "--first", "10", "34502"}), 0) << err;
     }
     EXPECT_EQ(ReadFile(porta).rfind("\x1B@", 0), 0u);
-    EXPECT_NE(out.find("output: port " + porta), std::string::npos) << out;
+    EXPECT_NE(out.find("Saída: porta " + porta), std::string::npos) << out;
 
     Ambiente prn("KORVA_PRN", (dir / "nao-existe").string());
     EXPECT_EQ(Erphost({"slipprint", "ex_imprime_boletos_nota_saida_real", "--first", "20", "34501", "34503"}), 1);
     EXPECT_NE(err.find("não encontrada"), std::string::npos) << err;
-    EXPECT_NE(out.find("  34501: - -\n  34503: - -\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  Título 4501/1 (chave 34501): situação -, boleto -\n"
+                       "  Título 4503/1 (chave 34503): situação -, boleto -\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(err.find("Nada foi impresso e nenhum título mudou."), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir / "nao-existe"));
 }
 
@@ -84,14 +93,15 @@ TEST_F(Slips, DuplicatesFileGoesToTheRawQueueAsOneArgumentWhateverTheFolderIsCal
         Ambiente prn("KORVA_PRN", "");
         ASSERT_EQ(Erphost({"duplicates", "ex_impressao_duplicata_morvenel", "34512"}), 0) << err;
     }
-    const size_t f = out.find("file: ");
+    const std::string mark = "Arquivo: ";
+    const size_t f = out.find(mark);
     ASSERT_NE(f, std::string::npos) << out;
-    const std::string file = out.substr(f + 6, out.find('\n', f) - f - 6);
+    const std::string file = out.substr(f + mark.size(), out.find('\n', f) - f - mark.size());
     EXPECT_NE(file.find("a; rm x"), std::string::npos) << file;
     EXPECT_EQ(ReadFile(log), "-o\nraw\n--\n" + file + "\n");
     EXPECT_EQ(ReadFile(dir / "x"), "still here");
     EXPECT_NE(out.find("  34512: I\n  34513: I\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("output: the default print queue (lp -o raw)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Saída: a fila de impressão padrão (lp -o raw)"), std::string::npos) << out;
 }
 
 TEST_F(Slips, DuplicateDocumentsTakeTheConditionsFromTheCommandLine) {
@@ -101,7 +111,7 @@ TEST_F(Slips, DuplicateDocumentsTakeTheConditionsFromTheCommandLine) {
               0)
         << err;
     EXPECT_NE(out.find("APOS VCTO COBRAR COMIS.DE PERMANEN.DE 3% AO MES"), std::string::npos) << out;
-    EXPECT_NE(out.find("---- page 2\n"), std::string::npos);
+    EXPECT_NE(out.find("---- página 2\n"), std::string::npos);
     EXPECT_NE(out.find("  34521: I\n  34523: I\n"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(pdf));
 

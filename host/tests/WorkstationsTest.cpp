@@ -10,7 +10,6 @@
 
 #include "host/Serve.h"
 #include "host/tests/RoadHost.h"
-#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -131,9 +130,10 @@ TEST_F(Workstations, ATitleSentToTheBankWhileAPaymentWaitsForItsConfirmationIsNo
     ASSERT_NE(asking.find("Confirma"), std::string::npos) << asking;
 
     ASSERT_EQ(Erphost({"batch", "--account", "101", "--date", Dia(3), titulo}), 0) << err;
-    const std::string lote = rtl::Trim(out);
+    const std::string lote = erphost::testing_support::BatchMade(out);
     ASSERT_EQ(Erphost({"remittance", lote}), 0) << out << err;
-    EXPECT_NE(erphost::testing_support::ReadFile(rtl::Trim(out)).find("000000000152030"), std::string::npos);
+    EXPECT_NE(erphost::testing_support::ReadFile(erphost::testing_support::FileSent(out)).find("000000000152030"),
+              std::string::npos);
 
     const std::string answered = Drive(*tab, {"answer Yes"});
     EXPECT_NE(answered.find("O título NF-9002 está no pagamento eletrônico " + lote), std::string::npos) << answered;

@@ -258,7 +258,8 @@ bool TWinControl::ContainsControl(const TControl* control) const {
     return false;
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop) const {
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
     std::vector<TWinControl*> list;
     GetTabOrderList(list);
     if (list.empty()) return nullptr;
@@ -275,6 +276,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, 
         if (c == current) continue;
         if (!c->CanFocus()) continue;
         if (checkTabStop && !c->TabStop()) continue;
+        if (checkParent && c->Parent() != this) continue;
         return c;
     }
     return nullptr;

@@ -112,6 +112,9 @@ public:
     // overrides them to add its own behaviour around the events.
     virtual void DoEnter();
     virtual void DoExit();
+    // The focus has gone elsewhere, once every exit of its move has run (a
+    // data-aware edit shows its field's display text again).
+    virtual void WndKillFocus() {}
     virtual void KeyDown(Word& key, TShiftState shift);
     virtual void KeyUp(Word& key, TShiftState shift);
     virtual void KeyPress(char32_t& key);
@@ -121,6 +124,9 @@ public:
     // Whether the control keeps a key that the form would otherwise use for
     // dialog navigation (Enter, Tab, Esc, arrows).
     virtual bool WantsKey(Word key, TShiftState shift) const;
+    // Whether the arrow keys are the control's own (edits, lists, grids);
+    // on one that does not use them they move the focus among its siblings.
+    virtual bool WantsArrows() const { return true; }
     // Runs OnChange.
     virtual void Change();
     // What the native control does with a key or character that nobody
@@ -185,8 +191,10 @@ public:
     // Windowed descendants in tab order: each container before its children.
     void GetTabOrderList(std::vector<TWinControl*>& list) const;
     // The next control (after current, wrapping) that can take the focus and,
-    // with checkTabStop, has TabStop; null when none.
-    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop) const;
+    // with checkTabStop, has TabStop and, with checkParent, is a child of
+    // this one itself; null when none.
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                 bool checkParent = false) const;
     // Focuses the control found by FindNextControl.
     void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
     bool ContainsControl(const TControl* control) const;

@@ -177,6 +177,11 @@ void TDBEdit::DoEnter() {
     TDBEditOf<TCustomMaskEdit>::DoEnter();
 }
 
+void TDBEdit::WndKillFocus() {
+    TDBEditOf<TCustomMaskEdit>::WndKillFocus();
+    if (!link_.IsModified()) LoadFromField();
+}
+
 void TDBEdit::KeyPress(char32_t& key) {
     TDBEditOf<TCustomMaskEdit>::KeyPress(key);
     if (key >= 32) {

@@ -191,6 +191,8 @@ protected:
 class TDBEdit : public TDBEditOf<TCustomMaskEdit> {
 public:
     void DoEnter() override;
+    // Left, with its value written: the field's display text again ("1.234,56").
+    void WndKillFocus() override;
     // Characters the field cannot hold (a letter in a number) are refused
     // with a beep; Esc gives the field's value back.
     void KeyPress(char32_t& key) override;

@@ -435,7 +435,9 @@ void TCustomDBGrid::WndKeyDown(Word key, TShiftState shift) {
         case VK_LEFT: SetSelectedIndex(selected_ - 1); break;
         case VK_RIGHT: SetSelectedIndex(selected_ + 1); break;
         case VK_TAB:
-            if (shift & ssShift) SetSelectedIndex(selected_ - 1);
+            // the grid suite's views stay on their row
+            if (!dynamic_cast<const TcxGridDBTableView*>(this)) TabCell(!(shift & ssShift));
+            else if (shift & ssShift) SetSelectedIndex(selected_ - 1);
             else SetSelectedIndex(selected_ + 1);
             break;
         case VK_ESCAPE:
@@ -735,6 +737,31 @@ void TCustomDBGrid::NextCell() {
             SetSelectedIndex(i);
             return;
         }
+}
+
+void TCustomDBGrid::TabCell(bool forward) {
+    const int n = ColumnCount();
+    const int step = forward ? 1 : -1;
+    for (int i = selected_ + step; i >= 0 && i < n; i += step)
+        if (Columns(i).Visible) {
+            SetSelectedIndex(i);
+            return;
+        }
+    // Past the row's end the row moves (its edit posted as it scrolls); at
+    // the first or last row it stays and Tab wraps to its other end. The
+    // desktop grid would append a row there: a key never adds one here.
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty()) return;
+    CommitEditor();
+    if (forward) ds->Next();
+    else ds->Prior();
+    for (int k = 0; k < n; ++k) {
+        const int i = forward ? k : n - 1 - k;
+        if (Columns(i).Visible) {
+            SetSelectedIndex(i);
+            return;
+        }
+    }
 }
 
 void TCustomDBGrid::ClickCellButton(int column) {

@@ -295,6 +295,9 @@ private:
     void StoreCell(TColumn& column, const std::string& text);
     void WriteCell(int column, const std::string& text);
     void NextCell();
+    // Tab in a data grid: the next (previous) shown column, past the row's
+    // end the next (prior) row's first (last) one.
+    void TabCell(bool forward);
     std::vector<std::vector<rtl::Variant>> collapsed_;  // keys of the collapsed groups
 
     Link link_;

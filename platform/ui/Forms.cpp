@@ -112,7 +112,7 @@ void TCustomForm::DefocusControl(TWinControl* control) {
     if (moving_) return;
     TWinControl* old = active_;
     try {
-        SetActiveControl(FindNextControl(old, true, true));
+        SetActiveControl(nullptr);
     } catch (const EInteractionFailure&) {
         throw;
     } catch (const std::exception& e) {
@@ -188,8 +188,10 @@ void TCustomForm::MoveFocus(TWinControl* target) {
     if (keep && active_ == old && old->CanFocus()) return;
     if (target && (!ContainsControl(target) || !target->CanFocus())) target = nullptr;
     if (!target && keep) target = active_ == old ? FindNextControl(old, true, true) : nullptr;
+    const bool oldAlive = old && active_ == old;
     active_ = target;
-    if (!target) return;
+    if (oldAlive && old != target) Application().Guard(old, [old] { old->WndKillFocus(); });
+    if (!target || active_ != target) return;
     std::vector<TWinControl*> enters;
     for (TWinControl* c = target; c && c != this; c = c->Parent()) {
         if (std::find(oldChain.begin(), oldChain.end(), c) != oldChain.end() &&
@@ -456,6 +458,16 @@ bool TCustomForm::DialogKey(TWinControl* target, Word key, TShiftState shift) {
     if (target && target != this && target->WantsKey(key, shift)) return false;
     if (key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
         SelectNext(target == this ? nullptr : target, !(shift & ssShift), true);
+        return true;
+    }
+    // On a control that does not use them (a button, a check box) the arrows
+    // move the focus to the previous or next control of the same parent, in
+    // tab order and whatever its TabStop, wrapping at the ends.
+    if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && !(shift & ssAlt) && target &&
+        target != this && !target->WantsArrows()) {
+        if (TWinControl* parent = target->Parent())
+            if (TWinControl* next = parent->FindNextControl(target, key == VK_RIGHT || key == VK_DOWN, false, true))
+                next->SetFocus();
         return true;
     }
     if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0) {

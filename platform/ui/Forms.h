@@ -43,8 +43,9 @@ public:
     // going away).
     void DropFocus(TWinControl* control);
     // The control (or a container of it) that has the focus is being hidden
-    // or disabled: its exits run and the focus moves on to the next control;
-    // an error of an exit is shown and the focus still leaves.
+    // or disabled: its exits run and the form is left with no active control
+    // (an exit may still focus another); an error of an exit is shown and
+    // the focus still leaves.
     void DefocusControl(TWinControl* control);
 
     bool KeyPreview() const { return keyPreview_; }

@@ -170,6 +170,7 @@ public:
     virtual void SetChecked(bool v);
     virtual void Toggle();
     void WndChar(char32_t ch) override;
+    bool WantsArrows() const override { return false; }
     void GetProperties(TPropertyList& list) const override;
 
 private:

@@ -200,6 +200,7 @@ public:
     TButtonControl();
     // A click focuses a button even without TabStop.
     bool FocusOnClick() const override { return true; }
+    bool WantsArrows() const override { return false; }
 };
 
 class TButton : public TButtonControl {
@@ -292,6 +293,8 @@ public:
 // A radio button: checking one unchecks the other radio buttons of its parent.
 class TRadioButton : public TButtonControl {
 public:
+    // Arrows over radio buttons check them as they move (not modelled): they stay the button's.
+    bool WantsArrows() const override { return true; }
     bool Checked() const { return checked_; }
     // A change runs OnClick when the button becomes checked.
     void SetChecked(bool v);

@@ -349,6 +349,16 @@ def open_export_order(page, number):
     page.wait_form("F_OrdemVendaExportacaoDetalhe")
 
 
+def settlement_editor(page, key, opened=False):
+    """The settlement editor of company 1's receivable title found by its key."""
+    if not opened:
+        page.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
+    page.type("Edit1", key)
+    page.click("b_todos")
+    page.click("b_baixar")
+    page.wait_form("F_Liquidacao_Titulo_Detalhe")
+
+
 def new_title(page, number, value):
     """A title of company 2 typed in the payable editor, saved."""
     page.click("B_Novo")
@@ -437,11 +447,15 @@ class ServeTest(unittest.TestCase):
                            choose={"--account": "033 - Banco Santander"})
         lote = out.split("Lote ")[1].split(" ")[0]
         self.assertTrue(lote.isdigit(), out)
+        self.assertRegex(out, r"^Lote %s criado com 1 título, 123,45 a pagar em %s; envie-o em " % (lote, dia(3)))
         out = host_routine(p, "remittance", choose={"lote": lote + " · "})
-        self.assertNotIn("/", out)
+        self.assertNotIn(self.server.remessas, out)
+        self.assertRegex(out, r"Lote %s enviado\. Arquivo de remessa: [^/\s]+\n?$" % lote)
         name = out.strip().splitlines()[-1].split(": ")[-1]
         link = p.wait(lambda d: next((a for a in d.find_elements(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .files a.output")
                                       if name in a.text), None))
+        # the output folder by its own name, no folder of the server
+        self.assertEqual(link.text.split(" (")[0], "remessas/" + name)
         href = link.get_attribute("href")
         request = urllib.request.Request(href, headers={"Cookie": p.cookie()})
         with urllib.request.urlopen(request, timeout=TIMEOUT) as r:
@@ -713,11 +727,7 @@ class ServeTest(unittest.TestCase):
 
     def test_17_every_field_of_the_settlement_line_has_its_label(self):
         p = self.logged_in("rotulos-liquidacao", company="1")
-        p.open_screen("Ex_F_Liquidacao_Titulo", "F_Liquidacao_Titulo")
-        p.type("Edit1", "39902")
-        p.click("b_todos")
-        p.click("b_baixar")
-        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        settlement_editor(p, "39902")
         p.click("b_modifica")
         p.wait_form("F_Liquidacao_Titulo_Modifica")
         p.labelled_at_widths(self, "linha")
@@ -780,7 +790,7 @@ class ServeTest(unittest.TestCase):
         self.assertIn("Confirma", p.dialog().text)
         p.shot("confirmacao")
         # meanwhile the title is batched and sent
-        lote = erphost("batch", "--account", "101", "--date", dia(3), titulo).splitlines()[0]
+        lote = erphost("batch", "--account", "101", "--date", dia(3), titulo).split(" ")[1]
         self.assertTrue(lote.isdigit(), lote)
         erphost("remittance", lote)
         p.answer("Yes")
@@ -826,7 +836,7 @@ class ServeTest(unittest.TestCase):
         p.settle()
         p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
         p.settle()
-        self.assertRegex(p.control("DBEdit7").get_attribute("value"), r"^1\.?234,56$")
+        self.assertEqual(p.control("DBEdit7").get_attribute("value"), "1.234,56")
         # a click into another control runs the exit of the one left first:
         # the supplier's code typed, no Tab, then a click on the number
         p.fresh(lambda: p.control("DBEdit2").click())
@@ -930,16 +940,41 @@ class ServeTest(unittest.TestCase):
         first = rows[0]
         p.driver.find_element(By.CSS_SELECTOR, ".tabpanel:not([hidden]) .tab-close, #tabs .tab.active .tab-close").click()
         out = host_routine(p, "approve", ticks={"titulos": [first]})
-        self.assertIn("Título %s aprovado." % first, out)
+        # the command's own words, nothing but them
+        self.assertEqual(out.strip(), "Título %s aprovado." % first)
         self.assertEqual(self.server.query("SELECT SITUACAO_APROVACAO FROM \"KORVA_FIN.TITULO_PAGAR\" WHERE "
                                            "NUMERO_TITULO = ? AND CODIGO_EMPRESA = 1", first), [("A",)])
-        # the return file's bank chosen by its name; the table of what it read
+        # the return file's bank chosen by its name; what it read, item by item, in Portuguese
         out = host_routine(p, "return", choose={"banco": "341 - Itaú"},
                            upload={"arquivo": os.path.normpath(os.path.join(
                                os.path.dirname(os.path.abspath(__file__)), "../../../returnfiles/demo/retorno_itau.ret"))})
-        self.assertNotIn("unknown bank", out)
-        self.assertNotIn(WORK, out)
+        lines = out.splitlines()
+        self.assertIn("Arquivo de retorno retorno_itau.ret (Confirmação de Pagamentos): 4 itens lidos.", lines)
+        self.assertIn("  Título NF7101 - AGROPECUARIA BOA ESPERANCA: 980,00 em 21/12/2026, aceito pelo banco "
+                      "(ocorrência 00).", lines)
+        self.assertIn("Aceitos pelo banco: 4; recusados: 0.", lines)
+        self.assertIn("Linhas não lidas como detalhe: 6", lines)
+        for raw in ("\t", "SITUACAO", "Label8", "unknown", "erphost", WORK, "/tmp/", "uploads/"):
+            self.assertNotIn(raw, out)
         p.shot("retorno-lido")
+        # a certificate numbered 0 is refused and stamps nothing; numbered, it stamps its batches with the number
+        stamped = "SELECT COUNT(*) FROM \"KORVA_PCP.LOTE_ENTRADA\" WHERE NUMERO_DOCUMENTO IS NOT NULL"
+        before = self.server.query(stamped)
+        out = host_routine(p, "certificate", {"--set": "0", "--orders": "5901,5902,5903"},
+                           choose={"export": "Certificado Sanitário - Resquino"})
+        self.assertEqual(out.strip(), "O número do certificado precisa ser maior que zero.")
+        self.assertEqual(self.server.query(stamped), before)
+        out = host_routine(p, "certificate", {"--set": "4471", "--orders": "5901,5902,5903"},
+                           choose={"export": "Certificado Sanitário - Resquino"})
+        self.assertIn("---- página 1", out)
+        self.assertIn("---- lotes carimbados (documento 4471)", out)
+        self.assertGreater(self.server.query("SELECT COUNT(*) FROM \"KORVA_PCP.LOTE_ENTRADA\" "
+                                             "WHERE NUMERO_DOCUMENTO = 4471")[0][0], 0)
+        for raw in ("page", "stamped", "erphost", WORK, "/tmp/"):
+            self.assertNotIn(raw, out)
+        files = [a.text for a in p.panel().find_elements(By.CSS_SELECTOR, ".files a.file")]
+        self.assertTrue(any(f.startswith("certificate.pdf ") for f in files), files)
+        p.shot("certificado-impresso")
     def test_31_every_field_of_the_receipt_line_has_its_label(self):
         p = self.logged_in("rotulos-recebimento-linha", "1")
         p.open_screen("receipt", "F_Recebimento_Titulo")
@@ -952,6 +987,109 @@ class ServeTest(unittest.TestCase):
         p.click("b_modifica")
         p.wait_form("F_Recebimento_Titulo_Banco_Detalhe")
         p.labelled_at_widths(self, "linha")
+
+    def test_32_a_value_typed_in_a_grid_cell_is_kept_when_the_clerk_clicks_away(self):
+        p = self.logged_in("tipos-de-baixa", company="1")
+        settlement_editor(p, "39902")
+        settled = "SELECT DATA_BAIXA FROM \"KORVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = 39902"
+        self.assertEqual(self.server.query(settled), [(None,)])
+        cash = "SELECT VALOR FROM \"KORVA_FIN.TRANSACAO_TIPO_BAIXA\" WHERE CODIGO_TIPO_BAIXA = 5"
+        row = lambda: [r for r in p.control("DBGrid2").find_elements(By.CSS_SELECTOR, "tr[data-row]")
+                       if r.text.startswith("5 ")][0]
+        # typed over the line's amount straight away, as on the desktop's grid
+        p.fresh(lambda: row().click())
+        p.settle()
+        p.driver.switch_to.active_element.send_keys("1113,39")
+        self.assertEqual(p.driver.switch_to.active_element.get_attribute("value"), "1113,39")
+        p.shot("digitado")
+        # "OK" is a speed button that is off until the totals agree: the click
+        # leaves the cell, whose value the grid keeps, not yet posted
+        p.fresh(lambda: p.control("B_OK").click())
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 1.113,39")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "0,00")
+        self.assertIsNotNone(p.control("B_OK").get_attribute("disabled"))
+        self.assertEqual(self.server.query(cash), [])
+        p.shot("ok-desligado")
+        # a click into another control leaves the grid: the line is posted,
+        # the total follows and OK is on
+        p.click("DBEdit1")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "1.113,39")
+        self.assertIsNone(p.control("B_OK").get_attribute("disabled"))
+        self.assertEqual(self.server.query(cash), [(1113.39,)])
+        p.shot("total-atualizado")
+        p.click("B_OK")
+        p.wait_form("F_Liquidacao_Titulo")
+        self.assertNotEqual(self.server.query(settled), [(None,)])
+        p.shot("liquidado")
+        # Esc in a cell's editor drops what was typed; Enter takes it and, as
+        # on the desktop, moves on to the next column: the line is posted
+        settlement_editor(p, "39903", opened=True)
+        p.fresh(lambda: row().click())
+        p.settle()
+        p.driver.switch_to.active_element.send_keys("5")
+        p.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 0,00")
+        p.driver.switch_to.active_element.send_keys("7")
+        p.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 7,00")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "7,00")
+        self.assertEqual(p.driver.execute_script(
+            "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), "DBGrid2")
+        # Tab past the amount, the grid's last column, goes on to the next
+        # line: the one left is posted
+        p.driver.switch_to.active_element.send_keys("3")
+        p.driver.switch_to.active_element.send_keys(Keys.TAB)
+        p.settle()
+        self.assertEqual(p.fresh(lambda: row().text), "5 À vista 3,00")
+        self.assertEqual(p.fresh(lambda: p.control("DBGrid2").find_element(By.CSS_SELECTOR, "tr.current").text),
+                         "6 Desconto em folha 0,00")
+        self.assertEqual(p.control("DBTextTotalTipos").text, "3,00")
+
+    def test_33_an_amount_left_shows_its_format_and_arrows_move_over_buttons(self):
+        p = self.logged_in("valor-e-setas")
+        p.open_screen("ex_titulo_pagar", "F_Titulo_Pagar")
+        p.click("B_Novo")
+        p.wait_form("F_Titulo_Pagar_Detalhe")
+        value = lambda: p.fresh(lambda: p.control("DBEdit7").get_attribute("value"))
+        # "0", then the whole value typed over it: shown under the field's
+        # format once left, the value to type over once entered again
+        p.type("DBEdit7", "0")
+        self.assertEqual(value(), "0,00")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        self.assertEqual(value(), "0")
+        p.fresh(lambda: p.control("DBEdit7").send_keys("1.234,56" + Keys.TAB))
+        p.settle()
+        self.assertEqual(value(), "1.234,56")
+        p.shot("valor-formatado")
+        p.fresh(lambda: p.control("DBEdit7").click())
+        p.settle()
+        self.assertEqual(value(), "1234,56")
+        # the arrows on a focused button move to the controls beside it, in
+        # its group, wrapping at the end; the grid keeps its own
+        p = self.logged_in("setas", company="1")
+        settlement_editor(p, "39902")
+        p.click("b_modifica")
+        p.wait_form("F_Liquidacao_Titulo_Modifica")
+        p.click("B_Sair")
+        p.wait_form("F_Liquidacao_Titulo_Detalhe")
+        focused = lambda: p.driver.execute_script(
+            "const e = document.querySelector('.tabpanel:not([hidden]) .form.active [data-focused]');"
+            "return e && e.getAttribute('data-name')")
+        self.assertEqual(focused(), "b_modifica")
+        for key, name in ((Keys.ARROW_RIGHT, "b_exclui"), (Keys.ARROW_RIGHT, "DBGrid1"), (Keys.ARROW_RIGHT, "DBGrid1")):
+            p.driver.switch_to.active_element.send_keys(key)
+            p.settle()
+            self.assertEqual(focused(), name)
+            self.assertEqual(p.driver.execute_script(
+                "return document.activeElement.closest('[data-name]').getAttribute('data-name')"), name)
+        # nothing of the page scrolled by the keys
+        self.assertEqual(p.driver.execute_script("return [window.scrollX, document.getElementById('panels').scrollLeft]"),
+                         [0, 0])
+        p.shot("setas")
 
 
 if __name__ == "__main__":

@@ -382,6 +382,63 @@ TEST_F(DBCtrlsTest, AValueShownUnderItsDisplayFormatIsNotStoredBack) {
     EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), 1520.30);
 }
 
+// An edit of an amount shows the value to type over while focused and the
+// field's display text once left, however it was left; the value stored is
+// the one typed. An exit that refuses keeps the typed text and the focus.
+TEST_F(DBCtrlsTest, AnAmountShowsItsDisplayFormatOnceTheEditIsLeft) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> typed;  // each typed over the edit's text, then left
+        const char* leave;               // "Tab", "click", "disable" (the edit disabled)
+        double stored;
+    };
+    const Row rows[] = {
+        {"typed with its decimal comma, left by Tab", {"1234,56"}, "Tab", 1234.56},
+        {"the thousands point refused as typed", {"1.234,56"}, "Tab", 1234.56},
+        {"left by a click into another edit", {"1234,56"}, "click", 1234.56},
+        {"left when it is disabled", {"1234,56"}, "disable", 1234.56},
+        {"0 first, then the whole value over it", {"0", "1.234,56"}, "click", 1234.56},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        form->Q_Titulo.FieldByName("VALOR").SetDisplayFormat(",0.00");
+        auto& valor = CreateControl<TDBEdit>(*form, "E_ValorTexto", form);
+        valor.SetDataSource(&form->DS_Titulo);
+        valor.SetDataField("VALOR");
+        TFormDriver d(*form);
+        for (const std::string& t : r.typed) {
+            d.SetText("E_ValorTexto", t);
+            if (std::string(r.leave) == "Tab") d.Key("Tab");
+            else if (std::string(r.leave) == "click") d.Focus("E_Nome");
+            else valor.SetEnabled(false);
+            EXPECT_NE(form->ActiveControl(), &valor);
+            if (!valor.Enabled()) valor.SetEnabled(true);
+        }
+        EXPECT_EQ(valor.Text(), "1.234,56");
+        EXPECT_DOUBLE_EQ(form->Q_Titulo.FieldByName("VALOR").AsFloat(), r.stored);
+        // entered again: the value to type over, without the thousands point
+        d.Focus("E_ValorTexto");
+        EXPECT_EQ(valor.Text(), "1234,56");
+        form->Q_Titulo.Cancel();
+        form->FreeComponent(valor);
+    }
+    // an exit that refuses the value: the typed text and the focus stay
+    TInteractionScope scope(script);
+    script.Message("Valor acima do limite");
+    auto& valor = CreateControl<TDBEdit>(*form, "E_ValorTexto", form);
+    valor.SetDataSource(&form->DS_Titulo);
+    valor.SetDataField("VALOR");
+    valor.OnExit = [&](TObject*) {
+        if (form->Q_Titulo.FieldByName("VALOR").AsFloat() > 10000) throw rtl::Exception("Valor acima do limite");
+    };
+    TFormDriver d(*form);
+    d.SetText("E_ValorTexto", "20000");
+    d.Focus("E_Nome");
+    EXPECT_EQ(form->ActiveControl(), &valor);
+    EXPECT_EQ(valor.Text(), "20000");
+    script.Verify();
+}
+
 TEST_F(DBCtrlsTest, StringFieldSizeLimitsTheTyping) {
     EXPECT_EQ(form->E_Numero->MaxLength(), 20);
     EXPECT_EQ(form->E_Nome->MaxLength(), 40);
@@ -494,13 +551,49 @@ TEST_F(DBCtrlsTest, DisabledEditTakesNoTyping) {
     TFormDriver d(*form);
     d.Focus("E_Nome");
     form->E_Nome->SetEnabled(false);
-    EXPECT_NE(form->ActiveControl(), form->E_Nome);
-    EXPECT_EQ(form->ActiveControl(), form->E_Vencimento);
-    form->SetActiveControl(nullptr);
+    // the form is left with no active control: typing reaches no edit
+    EXPECT_EQ(form->ActiveControl(), nullptr);
     d.Type("x");
     EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
     EXPECT_EQ(form->E_Nome->Text(), "ALFA");
     EXPECT_THROW(d.SetText("E_Nome", "y"), rtl::Exception);  // cannot take the focus
+}
+
+// Tab in a data grid walks its columns and, past a row's end, goes on to the
+// next row's first column (Shift+Tab to the prior row's last), posting the
+// row left; at the last row it wraps to the row's first column, adding none.
+TEST_F(DBCtrlsTest, TabInTheDataGridGoesOnToTheNextRowPastTheLastColumn) {
+    struct Row {
+        int recNo, column;  // where the grid stands
+        const char* key;
+        int toRecNo, toColumn;
+    };
+    const Row rows[] = {
+        {1, 0, "Tab", 1, 1},       {1, 1, "Tab", 1, 2},       {1, 2, "Tab", 2, 0},
+        {2, 0, "Shift+Tab", 1, 2}, {1, 0, "Shift+Tab", 1, 2}, {3, 2, "Tab", 3, 0},
+    };
+    TFormDriver d(*form);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.recNo) + "/" + std::to_string(r.column) + " " + r.key);
+        d.Focus("DBGrid1");
+        form->Q_Titulo.SetRecNo(r.recNo);
+        form->DBGrid1->SetSelectedIndex(r.column);
+        d.Key(r.key);
+        EXPECT_EQ(form->Q_Titulo.RecNo(), r.toRecNo);
+        EXPECT_EQ(form->DBGrid1->SelectedIndex(), r.toColumn);
+        EXPECT_EQ(form->Q_Titulo.RecordCount(), 3);
+        EXPECT_EQ(form->ActiveControl(), form->DBGrid1);
+    }
+    // a name typed in the first row's last text column is posted as Tab leaves the row
+    form->Q_Titulo.SetRecNo(1);
+    d.TypeInCell("DBGrid1", "NOME", "DELTA");
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsEdit);
+    d.Key("Tab");
+    d.Key("Tab");
+    EXPECT_EQ(form->Q_Titulo.RecNo(), 2);
+    EXPECT_EQ(form->Q_Titulo.State(), db::dsBrowse);
+    form->Q_Titulo.SetRecNo(1);
+    EXPECT_EQ(form->Q_Titulo.FieldByName("NOME").AsString(), "DELTA");
 }
 
 TEST_F(DBCtrlsTest, GridLeavingAnUntouchedInsertedRowDropsIt) {

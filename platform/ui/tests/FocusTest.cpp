@@ -114,33 +114,112 @@ TEST_F(FocusTest, ContainersEnterAndExitAroundTheirControls) {
     EXPECT_EQ(f.events, (std::vector<std::string>{"E_Dois exit", "GB_Grupo exit", "E_Tres enter"}));
 }
 
-TEST_F(FocusTest, HidingOrDisablingTheFocusedControlRunsItsExitAndMovesOn) {
+// As the desktop does: the focused control (or a container holding it)
+// disabled or hidden runs its exits and the form has no active control;
+// typing reaches no edit until the user focuses one, and Tab starts again
+// from the first control. An exit that focuses another control sends the
+// focus there.
+TEST_F(FocusTest, HidingOrDisablingTheFocusedControlRunsItsExitsAndLeavesNoFocus) {
     struct Row {
         const char* name;
         std::function<void(TF_Grupo&)> act;
+        bool exitFocusesTres;  // E_Dois's exit focuses E_Tres itself
         std::vector<std::string> events;
+        const char* focused;  // "" for none
     };
-    const std::vector<std::string> leaveBoth{"E_Dois exit", "GB_Grupo exit", "E_Tres enter"};
+    const std::vector<std::string> leaveBoth{"E_Dois exit", "GB_Grupo exit"};
     const Row rows[] = {
-        {"disable the control", [](TF_Grupo& f) { f.E_Dois->SetEnabled(false); }, leaveBoth},
-        {"hide the control", [](TF_Grupo& f) { f.E_Dois->Hide(); }, leaveBoth},
-        {"disable its container", [](TF_Grupo& f) { f.GB_Grupo->SetEnabled(false); }, leaveBoth},
-        {"hide its container", [](TF_Grupo& f) { f.GB_Grupo->Hide(); }, leaveBoth},
+        {"disable the control", [](TF_Grupo& f) { f.E_Dois->SetEnabled(false); }, false, leaveBoth, ""},
+        {"hide the control", [](TF_Grupo& f) { f.E_Dois->Hide(); }, false, leaveBoth, ""},
+        {"disable its container", [](TF_Grupo& f) { f.GB_Grupo->SetEnabled(false); }, false, leaveBoth, ""},
+        {"hide its container", [](TF_Grupo& f) { f.GB_Grupo->Hide(); }, false, leaveBoth, ""},
+        {"disable a control beside it", [](TF_Grupo& f) { f.E_Tres->SetEnabled(false); }, false, {}, "E_Dois"},
+        {"an exit that focuses another control", [](TF_Grupo& f) { f.E_Dois->SetEnabled(false); }, true,
+         {"E_Dois exit", "GB_Grupo exit", "E_Tres enter"}, "E_Tres"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         auto& f = Application().CreateForm<TF_Grupo>("F_Grupo");
+        if (r.exitFocusesTres)
+            f.E_Dois->OnExit = [&f](TObject*) {
+                f.events.push_back("E_Dois exit");
+                f.E_Tres->SetFocus();
+            };
         f.Show();
         TFormDriver d(f);
         d.Focus("E_Dois");
         f.events.clear();
         r.act(f);
         EXPECT_EQ(f.events, r.events);
-        EXPECT_EQ(f.ActiveControl(), f.E_Tres);
-        // Typing goes where the focus is now, never into the hidden or disabled edit.
+        EXPECT_EQ(f.ActiveControl() ? f.ActiveControl()->Name() : "", r.focused);
         d.Type("x");
-        EXPECT_EQ(f.E_Dois->Text(), "");
-        EXPECT_EQ(f.E_Tres->Text(), "x");
+        const std::string typedInto = f.E_Um->Text() == "x" ? "E_Um" : f.E_Dois->Text() == "x" ? "E_Dois"
+                                      : f.E_Tres->Text() == "x"                              ? "E_Tres"
+                                                                                             : "";
+        EXPECT_EQ(typedInto, r.focused);
+        if (!*r.focused) {
+            d.Key("Tab");
+            EXPECT_EQ(f.ActiveControl(), f.E_Um);
+        }
+        Application().FreeComponent(f);
+    }
+}
+
+// Buttons and check boxes in a panel, an edit among them and one outside it.
+class TF_Botoes : public TForm {
+public:
+    TF_Botoes() {
+        E_Fora = &CreateControl<TEdit>(*this, "E_Fora", this);
+        P_Botoes = &CreateControl<TPanel>(*this, "P_Botoes", this);
+        for (const char* name : {"B_Um", "B_Dois", "CB_Tres", "B_Quatro", "E_Cinco", "B_Seis"}) {
+            TWinControl* c = nullptr;
+            if (name[0] == 'B') c = &CreateControl<TButton>(*this, name, P_Botoes);
+            else if (name[0] == 'C') c = &CreateControl<TCheckBox>(*this, name, P_Botoes);
+            else c = &CreateControl<TEdit>(*this, name, P_Botoes);
+            c->SetTabStop(std::string(name) != "B_Dois");
+            c->OnEnter = [this, c](TObject*) { events.push_back(c->Name() + " enter"); };
+            c->OnExit = [this, c](TObject*) { events.push_back(c->Name() + " exit"); };
+        }
+        dynamic_cast<TControl*>(FindComponent("B_Quatro"))->SetEnabled(false);
+    }
+    TEdit* E_Fora;
+    TPanel* P_Botoes;
+    std::vector<std::string> events;
+};
+
+// The arrows on a control that does not use them move the focus to the
+// previous (Left, Up) or next (Right, Down) control of its parent in tab
+// order, whatever its TabStop, past the disabled, wrapping at the ends, never
+// out of the parent; an edit keeps its arrows.
+TEST_F(FocusTest, ArrowsOnButtonsMoveTheFocusAmongTheirParentsControls) {
+    struct Row {
+        const char* from;
+        const char* key;
+        const char* focused;
+        std::vector<std::string> events;
+    };
+    const Row rows[] = {
+        {"B_Um", "Right", "B_Dois", {"B_Um exit", "B_Dois enter"}},  // B_Dois has no TabStop
+        {"B_Um", "Down", "B_Dois", {"B_Um exit", "B_Dois enter"}},
+        {"B_Dois", "Left", "B_Um", {"B_Dois exit", "B_Um enter"}},
+        {"B_Dois", "Up", "B_Um", {"B_Dois exit", "B_Um enter"}},
+        {"CB_Tres", "Right", "E_Cinco", {"CB_Tres exit", "E_Cinco enter"}},  // past the disabled B_Quatro
+        {"B_Um", "Left", "B_Seis", {"B_Um exit", "B_Seis enter"}},           // wraps, never to E_Fora
+        {"B_Seis", "Right", "B_Um", {"B_Seis exit", "B_Um enter"}},
+        {"B_Um", "Alt+Right", "B_Um", {}},
+        {"E_Cinco", "Left", "E_Cinco", {}},  // an edit's arrows move its caret
+        {"E_Cinco", "Down", "E_Cinco", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.from) + " " + r.key);
+        auto& f = Application().CreateForm<TF_Botoes>("F_Botoes");
+        f.Show();
+        TFormDriver d(f);
+        d.Focus(r.from);
+        f.events.clear();
+        d.Key(r.key);
+        EXPECT_EQ(f.ActiveControl() ? f.ActiveControl()->Name() : "", r.focused);
+        EXPECT_EQ(f.events, r.events);
         Application().FreeComponent(f);
     }
 }
