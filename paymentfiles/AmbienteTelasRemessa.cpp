@@ -282,9 +282,9 @@ bool AmbienteTelasRemessa::ReservaPagamento(double sequencialPagamento) {
 }
 
 std::vector<AmbienteRemessa::ItemAcimaDoAberto> AmbienteTelasRemessa::ItensAcimaDoAberto(double sequencialPagamento) {
+    // The batch's titles with what they take of it and what other sent batches still claim of them ...
     auto q = Comando(programa_, "SELECT",
                      " X.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR, T.NUMERO_TITULO, X.VALOR, \n"
-                     "       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(X.SEQUENCIAL_TITULO_PAGAR, NULL) - \n"
                      "       NVL((SELECT SUM(NVL(O.VALOR_PAGAMENTO, OM.VALOR)) \n"
                      "              FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO O \n"
                      "              JOIN KORVA_FIN.PAGAMENTO_ELETRONICO OP ON OP.SEQUENCIAL_PAGAMENTO = O.SEQUENCIAL_PAGAMENTO \n"
@@ -292,7 +292,7 @@ std::vector<AmbienteRemessa::ItemAcimaDoAberto> AmbienteTelasRemessa::ItensAcima
                      "                ON OM.ID_TITULO_PAGAR_MODALIDADE = O.ID_TITULO_PAGAR_MODALIDADE \n"
                      "             WHERE O.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
                      "               AND O.SEQUENCIAL_PAGAMENTO <> X.SEQUENCIAL_PAGAMENTO \n"
-                     "               AND O.RETORNO IS NULL AND OP.SITUACAO = 'E'), 0) ABERTO \n"
+                     "               AND O.RETORNO IS NULL AND OP.SITUACAO = 'E'), 0) OUTROS \n"
                      "  FROM (SELECT I.SEQUENCIAL_PAGAMENTO, I.SEQUENCIAL_TITULO_PAGAR, \n"
                      "               SUM(NVL(I.VALOR_PAGAMENTO, M.VALOR)) VALOR \n"
                      "          FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I \n"
@@ -303,16 +303,34 @@ std::vector<AmbienteRemessa::ItemAcimaDoAberto> AmbienteTelasRemessa::ItensAcima
                      "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
                      " ORDER BY X.SEQUENCIAL_TITULO_PAGAR");
     q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+    // ... and their open values, read for the whole batch at once, in the same title order.
+    auto abertos = Comando(programa_, "SELECT",
+                           " SEQUENCIAL_TITULO_PAGAR, VALOR_ABERTO \n"
+                           "  FROM TABLE(KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS_PAGAMENTO(:sequencial_pagamento, NULL))");
+    abertos->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
     // A row per title of the batch: only those over their open value are kept.
     q->SetUniDirectional(true);
+    abertos->SetUniDirectional(true);
     std::vector<ItemAcimaDoAberto> acima;
     q->Open();
+    abertos->Open();
+    double anterior = -1;
     for (; !q->Eof(); q->Next()) {
+        const double titulo = q->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        double valorAberto = 0;
+        for (; !abertos->Eof(); abertos->Next()) {
+            const double de = abertos->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+            if (de < anterior) throw rtl::Exception("Os valores em aberto do pagamento não vieram na ordem dos títulos.");
+            anterior = de;
+            if (de < titulo) continue;
+            if (de == titulo) valorAberto = abertos->FieldByName("VALOR_ABERTO").AsFloat();
+            break;
+        }
         const double valor = q->FieldByName("VALOR").AsFloat();
-        const double aberto = std::max(q->FieldByName("ABERTO").AsFloat(), 0.0);
+        const double aberto = std::max(valorAberto - q->FieldByName("OUTROS").AsFloat(), 0.0);
         if (rtl::AmountToCents(valor) <= rtl::AmountToCents(aberto)) continue;
-        acima.push_back({q->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), q->FieldByName("CODIGO_FORNECEDOR").AsFloat(),
-                         q->FieldByName("NUMERO_TITULO").AsString(), valor, aberto});
+        acima.push_back({titulo, q->FieldByName("CODIGO_FORNECEDOR").AsFloat(), q->FieldByName("NUMERO_TITULO").AsString(),
+                         valor, aberto});
     }
     return acima;
 }

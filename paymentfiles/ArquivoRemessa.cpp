@@ -170,9 +170,15 @@ void TArquivoRemessa::Grava(const std::function<std::string()>& nomeRegistro, st
 void TArquivoRemessa::GravaRegistro(const std::function<std::string()>& nomeRegistro, std::string_view registro,
                                     int tamanho) {
     if (fechado_) throw rtl::Exception("O arquivo " + temporario_ + " já foi fechado.");
-    // Most records are plain ASCII: one byte per position, nothing to convert.
-    bool ascii = true;
-    for (char c : registro) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    // Most records are plain ASCII without control characters: one byte per
+    // position, nothing to convert; one pass over the record tells.
+    unsigned char alto = 0, controles = 0;
+    for (char c : registro) {
+        const auto b = static_cast<unsigned char>(c);
+        alto |= b;
+        controles |= static_cast<unsigned char>((b < 0x20) | (b == 0x7F));
+    }
+    const bool ascii = alto < 0x80, controle = controles != 0;
     const int tem = ascii ? static_cast<int>(registro.size()) : rtl::Length(registro);
     if (tem != tamanho)
         throw rtl::Exception("Registro " + nomeRegistro() + " (linha " + rtl::IntToStr(linhas_ + 1) +
@@ -182,8 +188,9 @@ void TArquivoRemessa::GravaRegistro(const std::function<std::string()>& nomeRegi
     // Nothing outside the layouts' character set reaches the bank, whatever a field let through.
     if (ascii) buffer_.append(registro);
     else buffer_ += remessa::CaracteresDoLeiaute(registro);
-    for (size_t i = inicio; i < buffer_.size(); ++i)
-        if (static_cast<unsigned char>(buffer_[i]) < 0x20 || buffer_[i] == 0x7F) buffer_[i] = ' ';
+    if (controle || !ascii)
+        for (size_t i = inicio; i < buffer_.size(); ++i)
+            if (static_cast<unsigned char>(buffer_[i]) < 0x20 || buffer_[i] == 0x7F) buffer_[i] = ' ';
     buffer_ += "\r\n";
     ++linhas_;
     if (buffer_.size() >= 1 << 16) Descarrega();

@@ -42,15 +42,37 @@ std::string SomenteAlfanumericos(std::string_view Texto) {
 
 namespace remessa {
 
+namespace {
+
+// Bytes of multi-byte UTF-8 sequences are all >= 0x80, so they pass untouched.
+void PoeMaiusculasAZ(std::string& texto) {
+    for (char& c : texto)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+bool SoAscii(std::string_view texto) {
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Two digits of v at p.
+void DoisDigitos(char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
 std::string MaiusculasAZ(std::string_view texto) {
     std::string out(texto);
-    // Bytes of multi-byte UTF-8 sequences are all >= 0x80, so they pass untouched.
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    PoeMaiusculasAZ(out);
     return out;
 }
 
-std::string Corta(std::string_view texto, int n) { return rtl::Copy(texto, 1, n); }
+std::string Corta(std::string_view texto, int n) {
+    // A text no longer in bytes than n is no longer in characters either.
+    if (n > 0 && texto.size() <= static_cast<size_t>(n)) return std::string(texto);
+    return rtl::Copy(texto, 1, n);
+}
 
 std::string Caractere(std::string_view texto, int i) { return rtl::Copy(texto, i, 1); }
 
@@ -108,20 +130,42 @@ std::string CaracteresDoLeiaute(std::string_view texto) {
 }
 
 std::string TextoBanco(std::string_view texto) {
-    const std::string semAcentos = RemoveAcentos(texto);
+    std::string s = RemoveAcentos(texto);
     // Plain ASCII already is the file's character set.
-    const bool ascii = std::all_of(semAcentos.begin(), semAcentos.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return MaiusculasAZ(ascii ? semAcentos : CaracteresDoLeiaute(semAcentos));
+    if (!SoAscii(s)) s = CaracteresDoLeiaute(s);
+    PoeMaiusculasAZ(s);
+    return s;
 }
 
 std::string SemAcentoCortaMaiuscula(std::string_view texto, int n) { return TextoBanco(Corta(texto, n)); }
 
 std::string DigitosCorta(std::string_view texto, int n) { return Corta(SomenteNumeros(texto), n); }
 
-std::string DataDDMMAAAA(rtl::TDateTime data) { return rtl::FormatDateTime("ddmmyyyy", data); }
+// Every detail record writes a date or two: the digits are put in place
+// rather than read from a mask; years outside 0-9999 take the mask's way.
+std::string DataDDMMAAAA(rtl::TDateTime data) {
+    int ano, mes, dia;
+    rtl::DecodeDate(data, ano, mes, dia);
+    if (ano < 0 || ano > 9999) return rtl::FormatDateTime("ddmmyyyy", data);
+    std::string s(8, '0');
+    DoisDigitos(&s[0], dia);
+    DoisDigitos(&s[2], mes);
+    DoisDigitos(&s[4], ano / 100);
+    DoisDigitos(&s[6], ano % 100);
+    return s;
+}
 
-std::string DataAAAAMMDD(rtl::TDateTime data) { return rtl::FormatDateTime("yyyymmdd", data); }
+std::string DataAAAAMMDD(rtl::TDateTime data) {
+    int ano, mes, dia;
+    rtl::DecodeDate(data, ano, mes, dia);
+    if (ano < 0 || ano > 9999) return rtl::FormatDateTime("yyyymmdd", data);
+    std::string s(8, '0');
+    DoisDigitos(&s[0], ano / 100);
+    DoisDigitos(&s[2], ano % 100);
+    DoisDigitos(&s[4], mes);
+    DoisDigitos(&s[6], dia);
+    return s;
+}
 
 std::string HoraHHNNSS(rtl::TDateTime hora) { return rtl::FormatDateTime("hhnnss", hora); }
 

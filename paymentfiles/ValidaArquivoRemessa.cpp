@@ -1,6 +1,7 @@
 #include "paymentfiles/ValidaArquivoRemessa.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -287,22 +288,34 @@ void PercorreLinhas(const std::string& caminho, F&& ler) {
     bool temLinha = false, depoisDeCr = false;
     char bloco[1 << 16];
     while (in.read(bloco, sizeof bloco) || in.gcount() > 0) {
-        const std::streamsize lidos = in.gcount();
-        for (std::streamsize i = 0; i < lidos; ++i) {
-            const char ch = bloco[i];
-            if (depoisDeCr && ch == '\n') {
-                depoisDeCr = false;
-                continue;
+        const char* p = bloco;
+        const char* const fim = bloco + in.gcount();
+        // The next CR and the next LF of the block, each searched again only once passed.
+        const char* cr = nullptr;
+        const char* lf = nullptr;
+        const auto proximo = [&](const char*& achado, char ch) {
+            if (!achado || achado < p) {
+                achado = static_cast<const char*>(std::memchr(p, ch, static_cast<size_t>(fim - p)));
+                if (!achado) achado = fim;
             }
-            depoisDeCr = ch == '\r';
-            if (ch == '\r' || ch == '\n') {
-                ler(linha);
-                linha.clear();
-                temLinha = false;
-                continue;
+            return achado;
+        };
+        while (p < fim) {
+            if (depoisDeCr && *p == '\n') ++p;
+            depoisDeCr = false;
+            if (p == fim) break;
+            // The line's text up to its end, taken whole.
+            const char* const quebra = std::min(proximo(cr, '\r'), proximo(lf, '\n'));
+            if (quebra > p) {
+                linha.append(p, quebra);
+                temLinha = true;
             }
-            linha += ch;
-            temLinha = true;
+            if (quebra == fim) break;
+            depoisDeCr = *quebra == '\r';
+            ler(linha);
+            linha.clear();
+            temLinha = false;
+            p = quebra + 1;
         }
     }
     if (in.bad()) throw rtl::Exception("Erro ao ler o arquivo " + caminho + ".");

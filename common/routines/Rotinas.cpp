@@ -1,5 +1,7 @@
 #include "common/routines/Rotinas.h"
 
+#include <algorithm>
+
 #include "platform/db/Query.h"
 #include "platform/rtl/CheckDigits.h"
 #include "platform/rtl/Strings.h"
@@ -146,11 +148,24 @@ TDataHoraDecodificada DecodificaDataHora(rtl::TDateTime dataHora) {
 std::string RemoveAcentos(std::string_view texto) {
     std::string out;
     out.reserve(texto.size());
-    for (char32_t c : rtl::ToUtf32(texto)) {
-        if (const char* troca = AccentReplacement(c))
-            out += troca;
-        else
-            out += rtl::Utf8Char(c);
+    // ASCII bytes (most of a name or an address) are each their own
+    // character; only the runs of other bytes are decoded, as a whole, so a
+    // sequence cut short reads as it would in the whole text.
+    for (size_t i = 0; i < texto.size();) {
+        const auto b = static_cast<unsigned char>(texto[i]);
+        if (b < 0x80) {
+            if (const char* troca = AccentReplacement(b)) out += troca;
+            else out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        size_t fim = i;
+        while (fim < texto.size() && static_cast<unsigned char>(texto[fim]) >= 0x80) ++fim;
+        for (char32_t c : rtl::ToUtf32(texto.substr(i, fim - i))) {
+            if (const char* troca = AccentReplacement(c)) out += troca;
+            else out += rtl::Utf8Char(c);
+        }
+        i = fim;
     }
     return out;
 }

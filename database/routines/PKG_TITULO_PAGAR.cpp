@@ -324,14 +324,26 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                t.termos.dataBaixa.reset();
                return Variant(CalculaEncargos(t.termos, dia));
            }, {}, true});
+    // pagamento, day: the open value up to the day (today without one) of
+    // each title of the electronic payment batch, as VALOR_ABERTO gives it,
+    // read for the whole batch at once.
+    db::RoutineDef lote{"KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS_PAGAMENTO", {ParamMode::In, ParamMode::In}, true,
+                        [](RoutineCall& c) {
+                            for (const AbertoDoLote& a : AbertosDoLoteEletronico(c.connection, c.args[0], DiaPedido(c.args[1])))
+                                c.rows->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
+                            return Variant::Null();
+                        }};
+    lote.columns = {"SEQUENCIAL_TITULO_PAGAR NUMBER(10)", "VALOR_ABERTO NUMBER(15,2)"};
+    r.Add(lote);
     // Value less the principal settled up to the day, in the title's
     // currency; 0 once the title is liquidated. A third argument of 1 gives
     // it in the national currency, at the day's rate of the title's currency.
     r.Add({"KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {ParamMode::In, ParamMode::In, ParamMode::In}, true,
            [](RoutineCall& c) {
                const Titulo t = TituloPedido(c, c.args[0]);
-               if (!t.existe || t.termos.dataBaixa) return Variant(0.0);
-               const int64_t aberto = Saldo(c, c.args[0], c.args[1]).aberto;
+               if (!t.existe) return Variant(0.0);
+               const int64_t aberto = AbertoTituloPagar(t.termos.dataBaixa.has_value(),
+                                                        [&] { return Saldo(c, c.args[0], c.args[1]); });
                if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(CentavosParaValor(aberto));
                const Variant taxa = First(c.connection,
                                           "SELECT CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = "

@@ -39,12 +39,34 @@ SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaT
 
 namespace {
 
-// The settlements as the rule reads them, of one title (:1 and :4 name it) or
-// of every title; with a transaction, only the rows it effected (:7, :8). M:
-// the title's currency (the national one when it has none), P: the payment's.
-std::string SqlBaixas(bool umTitulo, bool daTransacao = false) {
-    std::string titulo = umTitulo ? "P.SEQUENCIAL_TITULO_PAGAR = :1 AND " : "";
-    std::string fatura = umTitulo ? "F.SEQUENCIAL_TITULO_PAGAR = :4 AND " : "";
+// Whose settlements a query reads.
+enum class DeQuem { Todos, UmTitulo, LoteEletronico };
+
+// The titles of an electronic payment batch, by the batch's key.
+const char* const TitulosDoLote =
+    " IN (SELECT I.SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I "
+    "WHERE I.SEQUENCIAL_PAGAMENTO = :";
+
+// A settlement (of P or F) of a title of that batch: asked of each settlement,
+// so that a large batch never probes the settlements once per title.
+std::string BaixaDoLote(const char* baixa, const char* parametro) {
+    return std::string("EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I WHERE I.SEQUENCIAL_PAGAMENTO = :") +
+           parametro + " AND I.SEQUENCIAL_TITULO_PAGAR = " + baixa + ".SEQUENCIAL_TITULO_PAGAR) AND ";
+}
+
+// The settlements as the rule reads them, of one title or of the titles of
+// one electronic payment batch (:1 and :4 name it), or of every title; with a
+// transaction, only the rows it effected (:7, :8). M: the title's currency
+// (the national one when it has none), P: the payment's.
+std::string SqlBaixas(DeQuem de, bool daTransacao = false) {
+    std::string titulo, fatura;
+    if (de == DeQuem::UmTitulo) {
+        titulo = "P.SEQUENCIAL_TITULO_PAGAR = :1 AND ";
+        fatura = "F.SEQUENCIAL_TITULO_PAGAR = :4 AND ";
+    } else if (de == DeQuem::LoteEletronico) {
+        titulo = BaixaDoLote("P", "1");
+        fatura = BaixaDoLote("F", "4");
+    }
     if (daTransacao) {
         titulo += "P.SEQUENCIAL_PAGAMENTO_TITULO IN (SELECT E.ID_PAGAMENTO_TITULO FROM "
                   "KORVA_FIN.TRANSACAO_PAGAR_EFETUADA E WHERE E.ID_TRANSACAO_PAGAMENTO = :7) AND ";
@@ -73,8 +95,9 @@ std::string SqlBaixas(bool umTitulo, bool daTransacao = false) {
 }
 
 std::unique_ptr<db::Statement> AbreBaixas(db::Connection& c, const Variant* titulo, std::optional<rtl::TDateTime> ate,
-                                          const Variant* transacao = nullptr) {
-    auto st = c.Prepare(SqlBaixas(titulo != nullptr, transacao != nullptr));
+                                          const Variant* transacao = nullptr, bool doLote = false) {
+    auto st = c.Prepare(SqlBaixas(!titulo ? DeQuem::Todos : doLote ? DeQuem::LoteEletronico : DeQuem::UmTitulo,
+                                  transacao != nullptr));
     const Variant dia = ate ? Variant::FromDate(rtl::DateOf(*ate)) : Variant::Null();
     for (const char* p : {"2", "3", "5", "6"}) st->Bind(p, dia);
     if (titulo) {
@@ -115,6 +138,34 @@ std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(
     std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas;
     while (st->Step()) baixas[st->Column(3).AsInt64()].push_back(BaixaDaLinha(*st));
     return baixas;
+}
+
+int64_t AbertoTituloPagar(bool liquidado, const std::function<SaldoTituloPagar()>& saldo) {
+    return liquidado ? 0 : saldo().aberto;
+}
+
+std::vector<AbertoDoLote> AbertosDoLoteEletronico(db::Connection& c, const Variant& pagamento,
+                                                  std::optional<rtl::TDateTime> ate) {
+    std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas;
+    {
+        auto st = AbreBaixas(c, &pagamento, ate, nullptr, true);
+        while (st->Step()) baixas[st->Column(3).AsInt64()].push_back(BaixaDaLinha(*st));
+    }
+    auto st = c.Prepare(std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.VALOR, T.DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR T "
+                                    "WHERE T.SEQUENCIAL_TITULO_PAGAR") +
+                        TitulosDoLote + "1) ORDER BY T.SEQUENCIAL_TITULO_PAGAR");
+    st->Bind(0, pagamento);
+    static const std::vector<BaixaTituloPagar> nenhuma;
+    std::vector<AbertoDoLote> abertos;
+    while (st->Step()) {
+        const int64_t titulo = st->Column(0).AsInt64();
+        const auto b = baixas.find(titulo);
+        abertos.push_back({titulo, AbertoTituloPagar(!st->Column(2).IsNullOrEmpty(), [&] {
+                               return CalculaSaldoTituloPagar(Centavos(st->Column(1)),
+                                                              b == baixas.end() ? nenhuma : b->second);
+                           })});
+    }
+    return abertos;
 }
 
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const Variant& titulo,

@@ -6,6 +6,7 @@
 // VALOR_PAGO, VALOR_ATUALIZADO) answer with it; a set-wise query that needs
 // the open value of many titles feeds the same rows to SaldoTituloPagar.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,20 @@ std::vector<BaixaTituloPagar> LeBaixasTituloPagar(db::Connection& c, const rtl::
 // title: what a statement over many titles reads in one pass.
 std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(db::Connection& c,
                                                                                 std::optional<rtl::TDateTime> ate);
+
+// The open value of a title (cents): nothing once it is liquidated (its
+// DATA_BAIXA set), otherwise what its balance leaves open.
+int64_t AbertoTituloPagar(bool liquidado, const std::function<SaldoTituloPagar()>& saldo);
+
+// The open value up to the day (cents) of each title of an electronic payment
+// batch (its SEQUENCIAL_PAGAMENTO), in title order: two queries for the whole
+// batch, holding only its titles' settlements.
+struct AbertoDoLote {
+    int64_t titulo = 0;
+    int64_t aberto = 0;
+};
+std::vector<AbertoDoLote> AbertosDoLoteEletronico(db::Connection& c, const rtl::Variant& pagamento,
+                                                  std::optional<rtl::TDateTime> ate);
 
 // The title's balance up to the day; nothing when the title does not exist.
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const rtl::Variant& titulo,

@@ -119,4 +119,38 @@ TEST(ValorTituloPagar, EveryTitleAtOnceAnswersWhatEachTitleAlone) {
     }
 }
 
+// A batch's open values read at once are each title's VALOR_ABERTO, on a day
+// and today, for every way a title's settlements come; a title with two
+// items of the batch is there once, one outside the batch not at all.
+TEST(ValorTituloPagar, ABatchsOpenValuesAtOnceAreEachTitlesOwn) {
+    auto c = Demo();
+    testes::InsereTitulosSemBaixas(*c, 160);
+    c->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+               "SEQUENCIAL_TITULO_PAGAR) SELECT 990000 + ROWNUM, 99001, SEQUENCIAL_TITULO_PAGAR "
+               "FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR <> 97702");
+    c->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+               "SEQUENCIAL_TITULO_PAGAR) VALUES (999999, 99001, 97703)");
+    for (const char* dia : {Dia, "NULL"}) {
+        SCOPED_TRACE(dia);
+        std::map<int64_t, double> cadaUm;
+        auto um = c->Prepare(std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO("
+                                         "T.SEQUENCIAL_TITULO_PAGAR, ") + dia + ") FROM KORVA_FIN.TITULO_PAGAR T "
+                             "WHERE T.SEQUENCIAL_TITULO_PAGAR <> 97702");
+        while (um->Step()) cadaUm[um->Column(0).AsInt64()] = um->Column(1).AsFloat();
+        ASSERT_GT(cadaUm.size(), 171u);
+        auto lote = c->Prepare(std::string("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_ABERTO FROM TABLE("
+                                           "KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS_PAGAMENTO(99001, ") + dia + "))");
+        std::map<int64_t, double> juntos;
+        int64_t anterior = 0;
+        while (lote->Step()) {
+            const int64_t titulo = lote->Column(0).AsInt64();
+            EXPECT_GT(titulo, anterior) << "in title order, each once";
+            anterior = titulo;
+            juntos[titulo] = lote->Column(1).AsFloat();
+        }
+        EXPECT_EQ(juntos, cadaUm);
+        EXPECT_EQ(juntos.count(97702), 0u);
+    }
+}
+
 }  // namespace

@@ -112,4 +112,47 @@ TEST_F(Bancos240Demo, NoItemIsSentForMoreThanItsTitleHasOpenAtTheClaim) {
     EXPECT_EQ(arquivo.find("0000000152030"), std::string::npos) << arquivo;
 }
 
+// What other batches claim of a title counts against its open value only
+// while their file is sent and the bank has not returned the item: title
+// 70001 (1.520,30) with 500,00 paid by another way has 1.020,30 open, less
+// what another batch holds of it, never below zero; batch 7001 asks for all
+// of it and is refused each time, naming what is open.
+TEST_F(Bancos240Demo, OtherBatchesClaimATitlesOpenValueWhileSentAndUnreturned) {
+    conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+                   "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99021, 70001, "
+                   "TRUNC(SYSDATE) - 3, 4501, 500, 500)");
+    const struct {
+        const char* nome;
+        const char* situacao;  // of the other batch
+        const char* retorno;   // of its item
+        const char* valor;     // its item's amount; NULL: its modality's
+        const char* aberto;
+    } casos[] = {
+        {"sent, waiting for the return", "E", nullptr, "1000", "20,30"},
+        {"not sent yet", "A", nullptr, "1000", "1.020,30"},
+        {"returned by the bank", "E", "S", "1000", "1.020,30"},
+        {"its modality's amount, more than is open", "E", nullptr, "NULL", "0,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn_->Execute(std::string("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
+                                   "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
+                                   "SELECT 7901, 91, CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, '") +
+                       c.situacao + "', TIPO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7001");
+        conn_->Execute(std::string("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+                                   "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
+                                   "VALOR_PAGAMENTO, RETORNO) VALUES (79001, 7901, 70001, 70001, 'D', ") +
+                       c.valor + ", :1)",
+                       {c.retorno ? rtl::Variant(c.retorno) : rtl::Variant::Null()});
+        cnab240::GeradorCNAB240 gerador;
+        const ResultadoRemessa r = Envia(7001, gerador, cnab240::LeiauteCNAB240(), "Envio do arquivo cancelado !");
+        EXPECT_EQ(r.situacao, ResultadoRemessa::Recusada) << log_;
+        EXPECT_NE(log_.find(std::string(" ultrapassa o seu valor em aberto ") + c.aberto + "!"), std::string::npos)
+            << log_;
+        EXPECT_EQ(Situacao(7001), "A");
+        conn_->Execute("DELETE FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7901");
+        conn_->Execute("DELETE FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7901");
+    }
+}
+
 }  // namespace

@@ -71,6 +71,8 @@ TEST(CamposRemessa, BankTextsAreAsciiCapitalsWithoutAccents) {
         {"“Aspas” d'Ávila", 20, " ASPAS  D AVILA"},
         {"R$ 5 € 100% ½", 20, "R$ 5   100%  "},
         {"Ação", 2, "AC"},
+        {"O'Brien \"Ltda\"", 20, "O BRIEN  LTDA "},
+        {"rua das flores, 12", 18, "RUA DAS FLORES, 12"},
         {"", 5, ""},
     };
     for (const auto& c : casos) {
@@ -84,6 +86,9 @@ TEST(CamposRemessa, BankTextsAreAsciiCapitalsWithoutAccents) {
 TEST(CamposRemessa, CutAndCharacter) {
     EXPECT_EQ(remessa::Corta("RAZAO SOCIAL LONGA", 5), "RAZAO");
     EXPECT_EQ(remessa::Corta("AB", 5), "AB");
+    EXPECT_EQ(remessa::Corta("ABCDE", 5), "ABCDE");
+    EXPECT_EQ(remessa::Corta("ABCDE", 0), "");
+    EXPECT_EQ(remessa::Corta("çã", 2), "çã");
     EXPECT_EQ(remessa::Corta("ção", 2), "çã");
     EXPECT_EQ(remessa::Caractere("7X", 2), "X");
     EXPECT_EQ(remessa::Caractere("7", 2), "");
@@ -120,6 +125,28 @@ TEST(CamposRemessa, DatesAndTimes) {
     EXPECT_EQ(remessa::DataDDMMAAAA(d), "05032025");
     EXPECT_EQ(remessa::DataAAAAMMDD(d), "20250305");
     EXPECT_EQ(remessa::HoraHHNNSS(d), "070809");
+}
+
+// The date fields are the mask's text of the same day, wherever the day
+// lies and whatever the time of day (a hair before midnight rounds over).
+TEST(CamposRemessa, DateFieldsAreTheMasksText) {
+    const rtl::TDateTime casos[] = {
+        rtl::EncodeDate(2025, 3, 5),
+        rtl::EncodeDate(2024, 2, 29) + 0.5,
+        rtl::EncodeDate(1899, 12, 30),
+        rtl::EncodeDate(1899, 12, 29) + 0.75,
+        rtl::EncodeDate(1850, 7, 1) + 0.25,
+        rtl::EncodeDate(1, 1, 1),
+        rtl::EncodeDate(9999, 12, 31),
+        rtl::EncodeDate(2025, 12, 31) + 0.9999999999,
+        rtl::EncodeDate(1899, 12, 30) - 0.9999999999,
+        0,
+    };
+    for (const rtl::TDateTime d : casos) {
+        SCOPED_TRACE(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", d));
+        EXPECT_EQ(remessa::DataDDMMAAAA(d), rtl::FormatDateTime("ddmmyyyy", d));
+        EXPECT_EQ(remessa::DataAAAAMMDD(d), rtl::FormatDateTime("yyyymmdd", d));
+    }
 }
 
 }  // namespace

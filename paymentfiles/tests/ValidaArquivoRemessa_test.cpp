@@ -165,6 +165,35 @@ TEST(ValidaArquivoRemessa, FileReadLineByLine) {
     std::remove(caminho.c_str());
 }
 
+// Lines as a text-file reader sees them, also where a line or its CR LF
+// straddles the reader's blocks of 64 KiB.
+TEST(ValidaArquivoRemessa, LineEndsWhereverTheyFall) {
+    const std::string bloco(65536, 'x');
+    const struct {
+        const char* nome;
+        std::string conteudo;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"CR LF", "A\r\nB", {"A", "B"}},
+        {"CR, LF", "A\rB\nC", {"A", "B", "C"}},
+        {"empty lines", "A\r\r\nB\n\nC\r\n", {"A", "", "B", "", "C"}},
+        {"LF CR is two ends", "A\n\rB", {"A", "", "B"}},
+        {"nothing", "", {}},
+        {"only ends", "\r\n\r\n", {"", ""}},
+        {"CR last of a block, LF first of the next", bloco.substr(1) + "\r\ny", {bloco.substr(1), "y"}},
+        {"CR LF first of a block", bloco + "\r\nq", {bloco, "q"}},
+        {"a line over two blocks", bloco + "abc\nz", {bloco + "abc", "z"}},
+        {"a lone CR last of a block", bloco.substr(1) + "\rw", {bloco.substr(1), "w"}},
+    };
+    const std::string caminho = ::testing::TempDir() + "korva_linhas_" + std::to_string(::getpid()) + ".REM";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::ofstream(caminho, std::ios::binary) << c.conteudo;
+        EXPECT_EQ(LeLinhasArquivo(caminho), c.linhas);
+    }
+    std::remove(caminho.c_str());
+}
+
 TEST(ValidaArquivoRemessa, PositionThatIsNoNumberEndsTheCheck) {
     const ControleRemessa itau{341, "", 0, 0, 0, 0, 0};
     EXPECT_THROW(ValidaLinhasRemessa({Cnab("341", ' ')}, itau), rtl::EConvertError);
