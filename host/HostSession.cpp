@@ -86,6 +86,10 @@ std::unique_ptr<db::Connection> OpenSession(const Options& options, HostSession*
     return connection;
 }
 
+std::string TitleName(const std::string& number, int64_t key) {
+    return "Título " + (number.empty() ? "de chave " + std::to_string(key) : number);
+}
+
 void RefuseOtherCompanies(db::Connection& connection, const HostSession& session, const std::string& what,
                           const std::string& companySql, const std::vector<int64_t>& keys) {
     if (!session.companyGiven) return;

@@ -56,6 +56,10 @@ void HandOver(db::Connection& connection, DBSyncFn dbSync, const HostSession& se
 // goes to `resolved` when given.
 std::unique_ptr<db::Connection> OpenSession(const Options& options, HostSession* resolved = nullptr);
 
+// "Título NF1001", a title as the clerk knows it: by its number, by its key
+// when it has none.
+std::string TitleName(const std::string& number, int64_t key);
+
 // A session working in a chosen company touches no row of another: raises
 // naming each key whose row (companySql: the key bound as :1, answering its
 // CODIGO_EMPRESA and, when it has a second column, the name the clerk knows

@@ -35,13 +35,12 @@ rtl::Variant First(db::Connection& c, const std::string& sql, const std::vector<
     return st->Step() ? st->Column(0) : rtl::Variant::Null();
 }
 
-// "Título NF1001", as the clerk knows it: by its number, by its key when it has none.
+// A payable title by the name the clerk knows it.
 std::string Title(db::Connection& c, int64_t key) {
     const rtl::Variant number =
         First(c, "SELECT TRIM(NUMERO_TITULO) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1",
               {rtl::Variant(key)});
-    return "Título " + (number.IsNull() || number.AsString().empty() ? "de chave " + std::to_string(key)
-                                                                      : number.AsString());
+    return TitleName(number.IsNull() ? std::string() : number.AsString(), key);
 }
 
 // The payable title's company and number, for RefuseOtherCompanies.

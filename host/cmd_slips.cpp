@@ -168,7 +168,7 @@ int RunSlipPrint(CommandContext& context) {
         const std::string printedAs = t.situation == "I"   ? "impresso"
                                       : t.situation.empty() ? "não impresso"
                                                             : "não impresso (situação " + t.situation + ")";
-        context.out << "  Título " << (t.number.empty() ? "de chave " + std::to_string(t.key) : t.number) << " (chave "
+        context.out << "  " << TitleName(t.number, t.key) << " (chave "
                     << t.key << "): " << printedAs << ", boleto " << (t.slip.empty() ? "-" : t.slip) << "\n";
         allPrinted = allPrinted && t.situation == "I";
     }

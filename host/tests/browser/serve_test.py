@@ -957,6 +957,7 @@ class ServeTest(unittest.TestCase):
                                os.path.dirname(os.path.abspath(__file__)), "../../../returnfiles/demo/retorno_itau.ret"))})
         lines = out.splitlines()
         self.assertIn("Arquivo de retorno retorno_itau.ret (Confirmação de Pagamentos): 4 itens lidos.", lines)
+        # the day is the bank's own, written in the fixed return file, not the session's
         self.assertIn("  Título NF7101 - AGROPECUARIA BOA ESPERANCA: 980,00 em 21/12/2026, aceito pelo banco "
                       "(ocorrência 00).", lines)
         self.assertIn("Aceitos pelo banco: 4; recusados: 0.", lines)
