@@ -1882,11 +1882,9 @@ ColumnType SqliteStatement::ColumnTypeOf(int index) const {
 }
 
 // A column's value as read, the kind the statement gives it deciding a number's.
-inline ColumnValue RawValue(sqlite3_stmt* stmt, int index, ColumnKind kind) {
-    // One call into the connection per column; the value is read right away
-    // by the one thread that steps this statement, so its accessors need not
-    // take the connection's lock again.
-    sqlite3_value* v = sqlite3_column_value(stmt, index);
+inline ColumnValue RawValue(sqlite3_value* v, ColumnKind kind) {
+    // The value is read right away by the one thread that steps this
+    // statement, so its accessors need not take the connection's lock again.
     ColumnValue out;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
@@ -1924,17 +1922,53 @@ inline ColumnValue RawValue(sqlite3_stmt* stmt, int index, ColumnKind kind) {
     return out;
 }
 
-ColumnValue SqliteStatement::ColumnRaw(int index) const { return RawValue(stmt_, index, ColumnKindOf(index)); }
+ColumnValue SqliteStatement::ColumnRaw(int index) const {
+    const ColumnKind kind = ColumnKindOf(index);
+    return RawValue(sqlite3_column_value(stmt_, index), kind);
+}
+
+// The bytes from one result column's value to the next. SQLite hands a row
+// out as one run of registers, so past the first column the others are
+// found without a call into the library each (a call costs about what
+// reading the value does). 0 where this library does not lay them so.
+ptrdiff_t ValueStride() {
+    static const ptrdiff_t stride = [] {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        ptrdiff_t s = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT 7, 'ab', 2.5, NULL", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            char* first = reinterpret_cast<char*>(sqlite3_column_value(st, 0));
+            s = reinterpret_cast<char*>(sqlite3_column_value(st, 1)) - first;
+            for (int i = 2; s > 0 && i < 4; ++i)
+                if (reinterpret_cast<char*>(sqlite3_column_value(st, i)) - first != i * s) s = 0;
+            auto at = [&](int i) { return reinterpret_cast<sqlite3_value*>(first + i * s); };
+            if (s > 0 && !(sqlite3_value_int64(at(0)) == 7 && sqlite3_value_type(at(1)) == SQLITE_TEXT &&
+                           sqlite3_value_double(at(2)) == 2.5 && sqlite3_value_type(at(3)) == SQLITE_NULL))
+                s = 0;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return s;
+    }();
+    return stride;
+}
 
 size_t SqliteStatement::ColumnsRaw(ColumnValue* out, int count) const {
     // A row read whole: the kinds are checked once, not column by column.
     if (count < 0 || static_cast<size_t>(count) > entry_->kinds.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(count - 1) + " out of range");
+    if (count == 0) return 0;
     const ColumnKind* kinds = entry_->kinds.data();
     const int dated = static_cast<int>(std::min(dateItems_.size(), static_cast<size_t>(count)));
+    // off a row (or short of columns) every value is asked for on its own, as SQLite answers it
+    const ptrdiff_t stride = sqlite3_data_count(stmt_) >= count ? ValueStride() : 0;
+    char* first = reinterpret_cast<char*>(sqlite3_column_value(stmt_, 0));
     size_t bytes = 0;
     for (int i = 0; i < count; ++i) {
-        out[i] = RawValue(stmt_, i, i < dated && dateItems_[i] ? ColumnKind::Date : kinds[i]);
+        sqlite3_value* v = stride ? reinterpret_cast<sqlite3_value*>(first + i * stride) : sqlite3_column_value(stmt_, i);
+        out[i] = RawValue(v, i < dated && dateItems_[i] ? ColumnKind::Date : kinds[i]);
         if (out[i].kind == ColumnValue::Kind::Text || out[i].kind == ColumnValue::Kind::Blob) bytes += out[i].size;
     }
     return bytes;
