@@ -714,6 +714,8 @@ struct CacheEntry {
     // parameters, which texts of the same shape share prepared ("" when none).
     std::string shape;
     std::string literals;  // "SELECT <the literals>": SQLite reads them as it would in place
+    // Per parameter: bound as it comes (no conversion, no date item, no extra slot).
+    std::vector<char> plainBinds;
 };
 
 // The text of an INSERT ... VALUES whose values hold literals and no
@@ -980,7 +982,7 @@ public:
     }
     std::string User() const override { return user_; }
 
-    std::unique_ptr<Statement> Prepare(const std::string& oracleSql) override {
+    std::unique_ptr<Statement> Prepare(std::string_view oracleSql) override {
         std::shared_ptr<CacheEntry> entry = Entry(oracleSql);
         return std::unique_ptr<Statement>(new (*this) SqliteStatement(*this, std::move(entry)));
     }
@@ -1146,11 +1148,16 @@ public:
     }
 
     // Statement cache: a statement taken from the cache comes back on release.
-    std::shared_ptr<CacheEntry> Entry(const std::string& text) {
+    std::shared_ptr<CacheEntry> Entry(std::string_view text) {
+        // a routine runs the same text again and again: its entry is asked first, unhashed
+        if (lastEntry_ && lastEntry_->first == text) return lastEntry_->second;
         auto it = cache_.find(text);
-        if (it != cache_.end()) return it->second;
+        if (it != cache_.end()) {
+            lastEntry_ = &*it;
+            return it->second;
+        }
         auto entry = std::make_shared<CacheEntry>();
-        entry->tr = Translate(text, RememberingLookups(Catalog()));
+        entry->tr = Translate(std::string(text), RememberingLookups(Catalog()));
         entry->drawsSequence = entry->tr.sql.find("ora_nextval(") != std::string::npos;
         if (entry->tr.kind == Translation::Kind::SetRole) {
             // the text holds the role password: not kept once run
@@ -1169,7 +1176,14 @@ public:
         if (shareInsertShapes && entry->tr.kind == Translation::Kind::Query && entry->tr.params.empty() &&
             entry->tr.extraSlots.empty())
             entry->shape = LiteralShape(entry->tr.sql, entry->literals);
-        cache_.emplace(text, entry);
+        entry->plainBinds.assign(entry->tr.params.size(), 1);
+        for (size_t i = 0; i < entry->tr.paramConversions.size() && i < entry->plainBinds.size(); ++i)
+            if (entry->tr.paramConversions[i] != '\0') entry->plainBinds[i] = 0;
+        for (int i : entry->tr.itemDateParams)
+            if (i >= 0 && static_cast<size_t>(i) < entry->plainBinds.size()) entry->plainBinds[i] = 0;
+        for (const auto& slot : entry->tr.extraSlots)
+            if (slot.param >= 0 && static_cast<size_t>(slot.param) < entry->plainBinds.size()) entry->plainBinds[slot.param] = 0;
+        lastEntry_ = &*cache_.emplace(std::string(text), entry).first;
         return entry;
     }
     sqlite3_stmt* Take(CacheEntry& entry) {
@@ -1271,6 +1285,7 @@ public:
             }
         }
         cache_.clear();
+        lastEntry_ = nullptr;
         for (auto& [text, shape] : shapes_) sqlite3_finalize(shape.idle);
         shapes_.clear();
         routines_.reset();
@@ -1616,7 +1631,12 @@ private:
     db::PendingReads ownPendingReads_;
     sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
     bool noMemoFunction_ = false;
-    std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<CacheEntry>, TextHash, std::equal_to<>> cache_;
+    std::pair<const std::string, std::shared_ptr<CacheEntry>>* lastEntry_ = nullptr;  // the last text asked for
     struct Shape {
         sqlite3_stmt* idle = nullptr;
         std::vector<std::string> writes;
@@ -1712,6 +1732,10 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     // blocks and scripts read their values at Step; a query binds them at once
     if (!stmt_) {
         values_[index] = value;
+        return;
+    }
+    if (entry_->plainBinds[index]) {
+        BindVariant(stmt_, index + 1, value);
         return;
     }
     const auto& conversions = entry_->tr.paramConversions;
