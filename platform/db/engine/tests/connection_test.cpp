@@ -99,6 +99,66 @@ TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
     EXPECT_EQ(st->Column(9).AsString(), "31/01/2024");
 }
 
+// A row read whole gives what each column read on its own gives, whatever
+// the shape of the statement (compound arms fill their rows from different
+// places), and off a row it gives nulls as each column does.
+TEST(Connection, ARowReadWholeIsWhatItsColumnsAre) {
+    auto c = WithTable();
+    c->Execute("CREATE TABLE KORVA.B (ID NUMBER(5), DADOS BLOB)");
+    c->Execute("INSERT INTO KORVA.B (ID, DADOS) VALUES (1, :b)", {Variant::FromBlob({0, 1, 2, 255})});
+    c->Execute("INSERT INTO KORVA.B (ID, DADOS) VALUES (2, NULL)");
+    for (int i = 1; i <= 4; ++i)
+        c->Execute("INSERT INTO KORVA.T (ID, NOME, DATA) VALUES (:i, :n, :d)",
+                   {i, i == 3 ? Variant::Null() : Variant("nome " + std::to_string(i)),
+                    Variant::FromDate(rtl::EncodeDate(2024, 1, i) + 0.25 * i)});
+    std::string wide = "SELECT ID";
+    for (int i = 1; i < 40; ++i) wide += i % 3 ? ", ID + " + std::to_string(i) : ", NOME || '" + std::to_string(i) + "'";
+    wide += " FROM KORVA.T ORDER BY ID";
+    struct Case {
+        std::string sql;
+        std::vector<Variant> params;
+        int rows;
+    };
+    const Case cases[] = {
+        {"SELECT ID, NOME, DATA, NULL N, 2.5 F, 'é' A FROM KORVA.T ORDER BY ID", {}, 4},
+        {"SELECT ID, NOME FROM KORVA.T WHERE ID = 1 UNION ALL SELECT ID * 10, 'outro ' || NOME FROM KORVA.T "
+         "WHERE ID > 1 UNION ALL SELECT 99, NULL FROM DUAL",
+         {}, 5},
+        {"SELECT NVL(NOME, '-') NOME, COUNT(*) Q, MAX(DATA) M FROM KORVA.T GROUP BY NOME ORDER BY 1", {}, 4},
+        {"SELECT ID, :d D FROM KORVA.T ORDER BY ID", {Variant::FromDate(rtl::EncodeDate(2025, 6, 30))}, 4},
+        {"SELECT ID, DADOS FROM KORVA.B ORDER BY ID", {}, 2},
+        {wide, {}, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        auto st = c->Prepare(k.sql);
+        for (size_t i = 0; i < k.params.size(); ++i) st->Bind(static_cast<int>(i), k.params[i]);
+        int rows = 0;
+        std::vector<db::ColumnValue> row;
+        for (; st->Step(); ++rows) {
+            const int n = st->ColumnCount();
+            row.assign(static_cast<size_t>(n), db::ColumnValue{});
+            size_t bytes = 0;
+            for (int i = 0; i < n; ++i) {
+                const db::ColumnValue v = st->ColumnRaw(i);
+                if (v.kind == db::ColumnValue::Kind::Text || v.kind == db::ColumnValue::Kind::Blob) bytes += v.size;
+            }
+            EXPECT_EQ(st->ColumnsRaw(row.data(), n), bytes);
+            for (int i = 0; i < n; ++i) {
+                SCOPED_TRACE("row " + std::to_string(rows) + ", column " + std::to_string(i));
+                const Variant whole = row[i].ToVariant(), alone = st->Column(i);
+                EXPECT_EQ(whole.Type(), alone.Type());
+                EXPECT_EQ(whole.ToDebugString(), alone.ToDebugString());
+            }
+        }
+        EXPECT_EQ(rows, k.rows);
+        const int n = st->ColumnCount();
+        row.assign(static_cast<size_t>(n), db::ColumnValue{});
+        EXPECT_EQ(st->ColumnsRaw(row.data(), n), 0u);
+        for (const db::ColumnValue& v : row) EXPECT_EQ(static_cast<int>(v.kind), static_cast<int>(db::ColumnValue::Kind::Null));
+    }
+}
+
 TEST(Connection, AggregatesOfAnEmptyTableKeepTheirKinds) {
     auto c = WithTable();
     auto st = c->Prepare("SELECT COUNT(*) QTDE, SUM(ID) TOTAL, MAX(DATA) ULTIMA, 0 ZERO, NVL(MAX(NOME), 'x') NOME FROM KORVA.T");
