@@ -797,6 +797,20 @@ public:
         done_ = true;
         drawsSequence_ = false;
     }
+    // Ready to run again from its first step, with nothing bound: a query of
+    // plain parameters its connection keeps whole for the next of its text.
+    bool Parkable() const {
+        return stmt_ && !drawsSequence_ && entry_->cached && entry_->shape.empty() && entry_->tr.extraSlots.empty();
+    }
+    void Rewind() {
+        EndRun();
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        done_ = started_ = false;
+        rows_ = 0;
+        dateItems_.clear();
+    }
+    const CacheEntry* Entry() const { return entry_.get(); }
 
 private:
     int IndexOf(const std::string& name) const;
@@ -863,6 +877,7 @@ public:
     ~SqliteConnection() override {
         // the routines' connection holds statements: it goes before the handle
         if (session_) session_->routineConnection.reset();
+        DropParked();
         for (void* p : spareStatements_) ::operator delete(p);
         ForgetTranslations();
         sqlite3_finalize(versionStatement_);
@@ -873,6 +888,11 @@ public:
 
     sqlite3* Handle() const override { return db_; }
     bool shareInsertShapes = true;
+    // The last query dropped, kept whole: a routine running one text again
+    // and again takes it back without building a statement.
+    SqliteStatement* parked_ = nullptr;
+    bool Park(SqliteStatement* s) noexcept;
+    void DropParked() noexcept;
     // Memory of statements dropped, kept for the next ones (a few at most).
     std::vector<void*> spareStatements_;
     void UseFunctionsOf(Session& session) { functions_ = &session; }
@@ -982,7 +1002,8 @@ public:
     }
     std::string User() const override { return user_; }
 
-    std::unique_ptr<Statement> Prepare(std::string_view oracleSql) override {
+    std::unique_ptr<Statement> Prepare(std::string_view oracleSql) override;
+    std::unique_ptr<Statement> PrepareAnew(std::string_view oracleSql) {
         std::shared_ptr<CacheEntry> entry = Entry(oracleSql);
         return std::unique_ptr<Statement>(new (*this) SqliteStatement(*this, std::move(entry)));
     }
@@ -1276,6 +1297,7 @@ public:
     void ForgetColumnTypes() { columns_.clear(); }
     // After DDL the owners' names may resolve differently: translate again.
     void ForgetTranslations() {
+        DropParked();
         ++translationGeneration;
         for (auto& [text, entry] : cache_) {
             entry->cached = false;
@@ -1668,8 +1690,40 @@ void SqliteStatement::operator delete(void* p, SqliteConnection& conn) noexcept 
 
 void SqliteStatement::operator delete(SqliteStatement* p, std::destroying_delete_t) noexcept {
     SqliteConnection& conn = p->conn_;
+    if (conn.Park(p)) return;
     p->~SqliteStatement();
     operator delete(static_cast<void*>(p), conn);
+}
+
+bool SqliteConnection::Park(SqliteStatement* s) noexcept {
+    if (!s->Parkable()) return false;
+    try {
+        s->Rewind();
+    } catch (...) {
+        return false;
+    }
+    DropParked();
+    parked_ = s;
+    return true;
+}
+
+void SqliteConnection::DropParked() noexcept {
+    SqliteStatement* s = parked_;
+    parked_ = nullptr;
+    if (!s) return;
+    s->~SqliteStatement();
+    SqliteStatement::operator delete(static_cast<void*>(s), *this);
+}
+
+std::unique_ptr<Statement> SqliteConnection::Prepare(std::string_view oracleSql) {
+    if (parked_ && lastEntry_ && lastEntry_->second.get() == parked_->Entry() && lastEntry_->first == oracleSql) {
+        SqliteStatement* s = parked_;
+        parked_ = nullptr;
+        // as a statement taken from the cache: the table's triggers made again after a change
+        if (!s->Entry()->writes.empty()) EnsureTypeTriggers(s->Entry()->writes);
+        return std::unique_ptr<Statement>(s);
+    }
+    return PrepareAnew(oracleSql);
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry)

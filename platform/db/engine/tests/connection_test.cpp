@@ -80,6 +80,70 @@ TEST(Connection, CachedStatementsKeepWorkingAndResetKeepsBindings) {
     EXPECT_THROW(a->Bind("NAO_EXISTE", 1), rtl::EDatabaseError);
 }
 
+// A routine runs one text again and again: the statement it drops is kept
+// for the next of its text, which must start as a new one would.
+TEST(Connection, AStatementPreparedAgainStartsAfresh) {
+    auto c = WithTable();
+    for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:id, :nome)", {i, "n" + std::to_string(i)});
+    const std::string from = "SELECT NOME FROM KORVA.T WHERE ID >= :id ORDER BY ID";
+    {
+        auto st = c->Prepare(from);
+        st->Bind(0, 1);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->Column(0).AsString(), "n1");  // dropped with rows left
+    }
+    {
+        auto st = c->Prepare(from);
+        EXPECT_FALSE(st->Step());  // nothing bound: NULL finds nothing
+    }
+    {
+        auto a = c->Prepare(from);
+        auto b = c->Prepare(from);
+        a->Bind(0, 2);
+        b->Bind(0, 3);
+        ASSERT_TRUE(a->Step());
+        ASSERT_TRUE(b->Step());
+        EXPECT_EQ(a->Column(0).AsString(), "n2");
+        EXPECT_EQ(b->Column(0).AsString(), "n3");
+    }
+    // a bound date made the item a date; a number bound next time is a number
+    const std::string item = "SELECT :v V FROM KORVA.T WHERE ID = 1";
+    {
+        auto st = c->Prepare(item);
+        st->Bind(0, Variant::FromDate(rtl::EncodeDate(2025, 3, 1)));
+        ASSERT_TRUE(st->Step());
+        EXPECT_TRUE(st->Column(0).IsDate());
+    }
+    {
+        auto st = c->Prepare(item);
+        st->Bind(0, 7);
+        ASSERT_TRUE(st->Step());
+        EXPECT_FALSE(st->Column(0).IsDate());
+        EXPECT_EQ(st->Column(0).AsInteger(), 7);
+    }
+    // after the table changes, the text is read again
+    const std::string all = "SELECT * FROM KORVA.T WHERE ID = :id";
+    c->Prepare(all);
+    c->Execute("ALTER TABLE KORVA.T ADD EXTRA VARCHAR2(5)");
+    c->Execute("UPDATE KORVA.T SET EXTRA = 'x' || ID");
+    {
+        auto st = c->Prepare(all);
+        st->Bind(0, 2);
+        ASSERT_TRUE(st->Step());
+        ASSERT_EQ(st->ColumnCount(), 4);
+        EXPECT_EQ(st->Column(3).AsString(), "x2");
+    }
+    // a write kept and taken again writes every time
+    for (int i = 4; i <= 6; ++i) {
+        auto st = c->Prepare("INSERT INTO KORVA.T (ID, NOME) VALUES (:id, :nome)");
+        st->Bind(0, i);
+        st->Bind(1, "n" + std::to_string(i));
+        EXPECT_FALSE(st->Step());
+        EXPECT_EQ(st->RowsAffected(), 1);
+    }
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T").AsInteger(), 6);
+}
+
 TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
     auto c = WithTable();
     c->Execute("INSERT INTO KORVA.T (ID, NOME, DATA) VALUES (1, 'x', :d)", {Variant::FromDate(rtl::EncodeDate(2024, 1, 31))});
