@@ -244,7 +244,7 @@ void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& v) {
         break;
     }
     }
-    Check(sqlite3_db_handle(stmt), rc, "bind");
+    if (rc != SQLITE_OK) Check(sqlite3_db_handle(stmt), rc, "bind");
 }
 
 ColumnType ParseDeclaredType(const std::string& declared) {
@@ -714,7 +714,8 @@ struct CacheEntry {
     // parameters, which texts of the same shape share prepared ("" when none).
     std::string shape;
     std::string literals;  // "SELECT <the literals>": SQLite reads them as it would in place
-    // Per parameter: bound as it comes (no conversion, no date item, no extra slot).
+    // Per parameter: no select item gives it back and no extra slot reads it,
+    // so it is bound as it comes unless its conversion applies to the value.
     std::vector<char> plainBinds;
 };
 
@@ -1198,8 +1199,6 @@ public:
             entry->tr.extraSlots.empty())
             entry->shape = LiteralShape(entry->tr.sql, entry->literals);
         entry->plainBinds.assign(entry->tr.params.size(), 1);
-        for (size_t i = 0; i < entry->tr.paramConversions.size() && i < entry->plainBinds.size(); ++i)
-            if (entry->tr.paramConversions[i] != '\0') entry->plainBinds[i] = 0;
         for (int i : entry->tr.itemDateParams)
             if (i >= 0 && static_cast<size_t>(i) < entry->plainBinds.size()) entry->plainBinds[i] = 0;
         for (const auto& slot : entry->tr.extraSlots)
@@ -1788,12 +1787,13 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
         values_[index] = value;
         return;
     }
-    if (entry_->plainBinds[index]) {
+    const auto& conversions = entry_->tr.paramConversions;
+    const char conversion = static_cast<size_t>(index) < conversions.size() ? conversions[index] : '\0';
+    // a whole number is never converted (the conversions below take dates, fractions and texts)
+    if (entry_->plainBinds[index] && (conversion == '\0' || value.IsOrdinal())) {
         BindVariant(stmt_, index + 1, value);
         return;
     }
-    const auto& conversions = entry_->tr.paramConversions;
-    const char conversion = static_cast<size_t>(index) < conversions.size() ? conversions[index] : '\0';
     const bool date = value.Type() == rtl::VarType::Date;
     // a select item that gives the parameter back is a date field when a date is bound
     const auto& items = entry_->tr.itemDateParams;
