@@ -830,6 +830,7 @@ private:
     std::shared_ptr<StatementMemo> memo_;  // the routines' memo, held while this statement runs
     bool counted_ = false;  // counted among the session's running statements instead
     void EndRun();
+    bool RunEnded(int rc);  // the step that gave no row: false, or raises
 };
 
 // The catalogue's answers kept for one translation, which asks about the
@@ -1830,7 +1831,37 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
 
 void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) { Bind(IndexOf(name), value); }
 
+bool SqliteStatement::RunEnded(int rc) {
+    const Translation& tr = entry_->tr;
+    done_ = true;
+    EndRun();
+    if (rc != SQLITE_DONE) {
+        const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
+        sqlite3_reset(stmt_);
+        if (drawsSequence_) conn_.EndSequenceDraw(false);
+        throw rtl::EDatabaseError(msg);
+    }
+    if (drawsSequence_) conn_.EndSequenceDraw(true);
+    rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
+    if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
+    const char* head = tr.sql.c_str();
+    while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
+    if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
+        sqlite3_strnicmp(head, "ALTER", 5) == 0) {
+        // keep this entry alive for this statement; others translate again
+        auto keep = entry_;
+        conn_.ForgetTranslations();
+    }
+    return false;
+}
+
 bool SqliteStatement::Step() {
+    // A query on its way whose column kinds are all known (only a query
+    // starts): a walk's next row needs nothing else.
+    if (started_ && !done_ && entry_->kindsKnown) {
+        const int rc = sqlite3_step(stmt_);
+        return rc == SQLITE_ROW || RunEnded(rc);
+    }
     const Translation& tr = entry_->tr;
     if (!started_ && !done_) {
         // whatever writes reads the handle's pending rows first; a read, once
@@ -1870,26 +1901,7 @@ bool SqliteStatement::Step() {
             entry_->kindsKnown = known;
             return true;
         }
-        done_ = true;
-        EndRun();
-        if (rc != SQLITE_DONE) {
-            const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
-            sqlite3_reset(stmt_);
-            if (drawsSequence_) conn_.EndSequenceDraw(false);
-            throw rtl::EDatabaseError(msg);
-        }
-        if (drawsSequence_) conn_.EndSequenceDraw(true);
-        rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
-        if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
-        const char* head = tr.sql.c_str();
-        while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
-        if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
-            sqlite3_strnicmp(head, "ALTER", 5) == 0) {
-            // keep this entry alive for this statement; others translate again
-            auto keep = entry_;
-            conn_.ForgetTranslations();
-        }
-        return false;
+        return RunEnded(rc);
     }
     case Translation::Kind::Script:
         if (!done_) {
