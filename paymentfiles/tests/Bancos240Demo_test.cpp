@@ -13,7 +13,17 @@
 
 namespace {
 
-class Bancos240Demo : public remessa_demo::RemessaDemoTeste {};
+class Bancos240Demo : public remessa_demo::RemessaDemoTeste {
+protected:
+    // Batch 7901, another of batch 7001's account and day, in that state.
+    void OutroLote(const std::string& situacao) {
+        conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
+                       "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
+                       "SELECT 7901, 91, CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, :1, TIPO "
+                       "FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7001",
+                       {situacao});
+    }
+};
 
 template <class G>
 std::unique_ptr<GeradorRemessa> Novo() {
@@ -135,10 +145,7 @@ TEST_F(Bancos240Demo, OtherBatchesClaimATitlesOpenValueWhileSentAndUnreturned) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        conn_->Execute(std::string("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
-                                   "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
-                                   "SELECT 7901, 91, CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, '") +
-                       c.situacao + "', TIPO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7001");
+        OutroLote(c.situacao);
         conn_->Execute(std::string("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
                                    "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
                                    "VALOR_PAGAMENTO, RETORNO) VALUES (79001, 7901, 70001, 70001, 'D', ") +
@@ -167,10 +174,7 @@ TEST_F(Bancos240Demo, ATitlesItemsAreSummedInEachBatch) {
     conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
                    "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99021, 70001, "
                    "TRUNC(SYSDATE) - 3, 4501, 500, 500)");
-    conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
-                   "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
-                   "SELECT 7901, 91, CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, 'E', TIPO "
-                   "FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7001");
+    OutroLote("E");
     conn_->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
                    "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, VALOR_PAGAMENTO) "
                    "SELECT 79000 + N, 7901, 70001, 70001, 'D', 100 * (N + 1) "
