@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -166,6 +167,8 @@ struct LidosNaConsulta {
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
     std::map<std::pair<std::string, std::string>, Variant> indices;
+    // VALORES_ABERTOS's rows by day and currency
+    std::map<std::pair<std::string, bool>, std::shared_ptr<std::vector<std::vector<Variant>>>> abertos;
     // the names of the suppliers and clients the titles are owed to
     PorChave<Variant> fornecedores, clientes;
 };
@@ -335,6 +338,24 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                         }};
     lote.columns = {"SEQUENCIAL_TITULO_PAGAR NUMBER(10)", "VALOR_ABERTO NUMBER(15,2)"};
     r.Add(lote);
+    // day, nacional: VALOR_ABERTO(title, day, nacional) of every title not
+    // liquidated, in title order, read for all of them at once: what a list
+    // sums over its titles costs two queries, not a call a title. The rows
+    // are kept for the statements running beside it (a list and its count).
+    db::RoutineDef abertos{
+        "KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+            const bool nacional = !c.args[1].IsNullOrEmpty() && c.args[1].AsFloat() == 1;
+            auto& lidos = Lidos(c).abertos[{Chave(c.args[0]), nacional}];
+            if (!lidos) {
+                lidos = std::make_shared<std::vector<std::vector<Variant>>>();
+                for (const AbertoDoLote& a : AbertosTitulosPagar(c.connection, DiaPedido(c.args[0]), nacional, c.args[0]))
+                    lidos->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
+            }
+            *c.rows = *lidos;
+            return Variant::Null();
+        }};
+    abertos.columns = lote.columns;
+    r.Add(abertos);
     // Value less the principal settled up to the day, in the title's
     // currency; 0 once the title is liquidated. A third argument of 1 gives
     // it in the national currency, at the day's rate of the title's currency.
@@ -346,12 +367,11 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                                                         [&] { return Saldo(c, c.args[0], c.args[1]); });
                if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(CentavosParaValor(aberto));
                const Variant taxa = First(c.connection,
-                                          "SELECT CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = "
-                                          "K.MOEDA_NACIONAL THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, "
-                                          "NVL(:1, SYSDATE)) END FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN "
-                                          "KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
+                                          std::string("SELECT ") + TaxaNacionalTituloPagar +
+                                              " FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 "
+                                              "WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
                                           {c.args[1], c.args[0]});
-               return Variant(CentavosParaValor(rtl::AmountToCents(CentavosParaValor(aberto) * Num(taxa))));
+               return Variant(CentavosParaValor(NaMoedaNacional(aberto, Num(taxa))));
            }, {}, true});
     // The net the title's terms give on the day, less the net settled (in
     // the title's currency): the charges a part paid are not owed again.
