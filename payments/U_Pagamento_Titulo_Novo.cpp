@@ -832,14 +832,16 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
     db::TQuery grava("Q_GravaMoedas");
     grava.SetDatabaseName("Data_Base");
     // A row that already holds its title's own currency stays, so a search
-    // repeated over the same titles writes nothing.
+    // repeated over the same titles writes nothing; only a row of another
+    // currency is looked for in the selection (no pass over it when none is).
     grava.SQL().SetText("BEGIN\n"
                         "  DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M\n"
                         "   WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_PAGAR T\n"
                         "                      WHERE T.SEQUENCIAL_TITULO_PAGAR = M.CHAVE\n"
                         "                        AND (T.CODIGO_INDICE = M.MOEDA\n"
                         "                             OR (T.CODIGO_INDICE IS NULL AND M.MOEDA IS NULL)))\n"
-                        "     AND M.CHAVE IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM (" + auxiliar + "));\n"
+                        "     AND EXISTS (SELECT 1 FROM (" + auxiliar + ") S\n"
+                        "                  WHERE S.SEQUENCIAL_TITULO_PAGAR = M.CHAVE);\n"
                         "  INSERT INTO KORVA_FIN.TEMP_MOEDA_LIQUIDACAO (CHAVE, MOEDA)\n"
                         "    SELECT S.SEQUENCIAL_TITULO_PAGAR, S.CODIGO_INDICE FROM (" + auxiliar + ") S\n"
                         "     WHERE S.SEQUENCIAL_TITULO_PAGAR NOT IN\n"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -167,8 +166,6 @@ struct LidosNaConsulta {
     std::map<double, std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>> baixasDoDia;
     std::map<double, int> baixasUmAUm;
     std::map<std::pair<std::string, std::string>, Variant> indices;
-    // VALORES_ABERTOS's rows by day and currency
-    std::map<std::pair<std::string, bool>, std::shared_ptr<std::vector<std::vector<Variant>>>> abertos;
     // the names of the suppliers and clients the titles are owed to
     PorChave<Variant> fornecedores, clientes;
 };
@@ -340,18 +337,15 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     r.Add(lote);
     // day, nacional: VALOR_ABERTO(title, day, nacional) of every title not
     // liquidated, in title order, read for all of them at once: what a list
-    // sums over its titles costs two queries, not a call a title. The rows
-    // are kept for the statements running beside it (a list and its count).
+    // sums over its titles costs two queries, not a call a title.
     db::RoutineDef abertos{
         "KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
             const bool nacional = !c.args[1].IsNullOrEmpty() && c.args[1].AsFloat() == 1;
-            auto& lidos = Lidos(c).abertos[{Chave(c.args[0]), nacional}];
-            if (!lidos) {
-                lidos = std::make_shared<std::vector<std::vector<Variant>>>();
-                for (const AbertoDoLote& a : AbertosTitulosPagar(c.connection, DiaPedido(c.args[0]), nacional, c.args[0]))
-                    lidos->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
-            }
-            *c.rows = *lidos;
+            const std::vector<AbertoDoLote> lidos =
+                AbertosTitulosPagar(c.connection, DiaPedido(c.args[0]), nacional, c.args[0]);
+            c.rows->reserve(lidos.size());
+            for (const AbertoDoLote& a : lidos)
+                c.rows->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
             return Variant::Null();
         }};
     abertos.columns = lote.columns;

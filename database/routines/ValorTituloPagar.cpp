@@ -17,6 +17,19 @@ using rtl::Variant;
 
 int64_t Centavos(const Variant& v) { return v.IsNullOrEmpty() ? 0 : rtl::AmountToCents(v.AsFloat()); }
 
+// A column of the statement's row as read, without a Variant where it is a
+// number (a list reads every open title): null or empty, and as a number.
+bool Vazio(const db::ColumnValue& v) {
+    return v.kind == db::ColumnValue::Kind::Null || (v.kind == db::ColumnValue::Kind::Text && v.size == 0);
+}
+double NumeroDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    if (v.kind == db::ColumnValue::Kind::Integer) return static_cast<double>(v.integer);
+    if (v.kind == db::ColumnValue::Kind::Float) return v.number;
+    const Variant x = st.Column(i);
+    return x.IsNullOrEmpty() ? 0.0 : x.AsFloat();
+}
+
 }  // namespace
 
 int64_t NaMoedaDoTitulo(int64_t centavos, double fator) {
@@ -173,10 +186,12 @@ std::vector<AbertoDoLote> AbertosDasLinhas(db::Statement& st,
     static const std::vector<BaixaTituloPagar> nenhuma;
     std::vector<AbertoDoLote> abertos;
     while (st.Step()) {
-        const int64_t titulo = st.Column(0).AsInt64();
+        const int64_t titulo = st.ColumnRaw(0).kind == db::ColumnValue::Kind::Integer ? st.ColumnRaw(0).integer
+                                                                                    : st.Column(0).AsInt64();
         const auto b = baixas.find(titulo);
-        int64_t aberto = AbertoTituloPagar(!st.Column(2).IsNullOrEmpty(), [&] {
-            return CalculaSaldoTituloPagar(Centavos(st.Column(1)), b == baixas.end() ? nenhuma : b->second);
+        int64_t aberto = AbertoTituloPagar(!Vazio(st.ColumnRaw(2)), [&] {
+            return CalculaSaldoTituloPagar(rtl::AmountToCents(NumeroDaLinha(st, 1)),
+                                           b == baixas.end() ? nenhuma : b->second);
         });
         if (nacional) aberto = NaMoedaNacional(aberto, st.Column(3).IsNullOrEmpty() ? 0.0 : st.Column(3).AsFloat());
         abertos.push_back({titulo, aberto});
