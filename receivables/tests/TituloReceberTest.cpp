@@ -3,6 +3,7 @@
 // save rules, the due date moved to a business day, the species' figures.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -120,6 +121,63 @@ TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
     script_.Modal("F_Erro", [](TFormDriver& e) { e.Click("SpeedButton1"); });
     d.Click("B_Pesquisa");
     EXPECT_FALSE(l.Q_Titulo_Receber->Active());
+    script_.Verify();
+}
+
+// The slip columns of each title and the "Boleto Gerado" search: a title
+// with a slip and no inconsistency is "Sim", one whose slip has
+// inconsistencies or that has none is "Não", whichever titles stand beside.
+TEST_F(TituloReceberTest, SlipColumnsAndTheBoletoGeradoSearchReadEachTitlesOwnRows) {
+    auto& h = banco_.Host();
+    struct Caso {
+        double chave;
+        int boletos, inconsistencias;
+        const char* gerado;
+    } casos[] = {{1, 1, 0, "Sim"}, {2, 2, 1, "Não"}, {4, 0, 2, "Não"}, {5, 0, 0, "Não"}};
+    int id = 9600;
+    for (const Caso& c : casos) {
+        const std::string chave = std::to_string(static_cast<int>(c.chave));
+        for (int i = 0; i < c.boletos; ++i)
+            h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+                      "DATA_CRIACAO, ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (" +
+                      std::to_string(++id) + ", " + chave + ", SYSDATE, 'M', 10, 'MARIA')");
+        for (int i = 0; i < c.inconsistencias; ++i)
+            h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, "
+                      "SEQUENCIAL_TITULO_RECEBER, MENSAGEM, DATA_CRIACAO) VALUES (" +
+                      std::to_string(++id) + ", " + chave + ", 'Sem conta', SYSDATE)");
+    }
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    TFormDriver d(l);
+    for (ui::TCheckBox* c : {l.CheckBox1, l.CheckBox2, l.CheckBox3}) c->SetChecked(true);
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    // each title's key and its columns, as the search lists them
+    auto lista = [&](const std::string& gerado) {
+        d.Select("ComboBox1", "Boleto Gerado");
+        d.Select("ComboBox2", "=");
+        d.SetText("Word_Search", gerado);
+        d.Click("B_Pesquisa");
+        std::map<double, std::string> r;
+        for (q.First(); !q.Eof(); q.Next())
+            r[q.FieldByName("CHAVE").AsFloat()] = q.FieldByName("GERADO").AsString() + " " +
+                                                  q.FieldByName("QTDE_BOLETOS").AsString() + " " +
+                                                  q.FieldByName("QTDE_INCONSISTENCIAS").AsString();
+        return r;
+    };
+    const std::map<double, std::string> sim = lista("sim"), nao = lista("nao");
+    const int titulos = banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T "
+                                     "WHERE KORVA.PERMISSAO_EMPRESA(T.CODIGO_EMPRESA) = 1").AsInteger();
+    EXPECT_EQ(static_cast<int>(sim.size() + nao.size()), titulos);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        const auto& lado = std::string(c.gerado) == "Sim" ? sim : nao;
+        const auto& outro = std::string(c.gerado) == "Sim" ? nao : sim;
+        ASSERT_EQ(lado.count(c.chave), 1u);
+        EXPECT_EQ(lado.at(c.chave), std::string(c.gerado) + " " + std::to_string(c.boletos) + " " +
+                                        std::to_string(c.inconsistencias));
+        EXPECT_EQ(outro.count(c.chave), 0u);
+    }
+    for (const auto& [chave, colunas] : sim) EXPECT_EQ(colunas.rfind("Sim ", 0), 0u) << chave;
+    for (const auto& [chave, colunas] : nao) EXPECT_EQ(colunas.rfind("Não ", 0), 0u) << chave;
     script_.Verify();
 }
 
