@@ -142,6 +142,7 @@ const std::string kSql =
     "/*CRITERIO-E(I)*/ AND T.CODIGO_EMPRESA = :EMPRESA /*CRITERIO-E(F)*/\n"
     "/*CRITERIO-F(I)*/ AND ((T.DATA_VENCIMENTO >= :HOJE) OR (T.DATA_BAIXA > TO_DATE('01/01/1500', 'DD/MM/YYYY'))) /*CRITERIO-F(F)*/\n"
     "/*CRITERIO-21(I)*/ AND T.DATA_VENCIMENTO BETWEEN :DATA_INICIAL AND :DATA_FINAL /*CRITERIO-21(F)*/\n"
+    " ORDER BY T.CODIGO_EMPRESA NULLS FIRST, T.DATA_VENCIMENTO NULLS FIRST, T.ROWID NULLS FIRST\n"
     ") TITULO_RECEBER\n"
     "/*ORDENACAO*/";
 
@@ -625,7 +626,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::TDataSet&) {
     // the ordering comes only from the grid's own columns
     const std::string sql = q.SQL().Text();
     if (sql.find("/*ORDENACAO*/") == std::string::npos) {
-        const size_t at = sql.find("ORDER BY");
+        const size_t at = sql.rfind(" ORDER BY ");
         q.SQL().SetText((at == std::string::npos ? sql : sql.substr(0, at) + "\n") + "\n/*ORDENACAO*/");
     }
     if (!OrdenacaoCxGrid.empty()) SubstituiMarcadorSQL(q, "/*ORDENACAO*/", " ORDER BY " + OrdenacaoCxGrid);
