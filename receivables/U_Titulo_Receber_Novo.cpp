@@ -22,6 +22,9 @@ std::string Gerado() {
 
 // The slips' columns are computed on each listed title, not through a join
 // of the titles with themselves, which the list's count read for every title.
+// The order is the one the company and due-date index walks, ties in the
+// order the titles were stored; written out, so that the wider index the
+// count reads cannot change it.
 const std::string kSql =
     "SELECT /*PRG #4049*/ TITULO_RECEBER.* FROM (\n"
     "SELECT 0 \"check\", T.SEQUENCIAL_TITULO_RECEBER CHAVE, T.*,\n"

@@ -124,6 +124,37 @@ TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
     script_.Verify();
 }
 
+// The list's order: by company, then due date, titles due the same day in
+// the order they were stored, whatever their keys.
+TEST_F(TituloReceberTest, ListOrdersByCompanyDueDateAndTheOrderTitlesWereStored) {
+    auto& h = banco_.Host();
+    struct Caso {
+        int chave, empresa, dias;
+    } casos[] = {{99002, 1, 400}, {99001, 1, 400}, {99004, 2, 390}, {99003, 1, 390}, {99005, 1, 400}};
+    for (const Caso& c : casos)
+        h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+                  "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, SEQUENCIAL_ESPECIE_TITULO, "
+                  "CODIGO_INDICE) SELECT " + std::to_string(c.chave) + ", " + std::to_string(c.empresa) + ", " +
+                  std::to_string(c.empresa) + ", 'ORD-" + std::to_string(c.chave) + "', CODIGO_CLIENTE, TRUNC(SYSDATE), "
+                  "TRUNC(SYSDATE) + " + std::to_string(c.dias) + ", 10, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE "
+                  "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    std::vector<int> vistas;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("CHAVE").AsInteger() >= 99001) vistas.push_back(q.FieldByName("CHAVE").AsInteger());
+    EXPECT_EQ(vistas, (std::vector<int>{99003, 99002, 99001, 99005, 99004}));
+    // the rows before them are in the same order
+    double empresa = 0, vencimento = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const double e = q.FieldByName("CODIGO_EMPRESA").AsFloat(), v = q.FieldByName("DATA_VENCIMENTO").AsFloat();
+        EXPECT_TRUE(e > empresa || (e == empresa && v >= vencimento)) << q.FieldByName("CHAVE").AsString();
+        empresa = e;
+        vencimento = v;
+    }
+    script_.Verify();
+}
+
 // The slip columns of each title and the "Boleto Gerado" search: a title
 // with a slip and no inconsistency is "Sim", one whose slip has
 // inconsistencies or that has none is "Não", whichever titles stand beside.
