@@ -125,7 +125,8 @@ TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
 }
 
 // The list's order: by company, then due date, titles due the same day in
-// the order they were stored, whatever their keys.
+// the order they were stored, whatever their keys; its count is that of the
+// rows it lists.
 TEST_F(TituloReceberTest, ListOrdersByCompanyDueDateAndTheOrderTitlesWereStored) {
     auto& h = banco_.Host();
     struct Caso {
@@ -138,12 +139,17 @@ TEST_F(TituloReceberTest, ListOrdersByCompanyDueDateAndTheOrderTitlesWereStored)
                   std::to_string(c.empresa) + ", 'ORD-" + std::to_string(c.chave) + "', CODIGO_CLIENTE, TRUNC(SYSDATE), "
                   "TRUNC(SYSDATE) + " + std::to_string(c.dias) + ", 10, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE "
                   "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    // one without a local company, which the list leaves out
+    h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_EMPRESA_LOCAL = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 99005");
     TF_Titulo_Receber_Novo& l = AbreLista();
     db::TQuery& q = *l.Q_Titulo_Receber;
+    // "Linhas 1-60 de N" counts before any row past the window is read
+    const int contadas = q.TotalRecordCount();
     std::vector<int> vistas;
     for (q.First(); !q.Eof(); q.Next())
         if (q.FieldByName("CHAVE").AsInteger() >= 99001) vistas.push_back(q.FieldByName("CHAVE").AsInteger());
-    EXPECT_EQ(vistas, (std::vector<int>{99003, 99002, 99001, 99005, 99004}));
+    EXPECT_EQ(vistas, (std::vector<int>{99003, 99002, 99001, 99004}));
+    EXPECT_EQ(contadas, q.RecordCount());
     // the rows before them are in the same order
     double empresa = 0, vencimento = 0;
     for (q.First(); !q.Eof(); q.Next()) {
