@@ -282,55 +282,81 @@ bool AmbienteTelasRemessa::ReservaPagamento(double sequencialPagamento) {
 }
 
 std::vector<AmbienteRemessa::ItemAcimaDoAberto> AmbienteTelasRemessa::ItensAcimaDoAberto(double sequencialPagamento) {
-    // The batch's titles with what they take of it and what other sent batches still claim of them ...
-    auto q = Comando(programa_, "SELECT",
-                     " X.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR, T.NUMERO_TITULO, X.VALOR, \n"
-                     "       NVL((SELECT SUM(NVL(O.VALOR_PAGAMENTO, OM.VALOR)) \n"
-                     "              FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO O \n"
-                     "              JOIN KORVA_FIN.PAGAMENTO_ELETRONICO OP ON OP.SEQUENCIAL_PAGAMENTO = O.SEQUENCIAL_PAGAMENTO \n"
-                     "              LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE OM \n"
-                     "                ON OM.ID_TITULO_PAGAR_MODALIDADE = O.ID_TITULO_PAGAR_MODALIDADE \n"
-                     "             WHERE O.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
-                     "               AND O.SEQUENCIAL_PAGAMENTO <> X.SEQUENCIAL_PAGAMENTO \n"
-                     "               AND O.RETORNO IS NULL AND OP.SITUACAO = 'E'), 0) OUTROS \n"
-                     "  FROM (SELECT I.SEQUENCIAL_PAGAMENTO, I.SEQUENCIAL_TITULO_PAGAR, \n"
-                     "               SUM(NVL(I.VALOR_PAGAMENTO, M.VALOR)) VALOR \n"
-                     "          FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I \n"
-                     "          LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M \n"
-                     "            ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE \n"
-                     "         WHERE I.SEQUENCIAL_PAGAMENTO = :sequencial_pagamento \n"
-                     "         GROUP BY I.SEQUENCIAL_PAGAMENTO, I.SEQUENCIAL_TITULO_PAGAR) X \n"
-                     "  JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR \n"
-                     " ORDER BY X.SEQUENCIAL_TITULO_PAGAR");
-    q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
-    // ... and their open values, read for the whole batch at once, in the same title order.
+    // The batch's items and the titles' open values, both in title order,
+    // walked side by side; what other sent batches still claim of its titles
+    // (normally nothing) read before. Nothing is grouped or probed per title;
+    // only the titles found over their open value are looked up.
+    auto itens = Comando(programa_, "SELECT",
+                         " I.SEQUENCIAL_TITULO_PAGAR, NVL(I.VALOR_PAGAMENTO, M.VALOR) VALOR \n"
+                         "  FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I \n"
+                         "  LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE M \n"
+                         "    ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE \n"
+                         " WHERE I.SEQUENCIAL_PAGAMENTO = :sequencial_pagamento \n"
+                         "   AND I.SEQUENCIAL_TITULO_PAGAR IS NOT NULL \n"
+                         " ORDER BY I.SEQUENCIAL_TITULO_PAGAR");
+    // From the other sent batches' items ("+ 0": never one probe per title of this batch).
+    auto outros = Comando(programa_, "SELECT",
+                          " O.SEQUENCIAL_TITULO_PAGAR, NVL(O.VALOR_PAGAMENTO, OM.VALOR) VALOR \n"
+                          "  FROM KORVA_FIN.PAGAMENTO_ELETRONICO OP \n"
+                          "  JOIN KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO O ON O.SEQUENCIAL_PAGAMENTO = OP.SEQUENCIAL_PAGAMENTO \n"
+                          "  LEFT JOIN KORVA_FIN.TITULO_PAGAR_MODALIDADE OM \n"
+                          "    ON OM.ID_TITULO_PAGAR_MODALIDADE = O.ID_TITULO_PAGAR_MODALIDADE \n"
+                          " WHERE OP.SITUACAO = 'E' AND OP.SEQUENCIAL_PAGAMENTO <> :sequencial_pagamento \n"
+                          "   AND O.RETORNO IS NULL \n"
+                          "   AND O.SEQUENCIAL_TITULO_PAGAR + 0 IN (SELECT I.SEQUENCIAL_TITULO_PAGAR \n"
+                          "                                           FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO I \n"
+                          "                                          WHERE I.SEQUENCIAL_PAGAMENTO = :sequencial_pagamento)");
     auto abertos = Comando(programa_, "SELECT",
                            " SEQUENCIAL_TITULO_PAGAR, VALOR_ABERTO \n"
                            "  FROM TABLE(KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS_PAGAMENTO(:sequencial_pagamento, NULL))");
-    abertos->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
-    // A row per title of the batch: only those over their open value are kept.
-    q->SetUniDirectional(true);
-    abertos->SetUniDirectional(true);
-    std::vector<ItemAcimaDoAberto> acima;
-    q->Open();
+    // Each read holds only its current row, whatever the batch's size.
+    for (db::TQuery* q : {itens.get(), outros.get(), abertos.get()}) {
+        q->ParamByName("sequencial_pagamento").SetAsFloat(sequencialPagamento);
+        q->SetUniDirectional(true);
+    }
+    std::unordered_map<double, int64_t> outrosLotes;  // cents by title
+    outros->Open();
+    for (; !outros->Eof(); outros->Next())
+        if (!outros->FieldByName("VALOR").IsNull())
+            outrosLotes[outros->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()] +=
+                rtl::AmountToCents(outros->FieldByName("VALOR").AsFloat());
+    outros->Close();
+    itens->Open();
     abertos->Open();
+    const db::TField& itemTitulo = itens->FieldByName("SEQUENCIAL_TITULO_PAGAR");
+    const db::TField& itemValor = itens->FieldByName("VALOR");
+    const db::TField& abertoTitulo = abertos->FieldByName("SEQUENCIAL_TITULO_PAGAR");
+    const db::TField& abertoValor = abertos->FieldByName("VALOR_ABERTO");
+    std::vector<ItemAcimaDoAberto> acima;
     double anterior = -1;
-    for (; !q->Eof(); q->Next()) {
-        const double titulo = q->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
-        double valorAberto = 0;
+    while (!itens->Eof()) {
+        const double titulo = itemTitulo.AsFloat();
+        // The title's items, summed in cents.
+        int64_t valor = 0;
+        for (; !itens->Eof() && itemTitulo.AsFloat() == titulo; itens->Next())
+            if (!itemValor.IsNull()) valor += rtl::AmountToCents(itemValor.AsFloat());
+        int64_t valorAberto = 0;
         for (; !abertos->Eof(); abertos->Next()) {
-            const double de = abertos->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+            const double de = abertoTitulo.AsFloat();
             if (de < anterior) throw rtl::Exception("Os valores em aberto do pagamento não vieram na ordem dos títulos.");
             anterior = de;
             if (de < titulo) continue;
-            if (de == titulo) valorAberto = abertos->FieldByName("VALOR_ABERTO").AsFloat();
+            if (de == titulo) valorAberto = rtl::AmountToCents(abertoValor.AsFloat());
             break;
         }
-        const double valor = q->FieldByName("VALOR").AsFloat();
-        const double aberto = std::max(valorAberto - q->FieldByName("OUTROS").AsFloat(), 0.0);
-        if (rtl::AmountToCents(valor) <= rtl::AmountToCents(aberto)) continue;
-        acima.push_back({titulo, q->FieldByName("CODIGO_FORNECEDOR").AsFloat(), q->FieldByName("NUMERO_TITULO").AsString(),
-                         valor, aberto});
+        const auto outro = outrosLotes.find(titulo);
+        const int64_t aberto = std::max<int64_t>(valorAberto - (outro == outrosLotes.end() ? 0 : outro->second), 0);
+        if (valor <= aberto) continue;
+        auto dono = Comando(programa_, "SELECT",
+                            " CODIGO_FORNECEDOR, NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR \n"
+                            " WHERE SEQUENCIAL_TITULO_PAGAR = :titulo");
+        dono->ParamByName("titulo").SetAsFloat(titulo);
+        dono->Open();
+        // Items whose title is not in the table were never checked against one.
+        if (dono->IsEmpty()) continue;
+        acima.push_back({titulo, dono->FieldByName("CODIGO_FORNECEDOR").AsFloat(),
+                         dono->FieldByName("NUMERO_TITULO").AsString(), static_cast<double>(valor) / 100,
+                         static_cast<double>(aberto) / 100});
     }
     return acima;
 }

@@ -13,7 +13,17 @@
 
 namespace {
 
-class Bancos240Demo : public remessa_demo::RemessaDemoTeste {};
+class Bancos240Demo : public remessa_demo::RemessaDemoTeste {
+protected:
+    // Batch 7901, another of batch 7001's account and day, in that state.
+    void OutroLote(const std::string& situacao) {
+        conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
+                       "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
+                       "SELECT 7901, 91, CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, :1, TIPO "
+                       "FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7001",
+                       {situacao});
+    }
+};
 
 template <class G>
 std::unique_ptr<GeradorRemessa> Novo() {
@@ -135,10 +145,7 @@ TEST_F(Bancos240Demo, OtherBatchesClaimATitlesOpenValueWhileSentAndUnreturned) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        conn_->Execute(std::string("INSERT INTO KORVA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, "
-                                   "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, SITUACAO, TIPO) "
-                                   "SELECT 7901, 91, CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, DATA_PAGAMENTO, '") +
-                       c.situacao + "', TIPO FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7001");
+        OutroLote(c.situacao);
         conn_->Execute(std::string("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
                                    "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
                                    "VALOR_PAGAMENTO, RETORNO) VALUES (79001, 7901, 70001, 70001, 'D', ") +
@@ -152,6 +159,53 @@ TEST_F(Bancos240Demo, OtherBatchesClaimATitlesOpenValueWhileSentAndUnreturned) {
         EXPECT_EQ(Situacao(7001), "A");
         conn_->Execute("DELETE FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7901");
         conn_->Execute("DELETE FROM KORVA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 7901");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A title's items are summed, in this batch and in the other sent ones: title
+// 70001 (1.520,30) with 500,00 paid by another way and two items of 300,00
+// and 200,00 in another sent batch has 520,30 left; batch 7001 carries two
+// items of it, refused while they pass that, to the cent.
+TEST_F(Bancos240Demo, ATitlesItemsAreSummedInEachBatch) {
+    conn_->Execute("INSERT INTO KORVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+                   "DATA_PAGAMENTO, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (99021, 70001, "
+                   "TRUNC(SYSDATE) - 3, 4501, 500, 500)");
+    OutroLote("E");
+    conn_->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+                   "SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, VALOR_PAGAMENTO) "
+                   "SELECT 79000 + N, 7901, 70001, 70001, 'D', 100 * (N + 1) "
+                   "FROM (SELECT 1 N FROM DUAL UNION ALL SELECT 2 FROM DUAL)");
+    conn_->Execute("UPDATE KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO SET VALOR_PAGAMENTO = 300 "
+                   "WHERE SEQUENCIAL_PAGAMENTO = 7001 AND SEQUENCIAL_TITULO_PAGAR = 70001");
+    const struct {
+        const char* segundo;  // the amount of batch 7001's second item of the title
+        bool recusado;
+        const char* mensagem;
+    } casos[] = {
+        {"220.31", true, "O valor a pagar 520,31 do título "},
+        {"220.3", false, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.segundo);
+        conn_->Execute(std::string("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
+                                   "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, TIPO, "
+                                   "VALOR_PAGAMENTO) VALUES (79010, 7001, 70001, 70001, 'D', ") +
+                       c.segundo + ")");
+        cnab240::GeradorCNAB240 gerador;
+        const ResultadoRemessa r =
+            Envia(7001, gerador, cnab240::LeiauteCNAB240(), c.recusado ? "Envio do arquivo cancelado !" : "gerado");
+        EXPECT_EQ(r.situacao, c.recusado ? ResultadoRemessa::Recusada : ResultadoRemessa::Enviada) << log_;
+        if (c.recusado) {
+            EXPECT_NE(log_.find(c.mensagem), std::string::npos) << log_;
+            EXPECT_NE(log_.find(" ultrapassa o seu valor em aberto 520,30!"), std::string::npos) << log_;
+        } else {
+            EXPECT_EQ(log_.find("ultrapassa"), std::string::npos) << log_;
+        }
+        conn_->Execute("DELETE FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_ITEM_PAGAMENTO = 79010");
     }
 }
 
