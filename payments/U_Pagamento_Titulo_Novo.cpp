@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+#include <sqlite3.h>
+
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/routines/U_Arquivos.h"
@@ -848,12 +850,38 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
                         "           (SELECT M.CHAVE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M WHERE M.CHAVE IS NOT NULL);\n"
                         "  COMMIT;\n"
                         "END;");
+    std::string selecao = auxiliar;
     for (int i = 0; i < grava.ParamCount(); ++i) {
         db::TParam& p = grava.Params().Items(i);
         const db::TParam* de = Q_Auxiliar->Params().FindParam(p.Name());
         p.SetValue(de ? de->Value() : rtl::Variant::Null());
+        selecao += "\n" + p.Name() + (p.Value().IsNull() ? std::string("=null") : "=" + p.Value().AsString());
     }
-    grava.ExecSQL();
+    // The same selection over a database nobody changed since it was written
+    // holds the same rows: a repeated search writes nothing and makes no pass.
+    // The version is read under the write lock, where it is the file's own;
+    // the connection's changes count the temporary table's rows too.
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    const auto alteracoes = [base] { return static_cast<int64_t>(sqlite3_total_changes64(base->Engine().Handle())); };
+    const bool propria = !base->InTransaction();
+    if (propria) base->StartTransaction();
+    const uint64_t versao = [base] {
+        sqlite3_stmt* st = nullptr;
+        uint64_t v = 0;
+        if (sqlite3_prepare_v2(base->Engine().Handle(), "PRAGMA main.data_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    }();
+    const bool iguais = moedasGravadas_ && moedasGravadas_->selecao == selecao && moedasGravadas_->versao == versao &&
+                        moedasGravadas_->alteracoes == alteracoes();
+    if (propria) base->Commit();
+    if (!iguais) {
+        moedasGravadas_.reset();
+        grava.ExecSQL();
+        moedasGravadas_ = MoedasGravadas{std::move(selecao), versao, alteracoes()};
+    }
     if (verificaEspecie)
         for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next())
             VerificaEspecieUsuario(UsuarioBanco(), Q_Auxiliar->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
@@ -861,8 +889,9 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
 
 void TF_Pagamento_Titulo_Novo::Pesquisa(Caminho caminho, bool verificaEspecie) {
     ultimo_ = caminho;
-    AbreAuxiliar(verificaEspecie);
+    // closed first: the rows it has not read yet are not read only to be dropped
     Q_Titulo_Aberto->Close();
+    AbreAuxiliar(verificaEspecie);
     Q_Titulo_Aberto->Open();
     SpeedButton3->SetEnabled(!Q_Titulo_Aberto->IsEmpty());
 }
@@ -1320,8 +1349,8 @@ void TF_Pagamento_Titulo_Novo::AtualizaMoeda(double sequencial_titulo_pagar, dou
 void TF_Pagamento_Titulo_Novo::Reativa_Sql(ui::TObject*) {
     Edit1->SetValue(0);
     Edit1->SetText("");
-    AbreAuxiliar(false);
     Q_Titulo_Aberto->Close();
+    AbreAuxiliar(false);
     Q_Titulo_Aberto->Open();
     if (Criterio() == cChave) return;
     SpeedButton3->SetEnabled(!Q_Titulo_Aberto->IsEmpty());

@@ -6,7 +6,9 @@
 // dialogs work on this screen's datasets and public fields through
 // F_Pagamento_Titulo_Novo.
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/NumEdit.h"
@@ -268,6 +270,15 @@ private:
     enum class Caminho { Entrada, Fornecedor, Retencao, Periodo, Remessa };
     void Pesquisa(Caminho caminho, bool verificaEspecie = false);
     void AbreAuxiliar(bool verificaEspecie);
+    // What the settlement currencies were last written for: the selection's
+    // text and parameters, the file's version before the write and the
+    // connection's changes after it. The same again: nothing to write.
+    struct MoedasGravadas {
+        std::string selecao;
+        uint64_t versao = 0;
+        int64_t alteracoes = 0;
+    };
+    std::optional<MoedasGravadas> moedasGravadas_;
     void LigaParametros(db::TQuery& q, bool lista);
     void AtualizaBotoes();
     void AtualizaDetalhes();
