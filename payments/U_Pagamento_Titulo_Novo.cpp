@@ -5,8 +5,6 @@
 
 #include <charconv>
 
-#include <sqlite3.h>
-
 #include "common/forms/C_PesquisaGlobal.h"
 #include "common/forms/C_PesquisaGlobal2.h"
 #include "common/routines/U_Arquivos.h"
@@ -857,30 +855,14 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
         p.SetValue(de ? de->Value() : rtl::Variant::Null());
         selecao += "\n" + p.Name() + (p.Value().IsNull() ? std::string("=null") : "=" + p.Value().AsString());
     }
-    // The same selection over a database nobody changed since it was written
-    // holds the same rows: a repeated search writes nothing and makes no pass.
-    // The version is read under the write lock, where it is the file's own;
-    // the connection's changes count the temporary table's rows too.
+    // The same selection over a database nobody changed since it was
+    // written holds the same rows: a repeated search writes nothing and
+    // makes no pass over its titles.
     db::TDatabase* base = db::TDatabase::Find("Data_Base");
-    const auto alteracoes = [base] { return static_cast<int64_t>(sqlite3_total_changes64(base->Engine().Handle())); };
-    const bool propria = !base->InTransaction();
-    if (propria) base->StartTransaction();
-    const uint64_t versao = [base] {
-        sqlite3_stmt* st = nullptr;
-        uint64_t v = 0;
-        if (sqlite3_prepare_v2(base->Engine().Handle(), "PRAGMA main.data_version", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return v;
-    }();
-    const bool iguais = moedasGravadas_ && moedasGravadas_->selecao == selecao && moedasGravadas_->versao == versao &&
-                        moedasGravadas_->alteracoes == alteracoes();
-    if (propria) base->Commit();
-    if (!iguais) {
+    if (!moedasGravadas_ || moedasGravadas_->selecao != selecao || moedasGravadas_->depois != base->Changes()) {
         moedasGravadas_.reset();
         grava.ExecSQL();
-        moedasGravadas_ = MoedasGravadas{std::move(selecao), versao, alteracoes()};
+        moedasGravadas_ = MoedasGravadas{std::move(selecao), base->Changes()};
     }
     if (verificaEspecie)
         for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next())

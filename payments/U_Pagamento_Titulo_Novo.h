@@ -6,7 +6,6 @@
 // dialogs work on this screen's datasets and public fields through
 // F_Pagamento_Titulo_Novo.
 #include <functional>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -271,12 +270,10 @@ private:
     void Pesquisa(Caminho caminho, bool verificaEspecie = false);
     void AbreAuxiliar(bool verificaEspecie);
     // What the settlement currencies were last written for: the selection's
-    // text and parameters, the file's version before the write and the
-    // connection's changes after it. The same again: nothing to write.
+    // text and parameters, and what the database held after the write.
     struct MoedasGravadas {
         std::string selecao;
-        uint64_t versao = 0;
-        int64_t alteracoes = 0;
+        db::TDatabase::ChangeStamp depois;
     };
     std::optional<MoedasGravadas> moedasGravadas_;
     void LigaParametros(db::TQuery& q, bool lista);
