@@ -848,12 +848,22 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
                         "           (SELECT M.CHAVE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M WHERE M.CHAVE IS NOT NULL);\n"
                         "  COMMIT;\n"
                         "END;");
+    std::string selecao = auxiliar;
     for (int i = 0; i < grava.ParamCount(); ++i) {
         db::TParam& p = grava.Params().Items(i);
         const db::TParam* de = Q_Auxiliar->Params().FindParam(p.Name());
         p.SetValue(de ? de->Value() : rtl::Variant::Null());
+        selecao += "\n" + p.Name() + (p.Value().IsNull() ? std::string("=null") : "=" + p.Value().AsString());
     }
-    grava.ExecSQL();
+    // The same selection over a database nobody changed since it was
+    // written holds the same rows: a repeated search writes nothing and
+    // makes no pass over its titles.
+    db::TDatabase* base = db::TDatabase::Find("Data_Base");
+    if (!moedasGravadas_ || moedasGravadas_->selecao != selecao || moedasGravadas_->depois != base->Changes()) {
+        moedasGravadas_.reset();
+        grava.ExecSQL();
+        moedasGravadas_ = MoedasGravadas{std::move(selecao), base->Changes()};
+    }
     if (verificaEspecie)
         for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next())
             VerificaEspecieUsuario(UsuarioBanco(), Q_Auxiliar->FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
@@ -861,8 +871,9 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
 
 void TF_Pagamento_Titulo_Novo::Pesquisa(Caminho caminho, bool verificaEspecie) {
     ultimo_ = caminho;
-    AbreAuxiliar(verificaEspecie);
+    // closed first: the rows it has not read yet are not read only to be dropped
     Q_Titulo_Aberto->Close();
+    AbreAuxiliar(verificaEspecie);
     Q_Titulo_Aberto->Open();
     SpeedButton3->SetEnabled(!Q_Titulo_Aberto->IsEmpty());
 }
@@ -1320,8 +1331,8 @@ void TF_Pagamento_Titulo_Novo::AtualizaMoeda(double sequencial_titulo_pagar, dou
 void TF_Pagamento_Titulo_Novo::Reativa_Sql(ui::TObject*) {
     Edit1->SetValue(0);
     Edit1->SetText("");
-    AbreAuxiliar(false);
     Q_Titulo_Aberto->Close();
+    AbreAuxiliar(false);
     Q_Titulo_Aberto->Open();
     if (Criterio() == cChave) return;
     SpeedButton3->SetEnabled(!Q_Titulo_Aberto->IsEmpty());

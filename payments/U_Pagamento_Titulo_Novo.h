@@ -7,6 +7,7 @@
 // F_Pagamento_Titulo_Novo.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/NumEdit.h"
@@ -268,6 +269,13 @@ private:
     enum class Caminho { Entrada, Fornecedor, Retencao, Periodo, Remessa };
     void Pesquisa(Caminho caminho, bool verificaEspecie = false);
     void AbreAuxiliar(bool verificaEspecie);
+    // What the settlement currencies were last written for: the selection's
+    // text and parameters, and what the database held after the write.
+    struct MoedasGravadas {
+        std::string selecao;
+        db::TDatabase::ChangeStamp depois;
+    };
+    std::optional<MoedasGravadas> moedasGravadas_;
     void LigaParametros(db::TQuery& q, bool lista);
     void AtualizaBotoes();
     void AtualizaDetalhes();

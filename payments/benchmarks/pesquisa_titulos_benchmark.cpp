@@ -2,7 +2,7 @@
 // every row read (goals: under one second, under two seconds), and what the
 // clerk sees first over 100,000: the grid's first window of 60 rows, the
 // totals under it and "Linhas 1-60 de N" (goal: under 0.3 s, a repeated
-// search as fast).
+// search as fast: Repetida times the searches after a first one).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,7 +15,7 @@
 
 namespace {
 
-void PesquisaPorPeriodo(benchmark::State& state, bool janela) {
+void PesquisaPorPeriodo(benchmark::State& state, bool janela, bool repetida = false) {
     rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
     testes::BancoTeste banco("KORVA", true);
     banco.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {rtl::Variant(1)});
@@ -35,6 +35,8 @@ void PesquisaPorPeriodo(benchmark::State& state, bool janela) {
     d.Select("ComboBox1", "Período");
     d.SetText("DateEdit1", "01/12/2026");
     d.SetText("DateEdit2", "31/12/2026");
+    // a search already made: only the ones after it are timed
+    if (repetida) d.Click("b_executa");
     for (auto _ : state) {
         d.Click("b_executa");
         if (!janela) {
@@ -55,6 +57,8 @@ BENCHMARK_CAPTURE(PesquisaPorPeriodo, TodasAsLinhas, false)
     ->Arg(benchmarks::Size(5000, 100))
     ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(PesquisaPorPeriodo, PrimeiraJanela, true)
+    ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(PesquisaPorPeriodo, Repetida, true, true)
     ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

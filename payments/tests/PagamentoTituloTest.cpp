@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -246,6 +247,57 @@ TEST_F(TelaPagamento, ASearchResetsTheSettlementCurrencyOfItsTitlesOnly) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46001"), 1);
     EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 99901").AsInt64(), 2);
     EXPECT_EQ(Valor("SELECT MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO WHERE CHAVE = 46003").AsInt64(), 2);
+}
+
+// Every step of the screen leaves the settlement currencies a search writes
+// afresh: a repeated search over an unchanged database may skip the write,
+// but a currency chosen, a title changed here or by another workstation, or
+// a payment, is seen by the next search.
+TEST_F(TelaPagamento, EveryStepLeavesTheSettlementCurrenciesAFreshSearchWrites) {
+    const auto moedas = [this] {
+        std::vector<std::string> r;
+        auto st = banco_.Host().Prepare("SELECT CHAVE, MOEDA FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO ORDER BY CHAVE");
+        while (st->Step()) r.push_back(st->Column(0).AsString() + ":" + st->Column(1).AsString());
+        return r;
+    };
+    const auto pesquisa = [this] { D().Click("b_executa"); };
+    struct Passo {
+        const char* nome;
+        std::function<void()> faz;
+        std::vector<std::string> esperado;
+    };
+    const std::vector<std::string> fornecedor3 = {"29001:1", "46001:1", "46002:1", "46003:2", "46004:1"};
+    const std::vector<Passo> passos = {
+        {"the first search", [&] { PorFornecedor(3); }, fornecedor3},
+        {"the same search again", pesquisa, fornecedor3},
+        {"a title marked, then searched", [&] { Marca(46001); pesquisa(); }, fornecedor3},
+        {"a currency chosen", [&] { Tela().AtualizaMoeda(46001, 2); Tela().AtualizaMoeda(99901, 2); },
+         {"29001:1", "46001:2", "46002:1", "46003:2", "46004:1", "99901:2"}},
+        {"then searched", pesquisa, {"29001:1", "46001:1", "46002:1", "46003:2", "46004:1", "99901:2"}},
+        {"a title's currency changed on this connection", [&] {
+             Sql("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+             pesquisa();
+         }, {"29001:1", "46001:1", "46002:2", "46003:2", "46004:1", "99901:2"}},
+        {"and back by another workstation", [&] {
+             auto outra = db::Connection::Open(banco_.Path());
+             outra->Execute("UPDATE KORVA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = 46002");
+             outra.reset();
+             pesquisa();
+         }, {"29001:1", "46001:1", "46002:1", "46003:2", "46004:1", "99901:2"}},
+        {"a payment prepared, then searched", [&] {
+             Sql("UPDATE KORVA_FIN.PARAMETROS SET EMITE_AVISO_SALDO_ADIANTAMENTO = 0");
+             Tipo(4501);
+             Marca(46001);
+             Baixar();
+             EXPECT_TRUE(entrega_.aberto);
+             pesquisa();
+         }, {"29001:1", "46001:1", "46002:1", "46003:2", "46004:1", "99901:2"}},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.faz();
+        EXPECT_EQ(moedas(), p.esperado);
+    }
 }
 
 TEST_F(TelaPagamento, WeekendDueDatesAreNotLateOnMonday) {

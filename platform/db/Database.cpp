@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <sqlite3.h>
 
@@ -115,6 +116,23 @@ void TCustomConnection::Rollback() {
     WritesMayHaveEnded();
 }
 bool TCustomConnection::InTransaction() const { return conn_ && conn_->InTransaction(); }
+
+TCustomConnection::ChangeStamp TCustomConnection::Changes() const {
+    // unique stamps for what cannot be told, kept apart from any counter read
+    static std::atomic<int64_t> unknown{0};
+    const auto unique = [] { return ChangeStamp{-1, --unknown}; };
+    sqlite3* db = Engine().Handle();
+    // a read snapshot (an open transaction, a pending read) would show an old version
+    if (sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) return unique();
+    sqlite3_stmt* st = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (version < 0) return unique();
+    return {version, static_cast<int64_t>(sqlite3_total_changes64(db))};
+}
 
 int64_t TCustomConnection::ExecSQL(const std::string& sql, const std::vector<rtl::Variant>& params) {
     return Engine().Execute(sql, params);

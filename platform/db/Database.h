@@ -1,6 +1,7 @@
 #pragma once
 // The database components: a connection to the engine that datasets work
 // on, opened from parameters or adopted from a native handle.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,18 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+
+    // What has been written to the database, as this connection can tell:
+    // other connections' commits and this connection's own row changes
+    // (temporary tables too). Two equal stamps: nothing was written in
+    // between. A stamp taken inside a transaction, or that cannot be read,
+    // equals no other.
+    struct ChangeStamp {
+        int64_t othersCommits = -1;
+        int64_t ownChanges = -1;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp Changes() const;
 
     // Runs a statement with positional values; rows affected.
     int64_t ExecSQL(const std::string& sql, const std::vector<rtl::Variant>& params = {});

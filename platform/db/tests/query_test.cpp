@@ -456,6 +456,36 @@ TEST_F(Db, DatabaseNamesAndClosingDatasets) {
     EXPECT_EQ(database.DataSetCount(), 0);
 }
 
+// A stamp tells whether anything was written since it was taken: by this
+// connection (a temporary table too) or committed by another.
+TEST_F(Db, AChangeStampMovesWithEveryWriteAndOnlyThen) {
+    database.ExecSQL("CREATE TEMP TABLE RASCUNHO (CHAVE INTEGER)");
+    auto outra = Connection::Open(file.path);
+    const struct Caso {
+        const char* nome;
+        std::function<void()> faz;
+        bool muda;
+    } casos[] = {
+        {"nothing done", [] {}, false},
+        {"a read", [&] { Stored(); }, false},
+        {"a row of this connection", [&] { database.ExecSQL("UPDATE KORVA_FIN.TITULO SET VALOR = VALOR + 1"); }, true},
+        {"a temporary table's row", [&] { database.ExecSQL("INSERT INTO RASCUNHO VALUES (1)"); }, true},
+        {"an update that finds no row", [&] { database.ExecSQL("DELETE FROM RASCUNHO WHERE CHAVE = -1"); }, false},
+        {"another connection's commit",
+         [&] { outra->Execute("UPDATE KORVA_FIN.TITULO SET VALOR = VALOR + 1"); }, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto antes = database.Changes();
+        c.faz();
+        EXPECT_EQ(database.Changes() != antes, c.muda);
+    }
+    // inside a transaction the file's version cannot be told: no two stamps agree
+    database.StartTransaction();
+    EXPECT_NE(database.Changes(), database.Changes());
+    database.Rollback();
+}
+
 TEST_F(Db, PreparedStatementDoesNotOutliveItsConnection) {
     TQuery q("Q_Upd");
     q.SetDatabaseName("Data_Base");
