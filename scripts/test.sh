@@ -6,7 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/check"
 "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON -DKORVA_BENCHMARKS=ON
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The sanitizer's record of dynamic thread-local blocks (taken at each
+# __tls_get_addr) can hold a bogus block once the plug-ins are loaded, and the
+# leak check then crashes reading it: it is not kept.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 # A sanitized test process can take most of a gigabyte: run no more at once
