@@ -86,11 +86,12 @@ const char* kAbertoEmpresa =
     "   AND (T.CODIGO_EMPRESA = :EMPRESA OR :EMPRESA = 0)\n"
     "   AND (T.CODIGO_EMPRESA_LOCAL = :LOCAL OR :UTILIZA_EMPRESA_LOCAL_CC <> 0)\n";
 
-// Conditions 6 and 7: the currency filter and the species the user may see.
+// Conditions 6 and 7: the currency filter and the species the user may see
+// (read once, not looked for under every title).
 const char* kMoedaEspecie =
     "   AND (T.CODIGO_INDICE = :CODIGO_INDICE OR :CODIGO_INDICE = 0)\n"
-    "   AND EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU\n"
-    "                WHERE EU.ID_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO AND EU.USUARIO = :USUARIO)\n";
+    "   AND T.SEQUENCIAL_ESPECIE_TITULO IN (SELECT EU.ID_ESPECIE_TITULO FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU\n"
+    "                                        WHERE EU.USUARIO = :USUARIO)\n";
 
 // Which titles of the search (conditions 1 to 3 and the blocks) have items
 // in electronic payments: the conditions on those items run only for them,
@@ -160,40 +161,67 @@ std::string RamosOrdemVenda(bool filtros) {
                           "T.SEQUENCIAL_TITULO_PAGAR = NOTA.SEQUENCIAL_TITULO_PAGAR", filtros);
 }
 
-// The open-titles list. The titles that pass the conditions are chosen first
-// (A) with what the totals and the currency ranks need: the totals are one
-// pass over them and the ranks come from their few currencies, instead of
-// window passes over every row; every other column is read once per chosen
-// title afterwards.
+// How a chosen title's open value is read (TIPO_VALOR_ABERTO 2: an item of
+// an electronic batch waits for its return, nothing is open to pay here),
+// the rate of its currency, and the conditions that choose it (over T, C,
+// PL and IPG).
+const char* kTipoValorAberto =
+    "CASE WHEN IPG.SEQUENCIAL_TITULO_PAGAR IS NOT NULL\n"
+    "             AND EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
+    "                          WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+    "                            AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END";
+const char* kValorIndice =
+    "CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
+    "            THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE) END";
+// in the national currency where there is no foreign one
+const char* kAbertoNacional = "CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END";
+
+std::string CondicoesEscolhido() {
+    return std::string(kAbertoEmpresa) + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
+           "   AND (NVL(C.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
+           "        OR T.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR T.DATA_APROVACAO_PAGTO IS NOT NULL)\n";
+}
+
+// The open value shown, from the title's own (`aberto`).
+std::string ValorAberto(const std::string& aberto) {
+    return std::string("CASE WHEN ") + kTipoValorAberto + " = 1 THEN " + aberto + " ELSE 0 * " + kValorIndice + " END";
+}
+
+// The open-titles list. The totals under the grid, the currency ranks and
+// the count come from one pass over the chosen titles (A) with the open
+// values of every open title read at once (VALORES_ABERTOS), grouped by
+// currency (G: a few rows). The rows themselves follow the titles' due-date
+// index with the same conditions, so that their columns, the routines' too
+// (a title's own open value by the same rule), are computed only for the
+// rows read.
 std::string TextoTituloAberto() {
     const std::string escolhidos =
-        std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_INDICE, C.MOEDA_ESTRANGEIRA1,\n") +
-        "       CASE WHEN IPG.SEQUENCIAL_TITULO_PAGAR IS NOT NULL\n"
-        "             AND EXISTS (SELECT 1 FROM KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO IR\n"
-        "                          WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-        "                            AND IR.RETORNO IS NULL) THEN 2 ELSE 1 END TIPO_VALOR_ABERTO,\n"
-        "       CASE WHEN T.CODIGO_INDICE = C.MOEDA_NACIONAL OR T.CODIGO_INDICE = NVL(C.MOEDA_ESTRANGEIRA1, 0)\n"
-        "            THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE) END VALOR_INDICE,\n"
-        "       KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE,\n"
-        "           CASE WHEN C.MOEDA_ESTRANGEIRA1 IS NULL THEN 1 ELSE 0 END) VALOR_ABERTO_1,\n"
-        "       0 VALOR_ABERTO_2,\n"
-        "       KORVA_FIN.DIAS_ATRASO(T.DATA_VENCIMENTO_ORIGINAL, SYSDATE) DIAS_ATRASO\n"
-        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        std::string("SELECT T.CODIGO_INDICE, C.MOEDA_ESTRANGEIRA1,\n       ") + ValorAberto("VA.VALOR_ABERTO") +
+        " VALOR_ABERTO\n"
+        "  FROM KORVA.CONFIG_KORVA C\n"
+        " CROSS JOIN TABLE(KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS(:DATA_BASE, " + kAbertoNacional + ")) VA\n"
+        " CROSS JOIN KORVA_FIN.TITULO_PAGAR T\n"
         "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
         "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
-        "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
         "  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n" +
-        ComItensEletronicos() + " WHERE 1 = 1\n" + kAbertoEmpresa + kLiberacaoRemessa + kMoedaEspecie + Blocos() +
-        "   AND (NVL(C.OBRIGATORIO_ACEITE_PAGAMENTO, 0) = 0\n"
-        "        OR T.ORIGEM IN ('T', 'A', 'D', 'C', 'P') OR T.DATA_APROVACAO_PAGTO IS NOT NULL)\n";
-    const std::string valorAberto =
-        "CASE WHEN A0.TIPO_VALOR_ABERTO = 1 THEN A0.VALOR_ABERTO_1 ELSE A0.VALOR_ABERTO_2 * A0.VALOR_INDICE END";
+        ComItensEletronicos() + " WHERE T.SEQUENCIAL_TITULO_PAGAR = VA.SEQUENCIAL_TITULO_PAGAR\n" +
+        CondicoesEscolhido();
+    const std::string aberto = std::string("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE, ") +
+                               kAbertoNacional + ")";
     return
-        "WITH A AS (SELECT A0.*, " + valorAberto + " VALOR_ABERTO FROM (" + escolhidos + ") A0),\n"
-        "     R AS (SELECT D.CODIGO_INDICE, DENSE_RANK() OVER (ORDER BY D.CODIGO_INDICE) ORDEM_INDICE\n"
-        "             FROM (SELECT DISTINCT A.CODIGO_INDICE FROM A) D)\n"
-        "SELECT /* PRG # 3739 */ W.*\n" +
-        "  FROM (SELECT 0 SELECIONADO,\n"
+        "WITH A AS (" + escolhidos + "),\n"
+        "     G AS (SELECT A.CODIGO_INDICE,\n"
+        "                  SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE A.VALOR_ABERTO END)\n"
+        "                      VALOR_NAC,\n"
+        "                  SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN A.VALOR_ABERTO ELSE 0 END)\n"
+        "                      VALOR_EST1,\n"
+        "                  COUNT(*) LINHAS\n"
+        "             FROM A GROUP BY A.CODIGO_INDICE),\n"
+        "     R AS (SELECT G.CODIGO_INDICE, DENSE_RANK() OVER (ORDER BY G.CODIGO_INDICE) ORDEM_INDICE FROM G),\n"
+        "     S AS (SELECT SUM(G.VALOR_NAC) VALOR_TOTAL_ABERTO_NAC, SUM(G.VALOR_EST1) VALOR_TOTAL_ABERTO_EST1,\n"
+        "                  (SELECT MAX(R.ORDEM_INDICE) FROM R) INDICES_SELECIONADOS, SUM(G.LINHAS) LINHAS_LISTA\n"
+        "             FROM G)\n"
+        "SELECT /* PRG # 3739 */ 0 SELECIONADO,\n"
         "       DECODE(T.ORIGEM, 'M', 'Notas de Entradas', 'T', 'Contratos', 'A', 'Adiantamento', 'D',\n"
         "              'Outras Despesas', 'P', 'Previsões', 'C', 'Acadêmico', 'O', 'Conversões', 'L',\n"
         "              'Folha Pagamento', '') DESCRICAO_ORIGEM,\n"
@@ -205,10 +233,11 @@ std::string TextoTituloAberto() {
         "            THEN CN.CIFRA || ' ' || TO_CHAR(KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :DATA_BASE), "
         "'FM9990D000') END COTACAO_DIA,\n"
         "       OV.NUMERO_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE,\n"
-        "       K.TIPO_VALOR_ABERTO,\n"
+        "       " + kTipoValorAberto + " TIPO_VALOR_ABERTO,\n"
         "       T.CODIGO_FORNECEDOR, T.CODIGO_EMPENHO, T.DATA_BAIXA, T.VALOR_PAGO, T.CODIGO_TIPO_BAIXA,\n"
         "       T.CODIGO_BANCO, B.NOME DESCRICAO_BANCO,\n"
-        "       K.VALOR_INDICE, K.VALOR_ABERTO_1, K.VALOR_ABERTO_2,\n"
+        "       " + kValorIndice + " VALOR_INDICE,\n"
+        "       " + aberto + " VALOR_ABERTO_1, 0 VALOR_ABERTO_2,\n"
         "       KORVA_FIN.PKG_TITULO_PAGAR.ENCARGOS_PAGOS(T.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE) ENCARGOS_PAGOS,\n"
         "       T.DESCONTO, T.TIPO_DESCONTO, T.DATA_DESCONTO, NVL(T.DESCONTO_DIARIO, 0) DESCONTO_DIARIO,\n"
         "       NVL(T.ABATIMENTO, 0) ABATIMENTO, T.DESPESAS, NVL(T.VALOR_JUROS, 0) VALOR_JUROS, T.MULTA,\n"
@@ -225,26 +254,26 @@ std::string TextoTituloAberto() {
         "       NVL(T.CODIGO_INDICE, C.MOEDA_NACIONAL) INDICE_VLR_ABERTO,\n"
         "       :FORNECEDOR P_FORNECEDOR, :VENCIMENTO P_VENCIMENTO, :CHAVE P_CHAVE, :INICIAL P_INICIAL,\n"
         "       :FINAL P_FINAL, :codigoRetencao P_RETENCAO, :CODIGO_GRUPO_EMPENHO CODIGO_GRUPO_EMPENHO,\n"
-        "       K.VALOR_ABERTO, K.DIAS_ATRASO,\n"
-        "       NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE MORA_DIARIA,\n"
-        "       K.DIAS_ATRASO * NVL(T.MORA_DIARIA, 0) * K.VALOR_INDICE VALOR_MORA,\n"
-        "       K.ORDEM_INDICE, K.VALOR_TOTAL_ABERTO_NAC, K.VALOR_TOTAL_ABERTO_EST1, K.INDICES_SELECIONADOS\n"
-        // the configuration and its two currencies lead: read once, not under every title
-        "  FROM KORVA.CONFIG_KORVA C\n"
+        "       " + ValorAberto(aberto) + " VALOR_ABERTO,\n"
+        "       KORVA_FIN.DIAS_ATRASO(T.DATA_VENCIMENTO_ORIGINAL, SYSDATE) DIAS_ATRASO,\n"
+        "       NVL(T.MORA_DIARIA, 0) * " + kValorIndice + " MORA_DIARIA,\n"
+        "       KORVA_FIN.DIAS_ATRASO(T.DATA_VENCIMENTO_ORIGINAL, SYSDATE) * NVL(T.MORA_DIARIA, 0) * " + kValorIndice +
+        " VALOR_MORA,\n"
+        "       (SELECT R.ORDEM_INDICE FROM R\n"
+        "         WHERE R.CODIGO_INDICE = T.CODIGO_INDICE OR (R.CODIGO_INDICE IS NULL AND T.CODIGO_INDICE IS NULL))\n"
+        "           ORDEM_INDICE,\n"
+        "       S.VALOR_TOTAL_ABERTO_NAC, S.VALOR_TOTAL_ABERTO_EST1, S.INDICES_SELECIONADOS,\n"
+        "       S.LINHAS_LISTA\n"
+        // the titles in the list's order (the due-date index): each row is made as it is read
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  CROSS JOIN S\n"
+        "  CROSS JOIN KORVA.CONFIG_KORVA C\n"
         "  LEFT JOIN KORVA_FIN.INDICE CN ON CN.CODIGO_INDICE = C.MOEDA_NACIONAL\n"
         "  LEFT JOIN KORVA_FIN.INDICE CE ON CE.CODIGO_INDICE = C.MOEDA_ESTRANGEIRA1\n"
-        "  CROSS JOIN (SELECT A.*, R.ORDEM_INDICE, S.VALOR_TOTAL_ABERTO_NAC, S.VALOR_TOTAL_ABERTO_EST1, S.INDICES_SELECIONADOS\n"
-        "          FROM A\n"
-        "          JOIN R ON R.CODIGO_INDICE = A.CODIGO_INDICE OR (R.CODIGO_INDICE IS NULL AND A.CODIGO_INDICE IS NULL)\n"
-        "         CROSS JOIN (SELECT SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN 0 ELSE A.VALOR_ABERTO END)\n"
-        "                                VALOR_TOTAL_ABERTO_NAC,\n"
-        "                            SUM(CASE WHEN A.CODIGO_INDICE = NVL(A.MOEDA_ESTRANGEIRA1, 0) THEN A.VALOR_ABERTO ELSE 0 END)\n"
-        "                                VALOR_TOTAL_ABERTO_EST1,\n"
-        "                            (SELECT MAX(R.ORDEM_INDICE) FROM R) INDICES_SELECIONADOS\n"
-        "                       FROM A) S) K\n"
-        "  CROSS JOIN KORVA_FIN.TITULO_PAGAR T\n"
         "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
         "  JOIN KORVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+        "  LEFT JOIN KORVA_FIN.PARAMETROS PL ON PL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n" +
+        ComItensEletronicos() +
         "  LEFT JOIN KORVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
         "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
         "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
@@ -257,8 +286,8 @@ std::string TextoTituloAberto() {
         "               FROM (" + RamosOrdemVenda(true) + ") X\n"
         "              GROUP BY X.SEQUENCIAL_TITULO_PAGAR) OV\n"
         "    ON OV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
-        " WHERE T.SEQUENCIAL_TITULO_PAGAR = K.SEQUENCIAL_TITULO_PAGAR) W\n"
-        " ORDER BY W.DATA_VENCIMENTO, W.SEQUENCIAL_TITULO_PAGAR";
+        " WHERE 1 = 1\n" + CondicoesEscolhido() +
+        " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR";
 }
 
 std::string TextoAuxiliar() {
@@ -364,9 +393,9 @@ void TF_Pagamento_Titulo_Novo::CriaConsultas() {
 
     Q_Titulo_Aberto = Query("Q_Titulo_Aberto", AlternaBlocosTexto(TextoTituloAberto(), {"TITULO"}, false));
     Q_Titulo_Aberto->SetCachedUpdates(true);
-    // its text computes every title before the first row comes: nothing is
-    // gained reading the rest later, and a count would compute them again
-    Q_Titulo_Aberto->SetFetchAllAtOpen(true);
+    // every row carries the count of the chosen titles its totals read:
+    // "Linhas 1-60 de N" without choosing them again
+    Q_Titulo_Aberto->SetRowCountField("LINHAS_LISTA");
     // the marks live in the cache only: an update object without statements
     Upd_Titulo_Aberto = std::make_unique<db::TUpdateSQL>("Upd_Titulo_Aberto");
     Q_Titulo_Aberto->SetUpdateObject(Upd_Titulo_Aberto.get());
@@ -803,14 +832,16 @@ void TF_Pagamento_Titulo_Novo::AbreAuxiliar(bool verificaEspecie) {
     db::TQuery grava("Q_GravaMoedas");
     grava.SetDatabaseName("Data_Base");
     // A row that already holds its title's own currency stays, so a search
-    // repeated over the same titles writes nothing.
+    // repeated over the same titles writes nothing; only a row of another
+    // currency is looked for in the selection (no pass over it when none is).
     grava.SQL().SetText("BEGIN\n"
                         "  DELETE FROM KORVA_FIN.TEMP_MOEDA_LIQUIDACAO M\n"
                         "   WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_PAGAR T\n"
                         "                      WHERE T.SEQUENCIAL_TITULO_PAGAR = M.CHAVE\n"
                         "                        AND (T.CODIGO_INDICE = M.MOEDA\n"
                         "                             OR (T.CODIGO_INDICE IS NULL AND M.MOEDA IS NULL)))\n"
-                        "     AND M.CHAVE IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM (" + auxiliar + "));\n"
+                        "     AND EXISTS (SELECT 1 FROM (" + auxiliar + ") S\n"
+                        "                  WHERE S.SEQUENCIAL_TITULO_PAGAR = M.CHAVE);\n"
                         "  INSERT INTO KORVA_FIN.TEMP_MOEDA_LIQUIDACAO (CHAVE, MOEDA)\n"
                         "    SELECT S.SEQUENCIAL_TITULO_PAGAR, S.CODIGO_INDICE FROM (" + auxiliar + ") S\n"
                         "     WHERE S.SEQUENCIAL_TITULO_PAGAR NOT IN\n"

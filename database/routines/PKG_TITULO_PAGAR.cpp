@@ -335,6 +335,21 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                         }};
     lote.columns = {"SEQUENCIAL_TITULO_PAGAR NUMBER(10)", "VALOR_ABERTO NUMBER(15,2)"};
     r.Add(lote);
+    // day, nacional: VALOR_ABERTO(title, day, nacional) of every title not
+    // liquidated, in title order, read for all of them at once: what a list
+    // sums over its titles costs two queries, not a call a title.
+    db::RoutineDef abertos{
+        "KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
+            const bool nacional = !c.args[1].IsNullOrEmpty() && c.args[1].AsFloat() == 1;
+            const std::vector<AbertoDoLote> lidos =
+                AbertosTitulosPagar(c.connection, DiaPedido(c.args[0]), nacional, c.args[0]);
+            c.rows->reserve(lidos.size());
+            for (const AbertoDoLote& a : lidos)
+                c.rows->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
+            return Variant::Null();
+        }};
+    abertos.columns = lote.columns;
+    r.Add(abertos);
     // Value less the principal settled up to the day, in the title's
     // currency; 0 once the title is liquidated. A third argument of 1 gives
     // it in the national currency, at the day's rate of the title's currency.
@@ -346,12 +361,11 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
                                                         [&] { return Saldo(c, c.args[0], c.args[1]); });
                if (c.args[2].IsNullOrEmpty() || c.args[2].AsFloat() != 1) return Variant(CentavosParaValor(aberto));
                const Variant taxa = First(c.connection,
-                                          "SELECT CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = "
-                                          "K.MOEDA_NACIONAL THEN 1 ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, "
-                                          "NVL(:1, SYSDATE)) END FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN "
-                                          "KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
+                                          std::string("SELECT ") + TaxaNacionalTituloPagar +
+                                              " FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 "
+                                              "WHERE T.SEQUENCIAL_TITULO_PAGAR = :2",
                                           {c.args[1], c.args[0]});
-               return Variant(CentavosParaValor(rtl::AmountToCents(CentavosParaValor(aberto) * Num(taxa))));
+               return Variant(CentavosParaValor(NaMoedaNacional(aberto, Num(taxa))));
            }, {}, true});
     // The net the title's terms give on the day, less the net settled (in
     // the title's currency): the charges a part paid are not owed again.

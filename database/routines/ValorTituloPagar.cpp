@@ -17,6 +17,19 @@ using rtl::Variant;
 
 int64_t Centavos(const Variant& v) { return v.IsNullOrEmpty() ? 0 : rtl::AmountToCents(v.AsFloat()); }
 
+// A column of the statement's row as read, without a Variant where it is a
+// number (a list reads every open title): null or empty, and as a number.
+bool Vazio(const db::ColumnValue& v) {
+    return v.kind == db::ColumnValue::Kind::Null || (v.kind == db::ColumnValue::Kind::Text && v.size == 0);
+}
+double NumeroDaLinha(const db::Statement& st, int i) {
+    const db::ColumnValue v = st.ColumnRaw(i);
+    if (v.kind == db::ColumnValue::Kind::Integer) return static_cast<double>(v.integer);
+    if (v.kind == db::ColumnValue::Kind::Float) return v.number;
+    const Variant x = st.Column(i);
+    return x.IsNullOrEmpty() ? 0.0 : x.AsFloat();
+}
+
 }  // namespace
 
 int64_t NaMoedaDoTitulo(int64_t centavos, double fator) {
@@ -40,7 +53,7 @@ SaldoTituloPagar CalculaSaldoTituloPagar(int64_t valor, const std::vector<BaixaT
 namespace {
 
 // Whose settlements a query reads.
-enum class DeQuem { Todos, UmTitulo, LoteEletronico };
+enum class DeQuem { Todos, UmTitulo, LoteEletronico, EmAberto };
 
 // The titles of an electronic payment batch, by the batch's key.
 const char* const TitulosDoLote =
@@ -66,6 +79,9 @@ std::string SqlBaixas(DeQuem de, bool daTransacao = false) {
     } else if (de == DeQuem::LoteEletronico) {
         titulo = BaixaDoLote("P", "1");
         fatura = BaixaDoLote("F", "4");
+    } else if (de == DeQuem::EmAberto) {
+        titulo = "T.DATA_BAIXA IS NULL AND ";
+        fatura = titulo;
     }
     if (daTransacao) {
         titulo += "P.SEQUENCIAL_PAGAMENTO_TITULO IN (SELECT E.ID_PAGAMENTO_TITULO FROM "
@@ -95,8 +111,12 @@ std::string SqlBaixas(DeQuem de, bool daTransacao = false) {
 }
 
 std::unique_ptr<db::Statement> AbreBaixas(db::Connection& c, const Variant* titulo, std::optional<rtl::TDateTime> ate,
-                                          const Variant* transacao = nullptr, bool doLote = false) {
-    auto st = c.Prepare(SqlBaixas(!titulo ? DeQuem::Todos : doLote ? DeQuem::LoteEletronico : DeQuem::UmTitulo,
+                                          const Variant* transacao = nullptr, bool doLote = false,
+                                          bool emAberto = false) {
+    auto st = c.Prepare(SqlBaixas(emAberto ? DeQuem::EmAberto
+                                  : !titulo ? DeQuem::Todos
+                                  : doLote  ? DeQuem::LoteEletronico
+                                            : DeQuem::UmTitulo,
                                   transacao != nullptr));
     const Variant dia = ate ? Variant::FromDate(rtl::DateOf(*ate)) : Variant::Null();
     for (const char* p : {"2", "3", "5", "6"}) st->Bind(p, dia);
@@ -119,6 +139,13 @@ BaixaTituloPagar BaixaDaLinha(const db::Statement& st) {
     return b;
 }
 
+// The settlements on the statement's rows, by title.
+std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> PorTitulo(db::Statement& st) {
+    std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas;
+    while (st.Step()) baixas[st.Column(3).AsInt64()].push_back(BaixaDaLinha(st));
+    return baixas;
+}
+
 std::vector<BaixaTituloPagar> LeBaixas(db::Statement& st) {
     std::vector<BaixaTituloPagar> baixas;
     while (st.Step()) baixas.push_back(BaixaDaLinha(st));
@@ -134,38 +161,66 @@ std::vector<BaixaTituloPagar> LeBaixasTituloPagar(db::Connection& c, const Varia
 
 std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(db::Connection& c,
                                                                                 std::optional<rtl::TDateTime> ate) {
-    auto st = AbreBaixas(c, nullptr, ate);
-    std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas;
-    while (st->Step()) baixas[st->Column(3).AsInt64()].push_back(BaixaDaLinha(*st));
-    return baixas;
+    return PorTitulo(*AbreBaixas(c, nullptr, ate));
 }
 
 int64_t AbertoTituloPagar(bool liquidado, const std::function<SaldoTituloPagar()>& saldo) {
     return liquidado ? 0 : saldo().aberto;
 }
 
+const char* const TaxaNacionalTituloPagar =
+    "CASE WHEN T.CODIGO_INDICE IS NULL OR T.CODIGO_INDICE = K.MOEDA_NACIONAL THEN 1 "
+    "ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, NVL(:1, SYSDATE)) END";
+
+int64_t NaMoedaNacional(int64_t centavos, double taxa) {
+    return rtl::AmountToCents(CentavosParaValor(centavos) * taxa);
+}
+
+namespace {
+
+// The open values of the titles on the statement's rows (key, VALOR,
+// DATA_BAIXA[, rate]) from their settlements read by title.
+std::vector<AbertoDoLote> AbertosDasLinhas(db::Statement& st,
+                                           const std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>& baixas,
+                                           bool nacional) {
+    static const std::vector<BaixaTituloPagar> nenhuma;
+    std::vector<AbertoDoLote> abertos;
+    while (st.Step()) {
+        const int64_t titulo = st.ColumnRaw(0).kind == db::ColumnValue::Kind::Integer ? st.ColumnRaw(0).integer
+                                                                                    : st.Column(0).AsInt64();
+        const auto b = baixas.find(titulo);
+        int64_t aberto = AbertoTituloPagar(!Vazio(st.ColumnRaw(2)), [&] {
+            return CalculaSaldoTituloPagar(rtl::AmountToCents(NumeroDaLinha(st, 1)),
+                                           b == baixas.end() ? nenhuma : b->second);
+        });
+        if (nacional) aberto = NaMoedaNacional(aberto, st.Column(3).IsNullOrEmpty() ? 0.0 : st.Column(3).AsFloat());
+        abertos.push_back({titulo, aberto});
+    }
+    return abertos;
+}
+
+}  // namespace
+
 std::vector<AbertoDoLote> AbertosDoLoteEletronico(db::Connection& c, const Variant& pagamento,
                                                   std::optional<rtl::TDateTime> ate) {
-    std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas;
-    {
-        auto st = AbreBaixas(c, &pagamento, ate, nullptr, true);
-        while (st->Step()) baixas[st->Column(3).AsInt64()].push_back(BaixaDaLinha(*st));
-    }
+    const auto baixas = PorTitulo(*AbreBaixas(c, &pagamento, ate, nullptr, true));
     auto st = c.Prepare(std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.VALOR, T.DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR T "
                                     "WHERE T.SEQUENCIAL_TITULO_PAGAR") +
                         TitulosDoLote + "1) ORDER BY T.SEQUENCIAL_TITULO_PAGAR");
     st->Bind(0, pagamento);
-    static const std::vector<BaixaTituloPagar> nenhuma;
-    std::vector<AbertoDoLote> abertos;
-    while (st->Step()) {
-        const int64_t titulo = st->Column(0).AsInt64();
-        const auto b = baixas.find(titulo);
-        abertos.push_back({titulo, AbertoTituloPagar(!st->Column(2).IsNullOrEmpty(), [&] {
-                               return CalculaSaldoTituloPagar(Centavos(st->Column(1)),
-                                                              b == baixas.end() ? nenhuma : b->second);
-                           })});
-    }
-    return abertos;
+    return AbertosDasLinhas(*st, baixas, false);
+}
+
+std::vector<AbertoDoLote> AbertosTitulosPagar(db::Connection& c, std::optional<rtl::TDateTime> ate, bool nacional,
+                                              const Variant& diaDaTaxa) {
+    const auto baixas = PorTitulo(*AbreBaixas(c, nullptr, ate, nullptr, false, true));
+    std::string sql = "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.VALOR, T.DATA_BAIXA";
+    if (nacional) sql += std::string(", ") + TaxaNacionalTituloPagar;
+    sql += " FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.DATA_BAIXA IS NULL "
+           "ORDER BY T.SEQUENCIAL_TITULO_PAGAR";
+    auto st = c.Prepare(sql);
+    if (nacional) st->Bind(0, diaDaTaxa);
+    return AbertosDasLinhas(*st, baixas, nacional);
 }
 
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const Variant& titulo,

@@ -68,6 +68,20 @@ struct AbertoDoLote {
 std::vector<AbertoDoLote> AbertosDoLoteEletronico(db::Connection& c, const rtl::Variant& pagamento,
                                                   std::optional<rtl::TDateTime> ate);
 
+// The open value up to the day (cents) of every title not liquidated, in
+// title order: two queries for all of them, holding only their settlements.
+// With `nacional`, each in the national currency at the day's rate of its
+// own (NaMoedaNacional), as VALOR_ABERTO's third argument gives it.
+std::vector<AbertoDoLote> AbertosTitulosPagar(db::Connection& c, std::optional<rtl::TDateTime> ate, bool nacional,
+                                              const rtl::Variant& diaDaTaxa);
+
+// The rate that turns an amount of the title's currency into the national
+// one on the day (:1, today when null), as an SQL column over the title T
+// and the configuration K: 1 for a title in the national currency or none.
+extern const char* const TaxaNacionalTituloPagar;
+// An open value (cents) in the national currency at that rate.
+int64_t NaMoedaNacional(int64_t centavos, double taxa);
+
 // The title's balance up to the day; nothing when the title does not exist.
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const rtl::Variant& titulo,
                                                        std::optional<rtl::TDateTime> ate);

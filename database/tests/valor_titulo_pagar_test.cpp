@@ -154,3 +154,55 @@ TEST(ValorTituloPagar, ABatchsOpenValuesAtOnceAreEachTitlesOwn) {
 }
 
 }  // namespace
+
+// Every open title's value read at once (VALORES_ABERTOS) is the title's own
+// VALOR_ABERTO, in its currency and in the national one, on a day and today:
+// the demo's titles and titles paid in parts, with charges, by an invoice,
+// in another currency with and without a rate, after the day, with a
+// cancelled payment, with a discount and in a batch waiting for its return.
+// A liquidated title is not among them (its open value is 0).
+TEST(ValorTituloPagar, EveryOpenTitlesValueAtOnceIsEachTitlesOwn) {
+    auto c = Demo();
+    testes::InsereTitulosSemBaixas(*c, 160);
+    c->Execute("INSERT INTO KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, SEQUENCIAL_PAGAMENTO, "
+               "SEQUENCIAL_TITULO_PAGAR) VALUES (999998, 99001, 97701)");
+    struct Caso {
+        const char* dia;
+        int nacional;
+        std::map<int64_t, double> alguns;  // values known by hand
+    } const casos[] = {
+        {Dia, 0, {{97701, 1000}, {97702, 600}, {97703, 200.2}, {97707, 500}, {97709, 800}, {97711, 750}}},
+        {Dia, 1, {{97701, 1000}, {97702, 600}, {97703, 200.2}}},
+        {"NULL", 0, {}},
+        {"NULL", 1, {}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.dia) + " / " + std::to_string(k.nacional));
+        const std::string args = std::string(k.dia) + ", " + std::to_string(k.nacional);
+        std::map<int64_t, double> juntos;
+        auto todos = c->Prepare("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_ABERTO FROM TABLE("
+                                "KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS(" + args + "))");
+        int64_t anterior = 0;
+        while (todos->Step()) {
+            const int64_t titulo = todos->Column(0).AsInt64();
+            EXPECT_GT(titulo, anterior) << "in title order, each once";
+            anterior = titulo;
+            juntos[titulo] = todos->Column(1).AsFloat();
+        }
+        std::map<int64_t, double> cadaUm;
+        auto abertos = c->Prepare("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL");
+        while (abertos->Step()) {
+            const Variant titulo = abertos->Column(0);
+            auto um = c->Prepare("SELECT KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:1, " + args + ") FROM DUAL");
+            um->Bind(0, titulo);
+            ASSERT_TRUE(um->Step());
+            cadaUm[titulo.AsInt64()] = um->Column(0).AsFloat();
+        }
+        ASSERT_GT(cadaUm.size(), 171u);
+        EXPECT_EQ(juntos, cadaUm);
+        EXPECT_EQ(juntos.count(97708), 0u) << "liquidated";
+        for (const auto& [titulo, valor] : k.alguns) EXPECT_DOUBLE_EQ(juntos[titulo], valor) << titulo;
+        // the dollar title's 750 open, in the national currency, at the dollar's rate
+        if (k.nacional) EXPECT_GT(juntos[97711], 750);
+    }
+}

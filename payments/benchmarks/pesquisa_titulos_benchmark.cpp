@@ -1,5 +1,8 @@
-// The payment screen's period search over 5,000 and 100,000 open titles
-// (goals: under one second, under two seconds).
+// The payment screen's period search over 5,000 and 100,000 open titles,
+// every row read (goals: under one second, under two seconds), and what the
+// clerk sees first over 100,000: the grid's first window of 60 rows, the
+// totals under it and "Linhas 1-60 de N" (goal: under 0.3 s, a repeated
+// search as fast).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +15,7 @@
 
 namespace {
 
-void PesquisaPorPeriodo(benchmark::State& state) {
+void PesquisaPorPeriodo(benchmark::State& state, bool janela) {
     rtl::SetClock([] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 0, 0); });
     testes::BancoTeste banco("KORVA", true);
     banco.Host().Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {rtl::Variant(1)});
@@ -34,15 +37,25 @@ void PesquisaPorPeriodo(benchmark::State& state) {
     d.SetText("DateEdit2", "31/12/2026");
     for (auto _ : state) {
         d.Click("b_executa");
-        benchmark::DoNotOptimize(tela->Q_Titulo_Aberto->RecordCount());
+        if (!janela) {
+            benchmark::DoNotOptimize(tela->Q_Titulo_Aberto->RecordCount());
+            continue;
+        }
+        const ui::TcxGridDBTableView& grade = *tela->cxGridTitulosAbertosDBTV;
+        for (int r = 0; r < 60; ++r)
+            for (int c = 0; c < grade.ColumnCount(); ++c) benchmark::DoNotOptimize(grade.CellTextAt(r, c));
+        benchmark::DoNotOptimize(tela->DBText1->Caption());
+        benchmark::DoNotOptimize(tela->Q_Titulo_Aberto->TotalRecordCount());
     }
     tela.reset();
-    state.SetLabel(state.range(0) >= 100000 ? "goal: < 2 s" : "goal: < 1 s");
+    state.SetLabel(janela ? "goal: < 0.3 s" : state.range(0) >= 100000 ? "goal: < 2 s" : "goal: < 1 s");
     rtl::SetClock(nullptr);
 }
-BENCHMARK(PesquisaPorPeriodo)
+BENCHMARK_CAPTURE(PesquisaPorPeriodo, TodasAsLinhas, false)
     ->Arg(benchmarks::Size(5000, 100))
     ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(PesquisaPorPeriodo, PrimeiraJanela, true)
+    ->Arg(benchmarks::Size(100000, 300))->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

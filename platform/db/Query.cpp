@@ -756,6 +756,10 @@ int TCustomQuery::UnreadRows() const {
 }
 
 int64_t TCustomQuery::CountRows() {
+    if (!rowCountField_.empty())
+        if (const TField* f = FindField(rowCountField_))
+            for (const TRecordPtr& r : Rows())
+                if (const rtl::Variant v = r->Read(f->Index()); !v.IsNullOrEmpty()) return v.AsInt64();
     // The same snapshot as the rows being read: the connection keeps it while
     // they are pending (and this read stays pending while the count starts).
     db::Connection& engine = Connection().Engine();

@@ -113,6 +113,11 @@ public:
     // read left pending would only add its count and a read at the next write.
     bool FetchAllAtOpen() const { return fetchAll_; }
     void SetFetchAllAtOpen(bool v) { fetchAll_ = v; }
+    // A column whose value on every row is the number of rows the text
+    // gives (a count the text computes anyway, joined to each row): the rows
+    // not yet read are counted from it, without a count statement of their own.
+    const std::string& RowCountField() const { return rowCountField_; }
+    void SetRowCountField(std::string name) { rowCountField_ = std::move(name); }
 
     // The statement and values the current record would be written with.
     struct Command {
@@ -201,6 +206,7 @@ private:
     // rows left to read), where its columns go, and the rows read and counted.
     static constexpr int kFirstRows = 100;
     bool fetchAll_ = false;
+    std::string rowCountField_;
     void ReadRest() override;
     bool ReadCursor(int count);  // false once the statement is done
     int64_t CountRows();         // -1: the database cannot count the text

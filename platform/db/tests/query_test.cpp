@@ -1186,6 +1186,29 @@ struct Long : Db {
     }
 };
 
+// A list whose rows carry their own count (the text computes it anyway)
+// counts the rows left unread from the column, without a count statement:
+// the column's value is the count, whatever a count would find; without
+// that column the rows are counted as any list's.
+TEST_F(Long, ARowCountColumnCountsTheRowsLeftUnread) {
+    const struct {
+        const char* campo;
+        int contadas;
+    } casos[] = {{"LINHAS", kRows + 7}, {"OUTRA", kRows}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().SetText("WITH N AS (SELECT COUNT(*) + 7 LINHAS FROM KORVA_FIN.TITULO)\n"
+                        "SELECT T.CHAVE, N.LINHAS FROM KORVA_FIN.TITULO T CROSS JOIN N ORDER BY T.CHAVE");
+        q.SetRowCountField(c.campo);
+        q.Open();
+        EXPECT_EQ(q.TotalRecordCount(), c.contadas);
+        EXPECT_FALSE(q.AllRowsRead());
+        EXPECT_EQ(q.RecordCount(), kRows);
+    }
+}
+
 TEST_F(Long, RowsAreReadAsNeededAndWhatNeedsThemAllSeesThemAll) {
     const struct {
         const char* what;
