@@ -13,7 +13,19 @@ TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo = nullptr;
 
 namespace {
 
-const char* const kSql =
+// Whether the title's slips were made: some slip and no inconsistency.
+std::string Gerado() {
+    return "CASE WHEN NOT EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA TI WHERE TI.SEQUENCIAL_TITULO_RECEBER = "
+           "T.SEQUENCIAL_TITULO_RECEBER) AND EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_RECEBER_BOLETO TB WHERE "
+           "TB.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) THEN 'Sim' ELSE 'Não' END";
+}
+
+// The slips' columns are computed on each listed title, not through a join
+// of the titles with themselves, which the list's count read for every title.
+// The order is the one the company and due-date index walks, ties in the
+// order the titles were stored; written out, so that the wider index the
+// count reads cannot change it.
+const std::string kSql =
     "SELECT /*PRG #4049*/ TITULO_RECEBER.* FROM (\n"
     "SELECT 0 \"check\", T.SEQUENCIAL_TITULO_RECEBER CHAVE, T.*,\n"
     "       ET.CODIGO_ESPECIE, ET.DESCRICAO DESCRICAO_ESPECIE_TITULO,\n"
@@ -68,7 +80,9 @@ const char* const kSql =
     "       DECODE(T.SITUACAO_APROVACAO, NULL, T.USUARIO_CRIACAO, 'P', NULL, T.USUARIO_APROVACAO) USUARIO_APROVA,\n"
     "       DECODE(T.SITUACAO_APROVACAO, NULL, T.DATA_CRIACAO, 'P', NULL, T.DATA_APROVACAO) DATA_APROVA,\n"
     "       (SELECT CIFRA FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = (SELECT MOEDA_NACIONAL FROM KORVA.CONFIG_KORVA)) CIFRA_MOEDA_NACIONAL,\n"
-    "       BOL.GERADO, BOL.QTDE_INCONSISTENCIAS, BOL.QTDE_BOLETOS,\n"
+    "       " + Gerado() + " GERADO,\n"
+    "       (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA TI WHERE TI.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) QTDE_INCONSISTENCIAS,\n"
+    "       (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO TB WHERE TB.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) QTDE_BOLETOS,\n"
     "       RT.NUMERO_INVOICE, RT.NUMERO_ORDEM_VENDA, RT.NUMERO_REFERENCIA_FRIGORIFICO, RT.NUMERO_REFERENCIA_CLIENTE,\n"
     "       :ABERTO P_ABERTO, :VENCIDO P_VENCIDO, :LIQUIDADO P_LIQUIDADO, :CHAVE P_CHAVE, :EMPRESA P_EMPRESA,\n"
     "       :USUARIO P_USUARIO, :HOJE P_HOJE, :NUMERO_TITULO P_NUMERO_TITULO, :CODIGO_ESPECIE P_CODIGO_ESPECIE,\n"
@@ -82,7 +96,7 @@ const char* const kSql =
     "  FROM KORVA_FIN.TITULO_RECEBER T\n"
     "  JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
     "   AND E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS)\n"
-    "  JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL\n"
+    "  JOIN KORVA_FIS.EMPRESA EL ON EL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL + 0\n"
     "  LEFT JOIN KORVA_GER.EMPENHO EM ON EM.CODIGO_EMPENHO = T.CODIGO_EMPENHO\n"
     "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
     "  LEFT JOIN KORVA.CONFIG_KORVA CFG ON 1 = 1\n"
@@ -101,13 +115,6 @@ const char* const kSql =
     "  LEFT JOIN KORVA_FIN.BORDERO BO ON BO.SEQUENCIAL_BORDERO = T.SEQUENCIAL_BORDERO\n"
     "  LEFT JOIN KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
     "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = NVL(RT.SEQUENCIAL_NOTA_SAIDA, T.SEQUENCIAL_NOTA_SAIDA)\n"
-    "  JOIN (SELECT X.SEQUENCIAL_TITULO_RECEBER,\n"
-    "               (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA TI WHERE TI.SEQUENCIAL_TITULO_RECEBER = X.SEQUENCIAL_TITULO_RECEBER) QTDE_INCONSISTENCIAS,\n"
-    "               (SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO TB WHERE TB.SEQUENCIAL_TITULO_RECEBER = X.SEQUENCIAL_TITULO_RECEBER) QTDE_BOLETOS,\n"
-    "               CASE WHEN NOT EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_RECEB_INCONSISTENCIA TI WHERE TI.SEQUENCIAL_TITULO_RECEBER = X.SEQUENCIAL_TITULO_RECEBER)\n"
-    "                     AND EXISTS (SELECT 1 FROM KORVA_FIN.TITULO_RECEBER_BOLETO TB WHERE TB.SEQUENCIAL_TITULO_RECEBER = X.SEQUENCIAL_TITULO_RECEBER)\n"
-    "                    THEN 'Sim' ELSE 'Não' END GERADO\n"
-    "          FROM KORVA_FIN.TITULO_RECEBER X) BOL ON BOL.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
     " WHERE 1 = 1\n"
     "/*CRITERIO-00(I)*/ AND T.NUMERO_TITULO == :NUMERO_TITULO /*CRITERIO-00(F)*/\n"
     "/*CRITERIO-01(I)*/ AND T.SEQUENCIAL_TITULO_RECEBER == :CHAVE /*CRITERIO-01(F)*/\n"
@@ -129,7 +136,7 @@ const char* const kSql =
     "/*CRITERIO-17(I)*/ AND RT.NUMERO_ORDEM_VENDA == :NUMERO_ORDEM_VENDA /*CRITERIO-17(F)*/\n"
     "/*CRITERIO-18(I)*/ AND RT.NUMERO_REFERENCIA_FRIGORIFICO == :NUMERO_REFERENCIA_FRIGORIFICO /*CRITERIO-18(F)*/\n"
     "/*CRITERIO-19(I)*/ AND RT.NUMERO_REFERENCIA_CLIENTE == :NUMERO_REFERENCIA_CLIENTE /*CRITERIO-19(F)*/\n"
-    "/*CRITERIO-20(I)*/ AND BOL.GERADO == :GERADO /*CRITERIO-20(F)*/\n"
+    "/*CRITERIO-20(I)*/ AND " + Gerado() + " == :GERADO /*CRITERIO-20(F)*/\n"
     "/*CRITERIO-A(I)*/ AND T.DATA_BAIXA IS NULL /*CRITERIO-A(F)*/\n"
     "/*CRITERIO-B(I)*/ AND T.DATA_VENCIMENTO >= :HOJE /*CRITERIO-B(F)*/\n"
     "/*CRITERIO-C(I)*/ AND T.DATA_VENCIMENTO < :HOJE /*CRITERIO-C(F)*/\n"
@@ -138,6 +145,7 @@ const char* const kSql =
     "/*CRITERIO-E(I)*/ AND T.CODIGO_EMPRESA = :EMPRESA /*CRITERIO-E(F)*/\n"
     "/*CRITERIO-F(I)*/ AND ((T.DATA_VENCIMENTO >= :HOJE) OR (T.DATA_BAIXA > TO_DATE('01/01/1500', 'DD/MM/YYYY'))) /*CRITERIO-F(F)*/\n"
     "/*CRITERIO-21(I)*/ AND T.DATA_VENCIMENTO BETWEEN :DATA_INICIAL AND :DATA_FINAL /*CRITERIO-21(F)*/\n"
+    " ORDER BY T.CODIGO_EMPRESA NULLS FIRST, T.DATA_VENCIMENTO NULLS FIRST, T.ROWID NULLS FIRST\n"
     ") TITULO_RECEBER\n"
     "/*ORDENACAO*/";
 
@@ -499,8 +507,10 @@ void TF_Titulo_Receber_Novo::view_TituloReceberCustomDrawCell(ui::TObject*, ui::
         return;
     }
     Style.FontStyle = 0;
-    const db::TField& vencimento = d.FieldByName("DATA_VENCIMENTO");
-    if (!d.FieldByName("DATA_BAIXA").IsNull()) Style.FontColor = ui::clBlack;
+    if (!vencimentoCor_) vencimentoCor_ = &d.FieldByName("DATA_VENCIMENTO");
+    if (!baixaCor_) baixaCor_ = &d.FieldByName("DATA_BAIXA");
+    const db::TField& vencimento = *vencimentoCor_;
+    if (!baixaCor_->IsNull()) Style.FontColor = ui::clBlack;
     else if (!vencimento.IsNull() && rtl::DateOf(vencimento.AsDateTime()) < rtl::Date()) Style.FontColor = ui::clRed;
     else Style.FontColor = ui::clBlue;
 }
@@ -533,6 +543,7 @@ void TF_Titulo_Receber_Novo::AplicaOperadorCriterio(const std::string& bloco, co
 }
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::TDataSet&) {
+    vencimentoCor_ = baixaCor_ = nullptr;
     db::TQuery& q = *Q_Titulo_Receber;
     auto param = [&](const char* n) -> db::TParam& { return q.ParamByName(n); };
     // a caller that sets none of the status flags gets no status block
@@ -618,7 +629,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::TDataSet&) {
     // the ordering comes only from the grid's own columns
     const std::string sql = q.SQL().Text();
     if (sql.find("/*ORDENACAO*/") == std::string::npos) {
-        const size_t at = sql.find("ORDER BY");
+        const size_t at = sql.rfind(" ORDER BY ");
         q.SQL().SetText((at == std::string::npos ? sql : sql.substr(0, at) + "\n") + "\n/*ORDENACAO*/");
     }
     if (!OrdenacaoCxGrid.empty()) SubstituiMarcadorSQL(q, "/*ORDENACAO*/", " ORDER BY " + OrdenacaoCxGrid);

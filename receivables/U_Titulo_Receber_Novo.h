@@ -144,6 +144,10 @@ private:
     std::vector<double> codigosEmpresa_;
     std::vector<std::pair<std::string, bool>> ordemGrade_;  // the view's sorted columns
     bool prorrogando_ = false;
+    // The fields each drawn cell's colour reads, found once an open (every
+    // cell of the window is drawn).
+    const db::TField* vencimentoCor_ = nullptr;
+    const db::TField* baixaCor_ = nullptr;
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;

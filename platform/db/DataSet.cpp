@@ -465,6 +465,7 @@ void TDataSet::ClearRows() {
     hidden_.clear();
     rowsPending_ = false;
     pool_.Release();  // no record is left: reopening or refreshing starts afresh
+    readAt_ = readEnd_ = nullptr;
     cur_ = -1;
     bof_ = eof_ = true;
 }
@@ -490,7 +491,16 @@ TRecord& TDataSet::AppendReadRow(const ColumnValue* values, const int* slots, in
     // The record, its cells and the texts: one block of the pool (which frees
     // nothing before it is released, whatever size is given back).
     const size_t cellsAt = sizeof(TRecord), textsAt = cellsAt + sizeof(TCell) * n;
-    char* block = static_cast<char*>(pool_.Block(textsAt + bytes, alignof(TRecord)));
+    static_assert(alignof(TCell) <= alignof(TRecord) && sizeof(TRecord) % alignof(TCell) == 0);
+    const size_t need = (textsAt + bytes + alignof(TRecord) - 1) & ~(alignof(TRecord) - 1);
+    if (static_cast<size_t>(readEnd_ - readAt_) < need) {
+        constexpr size_t kReadBlock = 16384;
+        const size_t take = std::max(need, kReadBlock);
+        readAt_ = static_cast<char*>(pool_.Block(take, alignof(TRecord)));
+        readEnd_ = readAt_ + take;
+    }
+    char* block = readAt_;
+    readAt_ += need;
     TRecordPtr r(new (block) TRecord(&pool_));
     r->cellCount_ = n;
     r->cells_ = reinterpret_cast<TCell*>(block + cellsAt);
@@ -596,9 +606,7 @@ bool TDataSet::FetchNextRow(TRecord&) { return false; }
 
 bool TDataSet::FetchRows(int) { return false; }
 
-bool TDataSet::HaveRow(int row) const {
-    if (row < 0) return false;
-    if (row < static_cast<int>(rows_.size())) return true;
+bool TDataSet::ReadUpTo(int row) const {
     if (!rowsPending_) return false;
     const_cast<TDataSet*>(this)->FetchMore(row + 1 - static_cast<int>(rows_.size()));
     return row < static_cast<int>(rows_.size());
@@ -799,7 +807,7 @@ void TDataSet::EnableControls() {
 
 // ---------------------------------------------------------------- editing
 
-void TDataSet::CheckBrowseMode() {
+void TDataSet::LeaveEditingForScroll() {
     if (!Active()) return;
     Notify(deCheckBrowseMode);
     if (state_ == dsEdit || state_ == dsInsert) {
@@ -1269,8 +1277,7 @@ void TDataSet::SetState(TDataSetState s) {
     Notify(deUpdateState);
 }
 
-void TDataSet::Notify(TDataEvent event, TField* field) {
-    if (sources_.empty()) return;
+void TDataSet::NotifySources(TDataEvent event, TField* field) {
     if (disableCount_ > 0) {
         // A state change and the call to post details still reach the sources; data events wait.
         if (event != deUpdateState && event != deCheckBrowseMode) {

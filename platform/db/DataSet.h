@@ -282,7 +282,10 @@ public:
     bool Modified() const { return modified_; }
     // Posts when editing, as a scroll does (details linked to this dataset
     // first post theirs); an insert nothing was typed into is cancelled.
-    void CheckBrowseMode();
+    void CheckBrowseMode() {
+        // browsing with no source to tell, as a walk does: nothing to do
+        if (state_ != dsBrowse || !sources_.empty()) LeaveEditingForScroll();
+    }
     // Calculated fields follow every change of a field while editing.
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool v) { autoCalcFields_ = v; }
@@ -379,7 +382,9 @@ protected:
     void MarkApplied(TRecord& record);  // merges one record into the committed state
     TRecord* CurrentRecord() const { return ActiveRecord(); }
     void CalcAllRecords();
-    void Notify(TDataEvent event, TField* field = nullptr);
+    void Notify(TDataEvent event, TField* field = nullptr) {
+        if (!sources_.empty()) NotifySources(event, field);
+    }
     void SetState(TDataSetState s);
     [[noreturn]] void Error(const std::string& message) const;
     void CheckBidirectional() const;
@@ -396,7 +401,10 @@ private:
     void CheckCanModify() const;
     std::vector<rtl::Variant> KeyOf(const TRecord& record) const;
     // True when the row (0-based) exists, read now if it was not yet.
-    bool HaveRow(int row) const;
+    bool HaveRow(int row) const { return row >= 0 && (row < static_cast<int>(rows_.size()) || ReadUpTo(row)); }
+    bool ReadUpTo(int row) const;
+    void NotifySources(TDataEvent event, TField* field);
+    void LeaveEditingForScroll();
     void FetchMore(int count);  // < 0: all
     // A filter or an order needs every row at hand.
     bool NeedsEveryRow() const { return !indexFieldNames_.empty() || (filtered_ && (filterExpr_ || OnFilterRecord)); }
@@ -468,6 +476,10 @@ private:
     // Declared before the rows: it must outlive them. Memory of rows removed
     // while open comes back when all rows go (close, refresh, reopen).
     RowPool pool_{&blocks_};
+    // What is left of the pool's block that read rows are cut from: one call
+    // into the pool for many rows.
+    char* readAt_ = nullptr;
+    char* readEnd_ = nullptr;
     std::vector<TRecordPtr> rows_;
     std::vector<TRecordPtr> deleted_;
     std::vector<TRecordPtr> hidden_;  // filtered out

@@ -77,6 +77,10 @@ rtl::Variant TField::OldValue() const {
 
 std::string TField::AsString() const {
     if (const TCell* c = Cell(); c && c->kind == TCell::Kind::Text) return std::string(c->bytes, c->size);
+    return StringOfValue();
+}
+
+std::string TField::StringOfValue() const {
     const Reading v(*this);
     return (*v).AsString();
 }
@@ -88,6 +92,10 @@ double TField::AsFloat() const {
         if (c->kind == TCell::Kind::Integer) return static_cast<double>(c->integer);
         if (c->kind == TCell::Kind::Null) return 0.0;
     }
+    return FloatOfValue();
+}
+
+double TField::FloatOfValue() const {
     const Reading read(*this);
     const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0.0 : v.AsFloat();
@@ -101,6 +109,10 @@ int TField::AsInteger() const {
 
 int64_t TField::AsLargeInt() const {
     if (const TCell* c = Cell(); c && c->kind == TCell::Kind::Integer) return c->integer;
+    return LargeIntOfValue();
+}
+
+int64_t TField::LargeIntOfValue() const {
     const Reading read(*this);
     const rtl::Variant& v = *read;
     return v.IsNullOrEmpty() ? 0 : v.AsInt64();

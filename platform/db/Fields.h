@@ -158,6 +158,10 @@ protected:
     };
     // The active value as read, while the record keeps no Variant of it.
     const TCell* Cell() const;
+    // The getters' way through a Variant, apart from the cell's short way.
+    [[gnu::noinline]] double FloatOfValue() const;
+    [[gnu::noinline]] std::string StringOfValue() const;
+    [[gnu::noinline]] int64_t LargeIntOfValue() const;
     // A property that changes the text shown: the open dataset's controls redraw.
     void PropertyChanged();
 

@@ -717,16 +717,21 @@ bool TCustomQuery::ReadCursor(int count) {
     // The statement stands on the next row to read. The rows keep the values
     // as read: a Variant is made only for what is read as one.
     const int n = static_cast<int>(cursorSlots_.size());
+    // held here: the calls below could change them as far as the compiler knows
+    Statement* const st = cursor_;
+    ColumnValue* const values = cursorRead_.data();
+    const int* const slots = cursorSlots_.data();
+    const bool rowId = cursorRowId_;
     try {
         for (int k = 0; count < 0 || k < count; ++k) {
-            const size_t bytes = cursor_->ColumnsRaw(cursorRead_.data(), n);
-            TRecord& r = AppendReadRow(cursorRead_.data(), cursorSlots_.data(), n, bytes);
-            if (cursorRowId_) {
-                const rtl::Variant id = cursor_->Column(n);
+            const size_t bytes = st->ColumnsRaw(values, n);
+            TRecord& r = AppendReadRow(values, slots, n, bytes);
+            if (rowId) {
+                const rtl::Variant id = st->Column(n);
                 r.rowId = id.IsNullOrEmpty() ? 0 : id.AsInt64();
             }
             ++rowsRead_;
-            if (!cursor_->Step()) {
+            if (!st->Step()) {
                 EndCursor();
                 return false;
             }

@@ -3,6 +3,7 @@
 // save rules, the due date moved to a business day, the species' figures.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -120,6 +121,100 @@ TEST_F(TituloReceberTest, SearchBindsTypedValuesAndOrdersByGridColumns) {
     script_.Modal("F_Erro", [](TFormDriver& e) { e.Click("SpeedButton1"); });
     d.Click("B_Pesquisa");
     EXPECT_FALSE(l.Q_Titulo_Receber->Active());
+    script_.Verify();
+}
+
+// The list's order: by company, then due date, titles due the same day in
+// the order they were stored, whatever their keys; its count is that of the
+// rows it lists.
+TEST_F(TituloReceberTest, ListOrdersByCompanyDueDateAndTheOrderTitlesWereStored) {
+    auto& h = banco_.Host();
+    struct Caso {
+        int chave, empresa, dias;
+    } casos[] = {{99002, 1, 400}, {99001, 1, 400}, {99004, 2, 390}, {99003, 1, 390}, {99005, 1, 400}};
+    for (const Caso& c : casos)
+        h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+                  "NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, SEQUENCIAL_ESPECIE_TITULO, "
+                  "CODIGO_INDICE) SELECT " + std::to_string(c.chave) + ", " + std::to_string(c.empresa) + ", " +
+                  std::to_string(c.empresa) + ", 'ORD-" + std::to_string(c.chave) + "', CODIGO_CLIENTE, TRUNC(SYSDATE), "
+                  "TRUNC(SYSDATE) + " + std::to_string(c.dias) + ", 10, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE "
+                  "FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 2");
+    // one without a local company, which the list leaves out
+    h.Execute("UPDATE KORVA_FIN.TITULO_RECEBER SET CODIGO_EMPRESA_LOCAL = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 99005");
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    // "Linhas 1-60 de N" counts before any row past the window is read
+    const int contadas = q.TotalRecordCount();
+    std::vector<int> vistas;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("CHAVE").AsInteger() >= 99001) vistas.push_back(q.FieldByName("CHAVE").AsInteger());
+    EXPECT_EQ(vistas, (std::vector<int>{99003, 99002, 99001, 99004}));
+    EXPECT_EQ(contadas, q.RecordCount());
+    // the rows before them are in the same order
+    double empresa = 0, vencimento = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const double e = q.FieldByName("CODIGO_EMPRESA").AsFloat(), v = q.FieldByName("DATA_VENCIMENTO").AsFloat();
+        EXPECT_TRUE(e > empresa || (e == empresa && v >= vencimento)) << q.FieldByName("CHAVE").AsString();
+        empresa = e;
+        vencimento = v;
+    }
+    script_.Verify();
+}
+
+// The slip columns of each title and the "Boleto Gerado" search: a title
+// with a slip and no inconsistency is "Sim", one whose slip has
+// inconsistencies or that has none is "Não", whichever titles stand beside.
+TEST_F(TituloReceberTest, SlipColumnsAndTheBoletoGeradoSearchReadEachTitlesOwnRows) {
+    auto& h = banco_.Host();
+    struct Caso {
+        double chave;
+        int boletos, inconsistencias;
+        const char* gerado;
+    } casos[] = {{1, 1, 0, "Sim"}, {2, 2, 1, "Não"}, {4, 0, 2, "Não"}, {5, 0, 0, "Não"}};
+    int id = 9600;
+    for (const Caso& c : casos) {
+        const std::string chave = std::to_string(static_cast<int>(c.chave));
+        for (int i = 0; i < c.boletos; ++i)
+            h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+                      "DATA_CRIACAO, ORIGEM, VALOR_BOLETO, USUARIO_CRIACAO) VALUES (" +
+                      std::to_string(++id) + ", " + chave + ", SYSDATE, 'M', 10, 'MARIA')");
+        for (int i = 0; i < c.inconsistencias; ++i)
+            h.Execute("INSERT INTO KORVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, "
+                      "SEQUENCIAL_TITULO_RECEBER, MENSAGEM, DATA_CRIACAO) VALUES (" +
+                      std::to_string(++id) + ", " + chave + ", 'Sem conta', SYSDATE)");
+    }
+    TF_Titulo_Receber_Novo& l = AbreLista();
+    TFormDriver d(l);
+    for (ui::TCheckBox* c : {l.CheckBox1, l.CheckBox2, l.CheckBox3}) c->SetChecked(true);
+    db::TQuery& q = *l.Q_Titulo_Receber;
+    // each title's key and its columns, as the search lists them
+    auto lista = [&](const std::string& gerado) {
+        d.Select("ComboBox1", "Boleto Gerado");
+        d.Select("ComboBox2", "=");
+        d.SetText("Word_Search", gerado);
+        d.Click("B_Pesquisa");
+        std::map<double, std::string> r;
+        for (q.First(); !q.Eof(); q.Next())
+            r[q.FieldByName("CHAVE").AsFloat()] = q.FieldByName("GERADO").AsString() + " " +
+                                                  q.FieldByName("QTDE_BOLETOS").AsString() + " " +
+                                                  q.FieldByName("QTDE_INCONSISTENCIAS").AsString();
+        return r;
+    };
+    const std::map<double, std::string> sim = lista("sim"), nao = lista("nao");
+    const int titulos = banco_.Valor("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T "
+                                     "WHERE KORVA.PERMISSAO_EMPRESA(T.CODIGO_EMPRESA) = 1").AsInteger();
+    EXPECT_EQ(static_cast<int>(sim.size() + nao.size()), titulos);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        const auto& lado = std::string(c.gerado) == "Sim" ? sim : nao;
+        const auto& outro = std::string(c.gerado) == "Sim" ? nao : sim;
+        ASSERT_EQ(lado.count(c.chave), 1u);
+        EXPECT_EQ(lado.at(c.chave), std::string(c.gerado) + " " + std::to_string(c.boletos) + " " +
+                                        std::to_string(c.inconsistencias));
+        EXPECT_EQ(outro.count(c.chave), 0u);
+    }
+    for (const auto& [chave, colunas] : sim) EXPECT_EQ(colunas.rfind("Sim ", 0), 0u) << chave;
+    for (const auto& [chave, colunas] : nao) EXPECT_EQ(colunas.rfind("Não ", 0), 0u) << chave;
     script_.Verify();
 }
 

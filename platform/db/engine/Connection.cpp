@@ -244,7 +244,7 @@ void BindVariant(sqlite3_stmt* stmt, int index, const rtl::Variant& v) {
         break;
     }
     }
-    Check(sqlite3_db_handle(stmt), rc, "bind");
+    if (rc != SQLITE_OK) Check(sqlite3_db_handle(stmt), rc, "bind");
 }
 
 ColumnType ParseDeclaredType(const std::string& declared) {
@@ -714,6 +714,9 @@ struct CacheEntry {
     // parameters, which texts of the same shape share prepared ("" when none).
     std::string shape;
     std::string literals;  // "SELECT <the literals>": SQLite reads them as it would in place
+    // Per parameter: no select item gives it back and no extra slot reads it,
+    // so it is bound as it comes unless its conversion applies to the value.
+    std::vector<char> plainBinds;
 };
 
 // The text of an INSERT ... VALUES whose values hold literals and no
@@ -795,6 +798,20 @@ public:
         done_ = true;
         drawsSequence_ = false;
     }
+    // Ready to run again from its first step, with nothing bound: a query of
+    // plain parameters its connection keeps whole for the next of its text.
+    bool Parkable() const {
+        return stmt_ && !drawsSequence_ && entry_->cached && entry_->shape.empty() && entry_->tr.extraSlots.empty();
+    }
+    void Rewind() {
+        EndRun();
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        done_ = started_ = false;
+        rows_ = 0;
+        dateItems_.clear();
+    }
+    const CacheEntry* Entry() const { return entry_.get(); }
 
 private:
     int IndexOf(const std::string& name) const;
@@ -813,6 +830,7 @@ private:
     std::shared_ptr<StatementMemo> memo_;  // the routines' memo, held while this statement runs
     bool counted_ = false;  // counted among the session's running statements instead
     void EndRun();
+    bool RunEnded(int rc);  // the step that gave no row: false, or raises
 };
 
 // The catalogue's answers kept for one translation, which asks about the
@@ -861,6 +879,7 @@ public:
     ~SqliteConnection() override {
         // the routines' connection holds statements: it goes before the handle
         if (session_) session_->routineConnection.reset();
+        DropParked();
         for (void* p : spareStatements_) ::operator delete(p);
         ForgetTranslations();
         sqlite3_finalize(versionStatement_);
@@ -871,6 +890,11 @@ public:
 
     sqlite3* Handle() const override { return db_; }
     bool shareInsertShapes = true;
+    // The last query dropped, kept whole: a routine running one text again
+    // and again takes it back without building a statement.
+    SqliteStatement* parked_ = nullptr;
+    bool Park(SqliteStatement* s) noexcept;
+    void DropParked() noexcept;
     // Memory of statements dropped, kept for the next ones (a few at most).
     std::vector<void*> spareStatements_;
     void UseFunctionsOf(Session& session) { functions_ = &session; }
@@ -980,7 +1004,8 @@ public:
     }
     std::string User() const override { return user_; }
 
-    std::unique_ptr<Statement> Prepare(const std::string& oracleSql) override {
+    std::unique_ptr<Statement> Prepare(std::string_view oracleSql) override;
+    std::unique_ptr<Statement> PrepareAnew(std::string_view oracleSql) {
         std::shared_ptr<CacheEntry> entry = Entry(oracleSql);
         return std::unique_ptr<Statement>(new (*this) SqliteStatement(*this, std::move(entry)));
     }
@@ -1146,11 +1171,16 @@ public:
     }
 
     // Statement cache: a statement taken from the cache comes back on release.
-    std::shared_ptr<CacheEntry> Entry(const std::string& text) {
+    std::shared_ptr<CacheEntry> Entry(std::string_view text) {
+        // a routine runs the same text again and again: its entry is asked first, unhashed
+        if (lastEntry_ && lastEntry_->first == text) return lastEntry_->second;
         auto it = cache_.find(text);
-        if (it != cache_.end()) return it->second;
+        if (it != cache_.end()) {
+            lastEntry_ = &*it;
+            return it->second;
+        }
         auto entry = std::make_shared<CacheEntry>();
-        entry->tr = Translate(text, RememberingLookups(Catalog()));
+        entry->tr = Translate(std::string(text), RememberingLookups(Catalog()));
         entry->drawsSequence = entry->tr.sql.find("ora_nextval(") != std::string::npos;
         if (entry->tr.kind == Translation::Kind::SetRole) {
             // the text holds the role password: not kept once run
@@ -1169,7 +1199,12 @@ public:
         if (shareInsertShapes && entry->tr.kind == Translation::Kind::Query && entry->tr.params.empty() &&
             entry->tr.extraSlots.empty())
             entry->shape = LiteralShape(entry->tr.sql, entry->literals);
-        cache_.emplace(text, entry);
+        entry->plainBinds.assign(entry->tr.params.size(), 1);
+        for (int i : entry->tr.itemDateParams)
+            if (i >= 0 && static_cast<size_t>(i) < entry->plainBinds.size()) entry->plainBinds[i] = 0;
+        for (const auto& slot : entry->tr.extraSlots)
+            if (slot.param >= 0 && static_cast<size_t>(slot.param) < entry->plainBinds.size()) entry->plainBinds[slot.param] = 0;
+        lastEntry_ = &*cache_.emplace(std::string(text), entry).first;
         return entry;
     }
     sqlite3_stmt* Take(CacheEntry& entry) {
@@ -1262,6 +1297,7 @@ public:
     void ForgetColumnTypes() { columns_.clear(); }
     // After DDL the owners' names may resolve differently: translate again.
     void ForgetTranslations() {
+        DropParked();
         ++translationGeneration;
         for (auto& [text, entry] : cache_) {
             entry->cached = false;
@@ -1271,6 +1307,7 @@ public:
             }
         }
         cache_.clear();
+        lastEntry_ = nullptr;
         for (auto& [text, shape] : shapes_) sqlite3_finalize(shape.idle);
         shapes_.clear();
         routines_.reset();
@@ -1616,7 +1653,12 @@ private:
     db::PendingReads ownPendingReads_;
     sqlite3_stmt* memoStatement_ = nullptr;  // SELECT korva_statement_memo()
     bool noMemoFunction_ = false;
-    std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<CacheEntry>, TextHash, std::equal_to<>> cache_;
+    std::pair<const std::string, std::shared_ptr<CacheEntry>>* lastEntry_ = nullptr;  // the last text asked for
     struct Shape {
         sqlite3_stmt* idle = nullptr;
         std::vector<std::string> writes;
@@ -1648,8 +1690,40 @@ void SqliteStatement::operator delete(void* p, SqliteConnection& conn) noexcept 
 
 void SqliteStatement::operator delete(SqliteStatement* p, std::destroying_delete_t) noexcept {
     SqliteConnection& conn = p->conn_;
+    if (conn.Park(p)) return;
     p->~SqliteStatement();
     operator delete(static_cast<void*>(p), conn);
+}
+
+bool SqliteConnection::Park(SqliteStatement* s) noexcept {
+    if (!s->Parkable()) return false;
+    try {
+        s->Rewind();
+    } catch (...) {
+        return false;
+    }
+    DropParked();
+    parked_ = s;
+    return true;
+}
+
+void SqliteConnection::DropParked() noexcept {
+    SqliteStatement* s = parked_;
+    parked_ = nullptr;
+    if (!s) return;
+    s->~SqliteStatement();
+    SqliteStatement::operator delete(static_cast<void*>(s), *this);
+}
+
+std::unique_ptr<Statement> SqliteConnection::Prepare(std::string_view oracleSql) {
+    if (parked_ && lastEntry_ && lastEntry_->second.get() == parked_->Entry() && lastEntry_->first == oracleSql) {
+        SqliteStatement* s = parked_;
+        parked_ = nullptr;
+        // as a statement taken from the cache: the table's triggers made again after a change
+        if (!s->Entry()->writes.empty()) EnsureTypeTriggers(s->Entry()->writes);
+        return std::unique_ptr<Statement>(s);
+    }
+    return PrepareAnew(oracleSql);
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<CacheEntry> entry)
@@ -1716,6 +1790,11 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
     }
     const auto& conversions = entry_->tr.paramConversions;
     const char conversion = static_cast<size_t>(index) < conversions.size() ? conversions[index] : '\0';
+    // a whole number is never converted (the conversions below take dates, fractions and texts)
+    if (entry_->plainBinds[index] && (conversion == '\0' || value.IsOrdinal())) {
+        BindVariant(stmt_, index + 1, value);
+        return;
+    }
     const bool date = value.Type() == rtl::VarType::Date;
     // a select item that gives the parameter back is a date field when a date is bound
     const auto& items = entry_->tr.itemDateParams;
@@ -1752,7 +1831,37 @@ void SqliteStatement::Bind(int index, const rtl::Variant& value) {
 
 void SqliteStatement::Bind(const std::string& name, const rtl::Variant& value) { Bind(IndexOf(name), value); }
 
+bool SqliteStatement::RunEnded(int rc) {
+    const Translation& tr = entry_->tr;
+    done_ = true;
+    EndRun();
+    if (rc != SQLITE_DONE) {
+        const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
+        sqlite3_reset(stmt_);
+        if (drawsSequence_) conn_.EndSequenceDraw(false);
+        throw rtl::EDatabaseError(msg);
+    }
+    if (drawsSequence_) conn_.EndSequenceDraw(true);
+    rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
+    if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
+    const char* head = tr.sql.c_str();
+    while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
+    if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
+        sqlite3_strnicmp(head, "ALTER", 5) == 0) {
+        // keep this entry alive for this statement; others translate again
+        auto keep = entry_;
+        conn_.ForgetTranslations();
+    }
+    return false;
+}
+
 bool SqliteStatement::Step() {
+    // A query on its way whose column kinds are all known (only a query
+    // starts): a walk's next row needs nothing else.
+    if (started_ && !done_ && entry_->kindsKnown) {
+        const int rc = sqlite3_step(stmt_);
+        return rc == SQLITE_ROW || RunEnded(rc);
+    }
     const Translation& tr = entry_->tr;
     if (!started_ && !done_) {
         // whatever writes reads the handle's pending rows first; a read, once
@@ -1792,26 +1901,7 @@ bool SqliteStatement::Step() {
             entry_->kindsKnown = known;
             return true;
         }
-        done_ = true;
-        EndRun();
-        if (rc != SQLITE_DONE) {
-            const std::string msg = OracleMessage(conn_.Handle(), sqlite3_errmsg(conn_.Handle()), tr.sql);
-            sqlite3_reset(stmt_);
-            if (drawsSequence_) conn_.EndSequenceDraw(false);
-            throw rtl::EDatabaseError(msg);
-        }
-        if (drawsSequence_) conn_.EndSequenceDraw(true);
-        rows_ = sqlite3_column_count(stmt_) == 0 ? sqlite3_changes64(conn_.Handle()) : 0;
-        if (!tr.createdView.empty()) conn_.RecordViewTypes(tr);
-        const char* head = tr.sql.c_str();
-        while (*head == ' ' || *head == '\n' || *head == '\t' || *head == '\r') ++head;
-        if (sqlite3_strnicmp(head, "CREATE", 6) == 0 || sqlite3_strnicmp(head, "DROP", 4) == 0 ||
-            sqlite3_strnicmp(head, "ALTER", 5) == 0) {
-            // keep this entry alive for this statement; others translate again
-            auto keep = entry_;
-            conn_.ForgetTranslations();
-        }
-        return false;
+        return RunEnded(rc);
     }
     case Translation::Kind::Script:
         if (!done_) {
@@ -1882,11 +1972,9 @@ ColumnType SqliteStatement::ColumnTypeOf(int index) const {
 }
 
 // A column's value as read, the kind the statement gives it deciding a number's.
-inline ColumnValue RawValue(sqlite3_stmt* stmt, int index, ColumnKind kind) {
-    // One call into the connection per column; the value is read right away
-    // by the one thread that steps this statement, so its accessors need not
-    // take the connection's lock again.
-    sqlite3_value* v = sqlite3_column_value(stmt, index);
+inline ColumnValue RawValue(sqlite3_value* v, ColumnKind kind) {
+    // The value is read right away by the one thread that steps this
+    // statement, so its accessors need not take the connection's lock again.
     ColumnValue out;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
@@ -1924,17 +2012,53 @@ inline ColumnValue RawValue(sqlite3_stmt* stmt, int index, ColumnKind kind) {
     return out;
 }
 
-ColumnValue SqliteStatement::ColumnRaw(int index) const { return RawValue(stmt_, index, ColumnKindOf(index)); }
+ColumnValue SqliteStatement::ColumnRaw(int index) const {
+    const ColumnKind kind = ColumnKindOf(index);
+    return RawValue(sqlite3_column_value(stmt_, index), kind);
+}
+
+// The bytes from one result column's value to the next. SQLite hands a row
+// out as one run of registers, so past the first column the others are
+// found without a call into the library each (a call costs about what
+// reading the value does). 0 where this library does not lay them so.
+ptrdiff_t ValueStride() {
+    static const ptrdiff_t stride = [] {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        ptrdiff_t s = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT 7, 'ab', 2.5, NULL", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            char* first = reinterpret_cast<char*>(sqlite3_column_value(st, 0));
+            s = reinterpret_cast<char*>(sqlite3_column_value(st, 1)) - first;
+            for (int i = 2; s > 0 && i < 4; ++i)
+                if (reinterpret_cast<char*>(sqlite3_column_value(st, i)) - first != i * s) s = 0;
+            auto at = [&](int i) { return reinterpret_cast<sqlite3_value*>(first + i * s); };
+            if (s > 0 && !(sqlite3_value_int64(at(0)) == 7 && sqlite3_value_type(at(1)) == SQLITE_TEXT &&
+                           sqlite3_value_double(at(2)) == 2.5 && sqlite3_value_type(at(3)) == SQLITE_NULL))
+                s = 0;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return s;
+    }();
+    return stride;
+}
 
 size_t SqliteStatement::ColumnsRaw(ColumnValue* out, int count) const {
     // A row read whole: the kinds are checked once, not column by column.
     if (count < 0 || static_cast<size_t>(count) > entry_->kinds.size())
         throw rtl::EDatabaseError("Column index " + std::to_string(count - 1) + " out of range");
+    if (count == 0) return 0;
     const ColumnKind* kinds = entry_->kinds.data();
     const int dated = static_cast<int>(std::min(dateItems_.size(), static_cast<size_t>(count)));
+    // off a row (or short of columns) every value is asked for on its own, as SQLite answers it
+    const ptrdiff_t stride = sqlite3_data_count(stmt_) >= count ? ValueStride() : 0;
+    char* first = reinterpret_cast<char*>(sqlite3_column_value(stmt_, 0));
     size_t bytes = 0;
     for (int i = 0; i < count; ++i) {
-        out[i] = RawValue(stmt_, i, i < dated && dateItems_[i] ? ColumnKind::Date : kinds[i]);
+        sqlite3_value* v = stride ? reinterpret_cast<sqlite3_value*>(first + i * stride) : sqlite3_column_value(stmt_, i);
+        out[i] = RawValue(v, i < dated && dateItems_[i] ? ColumnKind::Date : kinds[i]);
         if (out[i].kind == ColumnValue::Kind::Text || out[i].kind == ColumnValue::Kind::Blob) bytes += out[i].size;
     }
     return bytes;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
@@ -88,7 +89,7 @@ public:
 
     // Oracle text (SQL statement or PL/SQL anonymous block) to a runnable
     // statement; translation and preparation are cached per text.
-    virtual std::unique_ptr<Statement> Prepare(const std::string& oracleSql) = 0;
+    virtual std::unique_ptr<Statement> Prepare(std::string_view oracleSql) = 0;
     // Prepare, bind by position (0-based, in ParamNames order) and run to the end.
     virtual int64_t Execute(const std::string& oracleSql, const std::vector<rtl::Variant>& params = {}) = 0;
     // Runs the statements of a script in order, as Execute each. Columns that

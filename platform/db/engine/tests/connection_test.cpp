@@ -80,6 +80,70 @@ TEST(Connection, CachedStatementsKeepWorkingAndResetKeepsBindings) {
     EXPECT_THROW(a->Bind("NAO_EXISTE", 1), rtl::EDatabaseError);
 }
 
+// A routine runs one text again and again: the statement it drops is kept
+// for the next of its text, which must start as a new one would.
+TEST(Connection, AStatementPreparedAgainStartsAfresh) {
+    auto c = WithTable();
+    for (int i = 1; i <= 3; ++i) c->Execute("INSERT INTO KORVA.T (ID, NOME) VALUES (:id, :nome)", {i, "n" + std::to_string(i)});
+    const std::string from = "SELECT NOME FROM KORVA.T WHERE ID >= :id ORDER BY ID";
+    {
+        auto st = c->Prepare(from);
+        st->Bind(0, 1);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->Column(0).AsString(), "n1");  // dropped with rows left
+    }
+    {
+        auto st = c->Prepare(from);
+        EXPECT_FALSE(st->Step());  // nothing bound: NULL finds nothing
+    }
+    {
+        auto a = c->Prepare(from);
+        auto b = c->Prepare(from);
+        a->Bind(0, 2);
+        b->Bind(0, 3);
+        ASSERT_TRUE(a->Step());
+        ASSERT_TRUE(b->Step());
+        EXPECT_EQ(a->Column(0).AsString(), "n2");
+        EXPECT_EQ(b->Column(0).AsString(), "n3");
+    }
+    // a bound date made the item a date; a number bound next time is a number
+    const std::string item = "SELECT :v V FROM KORVA.T WHERE ID = 1";
+    {
+        auto st = c->Prepare(item);
+        st->Bind(0, Variant::FromDate(rtl::EncodeDate(2025, 3, 1)));
+        ASSERT_TRUE(st->Step());
+        EXPECT_TRUE(st->Column(0).IsDate());
+    }
+    {
+        auto st = c->Prepare(item);
+        st->Bind(0, 7);
+        ASSERT_TRUE(st->Step());
+        EXPECT_FALSE(st->Column(0).IsDate());
+        EXPECT_EQ(st->Column(0).AsInteger(), 7);
+    }
+    // after the table changes, the text is read again
+    const std::string all = "SELECT * FROM KORVA.T WHERE ID = :id";
+    c->Prepare(all);
+    c->Execute("ALTER TABLE KORVA.T ADD EXTRA VARCHAR2(5)");
+    c->Execute("UPDATE KORVA.T SET EXTRA = 'x' || ID");
+    {
+        auto st = c->Prepare(all);
+        st->Bind(0, 2);
+        ASSERT_TRUE(st->Step());
+        ASSERT_EQ(st->ColumnCount(), 4);
+        EXPECT_EQ(st->Column(3).AsString(), "x2");
+    }
+    // a write kept and taken again writes every time
+    for (int i = 4; i <= 6; ++i) {
+        auto st = c->Prepare("INSERT INTO KORVA.T (ID, NOME) VALUES (:id, :nome)");
+        st->Bind(0, i);
+        st->Bind(1, "n" + std::to_string(i));
+        EXPECT_FALSE(st->Step());
+        EXPECT_EQ(st->RowsAffected(), 1);
+    }
+    EXPECT_EQ(One(*c, "SELECT COUNT(*) FROM KORVA.T").AsInteger(), 6);
+}
+
 TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
     auto c = WithTable();
     c->Execute("INSERT INTO KORVA.T (ID, NOME, DATA) VALUES (1, 'x', :d)", {Variant::FromDate(rtl::EncodeDate(2024, 1, 31))});
@@ -97,6 +161,66 @@ TEST(Connection, ColumnKindsFollowDeclarationsAndDateExpressions) {
     EXPECT_TRUE(st->Column(2).IsDate());
     EXPECT_EQ(st->Column(2).AsDateTime(), rtl::EncodeDate(2024, 1, 31));
     EXPECT_EQ(st->Column(9).AsString(), "31/01/2024");
+}
+
+// A row read whole gives what each column read on its own gives, whatever
+// the shape of the statement (compound arms fill their rows from different
+// places), and off a row it gives nulls as each column does.
+TEST(Connection, ARowReadWholeIsWhatItsColumnsAre) {
+    auto c = WithTable();
+    c->Execute("CREATE TABLE KORVA.B (ID NUMBER(5), DADOS BLOB)");
+    c->Execute("INSERT INTO KORVA.B (ID, DADOS) VALUES (1, :b)", {Variant::FromBlob({0, 1, 2, 255})});
+    c->Execute("INSERT INTO KORVA.B (ID, DADOS) VALUES (2, NULL)");
+    for (int i = 1; i <= 4; ++i)
+        c->Execute("INSERT INTO KORVA.T (ID, NOME, DATA) VALUES (:i, :n, :d)",
+                   {i, i == 3 ? Variant::Null() : Variant("nome " + std::to_string(i)),
+                    Variant::FromDate(rtl::EncodeDate(2024, 1, i) + 0.25 * i)});
+    std::string wide = "SELECT ID";
+    for (int i = 1; i < 40; ++i) wide += i % 3 ? ", ID + " + std::to_string(i) : ", NOME || '" + std::to_string(i) + "'";
+    wide += " FROM KORVA.T ORDER BY ID";
+    struct Case {
+        std::string sql;
+        std::vector<Variant> params;
+        int rows;
+    };
+    const Case cases[] = {
+        {"SELECT ID, NOME, DATA, NULL N, 2.5 F, 'é' A FROM KORVA.T ORDER BY ID", {}, 4},
+        {"SELECT ID, NOME FROM KORVA.T WHERE ID = 1 UNION ALL SELECT ID * 10, 'outro ' || NOME FROM KORVA.T "
+         "WHERE ID > 1 UNION ALL SELECT 99, NULL FROM DUAL",
+         {}, 5},
+        {"SELECT NVL(NOME, '-') NOME, COUNT(*) Q, MAX(DATA) M FROM KORVA.T GROUP BY NOME ORDER BY 1", {}, 4},
+        {"SELECT ID, :d D FROM KORVA.T ORDER BY ID", {Variant::FromDate(rtl::EncodeDate(2025, 6, 30))}, 4},
+        {"SELECT ID, DADOS FROM KORVA.B ORDER BY ID", {}, 2},
+        {wide, {}, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        auto st = c->Prepare(k.sql);
+        for (size_t i = 0; i < k.params.size(); ++i) st->Bind(static_cast<int>(i), k.params[i]);
+        int rows = 0;
+        std::vector<db::ColumnValue> row;
+        for (; st->Step(); ++rows) {
+            const int n = st->ColumnCount();
+            row.assign(static_cast<size_t>(n), db::ColumnValue{});
+            size_t bytes = 0;
+            for (int i = 0; i < n; ++i) {
+                const db::ColumnValue v = st->ColumnRaw(i);
+                if (v.kind == db::ColumnValue::Kind::Text || v.kind == db::ColumnValue::Kind::Blob) bytes += v.size;
+            }
+            EXPECT_EQ(st->ColumnsRaw(row.data(), n), bytes);
+            for (int i = 0; i < n; ++i) {
+                SCOPED_TRACE("row " + std::to_string(rows) + ", column " + std::to_string(i));
+                const Variant whole = row[i].ToVariant(), alone = st->Column(i);
+                EXPECT_EQ(whole.Type(), alone.Type());
+                EXPECT_EQ(whole.ToDebugString(), alone.ToDebugString());
+            }
+        }
+        EXPECT_EQ(rows, k.rows);
+        const int n = st->ColumnCount();
+        row.assign(static_cast<size_t>(n), db::ColumnValue{});
+        EXPECT_EQ(st->ColumnsRaw(row.data(), n), 0u);
+        for (const db::ColumnValue& v : row) EXPECT_EQ(static_cast<int>(v.kind), static_cast<int>(db::ColumnValue::Kind::Null));
+    }
 }
 
 TEST(Connection, AggregatesOfAnEmptyTableKeepTheirKinds) {
