@@ -1,6 +1,7 @@
 #include "paymentfiles/CamposRemessa.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/routines/Rotinas.h"
 #include "platform/rtl/Currency.h"
@@ -13,11 +14,23 @@ namespace {
 // Appends texto filled with com up to tamanho characters, before or after
 // it; a longer text is never cut.
 void AcrescentaPreenchido(std::string& destino, std::string_view texto, int tamanho, char com, bool antes) {
-    const int falta = tamanho - rtl::Length(texto);
+    // Nearly every field is plain ASCII: a byte a character, without decoding.
+    // (no early exit: the loop is vectorized).
+    unsigned char bits = 0;
+    for (char c : texto) bits |= static_cast<unsigned char>(c);
+    const int falta = tamanho - (bits < 0x80 ? static_cast<int>(texto.size()) : rtl::Length(texto));
     if (!antes) destino.append(texto);
     if (falta > 0) destino.append(static_cast<size_t>(falta), com);
     if (antes) destino.append(texto);
 }
+
+// The decimal digits of a number not negative, without a string of their own.
+struct Digitos {
+    explicit Digitos(int64_t valor) { fim = std::to_chars(buf, buf + sizeof buf, valor).ptr; }
+    std::string_view Texto() const { return {buf, static_cast<size_t>(fim - buf)}; }
+    char buf[24];
+    char* fim;
+};
 
 }  // namespace
 
@@ -81,12 +94,12 @@ std::string Centavos(double valor, int tamanho) {
     if (centavos < 0)
         throw rtl::Exception("Valor negativo não pode ser gravado no arquivo de remessa: " +
                              rtl::FormatFloat("0.00", valor));
-    return PreencheZeros(rtl::IntToStr(centavos), tamanho);
+    return PreencheZeros(Digitos(centavos).Texto(), tamanho);
 }
 
 std::string Inteiro(int64_t valor, int tamanho) {
     if (valor < 0) throw rtl::Exception("Número negativo não pode ser gravado no arquivo de remessa: " + rtl::IntToStr(valor));
-    return PreencheZeros(rtl::IntToStr(valor), tamanho);
+    return PreencheZeros(Digitos(valor).Texto(), tamanho);
 }
 
 Registro::Registro() { texto_.reserve(256); }

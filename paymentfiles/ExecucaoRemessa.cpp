@@ -301,13 +301,22 @@ std::vector<std::string> ColunasItemDaExecucao(std::initializer_list<const char*
     return colunas;
 }
 
-bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
+std::optional<ChaveLote> ChaveDoLote(const LinhaDados& lote) {
     // The lote's own columns: a lote row is never read through the items' table.
     static constinit const Coluna modalidadeLote{"MODALIDADE_PAGAMENTO"}, finalidadeLote{"FINALIDADE_DOC"};
-    const std::string modalidade = lote.Texto(modalidadeLote);
-    return !modalidade.empty() && !item.Nulo(col::MODALIDADE_PAGAMENTO) &&
-           item.Texto(col::MODALIDADE_PAGAMENTO) == modalidade && !item.Nulo(col::FINALIDADE_DOC) &&
-           item.Texto(col::FINALIDADE_DOC) == lote.Texto(finalidadeLote);
+    std::string modalidade = lote.Texto(modalidadeLote);
+    if (modalidade.empty()) return std::nullopt;
+    return ChaveLote{std::move(modalidade), lote.Texto(finalidadeLote)};
+}
+
+std::optional<ChaveLote> ChaveDoItemNoLote(const LinhaDados& item) {
+    if (item.Nulo(col::MODALIDADE_PAGAMENTO) || item.Nulo(col::FINALIDADE_DOC)) return std::nullopt;
+    return ChaveLote{item.Texto(col::MODALIDADE_PAGAMENTO), item.Texto(col::FINALIDADE_DOC)};
+}
+
+bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item) {
+    const auto doLote = ChaveDoLote(lote);
+    return doLote && doLote == ChaveDoItemNoLote(item);
 }
 
 void ConcluiPublicacoesPendentes(AmbienteRemessa& ambiente) {

@@ -137,6 +137,14 @@ public:
 // filtered by them would give it; a lote without modality holds nothing, as
 // an empty text matches nothing in the database.
 bool ItemDoLote(const LinhaDados& lote, const LinhaDados& item);
+// What ItemDoLote compares, read once a lote or an item: an item belongs to
+// the lotes whose key equals its own; without a key it belongs to none.
+struct ChaveLote {
+    std::string Modalidade, Finalidade;
+    bool operator==(const ChaveLote&) const = default;
+};
+std::optional<ChaveLote> ChaveDoLote(const LinhaDados& lote);
+std::optional<ChaveLote> ChaveDoItemNoLote(const LinhaDados& item);
 // The item columns ItemDoLote reads.
 const std::vector<std::string>& ColunasDeItemDoLote();
 // The item columns a layout reads with those the run itself reads, each once.

@@ -235,6 +235,7 @@ void ItensGuardados::ParaCadaColunas(const std::vector<std::string>& colunas,
     struct Parcial {
         std::vector<int> vaga;
         std::shared_ptr<const LinhaDados::Colunas> tabela;
+        uint32_t ate = 0;  // past the last position named: the rest of the row is not parsed
     };
     std::vector<std::optional<Parcial>> parciais(tabelas_.size());
     for (int64_t guardado = 0; guardado < fim_;) {
@@ -255,13 +256,17 @@ void ItensGuardados::ParaCadaColunas(const std::vector<std::string>& colunas,
                 propria->emplace(coluna, static_cast<size_t>(vaga));
                 if (!tabela) continue;
                 const auto it = tabela->find(coluna);
-                if (it != tabela->end() && it->second < parcial->vaga.size()) parcial->vaga[it->second] = vaga;
+                if (it != tabela->end() && it->second < parcial->vaga.size()) {
+                    parcial->vaga[it->second] = vaga;
+                    parcial->ate = std::max(parcial->ate, static_cast<uint32_t>(it->second + 1));
+                }
             }
             parcial->tabela = std::move(propria);
         }
         std::vector<rtl::Variant> valores(colunas.size(), rtl::Variant::Null());
-        for (uint32_t i = 0; i < quantos; ++i) {
-            const int vaga = i < parcial->vaga.size() ? parcial->vaga[i] : -1;
+        const uint32_t ate = std::min(quantos, parcial->ate);
+        for (uint32_t i = 0; i < ate; ++i) {
+            const int vaga = parcial->vaga[i];
             if (vaga < 0) PulaValor(l);
             else valores[static_cast<size_t>(vaga)] = TiraValor(l);
         }
@@ -273,11 +278,15 @@ void ItensGuardados::ParaCadaColunas(const std::vector<std::string>& colunas,
 
 ItensDosLotes::ItensDosLotes(AmbienteRemessa& ambiente, const std::vector<LinhaDados>& lotes) : itens_(lotes.size()) {
     if (lotes.empty()) return;
+    std::vector<std::optional<ChaveLote>> chaves;
+    for (const LinhaDados& lote : lotes) chaves.push_back(ChaveDoLote(lote));
     std::vector<size_t> destinos;
     const auto distribui = [&](const LinhaDados& item, const std::function<int64_t()>& guarda) {
         destinos.clear();
+        const std::optional<ChaveLote> chave = ChaveDoItemNoLote(item);
+        if (!chave) return;
         for (size_t i = 0; i < lotes.size(); ++i)
-            if (ItemDoLote(lotes[i], item)) destinos.push_back(i);
+            if (chaves[i] == chave) destinos.push_back(i);
         if (destinos.empty()) return;
         const int64_t guardado = guarda();
         for (size_t i : destinos) itens_[i].push_back(guardado);

@@ -25,6 +25,9 @@ TEST(CamposRemessa, PreencheNeverCuts) {
         {"45", -1, "45", "45"},
         // Widths count characters, not bytes.
         {"ação", 6, "00ação", "ação  "},
+        // A long plain text with one accented letter at its end is still counted by characters.
+        {"PAGAMENTO FORNECEDOR Ç", 25, "000PAGAMENTO FORNECEDOR Ç", "PAGAMENTO FORNECEDOR Ç   "},
+        {"PAGAMENTO FORNECEDOR LTDA", 27, "00PAGAMENTO FORNECEDOR LTDA", "PAGAMENTO FORNECEDOR LTDA  "},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(PreencheZeros(c.texto, c.tamanho), c.zeros) << "'" << c.texto << "' to " << c.tamanho;
