@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -238,6 +239,22 @@ SaldoTituloPagar Saldo(RoutineCall& c, const Variant& chave, const Variant& dia)
     return s;
 }
 
+// The rows of VALORES_ABERTOS(_PAGAMENTO): each title's open value as the
+// statement reads it.
+class LinhasAbertas : public db::RowSource {
+public:
+    explicit LinhasAbertas(std::unique_ptr<AbertosEmOrdem> abertos) : abertos_(std::move(abertos)) {}
+    bool Next(std::vector<Variant>& row) override {
+        AbertoDoLote a;
+        if (!abertos_->Proximo(a)) return false;
+        row = {Variant(a.titulo), Variant(CentavosParaValor(a.aberto))};
+        return true;
+    }
+
+private:
+    std::unique_ptr<AbertosEmOrdem> abertos_;
+};
+
 }  // namespace
 
 void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
@@ -327,27 +344,21 @@ void RegisterRoutinesTituloPagar(db::RoutineRegistry& r) {
     // pagamento, day: the open value up to the day (today without one) of
     // each title of the electronic payment batch, as VALOR_ABERTO gives it,
     // read for the whole batch at once.
-    db::RoutineDef lote{"KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS_PAGAMENTO", {ParamMode::In, ParamMode::In}, true,
-                        [](RoutineCall& c) {
-                            for (const AbertoDoLote& a : AbertosDoLoteEletronico(c.connection, c.args[0], DiaPedido(c.args[1])))
-                                c.rows->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
-                            return Variant::Null();
-                        }};
+    db::RoutineDef lote{"KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS_PAGAMENTO", {ParamMode::In, ParamMode::In}, true, {}};
     lote.columns = {"SEQUENCIAL_TITULO_PAGAR NUMBER(10)", "VALOR_ABERTO NUMBER(15,2)"};
+    lote.source = [](RoutineCall& c) -> std::unique_ptr<db::RowSource> {
+        return std::make_unique<LinhasAbertas>(AbertosDoLoteEletronico(c.connection, c.args[0], DiaPedido(c.args[1])));
+    };
     r.Add(lote);
     // day, nacional: VALOR_ABERTO(title, day, nacional) of every title not
     // liquidated, in title order, read for all of them at once: what a list
     // sums over its titles costs two queries, not a call a title.
-    db::RoutineDef abertos{
-        "KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS", {ParamMode::In, ParamMode::In}, true, [](RoutineCall& c) {
-            const bool nacional = !c.args[1].IsNullOrEmpty() && c.args[1].AsFloat() == 1;
-            const std::vector<AbertoDoLote> lidos =
-                AbertosTitulosPagar(c.connection, DiaPedido(c.args[0]), nacional, c.args[0]);
-            c.rows->reserve(lidos.size());
-            for (const AbertoDoLote& a : lidos)
-                c.rows->push_back({Variant(a.titulo), Variant(CentavosParaValor(a.aberto))});
-            return Variant::Null();
-        }};
+    db::RoutineDef abertos{"KORVA_FIN.PKG_TITULO_PAGAR.VALORES_ABERTOS", {ParamMode::In, ParamMode::In}, true, {}};
+    abertos.source = [](RoutineCall& c) -> std::unique_ptr<db::RowSource> {
+        const bool nacional = !c.args[1].IsNullOrEmpty() && c.args[1].AsFloat() == 1;
+        return std::make_unique<LinhasAbertas>(
+            AbertosTitulosPagar(c.connection, DiaPedido(c.args[0]), nacional, c.args[0]));
+    };
     abertos.columns = lote.columns;
     r.Add(abertos);
     // Value less the principal settled up to the day, in the title's

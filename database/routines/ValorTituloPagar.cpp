@@ -176,51 +176,49 @@ int64_t NaMoedaNacional(int64_t centavos, double taxa) {
     return rtl::AmountToCents(CentavosParaValor(centavos) * taxa);
 }
 
-namespace {
+AbertosEmOrdem::AbertosEmOrdem(std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas,
+                               std::unique_ptr<db::Statement> titulos, bool nacional)
+    : baixas_(std::move(baixas)), titulos_(std::move(titulos)), nacional_(nacional) {}
 
-// The open values of the titles on the statement's rows (key, VALOR,
-// DATA_BAIXA[, rate]) from their settlements read by title.
-std::vector<AbertoDoLote> AbertosDasLinhas(db::Statement& st,
-                                           const std::unordered_map<int64_t, std::vector<BaixaTituloPagar>>& baixas,
-                                           bool nacional) {
+AbertosEmOrdem::~AbertosEmOrdem() = default;
+
+// The titles' rows are (key, VALOR, DATA_BAIXA[, rate]).
+bool AbertosEmOrdem::Proximo(AbertoDoLote& a) {
     static const std::vector<BaixaTituloPagar> nenhuma;
-    std::vector<AbertoDoLote> abertos;
-    while (st.Step()) {
-        const int64_t titulo = st.ColumnRaw(0).kind == db::ColumnValue::Kind::Integer ? st.ColumnRaw(0).integer
-                                                                                    : st.Column(0).AsInt64();
-        const auto b = baixas.find(titulo);
-        int64_t aberto = AbertoTituloPagar(!Vazio(st.ColumnRaw(2)), [&] {
-            return CalculaSaldoTituloPagar(rtl::AmountToCents(NumeroDaLinha(st, 1)),
-                                           b == baixas.end() ? nenhuma : b->second);
-        });
-        if (nacional) aberto = NaMoedaNacional(aberto, st.Column(3).IsNullOrEmpty() ? 0.0 : st.Column(3).AsFloat());
-        abertos.push_back({titulo, aberto});
-    }
-    return abertos;
+    db::Statement& st = *titulos_;
+    if (!st.Step()) return false;
+    const int64_t titulo = st.ColumnRaw(0).kind == db::ColumnValue::Kind::Integer ? st.ColumnRaw(0).integer
+                                                                                : st.Column(0).AsInt64();
+    const auto b = baixas_.find(titulo);
+    int64_t aberto = AbertoTituloPagar(!Vazio(st.ColumnRaw(2)), [&] {
+        return CalculaSaldoTituloPagar(rtl::AmountToCents(NumeroDaLinha(st, 1)),
+                                       b == baixas_.end() ? nenhuma : b->second);
+    });
+    if (nacional_) aberto = NaMoedaNacional(aberto, st.Column(3).IsNullOrEmpty() ? 0.0 : st.Column(3).AsFloat());
+    a = {titulo, aberto};
+    return true;
 }
 
-}  // namespace
-
-std::vector<AbertoDoLote> AbertosDoLoteEletronico(db::Connection& c, const Variant& pagamento,
-                                                  std::optional<rtl::TDateTime> ate) {
-    const auto baixas = PorTitulo(*AbreBaixas(c, &pagamento, ate, nullptr, true));
+std::unique_ptr<AbertosEmOrdem> AbertosDoLoteEletronico(db::Connection& c, const Variant& pagamento,
+                                                        std::optional<rtl::TDateTime> ate) {
+    auto baixas = PorTitulo(*AbreBaixas(c, &pagamento, ate, nullptr, true));
     auto st = c.Prepare(std::string("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.VALOR, T.DATA_BAIXA FROM KORVA_FIN.TITULO_PAGAR T "
                                     "WHERE T.SEQUENCIAL_TITULO_PAGAR") +
                         TitulosDoLote + "1) ORDER BY T.SEQUENCIAL_TITULO_PAGAR");
     st->Bind(0, pagamento);
-    return AbertosDasLinhas(*st, baixas, false);
+    return std::make_unique<AbertosEmOrdem>(std::move(baixas), std::move(st), false);
 }
 
-std::vector<AbertoDoLote> AbertosTitulosPagar(db::Connection& c, std::optional<rtl::TDateTime> ate, bool nacional,
-                                              const Variant& diaDaTaxa) {
-    const auto baixas = PorTitulo(*AbreBaixas(c, nullptr, ate, nullptr, false, true));
+std::unique_ptr<AbertosEmOrdem> AbertosTitulosPagar(db::Connection& c, std::optional<rtl::TDateTime> ate,
+                                                    bool nacional, const Variant& diaDaTaxa) {
+    auto baixas = PorTitulo(*AbreBaixas(c, nullptr, ate, nullptr, false, true));
     std::string sql = "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.VALOR, T.DATA_BAIXA";
     if (nacional) sql += std::string(", ") + TaxaNacionalTituloPagar;
     sql += " FROM KORVA_FIN.TITULO_PAGAR T LEFT JOIN KORVA.CONFIG_KORVA K ON 1 = 1 WHERE T.DATA_BAIXA IS NULL "
            "ORDER BY T.SEQUENCIAL_TITULO_PAGAR";
     auto st = c.Prepare(sql);
     if (nacional) st->Bind(0, diaDaTaxa);
-    return AbertosDasLinhas(*st, baixas, nacional);
+    return std::make_unique<AbertosEmOrdem>(std::move(baixas), std::move(st), nacional);
 }
 
 std::optional<SaldoTituloPagar> SaldoTituloPagarNaData(db::Connection& c, const Variant& titulo,

@@ -7,6 +7,7 @@
 // the open value of many titles feeds the same rows to SaldoTituloPagar.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 
 namespace db {
 class Connection;
+class Statement;
 }
 
 namespace database {
@@ -58,22 +60,39 @@ std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> LeBaixasTitulosPagar(
 // DATA_BAIXA set), otherwise what its balance leaves open.
 int64_t AbertoTituloPagar(bool liquidado, const std::function<SaldoTituloPagar()>& saldo);
 
-// The open value up to the day (cents) of each title of an electronic payment
-// batch (its SEQUENCIAL_PAGAMENTO), in title order: two queries for the whole
-// batch, holding only its titles' settlements.
+// The open values (cents) of many titles, one at a time as the titles'
+// statement steps, from their settlements read by title beforehand: what a
+// statement over 100k titles holds is their settlements, not their rows.
 struct AbertoDoLote {
     int64_t titulo = 0;
     int64_t aberto = 0;
 };
-std::vector<AbertoDoLote> AbertosDoLoteEletronico(db::Connection& c, const rtl::Variant& pagamento,
-                                                  std::optional<rtl::TDateTime> ate);
+class AbertosEmOrdem {
+public:
+    AbertosEmOrdem(std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas,
+                   std::unique_ptr<db::Statement> titulos, bool nacional);
+    ~AbertosEmOrdem();
+    // The next title's open value; false past the last.
+    bool Proximo(AbertoDoLote& a);
 
-// The open value up to the day (cents) of every title not liquidated, in
-// title order: two queries for all of them, holding only their settlements.
-// With `nacional`, each in the national currency at the day's rate of its
-// own (NaMoedaNacional), as VALOR_ABERTO's third argument gives it.
-std::vector<AbertoDoLote> AbertosTitulosPagar(db::Connection& c, std::optional<rtl::TDateTime> ate, bool nacional,
-                                              const rtl::Variant& diaDaTaxa);
+private:
+    std::unordered_map<int64_t, std::vector<BaixaTituloPagar>> baixas_;
+    std::unique_ptr<db::Statement> titulos_;
+    bool nacional_;
+};
+
+// The open value up to the day of each title of an electronic payment batch
+// (its SEQUENCIAL_PAGAMENTO), in title order: two queries for the whole
+// batch, holding only its titles' settlements.
+std::unique_ptr<AbertosEmOrdem> AbertosDoLoteEletronico(db::Connection& c, const rtl::Variant& pagamento,
+                                                        std::optional<rtl::TDateTime> ate);
+
+// The open value up to the day of every title not liquidated, in title
+// order: two queries for all of them, holding only their settlements. With
+// `nacional`, each in the national currency at the day's rate of its own
+// (NaMoedaNacional), as VALOR_ABERTO's third argument gives it.
+std::unique_ptr<AbertosEmOrdem> AbertosTitulosPagar(db::Connection& c, std::optional<rtl::TDateTime> ate,
+                                                    bool nacional, const rtl::Variant& diaDaTaxa);
 
 // The rate that turns an amount of the title's currency into the national
 // one on the day (:1, today when null), as an SQL column over the title T

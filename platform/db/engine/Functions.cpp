@@ -1284,6 +1284,32 @@ std::shared_ptr<StatementMemo> MemoOfCall(sqlite3_context* ctx, Session& session
     return memo;
 }
 
+// What a routine's call runs with on the handle: the session's routine
+// connection and the running statements' memo.
+struct CallScope {
+    std::shared_ptr<Connection> connection;
+    std::shared_ptr<StatementMemo> memo;
+};
+
+CallScope ScopeOn(sqlite3* db, Session& session, std::shared_ptr<StatementMemo> memo = nullptr) {
+    if (!memo) memo = CurrentMemo(db, session);
+    if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
+        session.routineConnection = AdoptHandle(db, session);
+        session.routineGeneration = TranslationGeneration();
+    }
+    // held by the caller: DDL inside the routine may renew the session's connection
+    return {session.routineConnection, std::move(memo)};
+}
+
+// A streaming table function asked for all its rows at once (a call outside TABLE()).
+rtl::Variant ReadSource(const RoutineDef& def, RoutineCall& call) {
+    std::unique_ptr<RowSource> source = def.source(call);
+    std::vector<rtl::Variant> row;
+    while (source->Next(row))
+        if (call.rows) call.rows->push_back(row);
+    return rtl::Variant::Null();
+}
+
 // Runs a routine; over a database link its own SQL works on the link's database.
 rtl::Variant InvokeOn(sqlite3* db, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
                       const std::string& link = "", std::vector<std::vector<rtl::Variant>>* rows = nullptr,
@@ -1292,17 +1318,11 @@ rtl::Variant InvokeOn(sqlite3* db, Session& session, const RoutineDef& def, std:
         auto conn = AdoptLinkHandle(db, session.user, link);
         StatementMemo own;
         RoutineCall call{session, *conn, args, rows, &own};
-        return def.body(call);
+        return def.body ? def.body(call) : ReadSource(def, call);
     }
-    if (!memo) memo = CurrentMemo(db, session);
-    if (!session.routineConnection || session.routineGeneration != TranslationGeneration()) {
-        session.routineConnection = AdoptHandle(db, session);
-        session.routineGeneration = TranslationGeneration();
-    }
-    // held here: DDL inside the routine may renew the session's connection
-    const std::shared_ptr<Connection> conn = session.routineConnection;
-    RoutineCall call{session, *conn, args, rows, memo.get()};
-    return def.body(call);
+    const CallScope scope = ScopeOn(db, session, std::move(memo));
+    RoutineCall call{session, *scope.connection, args, rows, scope.memo.get()};
+    return def.body ? def.body(call) : ReadSource(def, call);
 }
 
 rtl::Variant Invoke(sqlite3_context* ctx, Session& session, const RoutineDef& def, std::vector<rtl::Variant>& args,
@@ -1324,7 +1344,27 @@ struct TableFunctionCursor {
     std::vector<rtl::Variant> args;
     std::vector<std::vector<rtl::Variant>> rows;
     size_t at = 0;
+    // A streaming function's: what its call runs with, its source and the
+    // row read last (the source goes first, before what it reads through).
+    CallScope scope;
+    std::unique_ptr<RowSource> source;
+    std::vector<rtl::Variant> row;
+    bool ended = false;
 };
+
+// The streaming cursor's next row; an error of the source is the statement's.
+int PullRow(TableFunctionCursor* c) {
+    try {
+        c->row.clear();
+        c->ended = !c->source->Next(c->row);
+    } catch (const std::exception& e) {
+        c->ended = true;
+        sqlite3_free(c->base.pVtab->zErrMsg);
+        c->base.pVtab->zErrMsg = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
 
 int TfConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** err) {
     auto* b = static_cast<RoutineBinding*>(aux);
@@ -1392,8 +1432,18 @@ int TfFilter(sqlite3_vtab_cursor* cur, int mask, const char*, int argc, sqlite3_
         if ((mask & (1 << k)) && static_cast<int>(n) < argc) c->args[k] = ValueToVariant(argv[n++]);
     c->rows.clear();
     c->at = 0;
+    c->source.reset();
+    c->scope = {};
+    c->row.clear();
+    c->ended = false;
     try {
         std::vector<rtl::Variant> args = c->args;
+        if (def.source) {
+            c->scope = ScopeOn(v->db, *v->binding->session);
+            RoutineCall call{*v->binding->session, *c->scope.connection, args, nullptr, c->scope.memo.get()};
+            c->source = def.source(call);
+            return PullRow(c);
+        }
         InvokeOn(v->db, *v->binding->session, def, args, "", &c->rows);
     } catch (const std::exception& e) {
         sqlite3_free(cur->pVtab->zErrMsg);
@@ -1404,18 +1454,19 @@ int TfFilter(sqlite3_vtab_cursor* cur, int mask, const char*, int argc, sqlite3_
 }
 
 int TfNext(sqlite3_vtab_cursor* cur) {
-    ++reinterpret_cast<TableFunctionCursor*>(cur)->at;
-    return SQLITE_OK;
+    auto* c = reinterpret_cast<TableFunctionCursor*>(cur);
+    ++c->at;
+    return c->source ? PullRow(c) : SQLITE_OK;
 }
 
 int TfEof(sqlite3_vtab_cursor* cur) {
     auto* c = reinterpret_cast<TableFunctionCursor*>(cur);
-    return c->at >= c->rows.size();
+    return c->source ? c->ended : c->at >= c->rows.size();
 }
 
 int TfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     auto* c = reinterpret_cast<TableFunctionCursor*>(cur);
-    const std::vector<rtl::Variant>& row = c->rows[c->at];
+    const std::vector<rtl::Variant>& row = c->source ? c->row : c->rows[c->at];
     const size_t col = static_cast<size_t>(i);
     if (col < row.size()) ResultVariant(ctx, row[col]);
     else if (col >= reinterpret_cast<TableFunctionVtab*>(cur->pVtab)->binding->def->columns.size() &&

@@ -102,6 +102,17 @@ struct RoutineCall {
     StatementMemo* memo = nullptr;
 };
 
+// A table function's rows given one at a time, as its statement reads them.
+// Made when the statement starts reading the function and dropped when the
+// statement is reset or closed, read to the end or not; an exception from
+// Next is the statement's error.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // The next row, one value per column of the definition; false past the last.
+    virtual bool Next(std::vector<rtl::Variant>& row) = 0;
+};
+
 struct RoutineDef {
     std::string name;                // qualified, upper case: "KORVA.PKG_KORVA.GET_EMPRESA"
     std::vector<ParamMode> params;
@@ -116,6 +127,11 @@ struct RoutineDef {
     // again without running. A list asking a title's value for three columns
     // runs the routine once a row.
     bool stable = false;
+    // Set: the table function gives its rows through the source this makes
+    // (its body then may be empty), so a statement over many rows holds one.
+    // The call's connection and memo live until the source is dropped; the
+    // call itself and its arguments only while this runs.
+    std::function<std::unique_ptr<RowSource>(RoutineCall&)> source = {};
 };
 
 // The routines this module knows; a connection opened by the module gets them

@@ -1,6 +1,10 @@
 // The anonymous blocks the screens send, run by the block interpreter.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "platform/db/engine/Connection.h"
 #include "platform/db/engine/Routines.h"
 #include "platform/rtl/SysUtils.h"
@@ -225,6 +229,112 @@ TEST(Block, TableFunctionInFrom) {
     EXPECT_EQ(st->ColumnTypeOf(0).name, "NUMBER");
     EXPECT_THROW(linhas("SELECT * FROM TABLE(KORVA_TESTE.PKG_TESTE.SERIE(:ini, 1))", {Variant::Null()}),
                  rtl::EDatabaseError);
+}
+
+// A streaming table function: counts from :1, :2 rows, failing at the row :3
+// when given; it keeps count of its live sources and of the rows it made.
+struct Contagem {
+    static inline int vivas = 0;
+    static inline int64_t feitas = 0;
+};
+
+class ContaFonte : public db::RowSource {
+public:
+    ContaFonte(int64_t de, int64_t n, int64_t falha) : prox_(de), fim_(de + n), falha_(falha) { ++Contagem::vivas; }
+    ~ContaFonte() override { --Contagem::vivas; }
+    bool Next(std::vector<Variant>& row) override {
+        if (prox_ >= fim_) return false;
+        if (prox_ == falha_) throw rtl::EDatabaseError("ORA-20002: falhou em " + std::to_string(prox_));
+        ++Contagem::feitas;
+        row = {Variant(prox_), Variant(std::to_string(prox_))};
+        ++prox_;
+        return true;
+    }
+
+private:
+    int64_t prox_, fim_, falha_;
+};
+
+struct StreamCase {
+    const char* name;
+    const char* sql;
+    const char* rows;  // the rows read, or "error: <part of the message>"
+};
+
+TEST(Block, StreamingTableFunction) {
+    using db::ParamMode;
+    db::RoutineDef def{"KORVA_TESTE.PKG_TESTE.CONTA", {ParamMode::In, ParamMode::In, ParamMode::In}, true, {}};
+    def.columns = {"N NUMBER(10)", "TEXTO VARCHAR2(20)"};
+    def.source = [](db::RoutineCall& c) -> std::unique_ptr<db::RowSource> {
+        return std::make_unique<ContaFonte>(c.args.at(0).AsInt64(), c.args.at(1).AsInt64(),
+                                            c.args.at(2).IsNull() ? -1 : c.args.at(2).AsInt64());
+    };
+    db::Routines().Add(def);
+    auto c = Connection::Open(":memory:");
+    c->Execute("CREATE TABLE KORVA.T (ID NUMBER(5) PRIMARY KEY, N NUMBER(5))");
+    c->Execute("INSERT INTO KORVA.T (ID, N) VALUES (2, 2)");
+    c->Execute("INSERT INTO KORVA.T (ID, N) VALUES (5, 1)");
+    auto linhas = [&](const std::string& sql) {
+        try {
+            auto st = c->Prepare(sql);
+            std::string out;
+            while (st->Step()) {
+                for (int i = 0; i < st->ColumnCount(); ++i) out += (i ? "," : "") + st->Column(i).AsString();
+                out += ";";
+            }
+            return out;
+        } catch (const rtl::EDatabaseError& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    const StreamCase cases[] = {
+        {"in order", "SELECT N, TEXTO FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(3, 4, NULL))", "3,3;4,4;5,5;6,6;"},
+        {"empty", "SELECT N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(3, 0, NULL))", ""},
+        {"filtered", "SELECT N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(1, 6, NULL)) WHERE MOD(N, 2) = 0", "2;4;6;"},
+        {"error mid-way", "SELECT N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(1, 5, 3))",
+         "error: ORA-20002: falhou em 3"},
+        {"error at the first row", "SELECT N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(1, 5, 1))",
+         "error: ORA-20002: falhou em 1"},
+        {"two at once",
+         "SELECT A.N, B.N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(1, 2, NULL)) A, "
+         "TABLE(KORVA_TESTE.PKG_TESTE.CONTA(10, 2, NULL)) B ORDER BY 1, 2",
+         "1,10;1,11;2,10;2,11;"},
+        {"joined to a table",
+         "SELECT T.ID, S.N FROM KORVA.T T JOIN TABLE(KORVA_TESTE.PKG_TESTE.CONTA(1, 9, NULL)) S ON S.N = T.ID "
+         "ORDER BY 1",
+         "2,2;5,5;"},
+        {"arguments from the outer row",
+         "SELECT T.ID, S.N FROM KORVA.T T, TABLE(KORVA_TESTE.PKG_TESTE.CONTA(T.ID, T.N, NULL)) S ORDER BY 1, 2",
+         "2,2;2,3;5,5;"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string got = linhas(k.sql);
+        if (std::string_view(k.rows).starts_with("error: ")) EXPECT_NE(got.find(k.rows), std::string::npos) << got;
+        else EXPECT_EQ(got, k.rows);
+        EXPECT_EQ(Contagem::vivas, 0);
+    }
+    // rows are made as they are read; a statement closed early drops its source
+    Contagem::feitas = 0;
+    {
+        auto st = c->Prepare("SELECT N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(1, 100000, NULL))");
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->Column(0).AsInt64(), 1);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->Column(0).AsInt64(), 2);
+        EXPECT_LT(Contagem::feitas, 100);
+        EXPECT_EQ(Contagem::vivas, 1);
+        // a second statement over the function, read between the first's rows
+        auto outra = c->Prepare("SELECT N FROM TABLE(KORVA_TESTE.PKG_TESTE.CONTA(50, 3, NULL))");
+        ASSERT_TRUE(outra->Step());
+        EXPECT_EQ(outra->Column(0).AsInt64(), 50);
+        EXPECT_EQ(Contagem::vivas, 2);
+        ASSERT_TRUE(st->Step());
+        EXPECT_EQ(st->Column(0).AsInt64(), 3);
+        ASSERT_TRUE(outra->Step());
+        EXPECT_EQ(outra->Column(0).AsInt64(), 51);
+    }
+    EXPECT_EQ(Contagem::vivas, 0);
 }
 
 // A row trigger of the call form runs its routine for each row its condition
