@@ -117,6 +117,15 @@ void TCustomConnection::Rollback() {
 }
 bool TCustomConnection::InTransaction() const { return conn_ && conn_->InTransaction(); }
 
+int64_t OthersCommits(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 TCustomConnection::ChangeStamp TCustomConnection::Changes() const {
     // unique stamps for what cannot be told, kept apart from any counter read
     static std::atomic<int64_t> unknown{0};
@@ -124,12 +133,7 @@ TCustomConnection::ChangeStamp TCustomConnection::Changes() const {
     sqlite3* db = Engine().Handle();
     // a read snapshot (an open transaction, a pending read) would show an old version
     if (sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) return unique();
-    sqlite3_stmt* st = nullptr;
-    int64_t version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.data_version", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    const int64_t version = OthersCommits(db);
     if (version < 0) return unique();
     return {version, static_cast<int64_t>(sqlite3_total_changes64(db))};
 }

@@ -144,4 +144,9 @@ private:
 void InWriteTransaction(TCustomConnection& database, const std::function<void()>& work,
                         const std::function<void()>& undo = {});
 
+// What other connections committed to the handle's database, as a counter
+// that changes with each of their commits (never with the handle's own);
+// -1 where it cannot be read.
+int64_t OthersCommits(sqlite3* db);
+
 }  // namespace db

@@ -436,17 +436,6 @@ std::string WithRowId(const std::string& sql) {
     return sql.substr(0, fromAt) + ", ROWID " + kRowIdColumn + " " + sql.substr(fromAt);
 }
 
-// What other connections committed to the handle's database, as a counter
-// that changes with each of their commits (never with the handle's own).
-int64_t OthersCommits(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    int64_t version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return version;
-}
-
 // First significant word of a statement: UPDATE and DELETE must touch a row.
 std::string FirstWord(const std::string& sql) {
     for (const Token& t : Tokenize(sql))
